@@ -1,0 +1,11 @@
+// The game's main and the process entry that leads to it.
+#pragma once
+
+// 1 in the full-screen build of the program (set before anything else runs).
+extern int g_fullscreen_build;
+
+// The game's own main, called by the platform layer with its argument list.
+int game_main(int argc, char** argv);
+
+// The process entry: joins the arguments into one command line and runs WinMain with it.
+int vork_process_main(int argc, char** argv);

@@ -1,0 +1,91 @@
+#include "hostfile.h"
+
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
+
+#include <vector>
+
+namespace {
+
+// Real spelling of `component` inside `dir`, or empty when nothing matches.
+std::string match_in_dir(const std::string& dir, const std::string& component) {
+  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+  if (!d) return {};
+  std::string found;
+  while (dirent* e = readdir(d)) {
+    if (strcasecmp(e->d_name, component.c_str()) == 0) {
+      found = e->d_name;
+      if (found == component) break;  // an exact match wins over other spellings
+    }
+  }
+  closedir(d);
+  return found;
+}
+
+bool exists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+}  // namespace
+
+std::string host_resolve_path(std::string_view name) {
+  std::string path(name);
+  for (char& c : path)
+    if (c == '\\') c = '/';
+  if (path.empty() || exists(path)) return path;
+
+  // Walk the components, fixing the case of each one that exists under another spelling.
+  std::vector<std::string> parts;
+  size_t start = 0;
+  bool absolute = path[0] == '/';
+  while (start <= path.size()) {
+    size_t slash = path.find('/', start);
+    if (slash == std::string::npos) slash = path.size();
+    parts.push_back(path.substr(start, slash - start));
+    start = slash + 1;
+  }
+  std::string out = absolute ? "/" : "";
+  std::string dir = absolute ? "/" : "";
+  bool tail_missing = false;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    const std::string& part = parts[i];
+    if (part.empty()) continue;  // leading or doubled separators
+    std::string real = part;
+    if (!tail_missing && part != "." && part != "..") {
+      std::string candidate = dir + part;
+      if (!exists(candidate)) {
+        std::string m = match_in_dir(dir, part);
+        if (!m.empty())
+          real = m;
+        else
+          tail_missing = true;
+      }
+    }
+    if (!out.empty() && out.back() != '/') out += '/';
+    out += real;
+    dir = out + "/";
+  }
+  if (!path.empty() && path.back() == '/' && (out.empty() || out.back() != '/')) out += '/';
+  return out;
+}
+
+FILE* host_fopen(std::string_view name, const char* mode) {
+  return std::fopen(host_resolve_path(name).c_str(), mode);
+}
+
+bool host_file_exists(std::string_view name) {
+  struct stat st;
+  return stat(host_resolve_path(name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+long long host_file_size(std::string_view name) {
+  struct stat st;
+  if (stat(host_resolve_path(name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  return static_cast<long long>(st.st_size);
+}
+
+int host_remove(std::string_view name) {
+  return std::remove(host_resolve_path(name).c_str());
+}

@@ -1,0 +1,29 @@
+// File names of the game are Windows-style: backslashes and any letter case.
+// Every file open of the program goes through this resolver, which turns the
+// separators into '/' and matches each existing path component case-insensitively.
+#pragma once
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+// The Linux path for a game file name. Components that exist on disk under another
+// letter case are replaced by their real spelling; the rest is kept as given, so a
+// file about to be created lands where the name says.
+std::string host_resolve_path(std::string_view name);
+
+// fopen through the resolver.
+FILE* host_fopen(std::string_view name, const char* mode);
+
+// True when the resolved name is an existing regular file.
+bool host_file_exists(std::string_view name);
+
+// Size of an existing file, or -1.
+long long host_file_size(std::string_view name);
+
+// remove() through the resolver; 0 on success.
+int host_remove(std::string_view name);
+
+// Owning FILE handle, closed when it goes out of scope.
+struct HostFileCloser {
+  void operator()(FILE* f) const { if (f) std::fclose(f); }
+};

@@ -1,0 +1,49 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "crt.h"
+#include "hostfile.h"
+
+namespace fs = std::filesystem;
+
+TEST(Crt, RandMatchesTheRuntimeSequence) {
+  crt_srand(1);
+  // The first values the run time's generator gives after srand(1).
+  const int expected[] = {41, 18467, 6334, 26500, 19169};
+  for (int e : expected) EXPECT_EQ(crt_rand(), e);
+  crt_srand(0);
+  EXPECT_EQ(crt_rand(), 38);
+  EXPECT_EQ(crt_rand_state(), 2531011u);
+}
+
+class Resolver : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = fs::temp_directory_path() / ("vork_resolver_" + std::to_string(::getpid()));
+    fs::create_directories(root / "Data" / "SFX");
+    std::ofstream(root / "Data" / "SFX" / "Boom.WAV") << "x";
+    std::ofstream(root / "KESTRAVO.INI") << "y";
+  }
+  void TearDown() override { fs::remove_all(root); }
+  fs::path root;
+};
+
+TEST_F(Resolver, MatchesEveryComponentCaseInsensitively) {
+  const std::string r = root.string();
+  struct Case {
+    std::string in, out;
+  } cases[] = {
+      {r + "\\data\\sfx\\boom.wav", r + "/Data/SFX/Boom.WAV"},
+      {r + "/DATA/sfx/BOOM.wav", r + "/Data/SFX/Boom.WAV"},
+      {r + "/kestravo.ini", r + "/KESTRAVO.INI"},
+      // A missing file keeps its own spelling under the real folder.
+      {r + "\\data\\new.sav", r + "/Data/new.sav"},
+      {r + "/nothere/File.TXT", r + "/nothere/File.TXT"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(host_resolve_path(c.in), c.out) << c.in;
+  EXPECT_TRUE(host_file_exists(r + "\\DATA\\sfx\\boom.wav"));
+  EXPECT_EQ(host_file_size(r + "/kestravo.ini"), 1);
+  EXPECT_FALSE(host_file_exists(r + "/data"));  // a folder is not a file
+}
