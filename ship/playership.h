@@ -1,0 +1,224 @@
+// The commander's career and capital-ship record: identity, standing, money, game clock,
+// stores, power, the roster of persons, the ship's systems, the carried craft, markets,
+// navigation names and alert state. One current record is reached through g_player_ship.
+// In memory the fields are named members in the order of the saved image; the image is
+// written and read field by field by write_player_ship / read_player_ship (24,324 bytes).
+#pragma once
+#include <cstdint>
+
+#include "bytes.h"
+#include "craftrecords.h"
+#include "shipsystem.h"
+
+class CrewMember;
+class ShipNode;
+struct CommandMessage;
+struct CheckEntry;
+template <class T>
+class LinkedList;
+using CommandList = LinkedList<CommandMessage>;
+using CheckList = LinkedList<CheckEntry>;
+using NodeList = LinkedList<ShipNode>;
+
+constexpr int kPlayerImageSize = 24324;
+constexpr int kPlayerDataSize = 24320;       // everything before the checksum
+constexpr int kPlayerChecksumOffset = 24320;
+constexpr int kPlayerChecksumSpan = 24316;   // bytes summed by the checksum (filler excluded)
+
+// Roster slots.
+constexpr int kRosterSlots = 237;
+constexpr int kFirstOfficer = 0;             // 0 the commander, 1-8 the other officers
+constexpr int kOfficers = 9;
+constexpr int kFirstPilot = 9;
+constexpr int kPilots = 8;
+constexpr int kFirstSystemEngineer = 17;
+constexpr int kFirstFlightEngineer = 37;
+constexpr int kFirstMedic = 57;
+constexpr int kTradeGroupSize = 20;          // engineers and medics per group
+constexpr int kFirstMarine = 77;             // 77-96 first troop, 97-116 second troop
+constexpr int kMarines = 40;
+constexpr int kFirstGuest = 117;
+constexpr int kFirstPrisoner = 157;
+constexpr int kFirstIntruder = 197;
+constexpr int kVisitorGroupSize = 40;
+
+constexpr int kItemCodes = 360;              // 0-340 stores, 341-357 persons, 358-359 unused
+constexpr int kRestockedItems = 358;
+constexpr int kPadCodes = 341;
+constexpr int kPadCapacity = 1500;
+constexpr int kStorageLocations = 4;
+constexpr int kPowerSlots = 19;
+constexpr int kLauncherSlots = 20;
+constexpr int kProbeSlots = 10;
+constexpr int kMineSlots = 10;
+constexpr int kCarriedCraft = 4;
+constexpr int kMarketLocations = 81;
+constexpr int kScenarios = 25;
+constexpr int kMissionsPerScenario = 50;
+constexpr int kCompartments = 60;
+constexpr int kDecks = 4;
+constexpr uint8_t kFreeBay = 255;
+
+// Career status, command craft and alert codes of a new career.
+constexpr uint16_t kCareerActive = 0;
+constexpr uint16_t kCommandCraftCapitalShip = 1;
+constexpr uint16_t kAlertGreen = 1;
+constexpr uint16_t kShipInService = 6;
+constexpr int32_t kNewCareerClock = 136380;
+
+class PlayerShip {
+ public:
+  PlayerShip();
+  ~PlayerShip();
+  PlayerShip(const PlayerShip&) = delete;
+  PlayerShip& operator=(const PlayerShip&) = delete;
+
+  // Runs the destructor's work; frees the record too when bit 0 of flags is set.
+  void Destroy(int flags);
+
+  void CreateCrew();
+  void NewCareer(uint16_t slot);
+  void InitNewShip();
+  void BuildCompartments();
+  void PlaceSystems();
+
+  // Plain accessors. An index outside the field gives the empty value of the field
+  // (0 for power, 9999 for slot items) and a setter with such an index does nothing.
+  const char* CommanderName() const { return name; }
+  int32_t Clock() const { return clock; }
+  uint16_t Violations() const { return violations; }
+  void SetViolations(uint16_t n) { violations = n; }
+  uint16_t PowerLevel(int16_t i) const;
+  uint16_t LauncherSlotItem(int16_t i) const;
+  void SetLauncherSlot(int16_t i, uint16_t item);
+  uint16_t ProbeSlotItem(int16_t i) const;
+  void SetProbeSlot(int16_t i, uint16_t item);
+  uint16_t MineSlotItem(int16_t i) const;
+  void SetMineSlot(int16_t i, uint16_t item);
+  const char* LocationName() const { return location; }
+  void SetLocationName(const char* text);
+  const char* Destination() const { return destination; }
+  void ToggleDestination(const char* text);
+  void ClearDestination() { destination[0] = '\0'; }
+  const char* JumpDestination() const { return jump_destination; }
+  void ToggleJumpDestination(const char* text);
+
+  CrewMember* Person(int16_t slot) const;
+  // The compartment with an id (item n of the compartment list is compartment n).
+  ShipNode* Compartment(int16_t id) const;
+  // A system by global id 0-220; null for any other id.
+  ShipSystem* System(int16_t id);
+
+  // Services of the neighbouring parts of the library that a new ship uses.
+  int16_t LoadDatabases(int library);
+  void RecalcStorageSpace();
+  void TakeStorageSpace(int16_t code, int16_t n);
+  void AddCheck(int16_t message);
+  void AddCheckFor(int16_t message, int16_t argument);
+  int IsCheckedFor(int16_t message, int16_t argument);
+
+  // ---- The record, in image order (offsets in the trailing comments) ----
+  char name[20] = {};                        // +0 "<AVAILABLE>" marks a free profile
+  uint16_t status = 0;                       // +20 career status
+  uint16_t species = 0;                      // +22
+  uint16_t rank = 0;                         // +24 0-4
+  int32_t commander_id = 0;                  // +26 10000-99997
+  uint16_t command_craft = 0;                // +30 0 interceptor, 1 capital ship, 2 other
+  uint16_t assignment = 0;                   // +32 0 free flight, 1 campaign, 21 arena
+  int32_t reserved34 = 0;                    // +34
+  uint16_t reserved38 = 0;                   // +38
+  uint16_t reserved40 = 0;                   // +40
+  int32_t reserved42 = 0;                    // +42
+  uint32_t money = 0;                        // +46
+  int32_t salary = 0;                        // +50 per day
+  uint16_t medals[8] = {};                   // +54
+  uint16_t scenario_steps = 0;               // +70 scenario steps passed
+  int32_t career_points = 0;                 // +72
+  int32_t reserved76 = 0;                    // +76
+  uint16_t violations = 0;                   // +80
+  int32_t clock = 0;                         // +82 game minutes
+  int16_t log_day_minutes = 0;               // +86 minutes to the next career-log day header
+  uint16_t profile_slot = 0;                 // +88
+  uint16_t item_counts[kItemCodes] = {};     // +90
+  uint16_t power[kPowerSlots] = {};          // +810 allocation per power consumer
+  uint16_t storage_space[kStorageLocations] = {};  // +848 cargo bays 1-2, weapon bays 1-2
+  uint16_t launcher_slots[kLauncherSlots] = {};    // +856
+  uint16_t probe_slots[kProbeSlots] = {};          // +896
+  uint16_t mine_slots[kMineSlots] = {};            // +916
+  uint16_t pad_counts[kPadCodes] = {};             // +936 items on the transporter pad
+  uint16_t pad_space = 0;                          // +1618
+  CrewMember* roster[kRosterSlots] = {};           // +1620 references on disk
+  InterceptorRecord interceptors[kCarriedCraft];   // +2568
+  ShipSystem systems[kShipSystems];                // +5984
+  ShuttleRecord shuttles[kCarriedCraft];           // +8687
+  AtvRecord atvs[kCarriedCraft];                   // +13915
+  DroneRecord drones[kCarriedCraft];               // +19623
+  uint8_t upgrade_levels[4] = {};                  // +19723 components of systems 39, 40, 51, 52
+  uint16_t replacements = 0;                       // +19727 replacement ships received
+  uint16_t reactor_rating = 0;                     // +19729
+  uint16_t aux_rating = 0;                         // +19731
+  uint16_t flown_craft_slot = 0;                   // +19733 own-craft slot the player flies
+  uint16_t scenario = 0;                           // +19735
+  uint16_t mission = 0;                            // +19737
+  uint8_t mission_results[kScenarios][kMissionsPerScenario] = {};  // +19739
+  char docked_station[10] = {};                    // +20989 empty in space
+  uint16_t market_stock[kItemCodes] = {};          // +20999
+  int32_t market_prices[kItemCodes] = {};          // +21719
+  int32_t price_index[kMarketLocations] = {};      // +23159
+  int32_t market_seed[kMarketLocations] = {};      // +23483
+  int32_t last_drift[kMarketLocations] = {};       // +23807 clock of the last price drift
+  int32_t market_price_index = 0;                  // +24131
+  uint16_t reserved24135 = 0;                      // +24135
+  uint16_t unlimited_stores = 0;                   // +24137
+  int32_t reserved24139 = 0;                       // +24139
+  int32_t tow_arrival = 0;                         // +24143 game minute a requested tow arrives
+  uint16_t tow_requests = 0;                       // +24147
+  uint16_t tow_state = 0;                          // +24149 0 none, 1 on its way, 2 none available
+  uint16_t salary_minutes = 0;                     // +24151 toward the next salary day
+  char region[9] = {};                             // +24153
+  int32_t reserved24162[4] = {};                   // +24162
+  int32_t ship_minutes = 0;                        // +24178 minutes simulated by the ship
+  int16_t ready_marines = 0;                       // +24182 scratch count of the ship tick
+  char location[12] = {};                          // +24184
+  char destination[12] = {};                       // +24196
+  char jump_destination[12] = {};                  // +24208
+  uint16_t alert_state = 0;                        // +24220 1 green ... 4 evacuate
+  uint16_t saved_alert_state = 0;                  // +24222 while evacuating
+  int16_t probe_states[kProbeSlots] = {};          // +24224
+  uint16_t engineering_counter_a = 0;              // +24244 cargo leak minutes
+  uint16_t engineering_counter_b = 0;              // +24246 reactor leak minutes
+  uint16_t reserved24248 = 0;                      // +24248
+  CommandList* command_list = nullptr;             // +24250 references on disk
+  CheckList* check_list = nullptr;                 // +24254
+  NodeList* node_list = nullptr;                   // +24258 compartments, in id order
+  uint8_t bay_interceptor[kCarriedCraft] = {};     // +24262 255 free
+  int16_t pending_minutes = 0;                     // +24266
+  uint16_t ship_condition = 0;                     // +24268 6 in service, 3 lost
+  uint16_t saved_screen = 0;                       // +24270
+  int32_t reserved24272 = 0;                       // +24272
+  char ship_name[20] = {};                         // +24276
+  char model[4] = {};                              // +24296
+  int32_t deck_timers[kDecks] = {};                // +24300 decontamination timers
+  uint8_t filler[4] = {};                          // +24316 pads the data to whole 8-byte blocks
+  int32_t checksum = 0;                            // +24320
+
+  // What the last read image held in the pointer fields: written back while a pointer is
+  // null, so that reading and writing an image leaves it unchanged. Not part of the image.
+  uint32_t roster_image_refs[kRosterSlots] = {};
+  uint32_t command_list_image_ref = 0;
+  uint32_t check_list_image_ref = 0;
+  uint32_t node_list_image_ref = 0;
+
+ private:
+  void ReleaseAll();
+  void DetachCrew();
+  void PlaceCrew();
+};
+
+extern PlayerShip* g_player_ship;
+
+// The whole record image, field by field (kPlayerImageSize bytes). The reader fills the
+// data fields and keeps the record's own roster and list pointers (the record-file code
+// rebuilds them after a load); false when the image is short.
+void write_player_ship(ByteWriter& w, const PlayerShip& p);
+bool read_player_ship(ByteReader& r, PlayerShip& p);

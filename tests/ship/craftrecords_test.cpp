@@ -1,0 +1,3 @@
+#include <gtest/gtest.h>
+#include "craftrecords.h"
+TEST(Craft, Placeholder) { SUCCEED(); }
