@@ -13,7 +13,7 @@ enum class LifeSupport { kNone, kS14, kS5, kInterceptor, kShuttle, kAtv };
 // The compartment's class: plain, combat-equipment store or provision store.
 enum class NodeClass { kPlain, kEquipment, kProvisions };
 
-struct CompartmentSpec {
+struct CompartmentPlan {
   int16_t id;
   const char* name;
   int16_t capacity;
@@ -26,7 +26,7 @@ struct CompartmentSpec {
 using LS = LifeSupport;
 using NC = NodeClass;
 
-constexpr CompartmentSpec kLayout[kCompartments] = {
+constexpr CompartmentPlan kLayout[kCompartments] = {
     {0, "DREADHULL", 0, 0, -1, LS::kNone, NC::kPlain},
     {1, "TURBO SHAFT", 10, 0, -1, LS::kS14, NC::kPlain},
     {2, "DECK 1 FORE CORRIDOR", 200, 0, -1, LS::kS14, NC::kPlain},
@@ -133,22 +133,22 @@ constexpr Installation kInstallations[] = {
 }  // namespace
 
 void PlayerShip::BuildCompartments() {
-  for (const CompartmentSpec& spec : kLayout) {
+  for (const CompartmentPlan& plan : kLayout) {
     ShipSystem* life_support = nullptr;
-    switch (spec.life_support) {
+    switch (plan.life_support) {
       case LS::kNone: break;
       case LS::kS14: life_support = &systems[14]; break;
       case LS::kS5: life_support = &systems[5]; break;
       case LS::kInterceptor:
-        life_support = &interceptors[spec.id - kInterceptorFirst].systems[kInterceptorLifeSupport];
+        life_support = &interceptors[plan.id - kInterceptorFirst].systems[kInterceptorLifeSupport];
         break;
       case LS::kShuttle:
-        life_support = &shuttles[spec.id - kShuttleFirst].systems[kShuttleLifeSupport];
+        life_support = &shuttles[plan.id - kShuttleFirst].systems[kShuttleLifeSupport];
         break;
-      case LS::kAtv: life_support = &atvs[spec.id - kAtvFirst].systems[kAtvLifeSupport]; break;
+      case LS::kAtv: life_support = &atvs[plan.id - kAtvFirst].systems[kAtvLifeSupport]; break;
     }
     // Craft compartments and the two outer ones follow no alert state of the ship.
-    const bool ship_compartment = spec.life_support == LS::kS14 || spec.life_support == LS::kS5;
+    const bool ship_compartment = plan.life_support == LS::kS14 || plan.life_support == LS::kS5;
     uint16_t* alert = ship_compartment ? &alert_state : nullptr;
 
     ShipNode* node;
@@ -156,7 +156,7 @@ void PlayerShip::BuildCompartments() {
       const int where = g_items_idx ? g_items_idx[item].StorageLocation() : kStorageLocations;
       return where < kStorageLocations ? &storage_space[where] : nullptr;
     };
-    switch (spec.node_class) {
+    switch (plan.node_class) {
       case NC::kEquipment:
         node = new EquipmentNode(&item_counts[kCombatEquipmentItem], store(kCombatEquipmentItem));
         break;
@@ -165,7 +165,7 @@ void PlayerShip::BuildCompartments() {
         break;
       default: node = new ShipNode;
     }
-    node->Setup(spec.id, spec.capacity, spec.flags, spec.name, spec.key_system, alert, life_support);
+    node->Setup(plan.id, plan.capacity, plan.flags, plan.name, plan.key_system, alert, life_support);
     node_list->Append(node);
   }
   for (const auto& link : kLinks) {
