@@ -1,6 +1,7 @@
 // Language file parser: any bytes as a language file, then lookups of its tokens.
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -22,9 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string token;
   for (uint8_t c : text) {
     if (c == ' ' || c == '\n' || c == '\r' || c == 0) {
-      const char* t = translate(token.c_str());
-      volatile size_t n = 0;
-      for (const char* p = t; *p; ++p) ++n;
+      // Reading the whole text shows a text that is not terminated.
+      if (std::strlen(translate(token.c_str())) == SIZE_MAX) __builtin_trap();
       token.clear();
     } else {
       token += char(c);

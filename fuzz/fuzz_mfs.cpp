@@ -41,8 +41,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       for (const std::string& n : names) {
         MfsSlot* slot = MfsFindEntry(id, n.c_str());
         if (const uint8_t* p = DerefLink(id, slot)) {
-          volatile uint8_t sum = 0;
+          // Touch every byte the slot claims: a size past the cache shows here.
+          uint32_t sum = 0;
           for (uint32_t i = 0; i < slot->size; ++i) sum += p[i];
+          if (sum == 0xffffffffu) __builtin_trap();
         }
       }
     }

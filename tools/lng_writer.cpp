@@ -36,7 +36,9 @@ bool lng_parse_source(const std::string& source, const std::string& file_name,
 std::string lng_encode(const std::vector<LanguageText>& entries, std::string* error) {
   std::string out = "# Language texts, written by vorkdata from data/lang.\r\n";
   std::set<std::string> seen;
-  for (const auto& [token, text] : entries) {
+  for (const LanguageText& entry : entries) {
+    const std::string& token = entry.first;
+    const std::string& text = entry.second;
     auto fail = [&](const std::string& why) {
       if (error) *error = token + ": " + why;
       return std::string{};
