@@ -1,0 +1,24 @@
+// Language texts: every text the game shows comes from a language file of
+// "TOKEN text" records, looked up by translate. A token no file defines is shown as
+// itself. Texts are data: print them through "%s", never as a format.
+#pragma once
+#include <cstdio>
+
+constexpr int kLanguageCount = 10;
+constexpr int kLanguageRecordMax = 1023;  // longer lines go on as the next record
+
+// "ENGLISH.LNG" for 0 (and any index outside 1..9), "GERMAN.LNG" for 1, ...
+const char* language_file_name(int index);
+// Loads the file of the index from the working directory over the texts already
+// loaded: its tokens replace earlier texts, earlier tokens it lacks stay. A file that
+// cannot be opened ends the program with "Cannot load %s" and exit code -1.
+void load_language(int index);
+// Reads one language file from a stream into the texts; the number of records read.
+int language_load_stream(FILE* f);
+// The text of a token, or the token pointer itself when no loaded file defines it.
+// Valid until the next load.
+const char* translate(const char* token);
+// Forgets every text.
+void language_clear();
+// Tree steps the last translate took (for the developer check and tests).
+int language_last_depth();

@@ -1,0 +1,153 @@
+// Language files and run directories written by the builder, read back by the game.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include "datapath.h"
+#include "hostfile.h"
+#include "language.h"
+#include "lng_writer.h"
+#include "run_setup.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Loads an .LNG text as the only language.
+void load_text(const std::string& text) {
+  language_clear();
+  FILE* f = fmemopen(const_cast<char*>(text.data()), text.size(), "rb");
+  ASSERT_NE(f, nullptr);
+  language_load_stream(f);
+  std::fclose(f);
+}
+
+std::string slurp(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+}  // namespace
+
+TEST(LngWriter, EveryWritableTextReadsBackExactly) {
+  const std::vector<LanguageText> entries = {
+      {"PLAIN", "Hello, commander"},
+      {"PADDED", "  blanks around  "},
+      {"QUOTED", "\"Say \"\"hi\"\"\""},
+      {"MIXED", "it's a/b \"c\" `d`"},
+      {"BAR", "|starts with a bar"},
+      {"MENU_ITEMS", "Launch|Dock|Hold"},
+      {"MENU_BAR", "|Leading bar"},
+      {"SLASHEND", "ends with a backslash\\"},
+      {"BRACE", "closing } is plain"},
+      {"PERCENT", "%s and %d stay as text"},
+      {"EMPTY", ""},
+      {"ALLQ", "\" ' / ` |"},
+  };
+  std::string error;
+  const std::string lng = lng_encode(entries, &error);
+  ASSERT_TRUE(error.empty()) << error;
+  load_text(lng);
+  for (const auto& [token, text] : entries) EXPECT_EQ(translate(token.c_str()), text) << token;
+}
+
+TEST(LngWriter, RefusesWhatTheFormatCannotCarry) {
+  struct Case {
+    LanguageText entry;
+    const char* why;
+  } cases[] = {
+      {{"OPEN", "a { starts a comment"}, "'{'"},
+      {{"BREAK", "two\nlines"}, "line breaks"},
+      {{"TWO WORDS", "x"}, "one word"},
+      {{"#HASH", "x"}, "one word"},
+      {{"ALL", "\" ' / ` | \\"}, "no quote character"},
+      {{"LONG", std::string(1100, 'x')}, "1023"},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    EXPECT_TRUE(lng_encode({c.entry}, &error).empty()) << c.entry.first;
+    EXPECT_NE(error.find(c.why), std::string::npos) << error;
+  }
+  std::string error;
+  EXPECT_TRUE(lng_encode({{"A", "1"}, {"A", "2"}}, &error).empty());
+  EXPECT_NE(error.find("twice"), std::string::npos);
+}
+
+TEST(LngWriter, SourceTablesAreTokenTabText) {
+  std::vector<LanguageText> out;
+  std::string error;
+  EXPECT_TRUE(lng_parse_source("# comment\n\nA\tone\r\nB\ttwo\tthree\n", "t.txt", out, &error));
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_EQ(out[1].second, "two\tthree");
+  EXPECT_FALSE(lng_parse_source("A\tone\nno tab here\n", "t.txt", out, &error));
+  EXPECT_EQ(error, "t.txt:2: expected TOKEN<tab>text");
+}
+
+// Every translate("TOKEN") in the code has its text in the built ENGLISH.LNG.
+TEST(StarterData, EnglishHasEveryTokenTheCodeTranslates) {
+  const fs::path lng = fs::path(VORK_BINARY_DIR) / "data" / "ENGLISH.LNG";
+  ASSERT_TRUE(fs::exists(lng));
+  load_text(slurp(lng));
+  const std::regex call(R"(\btranslate\(\s*"([A-Za-z0-9_]+)\")");
+  std::set<std::string> missing;
+  int seen = 0;
+  for (const char* dir : {"host", "raster", "i32", "game", "ship", "screens", "zve", "k3d"}) {
+    const fs::path root = fs::path(VORK_SOURCE_DIR) / dir;
+    if (!fs::exists(root)) continue;
+    for (const auto& e : fs::recursive_directory_iterator(root)) {
+      if (e.path().extension() != ".cpp" && e.path().extension() != ".h") continue;
+      const std::string text = slurp(e.path());
+      for (std::sregex_iterator m(text.begin(), text.end(), call), end; m != end; ++m) {
+        ++seen;
+        const std::string token = (*m)[1];
+        if (translate(token.c_str()) == token.c_str()) missing.insert(token);
+      }
+    }
+  }
+  for (const auto& t : missing) ADD_FAILURE() << "no English text for " << t;
+  // The start-up texts are there before any code asks for them.
+  EXPECT_STRNE(translate("DHFLIGHT_MFS_ERR1"), "DHFLIGHT_MFS_ERR1");
+  (void)seen;
+}
+
+TEST(RunSetup, IniGetsTheDataPathAndKeepsOtherLines) {
+  struct Case {
+    const char* existing;
+    const char* expected;
+  } cases[] = {
+      {"", "[KESTRAVO]\r\nCDROM=../release/data\r\n"},
+      {"[KESTRAVO]\r\nHOME=save\r\n", "[KESTRAVO]\r\nHOME=save\r\nCDROM=../release/data\r\n"},
+      {"[kestravo]\ncdrom=E:\nhome=x\n", "[kestravo]\r\nCDROM=../release/data\r\nhome=x\r\n"},
+      {"[ZVE]\nA=1\n[KESTRAVO]\nCDROM=old\n[OTHER]\nB=2\n",
+       "[ZVE]\r\nA=1\r\n[KESTRAVO]\r\nCDROM=../release/data\r\n[OTHER]\r\nB=2\r\n"},
+      {"[ZVE]\nA=1\n", "[ZVE]\r\nA=1\r\n[KESTRAVO]\r\nCDROM=../release/data\r\n"},
+      {"; c\n\n[KESTRAVO]\nCDROM=x\n", "; c\r\n[KESTRAVO]\r\nCDROM=../release/data\r\n\r\n[KESTRAVO]\nCDROM=x\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ini_with_data_path(c.existing, "../release/data"), c.expected) << c.existing;
+}
+
+TEST(RunSetup, TheGameFindsTheDataThroughTheWrittenIni) {
+  const fs::path root = fs::temp_directory_path() / ("vork_run_" + std::to_string(::getpid()));
+  fs::create_directories(root / "release" / "data");
+  std::ofstream(root / "release" / "data" / "ENGLISH.LNG") << "HELLO Hi\n";
+  std::ofstream(root / "release" / "data" / "DH3LIB2.RES") << "x";
+  std::string error;
+  ASSERT_TRUE(setup_run_dir(root / "run", root / "release" / "data", &error)) << error;
+  EXPECT_TRUE(fs::exists(root / "run" / "ENGLISH.LNG"));
+  const fs::path cwd = fs::current_path();
+  fs::current_path(root / "run");
+  data_paths_init();
+  EXPECT_EQ(g_data_path, "../RELEASE/DATA\\");  // the INI reader upper-cases its lines
+  std::FILE* f = host_fopen(data_file_path(0, "DH3LIB2.RES"), "rb");
+  EXPECT_NE(f, nullptr);
+  if (f) std::fclose(f);
+  free_data_paths();
+  fs::current_path(cwd);
+  fs::remove_all(root);
+}

@@ -1,0 +1,10 @@
+// Every step of the data builder; the list that runs them is in tools/app/vorkdata.cpp.
+#pragma once
+#include "builder.h"
+
+// The six resource libraries that start-up opens for language 0 (first step).
+bool step_declare_libraries(BuildContext& ctx);
+// The language files: data/lang/<language>/*.txt becomes <LANGUAGE>.LNG.
+bool step_language_files(BuildContext& ctx);
+// Writes every declared library with its records (last step).
+bool step_write_libraries(BuildContext& ctx);

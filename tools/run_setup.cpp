@@ -1,0 +1,78 @@
+// Working directory set-up for scripts/run.
+#include "run_setup.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <strings.h>
+
+namespace fs = std::filesystem;
+
+std::string ini_with_data_path(const std::string& existing, const std::string& data_path) {
+  std::istringstream in(existing);
+  std::string line, out, rest;
+  bool in_section = false, have_section = false, written = false;
+  const std::string key = "CDROM=" + data_path + "\r\n";
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) {  // the game stops reading here: what follows is kept as it is
+      rest = "\r\n" + existing.substr(std::min(existing.size(), size_t(in.tellg())));
+      break;
+    }
+    if (line[0] == '[') {
+      if (in_section && !written) {
+        out += key;
+        written = true;
+      }
+      in_section = strcasecmp(line.c_str(), "[KESTRAVO]") == 0;
+      have_section |= in_section;
+    } else if (in_section && strncasecmp(line.c_str(), "CDROM", 5) == 0 &&
+               line.find('=') != std::string::npos) {
+      if (!written) out += key;
+      written = true;
+      continue;
+    }
+    out += line + "\r\n";
+  }
+  if (in_section && !written) out += key;
+  else if (!have_section) out += "[KESTRAVO]\r\n" + key;
+  return out + rest;
+}
+
+bool setup_run_dir(const fs::path& run, const fs::path& data, std::string* error) {
+  std::error_code ec;
+  fs::create_directories(run, ec);
+  if (ec) {
+    *error = "cannot create " + run.string();
+    return false;
+  }
+  // Relative, so that the path has no blanks from the checkout's location.
+  std::string data_path = fs::relative(fs::absolute(data), fs::absolute(run), ec).generic_string();
+  if (ec || data_path.empty()) data_path = fs::absolute(data).generic_string();
+  if (data_path.find(' ') != std::string::npos) {
+    *error = "the data path holds a blank, which the game cannot read: " + data_path;
+    return false;
+  }
+  fs::path ini = run / "KESTRAVO.INI";
+  std::string existing;
+  if (std::ifstream f{ini, std::ios::binary}) {
+    std::ostringstream s;
+    s << f.rdbuf();
+    existing = s.str();
+  }
+  std::ofstream f(ini, std::ios::binary | std::ios::trunc);
+  f << ini_with_data_path(existing, data_path);
+  if (!f.flush()) {
+    *error = "cannot write " + ini.string();
+    return false;
+  }
+  for (const fs::directory_entry& e : fs::directory_iterator(data, ec)) {
+    if (e.path().extension() != ".LNG") continue;
+    fs::copy_file(e.path(), run / e.path().filename(), fs::copy_options::overwrite_existing, ec);
+    if (ec) {
+      *error = "cannot copy " + e.path().string();
+      return false;
+    }
+  }
+  return true;
+}

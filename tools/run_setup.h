@@ -1,0 +1,13 @@
+// Prepares a working directory for running the game on a built data set: its
+// KESTRAVO.INI names the data folder (relative to the working directory), and the
+// language files, which the game reads from the working directory, are copied there.
+#pragma once
+#include <filesystem>
+#include <string>
+
+// The INI text with the [KESTRAVO] section's data path set to `data_path`; the other
+// lines of `existing` are kept.
+std::string ini_with_data_path(const std::string& existing, const std::string& data_path);
+// Writes run/KESTRAVO.INI and copies data/*.LNG into run; false with *error.
+bool setup_run_dir(const std::filesystem::path& run, const std::filesystem::path& data,
+                   std::string* error);
