@@ -9,6 +9,9 @@
 #include <vector>
 
 constexpr int kDataFolderCount = 9;
+// Data folder indices, in the order of g_data_folders.
+constexpr int kFolderRoot = 0, kFolderSte = 1, kFolderAnim = 2, kFolderZve = 3, kFolderPof = 4,
+              kFolderSave = 5, kFolderScripts = 6, kFolderPics = 7, kFolderSfx = 8;
 constexpr int kPathBufferSize = 1024;
 // Folder prefixes by index: root, ste, anim, zve, pof, save, scripts, pics, sfx.
 extern const char* const g_data_folders[kDataFolderCount];

@@ -6,5 +6,7 @@
 bool step_declare_libraries(BuildContext& ctx);
 // The language files: data/lang/<language>/*.txt becomes <LANGUAGE>.LNG.
 bool step_language_files(BuildContext& ctx);
+// The palettes: data/palettes/<name>.txt becomes ste/<NAME>.PAL.
+bool step_palettes(BuildContext& ctx);
 // Writes every declared library with its records (last step).
 bool step_write_libraries(BuildContext& ctx);

@@ -28,6 +28,8 @@ bool BuildContext::add_record(const std::string& library, const std::string& nam
 }
 
 bool BuildContext::write_file(const std::string& name, const void* data, size_t size) {
+  std::error_code ec;
+  std::filesystem::create_directories((out / name).parent_path(), ec);
   std::ofstream f(out / name, std::ios::binary | std::ios::trunc);
   f.write(static_cast<const char*>(data), std::streamsize(size));
   if (!f.flush()) {

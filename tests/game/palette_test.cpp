@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "framebuffer.h"
+#include "datapath.h"
 #include "palette.h"
 #include "renderstate.h"
 
@@ -37,8 +38,9 @@ Palette numbered(int salt) {
   return p;
 }
 
+// Palettes live in the data folder ste\; the tests use the working directory as the data path.
 void write_file(const std::string& name, const void* data, size_t n) {
-  FILE* f = std::fopen(name.c_str(), "wb");
+  FILE* f = std::fopen(("ste/" + name).c_str(), "wb");
   ASSERT_NE(f, nullptr);
   std::fwrite(data, 1, n, f);
   std::fclose(f);
@@ -59,6 +61,8 @@ class PaletteTest : public ::testing::Test {
     std::filesystem::create_directories(dir_);
     old_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_);
+    std::filesystem::create_directories(dir_ / "ste");
+    g_data_path = ".\\";
     gl_open();
     clip_reset();
     palette_set_dacs_hook(record_dacs);

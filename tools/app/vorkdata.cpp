@@ -16,6 +16,7 @@ namespace {
 const BuildStep kSteps[] = {
     {"declare libraries", step_declare_libraries},
     {"language files", step_language_files},
+    {"palettes", step_palettes},
     {"write libraries", step_write_libraries},
 };
 

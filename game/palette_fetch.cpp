@@ -1,15 +1,17 @@
-// Interim palette lookup until the data paths and resource libraries are wired: the file name
-// is tried as it is, through the case-insensitive resolver. Reads at most one palette image.
+// Palette files live in the data folder ste\: the working directory's copy first, then the
+// data path. At most one palette image is read.
 #include <memory>
 
+#include "datapath.h"
 #include "hostfile.h"
 #include "palette.h"
 
 bool palette_fetch(const std::string& file_name, PaletteBytes* out) {
-  out->path = file_name;
+  out->path = data_file_path(kFolderSte, file_name.c_str());
   out->origin = PaletteOrigin::File;
   out->bytes.clear();
-  std::unique_ptr<FILE, HostFileCloser> f(host_fopen(file_name, "rb"));
+  if (out->path.empty()) return false;
+  std::unique_ptr<FILE, HostFileCloser> f(host_fopen(out->path, "rb"));
   if (!f) return false;
   out->bytes.resize(kPaletteBytes);
   size_t got = std::fread(out->bytes.data(), 1, kPaletteBytes, f.get());
