@@ -156,8 +156,8 @@ LRESULT i_WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       on_sys_key_down(vk, scan);
       return 0;
     case WM_SYSKEYUP:
-      if (vk == VK_MENU) g_alt_held = 0;
-      return 0;
+      // A Shift or Ctrl released while Alt is still down comes as a system key-up; taking
+      // it here keeps the modifier from sticking until its next press.
     case WM_KEYUP:
       if (scan == 29) g_ctrl_held = 0;
       if (vk == VK_SHIFT) g_shift_held = 0;
