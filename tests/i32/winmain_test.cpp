@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,9 @@ std::vector<std::string> split(const char* line) {
   char* argv[kArgumentSlots];
   const int argc = win_BuildArgumentList(line, argv);
   EXPECT_EQ(argv[argc], nullptr);
-  return std::vector<std::string>(argv, argv + argc);
+  std::vector<std::string> out(argv, argv + argc);
+  for (int i = 0; i < argc; ++i) std::free(argv[i]);  // the program keeps its own for good
+  return out;
 }
 
 using Args = std::vector<std::string>;
