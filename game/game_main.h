@@ -7,5 +7,6 @@ extern int g_fullscreen_build;
 // The game's own main, called by the platform layer with its argument list.
 int game_main(int argc, char** argv);
 
-// The process entry: joins the arguments into one command line and runs WinMain with it.
+// The process entry: joins the arguments with single blanks into one command line and runs
+// WinMain with it and game_main. Returns only when the window cannot be opened.
 int vork_process_main(int argc, char** argv);

@@ -1,34 +1,193 @@
 #include "console.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdlib>
 
+#include "hostdisplay.h"
+#include "hostmsgbox.h"
+#include "hosttext.h"
+#include "input.h"
+#include "video.h"
+#include "winmain.h"
+
+ConsoleState g_console = {
+    kHostTextMetrics.cell_width,
+    kDisplayDefaultHeight - kHostTextMetrics.line_height - 8,
+    kHostTextMetrics.cell_width,
+    kHostTextMetrics.line_height,
+    10,
+    0,
+};
+
 namespace {
+
 FatalExitFn g_fatal_exit = nullptr;
+
+// Shared by every call; vsnprintf keeps long output inside it.
+char g_format_buffer[kConsoleBufferSize];
+
+int format(const char* fmt, va_list ap) {
+  const int n = std::vsnprintf(g_format_buffer, sizeof g_format_buffer, fmt, ap);
+  if (n < 0) {
+    g_format_buffer[0] = 0;
+    return 0;
+  }
+  return std::min(n, static_cast<int>(sizeof g_format_buffer) - 1);
 }
 
-int i_printf(const char* format, ...) {
+bool console_open() { return host_window_exists(g_main_window); }
+
+ConsoleRect client_rect() {
+  int w = 0, h = 0;
+  host_client_size(g_main_window, &w, &h);
+  return ConsoleRect{0, 0, w, h};
+}
+
+int bottom_line_y(const ConsoleRect& client) { return client.bottom - g_console.line_height - 8; }
+
+void new_line(const ConsoleRect& client) {
+  i_ScrollConsole(g_console.line_height, client);
+  g_console.x = g_console.cell_width;
+  g_console.y = bottom_line_y(client);
+}
+
+void draw_text(const char* text) {
+  const ConsoleRect client = client_rect();
+  const int cw = std::max(g_console.cell_width, 1);
+  for (const char* p = text; *p; ++p) {
+    const unsigned char c = static_cast<unsigned char>(*p);
+    if (c == '\n') {
+      new_line(client);
+    } else if (c == '\t') {
+      // Tab stops every 8 cells from the left margin; a tab at a stop does not move.
+      while ((g_console.x - cw) % (8 * cw) != 0) {
+        g_console.x += cw;
+        if (g_console.x >= client.right - cw) new_line(client);
+      }
+    } else {
+      host_text_draw_char(g_console.x, g_console.y, c, static_cast<uint8_t>(g_console.text_color), -1);
+      g_console.x += cw;
+      if (g_console.x >= client.right - cw) new_line(client);
+    }
+  }
+  host_display_present();
+}
+
+size_t write_out(FILE* stream, int n) {
+  const size_t written = std::fwrite(g_format_buffer, 1, static_cast<size_t>(n), stream);
+  std::fflush(stream);
+  return written;
+}
+
+}  // namespace
+
+int i_printf(const char* fmt, ...) {
   va_list ap;
-  va_start(ap, format);
-  int n = std::vfprintf(stdout, format, ap);
+  va_start(ap, fmt);
+  const int n = format(fmt, ap);
   va_end(ap);
+  if (!console_open()) return static_cast<int>(write_out(stdout, n));
+  draw_text(g_format_buffer);
   return n;
 }
 
-int i_fprintf(FILE* stream, const char* format, ...) {
+int i_fprintf(FILE* stream, const char* fmt, ...) {
+  if (!stream) return 0;
   va_list ap;
-  va_start(ap, format);
-  int n = std::vfprintf(stream, format, ap);
+  va_start(ap, fmt);
+  const int n = format(fmt, ap);
   va_end(ap);
+  if ((stream == stdout || stream == stderr) && console_open()) {
+    draw_text(g_format_buffer);
+    return n;
+  }
+  write_out(stream, n);
   return n;
+}
+
+void i_ResetConsole() {
+  const HostTextMetrics m = host_text_metrics();
+  g_console.cell_width = m.cell_width;
+  g_console.line_height = m.line_height;
+  int h = host_display_height();
+  if (console_open()) h = client_rect().bottom;
+  g_console.x = g_console.cell_width;
+  g_console.y = h - g_console.line_height - 8;
+}
+
+void i_ScrollConsole(int line_height, const ConsoleRect& client) {
+  const int w = host_display_width();
+  const int h = host_display_height();
+  host_display_copy_rect(0, line_height, w, h - line_height - 1, 0, 0);
+  v_RectSolid(0, client.bottom - line_height - 8, client.right - 2, client.bottom, g_console.bg_color);
+}
+
+void i_EchoChar(int ch) {
+  const ConsoleRect client = client_rect();
+  if (ch != 13) {
+    host_text_draw_char(g_console.x, g_console.y, static_cast<unsigned char>(ch),
+                        static_cast<uint8_t>(g_console.text_color), g_console.bg_color);
+    g_console.x += g_console.cell_width;
+  }
+  if (ch == 13 || g_console.x >= client.right - g_console.cell_width) new_line(client);
+  host_display_present();
+}
+
+void i_CursorBack() {
+  if (g_console.x > g_console.cell_width) g_console.x -= g_console.cell_width;
+}
+
+int getche() {
+  const int c = getch();
+  i_EchoChar(c);
+  return c;
+}
+
+char* lgets(char* buffer, size_t size) {
+  if (!buffer || size == 0) return buffer;
+  size_t len = 0;
+  buffer[0] = 0;
+  i_EchoChar('_');
+  i_CursorBack();
+  for (;;) {
+    const int c = getch();
+    if (c == 13) break;
+    if (c == 0) continue;
+    if (c == 8) {
+      if (len > 0) {
+        buffer[--len] = 0;
+        i_EchoChar(' ');
+        i_CursorBack();
+        i_CursorBack();
+        i_EchoChar('_');
+        i_CursorBack();
+      }
+      continue;
+    }
+    if (len + 1 >= size) continue;  // full: further characters are not taken
+    i_EchoChar(c);
+    i_EchoChar('_');
+    i_CursorBack();
+    buffer[len++] = static_cast<char>(c);
+    buffer[len] = 0;
+  }
+  i_EchoChar(13);
+  return buffer;
 }
 
 void i_SetFatalExit(FatalExitFn fn) { g_fatal_exit = fn; }
 
 void i_FatalExit(const char* message) {
   if (g_fatal_exit) g_fatal_exit(message);
-  std::fprintf(stderr, "FATAL ERROR, ZVE: %s\n", message);
+  i_fprintf(stderr, "FATAL ERROR, ZVE: %s\n", message);
+  // Drawn text vanishes with the window: keep a copy on the terminal.
+  if (console_open()) std::fprintf(stderr, "FATAL ERROR, ZVE: %s\n", message);
   std::exit(1);
 }
 
-void i_fail(const char* message) { i_FatalExit(message); }
+void i_fail(const char* message) {
+  win_ReleaseDirectDrawObjects();
+  host_message_box("FATAL ERROR:", message);
+  i_FatalExit(message);
+}

@@ -2,6 +2,7 @@
 // is drawn into the window once it exists, and i_fprintf is the program's logging call.
 // i_fail is the platform's fatal error: a message box, then the program-wide fatal exit.
 #pragma once
+#include <cstddef>
 #include <cstdio>
 
 int i_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -15,3 +16,34 @@ int i_fprintf(FILE* stream, const char* format, ...) __attribute__((format(print
 using FatalExitFn = void (*)(const char* message);
 void i_SetFatalExit(FatalExitFn fn);
 [[noreturn]] void i_FatalExit(const char* message);
+
+// Console state: the pixel position of the next cell, the cell metrics and the colours.
+struct ConsoleState {
+  int x;
+  int y;
+  int cell_width;
+  int line_height;
+  int text_color;  // palette index, 10 at start
+  int bg_color;    // palette index, set by every video mode
+};
+extern ConsoleState g_console;
+
+// The shared format buffer: longer output is cut to its 8191 characters.
+constexpr size_t kConsoleBufferSize = 8192;
+
+// Sets the metrics from the console font and the cursor to the left margin of the bottom
+// line; run when the window opens and after every video mode set.
+void i_ResetConsole();
+
+struct ConsoleRect {
+  int left, top, right, bottom;  // right and bottom exclusive, as a client rectangle
+};
+// Scrolls the console up one line and clears the bottom line.
+void i_ScrollConsole(int line_height, const ConsoleRect& client);
+// Draws one character opaque at the cursor and advances; 13 only takes a new line.
+void i_EchoChar(int ch);
+void i_CursorBack();
+// getch with echo.
+int getche();
+// Line input with echo until Enter; keeps at most size - 1 characters. Returns buffer.
+char* lgets(char* buffer, size_t size);

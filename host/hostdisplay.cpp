@@ -1,0 +1,167 @@
+#include "hostdisplay.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "host_sdl.h"
+
+namespace {
+
+struct RendererDeleter {
+  void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
+};
+struct TextureDeleter {
+  void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
+};
+
+// The standard 16-colour text palette.
+constexpr HostRgb kTextPalette[16] = {
+    {0, 0, 0},       {0, 0, 170},     {0, 170, 0},     {0, 170, 170},
+    {170, 0, 0},     {170, 0, 170},   {170, 85, 0},    {170, 170, 170},
+    {85, 85, 85},    {85, 85, 255},   {85, 255, 85},   {85, 255, 255},
+    {255, 85, 85},   {255, 85, 255},  {255, 255, 85},  {255, 255, 255},
+};
+
+struct Display {
+  int width = kDisplayDefaultWidth;
+  int height = kDisplayDefaultHeight;
+  std::vector<uint8_t> pixels = std::vector<uint8_t>(kDisplayDefaultWidth * kDisplayDefaultHeight);
+  std::array<HostRgb, 256> palette{};
+  SDL_Window* window = nullptr;
+  std::unique_ptr<SDL_Renderer, RendererDeleter> renderer;
+  std::unique_ptr<SDL_Texture, TextureDeleter> texture;
+
+  Display() { std::copy(std::begin(kTextPalette), std::end(kTextPalette), palette.begin()); }
+};
+
+Display& display() {
+  static Display d;
+  return d;
+}
+
+void make_texture() {
+  Display& d = display();
+  d.texture.reset();
+  if (!d.renderer) return;
+  d.texture.reset(SDL_CreateTexture(d.renderer.get(), SDL_PIXELFORMAT_ARGB8888,
+                                    SDL_TEXTUREACCESS_STREAMING, d.width, d.height));
+  SDL_RenderSetLogicalSize(d.renderer.get(), d.width, d.height);
+}
+
+}  // namespace
+
+void host_display_attach(SDL_Window* window) {
+  Display& d = display();
+  host_display_detach();
+  d.window = window;
+  // Any renderer will do; never wait for vsync. The software one works everywhere.
+  d.renderer.reset(SDL_CreateRenderer(window, -1, 0));
+  if (!d.renderer) d.renderer.reset(SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE));
+  make_texture();
+}
+
+void host_display_detach() {
+  Display& d = display();
+  d.texture.reset();
+  d.renderer.reset();
+  d.window = nullptr;
+}
+
+int host_display_width() { return display().width; }
+int host_display_height() { return display().height; }
+uint8_t* host_display_pixels() { return display().pixels.data(); }
+
+uint8_t host_display_pixel(int x, int y) {
+  const Display& d = display();
+  if (x < 0 || y < 0 || x >= d.width || y >= d.height) return 0;
+  return d.pixels[static_cast<size_t>(y) * d.width + x];
+}
+
+void host_display_set_size(int width, int height) {
+  Display& d = display();
+  d.width = std::clamp(width, 1, kDisplayMaxWidth);
+  d.height = std::clamp(height, 1, kDisplayMaxHeight);
+  d.pixels.assign(static_cast<size_t>(d.width) * d.height, 0);
+  make_texture();
+}
+
+void host_display_set_palette(int first, int count, const HostRgb* entries) {
+  Display& d = display();
+  for (int i = 0; i < count; ++i) {
+    const int index = first + i;
+    if (index >= 0 && index < 256) d.palette[index] = entries[i];
+  }
+}
+
+HostRgb host_display_palette_entry(int index) { return display().palette[index & 255]; }
+
+void host_display_fill_rect(int x0, int y0, int x1, int y1, uint8_t color) {
+  Display& d = display();
+  if (x0 > x1) std::swap(x0, x1);
+  if (y0 > y1) std::swap(y0, y1);
+  x0 = std::max(x0, 0);
+  y0 = std::max(y0, 0);
+  x1 = std::min(x1, d.width - 1);
+  y1 = std::min(y1, d.height - 1);
+  if (x0 > x1 || y0 > y1) return;
+  for (int y = y0; y <= y1; ++y)
+    std::memset(&d.pixels[static_cast<size_t>(y) * d.width + x0], color, x1 - x0 + 1);
+}
+
+void host_display_copy_rect(int sx, int sy, int w, int h, int dx, int dy) {
+  Display& d = display();
+  // Clip the source, then the destination, moving both corners together.
+  auto clip = [](int& a, int& b, int& len, int limit) {
+    if (a < 0) { b -= a; len += a; a = 0; }
+    if (b < 0) { a -= b; len += b; b = 0; }
+    len = std::min({len, limit - a, limit - b});
+  };
+  clip(sx, dx, w, d.width);
+  clip(sy, dy, h, d.height);
+  if (w <= 0 || h <= 0) return;
+  auto row = [&](int y) { return &d.pixels[static_cast<size_t>(y) * d.width]; };
+  if (dy <= sy) {
+    for (int y = 0; y < h; ++y) std::memmove(row(dy + y) + dx, row(sy + y) + sx, w);
+  } else {
+    for (int y = h - 1; y >= 0; --y) std::memmove(row(dy + y) + dx, row(sy + y) + sx, w);
+  }
+}
+
+void host_display_blit(const uint8_t* src, int w, int h, int pitch, int dx, int dy) {
+  Display& d = display();
+  if (!src) return;
+  for (int y = 0; y < h; ++y) {
+    const int ty = dy + y;
+    if (ty < 0 || ty >= d.height) continue;
+    const int x0 = std::max(0, -dx);
+    const int x1 = std::min(w, d.width - dx);
+    if (x0 >= x1) continue;
+    std::memcpy(&d.pixels[static_cast<size_t>(ty) * d.width + dx + x0],
+                src + static_cast<size_t>(y) * pitch + x0, x1 - x0);
+  }
+}
+
+void host_display_present() {
+  Display& d = display();
+  if (!d.renderer || !d.texture) return;
+  void* out = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(d.texture.get(), nullptr, &out, &pitch) == 0) {
+    uint32_t argb[256];
+    for (int i = 0; i < 256; ++i)
+      argb[i] = 0xff000000u | (uint32_t(d.palette[i].r) << 16) | (uint32_t(d.palette[i].g) << 8) |
+                d.palette[i].b;
+    for (int y = 0; y < d.height; ++y) {
+      auto* dst = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out) + static_cast<size_t>(y) * pitch);
+      const uint8_t* s = &d.pixels[static_cast<size_t>(y) * d.width];
+      for (int x = 0; x < d.width; ++x) dst[x] = argb[s[x]];
+    }
+    SDL_UnlockTexture(d.texture.get());
+  }
+  SDL_RenderClear(d.renderer.get());
+  SDL_RenderCopy(d.renderer.get(), d.texture.get(), nullptr, nullptr);
+  SDL_RenderPresent(d.renderer.get());
+}

@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "hostdisplay.h"
+#include "hosttext.h"
+#include "i32_test_util.h"
+
+namespace {
+
+constexpr int kCell = 8;
+constexpr int kLine = 13;
+constexpr int kBottomY = 480 - kLine - 8;
+
+class Console : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ensure_window();
+    host_display_fill_rect(0, 0, 639, 479, 0);
+    i_ResetConsole();
+  }
+  static int lit_in(int x0, int y0, int x1, int y1, int color) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) n += host_display_pixel(x, y) == color;
+    return n;
+  }
+};
+
+TEST_F(Console, StartsAtTheLeftMarginOfTheBottomLine) {
+  EXPECT_EQ(g_console.cell_width, kCell);
+  EXPECT_EQ(g_console.line_height, kLine);
+  EXPECT_EQ(g_console.x, kCell);
+  EXPECT_EQ(g_console.y, kBottomY);
+  EXPECT_EQ(g_console.text_color, 10);
+}
+
+TEST_F(Console, TabsStopEveryEightCells) {
+  struct {
+    const char* text;
+    int x_cells;  // cursor afterwards, in cells
+  } rows[] = {
+      {"a\t", 9},
+      {"a\tb", 10},
+      {"\t", 1},          // a tab at the start of a line does not move
+      {"abcdefgh\t", 9},  // nor one at a stop
+      {"abcdefghi\t", 17},
+      {"\t\tx", 2},
+  };
+  for (const auto& r : rows) {
+    i_ResetConsole();
+    i_printf("%s", r.text);
+    EXPECT_EQ(g_console.x, r.x_cells * kCell) << r.text;
+    EXPECT_EQ(g_console.y, kBottomY) << r.text;
+  }
+}
+
+TEST_F(Console, DrawsTheCharacterAfterATabAtNineCells) {
+  if (!host_text_available()) GTEST_SKIP() << "console font not installed";
+  i_printf("a\tb");
+  EXPECT_GT(lit_in(9 * kCell, kBottomY, 10 * kCell, kBottomY + kLine, 10), 0);
+  EXPECT_EQ(lit_in(2 * kCell, kBottomY, 9 * kCell, kBottomY + kLine, 10), 0);
+}
+
+TEST_F(Console, NewLineScrollsOneLineAndReturnsToTheMargin) {
+  host_display_fill_rect(300, 200, 300, 200, 5);
+  i_printf("abc");
+  EXPECT_EQ(host_display_pixel(300, 200), 5);
+  i_printf("\n");
+  EXPECT_EQ(g_console.x, kCell);
+  EXPECT_EQ(g_console.y, kBottomY);
+  EXPECT_EQ(host_display_pixel(300, 200 - kLine), 5);
+  EXPECT_EQ(host_display_pixel(300, 200), 0);
+  if (host_text_available()) {
+    // The text moved up with the scroll; the bottom line is clear.
+    EXPECT_GT(lit_in(kCell, kBottomY - kLine, 4 * kCell, kBottomY, 10), 0);
+    EXPECT_EQ(lit_in(0, kBottomY, 640, 480, 10), 0);
+  }
+}
+
+TEST_F(Console, LongLinesWrapAtTheRightEdgeLessOneCell) {
+  host_display_fill_rect(300, 200, 300, 200, 5);
+  const std::string line(77, 'x');  // cells 1..77: the 78th would reach 632 = 640 - 8
+  i_printf("%s", line.c_str());
+  EXPECT_EQ(g_console.x, 78 * kCell);
+  EXPECT_EQ(host_display_pixel(300, 200), 5);
+  i_printf("y");
+  EXPECT_EQ(g_console.x, kCell);
+  EXPECT_EQ(host_display_pixel(300, 200 - kLine), 5);
+  i_printf("z");
+  EXPECT_EQ(g_console.x, 2 * kCell);
+}
+
+TEST_F(Console, StreamsOtherThanTheStandardOnesNeverDraw) {
+  FILE* f = std::tmpfile();
+  ASSERT_NE(f, nullptr);
+  const std::vector<uint8_t> before(host_display_pixels(), host_display_pixels() + 640 * 480);
+  EXPECT_EQ(i_fprintf(f, "log %d\n", 42), 7);
+  EXPECT_EQ(std::vector<uint8_t>(host_display_pixels(), host_display_pixels() + 640 * 480), before);
+  EXPECT_EQ(g_console.x, kCell);
+  std::rewind(f);
+  char text[32] = {};
+  EXPECT_EQ(std::fread(text, 1, sizeof text, f), 7u);
+  EXPECT_STREQ(text, "log 42\n");
+  std::fclose(f);
+  // The standard error stream draws like i_printf.
+  i_fprintf(stderr, "ab");
+  EXPECT_EQ(g_console.x, 3 * kCell);
+}
+
+TEST_F(Console, OutputLongerThanTheBufferIsCut) {
+  const std::string big(20000, 'q');
+  FILE* f = std::tmpfile();
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(i_fprintf(f, "%s", big.c_str()), 8191);
+  EXPECT_EQ(std::ftell(f), 8191);
+  std::fclose(f);
+  EXPECT_EQ(i_printf("%s", big.c_str()), 8191);  // drawn, wrapping, without overrun
+  EXPECT_EQ(g_console.x, kCell + (8191 % 78) * kCell);
+}
+
+TEST_F(Console, EchoAndCursorBack) {
+  i_EchoChar('a');
+  EXPECT_EQ(g_console.x, 2 * kCell);
+  i_CursorBack();
+  i_CursorBack();  // never left of the margin
+  EXPECT_EQ(g_console.x, kCell);
+  host_display_fill_rect(300, 200, 300, 200, 5);
+  i_EchoChar(13);  // a new line only
+  EXPECT_EQ(g_console.x, kCell);
+  EXPECT_EQ(host_display_pixel(300, 200 - kLine), 5);
+  g_console.bg_color = 4;
+  i_EchoChar(' ');  // opaque: the cell takes the background colour
+  EXPECT_EQ(host_display_pixel(kCell, kBottomY), 4);
+  g_console.bg_color = 0;
+}
+
+TEST_F(Console, LineInputIsBoundedAndEdits) {
+  win_GetWinEvents();
+  c_ResetKeyQueues();
+  for (SDL_Scancode sc : {SDL_SCANCODE_A, SDL_SCANCODE_B, SDL_SCANCODE_BACKSPACE, SDL_SCANCODE_C,
+                          SDL_SCANCODE_D, SDL_SCANCODE_E, SDL_SCANCODE_F, SDL_SCANCODE_RETURN})
+    push_chord({sc});
+  char buffer[4];
+  EXPECT_STREQ(lgets(buffer, sizeof buffer), "acd");
+  EXPECT_EQ(g_console.x, kCell);  // Enter took a new line
+}
+
+TEST(ConsoleBeforeTheWindow, WritesToTheStreamsAndFailsWithABox) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        i_fprintf(stderr, "plain %s\n", "text");
+        i_fail("it broke");
+      },
+      ::testing::ExitedWithCode(1),
+      "plain text\nFATAL ERROR: it broke\nFATAL ERROR, ZVE: it broke\n");
+}
+
+}  // namespace
