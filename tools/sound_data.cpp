@@ -1,0 +1,194 @@
+// Sound sample synthesis for the data set: parse a description, render it, wrap it in RIFF.
+#include "sound_data.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <fstream>
+#include <numbers>
+#include <sstream>
+
+#include "sound.h"
+
+namespace {
+
+bool fail(std::string* error, int line, const std::string& what) {
+  if (error) *error = "line " + std::to_string(line) + ": " + what;
+  return false;
+}
+
+bool in_range(double v, double lo, double hi) { return std::isfinite(v) && v >= lo && v <= hi; }
+
+double wave(SoundLayer::Kind kind, double phase) {  // phase in cycles, 0..1
+  switch (kind) {
+    case SoundLayer::kSine: return std::sin(2 * std::numbers::pi * phase);
+    case SoundLayer::kSquare: return phase < 0.5 ? 1.0 : -1.0;
+    case SoundLayer::kSaw: return 2 * phase - 1;
+    case SoundLayer::kTriangle: return phase < 0.5 ? 4 * phase - 1 : 3 - 4 * phase;
+    case SoundLayer::kNoise: break;
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool sound_description_parse(std::string_view text, SoundDescription& out, std::string* error) {
+  out = SoundDescription{};
+  std::istringstream in{std::string(text)};
+  std::string raw;
+  int line = 0;
+  while (std::getline(in, raw)) {
+    ++line;
+    raw = raw.substr(0, raw.find('#'));
+    std::istringstream words(raw);
+    std::string key;
+    if (!(words >> key)) continue;
+    std::vector<std::string> args;
+    for (std::string w; words >> w;) args.push_back(w);
+    std::vector<double> v;
+    size_t first_number = key == "tone" ? 1 : 0;
+    for (size_t i = first_number; i < args.size(); ++i) {
+      char* end = nullptr;
+      double d = std::strtod(args[i].c_str(), &end);
+      if (!end || *end) return fail(error, line, "not a number: " + args[i]);
+      v.push_back(d);
+    }
+    if (key == "duration") {
+      if (v.size() != 1 || !in_range(v[0], 0.01, 2.0)) return fail(error, line, "duration 0.01..2 s");
+      out.duration = v[0];
+    } else if (key == "tone") {
+      SoundLayer l;
+      if (args.empty()) return fail(error, line, "tone needs a shape");
+      const std::string& s = args[0];
+      if (s == "sine") l.kind = SoundLayer::kSine;
+      else if (s == "square") l.kind = SoundLayer::kSquare;
+      else if (s == "saw") l.kind = SoundLayer::kSaw;
+      else if (s == "triangle") l.kind = SoundLayer::kTriangle;
+      else return fail(error, line, "unknown shape " + s);
+      if (v.size() != 2 && v.size() != 3) return fail(error, line, "tone <shape> <Hz> [<end Hz>] <amplitude>");
+      l.start_hz = v[0];
+      l.end_hz = v.size() == 3 ? v[1] : v[0];
+      l.amplitude = v.back();
+      if (!in_range(l.start_hz, 1, 5000) || !in_range(l.end_hz, 1, 5000))
+        return fail(error, line, "tone rates 1..5000 Hz");
+      if (!in_range(l.amplitude, 0, 1)) return fail(error, line, "amplitude 0..1");
+      out.layers.push_back(l);
+    } else if (key == "noise") {
+      SoundLayer l;
+      l.kind = SoundLayer::kNoise;
+      if (v.empty() || v.size() > 2) return fail(error, line, "noise <amplitude> [<smoothing>]");
+      l.amplitude = v[0];
+      l.smoothing = v.size() == 2 ? v[1] : 0;
+      if (!in_range(l.amplitude, 0, 1) || !in_range(l.smoothing, 0, 0.99))
+        return fail(error, line, "noise amplitude 0..1, smoothing 0..0.99");
+      out.layers.push_back(l);
+    } else if (key == "envelope") {
+      if (v.size() != 2 || !in_range(v[0], 0, 2) || !in_range(v[1], 0.001, 10))
+        return fail(error, line, "envelope <attack 0..2 s> <decay 0.001..10 s>");
+      out.attack = v[0];
+      out.decay = v[1];
+    } else if (key == "tremolo") {
+      if (v.size() != 2 || !in_range(v[0], 0, 100) || !in_range(v[1], 0, 1))
+        return fail(error, line, "tremolo <Hz 0..100> <depth 0..1>");
+      out.tremolo_hz = v[0];
+      out.tremolo_depth = v[1];
+    } else if (key == "gate") {
+      if (v.size() != 2 || !in_range(v[0], 0.1, 100) || !in_range(v[1], 0.01, 1))
+        return fail(error, line, "gate <Hz 0.1..100> <duty 0.01..1>");
+      out.gate_hz = v[0];
+      out.gate_duty = v[1];
+    } else if (key == "seed") {
+      if (v.size() != 1 || !in_range(v[0], 0, 4294967295.0)) return fail(error, line, "seed <n>");
+      out.seed = static_cast<uint32_t>(v[0]);
+    } else {
+      return fail(error, line, "unknown statement " + key);
+    }
+  }
+  if (out.duration == 0) return fail(error, line, "no duration");
+  if (out.layers.empty()) return fail(error, line, "no tone or noise");
+  return true;
+}
+
+std::vector<uint8_t> sound_synthesise(const SoundDescription& d) {
+  const auto frames = static_cast<size_t>(std::lround(d.duration * kSoundDataRate));
+  std::vector<double> mix(frames, 0.0);
+  uint32_t rng = d.seed ? d.seed : 1;
+  for (const SoundLayer& l : d.layers) {
+    double phase = 0;
+    double smooth = 0;
+    for (size_t i = 0; i < frames; ++i) {
+      double s;
+      if (l.kind == SoundLayer::kNoise) {
+        rng ^= rng << 13;
+        rng ^= rng >> 17;
+        rng ^= rng << 5;
+        double white = (rng / 4294967295.0) * 2 - 1;
+        smooth = l.smoothing * smooth + (1 - l.smoothing) * white;
+        // Smoothing lowers the level; bring it back up to roughly the asked amplitude.
+        s = smooth * std::sqrt((1 + l.smoothing) / (1 - l.smoothing + 1e-9));
+      } else {
+        double t = frames > 1 ? static_cast<double>(i) / (frames - 1) : 0;
+        double hz = l.start_hz + (l.end_hz - l.start_hz) * t;
+        s = wave(l.kind, phase);
+        phase += hz / kSoundDataRate;
+        phase -= std::floor(phase);
+      }
+      mix[i] += l.amplitude * s;
+    }
+  }
+  std::vector<uint8_t> pcm(frames);
+  for (size_t i = 0; i < frames; ++i) {
+    const double t = static_cast<double>(i) / kSoundDataRate;
+    double g = 1;
+    if (d.decay > 0) g = t < d.attack ? t / d.attack : std::exp(-(t - d.attack) / d.decay);
+    if (d.tremolo_hz > 0) g *= 1 - d.tremolo_depth * 0.5 * (1 + std::sin(2 * std::numbers::pi * d.tremolo_hz * t));
+    if (d.gate_hz > 0) {
+      double p = d.gate_hz * t;
+      if (p - std::floor(p) >= d.gate_duty) g = 0;
+    }
+    const double v = std::clamp(mix[i] * g, -1.0, 1.0);
+    pcm[i] = static_cast<uint8_t>(std::clamp(std::lround(128 + 127 * v), 0L, 255L));
+  }
+  return pcm;
+}
+
+std::vector<uint8_t> sound_wav_from_description(std::string_view text, std::string* error) {
+  SoundDescription d;
+  if (!sound_description_parse(text, d, error)) return {};
+  WaveFormat f;
+  f.format_tag = kWaveFormatPcm;
+  f.channels = 1;
+  f.samples_per_sec = kSoundDataRate;
+  f.bits_per_sample = 8;
+  return wav_record(f, sound_synthesise(d));
+}
+
+bool sound_data_build(const std::filesystem::path& dir,
+                      std::vector<std::pair<std::string, std::vector<uint8_t>>>& out,
+                      std::string* error) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  std::vector<fs::path> files;
+  for (const auto& e : fs::directory_iterator(dir, ec))
+    if (e.is_regular_file() && e.path().extension() == ".txt") files.push_back(e.path());
+  if (ec) {
+    if (error) *error = dir.string() + ": " + ec.message();
+    return false;
+  }
+  std::sort(files.begin(), files.end());
+  for (const fs::path& p : files) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string why;
+    auto record = sound_wav_from_description(text.str(), &why);
+    if (record.empty()) {
+      if (error) *error = p.filename().string() + ": " + why;
+      return false;
+    }
+    std::string name = p.stem().string();
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    out.emplace_back(name + ".WAV", std::move(record));
+  }
+  return true;
+}
