@@ -269,3 +269,22 @@ TEST(SoundDevice, DiskDriverOutputCarriesTheSampleAtItsLevelAndPan) {
   EXPECT_EQ(lmax, expected_u8(228, -1600));
   EXPECT_EQ(lmin, expected_u8(28, -1600));
 }
+
+TEST(SoundDevice, NoAudioDeviceFailsCleanlyAndDummyRuns) {
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  HostSoundDevice* d = reinterpret_cast<HostSoundDevice*>(1);
+  EXPECT_EQ(host_sound_create(&d), kSndErrNoDevice);
+  EXPECT_EQ(d, nullptr);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  DeviceHolder dev;
+  ASSERT_EQ(host_sound_create(&dev.d), kSndOk);
+  HostSoundBuffer* b = make_buffer(dev.d, pcm_format(1, 11025, 8), 1100);
+  ASSERT_EQ(b->Play(0, 0, 0), kSndOk);
+  uint32_t status = kSndStatusPlaying;
+  for (int i = 0; i < 300 && (status & kSndStatusPlaying); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    b->GetStatus(&status);
+  }
+  EXPECT_EQ(status, 0u);  // a tenth of a second of sound ends on the dummy output too
+  b->Release();
+}
