@@ -1,7 +1,8 @@
 // Interim answers of the world to sound until the space objects, craft records, views and
 // the built-in font exist: no objects or craft, the cockpit view, nothing drawn. The
-// settings come from the settings words.
+// settings come from the settings words, the width from the frame buffer.
 #include "dhsound.h"
+#include "framebuffer.h"
 #include "setupcfg.h"
 
 namespace {
@@ -14,7 +15,7 @@ int external_camera() { return 0; }
 int view_region_set() { return 0; }
 int settings_word(int n) { return n >= 0 && n < kSettingsWords ? g_settings[n] : 0; }
 void draw_text(const char*, int, int, int, int, int) {}
-int screen_width() { return 640; }
+int screen_width() { return g_screen_width; }
 }  // namespace
 
 const SoundWorld g_sound_world_default = {
