@@ -8,5 +8,7 @@ bool step_declare_libraries(BuildContext& ctx);
 bool step_language_files(BuildContext& ctx);
 // The palettes: data/palettes/<name>.txt becomes ste/<NAME>.PAL.
 bool step_palettes(BuildContext& ctx);
+// The sound samples: data/sounds/*.txt become WAV records of library 5.
+bool step_sounds(BuildContext& ctx);
 // Writes every declared library with its records (last step).
 bool step_write_libraries(BuildContext& ctx);

@@ -17,6 +17,7 @@ const BuildStep kSteps[] = {
     {"declare libraries", step_declare_libraries},
     {"language files", step_language_files},
     {"palettes", step_palettes},
+    {"sounds", step_sounds},
     {"write libraries", step_write_libraries},
 };
 
