@@ -194,6 +194,16 @@ constexpr int kConnectNameMax = 255;
 // copy, which lives until connect_free.
 const char* connect_string(const char* text, size_t length);
 
+// ---- loading from resource library 4 ----
+
+// "Loading %s\n" to the debug log; a record missing from library 4 writes the translated
+// ERROR_LOADING and the name to the standard error stream and exits with code 1.
+void objects_load(const char* name);
+// Also sets g_null_region.
+void connect_load(const char* name);
+// Copies "sintab" into g_sine_table; 0 when the record is missing (start-up reports it).
+int sintab_load();
+
 // ---- the parsers ----
 
 // Each fills its globals from the record image (name is the file named in messages),

@@ -8,5 +8,7 @@ bool step_declare_libraries(BuildContext& ctx);
 bool step_language_files(BuildContext& ctx);
 // The palettes: data/palettes/<name>.txt becomes ste/<NAME>.PAL.
 bool step_palettes(BuildContext& ctx);
+// Library 4: objects.dat, connect.dat (from data/objects.tsv, data/connect.tsv) and sintab.
+bool step_world_data(BuildContext& ctx);
 // Writes every declared library with its records (last step).
 bool step_write_libraries(BuildContext& ctx);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "connect_data.h"
+#include "mfs.h"
 #include "objects_data.h"
 #include "sintab_data.h"
 #include "tsv_table.h"
@@ -365,6 +366,16 @@ TEST_F(LoadersDeathTest, DataErrorsExitWithCodeOne) {
               "^NULLSPACE region not found\n$");
 }
 
+// Opens the six libraries of the built starter data set, so that library 4 has id 4.
+void open_starter_libraries() {
+  MfsCloseAll();
+  MfsSetLimits(256, 0);
+  const std::string dir = std::string(VORK_BINARY_DIR) + "/data/";
+  int id = 1;
+  for (const char* name : {"DH3LIB1A.RES", "DH3LIB2.RES", "DH3LIB3.RES", "DH3LIB4.RES", "DH3LIB5A.RES", "DH3LIB6.RES"})
+    ASSERT_EQ(MfsOpenLibrary(0, (dir + name).c_str()), id++) << name;
+}
+
 TEST_F(Loaders, StarterDataMatchesTheTables) {
   std::string objects, connect, error;
   ASSERT_TRUE(tsv_read_file(VORK_SOURCE_DIR "/data/objects.tsv", &objects));
@@ -372,14 +383,13 @@ TEST_F(Loaders, StarterDataMatchesTheTables) {
   TsvDocument classes, graph;
   ASSERT_TRUE(tsv_parse(objects, &classes, &error));
   ASSERT_TRUE(tsv_parse(connect, &graph, &error));
+  open_starter_libraries();
 
-  std::vector<uint8_t> b;
-  ASSERT_TRUE(encode_objects(objects, &b, &error)) << error;
-  objects_parse("objects.dat", b.data(), b.size());
+  objects_load("objects.dat");
   EXPECT_EQ(g_class_record_count, static_cast<int>(classes.sections[""].rows.size()));
   EXPECT_EQ(std::to_string(g_item_class_base), classes.settings["item_class_base"]);
   EXPECT_STREQ(g_class_names[g_spent_projectile_class].display_name, classes.settings["spent_projectile_class"].c_str());
-  // The classes that the game looks up by name are there, the capital ship with 9 mounts.
+  // The classes that the game looks up by name are there.
   for (const char* name : {"DREADHULL", "INTERCEPTOR", "SHUTTLE1", "ATV", "CARGO", "CARGO2", "CONTRAIL", "LASER6",
                            "TORP1", "ZERATHA", "FRAG0", "FRAG6"}) {
     int found = -1;
@@ -389,8 +399,7 @@ TEST_F(Loaders, StarterDataMatchesTheTables) {
   }
   EXPECT_GE(g_class_record_count, g_item_class_base + 55);  // every launchable item position
 
-  ASSERT_TRUE(encode_connect(connect, &b, &error)) << error;
-  connect_parse("connect.dat", b.data(), b.size());
+  connect_load("connect.dat");
   EXPECT_EQ(g_region_count, static_cast<int>(graph.sections["regions"].rows.size()));
   int items = 0;
   for (int i = 0; i < g_region_count; ++i) items += g_regions[i].nav_count;
@@ -398,9 +407,19 @@ TEST_F(Loaders, StarterDataMatchesTheTables) {
   ASSERT_GE(g_null_region, 0);
   EXPECT_STREQ(g_regions[g_null_region].locale_name, "NULSPACE");
 
-  std::vector<uint8_t> sine = encode_sintab();
-  sintab_parse("sintab", sine.data(), sine.size());
-  EXPECT_EQ(g_sine_table[512], 0x7FFFFFFF);
+  std::memset(g_sine_table, 0, sizeof g_sine_table);
+  ASSERT_EQ(sintab_load(), 1);
+  int32_t want[kSintabEntries];
+  sintab_compute(want);
+  EXPECT_EQ(std::memcmp(g_sine_table, want, sizeof want), 0);
+  MfsCloseAll();
+}
+
+TEST_F(LoadersDeathTest, MissingRecordExitsWithCodeOne) {
+  open_starter_libraries();
+  EXPECT_EXIT(objects_load("nothere.dat"), ::testing::ExitedWithCode(1), "ERROR_LOADING nothere.dat\n");
+  EXPECT_EXIT(connect_load("nothere.dat"), ::testing::ExitedWithCode(1), "ERROR_LOADING nothere.dat\n");
+  MfsCloseAll();
 }
 
 }  // namespace

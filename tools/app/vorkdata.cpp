@@ -17,6 +17,7 @@ const BuildStep kSteps[] = {
     {"declare libraries", step_declare_libraries},
     {"language files", step_language_files},
     {"palettes", step_palettes},
+    {"world data", step_world_data},
     {"write libraries", step_write_libraries},
 };
 
