@@ -10,5 +10,7 @@ bool step_language_files(BuildContext& ctx);
 bool step_palettes(BuildContext& ctx);
 // The sound samples: data/sounds/*.txt become WAV records of library 5.
 bool step_sounds(BuildContext& ctx);
+// Library 4: objects.dat, connect.dat (from data/objects.tsv, data/connect.tsv) and sintab.
+bool step_world_data(BuildContext& ctx);
 // Writes every declared library with its records (last step).
 bool step_write_libraries(BuildContext& ctx);

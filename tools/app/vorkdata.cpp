@@ -18,6 +18,7 @@ const BuildStep kSteps[] = {
     {"language files", step_language_files},
     {"palettes", step_palettes},
     {"sounds", step_sounds},
+    {"world data", step_world_data},
     {"write libraries", step_write_libraries},
 };
 
