@@ -1,6 +1,7 @@
 // Sound: the manager, its samples and channels, the voice queue, the per-frame mixer update
 // with distance, pan and pitch, and the engine loops.
 #include "dhsound.h"
+#include "fixmath.h"
 
 #include <algorithm>
 #include <cctype>
@@ -64,9 +65,6 @@ using Vec = std::array<int32_t, 3>;
 int32_t hi_mul(int32_t a, int32_t b) {
   return static_cast<int32_t>((static_cast<int64_t>(a) * b) >> 32);
 }
-int32_t wrap_add(int32_t a, int32_t b) {
-  return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}
 
 // v = R p + t of the listener matrix.
 Vec listener_space(const Vec& p) {
@@ -75,7 +73,7 @@ Vec listener_space(const Vec& p) {
     uint32_t sum = static_cast<uint32_t>(hi_mul(g_listener_matrix[r][0], p[0])) +
                    static_cast<uint32_t>(hi_mul(g_listener_matrix[r][1], p[1])) +
                    static_cast<uint32_t>(hi_mul(g_listener_matrix[r][2], p[2]));
-    v[r] = wrap_add(static_cast<int32_t>(sum << 2), g_listener_matrix[r][3]);
+    v[r] = wrap_add32(static_cast<int32_t>(sum << 2), g_listener_matrix[r][3]);
   }
   return v;
 }
@@ -98,15 +96,6 @@ Vec vec_normalize(const Vec& v) {
   Vec out;
   for (int i = 0; i < 3; ++i) out[i] = static_cast<int32_t>((static_cast<int64_t>(v[i]) << 29) / d);
   return out;
-}
-
-// a x b / c with a 64-bit product, saturated when the quotient does not fit.
-int32_t fixed_muldiv(int32_t a, int32_t b, int32_t c) {
-  int64_t p = static_cast<int64_t>(a) * b;
-  int64_t t = 2 * (p >> 32) + 1;
-  bool fits = c >= 0 ? (t < c && -t < c) : (-t > c && t > c);
-  if (fits) return static_cast<int32_t>(p / c);
-  return (p >= 0) == (c >= 0) ? 0x7FFFFFFF : static_cast<int32_t>(0x80000001u);
 }
 
 Vec object_position(const SpaceObject* o) {
