@@ -11,12 +11,6 @@
 
 namespace {
 
-uint16_t get16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-void put16(uint8_t* p, uint16_t v) {
-  p[0] = uint8_t(v);
-  p[1] = uint8_t(v >> 8);
-}
-
 // Files larger than this are not pictures of ours; refused before reading them whole.
 constexpr long long kPcxMaxFileBytes = 64ll << 20;
 
@@ -63,52 +57,51 @@ void copy_palette(const uint8_t* src, uint8_t* palette) {
 
 }  // namespace
 
-bool read_pcx_header(std::span<const uint8_t> bytes, v_PcxHeader* out) {
-  if (bytes.size() < kPcxHeaderBytes) return false;
-  const uint8_t* p = bytes.data();
+bool read_pcx_header(ByteReader& in, v_PcxHeader* out) {
   v_PcxHeader& h = *out;
-  h.manufacturer = p[0];
-  h.version = p[1];
-  h.encoding = p[2];
-  h.bits_per_pixel = p[3];
-  h.xmin = get16(p + 4);
-  h.ymin = get16(p + 6);
-  h.xmax = get16(p + 8);
-  h.ymax = get16(p + 10);
-  h.hres = get16(p + 12);
-  h.vres = get16(p + 14);
-  std::memcpy(h.palette16, p + 16, sizeof h.palette16);
-  h.reserved = p[64];
-  h.color_planes = p[65];
-  h.bytes_per_line = get16(p + 66);
-  h.palette_type = get16(p + 68);
-  std::memcpy(h.filler, p + 70, sizeof h.filler);
-  return true;
+  h.manufacturer = in.u8();
+  h.version = in.u8();
+  h.encoding = in.u8();
+  h.bits_per_pixel = in.u8();
+  h.xmin = in.u16();
+  h.ymin = in.u16();
+  h.xmax = in.u16();
+  h.ymax = in.u16();
+  h.hres = in.u16();
+  h.vres = in.u16();
+  in.bytes(h.palette16, sizeof h.palette16);
+  h.reserved = in.u8();
+  h.color_planes = in.u8();
+  h.bytes_per_line = in.u16();
+  h.palette_type = in.u16();
+  in.bytes(h.filler, sizeof h.filler);
+  return in.ok();
 }
 
-void write_pcx_header(const v_PcxHeader& h, uint8_t out[kPcxHeaderBytes]) {
-  out[0] = h.manufacturer;
-  out[1] = h.version;
-  out[2] = h.encoding;
-  out[3] = h.bits_per_pixel;
-  put16(out + 4, h.xmin);
-  put16(out + 6, h.ymin);
-  put16(out + 8, h.xmax);
-  put16(out + 10, h.ymax);
-  put16(out + 12, h.hres);
-  put16(out + 14, h.vres);
-  std::memcpy(out + 16, h.palette16, sizeof h.palette16);
-  out[64] = h.reserved;
-  out[65] = h.color_planes;
-  put16(out + 66, h.bytes_per_line);
-  put16(out + 68, h.palette_type);
-  std::memcpy(out + 70, h.filler, sizeof h.filler);
+void write_pcx_header(ByteWriter& out, const v_PcxHeader& h) {
+  out.u8(h.manufacturer);
+  out.u8(h.version);
+  out.u8(h.encoding);
+  out.u8(h.bits_per_pixel);
+  out.u16(h.xmin);
+  out.u16(h.ymin);
+  out.u16(h.xmax);
+  out.u16(h.ymax);
+  out.u16(h.hres);
+  out.u16(h.vres);
+  out.bytes(h.palette16, sizeof h.palette16);
+  out.u8(h.reserved);
+  out.u8(h.color_planes);
+  out.u16(h.bytes_per_line);
+  out.u16(h.palette_type);
+  out.bytes(h.filler, sizeof h.filler);
 }
 
 int pcx_rows(const v_PcxHeader& header) { return int(header.ymax) - int(header.ymin) + 1; }
 
 int v_PcxLoadFromMemory(const uint8_t* data, size_t size, v_Pcx* pcx) {
-  if (!data || !pcx || !read_pcx_header({data, size}, &pcx->header)) {
+  ByteReader in(data, data ? size : 0);
+  if (!pcx || !read_pcx_header(in, &pcx->header)) {
     i_fprintf(stderr, "PCX: file too short\n");
     return 0;
   }
@@ -156,8 +149,9 @@ int v_PcxLoad(const char* name, v_Pcx* pcx, int want_palette) {
     return 0;
   }
   std::vector<uint8_t> bytes(static_cast<size_t>(file_size));
+  ByteReader in(bytes);
   if (std::fread(bytes.data(), 1, bytes.size(), file.get()) != bytes.size() ||
-      !read_pcx_header(bytes, &pcx->header)) {
+      !read_pcx_header(in, &pcx->header)) {
     i_fprintf(stderr, "PCX: %s: file too short\n", name);
     return 0;
   }

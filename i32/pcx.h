@@ -4,7 +4,8 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <span>
+
+#include "bytes.h"
 
 constexpr size_t kPcxHeaderBytes = 128;
 constexpr size_t kPcxPaletteBytes = 768;
@@ -40,9 +41,9 @@ struct v_Pcx {
   size_t image_size;        // bytes that image holds
 };
 
-// Header image: read needs at least 128 bytes.
-bool read_pcx_header(std::span<const uint8_t> bytes, v_PcxHeader* out);
-void write_pcx_header(const v_PcxHeader& header, uint8_t out[kPcxHeaderBytes]);
+// The header's 128-byte image; read fails (false) when fewer bytes are left.
+bool read_pcx_header(ByteReader& in, v_PcxHeader* out);
+void write_pcx_header(ByteWriter& out, const v_PcxHeader& header);
 
 // Rows of the image the header describes (0 or less for a bad header).
 int pcx_rows(const v_PcxHeader& header);

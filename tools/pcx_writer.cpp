@@ -44,8 +44,9 @@ std::vector<uint8_t> pcx_encode(const PcxPicture& picture, int bytes_per_line) {
   header.bytes_per_line = uint16_t(bytes_per_line);
   header.palette_type = 1;
 
-  std::vector<uint8_t> out(kPcxHeaderBytes);
-  write_pcx_header(header, out.data());
+  ByteWriter writer;
+  write_pcx_header(writer, header);
+  std::vector<uint8_t> out = writer.data();
   std::vector<uint8_t> line(bytes_per_line, 0);
   for (int y = 0; y < h; ++y) {
     std::memcpy(line.data(), picture.pixels.data() + size_t(y) * w, w);

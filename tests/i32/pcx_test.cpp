@@ -27,8 +27,9 @@ v_PcxHeader header_of(int width, int rows, int bytes_per_line, int version = 5) 
 
 // Header, the given image data, the marker byte and a palette whose entry i is (i, i, i) x 4.
 Bytes pcx_file(const v_PcxHeader& h, const Bytes& body, bool with_palette = true) {
-  Bytes out(kPcxHeaderBytes);
-  write_pcx_header(h, out.data());
+  ByteWriter writer;
+  write_pcx_header(writer, h);
+  Bytes out = writer.data();
   out.insert(out.end(), body.begin(), body.end());
   if (with_palette) {
     out.push_back(12);
@@ -53,8 +54,10 @@ TEST(PcxHeader, ByteImageOffsets) {
   v_PcxHeader h = header_of(0x1234, 3, 0x0642);
   h.ymin = 0x0102;
   h.palette_type = 0xBEEF;
-  uint8_t image[kPcxHeaderBytes];
-  write_pcx_header(h, image);
+  ByteWriter writer;
+  write_pcx_header(writer, h);
+  const Bytes& image = writer.data();
+  ASSERT_EQ(image.size(), kPcxHeaderBytes);
   EXPECT_EQ(image[1], 5);
   EXPECT_EQ(image[8], 0x33);
   EXPECT_EQ(image[9], 0x12);
@@ -64,9 +67,11 @@ TEST(PcxHeader, ByteImageOffsets) {
   EXPECT_EQ(image[67], 0x06);
   EXPECT_EQ(image[68], 0xEF);
   v_PcxHeader back{};
-  ASSERT_TRUE(read_pcx_header(image, &back));
+  ByteReader in(image);
+  ASSERT_TRUE(read_pcx_header(in, &back));
   EXPECT_EQ(0, std::memcmp(&back, &h, sizeof h));
-  EXPECT_FALSE(read_pcx_header(std::span<const uint8_t>(image, 127), &back));
+  ByteReader short_in(image.data(), 127);
+  EXPECT_FALSE(read_pcx_header(short_in, &back));
 }
 
 TEST(PcxDecode, LiteralsRunsAndPalette) {
