@@ -3,16 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "fixmath.h"
 #include "framebuffer.h"
 
 namespace {
-
-// a x b / c with a 64-bit product, saturated at the int range.
-int muldiv(int a, int b, int c) {
-  if (c == 0) return (int64_t(a) * b >= 0) ? 0x7FFFFFFF : -0x7FFFFFFF;
-  int64_t q = int64_t(a) * b / c;
-  return int(std::clamp<int64_t>(q, -0x7FFFFFFF, 0x7FFFFFFF));
-}
 
 // Segment bit per digit: bit 0 top, 1 upper right, 2 lower right, 3 bottom, 4 lower left,
 // 5 upper left, 6 middle.
@@ -28,13 +22,13 @@ void gl_segment_bar(const int* segments, int percent1, int percent2) {
   const int* pos = segments + 3;
   auto draw = [&](int first, int end, int colour) {
     for (int k = std::max(first, 0); k < std::min(end, n); ++k) {
-      int x = muldiv(pos[2 * k], g_screen_width, 640);
-      int y = muldiv(pos[2 * k + 1], g_screen_height, 480);
+      int x = fixed_muldiv(pos[2 * k], g_screen_width, 640);
+      int y = fixed_muldiv(pos[2 * k + 1], g_screen_height, 480);
       gl_fill_rect(x, y, x + sw, y + sh, colour, 0);
     }
   };
-  int i = muldiv(n, percent1, 100);
-  int j = muldiv(n, percent2, 100);
+  int i = fixed_muldiv(n, percent1, 100);
+  int j = fixed_muldiv(n, percent2, 100);
   draw(0, i, kGaugeHigh);
   draw(i, j, kGaugeMiddle);
   draw(j, n, kGaugeLow);
