@@ -1,0 +1,19 @@
+// The data builder's PCX writer: an 8-bit picture with its palette becomes a run-length
+// encoded PCX file (version 5, one plane, the 256-colour palette block at the end) that the
+// game's decoders read back pixel for pixel.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <vector>
+
+struct PcxPicture {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> pixels;            // width x height, row by row
+  std::array<uint8_t, 768> palette{};     // 6-bit components
+};
+
+// Encodes the picture. Scan lines are bytes_per_line long (0: the width rounded up to even),
+// padded with colour 0; runs never cross a scan line. Returns an empty vector for a picture
+// whose size does not fit the format (or bytes_per_line shorter than the width).
+std::vector<uint8_t> pcx_encode(const PcxPicture& picture, int bytes_per_line = 0);
