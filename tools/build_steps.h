@@ -12,5 +12,7 @@ bool step_palettes(BuildContext& ctx);
 bool step_sounds(BuildContext& ctx);
 // Library 4: objects.dat, connect.dat (from data/objects.tsv, data/connect.tsv) and sintab.
 bool step_world_data(BuildContext& ctx);
+// The ship screens' fonts: data/fonts/<name>.txt becomes pics/<name>.fgf.
+bool step_fonts(BuildContext& ctx);
 // Writes every declared library with its records (last step).
 bool step_write_libraries(BuildContext& ctx);

@@ -17,6 +17,7 @@ const BuildStep kSteps[] = {
     {"declare libraries", step_declare_libraries},
     {"language files", step_language_files},
     {"palettes", step_palettes},
+    {"fonts", step_fonts},
     {"sounds", step_sounds},
     {"world data", step_world_data},
     {"write libraries", step_write_libraries},
