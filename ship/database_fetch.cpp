@@ -1,0 +1,18 @@
+// The databases' records from the game's first resource library. The library reader's data
+// lives only until its next read, so the record is copied out at once.
+#if defined(VORK_IDX_FROM_MFS)
+#include <cstdint>
+#include <vector>
+
+#include "databases.h"
+#include "mfs.h"
+
+bool idx_fetch_record(const char* record_name, std::vector<uint8_t>* out) {
+  MfsSlot* slot = MfsFindEntry(g_idx_library, record_name);
+  if (!slot) return false;
+  const uint8_t* data = static_cast<const uint8_t*>(DerefLink(g_idx_library, slot));
+  if (!data) return false;
+  out->assign(data, data + slot->size);
+  return true;
+}
+#endif

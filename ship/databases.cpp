@@ -1,0 +1,458 @@
+#include "databases.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "console.h"
+#include "errorlog.h"
+
+SystemInfo* g_systems_idx = nullptr;
+PowerInfo* g_power_idx = nullptr;
+ItemInfo* g_items_idx = nullptr;
+WeaponInfo* g_weapons_idx = nullptr;
+PlanetInfo* g_planet_idx = nullptr;
+StarInfo* g_star_idx = nullptr;
+NameTree* g_navdata_names = nullptr;
+char* g_navdata_block = nullptr;
+MessageInfo g_message_table[kMessageRows] = {};
+char* g_message_block = nullptr;
+int g_idx_library = 0;
+
+// ---- serializers ----
+
+void read_system_info(RecordReader& r, SystemInfo& s) {
+  r.bytes(s.name, sizeof s.name);
+  s.part_count = r.u16();
+  for (uint16_t& p : s.part_items) p = r.u16();
+  s.repair_time = r.u16();
+}
+
+void write_system_info(RecordWriter& w, const SystemInfo& s) {
+  w.bytes(s.name, sizeof s.name);
+  w.u16(s.part_count);
+  for (uint16_t p : s.part_items) w.u16(p);
+  w.u16(s.repair_time);
+}
+
+void read_power_info(RecordReader& r, PowerInfo& p) {
+  r.bytes(p.name, sizeof p.name);
+  p.maximum = r.u16();
+  p.minimum = r.u16();
+}
+
+void write_power_info(RecordWriter& w, const PowerInfo& p) {
+  w.bytes(p.name, sizeof p.name);
+  w.u16(p.maximum);
+  w.u16(p.minimum);
+}
+
+void read_item_info(RecordReader& r, ItemInfo& i) {
+  r.bytes(i.name, sizeof i.name);
+  i.base_price = r.i32();
+  i.storage_location = r.u8();
+  r.bytes(i.technology, sizeof i.technology);
+  r.bytes(i.system_text, sizeof i.system_text);
+  i.weight = r.u16();
+  i.unused_52 = r.u8();
+  i.restock = r.u16();
+  i.stock_base = r.u16();
+}
+
+void write_item_info(RecordWriter& w, const ItemInfo& i) {
+  w.bytes(i.name, sizeof i.name);
+  w.i32(i.base_price);
+  w.u8(i.storage_location);
+  w.bytes(i.technology, sizeof i.technology);
+  w.bytes(i.system_text, sizeof i.system_text);
+  w.u16(i.weight);
+  w.u8(i.unused_52);
+  w.u16(i.restock);
+  w.u16(i.stock_base);
+}
+
+void read_weapon_info(RecordReader& r, WeaponInfo& wi) {
+  r.bytes(wi.name, sizeof wi.name);
+  wi.min_range = r.i16();
+  wi.max_range = r.i16();
+  r.bytes(wi.guidance, sizeof wi.guidance);
+  r.bytes(wi.energy_blast, sizeof wi.energy_blast);
+  wi.picture_column = r.i16();
+  wi.picture_row = r.i16();
+}
+
+void write_weapon_info(RecordWriter& w, const WeaponInfo& wi) {
+  w.bytes(wi.name, sizeof wi.name);
+  w.i16(wi.min_range);
+  w.i16(wi.max_range);
+  w.bytes(wi.guidance, sizeof wi.guidance);
+  w.bytes(wi.energy_blast, sizeof wi.energy_blast);
+  w.i16(wi.picture_column);
+  w.i16(wi.picture_row);
+}
+
+void read_planet_info(RecordReader& r, PlanetInfo& p) {
+  r.bytes(p.name, sizeof p.name);
+  r.bytes(p.system_name, sizeof p.system_name);
+  p.type = static_cast<char>(r.u8());
+  r.bytes(p.unused_31, sizeof p.unused_31);
+  p.weather = static_cast<char>(r.u8());
+  p.temperature = static_cast<char>(r.u8());
+  p.satellites = r.u8();
+  p.lifeforms = r.u8();
+  p.minerals = r.u8();
+  r.bytes(p.starstation, sizeof p.starstation);
+  r.bytes(p.starbase, sizeof p.starbase);
+  p.tech_level = r.u8();
+  r.bytes(p.class_level, sizeof p.class_level);
+  p.inflation = r.u8();
+  p.legality = r.u8();
+  r.bytes(p.unused_68, sizeof p.unused_68);
+  p.chart_x = r.i16();
+  p.chart_y = r.i16();
+}
+
+void write_planet_info(RecordWriter& w, const PlanetInfo& p) {
+  w.bytes(p.name, sizeof p.name);
+  w.bytes(p.system_name, sizeof p.system_name);
+  w.u8(static_cast<uint8_t>(p.type));
+  w.bytes(p.unused_31, sizeof p.unused_31);
+  w.u8(static_cast<uint8_t>(p.weather));
+  w.u8(static_cast<uint8_t>(p.temperature));
+  w.u8(p.satellites);
+  w.u8(p.lifeforms);
+  w.u8(p.minerals);
+  w.bytes(p.starstation, sizeof p.starstation);
+  w.bytes(p.starbase, sizeof p.starbase);
+  w.u8(p.tech_level);
+  w.bytes(p.class_level, sizeof p.class_level);
+  w.u8(p.inflation);
+  w.u8(p.legality);
+  w.bytes(p.unused_68, sizeof p.unused_68);
+  w.i16(p.chart_x);
+  w.i16(p.chart_y);
+}
+
+void read_star_info(RecordReader& r, StarInfo& s) {
+  r.bytes(s.name, sizeof s.name);
+  r.bytes(s.species, sizeof s.species);
+  r.bytes(s.alliance, sizeof s.alliance);
+  r.bytes(s.location, sizeof s.location);
+  s.planets = r.u8();
+  s.starstations = r.u8();
+  s.starbases = r.u8();
+  r.bytes(s.chart_name, sizeof s.chart_name);
+  s.chart_x = r.i16();
+  s.chart_y = r.i16();
+}
+
+void write_star_info(RecordWriter& w, const StarInfo& s) {
+  w.bytes(s.name, sizeof s.name);
+  w.bytes(s.species, sizeof s.species);
+  w.bytes(s.alliance, sizeof s.alliance);
+  w.bytes(s.location, sizeof s.location);
+  w.u8(s.planets);
+  w.u8(s.starstations);
+  w.u8(s.starbases);
+  w.bytes(s.chart_name, sizeof s.chart_name);
+  w.i16(s.chart_x);
+  w.i16(s.chart_y);
+}
+
+void write_navdata_entry(RecordWriter& w, const char* name, uint16_t id) {
+  w.bytes(name, std::strlen(name) + 1);
+  w.u16(id);
+}
+
+void write_message_entry(RecordWriter& w, const char* voice, const char* text) {
+  w.bytes(voice, std::strlen(voice) + 1);
+  w.bytes(text, std::strlen(text) + 1);
+}
+
+// ---- parsers ----
+
+namespace {
+
+template <size_t N>
+bool terminated(const char (&field)[N]) {
+  return std::memchr(field, 0, N) != nullptr;
+}
+
+std::string row_error(const char* table, int row, const char* what) {
+  char text[160];
+  std::snprintf(text, sizeof text, "%s row %d: %s", table, row, what);
+  return text;
+}
+
+bool size_error(const char* table, size_t size, int rows, int record_size, std::string* error) {
+  size_t needed = static_cast<size_t>(rows) * static_cast<size_t>(record_size);
+  if (size >= needed) return false;
+  char text[160];
+  std::snprintf(text, sizeof text, "%s: record of %zu bytes, %d rows of %d need %zu", table,
+                size, rows, record_size, needed);
+  *error = text;
+  return true;
+}
+
+// Reads `rows` records into a scratch table, checks each, and copies them out only when all
+// are good.
+template <class T, class Read, class Check>
+bool parse_table(const char* table, const uint8_t* data, size_t size, int rows, int record_size,
+                 T* out, std::string* error, Read read, Check check) {
+  std::string scratch_error;
+  if (!error) error = &scratch_error;
+  if (size_error(table, size, rows, record_size, error)) return false;
+  std::vector<T> scratch(static_cast<size_t>(rows));
+  for (int row = 0; row < rows; ++row) {
+    RecordReader r(data + static_cast<size_t>(row) * record_size, static_cast<size_t>(record_size));
+    read(r, scratch[row]);
+    const char* problem = r.ok() ? check(scratch[row]) : "record cut short";
+    if (problem) {
+      *error = row_error(table, row, problem);
+      return false;
+    }
+  }
+  std::copy(scratch.begin(), scratch.end(), out);
+  return true;
+}
+
+const char* kNoTerminator = "text without its terminator";
+
+}  // namespace
+
+bool parse_systems_idx(const uint8_t* data, size_t size, SystemInfo* out, std::string* error) {
+  return parse_table("SYSTEMS.IDX", data, size, kSystemRows, kSystemInfoSize, out, error,
+                     read_system_info, [](const SystemInfo& s) -> const char* {
+                       if (!terminated(s.name)) return kNoTerminator;
+                       // Repairs walk the part list by this count.
+                       if (s.part_count > kSystemPartsMax) return "more than 20 parts";
+                       return nullptr;
+                     });
+}
+
+bool parse_power_idx(const uint8_t* data, size_t size, PowerInfo* out, std::string* error) {
+  return parse_table("POWER.IDX", data, size, kPowerRows, kPowerInfoSize, out, error,
+                     read_power_info, [](const PowerInfo& p) -> const char* {
+                       return terminated(p.name) ? nullptr : kNoTerminator;
+                     });
+}
+
+bool parse_items_idx(const uint8_t* data, size_t size, ItemInfo* out, std::string* error) {
+  return parse_table("ITEMS.IDX", data, size, kItemRows, kItemInfoSize, out, error,
+                     read_item_info, [](const ItemInfo& i) -> const char* {
+                       if (!terminated(i.name) || !terminated(i.technology) ||
+                           !terminated(i.system_text))
+                         return kNoTerminator;
+                       // The stores index their bays by it.
+                       if (i.storage_location > kStorageLocationMax) return "bad storage location";
+                       return nullptr;
+                     });
+}
+
+bool parse_weapons_idx(const uint8_t* data, size_t size, WeaponInfo* out, std::string* error) {
+  return parse_table("WEAPONS.IDX", data, size, kWeaponRows, kWeaponInfoSize, out, error,
+                     read_weapon_info, [](const WeaponInfo& w) -> const char* {
+                       if (!terminated(w.name) || !terminated(w.guidance) ||
+                           !terminated(w.energy_blast))
+                         return kNoTerminator;
+                       return nullptr;
+                     });
+}
+
+bool parse_planet_idx(const uint8_t* data, size_t size, PlanetInfo* out, std::string* error) {
+  return parse_table("PLANET.IDX", data, size, kPlanetRows, kPlanetInfoSize, out, error,
+                     read_planet_info, [](const PlanetInfo& p) -> const char* {
+                       if (!terminated(p.name) || !terminated(p.system_name) ||
+                           !terminated(p.starstation) || !terminated(p.starbase) ||
+                           !terminated(p.class_level))
+                         return kNoTerminator;
+                       return nullptr;
+                     });
+}
+
+bool parse_star_idx(const uint8_t* data, size_t size, StarInfo* out, std::string* error) {
+  return parse_table("STAR.IDX", data, size, kStarRows, kStarInfoSize, out, error,
+                     read_star_info, [](const StarInfo& s) -> const char* {
+                       if (!terminated(s.name) || !terminated(s.species) ||
+                           !terminated(s.alliance) || !terminated(s.location) ||
+                           !terminated(s.chart_name))
+                         return kNoTerminator;
+                       return nullptr;
+                     });
+}
+
+bool parse_navdata(const char* block, size_t size, NameTree* tree, std::string* error) {
+  // First check that every entry, with its NUL and both id bytes, lies inside the record.
+  for (size_t pos = 0; pos < size;) {
+    const void* nul = std::memchr(block + pos, 0, size - pos);
+    size_t end = nul ? static_cast<size_t>(static_cast<const char*>(nul) - block) : size;
+    if (!nul || size - end < 3) {
+      if (error) {
+        char text[128];
+        std::snprintf(text, sizeof text, "NAVDATA.IDX: entry at %zu runs past the record of %zu bytes",
+                      pos, size);
+        *error = text;
+      }
+      return false;
+    }
+    pos = end + 3;
+  }
+  for (size_t pos = 0; pos < size;) {
+    const char* name = block + pos;
+    size_t end = pos + std::strlen(name);
+    uint16_t id = static_cast<uint16_t>(static_cast<uint8_t>(block[end + 1]) |
+                                        static_cast<uint8_t>(block[end + 2]) << 8);
+    tree->Insert(name, id);
+    pos = end + 3;
+  }
+  return true;
+}
+
+bool parse_messages(const char* block, size_t size, MessageInfo* table, std::string* error) {
+  std::vector<MessageInfo> rows(kMessageRows);
+  size_t pos = 0;
+  for (int row = 0; row < kMessageRows; ++row) {
+    const char* texts[2] = {};
+    for (const char*& t : texts) {
+      const void* nul = pos < size ? std::memchr(block + pos, 0, size - pos) : nullptr;
+      if (!nul) {
+        if (error) {
+          char text[128];
+          std::snprintf(text, sizeof text,
+                        "MESSAGE.IDX: record of %zu bytes ends in row %d of %d", size, row,
+                        kMessageRows);
+          *error = text;
+        }
+        return false;
+      }
+      t = block + pos;
+      pos = static_cast<size_t>(static_cast<const char*>(nul) - block) + 1;
+    }
+    rows[row].voice = texts[0];
+    rows[row].text = texts[1];
+  }
+  std::copy(rows.begin(), rows.end(), table);
+  return true;
+}
+
+// ---- loading ----
+
+namespace {
+
+IdxRecordSource g_record_source = nullptr;
+
+bool fetch(const char* record_name, std::vector<uint8_t>* out) {
+  return g_record_source ? g_record_source(record_name, out) : idx_fetch_record(record_name, out);
+}
+
+[[noreturn]] void unable_to_access(const char* table, const std::string& reason) {
+  if (!reason.empty()) i_fprintf(stderr, "%s\n", reason.c_str());
+  std::string message = std::string("unable to access ") + table;
+  log_internal_error(message.c_str());
+}
+
+template <class T, class Parse>
+int16_t load_table(T*& global, const char* table, const char* record_name, int rows,
+                   Parse parse) {
+  if (global) return 0;
+  std::vector<uint8_t> record;
+  if (!fetch(record_name, &record)) unable_to_access(table, "");
+  T* loaded = new (std::nothrow) T[static_cast<size_t>(rows)];
+  if (!loaded) log_internal_error("out of memory");
+  std::string error;
+  if (!parse(record.data(), record.size(), loaded, &error)) {
+    delete[] loaded;
+    unable_to_access(table, error);
+  }
+  global = loaded;
+  return 0;
+}
+
+// A copy of the whole record, kept for the texts that point into it.
+char* copy_block(const std::vector<uint8_t>& record) {
+  char* block = new (std::nothrow) char[record.size() + 1];
+  if (!block) log_internal_error("out of memory");
+  if (!record.empty()) std::memcpy(block, record.data(), record.size());
+  block[record.size()] = 0;
+  return block;
+}
+
+int16_t load_navdata() {
+  if (g_navdata_names) return 0;
+  std::vector<uint8_t> record;
+  if (!fetch("navdata.idx", &record)) unable_to_access("NAVDATA.IDX", "");
+  char* block = copy_block(record);
+  NameTree* tree = new (std::nothrow) NameTree();
+  if (!tree) log_internal_error("out of memory");
+  std::string error;
+  if (!parse_navdata(block, record.size(), tree, &error)) {
+    delete tree;
+    delete[] block;
+    unable_to_access("NAVDATA.IDX", error);
+  }
+  g_navdata_block = block;
+  g_navdata_names = tree;
+  return 0;
+}
+
+int16_t load_messages() {
+  if (g_message_block) return 0;
+  std::vector<uint8_t> record;
+  if (!fetch("message.idx", &record)) unable_to_access("MESSAGE.IDX", "");
+  char* block = copy_block(record);
+  std::string error;
+  if (!parse_messages(block, record.size(), g_message_table, &error)) {
+    delete[] block;
+    unable_to_access("MESSAGE.IDX", error);
+  }
+  g_message_block = block;
+  return 0;
+}
+
+}  // namespace
+
+void set_idx_record_source(IdxRecordSource source) { g_record_source = source; }
+
+int16_t load_databases() {
+  int16_t result = 0;
+  if ((result = load_table(g_systems_idx, "SYSTEMS.IDX", "systems.idx", kSystemRows,
+                           parse_systems_idx)))
+    return result;
+  if ((result = load_table(g_power_idx, "POWER.IDX", "power.idx", kPowerRows, parse_power_idx)))
+    return result;
+  if ((result = load_table(g_items_idx, "ITEMS.IDX", "items.idx", kItemRows, parse_items_idx)))
+    return result;
+  if ((result = load_table(g_weapons_idx, "WEAPONS.IDX", "weapons.idx", kWeaponRows,
+                           parse_weapons_idx)))
+    return result;
+  if ((result = load_table(g_planet_idx, "PLANET.IDX", "planet.idx", kPlanetRows,
+                           parse_planet_idx)))
+    return result;
+  if ((result = load_table(g_star_idx, "STAR.IDX", "star.idx", kStarRows, parse_star_idx)))
+    return result;
+  if ((result = load_navdata())) return result;
+  return load_messages();
+}
+
+void free_databases() {
+  for (MessageInfo& m : g_message_table) m = MessageInfo{};
+  delete[] g_message_block;
+  g_message_block = nullptr;
+  delete g_navdata_names;
+  g_navdata_names = nullptr;
+  delete[] g_navdata_block;
+  g_navdata_block = nullptr;
+  delete[] g_star_idx;
+  g_star_idx = nullptr;
+  delete[] g_planet_idx;
+  g_planet_idx = nullptr;
+  delete[] g_weapons_idx;
+  g_weapons_idx = nullptr;
+  delete[] g_items_idx;
+  g_items_idx = nullptr;
+  delete[] g_power_idx;
+  g_power_idx = nullptr;
+  delete[] g_systems_idx;
+  g_systems_idx = nullptr;
+}
