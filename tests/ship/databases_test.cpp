@@ -1,0 +1,411 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+
+#include "databases.h"
+#include "errorlog.h"
+#include "idx_data.h"
+#include "playership.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct FatalExit {
+  std::string message;
+};
+void throwing_fatal(const char* message) { throw FatalExit{message}; }
+
+// The records the loader sees, by name, and how often each was asked for.
+std::map<std::string, std::vector<uint8_t>> g_records;
+int g_fetches = 0;
+
+bool test_source(const char* name, std::vector<uint8_t>* out) {
+  ++g_fetches;
+  auto it = g_records.find(name);
+  if (it == g_records.end()) return false;
+  *out = it->second;
+  return true;
+}
+
+const std::map<std::string, std::vector<uint8_t>>& starter_records() {
+  static std::map<std::string, std::vector<uint8_t>> records = [] {
+    std::vector<IdxRecordImage> images;
+    std::string error;
+    EXPECT_TRUE(idx_build_records(std::string(VORK_SOURCE_DIR) + "/data/idx", &images, &error))
+        << error;
+    std::map<std::string, std::vector<uint8_t>> m;
+    for (IdxRecordImage& i : images) m[i.name] = std::move(i.bytes);
+    return m;
+  }();
+  return records;
+}
+
+class Databases : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    old_ = fs::current_path();
+    dir_ = fs::temp_directory_path() / ("vork_idx_" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+    fs::current_path(dir_);  // an internal error writes KESTRAVO.LOG here
+    set_frontend_fatal_hook(throwing_fatal);
+    set_idx_record_source(test_source);
+    g_records = starter_records();
+    g_fetches = 0;
+  }
+  void TearDown() override {
+    PlayerShip::FreeDatabases();
+    set_idx_record_source(nullptr);
+    set_frontend_fatal_hook(nullptr);
+    fs::current_path(old_);
+    fs::remove_all(dir_);
+  }
+  static std::string load_error() {
+    try {
+      PlayerShip::LoadDatabases();
+    } catch (const FatalExit& e) {
+      std::ifstream in("KESTRAVO.LOG");
+      std::string line;
+      std::getline(in, line);
+      fs::remove("KESTRAVO.LOG");
+      return line;
+    }
+    return "";
+  }
+  fs::path old_, dir_;
+};
+
+void expect_all_free() {
+  EXPECT_EQ(g_systems_idx, nullptr);
+  EXPECT_EQ(g_power_idx, nullptr);
+  EXPECT_EQ(g_items_idx, nullptr);
+  EXPECT_EQ(g_weapons_idx, nullptr);
+  EXPECT_EQ(g_planet_idx, nullptr);
+  EXPECT_EQ(g_star_idx, nullptr);
+  EXPECT_EQ(g_navdata_names, nullptr);
+  EXPECT_EQ(g_navdata_block, nullptr);
+  EXPECT_EQ(g_message_block, nullptr);
+  for (const MessageInfo& m : g_message_table) EXPECT_EQ(m.text, nullptr);
+}
+
+int count_fields(const char* text) {
+  int n = 0;
+  for (const char* p = std::strstr(text, "%s"); p; p = std::strstr(p + 2, "%s")) ++n;
+  return n;
+}
+
+}  // namespace
+
+TEST_F(Databases, StarterDataLoadsOnceAndFreesCompletely) {
+  expect_all_free();
+  ASSERT_EQ(PlayerShip::LoadDatabases(), 0);
+  EXPECT_EQ(g_fetches, 8);
+  const SystemInfo* systems = g_systems_idx;
+  const char* messages = g_message_block;
+
+  // A second load keeps the first tables and asks for nothing.
+  EXPECT_EQ(PlayerShip::LoadDatabases(), 0);
+  EXPECT_EQ(g_fetches, 8);
+  EXPECT_EQ(g_systems_idx, systems);
+  EXPECT_EQ(g_message_block, messages);
+
+  PlayerShip::FreeDatabases();
+  expect_all_free();
+  PlayerShip::FreeDatabases();  // a second free is harmless
+  EXPECT_EQ(PlayerShip::LoadDatabases(), 0);
+  EXPECT_EQ(g_fetches, 16);
+}
+
+TEST_F(Databases, StarterDataMakesSense) {
+  ASSERT_EQ(PlayerShip::LoadDatabases(), 0);
+  EXPECT_STREQ(g_systems_idx[21].Name(), "CARGO BAY 1");
+  EXPECT_STREQ(g_systems_idx[2].Name(), "NAVITRON COMPUTER");
+  // Component systems name their component slot as the replacement unit.
+  const int components[4][2] = {{39, 990}, {40, 991}, {51, 992}, {52, 993}};
+  for (auto [row, code] : components) EXPECT_EQ(g_systems_idx[row].PartItem(0), code);
+  for (int r = 0; r < kSystemRows; ++r) {
+    EXPECT_GE(g_systems_idx[r].PartCount(), 2) << r;
+    EXPECT_GT(g_systems_idx[r].RepairTime(), 0) << r;
+  }
+  EXPECT_STREQ(g_items_idx[26].Name(), "PROVISIONS");
+  EXPECT_STREQ(g_items_idx[331].Name(), "HYPERION SUBSPACE DEVICE");
+  for (int code : {58, 67, 71, 168, 225}) EXPECT_EQ(g_items_idx[code].StorageLocation(), 5);
+  for (int code = 341; code <= 357; ++code) EXPECT_EQ(g_items_idx[code].StorageLocation(), 4);
+  EXPECT_STREQ(g_weapons_idx[283 - kFirstWeaponItem].Name(), g_items_idx[283].Name());
+  EXPECT_LE(g_power_idx[13].Minimum(), g_power_idx[13].Maximum());
+
+  // Every planet lies in a star system, and the systems count their planets.
+  std::map<std::string, int> planets;
+  for (int p = 0; p < kPlanetRows; ++p) ++planets[g_planet_idx[p].SystemName()];
+  for (int s = 0; s < kStarRows; ++s) {
+    EXPECT_EQ(g_star_idx[s].PlanetCount(), planets[g_star_idx[s].name]) << g_star_idx[s].name;
+    planets.erase(g_star_idx[s].name);
+  }
+  EXPECT_TRUE(planets.empty());
+  EXPECT_STREQ(g_planet_idx[0].name, "EARTH");
+  EXPECT_STREQ(g_planet_idx[0].starstation, "ASTCOMHQ");
+
+  EXPECT_STRNE(g_navdata_names->Lookup(1), "UNKNOWN");
+  EXPECT_STREQ(g_navdata_names->Lookup(0), "UNKNOWN");
+
+  // Rows 536-539 are formats for the system names of rows 450-502; no other text has a field.
+  for (int row = 0; row < kMessageRows; ++row) {
+    const MessageInfo& m = g_message_table[row];
+    bool format = row >= 536 && row <= 539;
+    EXPECT_EQ(count_fields(m.Text()), format ? 1 : 0) << row;
+    if (row >= 450 && row <= 502) {
+      EXPECT_STRNE(m.Text(), "") << row;
+    }
+    EXPECT_LE(std::strlen(m.Text()), 127u) << row;
+  }
+  for (int row : {164, 165, 211, 263, 391, 402, 414, 428, 523, 545, 556, 564, 575, 576})
+    EXPECT_STRNE(g_message_table[row].Voice(), "") << row;
+}
+
+TEST_F(Databases, MissingOrShortRecordsEndInTheInternalError) {
+  struct Case {
+    const char* record;
+    int keep;  // bytes left of the record; -1: the record is missing
+    const char* log;
+  } cases[] = {
+      {"systems.idx", -1, "KESTRAVO: unable to access SYSTEMS.IDX"},
+      {"items.idx", 358 * 57 - 1, "KESTRAVO: unable to access ITEMS.IDX"},
+      {"star.idx", 0, "KESTRAVO: unable to access STAR.IDX"},
+      {"message.idx", 100, "KESTRAVO: unable to access MESSAGE.IDX"},
+  };
+  for (const Case& c : cases) {
+    g_records = starter_records();
+    if (c.keep < 0) g_records.erase(c.record);
+    else g_records[c.record].resize(static_cast<size_t>(c.keep));
+    EXPECT_EQ(load_error(), c.log) << c.record;
+    PlayerShip::FreeDatabases();
+  }
+  // A navigation name that runs off the end of its record.
+  g_records = starter_records();
+  g_records["navdata.idx"].pop_back();
+  EXPECT_EQ(load_error(), "KESTRAVO: unable to access NAVDATA.IDX");
+  // The tables before the failing one stay loaded; the next load fetches only the rest.
+  EXPECT_NE(g_star_idx, nullptr);
+  EXPECT_EQ(g_navdata_names, nullptr);
+  g_records = starter_records();
+  g_fetches = 0;
+  EXPECT_EQ(PlayerShip::LoadDatabases(), 0);
+  EXPECT_EQ(g_fetches, 2);
+}
+
+TEST(DatabaseParse, FixedTablesCheckSizeAndTexts) {
+  const std::vector<uint8_t>& systems = starter_records().at("systems.idx");
+  const std::vector<uint8_t>& items = starter_records().at("items.idx");
+  std::vector<SystemInfo> sys(kSystemRows);
+  std::vector<ItemInfo> its(kItemRows);
+  std::string error;
+  EXPECT_TRUE(parse_systems_idx(systems.data(), systems.size(), sys.data(), &error)) << error;
+  EXPECT_FALSE(parse_systems_idx(systems.data(), systems.size() - 1, sys.data(), &error));
+  EXPECT_EQ(error, "SYSTEMS.IDX: record of 10069 bytes, 95 rows of 106 need 10070");
+
+  struct Case {
+    size_t offset;  // into the record of row 3
+    std::vector<uint8_t> bytes;
+    const char* error;
+  } system_cases[] = {
+      {0, std::vector<uint8_t>(62, 'A'), "SYSTEMS.IDX row 3: text without its terminator"},
+      {62, {21, 0}, "SYSTEMS.IDX row 3: more than 20 parts"},
+  };
+  for (const Case& c : system_cases) {
+    std::vector<uint8_t> bad = systems;
+    std::copy(c.bytes.begin(), c.bytes.end(), bad.begin() + 3 * kSystemInfoSize + c.offset);
+    EXPECT_FALSE(parse_systems_idx(bad.data(), bad.size(), sys.data(), &error));
+    EXPECT_EQ(error, c.error);
+  }
+  Case item_cases[] = {
+      {36, {'A', 'B', 'C'}, "ITEMS.IDX row 3: text without its terminator"},
+      {39, std::vector<uint8_t>(11, 'S'), "ITEMS.IDX row 3: text without its terminator"},
+      {35, {6}, "ITEMS.IDX row 3: bad storage location"},
+  };
+  for (const Case& c : item_cases) {
+    std::vector<uint8_t> bad = items;
+    std::copy(c.bytes.begin(), c.bytes.end(), bad.begin() + 3 * kItemInfoSize + c.offset);
+    EXPECT_FALSE(parse_items_idx(bad.data(), bad.size(), its.data(), &error));
+    EXPECT_EQ(error, c.error);
+  }
+  // A longer record is fine: only rows x size bytes are read.
+  std::vector<uint8_t> longer = items;
+  longer.resize(longer.size() + 9, 0xEE);
+  EXPECT_TRUE(parse_items_idx(longer.data(), longer.size(), its.data(), &error));
+}
+
+TEST(DatabaseParse, NavdataEntriesMustLieInsideTheRecord) {
+  auto record = [](std::initializer_list<std::pair<const char*, uint16_t>> entries) {
+    std::vector<uint8_t> out;
+    RecordWriter w(&out);
+    for (auto [name, id] : entries) write_navdata_entry(w, name, id);
+    return std::string(out.begin(), out.end());
+  };
+  std::string good = record({{"DELTA", 40}, {"ALPHA", 10}, {"OMEGA", 90}, {"ALPHA TWO", 10}});
+  {
+    NameTree tree;
+    std::string error;
+    // The last entry ends exactly at the record's end.
+    ASSERT_TRUE(parse_navdata(good.data(), good.size(), &tree, &error)) << error;
+    EXPECT_STREQ(tree.Lookup(40), "DELTA");
+    EXPECT_STREQ(tree.Lookup(10), "ALPHA");  // the first inserted of a key wins
+    EXPECT_STREQ(tree.Lookup(90), "OMEGA");
+    EXPECT_STREQ(tree.Lookup(11), "UNKNOWN");
+  }
+  struct Case {
+    const char* what;
+    std::string bytes;
+  } bad[] = {
+      {"id cut to one byte", good.substr(0, good.size() - 1)},
+      {"id missing", good.substr(0, good.size() - 2)},
+      {"name without its NUL", good.substr(0, good.size() - 3)},
+      {"name cut short", good.substr(0, good.size() - 5)},
+  };
+  for (const Case& c : bad) {
+    NameTree tree;
+    std::string error;
+    EXPECT_FALSE(parse_navdata(c.bytes.data(), c.bytes.size(), &tree, &error)) << c.what;
+    EXPECT_NE(error.find("runs past the record"), std::string::npos) << c.what;
+    EXPECT_STREQ(tree.Lookup(40), "UNKNOWN") << c.what;  // nothing was inserted
+  }
+  NameTree empty;
+  EXPECT_TRUE(parse_navdata("", 0, &empty, nullptr));
+}
+
+TEST(DatabaseParse, MessagesNeedAll581Pairs) {
+  std::vector<uint8_t> out;
+  RecordWriter w(&out);
+  for (int i = 0; i < kMessageRows; ++i) write_message_entry(w, i ? "V.WAV" : "", i ? "TEXT" : "");
+  std::string block(out.begin(), out.end());
+  std::vector<MessageInfo> table(kMessageRows);
+  std::string error;
+  ASSERT_TRUE(parse_messages(block.data(), block.size(), table.data(), &error)) << error;
+  EXPECT_STREQ(table[0].Voice(), "");
+  EXPECT_STREQ(table[580].Text(), "TEXT");
+  EXPECT_STREQ(table[580].Voice(), "V.WAV");
+
+  std::vector<MessageInfo> untouched(kMessageRows);
+  for (size_t cut : {size_t{1}, size_t{6}, block.size() / 2, block.size()}) {
+    std::string shorter = block.substr(0, block.size() - cut);
+    EXPECT_FALSE(parse_messages(shorter.data(), shorter.size(), untouched.data(), &error)) << cut;
+    EXPECT_NE(error.find("ends in row"), std::string::npos);
+    EXPECT_EQ(untouched[0].text, nullptr);  // nothing filled in
+  }
+}
+
+TEST(DatabaseRecords, ImagesHaveTheFieldOffsets) {
+  SystemInfo s{};
+  std::strcpy(s.name, "HULL");
+  s.part_count = 2;
+  s.part_items[0] = 992;
+  s.part_items[19] = 0x1234;
+  s.repair_time = 0xBEEF;
+  std::vector<uint8_t> img;
+  RecordWriter w(&img);
+  write_system_info(w, s);
+  ASSERT_EQ(img.size(), static_cast<size_t>(kSystemInfoSize));
+  EXPECT_EQ(img[62], 2);
+  EXPECT_EQ(img[64] | img[65] << 8, 992);
+  EXPECT_EQ(img[102] | img[103] << 8, 0x1234);
+  EXPECT_EQ(img[104] | img[105] << 8, 0xBEEF);
+
+  ItemInfo it{};
+  it.base_price = -2;
+  it.storage_location = 3;
+  it.weight = 0x0102;
+  it.restock = 0x0304;
+  it.stock_base = 0x0506;
+  img.clear();
+  write_item_info(w, it);
+  ASSERT_EQ(img.size(), static_cast<size_t>(kItemInfoSize));
+  EXPECT_EQ(img[31], 0xFE);
+  EXPECT_EQ(img[34], 0xFF);
+  EXPECT_EQ(img[35], 3);
+  EXPECT_EQ(img[50], 2);
+  EXPECT_EQ(img[53], 4);
+  EXPECT_EQ(img[55], 6);
+
+  PlanetInfo p{};
+  p.type = 'W';
+  p.weather = 'C';
+  p.temperature = 'T';
+  p.tech_level = 9;
+  p.inflation = 4;
+  p.legality = 1;
+  p.chart_x = 300;
+  p.chart_y = -1;
+  img.clear();
+  write_planet_info(w, p);
+  ASSERT_EQ(img.size(), static_cast<size_t>(kPlanetInfoSize));
+  EXPECT_EQ(img[30], 'W');
+  EXPECT_EQ(img[37], 'C');
+  EXPECT_EQ(img[38], 'T');
+  EXPECT_EQ(img[62], 9);
+  EXPECT_EQ(img[66], 4);
+  EXPECT_EQ(img[67], 1);
+  EXPECT_EQ(img[77] | img[78] << 8, 300);
+  EXPECT_EQ(img[79], 0xFF);
+
+  StarInfo st{};
+  st.planets = 3;
+  st.starbases = 1;
+  st.chart_x = 0x0A0B;
+  st.chart_y = 7;
+  img.clear();
+  write_star_info(w, st);
+  ASSERT_EQ(img.size(), static_cast<size_t>(kStarInfoSize));
+  EXPECT_EQ(img[57], 3);
+  EXPECT_EQ(img[59], 1);
+  EXPECT_EQ(img[69], 0x0B);
+  EXPECT_EQ(img[71], 7);
+
+  WeaponInfo wi{};
+  wi.min_range = 5;
+  wi.max_range = 60;
+  wi.picture_column = 2;
+  wi.picture_row = 9;
+  img.clear();
+  write_weapon_info(w, wi);
+  ASSERT_EQ(img.size(), static_cast<size_t>(kWeaponInfoSize));
+  EXPECT_EQ(img[18], 5);
+  EXPECT_EQ(img[20], 60);
+  EXPECT_EQ(img[40], 2);
+  EXPECT_EQ(img[42], 9);
+
+  PowerInfo pw{};
+  pw.maximum = 25;
+  pw.minimum = 10;
+  img.clear();
+  write_power_info(w, pw);
+  ASSERT_EQ(img.size(), static_cast<size_t>(kPowerInfoSize));
+  EXPECT_EQ(img[25], 25);
+  EXPECT_EQ(img[27], 10);
+}
+
+TEST(DatabaseRecords, StarterRecordsRoundTripExactly) {
+  // Reading every record and writing it again gives the same bytes.
+  auto round_trip = [](const char* name, int rows, int size, auto read, auto write, auto blank) {
+    const std::vector<uint8_t>& rec = starter_records().at(name);
+    std::vector<uint8_t> again;
+    RecordWriter w(&again);
+    for (int i = 0; i < rows; ++i) {
+      RecordReader r(rec.data() + static_cast<size_t>(i) * size, static_cast<size_t>(size));
+      auto record = blank;
+      read(r, record);
+      write(w, record);
+    }
+    EXPECT_EQ(again, rec) << name;
+  };
+  round_trip("systems.idx", kSystemRows, kSystemInfoSize, read_system_info, write_system_info, SystemInfo{});
+  round_trip("power.idx", kPowerRows, kPowerInfoSize, read_power_info, write_power_info, PowerInfo{});
+  round_trip("items.idx", kItemRows, kItemInfoSize, read_item_info, write_item_info, ItemInfo{});
+  round_trip("weapons.idx", kWeaponRows, kWeaponInfoSize, read_weapon_info, write_weapon_info, WeaponInfo{});
+  round_trip("planet.idx", kPlanetRows, kPlanetInfoSize, read_planet_info, write_planet_info, PlanetInfo{});
+  round_trip("star.idx", kStarRows, kStarInfoSize, read_star_info, write_star_info, StarInfo{});
+}
