@@ -9,7 +9,7 @@ bool is_leap_year(int year) { return (year % 4 == 0 && year % 100 != 0) || year 
 }  // namespace
 
 const char* date_text(uint32_t clock) {
-  static char text[32];
+  static char text[48];
   int year = kClockFirstYear;
   for (;;) {
     uint32_t year_minutes = (is_leap_year(year) ? 366u : 365u) * kMinutesPerDay;
@@ -34,7 +34,7 @@ const char* time_text(uint32_t clock) {
 }
 
 const char* date_time_text(uint32_t clock) {
-  static char text[64];
+  static char text[96];
   std::snprintf(text, sizeof text, "%s %s", date_text(clock), time_text(clock));
   return text;
 }
