@@ -41,10 +41,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   --size;
   switch (which) {
     case 0: fixed<SystemInfo>(data, size, kSystemRows, parse_systems_idx); break;
-    case 1: fixed<PowerInfo>(data, size, kPowerRows, parse_power_idx); break;
+    case 1: fixed<PowerInfo>(data, size, kPowerConsumers, parse_power_idx); break;
     case 2: fixed<ItemInfo>(data, size, kItemRows, parse_items_idx); break;
     case 3: fixed<WeaponInfo>(data, size, kWeaponRows, parse_weapons_idx); break;
-    case 4: fixed<PlanetInfo>(data, size, kPlanetRows, parse_planet_idx); break;
+    case 4: fixed<PlanetInfo>(data, size, kLocations, parse_planet_idx); break;
     case 5: fixed<StarInfo>(data, size, kStarRows, parse_star_idx); break;
     case 6: {
       // An exact-size copy, so any read past the record is caught.

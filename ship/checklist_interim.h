@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "list_interim.h"
+#include "linkedlist.h"
 
 struct CommandMessage {
   uint16_t id = 9999;

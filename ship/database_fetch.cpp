@@ -7,10 +7,10 @@
 #include "databases.h"
 #include "mfs.h"
 
-bool idx_fetch_record(const char* record_name, std::vector<uint8_t>* out) {
-  MfsSlot* slot = MfsFindEntry(g_idx_library, record_name);
+bool idx_fetch_record(int library, const char* record_name, std::vector<uint8_t>* out) {
+  MfsSlot* slot = MfsFindEntry(library, record_name);
   if (!slot) return false;
-  const uint8_t* data = static_cast<const uint8_t*>(DerefLink(g_idx_library, slot));
+  const uint8_t* data = static_cast<const uint8_t*>(DerefLink(library, slot));
   if (!data) return false;
   out->assign(data, data + slot->size);
   return true;

@@ -2,4 +2,4 @@
 // source is installed (set_idx_record_source).
 #include "databases.h"
 
-bool idx_fetch_record(const char*, std::vector<uint8_t>*) { return false; }
+bool idx_fetch_record(int, const char*, std::vector<uint8_t>*) { return false; }

@@ -7,6 +7,7 @@
 
 #include "console.h"
 #include "errorlog.h"
+#include "playership.h"
 
 SystemInfo* g_systems_idx = nullptr;
 PowerInfo* g_power_idx = nullptr;
@@ -22,33 +23,33 @@ int g_idx_library = 0;
 
 // ---- serializers ----
 
-void read_system_info(RecordReader& r, SystemInfo& s) {
+void read_system_info(ByteReader& r, SystemInfo& s) {
   r.bytes(s.name, sizeof s.name);
   s.part_count = r.u16();
-  for (uint16_t& p : s.part_items) p = r.u16();
+  r.u16s(s.parts);
   s.repair_time = r.u16();
 }
 
-void write_system_info(RecordWriter& w, const SystemInfo& s) {
+void write_system_info(ByteWriter& w, const SystemInfo& s) {
   w.bytes(s.name, sizeof s.name);
   w.u16(s.part_count);
-  for (uint16_t p : s.part_items) w.u16(p);
+  w.u16s(s.parts);
   w.u16(s.repair_time);
 }
 
-void read_power_info(RecordReader& r, PowerInfo& p) {
+void read_power_info(ByteReader& r, PowerInfo& p) {
   r.bytes(p.name, sizeof p.name);
   p.maximum = r.u16();
   p.minimum = r.u16();
 }
 
-void write_power_info(RecordWriter& w, const PowerInfo& p) {
+void write_power_info(ByteWriter& w, const PowerInfo& p) {
   w.bytes(p.name, sizeof p.name);
   w.u16(p.maximum);
   w.u16(p.minimum);
 }
 
-void read_item_info(RecordReader& r, ItemInfo& i) {
+void read_item_info(ByteReader& r, ItemInfo& i) {
   r.bytes(i.name, sizeof i.name);
   i.base_price = r.i32();
   i.storage_location = r.u8();
@@ -60,7 +61,7 @@ void read_item_info(RecordReader& r, ItemInfo& i) {
   i.stock_base = r.u16();
 }
 
-void write_item_info(RecordWriter& w, const ItemInfo& i) {
+void write_item_info(ByteWriter& w, const ItemInfo& i) {
   w.bytes(i.name, sizeof i.name);
   w.i32(i.base_price);
   w.u8(i.storage_location);
@@ -72,7 +73,7 @@ void write_item_info(RecordWriter& w, const ItemInfo& i) {
   w.u16(i.stock_base);
 }
 
-void read_weapon_info(RecordReader& r, WeaponInfo& wi) {
+void read_weapon_info(ByteReader& r, WeaponInfo& wi) {
   r.bytes(wi.name, sizeof wi.name);
   wi.min_range = r.i16();
   wi.max_range = r.i16();
@@ -82,7 +83,7 @@ void read_weapon_info(RecordReader& r, WeaponInfo& wi) {
   wi.picture_row = r.i16();
 }
 
-void write_weapon_info(RecordWriter& w, const WeaponInfo& wi) {
+void write_weapon_info(ByteWriter& w, const WeaponInfo& wi) {
   w.bytes(wi.name, sizeof wi.name);
   w.i16(wi.min_range);
   w.i16(wi.max_range);
@@ -92,7 +93,7 @@ void write_weapon_info(RecordWriter& w, const WeaponInfo& wi) {
   w.i16(wi.picture_row);
 }
 
-void read_planet_info(RecordReader& r, PlanetInfo& p) {
+void read_planet_info(ByteReader& r, PlanetInfo& p) {
   r.bytes(p.name, sizeof p.name);
   r.bytes(p.system_name, sizeof p.system_name);
   p.type = static_cast<char>(r.u8());
@@ -106,14 +107,14 @@ void read_planet_info(RecordReader& r, PlanetInfo& p) {
   r.bytes(p.starbase, sizeof p.starbase);
   p.tech_level = r.u8();
   r.bytes(p.class_level, sizeof p.class_level);
-  p.inflation = r.u8();
+  p.inflation_factor = r.u8();
   p.legality = r.u8();
   r.bytes(p.unused_68, sizeof p.unused_68);
   p.chart_x = r.i16();
   p.chart_y = r.i16();
 }
 
-void write_planet_info(RecordWriter& w, const PlanetInfo& p) {
+void write_planet_info(ByteWriter& w, const PlanetInfo& p) {
   w.bytes(p.name, sizeof p.name);
   w.bytes(p.system_name, sizeof p.system_name);
   w.u8(static_cast<uint8_t>(p.type));
@@ -127,14 +128,14 @@ void write_planet_info(RecordWriter& w, const PlanetInfo& p) {
   w.bytes(p.starbase, sizeof p.starbase);
   w.u8(p.tech_level);
   w.bytes(p.class_level, sizeof p.class_level);
-  w.u8(p.inflation);
+  w.u8(p.inflation_factor);
   w.u8(p.legality);
   w.bytes(p.unused_68, sizeof p.unused_68);
   w.i16(p.chart_x);
   w.i16(p.chart_y);
 }
 
-void read_star_info(RecordReader& r, StarInfo& s) {
+void read_star_info(ByteReader& r, StarInfo& s) {
   r.bytes(s.name, sizeof s.name);
   r.bytes(s.species, sizeof s.species);
   r.bytes(s.alliance, sizeof s.alliance);
@@ -147,7 +148,7 @@ void read_star_info(RecordReader& r, StarInfo& s) {
   s.chart_y = r.i16();
 }
 
-void write_star_info(RecordWriter& w, const StarInfo& s) {
+void write_star_info(ByteWriter& w, const StarInfo& s) {
   w.bytes(s.name, sizeof s.name);
   w.bytes(s.species, sizeof s.species);
   w.bytes(s.alliance, sizeof s.alliance);
@@ -160,12 +161,12 @@ void write_star_info(RecordWriter& w, const StarInfo& s) {
   w.i16(s.chart_y);
 }
 
-void write_navdata_entry(RecordWriter& w, const char* name, uint16_t id) {
+void write_navdata_entry(ByteWriter& w, const char* name, uint16_t id) {
   w.bytes(name, std::strlen(name) + 1);
   w.u16(id);
 }
 
-void write_message_entry(RecordWriter& w, const char* voice, const char* text) {
+void write_message_entry(ByteWriter& w, const char* voice, const char* text) {
   w.bytes(voice, std::strlen(voice) + 1);
   w.bytes(text, std::strlen(text) + 1);
 }
@@ -205,7 +206,7 @@ bool parse_table(const char* table, const uint8_t* data, size_t size, int rows, 
   if (size_error(table, size, rows, record_size, error)) return false;
   std::vector<T> scratch(static_cast<size_t>(rows));
   for (int row = 0; row < rows; ++row) {
-    RecordReader r(data + static_cast<size_t>(row) * record_size, static_cast<size_t>(record_size));
+    ByteReader r(data + static_cast<size_t>(row) * record_size, static_cast<size_t>(record_size));
     read(r, scratch[row]);
     const char* problem = r.ok() ? check(scratch[row]) : "record cut short";
     if (problem) {
@@ -232,7 +233,7 @@ bool parse_systems_idx(const uint8_t* data, size_t size, SystemInfo* out, std::s
 }
 
 bool parse_power_idx(const uint8_t* data, size_t size, PowerInfo* out, std::string* error) {
-  return parse_table("POWER.IDX", data, size, kPowerRows, kPowerInfoSize, out, error,
+  return parse_table("POWER.IDX", data, size, kPowerConsumers, kPowerInfoSize, out, error,
                      read_power_info, [](const PowerInfo& p) -> const char* {
                        return terminated(p.name) ? nullptr : kNoTerminator;
                      });
@@ -261,7 +262,7 @@ bool parse_weapons_idx(const uint8_t* data, size_t size, WeaponInfo* out, std::s
 }
 
 bool parse_planet_idx(const uint8_t* data, size_t size, PlanetInfo* out, std::string* error) {
-  return parse_table("PLANET.IDX", data, size, kPlanetRows, kPlanetInfoSize, out, error,
+  return parse_table("PLANET.IDX", data, size, kLocations, kPlanetInfoSize, out, error,
                      read_planet_info, [](const PlanetInfo& p) -> const char* {
                        if (!terminated(p.name) || !terminated(p.system_name) ||
                            !terminated(p.starstation) || !terminated(p.starbase) ||
@@ -342,8 +343,11 @@ namespace {
 
 IdxRecordSource g_record_source = nullptr;
 
+int g_load_library = 0;
+
 bool fetch(const char* record_name, std::vector<uint8_t>* out) {
-  return g_record_source ? g_record_source(record_name, out) : idx_fetch_record(record_name, out);
+  return g_record_source ? g_record_source(g_load_library, record_name, out)
+                         : idx_fetch_record(g_load_library, record_name, out);
 }
 
 [[noreturn]] void unable_to_access(const char* table, const std::string& reason) {
@@ -414,19 +418,20 @@ int16_t load_messages() {
 
 void set_idx_record_source(IdxRecordSource source) { g_record_source = source; }
 
-int16_t load_databases() {
+int16_t load_databases(int library) {
+  g_load_library = library;
   int16_t result = 0;
   if ((result = load_table(g_systems_idx, "SYSTEMS.IDX", "systems.idx", kSystemRows,
                            parse_systems_idx)))
     return result;
-  if ((result = load_table(g_power_idx, "POWER.IDX", "power.idx", kPowerRows, parse_power_idx)))
+  if ((result = load_table(g_power_idx, "POWER.IDX", "power.idx", kPowerConsumers, parse_power_idx)))
     return result;
   if ((result = load_table(g_items_idx, "ITEMS.IDX", "items.idx", kItemRows, parse_items_idx)))
     return result;
   if ((result = load_table(g_weapons_idx, "WEAPONS.IDX", "weapons.idx", kWeaponRows,
                            parse_weapons_idx)))
     return result;
-  if ((result = load_table(g_planet_idx, "PLANET.IDX", "planet.idx", kPlanetRows,
+  if ((result = load_table(g_planet_idx, "PLANET.IDX", "planet.idx", kLocations,
                            parse_planet_idx)))
     return result;
   if ((result = load_table(g_star_idx, "STAR.IDX", "star.idx", kStarRows, parse_star_idx)))
@@ -456,3 +461,7 @@ void free_databases() {
   delete[] g_systems_idx;
   g_systems_idx = nullptr;
 }
+
+int16_t PlayerShip::LoadDatabases(int library) { return load_databases(library); }
+
+void PlayerShip::FreeDatabases() { free_databases(); }

@@ -8,19 +8,19 @@
 #include <string>
 #include <vector>
 
+#include "bytes.h"
 #include "nametree.h"
-#include "recordbytes.h"
 
 // Rows and record sizes of the fixed tables.
 constexpr int kSystemRows = 95;   // 0-52 capital ship, 53-68 interceptor, 69-80 shuttle, 81-94 ATV
 constexpr int kSystemInfoSize = 106;
-constexpr int kPowerRows = 19;
+constexpr int kPowerConsumers = 19;
 constexpr int kPowerInfoSize = 29;
 constexpr int kItemRows = 358;    // item codes 0-357
 constexpr int kItemInfoSize = 57;
 constexpr int kWeaponRows = 29;   // weapon item codes 257-285 in order
 constexpr int kWeaponInfoSize = 44;
-constexpr int kPlanetRows = 81;
+constexpr int kLocations = 81;      // PLANET.IDX rows
 constexpr int kPlanetInfoSize = 81;
 constexpr int kStarRows = 25;
 constexpr int kStarInfoSize = 73;
@@ -35,12 +35,12 @@ constexpr int kStorageLocationMax = 5;
 struct SystemInfo {
   char name[62];
   uint16_t part_count;                  // +62
-  uint16_t part_items[kSystemPartsMax]; // +64, item codes of the parts used in repairs
+  uint16_t parts[kSystemPartsMax];      // +64, item codes of the parts used in repairs
   uint16_t repair_time;                 // +104
 
   const char* Name() const { return name; }
   uint16_t PartCount() const { return part_count; }
-  uint16_t PartItem(int i) const { return part_items[i]; }
+  uint16_t PartItem(int i) const { return parts[i]; }
   uint16_t RepairTime() const { return repair_time; }
 };
 
@@ -100,7 +100,7 @@ struct PlanetInfo {
   char starbase[10];      // +52, empty: none
   uint8_t tech_level;     // +62
   char class_level[3];    // +63
-  uint8_t inflation;      // +66: price index 100 + 10 x this
+  uint8_t inflation_factor; // +66: price index 100 + 10 x this
   uint8_t legality;       // +67: 0 legal, 1 illegal
   uint8_t unused_68[9];   // +68
   int16_t chart_x;        // +77, on its star system chart
@@ -168,21 +168,21 @@ extern char* g_message_block;
 extern int g_idx_library;
 
 // Serializer pairs of the fixed records (exactly the record size each).
-void read_system_info(RecordReader& r, SystemInfo& s);
-void write_system_info(RecordWriter& w, const SystemInfo& s);
-void read_power_info(RecordReader& r, PowerInfo& p);
-void write_power_info(RecordWriter& w, const PowerInfo& p);
-void read_item_info(RecordReader& r, ItemInfo& i);
-void write_item_info(RecordWriter& w, const ItemInfo& i);
-void read_weapon_info(RecordReader& r, WeaponInfo& wi);
-void write_weapon_info(RecordWriter& w, const WeaponInfo& wi);
-void read_planet_info(RecordReader& r, PlanetInfo& p);
-void write_planet_info(RecordWriter& w, const PlanetInfo& p);
-void read_star_info(RecordReader& r, StarInfo& s);
-void write_star_info(RecordWriter& w, const StarInfo& s);
+void read_system_info(ByteReader& r, SystemInfo& s);
+void write_system_info(ByteWriter& w, const SystemInfo& s);
+void read_power_info(ByteReader& r, PowerInfo& p);
+void write_power_info(ByteWriter& w, const PowerInfo& p);
+void read_item_info(ByteReader& r, ItemInfo& i);
+void write_item_info(ByteWriter& w, const ItemInfo& i);
+void read_weapon_info(ByteReader& r, WeaponInfo& wi);
+void write_weapon_info(ByteWriter& w, const WeaponInfo& wi);
+void read_planet_info(ByteReader& r, PlanetInfo& p);
+void write_planet_info(ByteWriter& w, const PlanetInfo& p);
+void read_star_info(ByteReader& r, StarInfo& s);
+void write_star_info(ByteWriter& w, const StarInfo& s);
 // Packed entries of the two text databases.
-void write_navdata_entry(RecordWriter& w, const char* name, uint16_t id);
-void write_message_entry(RecordWriter& w, const char* voice, const char* text);
+void write_navdata_entry(ByteWriter& w, const char* name, uint16_t id);
+void write_message_entry(ByteWriter& w, const char* voice, const char* text);
 
 // Parsers over a record's bytes. Each checks the size against rows x record size and every
 // text for its terminator before anything is used; on failure it returns false with the
@@ -199,16 +199,16 @@ bool parse_navdata(const char* block, size_t size, NameTree* tree, std::string* 
 // MESSAGE: fills the 581 rows with pointers into `block`; nothing when it holds fewer pairs.
 bool parse_messages(const char* block, size_t size, MessageInfo* table, std::string* error);
 
-// Where LoadDatabases takes the records from: by default the library (idx_fetch_record).
-// The record names are "systems.idx", "power.idx", ... "message.idx".
-using IdxRecordSource = bool (*)(const char* record_name, std::vector<uint8_t>* out);
+// Where the loader takes the records from: by default the resource library
+// (idx_fetch_record). The record names are "systems.idx", "power.idx", ... "message.idx".
+using IdxRecordSource = bool (*)(int library, const char* record_name, std::vector<uint8_t>* out);
 void set_idx_record_source(IdxRecordSource source);
-// The record of that name from library g_idx_library, copied; false when it is missing.
-bool idx_fetch_record(const char* record_name, std::vector<uint8_t>* out);
+// The record of that name from the resource library, copied; false when it is missing.
+bool idx_fetch_record(int library, const char* record_name, std::vector<uint8_t>* out);
 
 // Loads the databases not yet loaded, in the order SYSTEMS, POWER, ITEMS, WEAPONS, PLANET,
 // STAR, NAVDATA, MESSAGE. A missing or bad record is an internal error, which ends the
 // program, so the result is 0.
-int16_t load_databases();
+int16_t load_databases(int library);
 // Frees MESSAGE, NAVDATA, STAR, PLANET, WEAPONS, ITEMS, POWER and SYSTEMS and clears them.
 void free_databases();

@@ -11,7 +11,7 @@ struct ListItemDelete {
   void operator()(T* item) const { delete item; }
 };
 
-template <class T, class Delete = ListItemDelete<T>>
+template <class T>
 class LinkedList {
  public:
   struct Link {
@@ -108,7 +108,7 @@ class LinkedList {
     count = 0;
     while (link) {
       Link* next = link->next;
-      if (!no_delete) Delete()(link->item);
+      if (!no_delete) ListItemDelete<T>()(link->item);
       delete link;
       link = next;
     }
@@ -119,7 +119,7 @@ class LinkedList {
     if (link->previous) link->previous->next = link->next;
     else first = link->next;
     if (link->next) link->next->previous = link->previous;
-    if (!no_delete) Delete()(link->item);
+    if (!no_delete) ListItemDelete<T>()(link->item);
     delete link;
     --count;
   }

@@ -8,10 +8,10 @@
 #include "checklist_interim.h"
 #include "crew_interim.h"
 #include "crt.h"
-#include "databases_interim.h"
+#include "databases.h"
+#include "errorlog.h"
 #include "frontend_interim.h"
-#include "internal_error_interim.h"
-#include "list_interim.h"
+#include "linkedlist.h"
 #include "shipnode_interim.h"
 
 PlayerShip* g_player_ship = nullptr;

@@ -110,7 +110,10 @@ class PlayerShip {
   ShipSystem* System(int16_t id);
 
   // Services of the neighbouring parts of the library that a new ship uses.
+  // Loads the databases not loaded yet from the library; FreeDatabases frees them all
+  // (once, at shutdown).
   int16_t LoadDatabases(int library);
+  static void FreeDatabases();
   void RecalcStorageSpace();
   void TakeStorageSpace(int16_t code, int16_t n);
   void AddCheck(int16_t message);

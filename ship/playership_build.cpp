@@ -1,8 +1,8 @@
 // The built-in compartment layout of a new ship: the 60 compartments with their links, and
 // where each ship system and each carried craft's systems are installed.
 #include "crew_interim.h"
-#include "databases_interim.h"
-#include "list_interim.h"
+#include "databases.h"
+#include "linkedlist.h"
 #include "playership.h"
 #include "shipnode_interim.h"
 

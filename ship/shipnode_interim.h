@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "list_interim.h"
+#include "linkedlist.h"
 
 class ShipNode;
 class ShipSystem;

@@ -1,6 +1,6 @@
 // Interim stores of the player record: the free space of the storage locations and of the
 // transporter pad, rebuilt from the counts. Replaced when the stores are built.
-#include "databases_interim.h"
+#include "databases.h"
 #include "playership.h"
 
 void PlayerShip::TakeStorageSpace(int16_t code, int16_t n) {

@@ -139,16 +139,17 @@ void expect_rows(const Table& t, size_t rows) {
 template <class T, class Fill, class Write>
 void encode_fixed(const Table& t, int rows, int record_size, std::vector<uint8_t>* out,
                   Fill fill, Write write) {
-  RecordWriter w(out);
+  ByteWriter w;
   for (const Table::Row& row : t.rows) {
     T record{};
     fill(RowView(t, row), record);
-    size_t before = out->size();
+    size_t before = w.pos();
     write(w, record);
-    if (out->size() - before != static_cast<size_t>(record_size))
+    if (w.pos() - before != static_cast<size_t>(record_size))
       RowView(t, row).error("record image has the wrong size");
   }
   expect_rows(t, static_cast<size_t>(rows));
+  *out = w.data();
 }
 
 void encode_systems(const Table& t, std::vector<uint8_t>* out) {
@@ -164,14 +165,14 @@ void encode_systems(const Table& t, std::vector<uint8_t>* out) {
                                auto [end, ec] = std::from_chars(code.data(), code.data() + code.size(), v);
                                if (ec != std::errc() || end != code.data() + code.size() || v < 0 || v > 9999)
                                  r.error("parts: bad item code \"" + code + "\"");
-                               s.part_items[s.part_count++] = static_cast<uint16_t>(v);
+                               s.parts[s.part_count++] = static_cast<uint16_t>(v);
                              }
                            },
                            write_system_info);
 }
 
 void encode_power(const Table& t, std::vector<uint8_t>* out) {
-  encode_fixed<PowerInfo>(t, kPowerRows, kPowerInfoSize, out,
+  encode_fixed<PowerInfo>(t, kPowerConsumers, kPowerInfoSize, out,
                           [](const RowView& r, PowerInfo& p) {
                             r.copy("name", p.name);
                             p.maximum = static_cast<uint16_t>(r.number("maximum", 0, 65535));
@@ -211,7 +212,7 @@ void encode_weapons(const Table& t, std::vector<uint8_t>* out) {
 }
 
 void encode_planets(const Table& t, std::vector<uint8_t>* out) {
-  encode_fixed<PlanetInfo>(t, kPlanetRows, kPlanetInfoSize, out,
+  encode_fixed<PlanetInfo>(t, kLocations, kPlanetInfoSize, out,
                            [](const RowView& r, PlanetInfo& p) {
                              r.copy("name", p.name);
                              r.copy("system", p.system_name);
@@ -225,7 +226,7 @@ void encode_planets(const Table& t, std::vector<uint8_t>* out) {
                              r.copy("starbase", p.starbase);
                              p.tech_level = static_cast<uint8_t>(r.number("tech_level", 0, 255));
                              r.copy("class_level", p.class_level);
-                             p.inflation = static_cast<uint8_t>(r.number("inflation", 0, 255));
+                             p.inflation_factor = static_cast<uint8_t>(r.number("inflation", 0, 255));
                              p.legality = static_cast<uint8_t>(r.number("legality", 0, 1));
                              p.chart_x = static_cast<int16_t>(r.number("chart_x", 0, 639));
                              p.chart_y = static_cast<int16_t>(r.number("chart_y", 0, 479));
@@ -255,17 +256,18 @@ void check_text(const RowView& r, const char* column) {
 }
 
 void encode_navdata(const Table& t, std::vector<uint8_t>* out) {
-  RecordWriter w(out);
+  ByteWriter w;
   for (const Table::Row& row : t.rows) {
     RowView r(t, row);
     check_text(r, "name");
     uint16_t id = static_cast<uint16_t>(r.number("id", 0, 65535));
     write_navdata_entry(w, r.text("name").c_str(), id);
   }
+  *out = w.data();
 }
 
 void encode_messages(const Table& t, std::vector<uint8_t>* out) {
-  RecordWriter w(out);
+  ByteWriter w;
   for (const Table::Row& row : t.rows) {
     RowView r(t, row);
     check_text(r, "voice");
@@ -286,6 +288,7 @@ void encode_messages(const Table& t, std::vector<uint8_t>* out) {
     write_message_entry(w, r.text("voice").c_str(), text.c_str());
   }
   expect_rows(t, kMessageRows);
+  *out = w.data();
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "databases.h"
 #include "errorlog.h"
 #include "idx_data.h"
+#include "idx_fixture.h"
 #include "playership.h"
 
 namespace fs = std::filesystem;
@@ -26,25 +27,12 @@ void throwing_fatal(const char* message) { throw FatalExit{message}; }
 std::map<std::string, std::vector<uint8_t>> g_records;
 int g_fetches = 0;
 
-bool test_source(const char* name, std::vector<uint8_t>* out) {
+bool test_source(int, const char* name, std::vector<uint8_t>* out) {
   ++g_fetches;
   auto it = g_records.find(name);
   if (it == g_records.end()) return false;
   *out = it->second;
   return true;
-}
-
-const std::map<std::string, std::vector<uint8_t>>& starter_records() {
-  static std::map<std::string, std::vector<uint8_t>> records = [] {
-    std::vector<IdxRecordImage> images;
-    std::string error;
-    EXPECT_TRUE(idx_build_records(std::string(VORK_SOURCE_DIR) + "/data/idx", &images, &error))
-        << error;
-    std::map<std::string, std::vector<uint8_t>> m;
-    for (IdxRecordImage& i : images) m[i.name] = std::move(i.bytes);
-    return m;
-  }();
-  return records;
 }
 
 class Databases : public ::testing::Test {
@@ -68,7 +56,7 @@ class Databases : public ::testing::Test {
   }
   static std::string load_error() {
     try {
-      PlayerShip::LoadDatabases();
+      load_databases(1);
     } catch (const FatalExit& e) {
       std::ifstream in("KESTRAVO.LOG");
       std::string line;
@@ -94,6 +82,13 @@ void expect_all_free() {
   for (const MessageInfo& m : g_message_table) EXPECT_EQ(m.text, nullptr);
 }
 
+template <class Write, class Record>
+std::vector<uint8_t> image_of_record(Write write, const Record& record) {
+  ByteWriter w;
+  write(w, record);
+  return w.data();
+}
+
 int count_fields(const char* text) {
   int n = 0;
   for (const char* p = std::strstr(text, "%s"); p; p = std::strstr(p + 2, "%s")) ++n;
@@ -104,13 +99,13 @@ int count_fields(const char* text) {
 
 TEST_F(Databases, StarterDataLoadsOnceAndFreesCompletely) {
   expect_all_free();
-  ASSERT_EQ(PlayerShip::LoadDatabases(), 0);
+  ASSERT_EQ(load_databases(1), 0);
   EXPECT_EQ(g_fetches, 8);
   const SystemInfo* systems = g_systems_idx;
   const char* messages = g_message_block;
 
   // A second load keeps the first tables and asks for nothing.
-  EXPECT_EQ(PlayerShip::LoadDatabases(), 0);
+  EXPECT_EQ(load_databases(1), 0);
   EXPECT_EQ(g_fetches, 8);
   EXPECT_EQ(g_systems_idx, systems);
   EXPECT_EQ(g_message_block, messages);
@@ -118,12 +113,12 @@ TEST_F(Databases, StarterDataLoadsOnceAndFreesCompletely) {
   PlayerShip::FreeDatabases();
   expect_all_free();
   PlayerShip::FreeDatabases();  // a second free is harmless
-  EXPECT_EQ(PlayerShip::LoadDatabases(), 0);
+  EXPECT_EQ(load_databases(1), 0);
   EXPECT_EQ(g_fetches, 16);
 }
 
 TEST_F(Databases, StarterDataMakesSense) {
-  ASSERT_EQ(PlayerShip::LoadDatabases(), 0);
+  ASSERT_EQ(load_databases(1), 0);
   EXPECT_STREQ(g_systems_idx[21].Name(), "CARGO BAY 1");
   EXPECT_STREQ(g_systems_idx[2].Name(), "NAVITRON COMPUTER");
   // Component systems name their component slot as the replacement unit.
@@ -142,7 +137,7 @@ TEST_F(Databases, StarterDataMakesSense) {
 
   // Every planet lies in a star system, and the systems count their planets.
   std::map<std::string, int> planets;
-  for (int p = 0; p < kPlanetRows; ++p) ++planets[g_planet_idx[p].SystemName()];
+  for (int p = 0; p < kLocations; ++p) ++planets[g_planet_idx[p].SystemName()];
   for (int s = 0; s < kStarRows; ++s) {
     EXPECT_EQ(g_star_idx[s].PlanetCount(), planets[g_star_idx[s].name]) << g_star_idx[s].name;
     planets.erase(g_star_idx[s].name);
@@ -195,7 +190,7 @@ TEST_F(Databases, MissingOrShortRecordsEndInTheInternalError) {
   EXPECT_EQ(g_navdata_names, nullptr);
   g_records = starter_records();
   g_fetches = 0;
-  EXPECT_EQ(PlayerShip::LoadDatabases(), 0);
+  EXPECT_EQ(load_databases(1), 0);
   EXPECT_EQ(g_fetches, 2);
 }
 
@@ -242,10 +237,9 @@ TEST(DatabaseParse, FixedTablesCheckSizeAndTexts) {
 
 TEST(DatabaseParse, NavdataEntriesMustLieInsideTheRecord) {
   auto record = [](std::initializer_list<std::pair<const char*, uint16_t>> entries) {
-    std::vector<uint8_t> out;
-    RecordWriter w(&out);
+    ByteWriter w;
     for (auto [name, id] : entries) write_navdata_entry(w, name, id);
-    return std::string(out.begin(), out.end());
+    return std::string(w.data().begin(), w.data().end());
   };
   std::string good = record({{"DELTA", 40}, {"ALPHA", 10}, {"OMEGA", 90}, {"ALPHA TWO", 10}});
   {
@@ -279,10 +273,9 @@ TEST(DatabaseParse, NavdataEntriesMustLieInsideTheRecord) {
 }
 
 TEST(DatabaseParse, MessagesNeedAll581Pairs) {
-  std::vector<uint8_t> out;
-  RecordWriter w(&out);
+  ByteWriter w;
   for (int i = 0; i < kMessageRows; ++i) write_message_entry(w, i ? "V.WAV" : "", i ? "TEXT" : "");
-  std::string block(out.begin(), out.end());
+  std::string block(w.data().begin(), w.data().end());
   std::vector<MessageInfo> table(kMessageRows);
   std::string error;
   ASSERT_TRUE(parse_messages(block.data(), block.size(), table.data(), &error)) << error;
@@ -303,12 +296,10 @@ TEST(DatabaseRecords, ImagesHaveTheFieldOffsets) {
   SystemInfo s{};
   std::strcpy(s.name, "HULL");
   s.part_count = 2;
-  s.part_items[0] = 992;
-  s.part_items[19] = 0x1234;
+  s.parts[0] = 992;
+  s.parts[19] = 0x1234;
   s.repair_time = 0xBEEF;
-  std::vector<uint8_t> img;
-  RecordWriter w(&img);
-  write_system_info(w, s);
+  std::vector<uint8_t> img = image_of_record(write_system_info, s);
   ASSERT_EQ(img.size(), static_cast<size_t>(kSystemInfoSize));
   EXPECT_EQ(img[62], 2);
   EXPECT_EQ(img[64] | img[65] << 8, 992);
@@ -321,8 +312,7 @@ TEST(DatabaseRecords, ImagesHaveTheFieldOffsets) {
   it.weight = 0x0102;
   it.restock = 0x0304;
   it.stock_base = 0x0506;
-  img.clear();
-  write_item_info(w, it);
+  img = image_of_record(write_item_info, it);
   ASSERT_EQ(img.size(), static_cast<size_t>(kItemInfoSize));
   EXPECT_EQ(img[31], 0xFE);
   EXPECT_EQ(img[34], 0xFF);
@@ -336,12 +326,11 @@ TEST(DatabaseRecords, ImagesHaveTheFieldOffsets) {
   p.weather = 'C';
   p.temperature = 'T';
   p.tech_level = 9;
-  p.inflation = 4;
+  p.inflation_factor = 4;
   p.legality = 1;
   p.chart_x = 300;
   p.chart_y = -1;
-  img.clear();
-  write_planet_info(w, p);
+  img = image_of_record(write_planet_info, p);
   ASSERT_EQ(img.size(), static_cast<size_t>(kPlanetInfoSize));
   EXPECT_EQ(img[30], 'W');
   EXPECT_EQ(img[37], 'C');
@@ -357,8 +346,7 @@ TEST(DatabaseRecords, ImagesHaveTheFieldOffsets) {
   st.starbases = 1;
   st.chart_x = 0x0A0B;
   st.chart_y = 7;
-  img.clear();
-  write_star_info(w, st);
+  img = image_of_record(write_star_info, st);
   ASSERT_EQ(img.size(), static_cast<size_t>(kStarInfoSize));
   EXPECT_EQ(img[57], 3);
   EXPECT_EQ(img[59], 1);
@@ -370,8 +358,7 @@ TEST(DatabaseRecords, ImagesHaveTheFieldOffsets) {
   wi.max_range = 60;
   wi.picture_column = 2;
   wi.picture_row = 9;
-  img.clear();
-  write_weapon_info(w, wi);
+  img = image_of_record(write_weapon_info, wi);
   ASSERT_EQ(img.size(), static_cast<size_t>(kWeaponInfoSize));
   EXPECT_EQ(img[18], 5);
   EXPECT_EQ(img[20], 60);
@@ -381,8 +368,7 @@ TEST(DatabaseRecords, ImagesHaveTheFieldOffsets) {
   PowerInfo pw{};
   pw.maximum = 25;
   pw.minimum = 10;
-  img.clear();
-  write_power_info(w, pw);
+  img = image_of_record(write_power_info, pw);
   ASSERT_EQ(img.size(), static_cast<size_t>(kPowerInfoSize));
   EXPECT_EQ(img[25], 25);
   EXPECT_EQ(img[27], 10);
@@ -392,20 +378,19 @@ TEST(DatabaseRecords, StarterRecordsRoundTripExactly) {
   // Reading every record and writing it again gives the same bytes.
   auto round_trip = [](const char* name, int rows, int size, auto read, auto write, auto blank) {
     const std::vector<uint8_t>& rec = starter_records().at(name);
-    std::vector<uint8_t> again;
-    RecordWriter w(&again);
+    ByteWriter w;
     for (int i = 0; i < rows; ++i) {
-      RecordReader r(rec.data() + static_cast<size_t>(i) * size, static_cast<size_t>(size));
+      ByteReader r(rec.data() + static_cast<size_t>(i) * size, static_cast<size_t>(size));
       auto record = blank;
       read(r, record);
       write(w, record);
     }
-    EXPECT_EQ(again, rec) << name;
+    EXPECT_EQ(w.data(), rec) << name;
   };
   round_trip("systems.idx", kSystemRows, kSystemInfoSize, read_system_info, write_system_info, SystemInfo{});
-  round_trip("power.idx", kPowerRows, kPowerInfoSize, read_power_info, write_power_info, PowerInfo{});
+  round_trip("power.idx", kPowerConsumers, kPowerInfoSize, read_power_info, write_power_info, PowerInfo{});
   round_trip("items.idx", kItemRows, kItemInfoSize, read_item_info, write_item_info, ItemInfo{});
   round_trip("weapons.idx", kWeaponRows, kWeaponInfoSize, read_weapon_info, write_weapon_info, WeaponInfo{});
-  round_trip("planet.idx", kPlanetRows, kPlanetInfoSize, read_planet_info, write_planet_info, PlanetInfo{});
+  round_trip("planet.idx", kLocations, kPlanetInfoSize, read_planet_info, write_planet_info, PlanetInfo{});
   round_trip("star.idx", kStarRows, kStarInfoSize, read_star_info, write_star_info, StarInfo{});
 }

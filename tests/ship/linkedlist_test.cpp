@@ -168,14 +168,16 @@ struct Node {
   }
 };
 int Node::destroyed = 0;
-struct NodeDelete {
+}  // namespace
+
+template <>
+struct ListItemDelete<Node> {
   void operator()(Node* n) const { n->Destroy(1); }
 };
-}  // namespace
 
 TEST_F(ListTest, OwningListUsesTheItemsOwnDeletion) {
   {
-    LinkedList<Node, NodeDelete> list;
+    LinkedList<Node> list;
     list.Append(new Node);
     list.Append(new Node);
   }

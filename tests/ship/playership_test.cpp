@@ -10,8 +10,9 @@
 #include "checklist_interim.h"
 #include "crew_interim.h"
 #include "crt.h"
-#include "databases_interim.h"
+#include "databases.h"
 #include "frontend_interim.h"
+#include "idx_fixture.h"
 #include "image_diff.h"
 #include "playership.h"
 #include "shipnode_interim.h"
@@ -28,6 +29,7 @@ uint8_t inflation_of(int loc) { return static_cast<uint8_t>(loc % 6); }
 class PlayerShipTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    use_starter_databases();
     PlayerShip loader;  // loads the databases
     for (int code = 0; code < kItemRows; ++code) {
       ItemInfo& item = g_items_idx[code];
@@ -38,7 +40,10 @@ class PlayerShipTest : public ::testing::Test {
     for (int i = 0; i < kPowerConsumers; ++i) g_power_idx[i].maximum = power_max_of(i);
     for (int loc = 0; loc < kLocations; ++loc) g_planet_idx[loc].inflation_factor = inflation_of(loc);
   }
-  void TearDown() override { free_interim_databases(); }
+  void TearDown() override {
+    PlayerShip::FreeDatabases();
+    set_idx_record_source(nullptr);
+  }
 
   std::unique_ptr<PlayerShip> NewCareer(uint32_t seed, uint16_t slot = 3) {
     auto p = std::make_unique<PlayerShip>();
