@@ -1,6 +1,5 @@
-// The databases' records from the game's first resource library. The library reader's data
-// lives only until its next read, so the record is copied out at once.
-#if defined(VORK_IDX_FROM_MFS)
+// The databases' records from a resource library. The library reader's data lives only
+// until its next read, so the record is copied out at once.
 #include <cstdint>
 #include <vector>
 
@@ -10,9 +9,8 @@
 bool idx_fetch_record(int library, const char* record_name, std::vector<uint8_t>* out) {
   MfsSlot* slot = MfsFindEntry(library, record_name);
   if (!slot) return false;
-  const uint8_t* data = static_cast<const uint8_t*>(DerefLink(library, slot));
+  const uint8_t* data = DerefLink(library, slot);
   if (!data) return false;
   out->assign(data, data + slot->size);
   return true;
 }
-#endif

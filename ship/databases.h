@@ -200,7 +200,7 @@ bool parse_navdata(const char* block, size_t size, NameTree* tree, std::string* 
 bool parse_messages(const char* block, size_t size, MessageInfo* table, std::string* error);
 
 // Where the loader takes the records from: by default the resource library
-// (idx_fetch_record). The record names are "systems.idx", "power.idx", ... "message.idx".
+// (idx_fetch_record); tests serve records of their own. The record names are "systems.idx", "power.idx", ... "message.idx".
 using IdxRecordSource = bool (*)(int library, const char* record_name, std::vector<uint8_t>* out);
 void set_idx_record_source(IdxRecordSource source);
 // The record of that name from the resource library, copied; false when it is missing.

@@ -14,5 +14,7 @@ bool step_sounds(BuildContext& ctx);
 bool step_world_data(BuildContext& ctx);
 // The ship screens' fonts: data/fonts/<name>.txt becomes pics/<name>.fgf.
 bool step_fonts(BuildContext& ctx);
+// The eight IDX databases from data/idx/ into library 1.
+bool step_idx_databases(BuildContext& ctx);
 // Writes every declared library with its records (last step).
 bool step_write_libraries(BuildContext& ctx);

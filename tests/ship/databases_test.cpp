@@ -12,6 +12,8 @@
 #include "errorlog.h"
 #include "idx_data.h"
 #include "idx_fixture.h"
+#include "library_writer.h"
+#include "mfs.h"
 #include "playership.h"
 
 namespace fs = std::filesystem;
@@ -393,4 +395,26 @@ TEST(DatabaseRecords, StarterRecordsRoundTripExactly) {
   round_trip("weapons.idx", kWeaponRows, kWeaponInfoSize, read_weapon_info, write_weapon_info, WeaponInfo{});
   round_trip("planet.idx", kLocations, kPlanetInfoSize, read_planet_info, write_planet_info, PlanetInfo{});
   round_trip("star.idx", kStarRows, kStarInfoSize, read_star_info, write_star_info, StarInfo{});
+}
+
+TEST(DatabaseLibrary, LoadsFromTheBuildersLibrary) {
+  // The records as the data builder writes them into library 1, read back through the
+  // game's library reader.
+  std::vector<LibraryRecord> records;
+  for (const auto& [name, bytes] : starter_records()) records.push_back({name, bytes});
+  std::string error;
+  static std::vector<uint8_t> image;
+  image = library_image(records, LibraryFormat::kNew, &error);
+  ASSERT_TRUE(error.empty()) << error;
+  MfsCloseAll();
+  MfsSetLimits(256, 0);
+  int id = MfsOpenLibraryStream(0, fmemopen(image.data(), image.size(), "rb"), "DH3LIB1A.RES");
+  ASSERT_NE(id, 0);
+  set_idx_record_source(nullptr);
+  ASSERT_EQ(load_databases(id), 0);
+  EXPECT_STREQ(g_items_idx[26].Name(), "PROVISIONS");
+  EXPECT_STREQ(g_message_table[536].Text(), "%s IS DAMAGED");
+  free_databases();
+  MfsCloseAll();
+  MfsFreeCache();
 }

@@ -20,6 +20,7 @@ const BuildStep kSteps[] = {
     {"fonts", step_fonts},
     {"sounds", step_sounds},
     {"world data", step_world_data},
+    {"IDX databases", step_idx_databases},
     {"write libraries", step_write_libraries},
 };
 
