@@ -148,7 +148,8 @@ TEST_F(Databases, StarterDataMakesSense) {
   EXPECT_STREQ(g_planet_idx[0].name, "EARTH");
   EXPECT_STREQ(g_planet_idx[0].starstation, "ASTCOMHQ");
 
-  EXPECT_STRNE(g_navdata_names->Lookup(1), "UNKNOWN");
+  EXPECT_STREQ(g_navdata_names->Lookup(10), "EARTH");
+  EXPECT_STREQ(g_navdata_names->Lookup(42), "CENTAURI");
   EXPECT_STREQ(g_navdata_names->Lookup(0), "UNKNOWN");
 
   // Rows 536-539 are formats for the system names of rows 450-502; no other text has a field.

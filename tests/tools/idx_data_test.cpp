@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
 #include <string>
 
 #include "databases.h"
@@ -83,4 +87,63 @@ TEST(ScrambledLines, WriterPadsTextsToWholeBlocks) {
   std::string error;
   EXPECT_FALSE(write_scrambled_lines({"ok", std::string(300, 'y')}, &out, &error));
   EXPECT_NE(error.find("line 2"), std::string::npos);
+}
+
+namespace {
+
+// Rows of one section of a tab-separated source ("" for a file without sections), by column.
+std::vector<std::map<std::string, std::string>> tsv_rows(const std::string& file,
+                                                         const std::string& section) {
+  std::ifstream in(std::string(VORK_SOURCE_DIR) + "/data/" + file);
+  std::vector<std::map<std::string, std::string>> rows;
+  std::vector<std::string> header;
+  std::string current, line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    if (line[0] == '[') {
+      current = line;
+      header.clear();
+      continue;
+    }
+    if (current != section) continue;
+    std::vector<std::string> fields;
+    std::stringstream s(line);
+    for (std::string f; std::getline(s, f, '\t');) fields.push_back(f);
+    if (header.empty()) {
+      header = fields;
+      continue;
+    }
+    std::map<std::string, std::string> row;
+    for (size_t i = 0; i < header.size() && i < fields.size(); ++i) row[header[i]] = fields[i];
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+}  // namespace
+
+TEST(IdxData, TablesAgreeWithTheRegionGraph) {
+  // Every navigation item of the region graph is a location of the same id and name.
+  std::map<std::string, std::string> nav;
+  for (auto& r : tsv_rows("idx/navdata.tsv", "")) nav[r["id"]] = r["name"];
+  auto items = tsv_rows("connect.tsv", "[navigation]");
+  ASSERT_FALSE(items.empty());
+  for (auto& item : items) EXPECT_EQ(nav[item["id"]], item["name1"]) << item["id"];
+
+  // A region of space named after a location ("EARTHZ" for EARTH) lies in its star system.
+  std::map<std::string, std::string> planet_system;
+  for (auto& p : tsv_rows("idx/planet.tsv", "")) planet_system[p["name"]] = p["system"];
+  std::set<std::string> stars;
+  for (auto& s : tsv_rows("idx/star.tsv", "")) stars.insert(s["name"]);
+  int matched = 0;
+  for (auto& region : tsv_rows("connect.tsv", "[regions]")) {
+    const std::string& name = region["locale"];
+    if (region["surface"] != "0" || name.size() < 2 || name.back() != 'Z') continue;
+    auto it = planet_system.find(name.substr(0, name.size() - 1));
+    if (it == planet_system.end()) continue;
+    EXPECT_EQ(it->second, region["system"]) << name;
+    EXPECT_TRUE(stars.count(region["system"])) << name;
+    ++matched;
+  }
+  EXPECT_GE(matched, 3);  // EARTH, MARS and CENTAURI at least
 }
