@@ -17,8 +17,18 @@ int v_BitsPerPixel = 8;
 int g_video_flag = 0;
 int g_directdraw_in_use = 0;
 int g_directdraw_exclusive = 0;
+// Entries 0 and 255 are the system's fixed black and white from the start: the range
+// realisations never set them.
 LogPaletteEntry g_logical_palette[256];
 RgbQuad g_dib_colours[256];
+namespace {
+const bool g_fixed_entries = [] {
+  g_logical_palette[0] = {0, 0, 0, PC_EXPLICIT};
+  g_logical_palette[255] = {255, 0, 0, PC_EXPLICIT};
+  g_dib_colours[255] = {255, 255, 255, 0};
+  return true;
+}();
+}  // namespace
 int g_palette_generation = 0;
 int g_surfaces_created = 0;
 VDeviceObject* g_k3d_device[2] = {nullptr, nullptr};
@@ -361,6 +371,8 @@ int v_FullscreenWindow() {
   g_main_window = window;
   g_display_dc = window;
   host_show_window(window);
+  // The popup's client area is the desktop this layer read.
+  if (g_desktop.width > 0 && g_desktop.height > 0) host_set_display_mode(window, g_desktop.width, g_desktop.height);
   int w = 0, h = 0;
   host_client_size(window, &w, &h);
   set_geometry(w, h);
@@ -477,7 +489,7 @@ void v_RealizePaletteRegion(int start, int count, const uint8_t* rgb) {
   winpal_range(start, count, rgb, 4);
   if (!g_directdraw_in_use) CreateDrawingSurface();
   ++g_palette_generation;
-  show_palette(start, count);
+  show_palette(0, 256);
 }
 
 void v_Realize8bitPalette(const uint8_t* rgb) {
