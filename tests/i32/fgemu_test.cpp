@@ -3,7 +3,10 @@
 #include <cstring>
 #include <vector>
 
+#include "bytes.h"
 #include "fgemu.h"
+#include "font.h"
+#include "pcx.h"
 #include "hostdisplay.h"
 #include "i32_test_util.h"
 #include "video.h"
@@ -391,6 +394,110 @@ TEST(FgMouse, ReadsTheWindowsMouse) {
   EXPECT_EQ(b, 2);
   EXPECT_EQ(fg_mouseini(), 2);
   EXPECT_EQ(fg_makepcx(0, 10, 0, 10, "SHOT.PCX"), 0);
+}
+
+// A 4-row font: 'A' is 3 pixels wide (rows 111, 101, 111, 101), every other character a
+// blank 2 pixels.
+int define_test_font() {
+  FgfFont f{};
+  f.block_width = 1;
+  f.height = 4;
+  f.widths.fill(2);
+  f.offsets.fill(4);
+  f.glyphs.assign(kFontGlyphs * 4, 0);
+  const int a = 'A' - kFontFirstCode;
+  f.widths[a] = 3;
+  const uint8_t rows[4] = {0xE0, 0xA0, 0xE0, 0xA0};
+  std::memcpy(&f.glyphs[a * 4], rows, 4);
+  const std::vector<uint8_t> data = write_fgf_font(f);
+  return fgf_define(data.data(), static_cast<unsigned>(data.size()));
+}
+
+TEST(FgText, PrintsOnTheDisplayAtTheJustifiedPlace) {
+  graphics_mode();
+  ASSERT_GT(define_test_font(), 0);
+  EXPECT_EQ(fgf_width("AAB", 2), 6);
+  EXPECT_EQ(fgf_height("A", 1), 4);
+  host_display_fill_rect(0, 0, 639, 479, 2);
+  fg_setcolor(7);
+  fgf_justify(-1, -1);
+  fg_move(100, 50);
+  fgf_printc("AA", 2);
+  // Rows 47-50: the bottom row on the cursor; clear bits leave the display alone.
+  const char* want[4] = {"777777", "7.77.7", "777777", "7.77.7"};
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 6; ++c)
+      EXPECT_EQ(host_display_pixel(100 + c, 47 + r), want[r][c] == '7' ? 7 : 2) << r << "," << c;
+  EXPECT_EQ(host_display_pixel(100, 46), 2);
+  EXPECT_EQ(fg_getxpos(), 106);
+  EXPECT_EQ(fg_getypos(), 54);
+
+  host_display_fill_rect(0, 0, 639, 479, 2);
+  fgf_justify(1, 1);
+  fg_move(100, 50);
+  fgf_print("A", 8192);
+  EXPECT_EQ(host_display_pixel(97, 51), 7);  // right edge on the cursor, top row below it
+  EXPECT_EQ(host_display_pixel(98, 52), 2);
+  EXPECT_EQ(host_display_pixel(96, 51), 2);
+}
+
+TEST(FgText, PrintsIntoTheActiveBufferWithoutItsBackground) {
+  graphics_mode();
+  ASSERT_GT(define_test_font(), 0);
+  std::vector<uint8_t> b(10 * 6, 9);
+  fg_vbopen(fg_vbdefine(b.data(), 10, 6));
+  fg_setcolor(5);
+  fgf_justify(-1, -1);
+  fg_move(1, 4);
+  fgf_printc("A", 1);
+  EXPECT_EQ(b[1 * 10 + 1], 5);
+  EXPECT_EQ(b[2 * 10 + 2], 9);
+  EXPECT_EQ(b[4 * 10 + 3], 5);
+  EXPECT_EQ(b[0], 9);
+  EXPECT_EQ(host_display_pixel(1, 1), 0);  // the display is not the target
+}
+
+// A 3 x 2 PCX held in memory: header, the pixels as literals, the marker and the palette.
+std::vector<uint8_t> tiny_pcx(uint8_t version) {
+  v_PcxHeader h{};
+  h.manufacturer = 10;
+  h.version = version;
+  h.encoding = 1;
+  h.bits_per_pixel = 8;
+  h.xmax = 2;
+  h.ymax = 1;
+  h.color_planes = 1;
+  h.bytes_per_line = 4;
+  ByteWriter out;
+  write_pcx_header(out, h);
+  std::vector<uint8_t> file = out.data();
+  for (uint8_t p : {1, 2, 3, 0, 4, 5, 6, 0}) file.push_back(p);
+  file.push_back(12);
+  file.resize(file.size() + 768, 0);
+  return file;
+}
+
+TEST(FgPcx, LoadsTheImageBufferIntoTheActiveBuffer) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EQ(fg_loadpcx("", 0), 1);  // no image buffer
+  EXPECT_EXIT(fg_loadpcx("LOGO.PCX", 0), ::testing::ExitedWithCode(1),
+              "fgemu/loadpcx\\(\\): named image not supported");
+  std::vector<uint8_t> b(3 * 2, 9);
+  fg_vbopen(fg_vbdefine(b.data(), 3, 2));
+  const std::vector<uint8_t> bad = tiny_pcx(3);
+  fg_imagebuf(bad.data(), static_cast<unsigned>(bad.size()));
+  EXPECT_EQ(fg_loadpcx("", 0), 1);
+  EXPECT_EQ(b[0], 9);
+  const std::vector<uint8_t> file = tiny_pcx(5);
+  fg_imagebuf(file.data(), static_cast<unsigned>(file.size()));
+  EXPECT_EQ(fg_loadpcx("", 0), 0);
+  EXPECT_EQ(b, (std::vector<uint8_t>{1, 2, 3, 4, 5, 6}));
+  int minx = -1, maxx = -1, miny = -1, maxy = -1;
+  fg_pcxrange(file.data(), &minx, &maxx, &miny, &maxy);
+  EXPECT_EQ(minx, 0);
+  EXPECT_EQ(maxx, 2);
+  EXPECT_EQ(miny, 0);
+  EXPECT_EQ(maxy, 1);
 }
 
 }  // namespace

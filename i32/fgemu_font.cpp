@@ -1,9 +1,11 @@
 // The fg text calls and PCX loading over the font engine and the PCX decoder, and the blit
-// that puts the font engine's finished line on its destination.
+// that puts the font engine's finished line on its destination (a drawing surface or the
+// display of the video layer).
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
+#include "bytes.h"
 #include "console.h"
 #include "fgemu.h"
 #include "font.h"
@@ -84,7 +86,8 @@ int fg_showpcx(const char* name, int flags) { return fg_loadpcx(name, flags); }
 
 void fg_pcxrange(const uint8_t* header, int* minx, int* maxx, int* miny, int* maxy) {
   v_PcxHeader h{};
-  if (!header || !read_pcx_header({header, kPcxHeaderBytes}, &h)) return;
+  ByteReader in(header, header ? kPcxHeaderBytes : 0);
+  if (!header || !read_pcx_header(in, &h)) return;
   if (minx) *minx = h.xmin;
   if (maxx) *maxx = h.xmax;
   if (miny) *miny = h.ymin;
