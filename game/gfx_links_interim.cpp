@@ -1,16 +1,10 @@
-// Interim links of the frame buffer and the palette until the display, the debug log, the
-// settings, the cockpit and the world exist: no display, no log, default settings, no planet.
+// Interim links of the frame buffer and the palette until the debug log, the settings, the
+// cockpit and the world exist: no log, default settings, no planet.
 #include <cstdlib>
 
 #include "gfx_links.h"
 
 FILE* gfx_debug_log(int) { return nullptr; }
-
-void gfx_set_mode(int) {}
-
-void gfx_set_dacs(int, int, const uint8_t*) {}
-
-int gfx_present_frame(const uint8_t*, int, int) { return 0; }
 
 void gfx_out_of_memory(const char* source, int line) {
   char message[128];

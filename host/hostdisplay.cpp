@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host_sdl.h"
+#include "hostconv.h"
 
 namespace {
 
@@ -144,6 +145,17 @@ void host_display_blit(const uint8_t* src, int w, int h, int pitch, int dx, int 
   }
 }
 
+namespace {
+
+void show_texture() {
+  Display& d = display();
+  SDL_RenderClear(d.renderer.get());
+  SDL_RenderCopy(d.renderer.get(), d.texture.get(), nullptr, nullptr);
+  SDL_RenderPresent(d.renderer.get());
+}
+
+}  // namespace
+
 void host_display_present() {
   Display& d = display();
   if (!d.renderer || !d.texture) return;
@@ -154,14 +166,69 @@ void host_display_present() {
     for (int i = 0; i < 256; ++i)
       argb[i] = 0xff000000u | (uint32_t(d.palette[i].r) << 16) | (uint32_t(d.palette[i].g) << 8) |
                 d.palette[i].b;
+    host_convert_8to32(d.pixels.data(), d.width, static_cast<uint32_t*>(out), pitch / 4, d.width,
+                       d.height, argb);
+    SDL_UnlockTexture(d.texture.get());
+  }
+  show_texture();
+}
+
+void host_display_present_argb(const uint32_t* pixels, int width, int height, int pitch) {
+  Display& d = display();
+  if (!d.renderer || !d.texture || !pixels) return;
+  void* out = nullptr;
+  int out_pitch = 0;
+  if (SDL_LockTexture(d.texture.get(), nullptr, &out, &out_pitch) == 0) {
+    const int w = std::min(width, d.width);
     for (int y = 0; y < d.height; ++y) {
-      auto* dst = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out) + static_cast<size_t>(y) * pitch);
-      const uint8_t* s = &d.pixels[static_cast<size_t>(y) * d.width];
-      for (int x = 0; x < d.width; ++x) dst[x] = argb[s[x]];
+      auto* dst = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(out) + static_cast<size_t>(y) * out_pitch);
+      if (y < height && w > 0) {
+        std::memcpy(dst, pixels + static_cast<size_t>(y) * pitch, static_cast<size_t>(w) * 4);
+        std::fill(dst + w, dst + d.width, 0xff000000u);
+      } else {
+        std::fill(dst, dst + d.width, 0xff000000u);
+      }
     }
     SDL_UnlockTexture(d.texture.get());
   }
+  show_texture();
+}
+
+bool host_display_read_output(std::vector<uint32_t>* pixels, int* width, int* height) {
+  Display& d = display();
+  if (!d.renderer || !d.texture || !pixels) return false;
+  int w = 0, h = 0;
+  if (SDL_GetRendererOutputSize(d.renderer.get(), &w, &h) != 0 || w <= 0 || h <= 0) return false;
+  // Draw the last picture again without showing it, so that the read does not depend on what
+  // a renderer keeps after a present.
   SDL_RenderClear(d.renderer.get());
   SDL_RenderCopy(d.renderer.get(), d.texture.get(), nullptr, nullptr);
-  SDL_RenderPresent(d.renderer.get());
+  pixels->assign(static_cast<size_t>(w) * h, 0);
+  // Read in output pixels: no logical scaling between the read rectangle and the output.
+  int lw = 0, lh = 0;
+  SDL_RenderGetLogicalSize(d.renderer.get(), &lw, &lh);
+  SDL_RenderSetLogicalSize(d.renderer.get(), 0, 0);
+  const int rc = SDL_RenderReadPixels(d.renderer.get(), nullptr, SDL_PIXELFORMAT_ARGB8888,
+                                      pixels->data(), w * 4);
+  SDL_RenderSetLogicalSize(d.renderer.get(), lw, lh);
+  if (rc != 0) return false;
+  for (uint32_t& p : *pixels) p &= 0x00ffffffu;
+  if (width) *width = w;
+  if (height) *height = h;
+  return true;
+}
+
+void host_desktop_mode(int* width, int* height, int* bits_per_pixel) {
+  int w = kDisplayDefaultWidth, h = kDisplayDefaultHeight, bpp = 8;
+  SDL_DisplayMode mode;
+  if (host_sdl_video_init() && SDL_GetDesktopDisplayMode(0, &mode) == 0) {
+    w = mode.w;
+    h = mode.h;
+    bpp = static_cast<int>(SDL_BITSPERPIXEL(mode.format));
+    // Formats with padding bits (32-bit pixels of 24 bits of colour) count as their full size.
+    if (SDL_BYTESPERPIXEL(mode.format) * 8 > static_cast<Uint32>(bpp)) bpp = SDL_BYTESPERPIXEL(mode.format) * 8;
+  }
+  if (width) *width = w;
+  if (height) *height = h;
+  if (bits_per_pixel) *bits_per_pixel = bpp;
 }

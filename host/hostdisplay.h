@@ -4,6 +4,7 @@
 // the window, so it can be drawn and read headless; presenting without a window does nothing.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 constexpr int kDisplayDefaultWidth = 640;
 constexpr int kDisplayDefaultHeight = 480;
@@ -37,3 +38,13 @@ void host_display_blit(const uint8_t* src, int w, int h, int pitch, int dx, int 
 
 // Shows the image in the window (no-op without one). Call after drawing.
 void host_display_present();
+// Shows a picture of 0xAARRGGBB pixels instead of the image (the direct-colour modes); the
+// part that fits the image's size is shown. pitch is in pixels.
+void host_display_present_argb(const uint32_t* pixels, int width, int height, int pitch);
+
+// The window's output as shown by the last present, as 0x00RRGGBB pixels row by row: width and
+// height are the output's size in pixels. False without a window or when it cannot be read.
+bool host_display_read_output(std::vector<uint32_t>* pixels, int* width, int* height);
+
+// The desktop's size and bits per pixel (the first display); 640 x 480 x 8 when SDL cannot tell.
+void host_desktop_mode(int* width, int* height, int* bits_per_pixel);

@@ -370,6 +370,14 @@ HWND host_create_window(const HostWindowDesc& desc) {
   g_window.proc = desc.proc;
   g_window.width = desc.client_width;
   g_window.height = desc.client_height;
+  if (desc.fullscreen) {
+    // The client area of a full-screen window is the whole desktop.
+    SDL_DisplayMode mode;
+    if (SDL_GetDesktopDisplayMode(std::max(SDL_GetWindowDisplayIndex(w), 0), &mode) == 0) {
+      g_window.width = mode.w;
+      g_window.height = mode.h;
+    }
+  }
   host_display_attach(w);
   desc.proc(g_window.id, WM_CREATE, 0, 0);
   return g_window.id;
@@ -395,6 +403,24 @@ void host_show_window(HWND window) {
   if (!host_window_exists(window)) return;
   SDL_ShowWindow(g_window.sdl);
   host_display_present();
+}
+
+void host_set_client_size(HWND window, int width, int height) {
+  if (!host_window_exists(window) || width <= 0 || height <= 0) return;
+  if (SDL_GetWindowFlags(g_window.sdl) & SDL_WINDOW_FULLSCREEN) SDL_SetWindowFullscreen(g_window.sdl, 0);
+  SDL_SetWindowSize(g_window.sdl, width, height);
+  g_window.width = width;
+  g_window.height = height;
+}
+
+void host_set_display_mode(HWND window, int width, int height) {
+  if (!host_window_fullscreen(window) || width <= 0 || height <= 0) return;
+  g_window.width = width;
+  g_window.height = height;
+}
+
+bool host_window_fullscreen(HWND window) {
+  return host_window_exists(window) && (SDL_GetWindowFlags(g_window.sdl) & SDL_WINDOW_FULLSCREEN);
 }
 
 void host_client_size(HWND window, int* width, int* height) {

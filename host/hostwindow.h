@@ -117,7 +117,7 @@ struct HostWindowDesc {
   const char* title;
   int client_width;
   int client_height;
-  bool fullscreen;
+  bool fullscreen;  // a borderless window over the whole desktop; the picture is scaled to it
   WNDPROC proc;
 };
 
@@ -130,7 +130,15 @@ bool host_destroy_window(HWND window);
 HWND host_current_window();
 bool host_window_exists(HWND window);
 void host_show_window(HWND window);
-// Client area size; 0 x 0 when the window does not exist.
+// Sizes the client area (a full-screen window becomes a plain window again).
+void host_set_client_size(HWND window, int width, int height);
+// A full-screen window's client area becomes width x height, as after a change of the
+// desktop's resolution; the picture keeps being scaled to the whole screen.
+void host_set_display_mode(HWND window, int width, int height);
+// True while the window covers the desktop.
+bool host_window_fullscreen(HWND window);
+// Client area size (the desktop's for a full-screen window); 0 x 0 when the window does not
+// exist.
 void host_client_size(HWND window, int* width, int* height);
 
 // PeekMessage(any window, any message, remove): posted messages first, then SDL's events,

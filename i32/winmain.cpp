@@ -185,6 +185,7 @@ LRESULT i_WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 // ---- Pump and end --------------------------------------------------------------------------
 
 int win_GetWinEvents() {
+  v_PresentIfChanged();
   MSG msg;
   while (host_peek_message(&msg)) {
     if (msg.message == WM_QUIT) std::exit(static_cast<int>(msg.wParam));
