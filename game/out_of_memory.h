@@ -1,5 +1,6 @@
-// The program's exit after a failed allocation: "Memory allocation failed at %s, line %d",
-// exit code 10, after the game's shutdown.
+// The program's exit after a failed allocation: the game's shutdown, then "Memory allocation
+// failed at %s, line %d" and exit code 10. With a null file it only runs the shutdown and
+// returns (the normal end of the game uses it so).
 #pragma once
 
-[[noreturn]] void out_of_memory(const char* source, int line);
+void out_of_memory(const char* source, int line);

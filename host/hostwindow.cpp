@@ -6,6 +6,7 @@
 #include <deque>
 
 #include "host_sdl.h"
+#include "scripted_input.h"
 #include "hostdisplay.h"
 
 namespace {
@@ -438,6 +439,7 @@ bool host_peek_message(MSG* msg) {
     return true;
   }
   if (SDL_WasInit(SDL_INIT_EVENTS)) {
+    host_scripted_input_pump();
     SDL_Event e;
     while (SDL_PollEvent(&e))
       if (translate_event(e, msg)) return true;

@@ -10,8 +10,8 @@
 #include "crt.h"
 #include "databases.h"
 #include "errorlog.h"
-#include "frontend_interim.h"
 #include "linkedlist.h"
+#include "screennumbers.h"
 #include "shipnode_interim.h"
 
 PlayerShip* g_player_ship = nullptr;

@@ -1,5 +1,5 @@
-// Interim screen numbers.
-#include "frontend_interim.h"
+// The shared screen numbers.
+#include "screennumbers.h"
 
 int16_t g_active_screen = 0;
 int16_t g_return_screen = 0;

@@ -1,0 +1,10 @@
+// The door to the ship screens: they sit above the game shell, so the program installs
+// their entry when it starts.
+#pragma once
+
+// Enters the ship screens at a start screen; they hand back with the next screen in
+// g_active_screen. Without installed screens it returns at once with flight next.
+void run_frontend(int screen);
+
+using FrontendRunFn = void (*)(int screen);
+void set_frontend_runner(FrontendRunFn fn);

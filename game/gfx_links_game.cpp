@@ -1,0 +1,14 @@
+// The frame buffer's and the palette's links to the game shell: the debug log and the
+// out-of-memory exit.
+#include <cstdlib>
+
+#include "gfx_links.h"
+#include "out_of_memory.h"
+#include "startup.h"
+
+FILE* gfx_debug_log(int min_level) { return debug_log(min_level); }
+
+void gfx_out_of_memory(const char* source, int line) {
+  out_of_memory(source ? source : "?", line);
+  std::exit(10);
+}

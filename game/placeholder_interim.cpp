@@ -1,0 +1,29 @@
+// The stand-in screen (see placeholder.h).
+#include "placeholder.h"
+
+#include "clock.h"
+#include "console.h"
+#include "framebuffer.h"
+#include "keys.h"
+#include "palette.h"
+
+int placeholder_screen(const char* title, int colour) {
+  palette_load(nullptr, 0);
+  clip_reset();
+  gl_clear(0);
+  gl_fill_rect(40, 40, g_screen_width - 41, g_screen_height - 41, colour, 1);
+  gl_rect(40, 40, g_screen_width - 41, g_screen_height - 41, 255, 1);
+  gl_bracket_box(60, 60, g_screen_width - 61, g_screen_height - 61, 15, 1);
+  palette_fade_in();
+  gl_present();
+  i_fprintf(stderr, "%s - press a key\n", title);
+  while (next_key()) {
+  }
+  for (;;) {
+    if (const int key = next_key()) {
+      palette_fade_out();
+      return key;
+    }
+    host_sleep_ms(5);
+  }
+}

@@ -1,0 +1,64 @@
+// The game's start-up, main menu and the switches of the command line.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+
+// Start-up switches.
+extern int g_auto_pullup;        // A toggles: terrain pull-up near the ground
+extern int g_cloud_altitude;     // C<n>: n x 9 world units
+extern FILE* g_log_file;         // D<n>: the debug log stream, or null
+extern int g_log_level;
+extern int g_skip_anim_index;    // F, O: no animation frame index
+extern int g_no_own_damage;      // I (only with a debug log)
+extern int g_jinking;            // J toggles (upper case only)
+extern int g_reduced_sim;        // Q (only with a debug log)
+extern int g_skip_main_menu;     // R: the first pass skips the main menu
+extern int g_swap_stick_x;       // Y
+extern const char* g_test_object;  // O<name>: the test model flown at once
+
+constexpr int kResourceLibraries = 6;
+extern int g_resource_libs[kResourceLibraries];  // ids 1..16, 0 not open
+extern int g_frontend_library;                   // library 1: the ship screens' pictures
+extern int g_resources_loaded;
+extern int g_new_game;
+constexpr int kNoiseWords = 97;
+extern int16_t g_noise_table[kNoiseWords];
+constexpr int kRadarContactBytes = 5500;
+extern uint8_t* g_radar_contacts;
+
+// Screen numbers start-up uses.
+constexpr int16_t kScreenOptions = 7;
+constexpr int16_t kScreenNewCommander = 11;
+constexpr int16_t kScreenFlight = 20;
+constexpr int16_t kScreenSave = 25;
+constexpr int16_t kScreenLoad = 26;
+
+// Main menu results.
+constexpr int kMenuQuit = 1;
+constexpr int kMenuNewGame = 2;
+constexpr int kMenuContinue = 4;
+
+// The debug log when it is open and its level is at least min_level, else null.
+FILE* debug_log(int min_level);
+
+// Reads the switches of every argument after argv[0] that begins with "/" or "-".
+void parse_switches(char** argv);
+// Back to the switches' initial values, closing a log file the D switch opened (tests).
+void reset_switches();
+// The six library file names for a language word 0..4.
+const char* resource_library_name(int language, int n);
+
+int init(char** argv);
+void show_logo();
+int main_menu();
+int main_menu_run();
+// The main menu's key for a left-button press at a client position, 0 on no band.
+int main_menu_band_key(int x, int y);
+// Carries out one main-menu key: the menu's result, 0 to keep polling, -1 to show it again.
+int main_menu_key(int scan);
+short set_language(int n);
+void options_and_reinit();
+void free_game_data();
+
+// Sleeps of start-up and the end; tests may skip them.
+void startup_sleep(uint32_t ms);

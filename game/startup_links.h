@@ -1,0 +1,29 @@
+// Services of the platform layer and the player-ship library that start-up calls, each one
+// small function so that it is wired to the real service in one place.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+struct Bitmap;
+
+// The start-up video flag (1 in the full-screen build).
+void link_set_video_flag(int flag);
+// Sets a video mode (25 graphics, 3 text).
+void link_setmode(int mode);
+// Sets count palette entries from start on (6-bit triples).
+void link_setdacs(int start, int count, const uint8_t* rgb);
+// Makes a 768-byte 6-bit palette the display's.
+void link_realize_palette(const uint8_t* rgb);
+// The pointer in client coordinates and the buttons (1 left, 2 right); pumps.
+void link_mousepos(int* x, int* y, int* buttons);
+// Decodes a PCX image held in memory into a new bitmap and its 6-bit palette; null when the
+// data is not a usable image.
+Bitmap* link_decode_pcx(const uint8_t* data, size_t size, const char* name, uint8_t palette[768]);
+// Reads KESTRAVO.INI's home and CD-ROM entries; non-zero on a failure it reports.
+int link_read_ini_file();
+void link_free_ini_settings();
+// The library whose databases and scenario descriptions the ship code reads.
+void link_set_idx_library(int library);
+void link_free_databases();
+// Installs the game's front-end fatal exit in the player-ship library.
+void link_set_frontend_fatal_hook(void (*fn)(const char* message));

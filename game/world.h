@@ -1,0 +1,30 @@
+// What the game shell uses of the world simulation: the class database, the alliance and
+// placement tables, the own craft and the save game.
+#pragma once
+
+struct CraftRecord;
+struct RegionRecord;
+
+extern CraftRecord* g_current_craft;   // the craft the player flies, or null
+extern RegionRecord* g_view_region;    // the region a remote view shows, or null
+extern int g_save_slot;                // -1: the next game builds its world
+
+int class_list_load(const char* name);
+void class_list_after_load();
+void class_list_free();
+void iam_init();
+void alliance_init();
+
+// The 29 own-craft records: cleared, their kinds and slot numbers set, their mounts allocated.
+void craft_records_prepare();
+void craft_records_free();
+// 1 when the player's craft is an all-terrain vehicle.
+int player_craft_is_atv();
+// The region of a craft, or null.
+RegionRecord* craft_region(CraftRecord* craft);
+// Loads a region's own palette (its palette name and parameter).
+void region_palette_load(RegionRecord* region);
+// Starts the engine loops of a craft again.
+void craft_engine_sounds_restart(CraftRecord* craft);
+
+void save_game();

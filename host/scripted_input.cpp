@@ -1,0 +1,143 @@
+// Scripted input (see scripted_input.h).
+#include "scripted_input.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "host_sdl.h"
+
+namespace {
+
+enum class Kind { Key, Down, Up, Move, Press, Release };
+
+struct ScriptEvent {
+  uint32_t delay = 0;
+  Kind kind = Kind::Key;
+  SDL_Scancode scancode = SDL_SCANCODE_UNKNOWN;
+  int x = 0, y = 0;
+};
+
+bool g_loaded = false;
+std::deque<ScriptEvent> g_events;
+uint32_t g_last_push = 0;
+uint16_t g_mod = 0;
+uint32_t g_buttons = 0;
+
+void load() {
+  g_loaded = true;
+  const char* name = std::getenv("VORK_SCRIPTED_KEYS");
+  if (!name || !*name) return;
+  std::ifstream in(name);
+  if (!in) {
+    std::fprintf(stderr, "VORK_SCRIPTED_KEYS: cannot open %s\n", name);
+    return;
+  }
+  std::string line;
+  while (std::getline(in, line)) {
+    if (size_t hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+    std::istringstream s(line);
+    ScriptEvent e;
+    std::string word;
+    if (!(s >> e.delay >> word)) continue;
+    if (word == "key" || word == "down" || word == "up") {
+      std::string key;
+      std::getline(s >> std::ws, key);
+      while (!key.empty() && (key.back() == ' ' || key.back() == '\r')) key.pop_back();
+      e.kind = word == "key" ? Kind::Key : word == "down" ? Kind::Down : Kind::Up;
+      e.scancode = SDL_GetScancodeFromName(key.c_str());
+      if (e.scancode == SDL_SCANCODE_UNKNOWN) {
+        std::fprintf(stderr, "VORK_SCRIPTED_KEYS: unknown key '%s'\n", key.c_str());
+        continue;
+      }
+    } else if (word == "move" || word == "press" || word == "release") {
+      if (!(s >> e.x >> e.y)) continue;
+      e.kind = word == "move" ? Kind::Move : word == "press" ? Kind::Press : Kind::Release;
+    } else {
+      std::fprintf(stderr, "VORK_SCRIPTED_KEYS: unknown event '%s'\n", word.c_str());
+      continue;
+    }
+    g_events.push_back(e);
+  }
+  g_last_push = SDL_GetTicks();
+}
+
+uint16_t mod_of(SDL_Scancode sc) {
+  switch (sc) {
+    case SDL_SCANCODE_LSHIFT: return KMOD_LSHIFT;
+    case SDL_SCANCODE_RSHIFT: return KMOD_RSHIFT;
+    case SDL_SCANCODE_LCTRL: return KMOD_LCTRL;
+    case SDL_SCANCODE_RCTRL: return KMOD_RCTRL;
+    case SDL_SCANCODE_LALT: return KMOD_LALT;
+    case SDL_SCANCODE_RALT: return KMOD_RALT;
+    default: return 0;
+  }
+}
+
+uint32_t window_id() {
+  SDL_Window* w = host_sdl_window();
+  return w ? SDL_GetWindowID(w) : 0;
+}
+
+void push_key(SDL_Scancode sc, bool down) {
+  if (down) g_mod |= mod_of(sc);
+  else g_mod &= static_cast<uint16_t>(~mod_of(sc));
+  SDL_Event e{};
+  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  e.key.windowID = window_id();
+  e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+  e.key.keysym.scancode = sc;
+  e.key.keysym.sym = SDL_GetKeyFromScancode(sc);
+  e.key.keysym.mod = g_mod;
+  SDL_PushEvent(&e);
+}
+
+void push_move(int x, int y) {
+  SDL_Event e{};
+  e.type = SDL_MOUSEMOTION;
+  e.motion.windowID = window_id();
+  e.motion.state = g_buttons;
+  e.motion.x = x;
+  e.motion.y = y;
+  SDL_PushEvent(&e);
+}
+
+void push_button(int x, int y, bool down) {
+  push_move(x, y);
+  if (down) g_buttons |= SDL_BUTTON_LMASK;
+  else g_buttons &= ~SDL_BUTTON_LMASK;
+  SDL_Event e{};
+  e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+  e.button.windowID = window_id();
+  e.button.button = SDL_BUTTON_LEFT;
+  e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+  e.button.clicks = 1;
+  e.button.x = x;
+  e.button.y = y;
+  SDL_PushEvent(&e);
+}
+
+}  // namespace
+
+void host_scripted_input_pump() {
+  if (!g_loaded) load();
+  if (g_events.empty() || !SDL_WasInit(SDL_INIT_EVENTS)) return;
+  const uint32_t now = SDL_GetTicks();
+  while (!g_events.empty() && now - g_last_push >= g_events.front().delay) {
+    const ScriptEvent e = g_events.front();
+    g_events.pop_front();
+    g_last_push = now;
+    switch (e.kind) {
+      case Kind::Key: push_key(e.scancode, true); push_key(e.scancode, false); break;
+      case Kind::Down: push_key(e.scancode, true); break;
+      case Kind::Up: push_key(e.scancode, false); break;
+      case Kind::Move: push_move(e.x, e.y); break;
+      case Kind::Press: push_button(e.x, e.y, true); break;
+      case Kind::Release: push_button(e.x, e.y, false); break;
+    }
+  }
+}

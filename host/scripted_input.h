@@ -1,0 +1,15 @@
+// Test facility: scripted input for runs of the real program without a person at the keys.
+// When the environment variable VORK_SCRIPTED_KEYS names a file, its events are pushed into
+// SDL's queue as real input while the program pumps its messages, so they take exactly the
+// path that typed keys and mouse clicks take. One event per line ('#' starts a comment):
+//   <delay ms> key <SDL key name>     press and release ("N", "Q", "Return", "Escape")
+//   <delay ms> down <SDL key name>    press only (modifiers stay held until "up")
+//   <delay ms> up <SDL key name>
+//   <delay ms> move <x> <y>           pointer to a client position
+//   <delay ms> press <x> <y>          pointer there, left button down
+//   <delay ms> release <x> <y>        pointer there, left button up
+// The delay counts from the previous event (the first from the first pump).
+#pragma once
+
+// Pushes the events that are due; called by the message pump. Does nothing without the file.
+void host_scripted_input_pump();

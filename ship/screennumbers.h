@@ -1,0 +1,6 @@
+// The screen numbers shared by the game shell, the ship screens and the player record.
+#pragma once
+#include <cstdint>
+
+extern int16_t g_active_screen;  // the screen the next pass of the main loop shows; 20 flight
+extern int16_t g_return_screen;  // the screen to return to, kept in the player record
