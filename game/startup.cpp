@@ -16,6 +16,7 @@
 #include "crt.h"
 #include "datapath.h"
 #include "dhsound.h"
+#include "effects.h"
 #include "framebuffer.h"
 #include "hostfile.h"
 #include "keys.h"
@@ -48,7 +49,6 @@ int g_resource_libs[kResourceLibraries] = {};
 int g_frontend_library = 0;
 int g_resources_loaded = 0;
 int g_new_game = 0;
-int16_t g_noise_table[kNoiseWords] = {};
 uint8_t* g_radar_contacts = nullptr;
 
 FILE* debug_log(int min_level) {

@@ -80,6 +80,13 @@ size_t write_out(FILE* stream, int n) {
   return written;
 }
 
+// Test facility: with VORK_CONSOLE_ECHO set, text drawn into the window also goes to the
+// terminal stream, so that runs of the program can be checked from outside.
+void echo_to_terminal(FILE* stream, int n) {
+  static const bool echo = std::getenv("VORK_CONSOLE_ECHO") != nullptr;
+  if (echo) write_out(stream, n);
+}
+
 }  // namespace
 
 int i_printf(const char* fmt, ...) {
@@ -89,6 +96,7 @@ int i_printf(const char* fmt, ...) {
   va_end(ap);
   if (!console_open()) return static_cast<int>(write_out(stdout, n));
   draw_text(g_format_buffer);
+  echo_to_terminal(stdout, n);
   return n;
 }
 
@@ -100,6 +108,7 @@ int i_fprintf(FILE* stream, const char* fmt, ...) {
   va_end(ap);
   if ((stream == stdout || stream == stderr) && console_open()) {
     draw_text(g_format_buffer);
+    echo_to_terminal(stream, n);
     return n;
   }
   write_out(stream, n);
