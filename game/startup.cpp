@@ -99,9 +99,9 @@ void open_log(int level) {
 void parse_argument(const char* arg) {
   for (const char* p = arg + 1; *p; ++p) {
     const int c = static_cast<unsigned char>(*p);
-    if (c < 'A' || c > 'y') continue;
+    if (c < 'A' || c > 'y' || c == 'j') continue;  // J counts in upper case only
     const char* value = p + 1;
-    switch (c == 'J' ? 'J' : std::toupper(c)) {
+    switch (std::toupper(c)) {
       case 'A': g_auto_pullup = !g_auto_pullup; break;
       case 'C': g_cloud_altitude = std::atoi(value) * 9; break;
       case 'D': if (!g_log_file) open_log(std::atoi(value)); break;
@@ -134,11 +134,7 @@ constexpr const char* kLibraryNames[5][2] = {
     {"DH3LIB1E.RES", "DH3LIB5E.RES"}};
 
 void open_resource_libraries() {
-  int language = g_settings[0];
-  if (language < 0 || language > 4) {
-    set_language(1);
-    language = 0;
-  }
+  const int language = resource_language();
   for (int n = 0; n < kResourceLibraries; ++n) {
     const char* path = data_file_path(0, resource_library_name(language, n));
     g_resource_libs[n] = MfsOpenLibrary(0, path);
@@ -172,6 +168,12 @@ void detect_setup_file() {
 }
 
 }  // namespace
+
+int resource_language() {
+  if (g_settings[0] >= 0 && g_settings[0] <= 4) return g_settings[0];
+  set_language(1);
+  return 0;
+}
 
 const char* resource_library_name(int language, int n) {
   static constexpr const char* kShared[kResourceLibraries] = {

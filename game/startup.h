@@ -43,6 +43,9 @@ FILE* debug_log(int min_level);
 void parse_switches(char** argv);
 // Back to the switches' initial values, closing a log file the D switch opened (tests).
 void reset_switches();
+// The language word whose libraries start-up opens: settings word 0, or 0 (saved through
+// set_language(1)) when it is above 4.
+int resource_language();
 // The six library file names for a language word 0..4.
 const char* resource_library_name(int language, int n);
 
