@@ -1,10 +1,8 @@
-// Interim wiring of start-up's platform and player-ship services until the video modes, the
-// PCX decoder, the INI reader and the databases are in: modes and palettes go to the frame
-// buffer's display links, the INI reader reports success.
+// Interim wiring of start-up's platform services until the video modes are in: modes and
+// palettes go to the frame buffer's display links.
 #include <cstring>
 
 #include "bitmap.h"
-#include "databases_interim.h"
 #include "gfx_links.h"
 #include "input.h"
 #include "pcx.h"
@@ -38,13 +36,3 @@ Bitmap* link_decode_pcx(const uint8_t* data, size_t size, const char* name, uint
   v_PcxFree(&pcx);
   return b;
 }
-
-int link_read_ini_file() { return 0; }
-
-void link_free_ini_settings() {}
-
-void link_set_idx_library(int library) { g_idx_library = library; }
-
-void link_free_databases() { free_interim_databases(); }
-
-void link_set_frontend_fatal_hook(void (*)(const char*)) {}

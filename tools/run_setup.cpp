@@ -12,7 +12,22 @@ std::string ini_with_data_path(const std::string& existing, const std::string& d
   std::istringstream in(existing);
   std::string line, out, rest;
   bool in_section = false, have_section = false, written = false;
-  const std::string key = "CDROM=" + data_path + "\r\n";
+  // The player-ship library reads home= (where the player files go) and cdrom= (exact case)
+  // from the same section; the data path reader takes every CDROM line whatever its case, so
+  // cdrom= names the data path too and the upper-case line after it is the one that counts.
+  bool has_home = false;
+  {
+    std::istringstream scan(existing);
+    bool section = false;
+    while (std::getline(scan, line)) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line.empty()) break;
+      if (line[0] == '[') section = strcasecmp(line.c_str(), "[KESTRAVO]") == 0;
+      else if (section && line.compare(0, 5, "home=") == 0) has_home = true;
+    }
+  }
+  const std::string key = std::string(has_home ? "" : "home=.\r\n") + "cdrom=" + data_path +
+                          "\r\nCDROM=" + data_path + "\r\n";
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty()) {  // the game stops reading here: what follows is kept as it is

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../ship/idx_fixture.h"
 #include "framebuffer.h"
 #include "keys.h"
 #include "language.h"
@@ -196,6 +197,7 @@ TEST_F(StartupTest, MenuKeys) {
   g_player_ship = nullptr;
   EXPECT_EQ(main_menu_key(kScanC), kMenuContinue);
   EXPECT_EQ(g_return_screen, kScreenFlight);
+  use_starter_databases();
   PlayerShip ship;
   g_player_ship = &ship;
   for (uint16_t status : {0, 1, 6}) {

@@ -117,18 +117,23 @@ TEST(StarterData, EnglishHasEveryTokenTheCodeTranslates) {
 }
 
 TEST(RunSetup, IniGetsTheDataPathAndKeepsOtherLines) {
+  // What is written: home= unless the section has one, then cdrom= and CDROM=.
+#define KH "cdrom=../release/data\r\nCDROM=../release/data\r\n"
+#define K "home=.\r\n" KH
   struct Case {
     const char* existing;
     const char* expected;
   } cases[] = {
-      {"", "[KESTRAVO]\r\nCDROM=../release/data\r\n"},
-      {"[KESTRAVO]\r\nHOME=save\r\n", "[KESTRAVO]\r\nHOME=save\r\nCDROM=../release/data\r\n"},
-      {"[kestravo]\ncdrom=E:\nhome=x\n", "[kestravo]\r\nCDROM=../release/data\r\nhome=x\r\n"},
+      {"", "[KESTRAVO]\r\n" K},
+      {"[KESTRAVO]\r\nHOME=save\r\n", "[KESTRAVO]\r\nHOME=save\r\n" K},
+      {"[kestravo]\ncdrom=E:\nhome=x\n", "[kestravo]\r\n" KH "home=x\r\n"},
       {"[ZVE]\nA=1\n[KESTRAVO]\nCDROM=old\n[OTHER]\nB=2\n",
-       "[ZVE]\r\nA=1\r\n[KESTRAVO]\r\nCDROM=../release/data\r\n[OTHER]\r\nB=2\r\n"},
-      {"[ZVE]\nA=1\n", "[ZVE]\r\nA=1\r\n[KESTRAVO]\r\nCDROM=../release/data\r\n"},
-      {"; c\n\n[KESTRAVO]\nCDROM=x\n", "; c\r\n[KESTRAVO]\r\nCDROM=../release/data\r\n\r\n[KESTRAVO]\nCDROM=x\n"},
+       "[ZVE]\r\nA=1\r\n[KESTRAVO]\r\n" K "[OTHER]\r\nB=2\r\n"},
+      {"[ZVE]\nA=1\n", "[ZVE]\r\nA=1\r\n[KESTRAVO]\r\n" K},
+      {"; c\n\n[KESTRAVO]\nCDROM=x\n", "; c\r\n[KESTRAVO]\r\n" K "\r\n[KESTRAVO]\nCDROM=x\n"},
   };
+#undef K
+#undef KH
   for (const auto& c : cases) EXPECT_EQ(ini_with_data_path(c.existing, "../release/data"), c.expected) << c.existing;
 }
 
