@@ -1,22 +1,22 @@
-// Interim wiring of start-up's platform services until the video modes are in: modes and
-// palettes go to the frame buffer's display links.
+// Start-up's links to the platform layer: the video modes, the palette, the mouse and PCX
+// images.
 #include <cstring>
 
 #include "bitmap.h"
-#include "gfx_links.h"
-#include "input.h"
+#include "fgemu.h"
 #include "pcx.h"
 #include "startup_links.h"
+#include "video.h"
 
-void link_set_video_flag(int) {}
+void link_set_video_flag(int flag) { g_video_flag = flag; }
 
-void link_setmode(int mode) { gfx_set_mode(mode); }
+void link_setmode(int mode) { fg_setmode(mode); }
 
-void link_setdacs(int start, int count, const uint8_t* rgb) { gfx_set_dacs(start, count, rgb); }
+void link_setdacs(int start, int count, const uint8_t* rgb) { fg_setdacs(start, count, rgb); }
 
-void link_realize_palette(const uint8_t* rgb) { gfx_set_dacs(0, 256, rgb); }
+void link_realize_palette(const uint8_t* rgb) { v_RealizePalette(rgb); }
 
-void link_mousepos(int* x, int* y, int* buttons) { c_mousepos(x, y, buttons); }
+void link_mousepos(int* x, int* y, int* buttons) { fg_mousepos(x, y, buttons); }
 
 Bitmap* link_decode_pcx(const uint8_t* data, size_t size, const char* name, uint8_t palette[768]) {
   v_Pcx pcx{};
