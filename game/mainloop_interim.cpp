@@ -1,14 +1,28 @@
 // Interim game loop until the flight frame loop and the ship screens are in: one game is a
-// stand-in screen that goes back to the main menu on any key. Nothing is saved.
+// stand-in screen that goes back to the main menu on any key. Nothing is saved. The stand-in
+// greets the player with a crew voice and a console beep, so sound is heard.
 #include "mainloop.h"
 
+#include "dhsound.h"
 #include "placeholder.h"
 #include "screennumbers.h"
 
+namespace {
+
+// The listener at the origin, looking down the z axis (2.30 identity).
+constexpr int32_t kListener[3][4] = {
+    {0x3fffffff, 0, 0, 0}, {0, 0x3fffffff, 0, 0}, {0, 0, 0x3fffffff, 0}};
+
+void keep_sound_going() { sound_mixer_update(kListener); }
+
+}  // namespace
+
 int main_loop() {
-  placeholder_screen(g_active_screen == 11 ? "New commander (the game is not built yet)"
-                                           : "Flight (the game is not built yet)",
-                     1);
+  play_sound("BEEP1.WAV", nullptr, nullptr, kVolumeFull);
+  queue_voice("DHV15.WAV", 0);
+  placeholder_screen(g_active_screen == 11 ? "NEW COMMANDER (NOT BUILT YET)" : "FLIGHT (NOT BUILT YET)",
+                     1, keep_sound_going);
+  sound_stop_all();
   return 0;
 }
 

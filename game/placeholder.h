@@ -1,5 +1,6 @@
-// A plain stand-in screen for parts of the game that are not built yet: a framed panel, its
-// title on the console, and a wait for any key. Returns the key code.
+// A plain stand-in screen for parts of the game that are not built yet: a framed panel with
+// its title, and a wait for any key. Returns the key code.
 #pragma once
 
-int placeholder_screen(const char* title, int colour);
+// each_poll, when given, runs between the key polls (the flight stand-in keeps its sound going).
+int placeholder_screen(const char* title, int colour, void (*each_poll)() = nullptr);

@@ -80,7 +80,7 @@ const char* const kNewGameAndQuit =
 TEST_F(ProgramRun, LogoMenuNewGameBackToMenuAndQuit) {
   const RunResult r = run("-D2", kNewGameAndQuit);
   EXPECT_EQ(r.exit_code, 0) << r.output;
-  EXPECT_NE(r.output.find("the game is not built yet"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("NEW COMMANDER (NOT BUILT YET)"), std::string::npos) << r.output;
   EXPECT_TRUE(fs::exists(dir_ / "SETUP.CFG"));
   EXPECT_EQ(fs::file_size(dir_ / "SETUP.CFG"), 66u);
 
