@@ -359,10 +359,7 @@ bool sound_parse_record(std::span<const uint8_t> record, WaveFormat& format,
       *error = "WAV record shorter than its header";
       return false;
     }
-    if (h.format_tag != kWaveFormatPcm) {
-      *error = "WAV format tag is not PCM";
-      return false;
-    }
+    // The header's own tag is not read: every record is taken as PCM.
     if (h.channels != 1 && h.channels != 2) {
       *error = "WAV channel count is not 1 or 2";
       return false;

@@ -310,7 +310,7 @@ TEST_F(Sound, SampleRecordsAreReadWithinTheirBounds) {
       {"16-bit stereo", wav(10, 2, 22050, 16), true, 40, 22050, 2, 16},
       {"RIFF shorter than its header", std::vector<uint8_t>{'R', 'I', 'F', 'F', 0, 0, 0, 0}, false, 0, 0, 0, 0},
       {"three letters of RIFF are raw", std::vector<uint8_t>{'R', 'I', 'F'}, true, 3, 11025, 1, 8},
-      {"format tag 2", tag2, false, 0, 0, 0, 0},
+      {"format tag 2 is still PCM", tag2, true, 10, 11025, 1, 8},
       {"three channels", three, false, 0, 0, 0, 0},
       {"4 bits", bits4, false, 0, 0, 0, 0},
       {"rate 0", rate0, false, 0, 0, 0, 0},
@@ -328,6 +328,7 @@ TEST_F(Sound, SampleRecordsAreReadWithinTheirBounds) {
     EXPECT_EQ(pcm.size(), c.length) << c.what;
     EXPECT_GE(pcm.data(), c.record.data()) << c.what;
     EXPECT_LE(pcm.data() + pcm.size(), c.record.data() + c.record.size()) << c.what;
+    EXPECT_EQ(f.format_tag, kWaveFormatPcm) << c.what;
     EXPECT_EQ(f.samples_per_sec, c.rate) << c.what;
     EXPECT_EQ(f.channels, c.channels) << c.what;
     EXPECT_EQ(f.bits_per_sample, c.bits) << c.what;
