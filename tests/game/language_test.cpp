@@ -137,3 +137,28 @@ TEST(LanguageDeathTest, LoadingFromTheWorkingDirectory) {
   fs::current_path(cwd);
   fs::remove_all(dir);
 }
+
+TEST(Language, DeveloperCheckReportsMissingTokens) {
+  const fs::path cwd = fs::current_path();
+  const fs::path dir = fs::temp_directory_path() / ("vork_langchk_" + std::to_string(::getpid()));
+  fs::create_directories(dir / "work");
+  fs::create_directories(dir / "dhf");
+  fs::current_path(dir / "work");
+  std::ofstream("ENGLISH.LNG") << "HELLO Hello\n";
+  std::ofstream(dir / "dhf" / "checkmsg.txt")
+      << "x = translate(\"HELLO\");\n"
+         "y = m_translate(\"SKIPPED\");\n"
+         "z = \"q\" translate(\"MISSING\") here\n"
+         "no call on this line\n";
+  language_clear();
+  testing::internal::CaptureStderr();
+  load_language(0);
+  const std::string missing = "Token MISSING not found in:\nz = \"q\" translate(\"MISSING\") here\n";
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Tokens Read: 1\n" + missing + "Tokens Found: 2\nMax Depth: 1\n");
+  std::ifstream errors("errormsg.txt");
+  std::string logged((std::istreambuf_iterator<char>(errors)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(logged, missing);
+  fs::current_path(cwd);
+  fs::remove_all(dir);
+}

@@ -238,3 +238,12 @@ TEST_F(Library, EmptyAndZeroSizedRecordsAreFine) {
   EXPECT_EQ(a->size, 0u);
   EXPECT_NE(DerefLink(id, a), nullptr);
 }
+
+TEST_F(Library, AtMost16LibrariesOpen) {
+  const std::vector<uint8_t> image = image_of({{"A.DAT", bytes("a")}}, LibraryFormat::kNew);
+  for (int id = 1; id <= kMfsMaxLibraries; ++id) EXPECT_EQ(open_image(image), id);
+  EXPECT_EQ(open_image(image), 0);
+  EXPECT_EQ(MfsOpenLibrary(0, "no_such_library.res"), 0);
+  EXPECT_EQ(MfsOpenCount(), kMfsMaxLibraries);
+  EXPECT_EQ(deref_text(kMfsMaxLibraries, "A.DAT"), "a");
+}
