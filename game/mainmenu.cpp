@@ -35,10 +35,13 @@ void show_picture(const char* name) {
   Bitmap* picture = texture_load(g_frontend_library, name, 2);
   if (!picture) return;
   link_realize_palette(g_texture_palette);
-  picture = gl_resample_image(g_screen_width, g_screen_height, picture);
-  if (!picture) return;
-  gl_put_image(picture);
-  bitmap_free(picture);
+  Bitmap* screen = gl_resample_image(g_screen_width, g_screen_height, picture);
+  if (!screen) {
+    bitmap_free(picture);  // a failed resample leaves the source with us
+    return;
+  }
+  gl_put_image(screen);
+  bitmap_free(screen);
   gl_present();
 }
 

@@ -3,6 +3,7 @@
 #include "startup.h"
 
 #include <cctype>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -70,7 +71,7 @@ void open_log(int level) {
   g_log_level = level;
   if (level < 0) {
     g_log_file = stdout;
-    g_log_level = -level;
+    g_log_level = level == INT_MIN ? INT_MAX : -level;
   } else if (level > 0) {
     g_log_file = host_fopen("vorklog.log", "w+");
     if (g_log_file) {
@@ -103,7 +104,9 @@ void parse_argument(const char* arg) {
     const char* value = p + 1;
     switch (std::toupper(c)) {
       case 'A': g_auto_pullup = !g_auto_pullup; break;
-      case 'C': g_cloud_altitude = std::atoi(value) * 9; break;
+      case 'C':  // wraps like the 32-bit product rather than overflowing
+        g_cloud_altitude = static_cast<int>(static_cast<uint32_t>(std::atoi(value)) * 9u);
+        break;
       case 'D': if (!g_log_file) open_log(std::atoi(value)); break;
       case 'F': g_skip_anim_index = 1; break;
       case 'I': g_no_own_damage = 1; break;
@@ -185,6 +188,7 @@ const char* resource_library_name(int language, int n) {
 }
 
 void parse_switches(char** argv) {
+  if (!argv || !argv[0]) return;  // a program started with no arguments at all
   for (int i = 1; argv[i]; ++i)
     if (argv[i][0] == '/' || argv[i][0] == '-') parse_argument(argv[i]);
   if (!g_log_file) {

@@ -3,6 +3,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -76,6 +77,7 @@ TEST_F(StartupTest, SwitchTable) {
       {"A twice toggles back", {"-a", "-A"}, 0, 99000, 1, 0, 0, 0, 0, 0},
       {"C100: digits are no switches", {"/C100"}, 0, 900, 1, 0, 0, 0, 0, 0},
       {"C alone gives 0", {"/C"}, 0, 0, 1, 0, 0, 0, 0, 0},
+      {"C too large wraps", {"/C300000000"}, 0, -1594967296, 1, 0, 0, 0, 0, 0},
       {"lower-case j does nothing", {"/j"}, 0, 99000, 1, 0, 0, 0, 0, 0},
       {"J switches jinking off", {"/J"}, 0, 99000, 0, 0, 0, 0, 0, 0},
       {"a second J on again", {"/J", "-J"}, 0, 99000, 1, 0, 0, 0, 0, 0},
@@ -121,6 +123,17 @@ TEST_F(StartupTest, NegativeLevelLogsToStandardOutputWithoutTheEnvironment) {
   EXPECT_EQ(getenv("ZVELOG"), nullptr);
   EXPECT_EQ(debug_log(3), stdout);
   EXPECT_EQ(debug_log(4), nullptr);
+}
+
+TEST_F(StartupTest, LowestNegativeLevelAndAnEmptyArgumentList) {
+  parse({"-D-2147483648"});
+  EXPECT_EQ(g_log_file, stdout);
+  EXPECT_EQ(g_log_level, INT_MAX);
+  reset_switches();
+  char* none[] = {nullptr};  // started without even a program name
+  parse_switches(none);
+  EXPECT_EQ(g_log_file, nullptr);
+  EXPECT_EQ(g_cloud_altitude, 99000);
 }
 
 TEST_F(StartupTest, LevelOneOpensTheLogWithoutTheEnvironmentAndZeroLeavesItOff) {
