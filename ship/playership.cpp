@@ -465,6 +465,17 @@ void write_player_ship(ByteWriter& w, const PlayerShip& p) {
   w.i32(p.checksum);
 }
 
+namespace {
+
+// A text field from a damaged file may lack its NUL; callers treat the fields as C texts,
+// so such a field is cut at its last byte. A terminated field keeps every byte.
+template <size_t N>
+void terminate_text(char (&field)[N]) {
+  if (!std::memchr(field, 0, N)) field[N - 1] = '\0';
+}
+
+}  // namespace
+
 bool read_player_ship(ByteReader& r, PlayerShip& p) {
   r.bytes(p.name, sizeof p.name);
   p.status = r.u16();
@@ -549,5 +560,13 @@ bool read_player_ship(ByteReader& r, PlayerShip& p) {
   r.u32s(p.deck_timers);
   r.bytes(p.filler, sizeof p.filler);
   p.checksum = r.i32();
+  terminate_text(p.name);
+  terminate_text(p.docked_station);
+  terminate_text(p.region);
+  terminate_text(p.location);
+  terminate_text(p.destination);
+  terminate_text(p.jump_destination);
+  terminate_text(p.ship_name);
+  terminate_text(p.model);
   return r.ok();
 }

@@ -239,6 +239,25 @@ TEST_F(PlayerShipTest, ReadAfterWriteGivesTheSameRecordAndImage) {
   EXPECT_EQ(b.systems[3].node, nullptr);
   EXPECT_EQ(b.systems[3].node_id, 3);
 
+  // Text fields without their NUL are cut at their last byte; terminated ones keep all bytes.
+  auto open_texts = image;
+  struct Field { size_t at, width; const char* (PlayerShip::*text)() const; };
+  const Field fields[] = {{0, 20, &PlayerShip::CommanderName}, {24184, 12, &PlayerShip::LocationName},
+                          {24196, 12, &PlayerShip::Destination}, {24208, 12, &PlayerShip::JumpDestination}};
+  for (const Field& f : fields) std::memset(&open_texts[f.at], 'X', f.width);
+  std::memset(&open_texts[20989], 'D', 10);
+  std::memset(&open_texts[24153], 'R', 9);
+  std::memset(&open_texts[24276], 'N', 20);
+  std::memset(&open_texts[24296], 'M', 4);
+  PlayerShip d;
+  ByteReader open_in(open_texts);
+  ASSERT_TRUE(read_player_ship(open_in, d));
+  for (const Field& f : fields) EXPECT_EQ(std::strlen((d.*f.text)()), f.width - 1) << "+" << f.at;
+  EXPECT_EQ(strnlen(d.docked_station, sizeof d.docked_station), 9u);
+  EXPECT_EQ(strnlen(d.region, sizeof d.region), 8u);
+  EXPECT_EQ(strnlen(d.ship_name, sizeof d.ship_name), 19u);
+  EXPECT_EQ(strnlen(d.model, sizeof d.model), 3u);
+
   // A short image is refused without reading past its end.
   ByteReader short_in(image.data(), image.size() - 10);
   PlayerShip c;
