@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bitmap.h"
+#include "console.h"
 #include "game_main.h"
 #include "gfx_links.h"
 #include "palette.h"
@@ -353,7 +354,7 @@ void gl_text_mode() {
   palette_fade_out();
   g_palette_region = nullptr;
   gfx_set_mode(3);
-  if (FILE* log = gfx_debug_log(0)) std::fprintf(log, "gl_text_mode(): Screen mode set to %d\n", 3);
+  if (FILE* log = gfx_debug_log(0)) i_fprintf(log, "gl_text_mode(): Screen mode set to %d\n", 3);
 }
 
 void gl_debug_key_a() {}

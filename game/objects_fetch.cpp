@@ -29,7 +29,7 @@ const uint8_t* fetch(const char* name, size_t* size) {
 }  // namespace
 
 void objects_load(const char* name) {
-  if (FILE* log = gfx_debug_log(1)) std::fprintf(log, "Loading %s\n", name);
+  if (FILE* log = gfx_debug_log(1)) i_fprintf(log, "Loading %s\n", name);
   size_t size;
   const uint8_t* data = fetch(name, &size);
   if (!data) missing(name);
@@ -37,7 +37,7 @@ void objects_load(const char* name) {
 }
 
 void connect_load(const char* name) {
-  if (FILE* log = gfx_debug_log(1)) std::fprintf(log, "Loading %s\n", name);
+  if (FILE* log = gfx_debug_log(1)) i_fprintf(log, "Loading %s\n", name);
   size_t size;
   const uint8_t* data = fetch(name, &size);
   if (!data) missing(name);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "console.h"
 #include "framebuffer.h"
 #include "gfx_links.h"
 #include "ramps.h"
@@ -174,21 +175,21 @@ void palette_load(const char* name, int planet) {
     bool open = fetch_usable(std::string(name) + ".PAL", &fetched);
     if (!open) {
       if (FILE* log = log_at(0))
-        std::fprintf(log, "%s could not be loaded, using DEFAULT.PAL\n",
+        i_fprintf(log, "%s could not be loaded, using DEFAULT.PAL\n",
                      fetched.path.empty() ? (std::string(name) + ".PAL").c_str() : fetched.path.c_str());
       fetched = {};
       open = fetch_usable("DEFAULT.PAL", &fetched);
       planet_textures_invalidate();
     }
     if (open && read_palette(fetched.bytes, &file)) {
-      if (FILE* log = log_at(0)) std::fprintf(log, "loading palette %s\n", fetched.path.c_str());
+      if (FILE* log = log_at(0)) i_fprintf(log, "loading palette %s\n", fetched.path.c_str());
       std::copy(file.entry + kFogRampFirst, file.entry + 256, g_palette.entry + kFogRampFirst);
       g_palette_changed = planet;
       if (planet || gfx_planet_rendering_setting() == 0) palette_region_fog();
       else build_fog_tables(&g_palette, kFogRampFirst, 255, 1, 255, 63, 63, 63);
     }
   } else if (fetch_usable("DEFAULT.PAL", &fetched) && read_palette(fetched.bytes, &file)) {
-    if (FILE* log = log_at(0)) std::fprintf(log, "loading palette %s\n", fetched.path.c_str());
+    if (FILE* log = log_at(0)) i_fprintf(log, "loading palette %s\n", fetched.path.c_str());
     planet_textures_invalidate();
     std::copy(file.entry, file.entry + kFogRampFirst, g_palette.entry);
     build_fog_tables(&g_palette, 1, kFogRampFirst, 1, kFogRampFirst, 63, 63, 63);
@@ -317,7 +318,7 @@ void palette_apply_climate(const Palette& planet) {
 void build_fog_tables(Palette* palette, int first, int end, int search_first, int search_end,
                       int fog_r, int fog_g, int fog_b) {
   if (FILE* log = log_at(0))
-    std::fprintf(log, "Creating fog palette: %d,%d,%d,%d\n", first, end, search_first, search_end);
+    i_fprintf(log, "Creating fog palette: %d,%d,%d,%d\n", first, end, search_first, search_end);
   first = std::max(first, 0);
   end = std::min(end, 256);
   search_first = std::max(search_first, 0);
