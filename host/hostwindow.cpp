@@ -521,7 +521,14 @@ void host_reset_input() {
 // ---- Cursor and window management ----------------------------------------------------------
 
 void host_set_cursor_pos(HWND window, int client_x, int client_y) {
-  if (host_window_exists(window)) SDL_WarpMouseInWindow(g_window.sdl, client_x, client_y);
+  if (!host_window_exists(window)) return;
+  // The mouse messages report the picture's coordinates; a scaled full-screen picture needs
+  // them turned back into the window's own before the warp.
+  int x = client_x, y = client_y;
+  if (SDL_Renderer* r = SDL_GetRenderer(g_window.sdl)) {
+    SDL_RenderLogicalToWindow(r, static_cast<float>(client_x), static_cast<float>(client_y), &x, &y);
+  }
+  SDL_WarpMouseInWindow(g_window.sdl, x, y);
 }
 
 void host_set_window_title(HWND window, const char* title) {

@@ -7,6 +7,7 @@
 #include "hostdisplay.h"
 #include "hostmsgbox.h"
 #include "hosttext.h"
+#include "host_sdl.h"
 #include "hostwindow.h"
 
 namespace {
@@ -249,6 +250,34 @@ TEST(HostMessageBox, HeadlessGoesToStandardError) {
   ::testing::internal::CaptureStderr();
   host_message_box("FATAL ERROR:", "it broke");
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "FATAL ERROR: it broke\n");
+}
+
+}  // namespace
+
+namespace {
+
+// A full-screen window shows the picture scaled to the desktop; the cursor is placed by the
+// picture's coordinates, the ones the mouse messages report.
+TEST(HostWindowFullscreen, CursorPositionIsInThePicturesCoordinates) {
+  const HWND window = host_create_window(HostWindowDesc{"full", 640, 480, true, record_proc});
+  ASSERT_NE(window, 0u);
+  SDL_Renderer* renderer = SDL_GetRenderer(host_sdl_window());
+  int lw = 0, lh = 0, ww = 0, wh = 0;
+  if (renderer) SDL_RenderGetLogicalSize(renderer, &lw, &lh);
+  SDL_GetWindowSize(host_sdl_window(), &ww, &wh);
+  if (!renderer || lw == 0 || ww == lw) {
+    host_destroy_window(window);
+    GTEST_SKIP() << "the picture is not scaled here";
+  }
+  host_set_cursor_pos(window, 320, 240);
+  int x = -1, y = -1;
+  SDL_GetMouseState(&x, &y);  // window coordinates
+  float lx = -1, ly = -1;
+  SDL_RenderWindowToLogical(renderer, x, y, &lx, &ly);
+  EXPECT_NEAR(lx, 320, 1) << ww << "x" << wh;
+  EXPECT_NEAR(ly, 240, 1);
+  host_reset_input();
+  host_destroy_window(window);
 }
 
 }  // namespace
