@@ -1,9 +1,10 @@
 // The frame buffer's and the palette's links to the game shell: the debug log and the
-// out-of-memory exit.
+// out-of-memory exit, and the settings.
 #include <cstdlib>
 
 #include "gfx_links.h"
 #include "out_of_memory.h"
+#include "setupcfg.h"
 #include "startup.h"
 
 FILE* gfx_debug_log(int min_level) { return debug_log(min_level); }
@@ -12,3 +13,6 @@ void gfx_out_of_memory(const char* source, int line) {
   out_of_memory(source ? source : "?", line);
   std::exit(10);
 }
+
+// Settings word 22, External Planet Rendering.
+int gfx_planet_rendering_setting() { return g_settings[22]; }

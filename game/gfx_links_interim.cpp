@@ -1,10 +1,8 @@
-// Interim links of the frame buffer and the palette until the settings, the cockpit and the
-// world exist: default settings, no planet.
+// Interim links of the frame buffer and the palette until the cockpit and the world exist:
+// no cockpit art, no planet.
 #include "gfx_links.h"
 
 void gfx_forget_cockpit_art() {}
-
-int gfx_planet_rendering_setting() { return 1; }
 
 int gfx_daylight_planet(long long*, int*) { return 0; }
 
