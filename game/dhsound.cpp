@@ -18,7 +18,7 @@
 SoundManager* g_sound_manager = nullptr;
 int g_sound_on = 0;
 VoiceEntry* g_voice_queue = nullptr;
-int32_t g_listener_matrix[3][4] = {};
+Matrix34 g_listener_matrix;
 WaveFormat g_primary_format = {kWaveFormatPcm, 2, 11025, 0, 0, 8, 0};
 const char* const g_chatter_samples[4] = {"DHV100AC.WAV", "DHV100BC.WAV", "DHV100CC.WAV",
                                           "DHV100DC.WAV"};
@@ -58,44 +58,24 @@ const Preload kPreloads[] = {
     {"GETHIT2.WAV", &g_sfx_player_hit}, {"GETHIT2.WAV", &g_sfx_shield_hit},
 };
 
-// --- Fixed-point vector arithmetic of the world (positions in world units, 2.30 rotations).
+// --- Vectors of the world (positions in world units, 2.30 rotations), through the shared maths.
 
 using Vec = std::array<int32_t, 3>;
 
-int32_t hi_mul(int32_t a, int32_t b) {
-  return static_cast<int32_t>((static_cast<int64_t>(a) * b) >> 32);
-}
-
 // v = R p + t of the listener matrix.
 Vec listener_space(const Vec& p) {
-  Vec v;
-  for (int r = 0; r < 3; ++r) {
-    uint32_t sum = static_cast<uint32_t>(hi_mul(g_listener_matrix[r][0], p[0])) +
-                   static_cast<uint32_t>(hi_mul(g_listener_matrix[r][1], p[1])) +
-                   static_cast<uint32_t>(hi_mul(g_listener_matrix[r][2], p[2]));
-    v[r] = wrap_add32(static_cast<int32_t>(sum << 2), g_listener_matrix[r][3]);
-  }
-  return v;
+  Vec3 r;
+  vec_rotate_to(&r, p[0], p[1], p[2], g_listener_matrix);
+  return {wrap_add32(r.x, g_listener_matrix.m[0][3]), wrap_add32(r.y, g_listener_matrix.m[1][3]),
+          wrap_add32(r.z, g_listener_matrix.m[2][3])};
 }
 
-// floor(sqrt(x^2 + y^2 + z^2)) with 64-bit squares.
-uint64_t vec_length64(const Vec& v) {
-  uint64_t s = 0;
-  for (int32_t c : v) s += static_cast<uint64_t>(static_cast<int64_t>(c) * c);
-  auto r = static_cast<uint64_t>(std::sqrt(static_cast<long double>(s)));
-  while (r * r > s) --r;
-  while ((r + 1) * (r + 1) <= s) ++r;
-  return r;
-}
+uint32_t length_of(const Vec& v) { return vec_length(v[0], v[1], v[2]); }
 
-// The 2.30 unit vector: components x 2^29 / ((L + 4) >> 1), truncated.
-Vec vec_normalize(const Vec& v) {
-  uint64_t len = vec_length64(v);
-  if (len == 0) return {0, 0, 0};
-  auto d = static_cast<int64_t>((len + 4) >> 1);
-  Vec out;
-  for (int i = 0; i < 3; ++i) out[i] = static_cast<int32_t>((static_cast<int64_t>(v[i]) << 29) / d);
-  return out;
+Vec unit_of(const Vec& v) {
+  Vec3 r;
+  vec_normalize_to(&r, v[0], v[1], v[2]);
+  return {r.x, r.y, r.z};
 }
 
 Vec object_position(const SpaceObject* o) {
@@ -224,7 +204,7 @@ SoundChannel* take_effects_channel() {
 bool source_in_range(SpaceObject* source, Vec* pos) {
   if (!source) return true;
   *pos = object_position(source);
-  return vec_length64(listener_space(*pos)) <= static_cast<uint64_t>(kSoundAudibleRange);
+  return length_of(listener_space(*pos)) <= static_cast<uint32_t>(kSoundAudibleRange);
 }
 
 void prepare_effect(SoundChannel& ch, SpaceObject* source, const Vec& pos, uint32_t volume) {
@@ -255,21 +235,21 @@ void channel_spatial_update(SoundChannel& ch, int n) {
   const Vec v = listener_space(ch.source_position);
   int32_t level = 0x3FFF;
   if (!slot_source) {
-    uint64_t d = std::min<uint64_t>(vec_length64(v) >> 2, 0x7FFF);
+    uint32_t d = std::min<uint32_t>(length_of(v) >> 2, 0x7FFF);
     level = 0x7FFF - static_cast<int32_t>(d);
   }
   if (n == kChannelEngine) {
     if (!g_world->external_camera()) level /= 4;
     SoundCraftState cs;
     if (current_craft_state(&cs) && cs.slot != 0 && !cs.held) {
-      auto s = static_cast<int32_t>(vec_length64(cs.velocity));
+      auto s = static_cast<int32_t>(length_of(cs.velocity));
       if (cs.is_atv) s = static_cast<int32_t>(static_cast<uint32_t>(s) * 3u);
       int64_t f = std::min<int64_t>(4000 + static_cast<int64_t>(fixed_muldiv(s, s, 0x3FFFFFF)), 32000);
       set_frequency(ch, f);
     }
   }
   set_level(ch, (static_cast<uint32_t>(level) << 16) | static_cast<uint32_t>(level));
-  const Vec dir = vec_normalize({v[0], 0, v[2]});
+  const Vec dir = unit_of({v[0], 0, v[2]});
   uint32_t p = (((static_cast<uint32_t>(dir[0]) + 0x40000000u) * 2u) >> 16) & 0xFFFFu;
   set_pan_position(ch, p);
 }
@@ -562,7 +542,7 @@ void sound_mixer_update(const int32_t listener[3][4]) {
     set_level(chatter, 0);
   }
 
-  std::memcpy(g_listener_matrix, listener, sizeof g_listener_matrix);
+  std::memcpy(g_listener_matrix.m, listener, sizeof g_listener_matrix.m);
 
   for (int n = 0; n < kSoundChannels; ++n) {
     SoundChannel& ch = channels[n];

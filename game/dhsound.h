@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 
+#include "fixmath.h"
 #include "sound.h"
 
 struct SpaceObject;
@@ -97,7 +98,7 @@ struct VoiceEntry {
 extern SoundManager* g_sound_manager;
 extern int g_sound_on;
 extern VoiceEntry* g_voice_queue;
-extern int32_t g_listener_matrix[3][4];
+extern Matrix34 g_listener_matrix;
 extern WaveFormat g_primary_format;
 extern const char* const g_chatter_samples[4];
 extern int g_engine_loop_mode;     // channel 2: 0 none, 1 thrust, 2 beam; -1 none remembered
