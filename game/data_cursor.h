@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "bytes.h"
 #include "objects.h"
 
 class DataCursor {
@@ -32,17 +33,11 @@ class DataCursor {
     pos_ += n;
     return p;
   }
+  // Checked here (a data error), decoded by the shared little-endian reader.
   uint8_t u8() { return *take(1); }
-  uint16_t u16() {
-    const uint8_t* p = take(2);
-    return static_cast<uint16_t>(p[0] | p[1] << 8);
-  }
+  uint16_t u16() { return ByteReader(take(2), 2).u16(); }
   int16_t i16() { return static_cast<int16_t>(u16()); }
-  int32_t i32() {
-    const uint8_t* p = take(4);
-    return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                                static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
-  }
+  int32_t i32() { return ByteReader(take(4), 4).i32(); }
 
   // A count that must not be negative and whose items of at least min_item_bytes each must
   // fit in what is left of the record.
