@@ -63,22 +63,6 @@ const char* ScrambledLineReader::ReadLine() {
   return reinterpret_cast<const char*>(buffer_);
 }
 
-const char* ScrambledLineReader::FindLine(const char* prefix) {
-  const std::string wanted = prefix;  // the prefix may lie in our own buffer
-  while (!AtEnd()) {
-    const char* line = ReadLine();
-    if (!line) break;
-    if (std::strncmp(line, wanted.c_str(), wanted.size()) == 0) return line;
-  }
-  return nullptr;
-}
-
-void ScrambledLineReader::Rewind() {
-  if (stream_) std::fseek(stream_, 0, SEEK_SET);
-}
-
-int ScrambledLineReader::AtEnd() const { return !stream_ || std::feof(stream_) ? 1 : 0; }
-
 const char* TextLineReader::ReadLine() {
   if (!stream_) return nullptr;
   int len = 0;
@@ -97,19 +81,3 @@ const char* TextLineReader::ReadLine() {
   if (std::fgetc(stream_) != '\n') return nullptr;
   return buffer_;
 }
-
-const char* TextLineReader::FindLine(const char* prefix) {
-  const std::string wanted = prefix;
-  while (!AtEnd()) {
-    const char* line = ReadLine();
-    if (!line) break;
-    if (std::strncmp(line, wanted.c_str(), wanted.size()) == 0) return line;
-  }
-  return nullptr;
-}
-
-void TextLineReader::Rewind() {
-  if (stream_) std::fseek(stream_, 0, SEEK_SET);
-}
-
-int TextLineReader::AtEnd() const { return !stream_ || std::feof(stream_) ? 1 : 0; }

@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 // Byte sum (wrapping, bytes taken 0-255) of the first size - 4 bytes; 0 when size < 4.
 int32_t scramble_checksum(const uint8_t* data, int size);
@@ -22,36 +24,50 @@ int32_t scramble_block(uint8_t* data, int size, int mode, int32_t checksum);
 // Longest line text a reader returns.
 constexpr int kLineMax = 255;
 
-// Reads lines written as: length byte n, n - 4 scrambled text bytes, int32 checksum.
-class ScrambledLineReader {
+// What both line readers share: the attached stream, rewinding, the end test and the search
+// for a line by its prefix over the reader's own ReadLine.
+template <class Reader>
+class LineReaderBase {
  public:
   void Attach(FILE* stream) { stream_ = stream; }
+  // Reads lines until one starts with the prefix; null when none does.
+  const char* FindLine(const char* prefix) {
+    const std::string wanted = prefix;  // the prefix may lie in the reader's own buffer
+    while (!AtEnd()) {
+      const char* line = static_cast<Reader*>(this)->ReadLine();
+      if (!line) break;
+      if (std::strncmp(line, wanted.c_str(), wanted.size()) == 0) return line;
+    }
+    return nullptr;
+  }
+  void Rewind() {
+    if (stream_) std::fseek(stream_, 0, SEEK_SET);
+  }
+  int AtEnd() const { return !stream_ || std::feof(stream_) ? 1 : 0; }
+
+ protected:
+  FILE* stream_ = nullptr;  // not owned
+};
+
+// Reads lines written as: length byte n, n - 4 scrambled text bytes, int32 checksum.
+class ScrambledLineReader : public LineReaderBase<ScrambledLineReader> {
+ public:
   // The next line, or null on a short read, a length below 4 or a bad checksum. The text
   // lives in the reader until the next read.
   const char* ReadLine();
-  // Reads lines until one starts with the prefix; null when none does.
-  const char* FindLine(const char* prefix);
-  void Rewind();
-  int AtEnd() const;
 
  private:
-  FILE* stream_ = nullptr;  // not owned
   // 255 bytes of line, room for a partial last block and the terminator.
   uint8_t buffer_[kLineMax + 1 + 8] = {};
 };
 
 // Reads plain text lines ended by CR LF, at most 255 characters.
-class TextLineReader {
+class TextLineReader : public LineReaderBase<TextLineReader> {
  public:
-  void Attach(FILE* stream) { stream_ = stream; }
   // The next line without its CR LF, or null when it is longer than 255 characters, lacks
   // the CR LF or the stream ends first.
   const char* ReadLine();
-  const char* FindLine(const char* prefix);
-  void Rewind();
-  int AtEnd() const;
 
  private:
-  FILE* stream_ = nullptr;  // not owned
   char buffer_[kLineMax + 1] = {};
 };
