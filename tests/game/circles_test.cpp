@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "circles.h"
+#include "clear_frame_fixture.h"
 #include "framebuffer.h"
 #include "palette.h"
 
@@ -12,14 +13,8 @@ namespace {
 
 using Pixels = std::multiset<std::pair<int, int>>;
 
-class CirclesTest : public ::testing::Test {
+class CirclesTest : public ClearFrameTest {
  protected:
-  void SetUp() override {
-    gl_open();
-    std::memset(g_frame_buffer, 0, kFrameBufferBytes);
-    clip_reset();
-  }
-  void TearDown() override { gl_close(); }
   static std::set<std::pair<int, int>> pixels_of(uint8_t colour) {
     std::set<std::pair<int, int>> p;
     for (int y = 0; y < kScreenHeight; ++y)

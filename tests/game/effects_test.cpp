@@ -4,21 +4,19 @@
 #include <vector>
 
 #include "animwork.h"
+#include "clear_frame_fixture.h"
 #include "crt.h"
 #include "effects.h"
 #include "framebuffer.h"
 
 namespace {
 
-class EffectsTest : public ::testing::Test {
+class EffectsTest : public ClearFrameTest {
  protected:
   void SetUp() override {
-    gl_open();
+    ClearFrameTest::SetUp();
     animate_init();
-    std::memset(g_frame_buffer, 0, kFrameBufferBytes);
-    clip_reset();
   }
-  void TearDown() override { gl_close(); }
 
   // Row r of the rectangle at (10, 20), 8 wide, holds colour 100 + r.
   static void paint_rows(int h) {

@@ -3,20 +3,13 @@
 #include <cstring>
 #include <vector>
 
+#include "clear_frame_fixture.h"
 #include "framebuffer.h"
 #include "gauges.h"
 
 namespace {
 
-class GaugesTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    gl_open();
-    std::memset(g_frame_buffer, 0, kFrameBufferBytes);
-    clip_reset();
-  }
-  void TearDown() override { gl_close(); }
-};
+class GaugesTest : public ClearFrameTest {};
 
 TEST_F(GaugesTest, SegmentBarColoursByPercentages) {
   // 10 segments of 3 x 2 (inclusive: 4 x 3 pixels), 8 pixels apart on row 100.

@@ -4,19 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "clear_frame_fixture.h"
 #include "framebuffer.h"
 #include "hudfont.h"
 
 namespace {
 
-class HudFontTest : public ::testing::Test {
+class HudFontTest : public ClearFrameTest {
  protected:
-  void SetUp() override {
-    gl_open();
-    std::memset(g_frame_buffer, 0, kFrameBufferBytes);
-    clip_reset();
-  }
-  void TearDown() override { gl_close(); }
 
   // The block at (x, y) as text: '.' for 0, '#' for colour ink, 'o' for anything else.
   static std::vector<std::string> block(int x, int y, int w, int h, uint8_t ink) {
