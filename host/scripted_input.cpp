@@ -86,14 +86,7 @@ uint32_t window_id() {
 void push_key(SDL_Scancode sc, bool down) {
   if (down) g_mod |= mod_of(sc);
   else g_mod &= static_cast<uint16_t>(~mod_of(sc));
-  SDL_Event e{};
-  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-  e.key.windowID = window_id();
-  e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-  e.key.keysym.scancode = sc;
-  e.key.keysym.sym = SDL_GetKeyFromScancode(sc);
-  e.key.keysym.mod = g_mod;
-  SDL_PushEvent(&e);
+  host_push_key_event(sc, down, g_mod);
 }
 
 void push_move(int x, int y) {
@@ -140,4 +133,16 @@ void host_scripted_input_pump() {
       case Kind::Release: push_button(e.x, e.y, false); break;
     }
   }
+}
+
+void host_push_key_event(int scancode, bool down, uint16_t modifiers) {
+  const auto sc = static_cast<SDL_Scancode>(scancode);
+  SDL_Event e{};
+  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  e.key.windowID = window_id();
+  e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+  e.key.keysym.scancode = sc;
+  e.key.keysym.sym = SDL_GetKeyFromScancode(sc);
+  e.key.keysym.mod = modifiers;
+  SDL_PushEvent(&e);
 }

@@ -10,6 +10,11 @@
 //   <delay ms> release <x> <y>        pointer there, left button up
 // The delay counts from the previous event (the first from the first pump).
 #pragma once
+#include <cstdint>
 
 // Pushes the events that are due; called by the message pump. Does nothing without the file.
 void host_scripted_input_pump();
+
+// Pushes one key event (an SDL scan code, down or up, with the modifier state) into SDL's
+// queue as typed input. The scripted input and the input tests use it.
+void host_push_key_event(int scancode, bool down, uint16_t modifiers);

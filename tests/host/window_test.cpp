@@ -9,6 +9,7 @@
 #include "hosttext.h"
 #include "host_sdl.h"
 #include "hostwindow.h"
+#include "scripted_input.h"
 
 namespace {
 
@@ -31,13 +32,7 @@ class HostWindow : public ::testing::Test {
     if (host_window_exists(window)) host_destroy_window(window);
   }
   static void key(SDL_Scancode sc, bool down, Uint16 mod) {
-    SDL_Event e{};
-    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    e.key.keysym.scancode = sc;
-    e.key.keysym.sym = SDL_GetKeyFromScancode(sc);
-    e.key.keysym.mod = mod;
-    SDL_PushEvent(&e);
+    host_push_key_event(sc, down, mod);
   }
   // Every message now waiting, translated the way the game's pump does.
   static std::vector<MSG> drain() {

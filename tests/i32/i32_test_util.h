@@ -7,6 +7,7 @@
 
 #include "console.h"
 #include "input.h"
+#include "scripted_input.h"
 #include "winmain.h"
 
 inline void ensure_window() {
@@ -16,13 +17,7 @@ inline void ensure_window() {
 }
 
 inline void push_key(SDL_Scancode sc, bool down, Uint16 mod) {
-  SDL_Event e{};
-  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-  e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-  e.key.keysym.scancode = sc;
-  e.key.keysym.sym = SDL_GetKeyFromScancode(sc);
-  e.key.keysym.mod = mod;
-  SDL_PushEvent(&e);
+  host_push_key_event(sc, down, mod);
 }
 
 inline Uint16 modifier_of(SDL_Scancode sc) {
