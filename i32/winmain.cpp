@@ -49,15 +49,21 @@ bool is_extended_key(int scan) {
          (scan >= 79 && scan <= 83) || scan == 87 || scan == 88;
 }
 
-void on_key_down(int vk, int scan) {
+// Shift (either) and Ctrl going down are only noted; true when the key was one of them.
+bool note_modifier_down(int scan) {
   if (scan == 42 || scan == 54) {
     g_shift_held = 1;
-    return;
+    return true;
   }
   if (scan == 29) {
     g_ctrl_held = 1;
-    return;
+    return true;
   }
+  return false;
+}
+
+void on_key_down(int vk, int scan) {
+  if (note_modifier_down(scan)) return;
   push_key_code(vk, scan);
   g_keypad_char = 0;
   if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD9) {
@@ -84,14 +90,7 @@ void on_sys_key_down(int vk, int scan) {
     return;
   }
   if (!g_alt_held) return;
-  if (scan == 42 || scan == 54) {
-    g_shift_held = 1;
-    return;
-  }
-  if (scan == 29) {
-    g_ctrl_held = 1;
-    return;
-  }
+  if (note_modifier_down(scan)) return;
   push_key_code(vk, scan);
   c_PushKey(0);
   c_PushKey(is_function_key(scan) ? scan + 45 : scan);
