@@ -6,10 +6,10 @@
 #include <cstring>
 #include <vector>
 
-#include "bitmap.h"
-#include "crt.h"
-#include "framebuffer.h"
-#include "palconv.h"
+#include "gfx/framebuffer.h"
+#include "host/crt.h"
+#include "raster/palconv.h"
+#include "render/bitmap.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "font.h"
+#include "i32/font.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size >= 2 && (data[0] > kFontMaxBlockWidth || data[1] > kFontMaxHeight)) return 0;

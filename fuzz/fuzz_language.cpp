@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "language.h"
+#include "shell/language.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> text(data, data + size);

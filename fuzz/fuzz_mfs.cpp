@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "mfs.h"
+#include "i32/mfs.h"
 
 namespace {
 struct Refused {};

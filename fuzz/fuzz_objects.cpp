@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "objects.h"
+#include "world/objects.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "pcx.h"
+#include "i32/pcx.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   v_Pcx pcx{};

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "databases.h"
-#include "scrambler.h"
+#include "ship/databases.h"
+#include "ship/scrambler.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <deque>
 
 #include "host_sdl.h"
-#include "scripted_input.h"
 #include "hostdisplay.h"
+#include "scripted_input.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <cstdarg>
 #include <cstdlib>
 
-#include "hostdisplay.h"
-#include "hostmsgbox.h"
-#include "hosttext.h"
+#include "host/hostdisplay.h"
+#include "host/hostmsgbox.h"
+#include "host/hosttext.h"
 #include "input.h"
 #include "video.h"
 #include "winmain.h"
@@ -101,11 +101,16 @@ int i_printf(const char* fmt, ...) {
 }
 
 int i_fprintf(FILE* stream, const char* fmt, ...) {
-  if (!stream) return 0;
   va_list ap;
   va_start(ap, fmt);
-  const int n = format(fmt, ap);
+  const int n = i_vfprintf(stream, fmt, ap);
   va_end(ap);
+  return n;
+}
+
+int i_vfprintf(FILE* stream, const char* fmt, va_list ap) {
+  if (!stream) return 0;
+  const int n = format(fmt, ap);
   if ((stream == stdout || stream == stderr) && console_open()) {
     draw_text(g_format_buffer);
     echo_to_terminal(stream, n);

@@ -2,11 +2,13 @@
 // is drawn into the window once it exists, and i_fprintf is the program's logging call.
 // i_fail is the platform's fatal error: a message box, then the program-wide fatal exit.
 #pragma once
+#include <cstdarg>
 #include <cstddef>
 #include <cstdio>
 
 int i_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 int i_fprintf(FILE* stream, const char* format, ...) __attribute__((format(printf, 2, 3)));
+int i_vfprintf(FILE* stream, const char* format, va_list ap) __attribute__((format(printf, 2, 0)));
 
 // Message box "FATAL ERROR:" with the message, then the program-wide fatal exit.
 [[noreturn]] void i_fail(const char* message);

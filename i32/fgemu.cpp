@@ -5,8 +5,8 @@
 #include <new>
 #include <vector>
 
-#include "clock.h"
 #include "console.h"
+#include "host/clock.h"
 #include "input.h"
 #include "video.h"
 

@@ -1,8 +1,8 @@
 #include "input.h"
 
-#include "clock.h"
 #include "console.h"
-#include "hostwindow.h"
+#include "host/clock.h"
+#include "host/hostwindow.h"
 #include "winmain.h"
 
 ringbuffer g_char_queue{};

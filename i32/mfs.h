@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "hostfile.h"
+#include "host/hostfile.h"
 
 constexpr int kMfsMaxLibraries = 16;
 constexpr uint32_t kMfsMagic = 0x4C494232;      // "2BIL" in file order

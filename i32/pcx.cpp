@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "console.h"
-#include "hostfile.h"
+#include "host/hostfile.h"
 
 namespace {
 

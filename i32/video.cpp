@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "console.h"
-#include "hostdisplay.h"
-#include "hostwindow.h"
+#include "host/hostdisplay.h"
+#include "host/hostwindow.h"
 #include "winmain.h"
 
 int v_MinX = 0, v_MinY = 0, v_MaxX = 639, v_MaxY = 479, v_WinW = 640, v_WinH = 480;

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "console.h"
-#include "hostdisplay.h"
+#include "host/hostdisplay.h"
 #include "input.h"
 #include "video.h"
 

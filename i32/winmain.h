@@ -3,7 +3,7 @@
 // messages into the key queues and mouse state of input.h. Messages are taken only inside
 // win_GetWinEvents, which the input polls, the console input and i_Terminate call.
 #pragma once
-#include "hostwindow.h"
+#include "host/hostwindow.h"
 
 constexpr const char* kWindowClassName = "VORKWIN Windowed Mode";
 constexpr int kWindowClientWidth = 640;

@@ -1,7 +1,7 @@
 // Palette lookup table and 8-to-32-bit conversion.
 #include "palconv.h"
 
-#include "hostconv.h"
+#include "host/hostconv.h"
 
 void pal_build_lut_6bit(const uint8_t* rgb6, int first, int count, uint32_t lut[256]) {
   for (int i = 0; i < count && first + i < 256; ++i) {

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <initializer_list>
 
-#include "crt.h"
+#include "host/crt.h"
 
 const char* const g_status_texts[kStatusTexts] = {
     "NOT SCHEDULED", "OPERATIONAL", "DAMAGED",    "DESTROYED", "UNDER REPAIR", "SUSPENDED",

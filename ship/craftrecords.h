@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "bytes.h"
+#include "i32/bytes.h"
 #include "shipsystem.h"
 
 // Craft and probe state codes (indices of g_status_texts).

@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "crew_interim.h"
-#include "crt.h"
+#include "host/crt.h"
 #include "shipnode_interim.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "databases.h"
-#include "mfs.h"
+#include "i32/mfs.h"
 
 bool idx_fetch_record(int library, const char* record_name, std::vector<uint8_t>* out) {
   MfsSlot* slot = MfsFindEntry(library, record_name);

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <new>
 
-#include "console.h"
 #include "errorlog.h"
+#include "i32/console.h"
 #include "playership.h"
 
 SystemInfo* g_systems_idx = nullptr;

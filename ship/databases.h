@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "bytes.h"
+#include "i32/bytes.h"
 #include "nametree.h"
 
 // Rows and record sizes of the fixed tables.

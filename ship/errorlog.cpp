@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "hostfile.h"
+#include "host/hostfile.h"
 
 namespace {
 FrontendFatalFn g_frontend_fatal = nullptr;

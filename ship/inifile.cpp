@@ -7,7 +7,7 @@
 #include <string>
 
 #include "errorlog.h"
-#include "hostfile.h"
+#include "host/hostfile.h"
 
 char* g_home_dir = nullptr;
 char* g_cdrom_root = nullptr;

@@ -7,9 +7,9 @@
 
 #include "checklist_interim.h"
 #include "crew_interim.h"
-#include "crt.h"
 #include "databases.h"
 #include "errorlog.h"
+#include "host/crt.h"
 #include "linkedlist.h"
 #include "screennumbers.h"
 #include "shipnode_interim.h"

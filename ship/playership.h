@@ -6,8 +6,8 @@
 #pragma once
 #include <cstdint>
 
-#include "bytes.h"
 #include "craftrecords.h"
+#include "i32/bytes.h"
 #include "shipsystem.h"
 
 class CrewMember;

@@ -2,7 +2,7 @@
 // bytes, read only when the file holds all of them (the settings stay as they are otherwise).
 #include <cstdio>
 
-#include "hostfile.h"
+#include "host/hostfile.h"
 #include "setupcfg.h"
 
 const int16_t g_setup_defaults[kSettingsWords] = {0, 140, 5, 0, 0, 0, 0, 1, 1, 0, 0, 1, 1, 0, 1, 0, 0,

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "bytes.h"
+#include "i32/bytes.h"
 
 class ShipNode;
 

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "mfs.h"
+#include "i32/mfs.h"
 
 void BuildContext::fail(const std::string& what) {
   std::fprintf(stderr, "vorkdata: %s\n", what.c_str());

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "font.h"
+#include "i32/font.h"
 
 // false with a message naming the line on a bad source.
 bool fgf_from_text(std::string_view text, FgfFont* out, std::string* error);

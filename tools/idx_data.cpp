@@ -6,7 +6,7 @@
 #include <map>
 #include <sstream>
 
-#include "databases.h"
+#include "ship/databases.h"
 
 const char* const kIdxRecordNames[8] = {"systems.idx", "power.idx",  "items.idx",
                                         "weapons.idx", "planet.idx", "star.idx",

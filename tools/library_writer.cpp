@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <memory>
 
-#include "hostfile.h"
-#include "mfs.h"
+#include "host/hostfile.h"
+#include "i32/mfs.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <vector>
 
-#include "hostfile.h"
+#include "host/hostfile.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "pcx.h"
+#include "i32/pcx.h"
 
 namespace {
 

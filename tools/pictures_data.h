@@ -3,7 +3,7 @@
 #pragma once
 #include <string>
 
-#include "font.h"
+#include "i32/font.h"
 #include "pcx_writer.h"
 
 constexpr int kPictureWidth = 640;

@@ -1,6 +1,6 @@
 #include "scrambled_lines.h"
 
-#include "scrambler.h"
+#include "ship/scrambler.h"
 
 bool append_scrambled_line(std::vector<uint8_t>* out, std::string_view text) {
   if (text.size() > kScrambledTextMax || text.find('\0') != std::string_view::npos) return false;

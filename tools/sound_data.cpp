@@ -8,7 +8,7 @@
 #include <numbers>
 #include <sstream>
 
-#include "sound.h"
+#include "host/sound.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "build_steps.h"
 #include "fgf_writer.h"
-#include "font.h"
+#include "i32/font.h"
 
 bool step_fonts(BuildContext& ctx) {
   namespace fs = std::filesystem;

@@ -1,8 +1,8 @@
 // The program's entry: installs the ship screens, then hands the command line to the platform
 // layer's WinMain, which opens the window and calls the game's main.
-#include "game_main.h"
+#include "shell/game_main.h"
 #ifdef VORK_HAVE_SCREENS
-#include "screens.h"
+#include "screens/screens.h"
 #endif
 
 int main(int argc, char** argv) {

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "build_steps.h"
-#include "library_writer.h"
-#include "run_setup.h"
+#include "tools/build_steps.h"
+#include "tools/library_writer.h"
+#include "tools/run_setup.h"
 
 namespace fs = std::filesystem;
 

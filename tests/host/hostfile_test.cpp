@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "crt.h"
-#include "hostfile.h"
+#include "host/crt.h"
+#include "host/hostfile.h"
 
 namespace fs = std::filesystem;
 

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "sound.h"
+#include "host/sound.h"
 
 namespace {
 

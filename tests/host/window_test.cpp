@@ -4,12 +4,12 @@
 #include <cstdlib>
 #include <vector>
 
-#include "hostdisplay.h"
-#include "hostmsgbox.h"
-#include "hosttext.h"
-#include "host_sdl.h"
-#include "hostwindow.h"
-#include "scripted_input.h"
+#include "host/host_sdl.h"
+#include "host/hostdisplay.h"
+#include "host/hostmsgbox.h"
+#include "host/hosttext.h"
+#include "host/hostwindow.h"
+#include "host/scripted_input.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "hostdisplay.h"
-#include "hosttext.h"
+#include "host/hostdisplay.h"
+#include "host/hosttext.h"
 #include "i32_test_util.h"
 
 namespace {

@@ -3,13 +3,13 @@
 #include <cstring>
 #include <vector>
 
-#include "bytes.h"
-#include "fgemu.h"
-#include "font.h"
-#include "pcx.h"
-#include "hostdisplay.h"
+#include "host/hostdisplay.h"
+#include "i32/bytes.h"
+#include "i32/fgemu.h"
+#include "i32/font.h"
+#include "i32/pcx.h"
+#include "i32/video.h"
 #include "i32_test_util.h"
-#include "video.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "font.h"
+#include "i32/font.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 
 #include <initializer_list>
 
-#include "console.h"
-#include "input.h"
-#include "scripted_input.h"
-#include "winmain.h"
+#include "host/scripted_input.h"
+#include "i32/console.h"
+#include "i32/input.h"
+#include "i32/winmain.h"
 
 inline void ensure_window() {
   if (g_main_window) return;

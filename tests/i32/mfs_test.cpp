@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "mfs.h"
+#include "i32/mfs.h"
 
 namespace {
 

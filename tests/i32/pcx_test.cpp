@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "pcx.h"
+#include "i32/pcx.h"
 
 namespace {
 

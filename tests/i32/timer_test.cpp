@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "clock.h"
+#include "host/clock.h"
 #include "i32_test_util.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "hostdisplay.h"
+#include "host/hostdisplay.h"
+#include "i32/video.h"
 #include "i32_test_util.h"
-#include "video.h"
 
 namespace {
 

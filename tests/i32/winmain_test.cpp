@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "hostdisplay.h"
+#include "host/hostdisplay.h"
 #include "i32_test_util.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "fixmath.h"
+#include "raster/fixmath.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "palconv.h"
-#include "raster8.h"
+#include "raster/palconv.h"
+#include "raster/raster8.h"
 
 TEST(RasterClipLine, OutcodeCases) {
   const RasterClip clip{0, 99, 0, 49};

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "fixmath.h"
+#include "raster/fixmath.h"
 
 inline void fill_sine_table() {
   for (int i = 0; i < kSineTableEntries; ++i) {

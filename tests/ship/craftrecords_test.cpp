@@ -6,10 +6,10 @@
 #include <set>
 #include <string>
 
-#include "craftrecords.h"
-#include "crt.h"
+#include "host/crt.h"
 #include "image_diff.h"
-#include "nametree.h"
+#include "ship/craftrecords.h"
+#include "ship/nametree.h"
 
 namespace {
 

@@ -8,13 +8,13 @@
 #include <set>
 #include <string>
 
-#include "databases.h"
-#include "errorlog.h"
-#include "idx_data.h"
+#include "i32/mfs.h"
 #include "idx_fixture.h"
-#include "library_writer.h"
-#include "mfs.h"
-#include "playership.h"
+#include "ship/databases.h"
+#include "ship/errorlog.h"
+#include "ship/playership.h"
+#include "tools/idx_data.h"
+#include "tools/library_writer.h"
 
 namespace fs = std::filesystem;
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "databases.h"
-#include "idx_data.h"
+#include "ship/databases.h"
+#include "tools/idx_data.h"
 
 inline const std::map<std::string, std::vector<uint8_t>>& starter_records() {
   static const std::map<std::string, std::vector<uint8_t>> records = [] {

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "bytes.h"
+#include "i32/bytes.h"
 
 template <class Record, class Writer>
 std::vector<uint8_t> image_of(const Record& r, Writer write) {

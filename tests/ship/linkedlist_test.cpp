@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "linkedlist.h"
+#include "ship/linkedlist.h"
 
 namespace {
 

@@ -7,15 +7,15 @@
 #include <memory>
 #include <string>
 
-#include "checklist_interim.h"
-#include "crew_interim.h"
-#include "crt.h"
-#include "databases.h"
+#include "host/crt.h"
 #include "idx_fixture.h"
-#include "screennumbers.h"
 #include "image_diff.h"
-#include "playership.h"
-#include "shipnode_interim.h"
+#include "ship/checklist_interim.h"
+#include "ship/crew_interim.h"
+#include "ship/databases.h"
+#include "ship/playership.h"
+#include "ship/screennumbers.h"
+#include "ship/shipnode_interim.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "scrambled_lines.h"
-#include "scrambler.h"
+#include "ship/scrambler.h"
+#include "tools/scrambled_lines.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <sstream>
 #include <string>
 
-#include "datetext.h"
-#include "errorlog.h"
-#include "inifile.h"
+#include "ship/datetext.h"
+#include "ship/errorlog.h"
+#include "ship/inifile.h"
 
 namespace fs = std::filesystem;
 

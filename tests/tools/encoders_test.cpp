@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "connect_data.h"
-#include "objects_data.h"
-#include "sintab_data.h"
-#include "tsv_table.h"
+#include "tools/connect_data.h"
+#include "tools/objects_data.h"
+#include "tools/sintab_data.h"
+#include "tools/tsv_table.h"
 
 namespace {
 

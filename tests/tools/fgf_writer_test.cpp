@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <string>
 
-#include "fgf_writer.h"
-#include "font.h"
+#include "i32/font.h"
+#include "tools/fgf_writer.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <sstream>
 #include <string>
 
-#include "databases.h"
-#include "idx_data.h"
-#include "scrambled_lines.h"
-#include "scrambler.h"
+#include "ship/databases.h"
+#include "ship/scrambler.h"
+#include "tools/idx_data.h"
+#include "tools/scrambled_lines.h"
 
 namespace {
 std::string idx_dir() { return std::string(VORK_SOURCE_DIR) + "/data/idx"; }

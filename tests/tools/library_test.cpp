@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "library_writer.h"
-#include "mfs.h"
+#include "i32/mfs.h"
+#include "tools/library_writer.h"
 
 namespace fs = std::filesystem;
 

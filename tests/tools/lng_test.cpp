@@ -7,11 +7,11 @@
 #include <set>
 #include <sstream>
 
-#include "datapath.h"
-#include "hostfile.h"
-#include "language.h"
-#include "lng_writer.h"
-#include "run_setup.h"
+#include "host/hostfile.h"
+#include "shell/datapath.h"
+#include "shell/language.h"
+#include "tools/lng_writer.h"
+#include "tools/run_setup.h"
 
 namespace fs = std::filesystem;
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "palette_data.h"
+#include "tools/palette_data.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "crt.h"
-#include "pcx.h"
-#include "pcx_writer.h"
+#include "host/crt.h"
+#include "i32/pcx.h"
+#include "tools/pcx_writer.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "sound.h"
-#include "sound_data.h"
+#include "host/sound.h"
+#include "tools/sound_data.h"
 
 TEST(SoundData, DescriptionsBecomeWavRecordsAt11025Hz8Bit) {
   std::string error;

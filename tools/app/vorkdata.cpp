@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "build_steps.h"
-#include "run_setup.h"
+#include "tools/build_steps.h"
+#include "tools/run_setup.h"
 
 namespace {
 

@@ -1,0 +1,92 @@
+// The orderly shutdown, the release of the game data and the fatal exits.
+#include "shutdown.h"
+
+#include <cstdlib>
+
+#include "datapath.h"
+#include "gfx/framebuffer.h"
+#include "host/hostfile.h"
+#include "i32/console.h"
+#include "i32/mfs.h"
+#include "keys.h"
+#include "mainloop.h"
+#include "out_of_memory.h"
+#include "render/renderer.h"
+#include "ship/playership.h"
+#include "sound/dhsound.h"
+#include "startup.h"
+#include "startup_links.h"
+#include "world/objects.h"
+#include "world/world.h"
+#include "zve/terrain.h"
+
+int g_shutdown_done = 0;
+int g_quick_exit = 0;
+
+void game_shutdown() {
+  if (g_shutdown_done) return;
+  g_shutdown_done = 1;
+  if (g_log_file) i_fprintf(g_log_file, "-- Game shutting down --\n");
+  gl_text_mode();
+  sound_shutdown();
+  if (!g_quick_exit && g_resources_loaded) MfsFreeCache();
+  keyboard_close();
+  if (g_quick_exit) return;
+  host_remove("PSHADE.$$$");
+  if (g_player_ship) {
+    link_free_databases();
+    delete g_player_ship;
+    g_player_ship = nullptr;
+  }
+  terrain_close();
+  free_data_paths();
+  flush_game();
+  free_game_data();
+  class_list_free();
+  link_free_ini_settings();
+  if (g_log_file && g_log_file != stdout) std::fclose(g_log_file);
+  g_log_file = nullptr;
+}
+
+void free_game_data() {
+  clouds_free();
+  planet_free();
+  gl_close();
+  delete[] g_radar_contacts;
+  g_radar_contacts = nullptr;
+  objects_free();
+  connect_free();
+  craft_records_free();
+  animate_free_all();
+  terrain_free();
+  mission_texts_free();
+}
+
+void game_mfs_fatal_hook() {
+  g_quick_exit = 1;
+  game_shutdown();
+}
+
+void out_of_memory(const char* source, int line) {
+  game_shutdown();
+  if (!source) return;
+  i_fprintf(stderr, "Memory allocation failed at %s, line %d\n", source, line);
+  std::exit(10);
+}
+
+void frontend_fatal_error(const char* message) {
+  game_shutdown();
+  i_fprintf(stderr, "FATAL ERROR, FRONTEND: %s\n", message ? message : "");
+  std::exit(1);
+}
+
+void game_fatal_exit(const char* message) {
+  game_shutdown();
+  i_fprintf(stderr, "FATAL ERROR, ZVE: %s\n", message ? message : "");
+  std::exit(1);
+}
+
+void install_fatal_exits() {
+  i_SetFatalExit(game_fatal_exit);
+  link_set_frontend_fatal_hook(frontend_fatal_error);
+}

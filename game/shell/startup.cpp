@@ -1,0 +1,316 @@
+// Start-up: the switches of the command line and init, which brings up every part of the
+// game in order. Every failure in here ends the program with its message.
+#include "startup.h"
+
+#include <cctype>
+#include <cstdarg>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <new>
+#include <string>
+
+#include "cockpit/cockpit.h"
+#include "datapath.h"
+#include "gfx/effects.h"
+#include "gfx/framebuffer.h"
+#include "gfx/palette.h"
+#include "host/clock.h"
+#include "host/crt.h"
+#include "host/hostfile.h"
+#include "i32/console.h"
+#include "i32/mfs.h"
+#include "keys.h"
+#include "language.h"
+#include "out_of_memory.h"
+#include "render/animwork.h"
+#include "render/renderer.h"
+#include "ship/playership.h"
+#include "ship/setupcfg.h"
+#include "shutdown.h"
+#include "sound/dhsound.h"
+#include "startup_links.h"
+#include "world/objects.h"
+#include "world/world.h"
+#include "zve/terrain.h"
+
+int g_auto_pullup = 0;
+int g_cloud_altitude = 99000;
+FILE* g_log_file = nullptr;
+int g_log_level = 0;
+int g_skip_anim_index = 0;
+int g_no_own_damage = 0;
+int g_jinking = 1;
+int g_reduced_sim = 0;
+int g_skip_main_menu = 0;
+int g_swap_stick_x = 0;
+const char* g_test_object = nullptr;
+
+int g_resource_libs[kResourceLibraries] = {};
+int g_frontend_library = 0;
+int g_resources_loaded = 0;
+int g_new_game = 0;
+uint8_t* g_radar_contacts = nullptr;
+
+FILE* debug_log(int min_level) {
+  return g_log_file && g_log_level >= min_level ? g_log_file : nullptr;
+}
+
+void startup_sleep(uint32_t ms) { host_sleep_ms(ms); }
+
+namespace {
+
+// Writes a line to the debug log when it is open at that level.
+__attribute__((format(printf, 2, 3))) void log_line(int min_level, const char* format, ...) {
+  FILE* log = debug_log(min_level);
+  if (!log) return;
+  va_list ap;
+  va_start(ap, format);
+  i_vfprintf(log, format, ap);
+  va_end(ap);
+}
+
+void open_log(int level) {
+  if (g_log_file) return;
+  g_log_level = level;
+  if (level < 0) {
+    g_log_file = stdout;
+    g_log_level = level == INT_MIN ? INT_MAX : -level;
+  } else if (level > 0) {
+    g_log_file = host_fopen("vorklog.log", "w+");
+    if (g_log_file) {
+      std::setvbuf(g_log_file, nullptr, _IONBF, 0);
+      if (level > 1) {
+        putenv(const_cast<char*>("K3DLOG=1"));
+        putenv(const_cast<char*>("ZVELOG=1"));
+      }
+    }
+  }
+  if (!g_log_file) g_log_level = 0;
+}
+
+[[noreturn]] void language_list() {
+  i_printf("%s\n", translate("DHFLIGHT_LANG_LIST"));
+  i_printf("1: English\n");
+  i_printf("2: Deutsch\n");
+  i_printf("3: Francais\n");
+  i_printf("4: Espanol\n");
+  i_printf("5: Italiano\n");
+  std::fflush(stdout);
+  std::exit(10);
+}
+
+// One argument's switches; the text after the leading "/" or "-".
+void parse_argument(const char* arg) {
+  for (const char* p = arg + 1; *p; ++p) {
+    const int c = static_cast<unsigned char>(*p);
+    if (c < 'A' || c > 'y' || c == 'j') continue;  // J counts in upper case only
+    const char* value = p + 1;
+    switch (std::toupper(c)) {
+      case 'A': g_auto_pullup = !g_auto_pullup; break;
+      case 'C':  // wraps like the 32-bit product rather than overflowing
+        g_cloud_altitude = static_cast<int>(static_cast<uint32_t>(std::atoi(value)) * 9u);
+        break;
+      case 'D': if (!g_log_file) open_log(std::atoi(value)); break;
+      case 'F': g_skip_anim_index = 1; break;
+      case 'I': g_no_own_damage = 1; break;
+      case 'J': g_jinking = !g_jinking; break;
+      case 'L':
+        if (*value == '?') language_list();
+        set_language(std::atoi(value));
+        break;
+      case 'O':
+        g_test_object = value;
+        g_skip_anim_index = 1;
+        if (!host_file_exists(value)) {
+          i_fprintf(stderr, "Test object %s not found\n", value);
+          std::exit(1);
+        }
+        return;  // the rest of the argument is the name
+      case 'Q': g_reduced_sim = 1; break;
+      case 'R': g_skip_main_menu = 1; break;
+      case 'Y': g_swap_stick_x = 1; break;
+      default: break;
+    }
+  }
+}
+
+constexpr const char* kLibraryNames[5][2] = {
+    {"DH3LIB1A.RES", "DH3LIB5A.RES"}, {"DH3LIB1B.RES", "DH3LIB5B.RES"},
+    {"DH3LIB1C.RES", "DH3LIB5C.RES"}, {"DH3LIB1D.RES", "DH3LIB5D.RES"},
+    {"DH3LIB1E.RES", "DH3LIB5E.RES"}};
+
+void open_resource_libraries() {
+  const int language = resource_language();
+  for (int n = 0; n < kResourceLibraries; ++n) {
+    const char* path = data_file_path(0, resource_library_name(language, n));
+    g_resource_libs[n] = MfsOpenLibrary(0, path);
+    if (!g_resource_libs[n]) {
+      std::string failed = path;  // the path buffer is reused by the shutdown
+      game_shutdown();
+      i_fprintf(stderr, "%s %s\n", translate("DHFLIGHT_MFS_ERR1"), failed.c_str());
+      std::exit(1);
+    }
+  }
+  link_set_idx_library(g_resource_libs[0]);
+  g_frontend_library = g_resource_libs[0];
+  log_line(2, "Resource files loaded ok\n");
+  i_fprintf(stderr, "Resource files loaded ok\n");
+  g_resources_loaded = 1;
+}
+
+void detect_setup_file() {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (FILE* f = host_fopen("SETUP.CFG", "r+b")) {
+      std::fclose(f);
+      log_line(2, "Detected Setup File OK\n");
+      i_fprintf(stderr, "Detected Setup File OK\n");
+      return;
+    }
+    log_line(2, "Creating Setup File\n");
+    i_fprintf(stderr, "Creating Setup File\n");
+    std::memcpy(g_settings, g_setup_defaults, sizeof g_settings);
+    write_setup_cfg();
+  }
+}
+
+}  // namespace
+
+int resource_language() {
+  if (g_settings[0] >= 0 && g_settings[0] <= 4) return g_settings[0];
+  set_language(1);
+  return 0;
+}
+
+const char* resource_library_name(int language, int n) {
+  static constexpr const char* kShared[kResourceLibraries] = {
+      nullptr, "DH3LIB2.RES", "DH3LIB3.RES", "DH3LIB4.RES", nullptr, "DH3LIB6.RES"};
+  if (language < 0 || language > 4) language = 0;
+  if (n == 0) return kLibraryNames[language][0];
+  if (n == 4) return kLibraryNames[language][1];
+  return kShared[n];
+}
+
+void parse_switches(char** argv) {
+  if (!argv || !argv[0]) return;  // a program started with no arguments at all
+  for (int i = 1; argv[i]; ++i)
+    if (argv[i][0] == '/' || argv[i][0] == '-') parse_argument(argv[i]);
+  if (!g_log_file) {
+    g_no_own_damage = 0;
+    g_reduced_sim = 0;
+  }
+}
+
+void reset_switches() {
+  if (g_log_file && g_log_file != stdout) std::fclose(g_log_file);
+  g_log_file = nullptr;
+  g_log_level = 0;
+  g_auto_pullup = 0;
+  g_cloud_altitude = 99000;
+  g_skip_anim_index = 0;
+  g_no_own_damage = 0;
+  g_jinking = 1;
+  g_reduced_sim = 0;
+  g_skip_main_menu = 0;
+  g_swap_stick_x = 0;
+  g_test_object = nullptr;
+}
+
+int init(char** argv) {
+  parse_switches(argv);
+
+  data_paths_init();
+  if (link_read_ini_file()) std::exit(0);
+
+  log_line(2, "MfsSetLimits(256,0)\n");
+  MfsSetLimits(256, 0);
+
+  open_resource_libraries();
+  detect_setup_file();
+
+  log_line(2, "Loading anim entries...\n");
+  if (!animate_index_frames()) {
+    game_shutdown();
+    i_fprintf(stderr, "%s\n", translate("DHFLIGHT_MFS_ERR2"));
+    std::exit(1);
+  }
+  log_line(2, "done loading.\n");
+
+  crt_srand(static_cast<uint32_t>(std::time(nullptr)));
+  read_setup_cfg();
+  load_language(g_settings[0]);
+  startup_sleep(100);
+
+  class_list_load("objclass.dat");
+  objects_load("objects.dat");
+  class_list_after_load();
+  connect_load("connect.dat");
+
+  log_line(1, "randomising\n");
+  crt_srand(4);
+  const int a = crt_rand();
+  (void)crt_rand();
+  crt_srand(static_cast<uint32_t>(a));
+  for (int16_t& w : g_noise_table) w = static_cast<int16_t>(crt_rand());
+
+  log_line(1, "gl_open()\n");
+  gl_open();
+
+  log_line(1, "Misc allocations\n");
+  g_radar_contacts = new (std::nothrow) uint8_t[kRadarContactBytes]();
+  if (!g_radar_contacts) out_of_memory(__FILE__, __LINE__);
+  animate_init();
+
+  log_line(1, "init_gmap()\n");
+  init_gmap();
+
+  log_line(1, "Loading trigtable\n");
+  if (!sintab_load()) {
+    game_shutdown();
+    i_fprintf(stderr, "%s sintab\n", translate("ERROR_LOADING"));
+    std::exit(1);
+  }
+
+  log_line(1, "iam_init()\n");
+  iam_init();
+
+  log_line(1, "alloc mtds\n");
+  craft_records_prepare();
+
+  log_line(2, "new PLAYER\n");
+  g_player_ship = new PlayerShip;
+  read_setup_cfg();
+
+  i_fprintf(stderr, "System files loaded ok\n");
+  startup_sleep(2000);
+
+  log_line(1, "alliance_init()\n");
+  alliance_init();
+  log_line(1, "palette_load()\n");
+  palette_load(nullptr, 0);
+  log_line(1, "Initialise Commlink\n");
+  commlink_init(g_frontend_library);
+  log_line(1, "Initialise zve\n");
+  terrain_init();
+  log_line(1, "sound_init()\n");
+  sound_init();
+  log_line(1, "keyboard_open()\n");
+  keyboard_open();
+  log_line(1, "Initialise clouds\n");
+  clouds_create();
+  log_line(1, "Initialise debris\n");
+  horizon_slots_clear();
+  log_line(1, "Initialise stars\n");
+  horizon_init();
+  log_line(1, "Initialise planet\n");
+  planet_init(134217728);
+  log_line(1, "Initialise shockwave\n");
+  shockwave_init(67108864, 134217728);
+  log_line(1, "set graphics mode\n");
+  gl_graphics_mode();
+  log_line(1, "control_open()\n");
+  control_open();
+  log_line(1, "init() completed\n");
+  return 1;
+}

@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "shell/language.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int load_text(const std::string& text, bool clear = true) {
+  if (clear) language_clear();
+  FILE* f = fmemopen(const_cast<char*>(text.data()), text.size(), "rb");
+  int n = language_load_stream(f);
+  std::fclose(f);
+  return n;
+}
+
+}  // namespace
+
+TEST(Language, RecordsAndTexts) {
+  struct Case {
+    const char* file;
+    const char* token;
+    const char* text;
+  } cases[] = {
+      {"MENU_X A|B|C\n", "MENU_X", "A|B|C"},
+      {"OTHER |A|B\n", "OTHER", "A"},
+      {"MENU_Y |A|B\n", "MENU_Y", "|A|B"},
+      {"Q \"  kept  \"\n", "Q", "  kept  "},
+      {"U    trimmed  \t \n", "U", "trimmed"},
+      {"S 'single' x\n", "S", "single"},
+      {"L /slash/\n", "L", "slash"},
+      {"B \\back\\\n", "B", "back"},  // that backslash joins the lines: unclosed
+      {"G `grave`\n", "G", "grave"},
+      {"J joined \\\nline\n", "J", "joined line"},
+      {"J joined\\\r\n line\r\n", "J", "joined line"},
+      {"TOK xy{note}zw\n", "TOK", "xyzw"},
+      {"TOK xy{a{b}c}zw\n", "TOK", "xyzw"},
+      {"TOK a{across\nlines}b\n", "TOK", "ab"},
+      {"TOK a\\b\n", "TOK", "a\\b"},
+      {"TOK a\\{x}b\n", "TOK", "a\\b"},  // the character after a backslash reads as usual
+      {"TOK \"unclosed text\n", "TOK", "unclosed text"},
+      {"TOK\n", "TOK", ""},               // a token alone
+      {"TOK   \n", "TOK", ""},
+      {"TOK\tx\n", "TOK\tx", ""},         // only a blank ends the token
+      {"CR one\rNEXT two\r", "NEXT", "two"},
+      {"LAST no break", "LAST", "no break"},
+      {"%s %d %n\n", "%s", "%d %n"},      // a text is data, never a format
+  };
+  for (const auto& c : cases) {
+    load_text(c.file);
+    EXPECT_STREQ(translate(c.token), c.text) << c.file;
+  }
+}
+
+TEST(Language, SkippedRecordsAreNotCounted) {
+  EXPECT_EQ(load_text("# comment\n\n\tTAB x\n INDENT x\nA 1\n{ a comment\nrecord }\nB 2\r\n\r\n"), 2);
+  EXPECT_STREQ(translate("A"), "1");
+  EXPECT_STREQ(translate("B"), "2");
+  EXPECT_EQ(load_text("A 1\nB {never closed\nC 3\n"), 1);  // the end inside a comment ends it
+  EXPECT_STREQ(translate("C"), "C");
+}
+
+TEST(Language, UnknownTokenGivesTheSamePointer) {
+  load_text("A 1\n");
+  const char* token = "NOT_THERE";
+  EXPECT_EQ(translate(token), token);
+  language_clear();
+  EXPECT_EQ(translate(token), token);
+}
+
+TEST(Language, LongLinesGoOnAsTheNextRecord) {
+  const std::string text(kLanguageRecordMax - 2, 'x');
+  const std::string over = "T " + text + "NEXT tail\n";  // 1023 characters, then the rest
+  EXPECT_EQ(load_text(over), 2);
+  EXPECT_EQ(std::string(translate("T")), text);
+  EXPECT_STREQ(translate("NEXT"), "tail");
+  // A line of any length loads without overrunning anything.
+  EXPECT_EQ(load_text("L " + std::string(100000, 'y') + "\n"), 98);
+  EXPECT_EQ(load_text("\"" + std::string(5000, '{') + "\n"), 0);
+  std::string nul("Z a\0b\n", 6);
+  EXPECT_EQ(load_text(nul), 1);
+}
+
+TEST(Language, TreeShapeFollowsTheSortedList) {
+  // The root of k sorted tokens: the first for 1 and 2, the middle for 3, else (k-2)/2 on.
+  const char* roots[] = {"a", "a", "b", "b", "b", "c", "c"};
+  const char* names[] = {"a", "b", "c", "d", "e", "f", "g"};
+  for (int k = 1; k <= 7; ++k) {
+    std::string file;
+    for (int i = k - 1; i >= 0; --i) file += std::string(names[i]) + " t" + names[i] + "\n";
+    load_text(file);
+    translate(roots[k - 1]);
+    EXPECT_EQ(language_last_depth(), 1) << k;
+    for (int i = 0; i < k; ++i) EXPECT_EQ(std::string(translate(names[i])), std::string("t") + names[i]);
+  }
+}
+
+TEST(Language, DuplicatesAndLoadingOverEarlierTexts) {
+  // Of two equal tokens the later one sorts first; the tree finds one of them.
+  load_text("D first\nD second\nA a\nZ z\n");
+  const std::string d = translate("D");
+  EXPECT_TRUE(d == "first" || d == "second");
+  load_text("D first\nD second\n");
+  EXPECT_STREQ(translate("D"), "second");  // two nodes: the first is the root
+  // A second language replaces the texts it defines and keeps the others.
+  load_text("A english a\nB english b\n");
+  EXPECT_EQ(load_text("A deutsch a\n", false), 1);
+  EXPECT_STREQ(translate("A"), "deutsch a");
+  EXPECT_STREQ(translate("B"), "english b");
+}
+
+TEST(Language, FileNamesByIndex) {
+  const char* names[] = {"ENGLISH.LNG", "GERMAN.LNG", "FRENCH.LNG", "SPANISH.LNG", "ITALIAN.LNG",
+                         "LANG5.LNG", "LANG6.LNG", "LANG7.LNG", "LANG8.LNG", "LANG9.LNG"};
+  for (int i = 0; i < 10; ++i) EXPECT_STREQ(language_file_name(i), names[i]);
+  EXPECT_STREQ(language_file_name(10), "ENGLISH.LNG");
+  EXPECT_STREQ(language_file_name(-1), "ENGLISH.LNG");
+}
+
+TEST(LanguageDeathTest, LoadingFromTheWorkingDirectory) {
+  const fs::path cwd = fs::current_path();
+  const fs::path dir = fs::temp_directory_path() / ("vork_lang_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  fs::current_path(dir);
+  EXPECT_EXIT(load_language(1), ::testing::ExitedWithCode(255), "Cannot load GERMAN.LNG");
+  std::ofstream("english.lng") << "HELLO Hello\n# x\nBYE Bye\n";
+  fs::permissions("english.lng", fs::perms::owner_read);  // read-only loads as well
+  language_clear();
+  testing::internal::CaptureStderr();
+  load_language(0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Tokens Read: 2\n");
+  EXPECT_STREQ(translate("BYE"), "Bye");
+  fs::current_path(cwd);
+  fs::remove_all(dir);
+}
+
+TEST(Language, DeveloperCheckReportsMissingTokens) {
+  const fs::path cwd = fs::current_path();
+  const fs::path dir = fs::temp_directory_path() / ("vork_langchk_" + std::to_string(::getpid()));
+  fs::create_directories(dir / "work");
+  fs::create_directories(dir / "dhf");
+  fs::current_path(dir / "work");
+  std::ofstream("ENGLISH.LNG") << "HELLO Hello\n";
+  std::ofstream(dir / "dhf" / "checkmsg.txt")
+      << "x = translate(\"HELLO\");\n"
+         "y = m_translate(\"SKIPPED\");\n"
+         "z = \"q\" translate(\"MISSING\") here\n"
+         "no call on this line\n";
+  language_clear();
+  testing::internal::CaptureStderr();
+  load_language(0);
+  const std::string missing = "Token MISSING not found in:\nz = \"q\" translate(\"MISSING\") here\n";
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Tokens Read: 1\n" + missing + "Tokens Found: 2\nMax Depth: 1\n");
+  std::ifstream errors("errormsg.txt");
+  std::string logged((std::istreambuf_iterator<char>(errors)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(logged, missing);
+  fs::current_path(cwd);
+  fs::remove_all(dir);
+}

@@ -1,0 +1,271 @@
+// Start-up switches, the library choice, the main menu's bands and keys, and the shutdown.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "gfx/framebuffer.h"
+#include "shell/keys.h"
+#include "shell/language.h"
+#include "shell/out_of_memory.h"
+#include "shell/shutdown.h"
+#include "shell/startup.h"
+#include "ship/playership.h"
+#include "ship/screennumbers.h"
+#include "ship/setupcfg.h"
+#include "tests/ship/idx_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A working directory of its own with a language file for every index.
+class StartupTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    old_ = fs::current_path();
+    char pattern[] = "/tmp/vork_startup_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    fs::current_path(dir_);
+    for (int i = 0; i < kLanguageCount; ++i)
+      std::ofstream(language_file_name(i)) << "DHFLIGHT_LANG_SET Language " << i << "\n";
+    std::memcpy(g_settings, g_setup_defaults, sizeof g_settings);
+    reset_switches();
+    unsetenv("K3DLOG");
+    unsetenv("ZVELOG");
+  }
+  void TearDown() override {
+    reset_switches();
+    language_clear();
+    std::memcpy(g_settings, g_setup_defaults, sizeof g_settings);
+    fs::current_path(old_);
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+
+  // Runs the switch parser over the arguments (argv[0] is added).
+  void parse(std::vector<std::string> args) {
+    args.insert(args.begin(), "iowin32");
+    storage_ = args;
+    std::vector<char*> argv;
+    for (std::string& a : storage_) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    parse_switches(argv.data());
+  }
+
+  fs::path old_, dir_;
+  std::vector<std::string> storage_;
+};
+
+struct SwitchCase {
+  const char* name;
+  std::vector<std::string> args;
+  int auto_pullup, cloud_altitude, jinking, swap_stick_x, skip_main_menu, skip_anim;
+  int no_own_damage, reduced_sim;
+};
+
+TEST_F(StartupTest, SwitchTable) {
+  const SwitchCase cases[] = {
+      {"none", {}, 0, 99000, 1, 0, 0, 0, 0, 0},
+      {"A and Y in one argument", {"/AY"}, 1, 99000, 1, 1, 0, 0, 0, 0},
+      {"A twice toggles back", {"-a", "-A"}, 0, 99000, 1, 0, 0, 0, 0, 0},
+      {"C100: digits are no switches", {"/C100"}, 0, 900, 1, 0, 0, 0, 0, 0},
+      {"C alone gives 0", {"/C"}, 0, 0, 1, 0, 0, 0, 0, 0},
+      {"C too large wraps", {"/C300000000"}, 0, -1594967296, 1, 0, 0, 0, 0, 0},
+      {"lower-case j does nothing", {"/j"}, 0, 99000, 1, 0, 0, 0, 0, 0},
+      {"J switches jinking off", {"/J"}, 0, 99000, 0, 0, 0, 0, 0, 0},
+      {"a second J on again", {"/J", "-J"}, 0, 99000, 1, 0, 0, 0, 0, 0},
+      {"R and F", {"-rf"}, 0, 99000, 1, 0, 1, 1, 0, 0},
+      {"I and Q without D do nothing", {"/IQ"}, 0, 99000, 1, 0, 0, 0, 0, 0},
+      {"I and Q with a log", {"/D1IQ"}, 0, 99000, 1, 0, 0, 0, 1, 1},
+      {"z and unknown letters skipped", {"/zBkY"}, 0, 99000, 1, 1, 0, 0, 0, 0},
+      {"arguments without / or - skipped", {"AY"}, 0, 99000, 1, 0, 0, 0, 0, 0},
+  };
+  for (const SwitchCase& c : cases) {
+    reset_switches();
+    parse(c.args);
+    EXPECT_EQ(g_auto_pullup, c.auto_pullup) << c.name;
+    EXPECT_EQ(g_cloud_altitude, c.cloud_altitude) << c.name;
+    EXPECT_EQ(g_jinking, c.jinking) << c.name;
+    EXPECT_EQ(g_swap_stick_x, c.swap_stick_x) << c.name;
+    EXPECT_EQ(g_skip_main_menu, c.skip_main_menu) << c.name;
+    EXPECT_EQ(g_skip_anim_index, c.skip_anim) << c.name;
+    EXPECT_EQ(g_no_own_damage, c.no_own_damage) << c.name;
+    EXPECT_EQ(g_reduced_sim, c.reduced_sim) << c.name;
+  }
+}
+
+TEST_F(StartupTest, DebugLogSwitch) {
+  parse({"/D2"});
+  ASSERT_NE(g_log_file, nullptr);
+  EXPECT_NE(g_log_file, stdout);
+  EXPECT_EQ(g_log_level, 2);
+  EXPECT_TRUE(fs::exists("vorklog.log"));
+  EXPECT_STREQ(getenv("K3DLOG"), "1");
+  EXPECT_STREQ(getenv("ZVELOG"), "1");
+  FILE* first = g_log_file;
+  parse({"/D-3"});  // a second D is ignored once a log stream exists
+  EXPECT_EQ(g_log_file, first);
+  EXPECT_EQ(g_log_level, 2);
+}
+
+TEST_F(StartupTest, NegativeLevelLogsToStandardOutputWithoutTheEnvironment) {
+  parse({"-D-3"});
+  EXPECT_EQ(g_log_file, stdout);
+  EXPECT_EQ(g_log_level, 3);
+  EXPECT_EQ(getenv("K3DLOG"), nullptr);
+  EXPECT_EQ(getenv("ZVELOG"), nullptr);
+  EXPECT_EQ(debug_log(3), stdout);
+  EXPECT_EQ(debug_log(4), nullptr);
+}
+
+TEST_F(StartupTest, LowestNegativeLevelAndAnEmptyArgumentList) {
+  parse({"-D-2147483648"});
+  EXPECT_EQ(g_log_file, stdout);
+  EXPECT_EQ(g_log_level, INT_MAX);
+  reset_switches();
+  char* none[] = {nullptr};  // started without even a program name
+  parse_switches(none);
+  EXPECT_EQ(g_log_file, nullptr);
+  EXPECT_EQ(g_cloud_altitude, 99000);
+}
+
+TEST_F(StartupTest, LevelOneOpensTheLogWithoutTheEnvironmentAndZeroLeavesItOff) {
+  parse({"/D0"});
+  EXPECT_EQ(g_log_file, nullptr);
+  EXPECT_EQ(g_log_level, 0);
+  parse({"/D1"});
+  EXPECT_NE(g_log_file, nullptr);
+  EXPECT_EQ(getenv("K3DLOG"), nullptr);
+}
+
+TEST_F(StartupTest, LanguageSwitchesAndTheLibraryChoice) {
+  parse({"/L11"});
+  parse({"/L0"});
+  EXPECT_EQ(g_settings[0], 0) << "L11 and L0 are ignored";
+  EXPECT_FALSE(fs::exists("SETUP.CFG"));
+
+  parse({"/L3"});
+  EXPECT_EQ(g_settings[0], 2);
+  EXPECT_STREQ(translate("DHFLIGHT_LANG_SET"), "Language 2");
+  ASSERT_EQ(fs::file_size("SETUP.CFG"), 66u);
+  std::memcpy(g_settings, g_setup_defaults, sizeof g_settings);
+  read_setup_cfg();
+  EXPECT_EQ(g_settings[0], 2) << "saved in SETUP.CFG";
+  const int language = resource_language();
+  EXPECT_EQ(language, 2);
+  EXPECT_STREQ(resource_library_name(language, 0), "DH3LIB1C.RES");
+  EXPECT_STREQ(resource_library_name(language, 1), "DH3LIB2.RES");
+  EXPECT_STREQ(resource_library_name(language, 2), "DH3LIB3.RES");
+  EXPECT_STREQ(resource_library_name(language, 3), "DH3LIB4.RES");
+  EXPECT_STREQ(resource_library_name(language, 4), "DH3LIB5C.RES");
+  EXPECT_STREQ(resource_library_name(language, 5), "DH3LIB6.RES");
+
+  parse({"/L6"});
+  EXPECT_EQ(g_settings[0], 5);
+  EXPECT_EQ(resource_language(), 0) << "no libraries for language 5: back to 0";
+  EXPECT_EQ(g_settings[0], 0);
+  read_setup_cfg();
+  EXPECT_EQ(g_settings[0], 0) << "the fallback is saved";
+  EXPECT_STREQ(resource_library_name(0, 0), "DH3LIB1A.RES");
+  EXPECT_STREQ(resource_library_name(0, 4), "DH3LIB5A.RES");
+}
+
+TEST_F(StartupTest, MenuBandsHaveExclusiveEdges) {
+  gl_open();
+  struct Case {
+    int x, y, key;
+  } cases[] = {
+      {500, 270, kScanC}, {500, 262, 0},      {500, 289, 0},      {500, 290, kScanN},
+      {500, 330, kScanS}, {500, 350, kScanR}, {500, 380, kScanX}, {500, 410, kScanG},
+      {500, 440, kScanQ}, {500, 451, 0},      {430, 440, 0},      {431, 440, kScanQ},
+      {100, 440, 0},      {500, 100, 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(main_menu_band_key(c.x, c.y), c.key) << c.x << "," << c.y;
+  gl_close();
+}
+
+TEST_F(StartupTest, MenuKeys) {
+  EXPECT_EQ(main_menu_key(kScanQ), kMenuQuit);
+  EXPECT_EQ(main_menu_key(kScanN), kMenuNewGame);
+  EXPECT_EQ(main_menu_key(kScanR), kMenuContinue);
+  EXPECT_EQ(g_return_screen, kScreenLoad);
+  EXPECT_EQ(main_menu_key(kScanL), kMenuContinue);
+  EXPECT_EQ(g_return_screen, kScreenLoad);
+  EXPECT_EQ(main_menu_key(kScanS), kMenuContinue);
+  EXPECT_EQ(g_return_screen, kScreenSave);
+  EXPECT_EQ(main_menu_key(kScanSpace), 0);
+  EXPECT_EQ(main_menu_key(kScanF1), 0);
+
+  // Continue: without a record, or with a commander in service, into the game loop; with a
+  // commander killed in action, retired, missing or incarcerated, a new game.
+  PlayerShip* saved = g_player_ship;
+  g_player_ship = nullptr;
+  EXPECT_EQ(main_menu_key(kScanC), kMenuContinue);
+  EXPECT_EQ(g_return_screen, kScreenFlight);
+  use_starter_databases();
+  PlayerShip ship;
+  g_player_ship = &ship;
+  for (uint16_t status : {0, 1, 6}) {
+    ship.status = status;
+    EXPECT_EQ(main_menu_key(kScanC), kMenuContinue) << status;
+  }
+  for (uint16_t status : {2, 3, 4, 5}) {
+    ship.status = status;
+    EXPECT_EQ(main_menu_key(kScanC), kMenuNewGame) << status;
+  }
+  g_player_ship = saved;
+}
+
+TEST_F(StartupTest, ShutdownRunsOnceAndOutOfMemoryWithoutFileReturns) {
+  parse({"/D1"});
+  FILE* log = g_log_file;
+  ASSERT_NE(log, nullptr);
+  g_shutdown_done = 0;
+  g_quick_exit = 0;
+  out_of_memory(nullptr, 0);  // only the shutdown, and it returns
+  EXPECT_EQ(g_shutdown_done, 1);
+  EXPECT_EQ(g_log_file, nullptr) << "the log is closed";
+  game_shutdown();  // a second call does nothing
+  EXPECT_EQ(g_shutdown_done, 1);
+  std::ifstream in("vorklog.log");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  size_t n = 0;
+  for (size_t at = text.find("-- Game shutting down --"); at != std::string::npos;
+       at = text.find("-- Game shutting down --", at + 1))
+    ++n;
+  EXPECT_EQ(n, 1u) << text;
+  g_shutdown_done = 0;
+}
+
+TEST_F(StartupTest, QuickExitKeepsTheLogAndTheRecord) {
+  parse({"/D1"});
+  g_shutdown_done = 0;
+  g_quick_exit = 0;
+  PlayerShip* saved = g_player_ship;
+  g_player_ship = nullptr;
+  game_mfs_fatal_hook();
+  EXPECT_EQ(g_quick_exit, 1);
+  EXPECT_EQ(g_shutdown_done, 1);
+  EXPECT_NE(g_log_file, nullptr) << "the quick exit stops before the release steps";
+  g_player_ship = saved;
+  g_shutdown_done = 0;
+  g_quick_exit = 0;
+}
+
+TEST(FatalExits, MessagesAndExitCodes) {
+  EXPECT_EXIT(out_of_memory("alloc.cpp", 42), ::testing::ExitedWithCode(10),
+              "Memory allocation failed at alloc.cpp, line 42");
+  EXPECT_EXIT(frontend_fatal_error("bad screen"), ::testing::ExitedWithCode(1),
+              "FATAL ERROR, FRONTEND: bad screen");
+  EXPECT_EXIT(game_fatal_exit("no map"), ::testing::ExitedWithCode(1), "FATAL ERROR, ZVE: no map");
+}
+
+}  // namespace
