@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "host/sound.h"
+#include "i32/mfs.h"
 #include "tools/sound_data.h"
 #include "tools/speech.h"
 
@@ -194,4 +195,36 @@ TEST(Speech, SamplesAreHalvedTrimmedAndLevelled) {
   EXPECT_GT(low, 300);
   EXPECT_TRUE(speech_to_sample(std::vector<int16_t>(100, 50), 22050).empty());  // all silence
   EXPECT_EQ(speech_to_sample(std::vector<int16_t>(11025, 20000), 11025).size(), 11025u);
+}
+
+// The built data set: the crew voice of the stand-in game (DHV15) and every other voice in
+// library 5 hold words the builder had spoken (it refuses tones under a voice's name), and
+// the effects kept their synthesised lengths.
+TEST(SoundData, TheBuiltDataSetsVoicesHoldSpeech) {
+  MfsCloseAll();
+  MfsSetLimits(256, 0);
+  const std::string library = VORK_BINARY_DIR "/data/DH3LIB5A.RES";
+  const int id = MfsOpenLibrary(0, library.c_str());
+  ASSERT_NE(id, 0) << library;
+  auto record = [&](const char* name) {
+    MfsSlot* slot = MfsFindEntry(id, name);
+    if (!slot) return std::vector<uint8_t>{};
+    const uint8_t* data = DerefLink(id, slot);
+    return std::vector<uint8_t>(data, data + slot->size);
+  };
+  for (const char* voice : {"DHV15.WAV", "DHV28.WAV", "DHV29.WAV", "BAT2.WAV", "DHV100AC.WAV", "DHV100BC.WAV",
+                            "DHV100CC.WAV", "DHV100DC.WAV"}) {
+    const std::vector<uint8_t> wav = record(voice);
+    WavHeader h;
+    ASSERT_TRUE(read_wav_header(wav, h)) << voice;
+    EXPECT_EQ(h.samples_per_sec, 11025u);
+    EXPECT_EQ(h.bits_per_sample, 8);
+    EXPECT_GT(h.data_bytes, 11025u / 5) << voice;  // spoken words, not a click
+    EXPECT_LE(h.data_bytes, 22050u) << voice;
+    EXPECT_GT(energy(wav), 4) << voice;
+  }
+  WavHeader beep;
+  ASSERT_TRUE(read_wav_header(record("BEEP1.WAV"), beep));
+  EXPECT_EQ(beep.data_bytes, 1654u);  // 0.15 s, synthesised
+  MfsCloseAll();
 }
