@@ -16,6 +16,8 @@ bool step_world_data(BuildContext& ctx);
 bool step_fonts(BuildContext& ctx);
 // The eight IDX databases from data/idx/ into library 1.
 bool step_idx_databases(BuildContext& ctx);
+// The roles the game gives rows of the tables by number (tools/data_roles.h).
+bool step_check_roles(BuildContext& ctx);
 // Library 1: the logo "zqlogo.pcx" and the main menu "mmenu.pcx".
 bool step_pictures(BuildContext& ctx);
 // Writes every declared library with its records (last step).

@@ -1,7 +1,10 @@
 // Encoding language texts so that the game's record parser reads them back unchanged.
 #include "lng_writer.h"
 
+#include <algorithm>
+#include <fstream>
 #include <set>
+#include <sstream>
 
 namespace {
 
@@ -29,6 +32,29 @@ bool lng_parse_source(const std::string& source, const std::string& file_name,
       return false;
     }
     out.emplace_back(line.substr(0, tab), line.substr(tab + 1));
+  }
+  return true;
+}
+
+bool lng_read_folder(const std::filesystem::path& folder, std::vector<LanguageText>* out, std::string* error) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  std::vector<fs::path> tables;
+  for (const fs::directory_entry& e : fs::directory_iterator(folder, ec))
+    if (e.is_regular_file() && e.path().extension() == ".txt") tables.push_back(e.path());
+  if (ec) {
+    if (error) *error = "cannot list " + folder.string();
+    return false;
+  }
+  std::sort(tables.begin(), tables.end());
+  for (const fs::path& table : tables) {
+    std::ifstream in(table, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (!in || !lng_parse_source(text.str(), table.filename().string(), *out, error)) {
+      if (!in && error) *error = "cannot read " + table.string();
+      return false;
+    }
   }
   return true;
 }

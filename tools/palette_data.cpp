@@ -1,6 +1,7 @@
 // Palette descriptions to palette images.
 #include "palette_data.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <sstream>
@@ -19,7 +20,57 @@ void put(PaletteImage* out, int entry, long r, long g, long b) {
   (*out)[size_t(3 * entry + 2)] = uint8_t(b);
 }
 
+struct Rgb {
+  int r, g, b;
+  int bright() const { return std::max({r, g, b}); }
+};
+Rgb at(const PaletteImage& p, int e) { return {p[size_t(3 * e)], p[size_t(3 * e + 1)], p[size_t(3 * e + 2)]}; }
+
+// Entries of the game palette that the cockpit draws with by number.
+constexpr int kAlarmColour = 79;    // red: warnings, "COMMIT", the far end of the red ramp
+constexpr int kCautionColour = 95;  // amber: readouts, cautions, the far end of the amber ramp
+constexpr int kDarkLamp = 71;       // an unlit lamp on the instrument panels
+
 }  // namespace
+
+bool palette_check_roles(const PaletteImage& p, bool game_palette, std::string* error) {
+  auto fail = [&](int entry, const std::string& rule) {
+    if (error) *error = "entry " + std::to_string(entry) + ": " + rule;
+    return false;
+  };
+  const Rgb white = at(p, 255);
+  if (white.r != 63 || white.g != 63 || white.b != 63) return fail(255, "the game draws it as white (63 63 63)");
+  if (!game_palette) return true;
+  if (at(p, 0).bright() != 0) return fail(0, "the standard black");
+  for (int e = 16; e <= 63; ++e) {
+    const Rgb c = at(p, e);
+    if (c.r != c.g || c.g != c.b) return fail(e, "the grey ramp 16-63 holds greys (r = g = b)");
+    if (e > 16 && c.r < at(p, e - 1).r) return fail(e, "the grey ramp 16-63 rises from black to white");
+  }
+  if (at(p, 16).bright() != 0 || at(p, 63).bright() != 63) return fail(16, "the grey ramp 16-63 runs from black to white");
+  // The cockpit relies on 64-79 being a red ramp and 80-95 an amber one (the countdown
+  // cycles through 64-78, the HUD colours take 84, 88 and 91).
+  for (int e = 65; e <= 95; ++e)
+    if (e != 80 && at(p, e).bright() < at(p, e - 1).bright())
+      return fail(e, "the ramps 64-79 (red) and 80-95 (amber) rise in brightness");
+  for (int e = 64; e <= 79; ++e) {
+    const Rgb c = at(p, e);
+    if (c.r <= c.g || c.r <= c.b) return fail(e, "the ramp 64-79 is red (red above green and blue)");
+  }
+  for (int e = 80; e <= 95; ++e) {
+    const Rgb c = at(p, e);
+    if (c.b >= c.g || c.g * 2 < c.r) return fail(e, "the ramp 80-95 is amber (green at least half of red, blue below green)");
+  }
+  const Rgb alarm = at(p, kAlarmColour), caution = at(p, kCautionColour), dark = at(p, kDarkLamp);
+  if (alarm.r < 48 || alarm.r < alarm.g + 24 || alarm.r < alarm.b + 24)
+    return fail(kAlarmColour, "the cockpit's alarm colour is a bright red (red 48 or more, 24 above green and blue)");
+  if (caution.r < 48 || caution.g < 40 || caution.b > caution.g - 16)
+    return fail(kCautionColour, "the cockpit's caution colour is a bright amber (red 48, green 40 or more, blue well below)");
+  if (dark.bright() * 2 > alarm.bright() || dark.bright() * 2 > caution.bright())
+    return fail(kDarkLamp, "the cockpit's dark lamp is at most half as bright as the lit alarm and caution colours");
+  if (at(p, 254).bright() == 0) return fail(254, "the fog colour of a planet, not black");
+  return true;
+}
 
 bool palette_image_from_text(std::string_view text, PaletteImage* out, std::string* error) {
   out->fill(0);

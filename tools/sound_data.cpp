@@ -4,13 +4,27 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <numbers>
 #include <sstream>
 
 #include "host/sound.h"
+#include "speech.h"
+
+const char* const kSpeechSamples[1] = {"BAT2"};  // the intruder alarm's call
 
 namespace {
+
+// Upper-case file stem: the sample's name without ".WAV".
+std::string sample_name(const std::filesystem::path& p) {
+  std::string name = p.stem().string();
+  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return name;
+}
+
+// A sample streams from one two-second buffer of 11025 one-byte frames.
+constexpr size_t kSampleBytesMax = 2 * kSoundDataRate;
 
 bool fail(std::string* error, int line, const std::string& what) {
   if (error) *error = "line " + std::to_string(line) + ": " + what;
@@ -32,17 +46,43 @@ double wave(SoundLayer::Kind kind, double phase) {  // phase in cycles, 0..1
 
 }  // namespace
 
-bool sound_description_parse(std::string_view text, SoundDescription& out, std::string* error) {
+bool sound_is_voice_name(std::string_view name) {
+  if (name.substr(0, 3) == "DHV") return true;
+  for (const char* s : kSpeechSamples)
+    if (name == s) return true;
+  return false;
+}
+
+namespace {
+
+// The statements of a description; whether an effect has all it needs is checked apart,
+// since a name can make a description a voice.
+bool parse_statements(std::string_view text, SoundDescription& out, std::string* error, int* lines) {
   out = SoundDescription{};
   std::istringstream in{std::string(text)};
   std::string raw;
   int line = 0;
+  int first_spoken = 0, first_synthesised = 0;
   while (std::getline(in, raw)) {
     ++line;
     raw = raw.substr(0, raw.find('#'));
     std::istringstream words(raw);
     std::string key;
     if (!(words >> key)) continue;
+    const bool spoken = key == "say" || key == "pitch" || key == "speed";
+    (spoken ? out.spoken : out.synthesised) = true;
+    int& first = spoken ? first_spoken : first_synthesised;
+    if (!first) first = line;
+    if (key == "say") {
+      std::string said;
+      std::getline(words, said);
+      const size_t from = said.find_first_not_of(" \t\r");
+      const size_t to = said.find_last_not_of(" \t\r");
+      if (from == std::string::npos) return fail(error, line, "say needs words");
+      if (!out.words.empty()) return fail(error, line, "a voice says one thing");
+      out.words = said.substr(from, to - from + 1);
+      continue;
+    }
     std::vector<std::string> args;
     for (std::string w; words >> w;) args.push_back(w);
     std::vector<double> v;
@@ -53,7 +93,12 @@ bool sound_description_parse(std::string_view text, SoundDescription& out, std::
       if (!end || *end) return fail(error, line, "not a number: " + args[i]);
       v.push_back(d);
     }
-    if (key == "duration") {
+    if (key == "pitch" || key == "speed") {
+      const bool pitch = key == "pitch";
+      if (v.size() != 1 || !(pitch ? in_range(v[0], 0, 99) : in_range(v[0], 80, 450)) || v[0] != std::floor(v[0]))
+        return fail(error, line, pitch ? "pitch <0..99>" : "speed <80..450 words per minute>");
+      (pitch ? out.pitch : out.speed) = static_cast<int>(v[0]);
+    } else if (key == "duration") {
       if (v.size() != 1 || !in_range(v[0], 0.01, 2.0)) return fail(error, line, "duration 0.01..2 s");
       out.duration = v[0];
     } else if (key == "tone") {
@@ -104,9 +149,24 @@ bool sound_description_parse(std::string_view text, SoundDescription& out, std::
       return fail(error, line, "unknown statement " + key);
     }
   }
-  if (out.duration == 0) return fail(error, line, "no duration");
-  if (out.layers.empty()) return fail(error, line, "no tone or noise");
+  if (out.spoken && out.synthesised)
+    return fail(error, std::max(first_spoken, first_synthesised),
+                "a voice is spoken (say, pitch, speed) and an effect synthesised (tone, noise, ...); not both");
+  *lines = line;
   return true;
+}
+
+bool effect_complete(const SoundDescription& d, int lines, std::string* error) {
+  if (d.duration == 0) return fail(error, lines, "no duration");
+  if (d.layers.empty()) return fail(error, lines, "no tone or noise");
+  return true;
+}
+
+}  // namespace
+
+bool sound_description_parse(std::string_view text, SoundDescription& out, std::string* error) {
+  int lines = 0;
+  return parse_statements(text, out, error, &lines) && (out.spoken || effect_complete(out, lines, error));
 }
 
 std::vector<uint8_t> sound_synthesise(const SoundDescription& d) {
@@ -152,18 +212,66 @@ std::vector<uint8_t> sound_synthesise(const SoundDescription& d) {
   return pcm;
 }
 
-std::vector<uint8_t> sound_wav_from_description(std::string_view text, std::string* error) {
-  SoundDescription d;
-  if (!sound_description_parse(text, d, error)) return {};
+namespace {
+
+std::vector<uint8_t> data_set_wav(std::span<const uint8_t> pcm) {
   WaveFormat f;
   f.format_tag = kWaveFormatPcm;
   f.channels = 1;
   f.samples_per_sec = kSoundDataRate;
   f.bits_per_sample = 8;
-  return wav_record(f, sound_synthesise(d));
+  return wav_record(f, pcm);
 }
 
-bool sound_data_build(const std::filesystem::path& dir,
+// The record of one description named `name`; empty with the reason on error.
+std::vector<uint8_t> sound_record(const std::string& name, std::string_view text, const SoundBuildInputs& inputs,
+                                  std::string* error) {
+  SoundDescription d;
+  int lines = 0;
+  if (!parse_statements(text, d, error, &lines)) return {};
+  auto token = inputs.english.find(name);
+  const bool has_token = token != inputs.english.end() && !token->second.empty();
+  if (!d.spoken && !sound_is_voice_name(name) && !has_token) {
+    if (!effect_complete(d, lines, error)) return {};
+    return data_set_wav(sound_synthesise(d));
+  }
+  if (d.synthesised) {
+    *error = "a voice of the crew is spoken, not synthesised: give it a 'say' line instead of tones";
+    return {};
+  }
+  const std::string words = has_token ? token->second : d.words;
+  if (words.empty()) {
+    *error = "a voice needs words: a 'say' line, or an English text of the token " + name;
+    return {};
+  }
+  SpeechVoice voice;
+  voice.pitch = d.pitch;
+  voice.speed = d.speed;
+  voice.program = inputs.speech_program;
+  std::vector<uint8_t> pcm;
+  if (!speech_render(words, voice, &pcm, error)) return {};
+  if (pcm.size() > kSampleBytesMax) {
+    char seconds[16];
+    std::snprintf(seconds, sizeof seconds, "%.2f", double(pcm.size()) / kSoundDataRate);
+    *error = "\"" + words + "\" lasts " + seconds + " s; a voice plays from one two-second buffer (say less, or faster)";
+    return {};
+  }
+  return data_set_wav(pcm);
+}
+
+}  // namespace
+
+std::vector<uint8_t> sound_wav_from_description(std::string_view text, std::string* error) {
+  SoundDescription d;
+  if (!sound_description_parse(text, d, error)) return {};
+  if (d.spoken) {
+    *error = "a spoken voice, not an effect";
+    return {};
+  }
+  return data_set_wav(sound_synthesise(d));
+}
+
+bool sound_data_build(const std::filesystem::path& dir, const SoundBuildInputs& inputs,
                       std::vector<std::pair<std::string, std::vector<uint8_t>>>& out,
                       std::string* error) {
   namespace fs = std::filesystem;
@@ -181,13 +289,12 @@ bool sound_data_build(const std::filesystem::path& dir,
     std::stringstream text;
     text << in.rdbuf();
     std::string why;
-    auto record = sound_wav_from_description(text.str(), &why);
+    const std::string name = sample_name(p);
+    auto record = sound_record(name, text.str(), inputs, &why);
     if (record.empty()) {
       if (error) *error = p.filename().string() + ": " + why;
       return false;
     }
-    std::string name = p.stem().string();
-    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     out.emplace_back(name + ".WAV", std::move(record));
   }
   return true;

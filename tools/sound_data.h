@@ -1,8 +1,18 @@
-// Sound samples of the data set, made from short readable descriptions (data/sounds/*.txt):
-// layers of tones and noise under an envelope, rendered as 8-bit mono 11025 Hz PCM and
-// stored as RIFF WAV records named after the file ("BAT28.txt" -> "BAT28.WAV").
+// Sound samples of the data set, made from short readable descriptions (data/sounds/*.txt),
+// rendered as 8-bit mono 11025 Hz PCM and stored as RIFF WAV records named after the file
+// ("BAT28.txt" -> "BAT28.WAV"). Effects are layers of tones and noise under an envelope;
+// voices (the samples the crew speaks) are words spoken by the speech synthesiser.
 //
-// A description, one statement per line ('#' starts a comment):
+// A sample is a voice when its name begins with "DHV", when it is one of the other samples
+// queued on the speech channel (kSpeechSamples), when its name is a token of the English
+// language file, or when its description says something. A voice speaks the English text of
+// its token where it has one, otherwise its "say" words; a voice without words is refused.
+//
+// A voice, one statement per line:
+//   say <words>                             what it says (to the end of the line)
+//   pitch <0..99>                           the speaker's pitch (50 when not given)
+//   speed <80..450>                         words per minute (165 when not given)
+// An effect:
 //   duration <seconds>                      0.01 .. 2 (a sample fits one streaming buffer)
 //   tone <sine|square|saw|triangle> <start Hz> [<end Hz>] <amplitude>   a sweep when two rates
 //   noise <amplitude> [<smoothing 0..0.99>]  white noise, low-passed by the smoothing
@@ -13,6 +23,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -29,6 +40,13 @@ struct SoundLayer {
 };
 
 struct SoundDescription {
+  // A voice: its words (empty: none given here) and the speaker.
+  std::string words;
+  int pitch = 50;
+  int speed = 165;
+  bool spoken = false;       // a say, pitch or speed statement
+  bool synthesised = false;  // any effect statement
+  // An effect.
   double duration = 0;
   std::vector<SoundLayer> layers;
   double attack = 0;
@@ -40,13 +58,25 @@ struct SoundDescription {
   uint32_t seed = 1;
 };
 
-// False with a message naming the line for anything it does not understand.
+// Samples queued on the speech channel whose names do not begin with "DHV".
+extern const char* const kSpeechSamples[1];
+// Whether a sample of that name (without ".WAV") is a voice by its name alone.
+bool sound_is_voice_name(std::string_view name);
+
+// False with a message naming the line for anything it does not understand; an effect
+// needs a duration and a layer, and a description is either spoken or synthesised.
 bool sound_description_parse(std::string_view text, SoundDescription& out, std::string* error);
 // 8-bit unsigned mono PCM at 11025 Hz.
 std::vector<uint8_t> sound_synthesise(const SoundDescription& d);
 // The RIFF WAV record of a description; empty with a message on error.
 std::vector<uint8_t> sound_wav_from_description(std::string_view text, std::string* error);
-// Every *.txt of a folder as (record name, RIFF WAV record), sorted by name.
-bool sound_data_build(const std::filesystem::path& dir,
+// What the sound step needs besides the descriptions.
+struct SoundBuildInputs {
+  std::map<std::string, std::string> english;  // language token -> English text
+  std::string speech_program = "espeak-ng";
+};
+// Every *.txt of a folder as (record name, RIFF WAV record), sorted by name; false with
+// "<file>: <reason>" for the first description that fails.
+bool sound_data_build(const std::filesystem::path& dir, const SoundBuildInputs& inputs,
                       std::vector<std::pair<std::string, std::vector<uint8_t>>>& out,
                       std::string* error);

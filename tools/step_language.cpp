@@ -1,6 +1,5 @@
 // Language files from data/lang: each folder is one language, its tables merged in
 // file-name order, so that every area of the game keeps its texts in a file of its own.
-#include <algorithm>
 #include <cctype>
 
 #include "build_steps.h"
@@ -18,19 +17,9 @@ bool step_language_files(BuildContext& ctx) {
   bool ok = true;
   for (const fs::directory_entry& language : fs::directory_iterator(root)) {
     if (!language.is_directory()) continue;
-    std::vector<fs::path> tables;
-    for (const fs::directory_entry& e : fs::directory_iterator(language.path()))
-      if (e.is_regular_file() && e.path().extension() == ".txt") tables.push_back(e.path());
-    std::sort(tables.begin(), tables.end());
     std::vector<LanguageText> entries;
-    std::string error;
-    for (const fs::path& table : tables) {
-      std::string text;
-      if (!ctx.read_source(fs::relative(table, ctx.source), text)) return false;
-      if (!lng_parse_source(text, table.filename().string(), entries, &error)) break;
-    }
-    std::string out;
-    if (error.empty()) out = lng_encode(entries, &error);
+    std::string error, out;
+    if (lng_read_folder(language.path(), &entries, &error)) out = lng_encode(entries, &error);
     std::string name = language.path().filename().string();
     for (char& c : name) c = char(std::toupper(static_cast<unsigned char>(c)));
     if (!error.empty()) {

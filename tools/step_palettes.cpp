@@ -22,6 +22,11 @@ bool step_palettes(BuildContext& ctx) {
     }
     std::string name = entry.path().stem().string();
     std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::toupper(c); });
+    if (!palette_check_roles(image, name == kGamePaletteName, &error)) {
+      ctx.fail("palettes/" + entry.path().filename().string() + ": " + error);
+      ok = false;
+      continue;
+    }
     ok &= ctx.write_file("ste/" + name + ".PAL", image.data(), image.size());
   }
   if (ec) {

@@ -1,12 +1,21 @@
 // The sound samples: data/sounds/*.txt become WAV records of library 5, where the game
-// looks for its effects, engine loops and voices.
+// looks for its effects, engine loops and voices. Voices speak the English texts of their
+// tokens, so the English tables are read here too.
 #include "build_steps.h"
+#include "lng_writer.h"
 #include "sound_data.h"
 
 bool step_sounds(BuildContext& ctx) {
-  std::vector<std::pair<std::string, std::vector<uint8_t>>> records;
+  SoundBuildInputs inputs;
+  std::vector<LanguageText> english;
   std::string error;
-  if (!sound_data_build(ctx.source / "sounds", records, &error)) {
+  if (!lng_read_folder(ctx.source / "lang" / "english", &english, &error)) {
+    ctx.fail("sounds: the English texts: " + error);
+    return false;
+  }
+  for (auto& [token, text] : english) inputs.english[token] = text;
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> records;
+  if (!sound_data_build(ctx.source / "sounds", inputs, records, &error)) {
     ctx.fail("sounds: " + error);
     return false;
   }

@@ -3,8 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include <filesystem>
+#include <fstream>
+
 #include "host/sound.h"
+#include "i32/mfs.h"
 #include "tools/sound_data.h"
+#include "tools/speech.h"
 
 TEST(SoundData, DescriptionsBecomeWavRecordsAt11025Hz8Bit) {
   std::string error;
@@ -49,6 +54,11 @@ TEST(SoundData, BadDescriptionsAreRefusedWithTheLine) {
       "duration 1\ntone sine 440 2\n",
       "duration 1\nnoise x\n",
       "duration 1\nreverb 3\n",
+      "say Shields down.\ntone sine 440 0.5\n",  // spoken or synthesised, not both
+      "say\n",                                   // say what?
+      "say One.\nsay Two.\n",
+      "pitch 120\n",
+      "speed 20\n",
   };
   for (const char* text : bad) {
     std::string error;
@@ -60,7 +70,7 @@ TEST(SoundData, BadDescriptionsAreRefusedWithTheLine) {
 TEST(SoundData, TheStarterSoundsAllBuild) {
   std::vector<std::pair<std::string, std::vector<uint8_t>>> out;
   std::string error;
-  ASSERT_TRUE(sound_data_build(VORK_SOURCE_DIR "/data/sounds", out, &error)) << error;
+  ASSERT_TRUE(sound_data_build(VORK_SOURCE_DIR "/data/sounds", {}, out, &error)) << error;
   std::vector<std::string> names;
   for (auto& [name, rec] : out) {
     names.push_back(name);
@@ -73,4 +83,148 @@ TEST(SoundData, TheStarterSoundsAllBuild) {
                              "I-PLANET.WAV", "I-SPACE.WAV", "DHV100AC.WAV", "DHV100BC.WAV",
                              "DHV100CC.WAV", "DHV100DC.WAV"})
     EXPECT_NE(std::find(names.begin(), names.end(), needed), names.end()) << needed;
+}
+
+namespace {
+
+// A folder of descriptions for one test, removed afterwards.
+class SoundFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::path(::testing::TempDir()) /
+           ("vork_sounds_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  void put(const std::string& file, const std::string& text) { std::ofstream(dir_ / file) << text; }
+  bool build(const SoundBuildInputs& inputs, std::string* error) {
+    out_.clear();
+    return sound_data_build(dir_, inputs, out_, error);
+  }
+  const std::vector<uint8_t>& record(const std::string& name) {
+    for (auto& [n, r] : out_)
+      if (n == name) return r;
+    static const std::vector<uint8_t> none;
+    return none;
+  }
+
+  std::filesystem::path dir_;
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> out_;
+};
+
+// Mean absolute deviation from the 8-bit midpoint: silence is near 0, speech well above.
+double energy(const std::vector<uint8_t>& wav) {
+  if (wav.size() <= kWavHeaderBytes) return 0;
+  double sum = 0;
+  for (size_t i = kWavHeaderBytes; i < wav.size(); ++i) sum += std::abs(int(wav[i]) - 128);
+  return sum / double(wav.size() - kWavHeaderBytes);
+}
+
+}  // namespace
+
+TEST_F(SoundFolder, VoicesAreSpokenFromTheirTokenOrTheirWords) {
+  put("DHV9.txt", "say Hull breach on deck three.\n");
+  put("DHV82ANO.txt", "# the text of its token\n");
+  put("BEEP9.txt", "duration 0.1\ntone sine 1000 0.5\n");
+  SoundBuildInputs inputs;
+  inputs.english["DHV82ANO"] = "Course laid in.";
+  std::string error;
+  ASSERT_TRUE(build(inputs, &error)) << error;
+  for (const char* name : {"DHV9.WAV", "DHV82ANO.WAV"}) {
+    WavHeader h;
+    ASSERT_TRUE(read_wav_header(record(name), h)) << name;
+    EXPECT_EQ(h.channels, 1);
+    EXPECT_EQ(h.samples_per_sec, 11025u);
+    EXPECT_EQ(h.bits_per_sample, 8);
+    EXPECT_GT(h.data_bytes, 11025u / 4) << name;  // words take a while to say
+    EXPECT_LE(h.data_bytes, 22050u) << name;
+    EXPECT_GT(energy(record(name)), 8) << name;
+  }
+  // The token's text wins over a file's own words.
+  put("DHV82ANO.txt", "say Something else entirely, and much longer than the token.\n");
+  std::vector<uint8_t> first = record("DHV82ANO.WAV");
+  ASSERT_TRUE(build(inputs, &error)) << error;
+  EXPECT_EQ(record("DHV82ANO.WAV"), first);
+  EXPECT_EQ(record("BEEP9.WAV").size(), kWavHeaderBytes + 1103);  // effects stay synthesised
+}
+
+TEST_F(SoundFolder, AVoiceWithoutWordsOrSpeechIsRefused) {
+  struct Case {
+    const char* file;
+    const char* text;
+    const char* program;
+    const char* message;
+  } cases[] = {
+      {"DHV15.txt", "duration 1\ntone triangle 220 0.3\n", "espeak-ng", "spoken, not synthesised"},
+      {"BAT2.txt", "# nothing to say\n", "espeak-ng", "a voice needs words"},
+      {"DHV40.txt", "pitch 20\n", "espeak-ng", "token DHV40"},
+      {"DHV41.txt", "say Far too many words for a voice that plays from a single short buffer of two seconds.\n",
+       "espeak-ng", "two-second buffer"},
+      {"DHV42.txt", "say Hello.\n", "no-such-speech-program", "is not installed"},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    put(c.file, c.text);
+    SoundBuildInputs inputs;
+    inputs.speech_program = c.program;
+    std::string error;
+    EXPECT_FALSE(build(inputs, &error)) << c.file;
+    EXPECT_EQ(error.rfind(std::string(c.file) + ": ", 0), 0u) << error;
+    EXPECT_NE(error.find(c.message), std::string::npos) << error;
+  }
+}
+
+TEST(Speech, SamplesAreHalvedTrimmedAndLevelled) {
+  // 22050 Hz: silence, then a square wave of 2205 Hz at a quarter of full scale, then silence.
+  std::vector<int16_t> pcm(1000, 0);
+  for (int i = 0; i < 2000; ++i) pcm.push_back((i / 5) % 2 ? -8192 : 8192);
+  pcm.insert(pcm.end(), 500, 3);  // below the silence level
+  std::vector<uint8_t> s = speech_to_sample(pcm, 22050);
+  ASSERT_EQ(s.size(), 1000u);
+  // Pairs of frames are averaged: 5 high, 5 low frames give 2.5 of each per cycle of 5.
+  int high = 0, low = 0;
+  for (uint8_t v : s) {
+    EXPECT_GE(v, 128 - 115);
+    EXPECT_LE(v, 128 + 115);  // the peak is 90 % of full scale
+    high += v > 200;
+    low += v < 56;
+  }
+  EXPECT_GT(high, 300);
+  EXPECT_GT(low, 300);
+  EXPECT_TRUE(speech_to_sample(std::vector<int16_t>(100, 50), 22050).empty());  // all silence
+  EXPECT_EQ(speech_to_sample(std::vector<int16_t>(11025, 20000), 11025).size(), 11025u);
+}
+
+// The built data set: the crew voice of the stand-in game (DHV15) and every other voice in
+// library 5 hold words the builder had spoken (it refuses tones under a voice's name), and
+// the effects kept their synthesised lengths.
+TEST(SoundData, TheBuiltDataSetsVoicesHoldSpeech) {
+  MfsCloseAll();
+  MfsSetLimits(256, 0);
+  const std::string library = VORK_BINARY_DIR "/data/DH3LIB5A.RES";
+  const int id = MfsOpenLibrary(0, library.c_str());
+  ASSERT_NE(id, 0) << library;
+  auto record = [&](const char* name) {
+    MfsSlot* slot = MfsFindEntry(id, name);
+    if (!slot) return std::vector<uint8_t>{};
+    const uint8_t* data = DerefLink(id, slot);
+    return std::vector<uint8_t>(data, data + slot->size);
+  };
+  for (const char* voice : {"DHV15.WAV", "DHV28.WAV", "DHV29.WAV", "BAT2.WAV", "DHV100AC.WAV", "DHV100BC.WAV",
+                            "DHV100CC.WAV", "DHV100DC.WAV"}) {
+    const std::vector<uint8_t> wav = record(voice);
+    WavHeader h;
+    ASSERT_TRUE(read_wav_header(wav, h)) << voice;
+    EXPECT_EQ(h.samples_per_sec, 11025u);
+    EXPECT_EQ(h.bits_per_sample, 8);
+    EXPECT_GT(h.data_bytes, 11025u / 5) << voice;  // spoken words, not a click
+    EXPECT_LE(h.data_bytes, 22050u) << voice;
+    EXPECT_GT(energy(wav), 4) << voice;
+  }
+  WavHeader beep;
+  ASSERT_TRUE(read_wav_header(record("BEEP1.WAV"), beep));
+  EXPECT_EQ(beep.data_bytes, 1654u);  // 0.15 s, synthesised
+  MfsCloseAll();
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "gfx/palette.h"
 #include "render/renderstate.h"
 #include "shell/datapath.h"
+#include "tools/tsv_table.h"
 
 namespace {
 
@@ -272,3 +274,26 @@ TEST_F(PaletteTest, ClimatePalette) {
 }
 
 }  // namespace
+
+// Every surface region of the starter data names a palette that opens the way the game
+// opens it, "%s.PAL" in the data folder ste\ of the built data set.
+TEST_F(PaletteTest, StarterSurfaceRegionsOpenTheirOwnPalettes) {
+  std::string text, error;
+  ASSERT_TRUE(tsv_read_file(VORK_SOURCE_DIR "/data/connect.tsv", &text));
+  TsvDocument doc;
+  ASSERT_TRUE(tsv_parse(text, &doc, &error)) << error;
+  const TsvTable& regions = doc.sections["regions"];
+  g_data_path = VORK_BINARY_DIR "/data/";
+  std::set<std::string> palettes;
+  for (size_t i = 0; i < regions.rows.size(); ++i) {
+    std::string surface, name;
+    TsvRow row(regions, i, &error);
+    ASSERT_TRUE(row.text("surface", &surface) && row.text("palette", &name)) << error;
+    if (surface == "0") continue;
+    PaletteBytes fetched;
+    EXPECT_TRUE(palette_fetch(name + ".PAL", &fetched)) << name;
+    EXPECT_TRUE(palette_bytes_usable(fetched)) << name;
+    palettes.insert(name);
+  }
+  EXPECT_GE(palettes.size(), 3u);  // each surface region has its own
+}

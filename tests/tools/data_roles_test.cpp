@@ -1,0 +1,151 @@
+// The role checks of the starter tables: the starter set keeps every role, and each check
+// refuses one crafted row that breaks its role, naming the table, the row and the rule.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "tools/data_roles.h"
+
+namespace {
+
+struct Edit {
+  const char* file;     // "idx/items.tsv", "connect.tsv", ...
+  const char* section;  // "" or "[regions]", "[navigation]"
+  const char* key_column;
+  const char* key;
+  const char* column;
+  const char* value;
+};
+
+// Sets one cell of a tab-separated source, found by its section and the row's key.
+bool set_cell(std::string* text, const Edit& e) {
+  std::istringstream in(*text);
+  std::string line, out, current;
+  std::vector<std::string> header;
+  bool done = false;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line[0] == '[') {
+      current = line;
+      header.clear();
+    } else if (!line.empty() && line[0] != '#' && line[0] != '@' && current == e.section) {
+      std::vector<std::string> cells;
+      std::stringstream s(line);
+      for (std::string c; std::getline(s, c, '\t');) cells.push_back(c);
+      if (header.empty()) {
+        header = cells;
+      } else {
+        auto col = [&](const char* name) { return std::find(header.begin(), header.end(), name) - header.begin(); };
+        const size_t k = size_t(col(e.key_column)), c = size_t(col(e.column));
+        if (k < cells.size() && c < cells.size() && cells[k] == e.key) {
+          cells[c] = e.value;
+          line.clear();
+          for (size_t i = 0; i < cells.size(); ++i) line += (i ? "\t" : "") + cells[i];
+          done = true;
+        }
+      }
+    }
+    out += line + "\n";
+  }
+  *text = out;
+  return done;
+}
+
+StarterTables starter() {
+  StarterTables t;
+  std::string error;
+  EXPECT_TRUE(starter_tables_read(VORK_SOURCE_DIR "/data", &t, &error)) << error;
+  return t;
+}
+
+}  // namespace
+
+TEST(DataRoles, TheStarterTablesKeepEveryRole) {
+  for (const std::string& problem : check_data_roles(starter())) ADD_FAILURE() << problem;
+}
+
+TEST(DataRoles, ARowThatBreaksItsRoleIsRefusedWithTableRowAndRule) {
+  struct Case {
+    std::vector<Edit> edits;
+    const char* message;  // the start of one of the messages
+  } cases[] = {
+      {{{"idx/items.tsv", "", "code", "98", "storage", "5"}}, "items.tsv: row 98: storage 5 (bulk) is for the items 58"},
+      {{{"idx/items.tsv", "", "code", "71", "restock", "30000"}},
+       "items.tsv: row 71: a new ship's restock 30000 passes the bulk maximum 25000"},
+      {{{"idx/items.tsv", "", "code", "26", "restock", "2000"}},
+       "items.tsv: rows of storage 1 (Cargo Bay 2): a new ship's restock x weight comes to"},
+      {{{"idx/items.tsv", "", "code", "269", "restock", "40"}}, "items.tsv: rows of storage 2 (Weapon Bay 1)"},
+      {{{"idx/items.tsv", "", "code", "350", "storage", "1"}}, "items.tsv: row 350: the persons 341-357"},
+      {{{"idx/items.tsv", "", "code", "10", "storage", "4"}}, "items.tsv: row 10: storage 4 (crew's quarters)"},
+      {{{"idx/items.tsv", "", "code", "71", "name", "HYPERSPACE FUEL"}},
+       "items.tsv: row 71: item 71 is the reactor fuel"},
+      {{{"idx/items.tsv", "", "code", "285", "name", "DECOY FLARE"}, {"idx/weapons.tsv", "", "item", "285", "name", "DECOY FLARE"}},
+       "items.tsv: row 285: item 285 is a mine"},
+      {{{"idx/items.tsv", "", "code", "278", "name", "NOVA MINE"}, {"idx/weapons.tsv", "", "item", "278", "name", "NOVA MINE"}},
+       "items.tsv: row 278: only 284 and 285 are laid as mines"},
+      {{{"idx/weapons.tsv", "", "item", "284", "name", "ROVER ROCKET"}}, "weapons.tsv: row 284: a weapon's name is that of its item"},
+      {{{"idx/power.tsv", "", "row", "16", "name", "HYPERSPACE DRIVE"}}, "power.tsv: row 16: consumer 16 is the transporter"},
+      {{{"idx/power.tsv", "", "row", "3", "name", "TRANSPORTER"}}, "power.tsv: row 3: consumer 3 is the hyperspace device"},
+      {{{"idx/power.tsv", "", "row", "2", "name", "DEFLECTOR SCREENS"}}, "power.tsv: row 2: consumer 2 powers the auxiliary life support"},
+      {{{"idx/power.tsv", "", "row", "8", "name", "SENSORS"}}, "power.tsv: row 8: consumer 8 is the shield recharge"},
+      {{{"idx/power.tsv", "", "row", "9", "name", "INTERNAL SECURITY"}}, "power.tsv: row 9: consumer 9 is the weapon energy"},
+      {{{"idx/power.tsv", "", "row", "13", "maximum", "9"}}, "power.tsv: row 13: consumer 13 is the cloaking device and is asked for 10"},
+      {{{"idx/power.tsv", "", "row", "14", "minimum", "6"}}, "power.tsv: row 14: consumer 14 runs at 5 units"},
+      {{{"idx/systems.tsv", "", "row", "5", "name", "DEFLECTOR SCREENS"}}, "systems.tsv: row 5: ship system 5 is the auxiliary life support"},
+      {{{"idx/systems.tsv", "", "row", "44", "name", "HYPERSPACE FIELD"}}, "systems.tsv: row 44: ship system 44 collects sun power"},
+      {{{"idx/systems.tsv", "", "row", "78", "name", "CARGO HOLD"}}, "systems.tsv: row 78: shuttle system 9 is the life support"},
+      {{{"idx/systems.tsv", "", "row", "93", "name", "SENSOR MAST"}}, "systems.tsv: row 93: vehicle system 12 is the life support"},
+      {{{"idx/systems.tsv", "", "row", "72", "name", "RADAR"}}, "systems.tsv: row 72: shuttle system 3 is its reactor"},
+      {{{"idx/systems.tsv", "", "row", "86", "name", "SUSPENSION"}}, "systems.tsv: row 86: vehicle system 5 is its power"},
+      {{{"idx/message.tsv", "", "row", "455", "text", "THE DEFLECTOR SCREENS"}},
+       "message.tsv: row 455: reports on ship system 5: its text must name it (AUXILIARY LIFE SUPPORT)"},
+      {{{"idx/message.tsv", "", "row", "529", "text", "WE ARE OUT OF HYPERSPACE FUEL"}},
+       "message.tsv: row 529: reports on item 71"},
+      {{{"connect.tsv", "[regions]", "locale", "XC1Z", "system", "XC9"}},
+       "star.tsv: region XC1Z: its star system XC9 has no row"},
+      {{{"idx/star.tsv", "", "row", "0", "planets", "9"}}, "star.tsv: row 0: the star system SOL counts 9 planets"},
+      {{{"connect.tsv", "[regions]", "locale", "EARTHP", "palette", "EARTH.PAL"}},
+       "connect.tsv: region EARTHP: the game opens its palette as \"%s.PAL\""},
+      {{{"connect.tsv", "[regions]", "locale", "MARSP", "cloud_tex", "CLOUDS2.PCX"}},
+       "connect.tsv: region MARSP: the game opens its cloud_tex as \"%s.CLD\""},
+      {{{"connect.tsv", "[regions]", "locale", "MARSP", "palette", "VENUS"}},
+       "connect.tsv: region MARSP: its palette VENUS has no source in palettes/ (venus.txt)"},
+      {{{"connect.tsv", "[navigation]", "id", "40", "leads_to", "-"}},
+       "connect.tsv: navigation item 40 (PROXIMA): a planetary body of type 2 leads first to its surface region"},
+      {{{"connect.tsv", "[navigation]", "id", "20", "type", "2"}},
+       "connect.tsv: navigation item 20 (MARS): type 2 is announced as a moon"},
+      {{{"connect.tsv", "[navigation]", "id", "12", "type", "7"}},
+       "connect.tsv: navigation item 12 (ASTCOMHQ): type 7 is a black hole"},
+      {{{"connect.tsv", "[navigation]", "id", "11", "leads_to", "-"}},
+       "connect.tsv: navigation item 11 (GATE-MARS): a jump of type 4 needs a destination"},
+      {{{"objects.tsv", "", "id", "47", "type_flags", "0x1400"}},
+       "objects.tsv: row 47 (WPN268): side flags 0x1000 (space) with 0x400 (ground) suit no target in space"},
+      {{{"objects.tsv", "", "id", "47", "type_flags", "0x0000"}}, "objects.tsv: row 47 (WPN268): a missile's side flags need"},
+      {{{"objects.tsv", "", "id", "45", "type_flags", "0x1000"},
+        {"objects.tsv", "", "id", "55", "type_flags", "0x1000"},
+        {"objects.tsv", "", "id", "70", "type_flags", "0x1000"}},
+       "objects.tsv: missile rows: the set needs space (0x1000), ground (0x400) and air (0x800) missiles"},
+      {{{"objects.tsv", "", "id", "40", "type_flags", "0x0800"}},
+       "objects.tsv: row 40 (item 272): the capital ship's launchers fire it in space"},
+  };
+  const StarterTables base = starter();
+  for (const Case& c : cases) {
+    StarterTables t = base;
+    for (const Edit& e : c.edits) ASSERT_TRUE(set_cell(&t.text[e.file], e)) << e.file << " " << e.key << " " << e.column;
+    const std::vector<std::string> problems = check_data_roles(t);
+    bool found = false;
+    for (const std::string& p : problems) found |= p.rfind(c.message, 0) == 0;
+    std::string all;
+    for (const std::string& p : problems) all += "\n  " + p;
+    EXPECT_TRUE(found) << "expected: " << c.message << "\ngot:" << all;
+  }
+}
+
+TEST(DataRoles, AMissingOrMalformedTableIsReported) {
+  StarterTables t = starter();
+  t.text.erase("idx/power.tsv");
+  t.text["connect.tsv"] = "[regions]\nlocale\tsystem\nONE\n";
+  const std::vector<std::string> problems = check_data_roles(t);
+  ASSERT_EQ(problems.size(), 2u);
+  EXPECT_EQ(problems[0], "power.tsv: missing");
+  EXPECT_EQ(problems[1].rfind("connect.tsv: line 3:", 0), 0u) << problems[1];
+}

@@ -1,0 +1,504 @@
+// Role checks over the starter tables. Each rule names what the game does with the row, so
+// that a refusal tells the author of data why the row must be so.
+#include "data_roles.h"
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <sstream>
+
+#include "tsv_table.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kTableFiles[] = {"idx/items.tsv", "idx/weapons.tsv", "idx/power.tsv", "idx/systems.tsv",
+                                   "idx/message.tsv", "idx/star.tsv",  "idx/planet.tsv", "connect.tsv",
+                                   "objects.tsv"};
+
+std::string upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// "A|B" as "A or B" for messages.
+std::string or_words(const std::string& words) {
+  std::string out;
+  for (const std::string& w : tsv_split(words, '|')) out += (out.empty() ? "" : " or ") + w;
+  return out;
+}
+
+// Whether the text holds one of the '|'-separated words.
+bool names_any(const std::string& text, const std::string& words) {
+  for (const std::string& w : tsv_split(words, '|'))
+    if (upper(text).find(w) != std::string::npos) return true;
+  return false;
+}
+
+// One section of a parsed source, with its rows by the number in its key column.
+struct Table {
+  std::string file;  // as messages name it: "items.tsv"
+  const TsvTable* t = nullptr;
+  std::map<long long, size_t> by_key;
+
+  bool has(long long key) const { return by_key.count(key) != 0; }
+  std::string cell(size_t row, const char* column) const {
+    const int c = t->column(column);
+    if (c < 0) return {};
+    const std::string& v = t->rows[row][static_cast<size_t>(c)];
+    return v == "-" ? std::string() : v;
+  }
+  std::string text(long long key, const char* column) const {
+    auto it = by_key.find(key);
+    return it == by_key.end() ? std::string() : cell(it->second, column);
+  }
+  long long number(size_t row, const char* column) const {
+    int64_t v = 0;
+    return tsv_number(cell(row, column), INT64_MIN, INT64_MAX, &v) ? v : 0;
+  }
+  long long number(long long key, const char* column) const {
+    auto it = by_key.find(key);
+    return it == by_key.end() ? 0 : number(it->second, column);
+  }
+};
+
+class RoleChecker {
+ public:
+  explicit RoleChecker(const StarterTables& tables) : tables_(tables) {}
+  std::vector<std::string> run();
+
+ private:
+  bool load(const std::string& path, const std::string& section, const char* key, Table* out);
+  void fail(const Table& t, const std::string& row, const std::string& rule) {
+    problems_.push_back(t.file + ": " + row + ": " + rule);
+  }
+  static std::string row(long long n) { return "row " + std::to_string(n); }
+  // The row's column must hold one of the words; the rule says why.
+  void expect_named(const Table& t, long long key, const char* column, const std::string& words,
+                    const std::string& role) {
+    if (!t.has(key)) return;  // the encoder counts the rows
+    if (!names_any(t.text(key, column), words))
+      fail(t, row(key), role + ": its " + column + " must say " + or_words(words) + ", not \"" + t.text(key, column) + "\"");
+  }
+
+  void check_items();
+  void check_power();
+  void check_systems();
+  void check_messages();
+  void check_stars();
+  void check_regions();
+  void check_objects();
+
+  const StarterTables& tables_;
+  std::map<std::string, TsvDocument> docs_;
+  std::vector<std::string> problems_;
+  Table items_, weapons_, power_, systems_, messages_, stars_, planets_, regions_, navs_, objects_;
+};
+
+bool RoleChecker::load(const std::string& path, const std::string& section, const char* key, Table* out) {
+  out->file = fs::path(path).filename().string();
+  auto text = tables_.text.find(path);
+  if (text == tables_.text.end()) {
+    problems_.push_back(out->file + ": missing");
+    return false;
+  }
+  if (!docs_.count(path)) {
+    std::string error;
+    if (!tsv_parse(text->second, &docs_[path], &error)) {
+      problems_.push_back(out->file + ": " + error);
+      docs_[path] = TsvDocument{};
+    }
+  }
+  TsvDocument& doc = docs_[path];
+  out->t = &doc.sections[section];
+  for (size_t i = 0; i < out->t->rows.size(); ++i) out->by_key[out->number(i, key)] = i;
+  return true;
+}
+
+// ITEMS.IDX: where each code is kept, what a new ship carries, and the codes the game names.
+void RoleChecker::check_items() {
+  const Table& t = items_;
+  struct Bulk {
+    long long code, maximum;
+  };
+  // Storage 5: the three consumables held in tanks and the two craft held in their bays.
+  static const Bulk kBulk[] = {{58, 1000}, {67, 10000}, {71, 25000}, {168, 1}, {225, 1}};
+  static const int kCapacity[4] = {7500, 7500, 250, 250};
+  static const char* const kLocationNames[4] = {"Cargo Bay 1", "Cargo Bay 2", "Weapon Bay 1", "Weapon Bay 2"};
+  long long load[4] = {0, 0, 0, 0};
+  for (long long code = 0; code <= 357; ++code) {
+    if (!t.has(code)) continue;
+    const long long storage = t.number(code, "storage"), restock = t.number(code, "restock");
+    const bool person = code >= 341;
+    if (person && storage != 4)
+      fail(t, row(code), "the persons 341-357 are counted in the crew's quarters (storage 4)");
+    if (!person && storage == 4)
+      fail(t, row(code), "storage 4 (crew's quarters) holds only the persons 341-357");
+    if (storage >= 0 && storage <= 3) load[storage] += restock * t.number(code, "weight");
+    if (storage != 5) continue;
+    const Bulk* bulk = std::find_if(std::begin(kBulk), std::end(kBulk), [&](const Bulk& b) { return b.code == code; });
+    if (bulk == std::end(kBulk))
+      fail(t, row(code),
+           "storage 5 (bulk) is for the items 58, 67, 71 (kept in tanks) and 168, 225 (craft in their bays); "
+           "the game shows any other as a fuel tank and holds at most one");
+    else if (restock > bulk->maximum)
+      fail(t, row(code), "a new ship's restock " + std::to_string(restock) + " passes the bulk maximum " +
+                             std::to_string(bulk->maximum));
+  }
+  for (int loc = 0; loc < 4; ++loc)
+    if (load[loc] * 4 > kCapacity[loc] * 3)
+      fail(t, "rows of storage " + std::to_string(loc) + " (" + kLocationNames[loc] + ")",
+           "a new ship's restock x weight comes to " + std::to_string(load[loc]) + ", over three quarters of its " +
+               std::to_string(kCapacity[loc]) + " (a new ship must fit with room to trade)");
+
+  struct Named {
+    long long code;
+    const char* words;
+    const char* role;
+  };
+  static const Named kNamed[] = {
+      {6, "COMBAT EQUIPMENT", "item 6 is the marines' combat equipment"},
+      {26, "PROVISIONS", "item 26 is the provisions the galley serves"},
+      {58, "CLOAK", "item 58 keeps the cloak up"},
+      {67, "SHIELD", "item 67 refills the shield reserve"},
+      {71, "REACTOR FUEL", "item 71 is the reactor fuel (interceptor reactors, the drive, hyperspace jumps)"},
+      {98, "VEHICLE|ATV", "item 98 is an all-terrain vehicle"},
+      {168, "INTERCEPTOR", "item 168 is an interceptor"},
+      {188, "DRONE", "item 188 is a mining drone"},
+      {196, "PROBE", "item 196 is a probe"},
+      {197, "PROBE", "item 197 is a probe"},
+      {198, "PROBE", "item 198 is a probe"},
+      {225, "SHUTTLE", "item 225 is a shuttle"},
+      {284, "MINE", "item 284 is a mine (the mine slots hold 284 and 285)"},
+      {285, "MINE", "item 285 is a mine (the mine slots hold 284 and 285)"},
+  };
+  for (const Named& n : kNamed) expect_named(t, n.code, "name", n.words, n.role);
+  for (long long code = 257; code <= 283; ++code)
+    if (t.has(code) && names_any(t.text(code, "name"), "MINE"))
+      fail(t, row(code), "only 284 and 285 are laid as mines; item " + std::to_string(code) +
+                             " is fired from a launcher, so its name must not call it a mine");
+}
+
+// POWER.IDX: the consumers the game asks for power by number, and what it asks.
+void RoleChecker::check_power() {
+  const Table& t = power_;
+  struct Consumer {
+    long long row;
+    const char* words;
+    const char* role;
+    long long needs;  // the largest allocation the game asks of it
+  };
+  static const Consumer kConsumers[] = {
+      {1, "LIFE SUPPORT", "consumer 1 powers the life support (ship system 14)", 0},
+      {2, "LIFE SUPPORT", "consumer 2 powers the auxiliary life support (ship system 5)", 0},
+      {3, "HYPERSPACE", "consumer 3 is the hyperspace device", 10},
+      {4, "TACTICAL", "consumer 4 is the tactical systems", 5},
+      {5, "COMM", "consumer 5 is the communications", 2},
+      {6, "NAVIGATION", "consumer 6 is the navigation systems", 5},
+      {7, "WEAPON", "consumer 7 is the weapons systems", 5},
+      {8, "SHIELD", "consumer 8 is the shield recharge", 0},
+      {9, "WEAPON", "consumer 9 is the weapon energy", 5},
+      {13, "CLOAK", "consumer 13 is the cloaking device", 10},
+      {14, "LAUNCH", "consumer 14 is the launch control", 5},
+      {16, "TRANSPORTER", "consumer 16 is the transporter", 0},
+      {17, "TRACTOR", "consumer 17 is the tractor beam", 5},
+      {18, "CLONING", "consumer 18 is the cloning facility", 0},
+  };
+  for (const Consumer& c : kConsumers) {
+    expect_named(t, c.row, "name", c.words, c.role);
+    if (t.has(c.row) && t.number(c.row, "maximum") < c.needs)
+      fail(t, row(c.row), std::string(c.role) + " and is asked for " + std::to_string(c.needs) +
+                              " units: its maximum must reach them");
+  }
+  // A new ship gives consumer 3 five units, and launches need consumer 14 at exactly five;
+  // a level is 0 or between the minimum and the maximum.
+  for (long long r : {3, 14})
+    if (t.has(r) && (t.number(r, "minimum") > 5 || t.number(r, "maximum") < 5))
+      fail(t, row(r), "consumer " + std::to_string(r) + " runs at 5 units: its minimum must be 5 or less and its maximum 5 or more");
+}
+
+// SYSTEMS.IDX: rows 0-52 the capital ship's systems, 53 + i interceptor system i, 69 + i a
+// shuttle's, 81 + i a vehicle's; the game reads many of them by number.
+void RoleChecker::check_systems() {
+  struct System {
+    long long row;
+    const char* words;
+    const char* role;
+  };
+  static const System kSystems[] = {
+      {1, "BRIDGE", "ship system 1 is the bridge's"},
+      {2, "NAVITRON COMPUTER", "ship system 2 is the navitron computer"},
+      {3, "MAIN COMPUTER", "ship system 3 is the main computer"},
+      {4, "COMMLINK COMPUTER", "ship system 4 is the commlink computer"},
+      {5, "LIFE SUPPORT", "ship system 5 is the auxiliary life support"},
+      {6, "TRANSPORTER", "ship system 6 is the transporter"},
+      {12, "TACTICAL COMPUTER", "ship system 12 is the tactical computer"},
+      {13, "WEAPON", "ship system 13 is the weapons system (WEP lamp, the random weapon)"},
+      {14, "LIFE SUPPORT", "ship system 14 is the main life support"},
+      {20, "CLOAK", "ship system 20 is the cloak (CLK lamp; it irradiates its deck)"},
+      {21, "CARGO BAY 1", "ship system 21 is cargo bay 1"},
+      {22, "CARGO BAY 2", "ship system 22 is cargo bay 2"},
+      {23, "CLONING", "ship system 23 is the cloning facility"},
+      {24, "GUN|LASER", "ship system 24 is the guns"},
+      {25, "LAUNCHER", "ship system 25 is launcher A (launcher slots 0-9)"},
+      {26, "MINE", "ship system 26 is the mine layer"},
+      {27, "LASER", "ship system 27 is the fore laser turret (LAS lamp)"},
+      {28, "LAUNCHER", "ship system 28 is launcher B (launcher slots 10-19)"},
+      {29, "TRACTOR", "ship system 29 is the tractor beam"},
+      {30, "PROBE", "ship system 30 is the probe launcher"},
+      {31, "ENGINEERING", "ship system 31 is the engineering workshop"},
+      {32, "LAUNCH", "ship system 32 launches from interceptor bays 1-2"},
+      {33, "LAUNCH", "ship system 33 launches from interceptor bays 3-4"},
+      {34, "INTERCEPTOR BAY 1", "ship system 34 is interceptor bay 1"},
+      {35, "INTERCEPTOR BAY 2", "ship system 35 is interceptor bay 2"},
+      {36, "INTERCEPTOR BAY 3", "ship system 36 is interceptor bay 3"},
+      {37, "INTERCEPTOR BAY 4", "ship system 37 is interceptor bay 4"},
+      {38, "REACTOR", "ship system 38 is part of the reactor"},
+      {39, "REACTOR", "ship system 39 is the reactor core"},
+      {40, "ENGINE|DRIVE", "ship system 40 is the drive"},
+      {41, "REACTOR", "ship system 41 is the auxiliary (solar) reactor"},
+      {42, "REACTOR", "ship system 42 is the nuclear reactor"},
+      {43, "FLIGHT DECK", "ship system 43 is the flight deck"},
+      {44, "SOLAR", "ship system 44 collects sun power"},
+      {46, "SHUTTLE LAUNCH BAY", "ship system 46 is the shuttle launch bay"},
+      {47, "SOLAR", "ship system 47 collects sun power"},
+      {48, "TROOP DEPLOYMENT", "ship system 48 is the troop deployment bay"},
+      {49, "LASER", "ship system 49 is the mid laser turret (LAS lamp)"},
+      {50, "LASER", "ship system 50 is the aft laser turret (LAS lamp)"},
+      {51, "HULL", "ship system 51 is the hull"},
+      {52, "SHIELD", "ship system 52 is the shield generator"},
+      {53 + 4, "COMM", "interceptor system 4 is its commlink"},
+      {53 + 6, "REACTOR", "interceptor system 6 is its reactor (the craft is lost with it)"},
+      {53 + 7, "ENGINE|DRIVE", "interceptor system 7 is its drive"},
+      {53 + 8, "SHIELD", "interceptor system 8 is its shield (SHD lamp)"},
+      {53 + 9, "LIFE SUPPORT", "interceptor system 9 is the life support of its compartment"},
+      {53 + 11, "LASER|GUN", "interceptor system 11 is its guns"},
+      {53 + 12, "NAVIGATION", "interceptor system 12 is its navigation (NAV lamp)"},
+      {53 + 14, "TACTICAL", "interceptor system 14 is its tactical computer (TAC lamp)"},
+      {53 + 15, "HULL", "interceptor system 15 is its hull"},
+      {69 + 2, "COMM", "shuttle system 2 is its commlink"},
+      {69 + 3, "REACTOR", "shuttle system 3 is its reactor (the craft is lost when it fails)"},
+      {69 + 4, "ENGINE|DRIVE", "shuttle system 4 is its drive"},
+      {69 + 9, "LIFE SUPPORT", "shuttle system 9 is the life support of its compartment"},
+      {69 + 10, "TRACTOR", "shuttle system 10 is its tractor (damaged by towing)"},
+      {69 + 11, "HULL", "shuttle system 11 is its hull"},
+      {81 + 3, "COMM", "vehicle system 3 is its commlink"},
+      {81 + 5, "POWER|REACTOR", "vehicle system 5 is its power (the craft is lost when it fails)"},
+      {81 + 6, "DRIVE|ENGINE", "vehicle system 6 is its drive"},
+      {81 + 8, "GUN", "vehicle system 8 is its gun"},
+      {81 + 12, "LIFE SUPPORT", "vehicle system 12 is the life support of its compartment"},
+      {81 + 13, "HULL", "vehicle system 13 is its hull"},
+  };
+  for (const System& s : kSystems) expect_named(systems_, s.row, "name", s.words, s.role);
+}
+
+// MESSAGE.IDX: the officers' reports name the system or the store they report on.
+void RoleChecker::check_messages() {
+  // The chief engineer's report row of each ship system 0-52.
+  static const int kSystemReport[53] = {450, 451, 452, 453, 454, 455, 456, 457, 458, 460, 459, 461, 462, 463,
+                                        464, 465, 466, 467, 468, 469, 470, 471, 472, 473, 474, 475, 477, 497,
+                                        476, 478, 479, 480, 481, 482, 483, 484, 485, 486, 487, 488, 502, 489,
+                                        490, 491, 492, 494, 495, 493, 496, 498, 499, 500, 501};
+  for (int s = 0; s < 53; ++s) {
+    const std::string name = systems_.text(s, "name");
+    const std::string text = messages_.text(kSystemReport[s], "text");
+    if (!name.empty() && upper(text).find(upper(name)) == std::string::npos)
+      fail(messages_, row(kSystemReport[s]),
+           "reports on ship system " + std::to_string(s) + ": its text must name it (" + name + ")");
+  }
+  struct Report {
+    int first, last, step;  // the rows first, first + step, ... last
+    long long item;         // the item they report on
+  };
+  static const Report kReports[] = {
+      {391, 392, 1, 6},   {416, 418, 1, 26},  {419, 421, 1, 25},  {422, 424, 1, 38},  {523, 529, 3, 71},
+      {524, 530, 3, 67},  {525, 531, 3, 58},  {542, 542, 1, 85},  {543, 543, 1, 94},  {544, 544, 1, 92},
+      {556, 556, 1, 331}, {557, 557, 1, 332}, {558, 558, 1, 333}, {559, 559, 1, 334}, {560, 560, 1, 336},
+      {561, 561, 1, 337}, {562, 562, 1, 338}, {563, 563, 1, 339}, {564, 564, 1, 340},
+  };
+  for (const Report& r : kReports)
+    for (int m = r.first; m <= r.last; m += r.step) {
+      const std::string name = items_.text(r.item, "name");
+      if (!name.empty() && upper(messages_.text(m, "text")).find(upper(name)) == std::string::npos)
+        fail(messages_, row(m), "reports on item " + std::to_string(r.item) + ": its text must name it (" + name + ")");
+    }
+}
+
+// STAR.IDX: every star system that a region or a location names has its row.
+void RoleChecker::check_stars() {
+  std::map<std::string, int> planets;
+  for (size_t i = 0; i < planets_.t->rows.size(); ++i) ++planets[planets_.cell(i, "system")];
+  std::set<std::string> stars;
+  for (size_t i = 0; i < stars_.t->rows.size(); ++i) {
+    const std::string name = stars_.cell(i, "name");
+    stars.insert(name);
+    if (stars_.number(i, "planets") != planets[name])
+      fail(stars_, row(stars_.number(i, "row")),
+           "the star system " + name + " counts " + std::to_string(stars_.number(i, "planets")) +
+               " planets; planet.tsv has " + std::to_string(planets[name]));
+  }
+  for (const auto& [system, count] : planets)
+    if (!stars.count(system)) fail(planets_, "rows of " + system, "their star system has no row in star.tsv");
+  for (size_t i = 0; i < regions_.t->rows.size(); ++i) {
+    const std::string locale = regions_.cell(i, "locale"), system = regions_.cell(i, "system");
+    if (upper(locale) != "NULSPACE" && !stars.count(system))
+      fail(stars_, "region " + locale, "its star system " + system + " has no row (the charts and markets look it up)");
+  }
+}
+
+// connect.dat: the regions and what their navigation items lead to.
+void RoleChecker::check_regions() {
+  // Names the docking code takes for headquarters and the stations (flag 1 of its table).
+  static const char* const kStations[] = {
+      "ASTCOMHQ", "GENESIS", "STARPATH", "GAZER1",  "CENTAURI", "ALERI",   "SYGAN",   "IDAN",     "PIXAN",
+      "ERIDANI",  "RAMIX",   "TULON",    "ZERIN",   "CENTRON",  "VELARI",  "PROCYON", "PROCIN",   "VANGUARD",
+      "BARIN",    "ORUNA",   "STARON",   "STARWIND", "ALLIANCE", "ADONIS", "DABRIS",  "TORON1",   "TORON2",
+      "ARENIS",   "ELURO",   "RAGIN",    "EXIN",    "ALIDIS",   "AVINO",   "CYGNI",   "HEXAR",    "ZERATHA",
+      "SORIUS",   "PARIX",   "ROGAN",    "SOVAR",   "CYCLONE",  "ROCON",   "SARIEN",  "LV125",    "LV130",
+      "ALTERIS",  "MONDIAL", "RECARA",   "MAJORIS", "WRAITH",   "ORION",   "ISS",     "SCID",     "SPECTRE"};
+  std::map<std::string, size_t> region_row;
+  bool null_region = false;
+  for (size_t i = 0; i < regions_.t->rows.size(); ++i) {
+    region_row[regions_.cell(i, "locale")] = i;
+    null_region |= upper(regions_.cell(i, "locale")) == "NULSPACE";
+  }
+  if (!null_region) fail(regions_, "regions", "one region must be NULSPACE (the game ends without it)");
+  struct Texture {
+    const char* column;
+    const char* pattern;
+  };
+  static const Texture kTextures[] = {{"planet_tex", "%s.pcx"}, {"cloud_tex", "%s.CLD"}, {"palette", "%s.PAL"}};
+  for (size_t i = 0; i < regions_.t->rows.size(); ++i) {
+    if (regions_.number(i, "surface") == 0) continue;
+    const std::string locale = regions_.cell(i, "locale");
+    for (const Texture& tex : kTextures) {
+      const std::string name = regions_.cell(i, tex.column);
+      if (name.empty() || name.find('.') != std::string::npos)
+        fail(regions_, "region " + locale,
+             std::string("the game opens its ") + tex.column + " as \"" + tex.pattern + "\": give the name alone, not \"" +
+                 name + "\"");
+    }
+    const std::string palette = upper(regions_.cell(i, "palette"));
+    if (!palette.empty() && palette.find('.') == std::string::npos && !tables_.palettes.count(palette))
+      fail(regions_, "region " + locale, "its palette " + palette + " has no source in palettes/ (" + lower(palette) + ".txt)");
+    auto parent = region_row.find(regions_.cell(i, "parent"));
+    if (parent == region_row.end() || regions_.number(parent->second, "surface") != 0)
+      fail(regions_, "region " + locale, "a surface region's parent is a region of space");
+  }
+  for (size_t i = 0; i < navs_.t->rows.size(); ++i) {
+    const long long type = navs_.number(i, "type");
+    const std::string name = navs_.cell(i, "name1");
+    const std::string where = "navigation item " + std::to_string(navs_.number(i, "id")) + " (" + name + ")";
+    const std::vector<std::string> dest = tsv_split(navs_.cell(i, "leads_to"), ',');
+    if (type >= 1 && type <= 3) {
+      static const int kSurfaceKind[4] = {0, 7, 5, 6};
+      auto d = dest.empty() ? region_row.end() : region_row.find(dest[0]);
+      if (d == region_row.end() || regions_.number(d->second, "surface") != kSurfaceKind[type] ||
+          regions_.cell(d->second, "parent") != navs_.cell(i, "region"))
+        fail(navs_, where,
+             "a planetary body of type " + std::to_string(type) + " leads first to its surface region: a region of surface kind " +
+                 std::to_string(kSurfaceKind[type]) + " whose parent is " + navs_.cell(i, "region"));
+      if ((type == 2) != names_any(navs_.cell(i, "name2"), "MOON"))
+        fail(navs_, where, "type 2 is announced as a moon and types 1 and 3 as planets: type and name2 must agree");
+    }
+    if (type >= 4 && type <= 6 && dest.empty())
+      fail(navs_, where, "a jump of type " + std::to_string(type) + " needs a destination region");
+    if (type == 7 && std::find(std::begin(kStations), std::end(kStations), upper(name)) != std::end(kStations))
+      fail(navs_, where, "type 7 is a black hole that hurts every craft near it; a station is a place of type 8 or 9");
+  }
+}
+
+// objects.dat: missiles suit targets by their side flags (0x400 ground, 0x800 air, 0x1000
+// space; in space a missile needs 0x1000 without 0x400).
+void RoleChecker::check_objects() {
+  const Table& t = objects_;
+  constexpr long long kGround = 0x400, kAir = 0x800, kSpace = 0x1000, kGuided = 0x4000;
+  auto space_missile = [&](long long f) { return (f & kSpace) && !(f & kGround); };
+  bool space = false, ground = false, air = false;
+  for (size_t i = 0; i < t.t->rows.size(); ++i) {
+    if (!(t.number(i, "flags") & kGuided)) continue;
+    const long long side = t.number(i, "type_flags");
+    const std::string where = row(t.number(i, "id")) + " (" + t.cell(i, "name") + ")";
+    if ((side & kSpace) && (side & kGround))
+      fail(t, where, "side flags 0x1000 (space) with 0x400 (ground) suit no target in space; a ground missile has 0x400 alone");
+    else if (!(side & (kSpace | kAir | kGround)))
+      fail(t, where, "a missile's side flags need 0x1000 (space), 0x800 (air) or 0x400 (ground), or it suits no target");
+    space |= space_missile(side);
+    ground |= (side & kGround) != 0;
+    air |= (side & kAir) && !(side & kGround);
+  }
+  if (!space || !ground || !air)
+    fail(t, "missile rows", "the set needs space (0x1000), ground (0x400) and air (0x800) missiles");
+  // The capital ship's launchers hold these items in space; the class of an item is the
+  // item class base plus its place in the game's list of launchable items.
+  static const long long kItemPlaces[][2] = {{269, 15}, {277, 7}, {275, 10}, {272, 9}};
+  auto base = docs_["objects.tsv"].settings.find("item_class_base");
+  int64_t class_base = 0;
+  if (base == docs_["objects.tsv"].settings.end() || !tsv_number(base->second, 0, 65535, &class_base)) {
+    fail(t, "@item_class_base", "missing");
+    return;
+  }
+  for (const auto& [item, place] : kItemPlaces) {
+    const long long id = class_base + place;
+    if (t.has(id) && !space_missile(t.number(id, "type_flags")))
+      fail(t, row(id) + " (item " + std::to_string(item) + ")",
+           "the capital ship's launchers fire it in space: its side flags need 0x1000 without 0x400");
+  }
+}
+
+std::vector<std::string> RoleChecker::run() {
+  bool ok = load("idx/items.tsv", "", "code", &items_);
+  ok &= load("idx/weapons.tsv", "", "item", &weapons_);
+  ok &= load("idx/power.tsv", "", "row", &power_);
+  ok &= load("idx/systems.tsv", "", "row", &systems_);
+  ok &= load("idx/message.tsv", "", "row", &messages_);
+  ok &= load("idx/star.tsv", "", "row", &stars_);
+  ok &= load("idx/planet.tsv", "", "row", &planets_);
+  ok &= load("connect.tsv", "regions", "first_id", &regions_);
+  ok &= load("connect.tsv", "navigation", "id", &navs_);
+  ok &= load("objects.tsv", "", "id", &objects_);
+  if (!ok || !problems_.empty()) return problems_;
+  check_items();
+  for (long long code = 257; code <= 285; ++code)
+    if (weapons_.has(code) && weapons_.text(code, "name") != items_.text(code, "name"))
+      fail(weapons_, row(code), "a weapon's name is that of its item (items.tsv row " + std::to_string(code) + ", \"" +
+                                    items_.text(code, "name") + "\"): reloads group families by it");
+  check_power();
+  check_systems();
+  check_messages();
+  check_stars();
+  check_regions();
+  check_objects();
+  return problems_;
+}
+
+}  // namespace
+
+bool starter_tables_read(const fs::path& source, StarterTables* out, std::string* error) {
+  for (const char* file : kTableFiles) {
+    std::ifstream in(source / file, std::ios::binary);
+    if (!in) {
+      *error = "cannot read " + (source / file).string();
+      return false;
+    }
+    std::ostringstream s;
+    s << in.rdbuf();
+    out->text[file] = s.str();
+  }
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(source / "palettes", ec))
+    if (e.path().extension() == ".txt") out->palettes.insert(upper(e.path().stem().string()));
+  if (ec) {
+    *error = "cannot list " + (source / "palettes").string();
+    return false;
+  }
+  return true;
+}
+
+std::vector<std::string> check_data_roles(const StarterTables& tables) { return RoleChecker(tables).run(); }

@@ -1,0 +1,120 @@
+// Running the speech synthesiser and converting what it says.
+#include "speech.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+
+#include "host/sound.h"
+#include "sound_data.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr int kSilence = 328;  // about 1 % of full scale
+
+// Runs argv with its standard output captured; the words go as one argument, never
+// through a shell. false with the reason when it cannot start or does not exit with 0.
+bool run_capture(const std::vector<std::string>& args, std::vector<uint8_t>* out, std::string* error) {
+  int pipe_fds[2];
+  if (pipe(pipe_fds) != 0) {
+    *error = std::string("cannot make a pipe: ") + std::strerror(errno);
+    return false;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
+  posix_spawn_file_actions_addclose(&actions, pipe_fds[1]);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipe_fds[1]);
+  if (spawned != 0) {
+    close(pipe_fds[0]);
+    *error = spawned == ENOENT ? args[0] + " is not installed; the crew voices are spoken by it at build time "
+                                           "(scripts/deps installs the Debian package espeak-ng)"
+                               : "cannot run " + args[0] + ": " + std::strerror(spawned);
+    return false;
+  }
+  uint8_t buf[65536];
+  for (;;) {
+    const ssize_t n = read(pipe_fds[0], buf, sizeof buf);
+    if (n > 0) out->insert(out->end(), buf, buf + n);
+    else if (n == 0 || errno != EINTR) break;
+  }
+  close(pipe_fds[0]);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    *error = args[0] + " failed" +
+             (WIFEXITED(status) && WEXITSTATUS(status) == 127 ? std::string(" (not installed?)") : std::string());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::vector<uint8_t> speech_to_sample(std::span<const int16_t> pcm, uint32_t rate) {
+  if (rate == 0 || pcm.empty()) return {};
+  size_t first = 0, last = pcm.size();
+  while (first < last && std::abs(pcm[first]) < kSilence) ++first;
+  while (last > first && std::abs(pcm[last - 1]) < kSilence) --last;
+  if (first == last) return {};
+  // Box-filter resampling: output frame i covers input [i * rate / out, (i + 1) * rate / out).
+  const uint64_t in_frames = last - first;
+  const uint64_t out_frames = std::max<uint64_t>(1, in_frames * kSoundDataRate / rate);
+  std::vector<double> mixed(out_frames);
+  double peak = 0;
+  for (uint64_t i = 0; i < out_frames; ++i) {
+    const uint64_t a = first + i * rate / kSoundDataRate;
+    const uint64_t b = std::max(a + 1, std::min<uint64_t>(last, first + (i + 1) * rate / kSoundDataRate));
+    double sum = 0;
+    for (uint64_t k = a; k < b; ++k) sum += pcm[k];
+    mixed[i] = sum / double(b - a);
+    peak = std::max(peak, std::abs(mixed[i]));
+  }
+  const double gain = peak > 0 ? 0.9 * 127.0 / peak : 0;
+  std::vector<uint8_t> out(out_frames);
+  for (uint64_t i = 0; i < out_frames; ++i)
+    out[i] = static_cast<uint8_t>(std::clamp(std::lround(128 + mixed[i] * gain), 0L, 255L));
+  return out;
+}
+
+bool speech_render(std::string_view words, const SpeechVoice& voice, std::vector<uint8_t>* pcm,
+                   std::string* error) {
+  std::vector<uint8_t> wav;
+  if (!run_capture({voice.program, "--stdout", "-p", std::to_string(voice.pitch), "-s",
+                    std::to_string(voice.speed), "--", std::string(words)},
+                   &wav, error))
+    return false;
+  WavHeader h;
+  if (!read_wav_header(wav, h) || h.format_tag != kWaveFormatPcm || h.channels != 1 || h.bits_per_sample != 16) {
+    *error = voice.program + " did not give 16-bit mono PCM";
+    return false;
+  }
+  // A streamed header carries no true data length: the bytes that came are the data.
+  const size_t bytes = std::min<size_t>(h.data_bytes, wav.size() - kWavHeaderBytes) & ~size_t{1};
+  std::vector<int16_t> frames(bytes / 2);
+  for (size_t i = 0; i < frames.size(); ++i)
+    frames[i] = static_cast<int16_t>(wav[kWavHeaderBytes + 2 * i] | wav[kWavHeaderBytes + 2 * i + 1] << 8);
+  *pcm = speech_to_sample(frames, h.samples_per_sec);
+  if (pcm->empty()) {
+    *error = voice.program + " said nothing for \"" + std::string(words) + "\"";
+    return false;
+  }
+  return true;
+}

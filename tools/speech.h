@@ -1,0 +1,26 @@
+// Spoken crew voices for the data set: words rendered by the speech synthesiser espeak-ng
+// (a Debian package that scripts/deps installs), run at build time, and turned into the
+// sample format the sound code streams: 8-bit unsigned mono PCM at 11025 Hz.
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct SpeechVoice {
+  int pitch = 50;   // espeak-ng's 0-99
+  int speed = 165;  // words per minute, 80-450
+  std::string program = "espeak-ng";
+};
+
+// Speaks the words and returns the sample (silence trimmed at both ends, level evened);
+// false with a message when the synthesiser is missing, fails or says nothing.
+bool speech_render(std::string_view words, const SpeechVoice& voice, std::vector<uint8_t>* pcm,
+                   std::string* error);
+
+// Signed 16-bit mono PCM at `rate` to the data set's 8-bit 11025 Hz: each output frame is
+// the mean of the input frames it covers (no aliasing when halving 22050 Hz), silence below
+// about 1 % of full scale is trimmed at both ends, and the loudest frame is brought to
+// 90 % of full scale. Empty when nothing is louder than the silence.
+std::vector<uint8_t> speech_to_sample(std::span<const int16_t> pcm, uint32_t rate);
