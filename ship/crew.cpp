@@ -130,17 +130,18 @@ void CrewMember::ReleasePost(int16_t old_post) {
 }
 
 // Without a location nothing is reachable, and the station is cleared with it.
-void CrewMember::SetStationNode(int16_t compartment_id) {
-  if (compartment_id == -1) return;
-  ShipNode* found = location ? location->FindById(compartment_id, location->Id()) : nullptr;
+void CrewMember::SetStation(ShipNode* found) {
   station = found ? found : location;
   station_id = station ? station->Id() : -1;
 }
 
+void CrewMember::SetStationNode(int16_t compartment_id) {
+  if (compartment_id == -1) return;
+  SetStation(location ? location->FindById(compartment_id, location->Id()) : nullptr);
+}
+
 void CrewMember::SetStationBySystem(int16_t system_id) {
-  ShipNode* found = location ? location->FindNodeOfSystem(system_id, location->Id()) : nullptr;
-  station = found ? found : location;
-  station_id = station ? station->Id() : -1;
+  SetStation(location ? location->FindNodeOfSystem(system_id, location->Id()) : nullptr);
 }
 
 void CrewMember::PlaceIn(ShipNode* node) {
@@ -177,6 +178,12 @@ int CrewMember::MoveToStrongestNeighbour() {
 
 void CrewMember::CheckEvacuation() {
   if (IsActive() && location && location->AlertState() == kAlertEvacuate) StepTowardStation();
+}
+
+void CrewMember::SearchFor(int16_t mask) {
+  ShipNode* next = location->FindByStatus(mask, location->Id());
+  if (!next) next = location->RandomNeighbour();
+  if (next) SetStationNode(next->Id());
 }
 
 void CrewMember::GoToQuarters() {

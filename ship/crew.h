@@ -179,6 +179,9 @@ class CrewMember {
   bool Idle() const { return IsVacant() || (IsDead() && !IsCloning()); }
   // Into quarters off duty, unless already heading there.
   void GoToQuarters();
+  // A searching person's next station: a compartment with every status bit of the mask,
+  // else a random neighbour; none of either keeps the station.
+  void SearchFor(int16_t mask);
   void AddLife(int n) { life = static_cast<int8_t>(life + n); }
   void AddFatigue(int n) { fatigue = static_cast<int8_t>(fatigue + n); }
 
@@ -206,6 +209,8 @@ class CrewMember {
 
  private:
   void UpdateInCompartment();
+  // The found compartment, or the location itself when nothing was found.
+  void SetStation(ShipNode* found);
 };
 
 // ---- Officers and pilots ----

@@ -1,7 +1,7 @@
 // The marines of the two troops: combat preparation with equipment from the troop bay,
 // searching, fighting hostiles, and the equipment they carry and lose.
 #include "crew.h"
-#include "crew_quarters.h"
+#include "crew_common.h"
 #include "shipdraw.h"
 #include "shipnode_interim.h"
 
@@ -44,11 +44,7 @@ void Marine::Update() {
     if ((location->Status() & kNodeHostilePresent) && location->Id() != kCompartmentPlanet) {
       AttackHostile();
     } else if (post == kPostSearching) {
-      if (AtStation()) {
-        ShipNode* next = location->FindByStatus(kNodeHostilePresent, location->Id());
-        if (!next) next = location->RandomNeighbour();
-        if (next) SetStationNode(next->Id());
-      }
+      if (AtStation()) SearchFor(kNodeHostilePresent);
     } else if (post == kPostAway) {
       if (hunger >= kCrewHungry && supplies > 0) {
         hunger = static_cast<uint16_t>(hunger - kCrewHungry);
@@ -124,19 +120,10 @@ void Marine::Activate(int16_t slot) {
 
 int Marine::AttackHostile() {
   if (!location) return 0;
-  CrewList& here = location->Occupants();
-  int n = 0;
-  for (int i = 0; i < here.Count(); ++i) n += (here.ItemAt(i)->Flags() & kCrewHostile) != 0;
-  if (n == 0) return 0;
-  int k = ship_draw(n);
-  for (int i = 0; i < here.Count(); ++i) {
-    CrewMember* person = here.ItemAt(i);
-    if ((person->Flags() & kCrewHostile) && k-- == 0) {
-      // The hit may kill the hostile, which leaves the list: the walk ends here.
-      person->Injure(static_cast<uint8_t>(5 + ship_draw(25)));
-      break;
-    }
-  }
+  auto hostile = [](const CrewMember& c) { return (c.Flags() & kCrewHostile) != 0; };
+  CrewMember* target = pick_occupant(location, hostile);
+  if (!target) return 0;
+  target->Injure(static_cast<uint8_t>(5 + ship_draw(25)));
   return 1;
 }
 

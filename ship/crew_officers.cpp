@@ -1,7 +1,7 @@
 // The commander, the eight officers and the eight combat pilots: their stations, their
 // minute, their records, and the cloning of a dead officer.
 #include "crew.h"
-#include "crew_quarters.h"
+#include "crew_common.h"
 #include "shipdraw.h"
 #include "shipnode_interim.h"
 

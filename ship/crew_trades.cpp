@@ -1,7 +1,7 @@
 // System engineers, flight engineers and medics: their stations, the engineers' repairs and
 // decontamination, and the medics' treatment and search for the injured.
 #include "crew.h"
-#include "crew_quarters.h"
+#include "crew_common.h"
 #include "shipdraw.h"
 #include "shipnode_interim.h"
 
@@ -96,9 +96,7 @@ void Medic::Update() {
     if ((location->Status() & kNodeCasualty) && location->Id() != kCompartmentPlanet) {
       TreatPatients();
     } else if (post == kPostSearching && AtStation()) {
-      ShipNode* next = location->FindByStatus(kNodeCasualty, location->Id());
-      if (!next) next = location->RandomNeighbour();
-      if (next) SetStationNode(next->Id());
+      SearchFor(kNodeCasualty);
     }
   }
   CrewMember::Update();
@@ -108,16 +106,6 @@ int16_t Medic::QuartersId(int16_t index) const { return quarters_at(kPersonnelQu
 
 void Medic::TreatPatients() {
   if (!location) return;
-  CrewList& here = location->Occupants();
-  int n = 0;
-  for (int i = 0; i < here.Count(); ++i) n += here.ItemAt(i)->Life() < 100;
-  if (n == 0) return;
-  int k = ship_draw(n);
-  for (int i = 0; i < here.Count(); ++i) {
-    CrewMember* person = here.ItemAt(i);
-    if (person->Life() < 100 && k-- == 0) {
-      person->Heal(5 + ship_draw(10));
-      return;
-    }
-  }
+  auto injured = [](const CrewMember& c) { return c.Life() < 100; };
+  if (CrewMember* patient = pick_occupant(location, injured)) patient->Heal(5 + ship_draw(10));
 }

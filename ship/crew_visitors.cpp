@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "crew.h"
-#include "crew_quarters.h"
+#include "crew_common.h"
 #include "shipdraw.h"
 #include "shipnode_interim.h"
 #include "shipsystem.h"
@@ -37,19 +37,10 @@ int16_t NonCrewMember::HostileWhenEscaped() const {
 
 int NonCrewMember::AttackCrew() {
   if (!location) return 0;
-  CrewList& here = location->Occupants();
-  int n = 0;
-  for (int i = 0; i < here.Count(); ++i) n += (here.ItemAt(i)->Flags() & kCrewHostile) == 0;
-  if (n == 0) return 0;
-  int k = ship_draw(n);
-  for (int i = 0; i < here.Count(); ++i) {
-    CrewMember* person = here.ItemAt(i);
-    if (!(person->Flags() & kCrewHostile) && k-- == 0) {
-      // The hit may kill the victim, which leaves the list: the walk ends here.
-      person->Injure(static_cast<uint8_t>(5 + ship_draw(46)));
-      break;
-    }
-  }
+  auto crew = [](const CrewMember& c) { return (c.Flags() & kCrewHostile) == 0; };
+  CrewMember* victim = pick_occupant(location, crew);
+  if (!victim) return 0;
+  victim->Injure(static_cast<uint8_t>(5 + ship_draw(46)));
   return 1;
 }
 

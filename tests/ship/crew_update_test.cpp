@@ -114,6 +114,10 @@ TEST_F(CrewMinute, ARadiatedPersonIsSentToTheMedibay) {
   EXPECT_EQ(p->Post(), kPostPatient);
   EXPECT_EQ(p->StationId(), kCompartmentMedibay);
   EXPECT_EQ(p->PreviousPost(), kPostOnStation);
+  // On the way it is not sent again.
+  p->StepTowardStation();
+  p->Update();
+  EXPECT_EQ(p->PreviousPost(), kPostOnStation);
 
   // Cured there in time, and back to the post once fit.
   for (int step = 0; step < 8; ++step) p->StepTowardStation();

@@ -10,6 +10,8 @@ namespace {
 
 using Compartments = CrewWorld;
 
+int id_of(const ShipNode* node) { return node ? node->Id() : -1; }
+
 TEST_F(Compartments, StatusBits) {
   auto* intruder = Add<Open<Intruder>>(kCargoBay, kPostEscaped, 197);
   // A lone hostile ends the scan before it counts as an occupant.
@@ -23,7 +25,12 @@ TEST_F(Compartments, StatusBits) {
   Add<Open<Intruder>>(kCargoBay, kPostEscaped, 198)->life = 10;  // hurt but hostile
   EXPECT_EQ(Room(kCargoBay)->Status(), kNodeOperational | kNodeOccupied | kNodeHostilePresent);
 
-  // A detained prisoner is no threat; an escaped one is.
+  // A detained prisoner is no threat; an escaped one is. A held intruder is no casualty.
+  auto* held = Add<Open<Intruder>>(kCompartmentDetentionHold, kPostDetained, 199);
+  held->life = 50;
+  EXPECT_EQ(Room(kCompartmentDetentionHold)->Status(),
+            kNodeQuarters | kNodeOperational | kNodeProvisions | kNodeOccupied);
+  held->Vacate();
   auto* prisoner = Add<Open<Prisoner>>(kCompartmentDetentionHold, kPostDetained, 157);
   EXPECT_EQ(Room(kCompartmentDetentionHold)->Status() & kNodeHostilePresent, 0);
   prisoner->SetPost(kPostEscaped);
@@ -104,23 +111,22 @@ TEST_F(Compartments, Searches) {
   EXPECT_EQ(corridor->FindByStatus(kNodeMedical, kCompartmentTurboShaft), medibay);
   EXPECT_EQ(corridor->FindByStatus(kNodeMedical | kNodeQuarters, kCompartmentTurboShaft),
             nullptr);
-  EXPECT_EQ(corridor->FindByStatus(kNodeQuarters, kCompartmentTurboShaft)->Id(),
+  EXPECT_EQ(id_of(corridor->FindByStatus(kNodeQuarters, kCompartmentTurboShaft)),
             kCompartmentDetentionHold);
   Room(kCompartmentTurboShaft)->SetFlags(kNodeTraining);
-  EXPECT_EQ(corridor->FindByStatus(kNodeTraining, kCompartmentTurboShaft)->Id(),
+  EXPECT_EQ(id_of(corridor->FindByStatus(kNodeTraining, kCompartmentTurboShaft)),
             kCompartmentTurboShaft);
   Room(kCompartmentTurboShaft)->ClearFlags(kNodeTraining);
   Room(9)->SetFlags(kNodeTraining);
   EXPECT_EQ(corridor->FindByStatus(kNodeTraining, kCompartmentTurboShaft), nullptr);
-  EXPECT_EQ(corridor->FindByStatus(kNodeTraining, kCompartmentDeck2AftCorridor)->Id(), 9);
+  EXPECT_EQ(id_of(corridor->FindByStatus(kNodeTraining, kCompartmentDeck2AftCorridor)), 9);
 
   struct Hop {
     int16_t from, to, hop;
   };
   for (const Hop& h : {Hop{3, 37, 2}, Hop{37, 3, 31}, Hop{42, 40, 40}, Hop{8, 8, -1},
                        Hop{3, 59, -1}, Hop{3, 0, -1}, Hop{47, 41, 33}}) {
-    ShipNode* hop = Room(h.from)->NextHop(h.to, h.from);
-    EXPECT_EQ(hop ? hop->Id() : -1, h.hop) << h.from << " to " << h.to;
+    EXPECT_EQ(id_of(Room(h.from)->NextHop(h.to, h.from)), h.hop) << h.from << " to " << h.to;
   }
   EXPECT_EQ(Room(3)->FindById(3, 3), Room(3));
   EXPECT_EQ(Room(3)->FindById(58, 3), Room(58));
