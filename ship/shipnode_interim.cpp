@@ -156,46 +156,39 @@ bool ShipNode::Trail::Enter(const ShipNode* node) {
   return true;
 }
 
-ShipNode* ShipNode::FindById(int16_t id, int16_t from) {
-  Trail trail(this);
-  return FindById(id, from, trail);
-}
-
-ShipNode* ShipNode::FindById(int16_t id, int16_t from, Trail& trail) {
-  if (id_ == id) return this;
+template <class Match>
+ShipNode* ShipNode::FindFirst(Match matches, int16_t from, Trail& trail) {
+  if (matches(*this)) return this;
   for (int i = 0; i < neighbours_.Count(); ++i) {
     ShipNode* n = neighbours_.ItemAt(i);
     if (n->id_ == from || !trail.Enter(n)) continue;
-    if (ShipNode* found = n->FindById(id, id_, trail)) return found;
+    if (ShipNode* found = n->FindFirst(matches, id_, trail)) return found;
   }
   return nullptr;
+}
+
+ShipNode* ShipNode::FindById(int16_t id, int16_t from) {
+  Trail trail(this);
+  return FindFirst([id](const ShipNode& n) { return n.id_ == id; }, from, trail);
 }
 
 ShipNode* ShipNode::NextHop(int16_t id, int16_t from) {
   for (int i = 0; i < neighbours_.Count(); ++i)
     if (ShipNode* n = neighbours_.ItemAt(i); n->id_ == id) return n;
   Trail trail(this);
+  auto has_id = [id](const ShipNode& n) { return n.id_ == id; };
   for (int i = 0; i < neighbours_.Count(); ++i) {
     ShipNode* n = neighbours_.ItemAt(i);
     if (n->id_ == from || !trail.Enter(n)) continue;
-    if (n->FindById(id, id_, trail)) return n;
+    if (n->FindFirst(has_id, id_, trail)) return n;
   }
   return nullptr;
 }
 
 ShipNode* ShipNode::FindNodeOfSystem(int16_t system_id, int16_t from) {
   Trail trail(this);
-  return FindNodeOfSystem(system_id, from, trail);
-}
-
-ShipNode* ShipNode::FindNodeOfSystem(int16_t system_id, int16_t from, Trail& trail) {
-  if (InstalledSystem(system_id)) return this;
-  for (int i = 0; i < neighbours_.Count(); ++i) {
-    ShipNode* n = neighbours_.ItemAt(i);
-    if (n->id_ == from || !trail.Enter(n)) continue;
-    if (ShipNode* found = n->FindNodeOfSystem(system_id, id_, trail)) return found;
-  }
-  return nullptr;
+  auto holds = [system_id](const ShipNode& n) { return n.InstalledSystem(system_id) != nullptr; };
+  return FindFirst(holds, from, trail);
 }
 
 ShipNode* ShipNode::FindByStatus(int16_t mask, int16_t from) {

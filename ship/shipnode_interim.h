@@ -139,8 +139,9 @@ class ShipNode {
     std::vector<const ShipNode*> entered_;
   };
   ShipSystem* InstalledSystem(int16_t system_id) const;
-  ShipNode* FindById(int16_t id, int16_t from, Trail& trail);
-  ShipNode* FindNodeOfSystem(int16_t system_id, int16_t from, Trail& trail);
+  // This compartment when it matches, else the first match found below it.
+  template <class Match>
+  ShipNode* FindFirst(Match matches, int16_t from, Trail& trail);
   ShipNode* FindByStatus(int16_t mask, int16_t from, Trail& trail);
 
   NodeList neighbours_;

@@ -81,6 +81,15 @@ class CrewWorld : public ::testing::Test {
 
   uint16_t Stock(int item) const { return ship->item_counts[item]; }
 
+  // A system under repair from one condition to another in a number of steps.
+  static ShipSystem& UnderRepair(ShipSystem& s, int from, int to, int steps) {
+    s.condition = s.repair_base = static_cast<int8_t>(from);
+    s.repair_target = static_cast<int8_t>(to);
+    s.status = 4;
+    s.steps_left = s.steps_total = static_cast<int16_t>(steps);
+    return s;
+  }
+
   std::unique_ptr<PlayerShip> ship;
   std::vector<std::unique_ptr<CrewMember>> persons;
 };

@@ -286,12 +286,7 @@ TEST_F(CrewMinute, AMedicTreatsTheInjuredAndSearches) {
 }
 
 TEST_F(CrewMinute, AnEngineerRepairsThenReturnsToStation) {
-  ShipSystem& s = ship->systems[31];
-  s.condition = 40;
-  s.status = 4;
-  s.repair_base = 40;
-  s.repair_target = 100;
-  s.steps_left = s.steps_total = 3;
+  ShipSystem& s = UnderRepair(ship->systems[31], 40, 100, 3);
   auto* e = Add<Open<SystemEngineer>>(kCompartmentEngineering, 31);
   ASSERT_TRUE(e->AtStation());
   crt_srand(31);

@@ -148,12 +148,7 @@ TEST_F(Compartments, DecontaminationCuresTheOccupants) {
 }
 
 TEST_F(Compartments, RepairStepOfAnInstalledSystem) {
-  ShipSystem& s = ship->systems[29];
-  s.condition = 10;
-  s.status = 4;
-  s.repair_base = 10;
-  s.repair_target = 70;
-  s.steps_left = s.steps_total = 4;
+  ShipSystem& s = UnderRepair(ship->systems[29], 10, 70, 4);
   ShipNode* control = Room(28);
   EXPECT_EQ(Room(27)->RepairStepOf(29), 0);  // not installed there
   EXPECT_EQ(s.steps_left, 4);
