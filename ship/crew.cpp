@@ -2,6 +2,7 @@
 // of the crew file, and the texts and colours of the roster screens.
 #include "crew.h"
 
+#include "playership.h"
 #include "shipdraw.h"
 #include "shipnode_interim.h"
 

@@ -66,9 +66,6 @@ constexpr int16_t kCrewEventHurry = 7;         // the combat officer hurries the
 // Minutes after a meal from which a person is hungry.
 constexpr int kCrewHungry = 480;
 
-// The alert state in which people walk to their stations at once.
-constexpr int kAlertEvacuate = 4;
-
 // Sizes of the person records of the crew file, per class family.
 constexpr int kCrewRecordSize = 28;
 constexpr int kOfficerRecordSize = 30;
