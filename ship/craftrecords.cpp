@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <initializer_list>
 
-#include "host/crt.h"
+#include "shipdraw.h"
 
 const char* const g_status_texts[kStatusTexts] = {
     "NOT SCHEDULED", "OPERATIONAL", "DAMAGED",    "DESTROYED", "UNDER REPAIR", "SUSPENDED",
@@ -26,8 +26,6 @@ const uint16_t kHardpointPresets[kMissionTypes][kHardpoints] = {
 };
 
 namespace {
-
-int draw(int n) { return crt_rand() * n / 32768; }
 
 // A state read from a file may lie outside the table.
 const char* status_text(int state) {
@@ -213,15 +211,15 @@ void DroneRecord::Mine() {
     int sum = 0;
     for (int16_t a : amounts) sum += a;
     if (sum < kDroneHold) {
-      int b = draw(9) + 1;
-      const int s = draw(kDroneSlots);
+      int b = ship_draw(9) + 1;
+      const int s = ship_draw(kDroneSlots);
       if (sum + b > kDroneHold) b = kDroneHold - sum;
       if (minerals[s] == kNoItem) {
         // At most five minerals are held, so a free one is always found.
         uint16_t m;
         bool held;
         do {
-          m = static_cast<uint16_t>(kFirstMineral + draw(kMinerals));
+          m = static_cast<uint16_t>(kFirstMineral + ship_draw(kMinerals));
           held = false;
           for (uint16_t held_m : minerals) held = held || held_m == m;
         } while (held);
@@ -230,7 +228,7 @@ void DroneRecord::Mine() {
       amounts[s] = static_cast<int16_t>(amounts[s] + b);
     }
   }
-  if (condition < 100 && draw(3) == 0) ++condition;
+  if (condition < 100 && ship_draw(3) == 0) ++condition;
 }
 
 // ---- Images ----

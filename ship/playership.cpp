@@ -6,19 +6,18 @@
 #include <cstring>
 
 #include "checklist_interim.h"
-#include "crew_interim.h"
+#include "crew.h"
 #include "databases.h"
 #include "errorlog.h"
 #include "host/crt.h"
 #include "linkedlist.h"
 #include "screennumbers.h"
+#include "shipdraw.h"
 #include "shipnode_interim.h"
 
 PlayerShip* g_player_ship = nullptr;
 
 namespace {
-
-int draw(int n) { return crt_rand() * n / 32768; }
 
 // Copies a text into a fixed field, cut to fit, the rest of the field zero.
 template <size_t N>
@@ -52,9 +51,6 @@ constexpr int16_t kNewShipChecks[] = {165, 184, 210, 328, 404, 449, 541, 576};
 
 // Compartments of the officers in slots 0-8.
 constexpr int16_t kOfficerCompartments[kOfficers] = {3, 30, 3, 3, 3, 6, 17, 18, 3};
-constexpr int16_t kFirstInterceptorCompartment = 47;
-constexpr int16_t kPilotPost = 302;    // + interceptor
-constexpr int16_t kCopilotPost = 306;  // + interceptor
 constexpr int kOnStationPerGroup = 10;
 
 }  // namespace
@@ -143,7 +139,7 @@ void PlayerShip::NewCareer(uint16_t slot) {
 
   set_text(name, "<AVAILABLE>");
   commander_id = 10000;
-  for (int i = 0; i < 3; ++i) commander_id += draw(30000);
+  for (int i = 0; i < 3; ++i) commander_id += ship_draw(30000);
 
   profile_slot = slot;
   clock = kNewCareerClock;
@@ -282,8 +278,8 @@ void PlayerShip::PlaceCrew() {
     auto* pilot = dynamic_cast<Pilot*>(roster[kFirstPilot + i]);
     if (!pilot) continue;
     pilot->Activate(static_cast<int16_t>(kFirstPilot + i));
-    place(pilot, static_cast<int16_t>(kFirstInterceptorCompartment + i / 2));
-    pilot->SetPost(static_cast<int16_t>((i % 2 == 0 ? kPilotPost : kCopilotPost) + i / 2));
+    place(pilot, static_cast<int16_t>(kCompartmentInterceptorFirst + i / 2));
+    pilot->SetPost(static_cast<int16_t>((i % 2 == 0 ? kPostPilot : kPostCopilot) + i / 2));
   }
   for (int first : {kFirstSystemEngineer, kFirstFlightEngineer, kFirstMedic}) {
     for (int k = 0; k < kTradeGroupSize; ++k) {

@@ -63,6 +63,7 @@ constexpr uint8_t kFreeBay = 255;
 constexpr uint16_t kCareerActive = 0;
 constexpr uint16_t kCommandCraftCapitalShip = 1;
 constexpr uint16_t kAlertGreen = 1;
+constexpr uint16_t kAlertEvacuate = 4;  // everyone walks to their station at once
 constexpr uint16_t kShipInService = 6;
 constexpr int32_t kNewCareerClock = 136380;
 

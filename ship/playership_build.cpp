@@ -1,6 +1,6 @@
 // The built-in compartment layout of a new ship: the 60 compartments with their links, and
 // where each ship system and each carried craft's systems are installed.
-#include "crew_interim.h"
+#include "crew.h"
 #include "databases.h"
 #include "linkedlist.h"
 #include "playership.h"
@@ -89,11 +89,6 @@ constexpr CompartmentPlan kLayout[kCompartments] = {
     {59, "PLANET", 0, 0, -1, LS::kNone, NC::kPlain},
 };
 
-constexpr int16_t kInterceptorBayFirst = 33;
-constexpr int16_t kInterceptorFirst = 47;
-constexpr int16_t kShuttleFirst = 51;
-constexpr int16_t kAtvFirst = 55;
-constexpr int16_t kShuttleLaunchBay = 41;
 constexpr int kInterceptorLifeSupport = 9;
 constexpr int kShuttleLifeSupport = 9;
 constexpr int kAtvLifeSupport = 12;
@@ -140,12 +135,15 @@ void PlayerShip::BuildCompartments() {
       case LS::kS14: life_support = &systems[14]; break;
       case LS::kS5: life_support = &systems[5]; break;
       case LS::kInterceptor:
-        life_support = &interceptors[plan.id - kInterceptorFirst].systems[kInterceptorLifeSupport];
+        life_support =
+            &interceptors[plan.id - kCompartmentInterceptorFirst].systems[kInterceptorLifeSupport];
         break;
       case LS::kShuttle:
-        life_support = &shuttles[plan.id - kShuttleFirst].systems[kShuttleLifeSupport];
+        life_support = &shuttles[plan.id - kCompartmentShuttleFirst].systems[kShuttleLifeSupport];
         break;
-      case LS::kAtv: life_support = &atvs[plan.id - kAtvFirst].systems[kAtvLifeSupport]; break;
+      case LS::kAtv:
+        life_support = &atvs[plan.id - kCompartmentAtvFirst].systems[kAtvLifeSupport];
+        break;
     }
     // Craft compartments and the two outer ones follow no alert state of the ship.
     const bool ship_compartment = plan.life_support == LS::kS14 || plan.life_support == LS::kS5;
@@ -180,11 +178,12 @@ void PlayerShip::PlaceSystems() {
   for (const Installation& in : kInstallations) {
     ShipNode* node = Compartment(in.compartment);
     for (int i = 0; i < in.count; ++i) node->AddSystem(&systems[in.systems[i]]);
-    if (in.compartment >= kInterceptorBayFirst && in.compartment < kInterceptorBayFirst + kCarriedCraft) {
-      InterceptorRecord& craft = interceptors[in.compartment - kInterceptorBayFirst];
+    if (in.compartment >= kCompartmentInterceptorBayFirst &&
+        in.compartment < kCompartmentInterceptorBayFirst + kCarriedCraft) {
+      InterceptorRecord& craft = interceptors[in.compartment - kCompartmentInterceptorBayFirst];
       for (ShipSystem& s : craft.systems) node->AddSystem(&s);
     }
-    if (in.compartment == kShuttleLaunchBay) {
+    if (in.compartment == kCompartmentShuttleLaunchBay) {
       for (ShuttleRecord& craft : shuttles)
         for (ShipSystem& s : craft.systems) node->AddSystem(&s);
       for (AtvRecord& craft : atvs)

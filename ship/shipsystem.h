@@ -64,6 +64,12 @@ class ShipSystem {
   void SetNode(ShipNode* n);
   void ClearNode();
   void SetPowerLevel(uint16_t* level);
+  // 0 when destroyed, else the condition, times the power level when there is one.
+  int Output() const;
+  // One engineer-minute of repair: 1 when the repair is finished (or there was none).
+  int RepairStep();
+  // Lowers the condition by n (not below 0).
+  void Damage(int n);
 };
 
 // The 51-byte image, field by field.

@@ -1,5 +1,6 @@
-// Interim: the ship-system operations that the player record and the craft records use,
-// until the systems and engineering code is built.
+// Interim: the ship-system operations that the player record, the craft records and the
+// crew use (the output, one repair step, and damage without the parts), until the systems
+// and engineering code is built.
 #include <cstring>
 
 #include "shipnode_interim.h"
@@ -32,3 +33,43 @@ void ShipSystem::ClearNode() {
 }
 
 void ShipSystem::SetPowerLevel(uint16_t* level) { power_level = level; }
+
+int ShipSystem::Output() const {
+  if (IsDestroyed()) return 0;
+  return power_level ? condition * *power_level : condition;
+}
+
+namespace {
+// Status from the condition: destroyed, operational or damaged.
+int16_t status_of(int condition) {
+  return condition < kDestroyedBelow ? 3 : condition >= kDamagedBelow ? 1 : 2;
+}
+}  // namespace
+
+int ShipSystem::RepairStep() {
+  if (steps_left == 0) return 1;
+  --steps_left;
+  if (steps_left > 0 && repair_target > 0) {
+    condition = static_cast<int8_t>(repair_base + (repair_target - repair_base) *
+                                                      (steps_total - steps_left) / steps_total);
+    return 0;
+  }
+  condition = repair_target;
+  status = status_of(condition);
+  repair_from = repair_target = repair_base = 0;
+  steps_left = steps_total = repair_kind = 0;
+  return 1;
+}
+
+void ShipSystem::Damage(int n) {
+  if (n <= 0) return;
+  condition = static_cast<int8_t>(condition > n ? condition - n : 0);
+  if (status == 4 || status == 5) {
+    auto lower = [n](int8_t& v) { v = static_cast<int8_t>(v > n ? v - n : 0); };
+    lower(repair_target);
+    lower(repair_from);
+    lower(repair_base);
+  } else {
+    status = status_of(condition);
+  }
+}

@@ -11,7 +11,7 @@
 #include "idx_fixture.h"
 #include "image_diff.h"
 #include "ship/checklist_interim.h"
-#include "ship/crew_interim.h"
+#include "ship/crew.h"
 #include "ship/databases.h"
 #include "ship/playership.h"
 #include "ship/screennumbers.h"
