@@ -90,9 +90,10 @@ TEST_F(EffectsTest, SqueezeAloneAndItsRandomSkip) {
   seed_for_squeeze(true);
   gl_interference(10, 20, 17, 31, &roll, &squeeze);
   EXPECT_EQ(squeeze, 4);
-  // m = min(5, 12 / 6) = 2: rows 4-8 take work rows 0, 2, 4, 7, 9 of the 5-step ramp to 12.
+  // m = min(5, 12 / 6) = 2: rows 4-8 take work rows 0, 2, 4, 7, 10, the five samples of the
+  // ramp over 0..12.
   EXPECT_EQ(row_colours(h),
-            (std::vector<int>{0, 0, 0, 0, 100, 102, 104, 107, 109, 0, 0, 0}));
+            (std::vector<int>{0, 0, 0, 0, 100, 102, 104, 107, 110, 0, 0, 0}));
 
   paint_rows(h);
   seed_for_squeeze(false);
