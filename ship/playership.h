@@ -117,7 +117,7 @@ class PlayerShip {
   void RecalcStorageSpace();
   void TakeStorageSpace(int16_t code, int16_t n);
   void AddCheck(int16_t message);
-  // Loads the player-record files of the current profile slot; 0 when they cannot be read.
+  // Loads the player-record files of the current profile slot: 0 loaded, 1 failed.
   int LoadCurrent();
   // Launches interceptor n (0-3) from its bay.
   void LaunchInterceptor(int16_t n);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gfx/framebuffer.h"
+#include "shell/game_main.h"
 #include "shell/keys.h"
 #include "shell/language.h"
 #include "shell/out_of_memory.h"
@@ -250,14 +251,45 @@ TEST_F(StartupTest, QuickExitKeepsTheLogAndTheRecord) {
   g_shutdown_done = 0;
   g_quick_exit = 0;
   PlayerShip* saved = g_player_ship;
-  g_player_ship = nullptr;
+  use_starter_databases();
+  auto* ship = new PlayerShip;
+  ship->status = 6;
+  g_player_ship = ship;
   game_mfs_fatal_hook();
   EXPECT_EQ(g_quick_exit, 1);
   EXPECT_EQ(g_shutdown_done, 1);
   EXPECT_NE(g_log_file, nullptr) << "the quick exit stops before the release steps";
+  ASSERT_EQ(g_player_ship, ship) << "the record is not deleted";
+  EXPECT_EQ(g_player_ship->status, 6);
+  delete ship;
   g_player_ship = saved;
   g_shutdown_done = 0;
   g_quick_exit = 0;
+}
+
+// Without record files (so far every commander) the record goes and the next game is new;
+// the load reports 1 for that, 0 for a commander who loaded.
+TEST_F(StartupTest, ACommanderWhoseFilesDoNotLoadStartsANewGame) {
+  parse({"/D1"});
+  PlayerShip* saved = g_player_ship;
+  use_starter_databases();
+  g_player_ship = new PlayerShip;
+  g_player_ship->status = 3;
+  EXPECT_EQ(g_player_ship->LoadCurrent(), 1);
+  g_new_game = 0;
+  load_current_commander();
+  EXPECT_EQ(g_player_ship, nullptr);
+  EXPECT_EQ(g_new_game, 1);
+  g_new_game = 0;
+  load_current_commander();  // no record at all
+  EXPECT_EQ(g_new_game, 1);
+  std::fclose(g_log_file);
+  g_log_file = nullptr;
+  std::ifstream in("vorklog.log");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("Loaded player 0, status is 3\n"), std::string::npos) << text;
+  g_player_ship = saved;
+  g_new_game = 0;
 }
 
 TEST(FatalExits, MessagesAndExitCodes) {
