@@ -72,6 +72,14 @@ TEST(Ini, VeryLongLinesAreCutAt1023) {
   auto paths = paths_of(ini);
   ASSERT_EQ(paths.size(), 1u);
   EXPECT_EQ(paths[0].size(), 1023u - 6 + 1);  // the line's value plus the backslash
+  // A line of exactly 1023 characters ends at its own line break: the next line is read.
+  for (const char* end : {"\n", "\r\n"}) {
+    ini = "[KESTRAVO]\nCDROM=/" + std::string(1023 - 7, 'a') + end + "CDROM=/b\n";
+    paths = paths_of(ini);
+    ASSERT_EQ(paths.size(), 2u) << end;
+    EXPECT_EQ(paths[0].size(), 1023u - 6 + 1);
+    EXPECT_EQ(paths[1], "/B\\");
+  }
 }
 
 TEST_F(DataPaths, LocalFilesWinAndMatchWithoutRegardToCase) {
