@@ -279,7 +279,7 @@ int init(char** argv) {
   craft_records_prepare();
 
   log_line(2, "new PLAYER\n");
-  g_player_ship = new PlayerShip;
+  g_player_ship = allocate_or_exit("startup", __LINE__, [] { return new PlayerShip; });
   read_setup_cfg();
 
   i_fprintf(stderr, "System files loaded ok\n");
