@@ -1,6 +1,7 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -205,6 +206,21 @@ TEST(HostDisplay, PaletteFillAndCopyStayInsideTheImage) {
   host_display_blit(src, 2, 2, 2, w - 1, -1);  // only the pixel 3 lands
   EXPECT_EQ(host_display_pixel(w - 1, 0), 3);
   host_display_fill_rect(0, 0, w - 1, h - 1, 0);
+}
+
+// Whatever runs at exit may still use the display, however early it was registered.
+TEST(HostDisplayDeathTest, OutlivesWhatRunsAtExit) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        std::atexit([] {
+          host_display_fill_rect(0, 0, 0, 0, 7);
+          std::fprintf(stderr, "pixel %d\n", host_display_pixel(0, 0));
+        });
+        host_display_set_size(640, 480);  // the display's first use comes after
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "pixel 7");
 }
 
 TEST(HostText, DrawsInsideOneCell) {
