@@ -27,9 +27,10 @@ void set_text(char (&field)[N], const char* text) {
   if (text) std::memcpy(field, text, strnlen(text, N - 1));
 }
 
+// The field keeps N - 1 characters of a text, so that is all a toggle can compare.
 template <size_t N>
 void toggle_text(char (&field)[N], const char* text) {
-  if (text && std::strncmp(field, text, N) == 0)
+  if (text && std::strncmp(field, text, N - 1) == 0)
     std::memset(field, 0, N);
   else
     set_text(field, text);

@@ -452,6 +452,11 @@ TEST_F(PlayerShipTest, NavigationNames) {
   p->ToggleDestination("VEGA");
   p->ToggleDestination("RIGEL");
   EXPECT_STREQ(p->Destination(), "RIGEL");
+  // A name longer than the field is kept cut, and the same name toggles it off again.
+  p->ToggleDestination("ALPHA-CENTAURI");
+  EXPECT_STREQ(p->Destination(), "ALPHA-CENTA");
+  p->ToggleDestination("ALPHA-CENTAURI");
+  EXPECT_STREQ(p->Destination(), "");
   p->ClearDestination();
   EXPECT_STREQ(p->Destination(), "");
 
