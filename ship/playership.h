@@ -209,13 +209,6 @@ class PlayerShip {
   uint8_t filler[4] = {};                          // +24316 pads the data to whole 8-byte blocks
   int32_t checksum = 0;                            // +24320
 
-  // What the last read image held in the pointer fields: written back while a pointer is
-  // null, so that reading and writing an image leaves it unchanged. Not part of the image.
-  uint32_t roster_image_refs[kRosterSlots] = {};
-  uint32_t command_list_image_ref = 0;
-  uint32_t check_list_image_ref = 0;
-  uint32_t node_list_image_ref = 0;
-
  private:
   void ReleaseAll();
   void DetachCrew();
