@@ -144,7 +144,13 @@ TEST_F(DataPaths, LocalCopiesReachTheResourceLibraries) {
 TEST_F(DataPaths, FailuresEndTheProgram) {
   EXPECT_EXIT(data_paths_init(), ::testing::ExitedWithCode(255), "Could not open kestravo.ini");
   write_ini("[KESTRAVO]\nCDROM=/no/such/folder\n");
-  EXPECT_EXIT(data_paths_init(), ::testing::ExitedWithCode(1), "");
+  // These lines go to the standard output; the child sends it where the death test looks.
+  auto unreachable = [] {
+    dup2(STDERR_FILENO, STDOUT_FILENO);
+    data_paths_init();
+  };
+  EXPECT_EXIT(unreachable(), ::testing::ExitedWithCode(1),
+              "CDROM path: '/NO/SUCH/FOLDER\\\\'\n(.|\n)*Cannot access the CDROM");
 }
 
 TEST(ShutdownDeathTest, ResourceFatalExitRunsTheQuickShutdown) {
