@@ -439,6 +439,19 @@ TEST(FgText, PrintsOnTheDisplayAtTheJustifiedPlace) {
   EXPECT_EQ(host_display_pixel(97, 51), 7);  // right edge on the cursor, top row below it
   EXPECT_EQ(host_display_pixel(98, 52), 2);
   EXPECT_EQ(host_display_pixel(96, 51), 2);
+
+  // Colour 0 is drawn opaque: the text's whole box goes black, its edges no further.
+  host_display_fill_rect(0, 0, 639, 479, 2);
+  fg_setcolor(0);
+  fgf_justify(-1, -1);
+  fg_move(100, 50);
+  fgf_printc("AA", 2);
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 6; ++c) EXPECT_EQ(host_display_pixel(100 + c, 47 + r), 0) << r << "," << c;
+  EXPECT_EQ(host_display_pixel(99, 47), 2);
+  EXPECT_EQ(host_display_pixel(106, 50), 2);
+  EXPECT_EQ(host_display_pixel(100, 46), 2);
+  EXPECT_EQ(host_display_pixel(100, 51), 2);
 }
 
 TEST(FgText, PrintsIntoTheActiveBufferWithoutItsBackground) {
