@@ -9,10 +9,15 @@ namespace {
 
 class Keys : public ::testing::Test {
  protected:
+  // The queues, the held modifiers and the mouse live for the whole process: each test
+  // starts with them empty, released and at rest.
   void SetUp() override {
     ensure_window();
     win_GetWinEvents();
+    host_reset_input();
     c_ResetKeyQueues();
+    g_shift_held = g_ctrl_held = g_alt_held = g_keypad_char = 0;
+    g_mouse_x = g_mouse_y = g_mouse_buttons = 0;
   }
   // Everything waiting in the two queues, through the readers that pump.
   static std::vector<int> chars() {

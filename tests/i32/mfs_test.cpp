@@ -46,6 +46,7 @@ TEST(MfsKey, ComparisonIgnoresLetterCaseOnly) {
 }
 
 TEST(MfsDeathTest, LibraryIdsOutside1To16AreFatal) {
+  MfsCloseAll();
   for (int id : {0, 17, -1}) {
     EXPECT_EXIT(MfsFindEntry(id, "FOO.PCX"), ::testing::ExitedWithCode(10),
                 "Bad thread id in MfsFindEntry\\(" + std::to_string(id) + ", \"FOO.PCX\"\\)");
