@@ -5,6 +5,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "host/crt.h"
 #include "image_diff.h"
@@ -356,6 +357,21 @@ TEST(CraftPatchUp, RaisesToFifty) {
   EXPECT_EQ(s.systems[2].Condition(), 50);
   EXPECT_EQ(s.systems[3].Condition(), 60);
   EXPECT_EQ(s.reactor_charge, 50);
+}
+
+// The draws of a minute's mining, in their order: amount, slot, the mineral of an empty slot,
+// then the repair chance. Three minutes from seed 12345 (worked out by the generator's rule).
+TEST(Drone, MiningDrawsInItsOrder) {
+  crt_srand(12345);
+  DroneRecord d;
+  d.Init();
+  d.state = kCraftDeployed;
+  d.location = 3;
+  d.condition = 50;
+  for (int minute = 0; minute < 3; ++minute) d.Mine();
+  EXPECT_EQ(std::vector<int>(d.minerals, d.minerals + kDroneSlots), (std::vector<int>{9999, 9999, 82, 85, 9999}));
+  EXPECT_EQ(std::vector<int>(d.amounts, d.amounts + kDroneSlots), (std::vector<int>{0, 0, 3, 10, 0}));
+  EXPECT_EQ(d.condition, 51);
 }
 
 TEST(Drone, MiningKeepsMineralsDistinctAndHoldBounded) {

@@ -283,6 +283,31 @@ TEST_F(PlayerShipTest, ReadAfterWriteGivesTheSameRecordAndImage) {
   EXPECT_FALSE(read_player_ship(short_in, c));
 }
 
+// A new career draws for the crew, then the ship's 81 market seeds (the first draws of the
+// new ship: from seed 1 the first seed is 40), then whatever placing the crew takes, and last
+// the three parts of the commander's id.
+TEST_F(PlayerShipTest, NewCareerDrawsInItsOrder) {
+  crt_srand(1);
+  PlayerShip ship;
+  ship.InitNewShip();
+  EXPECT_EQ(ship.market_seed[0], 40);
+
+  crt_srand(77);
+  PlayerShip steps;
+  steps.CreateCrew();
+  const uint32_t after_crew = crt_rand_state();
+  steps.InitNewShip();
+  const uint32_t after_ship = crt_rand_state();
+  auto p = NewCareer(77);
+  crt_srand(after_crew);
+  for (int loc = 0; loc < kMarketLocations; ++loc)
+    ASSERT_EQ(p->market_seed[loc], crt_rand() * 32767 / 32768) << loc;
+  crt_srand(after_ship);
+  int id = 10000;
+  for (int i = 0; i < 3; ++i) id += crt_rand() * 30000 / 32768;
+  EXPECT_EQ(p->commander_id, id);
+}
+
 TEST_F(PlayerShipTest, NewCareerInvariants) {
   for (uint32_t seed : {0u, 1u, 4u, 12345u, 0xFFFFFFFFu}) {
     auto p = NewCareer(seed, 33);

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "clear_frame_fixture.h"
@@ -8,6 +14,8 @@
 #include "gfx/framebuffer.h"
 #include "host/crt.h"
 #include "render/animwork.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -121,7 +129,27 @@ TEST_F(EffectsTest, BadRectanglesAreLeftAlone) {
   gl_interference(10, 10, 20, 20, nullptr, &squeeze);
   EXPECT_EQ(roll, 3);
   EXPECT_EQ(squeeze, 3);
-  gl_screenshot();  // writes nothing whether or not the folder exists
+}
+
+// The screenshot is a stub: with or without the PICS folder it writes no file and leaves the
+// picture as it was.
+TEST_F(EffectsTest, ScreenshotWritesNothing) {
+  const fs::path old = fs::current_path();
+  const fs::path dir = fs::path(testing::TempDir()) / ("vork_shot_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  fs::current_path(dir);
+  std::memset(g_screen_rows[7] + 3, 42, 5);
+  std::vector<uint8_t> before(g_frame_buffer, g_frame_buffer + kFrameBufferBytes);
+  gl_screenshot();
+  fs::create_directory("PICS");
+  gl_screenshot();
+  const bool empty = fs::is_empty("PICS");
+  const bool only_pics = std::distance(fs::directory_iterator("."), fs::directory_iterator()) == 1;
+  fs::current_path(old);
+  fs::remove_all(dir);
+  EXPECT_TRUE(empty);
+  EXPECT_TRUE(only_pics);
+  EXPECT_TRUE(std::equal(before.begin(), before.end(), g_frame_buffer));
 }
 
 }  // namespace

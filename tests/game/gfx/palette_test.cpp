@@ -211,6 +211,19 @@ TEST_F(PaletteTest, DaylightLevels) {
   EXPECT_EQ(g_dacs_calls.back()[0], 160);
   EXPECT_EQ(g_dacs_calls.back()[1], 95);
   EXPECT_EQ(g_dacs_calls.back()[2 + 3 * 40], g_palette.entry[200].r * 60 / 64);
+
+  // The grey columns 16-63 of the ramp table are built again for the new level. Their last
+  // nine targets are entries 215-223 whatever the palette: row 32 runs through all 48
+  // targets, row 63 holds targets 46 and 47 (entries 222 and 223), half and half.
+  std::memset(g_shade_table_a, 0, sizeof g_shade_table_a);
+  g_daylight_level = -1;
+  ASSERT_EQ(palette_daylight_at(500), 1);
+  EXPECT_EQ(g_shade_table_a[32][16 + 39], 215);
+  EXPECT_EQ(g_shade_table_a[32][63], 223);
+  EXPECT_EQ(g_shade_table_a[63][16], 222);
+  EXPECT_EQ(g_shade_table_a[63][39], 222);
+  EXPECT_EQ(g_shade_table_a[63][40], 223);
+  EXPECT_EQ(g_shade_table_a[63][63], 223);
 }
 
 TEST_F(PaletteTest, FogAndBrightnessTieRules) {
