@@ -217,6 +217,14 @@ void reset_switches() {
   g_test_object = nullptr;
 }
 
+void randomise() {
+  crt_srand(4);
+  const int a = crt_rand();
+  (void)crt_rand();
+  crt_srand(static_cast<uint32_t>(a));
+  for (int16_t& w : g_noise_table) w = static_cast<int16_t>(crt_rand());
+}
+
 int init(char** argv) {
   parse_switches(argv);
 
@@ -248,11 +256,7 @@ int init(char** argv) {
   connect_load("connect.dat");
 
   log_line(1, "randomising\n");
-  crt_srand(4);
-  const int a = crt_rand();
-  (void)crt_rand();
-  crt_srand(static_cast<uint32_t>(a));
-  for (int16_t& w : g_noise_table) w = static_cast<int16_t>(crt_rand());
+  randomise();
 
   log_line(1, "gl_open()\n");
   gl_open();

@@ -81,6 +81,25 @@ TEST_F(EffectsTest, NoiseFollowsThePatternTable) {
   gl_static_noise(600, 470, 700, 490);  // outside the buffer: nothing
 }
 
+// Sparse mode (seed 4: the second draw is not divisible by 6): a row shows a streak only when
+// its draw is divisible by 10, from a drawn start for a drawn length. With every pattern bit
+// set, the streaks are the covered spans: 40 wide over 20 rows gives rows 6, 9 and 19.
+TEST_F(EffectsTest, SparseNoiseStreaksOnSomeRows) {
+  for (int i = 0; i < kNoiseTableWords; ++i) g_noise_table[i] = int16_t(0xFFFF);
+  crt_srand(4);
+  gl_static_noise(100, 100, 139, 119);
+  struct Streak {
+    int row, start, length;
+  } streaks[] = {{6, 20, 19}, {9, 2, 23}, {19, 11, 3}};
+  for (int y = 99; y <= 120; ++y)
+    for (int x = 99; x <= 140; ++x) {
+      bool set = false;
+      for (const Streak& s : streaks)
+        set = set || (y == 100 + s.row && x >= 100 + s.start && x < 100 + s.start + s.length);
+      EXPECT_EQ(g_screen_rows[y][x], set ? kNoiseColour : 0) << x << "," << y;
+    }
+}
+
 TEST_F(EffectsTest, RollAlone) {
   const int h = 10;
   paint_rows(h);

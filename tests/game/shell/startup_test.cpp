@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "gfx/effects.h"
 #include "gfx/framebuffer.h"
+#include "host/crt.h"
 #include "shell/game_main.h"
 #include "shell/keys.h"
 #include "shell/language.h"
@@ -178,6 +180,20 @@ TEST_F(StartupTest, LanguageSwitchesAndTheLibraryChoice) {
   EXPECT_STREQ(resource_library_name(0, 4), "DH3LIB5A.RES");
 }
 
+// Whatever the clock seeded before, the start-up's randomising gives the same noise table and
+// the same sequence after it: seed 4, its first draw as the new seed, 97 draws.
+TEST_F(StartupTest, TheNoiseTableIsTheSameInEveryRun) {
+  std::vector<uint32_t> states;
+  for (uint32_t clock : {1u, 1700000000u}) {
+    crt_srand(clock);
+    randomise();
+    EXPECT_EQ(std::vector<int>(g_noise_table, g_noise_table + 4), (std::vector<int>{205, 31600, 14807, 17250}));
+    EXPECT_EQ(g_noise_table[kNoiseTableWords - 1], 4402);
+    states.push_back(crt_rand_state());
+  }
+  EXPECT_EQ(states[0], states[1]);
+}
+
 TEST_F(StartupTest, MenuBandsHaveExclusiveEdges) {
   gl_open();
   struct Case {
@@ -222,6 +238,32 @@ TEST_F(StartupTest, MenuKeys) {
     ship.status = status;
     EXPECT_EQ(main_menu_key(kScanC), kMenuNewGame) << status;
   }
+  g_player_ship = saved;
+}
+
+// X: a new commander in profile slot 33, posted to the arena in an interceptor, who goes
+// straight into flight.
+TEST_F(StartupTest, TheArenaCommandersRecord) {
+  PlayerShip* saved = g_player_ship;
+  use_starter_databases();
+  g_player_ship = nullptr;
+  g_new_game = 1;
+  g_active_screen = g_return_screen = 0;
+  EXPECT_EQ(main_menu_key(kScanX), kMenuContinue);
+  ASSERT_NE(g_player_ship, nullptr);
+  const PlayerShip& p = *g_player_ship;
+  EXPECT_EQ(p.profile_slot, 33);
+  EXPECT_EQ(p.assignment, 21);
+  EXPECT_EQ(p.scenario, 99);
+  EXPECT_EQ(p.mission, 0);
+  EXPECT_EQ(p.command_craft, 0);
+  EXPECT_STREQ(p.docked_station, "");
+  EXPECT_STREQ(p.region, "XC1Z");
+  EXPECT_STREQ(p.CommanderName(), "<AVAILABLE>");
+  EXPECT_EQ(g_new_game, 0);
+  EXPECT_EQ(g_active_screen, kScreenFlight);
+  EXPECT_EQ(g_return_screen, kScreenFlight);
+  delete g_player_ship;
   g_player_ship = saved;
 }
 
