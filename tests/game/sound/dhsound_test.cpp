@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "gfx/framebuffer.h"
 #include "host/clock.h"
+#include "ship/setupcfg.h"
 #include "sound/dhsound.h"
 
 namespace {
@@ -777,6 +779,31 @@ TEST_F(Sound, ShutdownReleasesEverythingAndDebugOverlayListsChannels) {
   EXPECT_TRUE(g_live.empty());
   EXPECT_EQ(g_calls.back(), "Release device");
   sound_shutdown();  // nothing without a manager
+}
+
+// Until the cockpit is in, the world's stand-in draws the overlay with the built-in font: its
+// channel lines land in the frame buffer from row 16 on, the sample names at the right edge.
+TEST_F(Sound, TheOverlayIsDrawnIntoTheFrameBuffer) {
+  sound_set_world(nullptr);
+  const int16_t saved = g_settings[kSettingSounds];
+  g_settings[kSettingSounds] = 1;
+  gl_open();
+  std::memset(g_frame_buffer, 0, kFrameBufferBytes);
+  clip_reset();
+  sound_init();
+  sound_debug_overlay();
+  auto ink = [](int y0, int y1, int x0, int x1) {
+    int n = 0;
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x) n += g_screen_rows[y][x] == 15;
+    return n;
+  };
+  EXPECT_GT(ink(16, 16 + 8 * 12 - 1, 0, 200), 0);
+  EXPECT_GT(ink(0, 15, 440, g_screen_width - 1), 0);
+  EXPECT_EQ(ink(16 + 8 * 12 + 8, 200, 0, 400), 0);
+  sound_shutdown();
+  gl_close();
+  g_settings[kSettingSounds] = saved;
 }
 
 }  // namespace
