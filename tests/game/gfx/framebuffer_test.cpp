@@ -280,13 +280,16 @@ TEST_F(FrameBufferTest, GreyPanelCorners) {
 // A bitmap that cannot be allocated ends the program through the out-of-memory exit rather than
 // an exception nobody catches.
 TEST(BitmapDeathTest, AFailedAllocationEndsThroughOutOfMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer's operator new ends the program itself";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "the address sanitizer's operator new ends the program itself";
+#endif
+#endif
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(bitmap_create(1 << 30, 1 << 30, "huge", 0), ::testing::ExitedWithCode(10),
               "Memory allocation failed at bitmap, line [0-9]+");
 }
 
 }  // namespace
-
-// Under the address sanitizer an allocation too big to serve fails as it would without it,
-// so the test above sees the program's own exit.
-extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
