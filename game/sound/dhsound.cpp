@@ -207,7 +207,7 @@ bool channel_refill(SoundChannel& ch) {
   if (ch.buffer->GetCurrentPosition(&play, &write) != kSndOk) return true;
   const uint32_t length = ch.buffer_desc.buffer_bytes;
   if (length == 0) return true;
-  const uint32_t played = static_cast<uint32_t>((uint64_t(play) + length - ch.last_play % length) % length);
+  const uint32_t played = static_cast<uint32_t>((uint64_t(play) + length - ch.last_play) % length);
   ch.last_play = play;
   if (ch.draining) {
     ch.data_left -= std::min(played, ch.data_left);
