@@ -38,8 +38,10 @@ struct Display {
   Display() { std::copy(std::begin(kTextPalette), std::end(kTextPalette), palette.begin()); }
 };
 
+// Never destroyed: the SDL shutdown that runs at exit detaches the display, and it may run
+// after a static's destructor would have.
 Display& display() {
-  static Display d;
+  static Display& d = *new Display;
   return d;
 }
 

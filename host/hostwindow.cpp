@@ -249,7 +249,21 @@ bool translate_key(const SDL_KeyboardEvent& k, MSG* msg) {
   return true;
 }
 
-bool alt_f4_held() { return vk_held(VK_MENU) && vk_held(VK_F4); }
+constexpr int kScanF4 = 62;
+
+// A close request while Alt is held is the Alt+F4 key whose F4 press the desktop kept for
+// itself (a Linux window manager closes the window on it): it becomes that key, a system
+// key-down and its key-up, and the window stays. When the F4 press did arrive, the key is
+// already in and the request is dropped.
+bool close_with_alt(MSG* msg) {
+  if (!vk_held(VK_MENU)) return false;
+  if (vk_held(VK_F4)) return true;
+  const uint32_t lp = 1u | (static_cast<uint32_t>(kScanF4) << 16) | (1u << 29);
+  *msg = MSG{g_window.id, WM_SYSKEYDOWN, static_cast<WPARAM>(VK_F4), static_cast<LPARAM>(lp)};
+  g_posted.push_front(MSG{g_window.id, WM_SYSKEYUP, static_cast<WPARAM>(VK_F4),
+                          static_cast<LPARAM>(lp | (1u << 30) | (1u << 31))});
+  return true;
+}
 
 WPARAM mouse_flags(uint32_t buttons) {
   WPARAM w = 0;
@@ -306,13 +320,14 @@ bool translate_event(const SDL_Event& e, MSG* msg) {
         case SDL_WINDOWEVENT_FOCUS_LOST: msg->message = WM_KILLFOCUS; return true;
         case SDL_WINDOWEVENT_CLOSE:
           // Alt+F4 has no system meaning for the game; only the close box closes.
-          if (alt_f4_held()) return false;
+          if (close_with_alt(msg)) return msg->message == WM_SYSKEYDOWN;
           msg->message = WM_CLOSE;
           return true;
         default: return false;
       }
     case SDL_QUIT:
-      if (!g_window.id || alt_f4_held()) return false;
+      if (!g_window.id) return false;
+      if (close_with_alt(msg)) return msg->message == WM_SYSKEYDOWN;
       msg->message = WM_CLOSE;
       return true;
     default:
@@ -366,6 +381,9 @@ HWND host_create_window(const HostWindowDesc& desc) {
                                    desc.client_width, desc.client_height, flags);
   if (!w) return 0;
   SDL_StopTextInput();  // characters come from the key events
+  // Full screen, the game takes the whole keyboard, so the flight's Alt+F-keys reach it; a
+  // window leaves the desktop its own keys.
+  if (desc.fullscreen) SDL_SetWindowKeyboardGrab(w, SDL_TRUE);
   g_window.id = g_next_id++;
   g_window.sdl = w;
   g_window.proc = desc.proc;
@@ -408,7 +426,10 @@ void host_show_window(HWND window) {
 
 void host_set_client_size(HWND window, int width, int height) {
   if (!host_window_exists(window) || width <= 0 || height <= 0) return;
-  if (SDL_GetWindowFlags(g_window.sdl) & SDL_WINDOW_FULLSCREEN) SDL_SetWindowFullscreen(g_window.sdl, 0);
+  if (SDL_GetWindowFlags(g_window.sdl) & SDL_WINDOW_FULLSCREEN) {
+    SDL_SetWindowFullscreen(g_window.sdl, 0);
+    SDL_SetWindowKeyboardGrab(g_window.sdl, SDL_FALSE);
+  }
   SDL_SetWindowSize(g_window.sdl, width, height);
   g_window.width = width;
   g_window.height = height;

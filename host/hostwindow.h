@@ -122,7 +122,9 @@ struct HostWindowDesc {
 };
 
 // Creates the window (initialising SDL's video on first use); WM_CREATE reaches the
-// procedure before this returns. Returns 0 when the window cannot be created.
+// procedure before this returns. A full-screen window takes the whole keyboard (the
+// desktop's shortcuts reach the program), a plain one leaves the desktop its keys. Returns 0
+// when the window cannot be created.
 HWND host_create_window(const HostWindowDesc& desc);
 // Sends WM_DESTROY to the procedure, then closes the window. False for an unknown handle.
 bool host_destroy_window(HWND window);
@@ -142,7 +144,9 @@ bool host_window_fullscreen(HWND window);
 void host_client_size(HWND window, int* width, int* height);
 
 // PeekMessage(any window, any message, remove): posted messages first, then SDL's events,
-// then a pending quit. False when nothing is waiting.
+// then a pending quit. False when nothing is waiting. A close request that arrives while Alt
+// is held comes as the Alt+F4 key (system key-down and key-up of F4), since a desktop that
+// keeps the F4 press for itself closes the window on it; no WM_CLOSE follows.
 bool host_peek_message(MSG* msg);
 // Posts WM_CHAR (or WM_SYSCHAR) for a key-down message that produces a character.
 void host_translate_message(const MSG& msg);

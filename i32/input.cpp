@@ -44,6 +44,11 @@ bool rb_put(ringbuffer& rb, int value) {
   return true;
 }
 
+int rb_room(const ringbuffer& rb) {
+  const int waiting = (rb.write - rb.read + RINGBUFFER_SIZE) % RINGBUFFER_SIZE;
+  return RINGBUFFER_SIZE - 1 - waiting;
+}
+
 bool rb_get(ringbuffer& rb, int* value) {
   if (rb_empty(rb)) return false;
   *value = rb.buffer[rb.read];

@@ -19,6 +19,8 @@ bool rb_empty(const ringbuffer& rb);
 bool rb_put(ringbuffer& rb, int value);
 // Takes the oldest entry; false when empty.
 bool rb_get(ringbuffer& rb, int* value);
+// Entries that can still be appended (0..15).
+int rb_room(const ringbuffer& rb);
 
 // Key-code format: (modifiers << 16) | (scan code << 8) | character.
 constexpr int kModShift = 1;

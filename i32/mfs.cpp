@@ -348,3 +348,5 @@ void MfsCloseAll() {
 
 long MfsKeyCompares() { return g_mfs_compares; }
 int MfsOpenCount() { return g_mfs_open_count; }
+
+size_t MfsCacheSize() { return g_mfs_cache ? g_mfs_cache_size : 0; }

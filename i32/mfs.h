@@ -95,3 +95,5 @@ void MfsCloseAll();
 long MfsKeyCompares();
 // Number of open libraries.
 int MfsOpenCount();
+// Bytes of the shared cache (0 when there is none).
+size_t MfsCacheSize();

@@ -30,8 +30,9 @@ struct v_PcxHeader {
 };
 
 // A decoded image. image holds rows x bytes_per_line pixels; a decoder allocates it (malloc)
-// when it is null and otherwise reuses it, so a caller that supplies its own buffer sets
-// image_size to the bytes it holds (the decoder refuses an image that does not fit).
+// when it is null. Otherwise v_PcxLoadFromMemory reuses it (a caller that supplies its own
+// buffer sets image_size to the bytes it holds; an image that does not fit is refused), while
+// v_PcxLoad resizes it with realloc, so it must be a malloc block.
 struct v_Pcx {
   v_PcxHeader header;
   uint8_t* image;
@@ -53,8 +54,9 @@ int pcx_rows(const v_PcxHeader& header);
 // message. The palette is the 768 bytes after the one byte that follows the image data.
 int v_PcxLoadFromMemory(const uint8_t* data, size_t size, v_Pcx* pcx);
 
-// Reads and decodes a PCX file; the palette (the file's last 768 bytes) only when asked.
-// 1 on success, 0 when the file cannot be opened, the version is not 5 or the data is bad.
+// Reads and decodes a PCX file; the palette (the file's last 768 bytes) only when asked. A
+// non-null image is resized to the file's image with realloc. 1 on success, 0 when the file
+// cannot be opened, the version is not 5 (nothing decoded) or the data is bad.
 int v_PcxLoad(const char* name, v_Pcx* pcx, int want_palette);
 
 // Frees the decoded pixels and clears the image pointer.

@@ -41,6 +41,14 @@ void push_key_code(int vk, int scan) {
   c_PushScanCode(scan * 256 + ch);
 }
 
+// An extended key's 0 and code go into the character queue together or not at all: a lone 0
+// would make the next key's character read as a scan code.
+void push_key_pair(int code) {
+  if (rb_room(g_char_queue) < 2) return;
+  c_PushKey(0);
+  c_PushKey(code);
+}
+
 bool is_function_key(int scan) { return (scan >= 59 && scan <= 67) || scan == 87 || scan == 88; }
 
 // Keys whose key-down puts 0 and the scan code into the character queue.
@@ -72,8 +80,7 @@ void on_key_down(int vk, int scan) {
     return;
   }
   if (is_extended_key(scan)) {
-    c_PushKey(0);
-    c_PushKey(scan);
+    push_key_pair(scan);
     g_keypad_char = 1;
   }
 }
@@ -84,16 +91,14 @@ void on_sys_key_down(int vk, int scan) {
     return;
   }
   if (vk == VK_F10) {
-    c_PushKey(0);
-    c_PushKey(68);
+    push_key_pair(68);
     c_PushScanCode(scan * 256);
     return;
   }
   if (!g_alt_held) return;
   if (note_modifier_down(scan)) return;
   push_key_code(vk, scan);
-  c_PushKey(0);
-  c_PushKey(is_function_key(scan) ? scan + 45 : scan);
+  push_key_pair(is_function_key(scan) ? scan + 45 : scan);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "raster8.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -12,52 +13,55 @@ RasterClip raster_clip_intersect(const RasterClip& a, const RasterClip& b) {
 
 namespace {
 
-enum : int { kLeft = 1, kRight = 2, kTop = 4, kBottom = 8 };
+// Outcode bits: 8 left of the window, 4 right of it, 2 above it, 1 below it.
+enum : int { kBelow = 1, kAbove = 2, kRight = 4, kLeft = 8 };
 
-int outcode(const RasterClip& c, long long x, long long y) {
+int outcode(const RasterClip& c, int x, int y) {
   int code = 0;
   if (x < c.xmin) code |= kLeft;
-  else if (x > c.xmax) code |= kRight;
-  if (y < c.ymin) code |= kTop;
-  else if (y > c.ymax) code |= kBottom;
+  if (x > c.xmax) code |= kRight;
+  if (y < c.ymin) code |= kAbove;
+  if (y > c.ymax) code |= kBelow;
   return code;
+}
+
+// from + (edge - at) x (to - from) / (other - at), truncated: the coordinate of the moved
+// end on the edge. The product is formed wide enough for any int coordinates; the result
+// lies between from and to.
+int along(int from, int to, int at, int other, int edge) {
+  const __int128 num = __int128(edge - int64_t(at)) * (int64_t(to) - from);
+  return int(from + int64_t(num / (int64_t(other) - at)));
 }
 
 }  // namespace
 
 int raster_clip_line(const RasterClip& clip, int& x1, int& y1, int& x2, int& y2) {
+  // An empty window would send an end back and forth between its edges for ever.
   if (clip.xmin > clip.xmax || clip.ymin > clip.ymax) return 1;
-  // 64-bit intermediates: the products of two screen-sized differences stay exact.
-  long long ax = x1, ay = y1, bx = x2, by = y2;
-  int ca = outcode(clip, ax, ay), cb = outcode(clip, bx, by);
   for (;;) {
-    if ((ca | cb) == 0) break;
-    if (ca & cb) return 1;
-    int code = ca ? ca : cb;
-    long long x = 0, y = 0;
-    if (code & kTop) {
-      y = clip.ymin;
-      x = ax + (bx - ax) * (y - ay) / (by - ay);
-    } else if (code & kBottom) {
-      y = clip.ymax;
-      x = ax + (bx - ax) * (y - ay) / (by - ay);
-    } else if (code & kLeft) {
-      x = clip.xmin;
-      y = ay + (by - ay) * (x - ax) / (bx - ax);
-    } else {
-      x = clip.xmax;
-      y = ay + (by - ay) * (x - ax) / (bx - ax);
+    const int c1 = outcode(clip, x1, y1), c2 = outcode(clip, x2, y2);
+    if (c1 & c2) return 1;
+    if ((c1 | c2) == 0) return 0;
+    if (c1 == 0) {
+      std::swap(x1, x2);
+      std::swap(y1, y2);
+      continue;
     }
-    if (code == ca) {
-      ax = x, ay = y;
-      ca = outcode(clip, ax, ay);
+    // Move the first end, by the first of its bits in the order below, above, right, left.
+    if (c1 & kBelow) {
+      x1 = along(x1, x2, y1, y2, clip.ymax);
+      y1 = clip.ymax;
+    } else if (c1 & kAbove) {
+      x1 = along(x1, x2, y1, y2, clip.ymin);
+      y1 = clip.ymin;
+    } else if (c1 & kRight) {
+      y1 = along(y1, y2, x1, x2, clip.xmax);
+      x1 = clip.xmax;
     } else {
-      bx = x, by = y;
-      cb = outcode(clip, bx, by);
+      y1 = along(y1, y2, x1, x2, clip.xmin);
+      x1 = clip.xmin;
     }
   }
-  x1 = int(ax), y1 = int(ay), x2 = int(bx), y2 = int(by);
-  return 0;
 }
 
 void raster_line(uint8_t* const* rows, int x1, int y1, int x2, int y2, uint8_t colour) {
@@ -108,18 +112,75 @@ void raster_line(uint8_t* const* rows, int x1, int y1, int x2, int y2, uint8_t c
   }
 }
 
-int raster_ramp_value(int a, int b, int i, int steps) {
-  if (steps <= 0) return a;
-  return int(a + (long long)(b - a) * i / steps);
+namespace {
+
+// Offset from the nearer end of value j (0 <= 2j <= steps) of a ramp of `steps` steps over
+// the value distance d, when d < 2 x steps. Up to d = steps it is the nearest integer to
+// j d / steps (a half rounds toward the nearer end); above, the first value of step j of a
+// walk along the value axis, ceil((j - 1/2) d / steps), whose first step is exactly 1.
+int64_t near_end_offset(int64_t d, int64_t steps, int64_t j) {
+  if (j == 0 || d == 0) return 0;
+  const __int128 two_steps = 2 * __int128(steps);
+  __int128 num = d <= steps ? 2 * __int128(j) * d - steps : (2 * __int128(j) - 1) * d;
+  if (num <= 0) return 0;
+  return int64_t((num + two_steps - 1) / two_steps);
+}
+
+// Value i of the ramp from a toward b with `steps` steps, walked from both ends: the first
+// half (the middle included) from a, the rest mirrored from b.
+int both_ends_value(int a, int b, int64_t steps, int64_t i) {
+  const int64_t d = b >= a ? int64_t(b) - a : int64_t(a) - b;
+  const int64_t s = b >= a ? 1 : -1;
+  if (2 * i <= steps) return int(a + s * near_end_offset(d, steps, i));
+  return int(b - s * near_end_offset(d, steps, steps - i));
+}
+
+// Sample k of n spread evenly over the d + 1 values a..b, stepping from a.
+int sample_value(int a, int b, int64_t n, int64_t k) {
+  const int64_t d = b >= a ? int64_t(b) - a : int64_t(a) - b;
+  const int64_t s = b >= a ? 1 : -1;
+  const int64_t q = (d + 1) / n, r = (d + 1) % n;
+  const int64_t extra = k * r - n / 2;
+  return int(a + s * (k * q + (extra > 0 ? extra / n : 0)));
+}
+
+int64_t distance(int a, int b) { return b >= a ? int64_t(b) - a : int64_t(a) - b; }
+
+}  // namespace
+
+int raster_ramp_int_count(int a, int b, int n) {
+  if (n <= 1) return 1;
+  if (n == 2) return 2;
+  const int64_t d = distance(a, b);
+  return d != 0 && d >= 2 * int64_t(n) ? n : n + 1;
+}
+
+int raster_ramp_byte_count(int /*a*/, int /*b*/, int n) { return n <= 1 ? 1 : n; }
+
+int raster_ramp_int(int a, int b, int n, int i) {
+  if (i <= 0 || n <= 1) return a;
+  if (n == 2) return b;
+  const int64_t d = distance(a, b);
+  if (d >= 2 * int64_t(n)) return sample_value(a, b, n, i);
+  return both_ends_value(a, b, n, i);
+}
+
+int raster_ramp_byte(int a, int b, int n, int i) {
+  if (i <= 0 || n <= 1) return a;
+  if (n == 2) return b;
+  const int64_t d = distance(a, b);
+  if (d == n) return b >= a ? a + i : a - i;  // one step per value: b itself is not reached
+  if (d >= 2 * int64_t(n)) return sample_value(a, b, n, i);
+  return both_ends_value(a, b, n - 1, i);
 }
 
 namespace {
 
-// The source positions of n destination positions: an n-step ramp from a to b of which
-// values 0..n-1 are used (for n below 3: a, then b).
-void source_map(std::vector<int>& map, int a, int b, int n) {
-  map.resize(size_t(n));
-  for (int i = 0; i < n; ++i) map[size_t(i)] = n >= 3 ? raster_ramp_value(a, b, i, n) : (i == 0 ? a : b);
+// Destination positions first..last (inside 0..n - 1) of an n-position map, as source
+// positions.
+void source_map(std::vector<int>& map, int a, int b, int n, int first, int last) {
+  map.clear();
+  for (int i = first; i <= last; ++i) map.push_back(raster_ramp_int(a, b, n, i));
 }
 
 }  // namespace
@@ -127,19 +188,21 @@ void source_map(std::vector<int>& map, int a, int b, int n) {
 void raster_scaled_blit(uint8_t* const* dst_rows, const RasterClip& dst_bounds, int dr0, int dr1,
                         int dc0, int dc1, const uint8_t* const* src_rows, int src_width,
                         int src_height, int sr0, int sr1, int sc0, int sc1) {
-  int rows = dr1 - dr0 + 1, cols = dc1 - dc0 + 1;
-  if (rows <= 0 || cols <= 0 || !src_rows) return;
-  std::vector<int> row_map, col_map;
-  source_map(row_map, sr0, sr1, rows);
-  source_map(col_map, sc0, sc1, cols);
-  for (int r = 0; r < rows; ++r) {
-    int y = dr0 + r, sy = row_map[size_t(r)];
-    if (y < dst_bounds.ymin || y > dst_bounds.ymax || sy < 0 || sy >= src_height) continue;
+  const int64_t rows = int64_t(dr1) - dr0 + 1, cols = int64_t(dc1) - dc0 + 1;
+  if (rows <= 0 || cols <= 0 || rows > INT32_MAX || cols > INT32_MAX || !src_rows) return;
+  // Only the destination inside the bounds is mapped: a huge request costs what it shows.
+  const RasterClip seen = raster_clip_intersect({dc0, dc1, dr0, dr1}, dst_bounds);
+  if (seen.xmin > seen.xmax || seen.ymin > seen.ymax) return;
+  std::vector<int> col_map;
+  source_map(col_map, sc0, sc1, int(cols), seen.xmin - dc0, seen.xmax - dc0);
+  for (int y = seen.ymin; y <= seen.ymax; ++y) {
+    const int sy = raster_ramp_int(sr0, sr1, int(rows), y - dr0);
+    if (sy < 0 || sy >= src_height) continue;
     const uint8_t* src = src_rows[sy];
     uint8_t* dst = dst_rows[y];
-    for (int c = 0; c < cols; ++c) {
-      int x = dc0 + c, sx = col_map[size_t(c)];
-      if (x < dst_bounds.xmin || x > dst_bounds.xmax || sx < 0 || sx >= src_width) continue;
+    for (int x = seen.xmin; x <= seen.xmax; ++x) {
+      const int sx = col_map[size_t(x - seen.xmin)];
+      if (sx < 0 || sx >= src_width) continue;
       if (uint8_t p = src[sx]) dst[x] = p;
     }
   }

@@ -12,8 +12,11 @@ struct RasterClip {
 // The part of two rectangles that both cover (may be empty: xmin > xmax or ymin > ymax).
 RasterClip raster_clip_intersect(const RasterClip& a, const RasterClip& b);
 
-// Cohen-Sutherland: returns 1 when the line lies wholly outside the rectangle, else 0 with
-// the end points moved onto the rectangle (in place).
+// Cohen-Sutherland, as the game's line clipper does it: the end that lies outside moves along
+// the line to the window's edge by a step computed from that end (64-bit products, divisions
+// truncating toward zero). Returns 1 when no part of the line is inside, else 0 with the end
+// points clipped in place; the two ends may come back swapped. An empty rectangle holds no
+// line.
 int raster_clip_line(const RasterClip& clip, int& x1, int& y1, int& x2, int& y2);
 
 // The raw line: a row or column fill when flat, otherwise a Bresenham walk from the upper end
@@ -21,14 +24,25 @@ int raster_clip_line(const RasterClip& clip, int& x1, int& y1, int& x2, int& y2)
 // Every pixel must lie in the picture; callers clip first.
 void raster_line(uint8_t* const* rows, int x1, int y1, int x2, int y2, uint8_t colour);
 
-// Fills n values with an evenly stepped ramp from a to b (truncating), table[0] = a,
-// table[n - 1] = b. Shared by the byte and int ramps of the game.
-int raster_ramp_value(int a, int b, int i, int steps);
+// The game's integer ramps from a toward b over n (d = |b - a|, s its sign):
+//   n <= 1: a;  n = 2: a, b;  d = 0: copies of a;
+//   d <= n: the nearest-integer line (d = n: a, a + s, ...);
+//   n < d < 2n: a walk along the values from both ends, first and last step exactly 1;
+//   d >= 2n: n samples spread evenly over the inclusive range a..b, b itself not written.
+// The int ramp has n + 1 values a..b (n samples when d >= 2n); the byte ramp has n values
+// a..b (d = n: a .. b - s). Each value is computed from the nearer end, so a ramp is the
+// same read from either end. raster_ramp_int_count says how many ints a ramp writes.
+int raster_ramp_int(int a, int b, int n, int i);
+int raster_ramp_byte(int a, int b, int n, int i);
+int raster_ramp_int_count(int a, int b, int n);
+int raster_ramp_byte_count(int a, int b, int n);
 
-// Scaled nearest-neighbour copy of source rows sr0..sr1, columns sc0..sc1 into destination
-// rows dr0..dr1, columns dc0..dc1 (all inclusive). Source pixels of colour 0 leave the
-// destination alone. Destination pixels outside dst_bounds and source positions outside the
-// source picture (src_width x src_height) are skipped.
+// Scaled copy of source rows sr0..sr1, columns sc0..sc1 into destination rows dr0..dr1,
+// columns dc0..dc1 (all inclusive): destination column c takes source column
+// raster_ramp_int(sc0, sc1, columns, c), and rows likewise. Source pixels of colour 0 leave
+// the destination alone. Destination pixels outside dst_bounds and source positions outside
+// the source picture (src_width x src_height) are skipped; only the part inside dst_bounds
+// is worked out, however large the request.
 void raster_scaled_blit(uint8_t* const* dst_rows, const RasterClip& dst_bounds, int dr0, int dr1,
                         int dc0, int dc1, const uint8_t* const* src_rows, int src_width,
                         int src_height, int sr0, int sr1, int sc0, int sc1);

@@ -51,12 +51,11 @@ int read_ini_file() {
       g_home_dir = copy_text(line + 5);
       ++taken;
     } else if (std::strncmp(line, "cdrom=", 6) == 0) {
-      // Without a letter after the '=' there is no root; the entry counts as invalid.
-      if (line[6] != 0) {
-        const char root[4] = {line[6], ':', '\\', 0};
-        std::free(g_cdrom_root);
-        g_cdrom_root = copy_text(root);
-      }
+      // "X:\" with the letter after the '='; without one the root is empty (the working
+      // directory), which is still a root.
+      const char root[4] = {line[6], ':', '\\', 0};
+      std::free(g_cdrom_root);
+      g_cdrom_root = copy_text(line[6] ? root : "");
       ++taken;
     }
   }

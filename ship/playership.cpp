@@ -26,9 +26,10 @@ void set_text(char (&field)[N], const char* text) {
   if (text) std::memcpy(field, text, strnlen(text, N - 1));
 }
 
+// The field keeps N - 1 characters of a text, so that is all a toggle can compare.
 template <size_t N>
 void toggle_text(char (&field)[N], const char* text) {
-  if (text && std::strncmp(field, text, N) == 0)
+  if (text && std::strncmp(field, text, N - 1) == 0)
     std::memset(field, 0, N);
   else
     set_text(field, text);
@@ -367,10 +368,8 @@ ShipSystem* PlayerShip::System(int16_t id) {
 namespace {
 
 // A live pointer is written as a small stable token (the roster slot + 1, or the list's
-// number); a null one as what the last read image held there.
-uint32_t ref(const void* live, uint32_t token, uint32_t image_ref) {
-  return live ? token : image_ref;
-}
+// number), a null one as 0.
+uint32_t ref(const void* live, uint32_t token) { return live ? token : 0; }
 
 }  // namespace
 
@@ -405,7 +404,7 @@ void write_player_ship(ByteWriter& w, const PlayerShip& p) {
   w.u16s(p.pad_counts);
   w.u16(p.pad_space);
   for (int i = 0; i < kRosterSlots; ++i)
-    w.u32(ref(p.roster[i], static_cast<uint32_t>(i + 1), p.roster_image_refs[i]));
+    w.u32(ref(p.roster[i], static_cast<uint32_t>(i + 1)));
   for (const InterceptorRecord& c : p.interceptors) write_interceptor_record(w, c);
   for (const ShipSystem& s : p.systems) write_ship_system(w, s);
   for (const ShuttleRecord& c : p.shuttles) write_shuttle_record(w, c);
@@ -446,9 +445,9 @@ void write_player_ship(ByteWriter& w, const PlayerShip& p) {
   w.u16(p.engineering_counter_a);
   w.u16(p.engineering_counter_b);
   w.u16(p.reserved24248);
-  w.u32(ref(p.command_list, 1, p.command_list_image_ref));
-  w.u32(ref(p.check_list, 2, p.check_list_image_ref));
-  w.u32(ref(p.node_list, 3, p.node_list_image_ref));
+  w.u32(ref(p.command_list, 1));
+  w.u32(ref(p.check_list, 2));
+  w.u32(ref(p.node_list, 3));
   w.bytes(p.bay_interceptor, sizeof p.bay_interceptor);
   w.i16(p.pending_minutes);
   w.u16(p.ship_condition);
@@ -502,7 +501,7 @@ bool read_player_ship(ByteReader& r, PlayerShip& p) {
   r.u16s(p.mine_slots);
   r.u16s(p.pad_counts);
   p.pad_space = r.u16();
-  r.u32s(p.roster_image_refs);
+  r.skip(4 * kRosterSlots);  // the roster's links: made again from the crew lists
   for (InterceptorRecord& c : p.interceptors) read_interceptor_record(r, c);
   for (ShipSystem& s : p.systems) read_ship_system(r, s);
   for (ShuttleRecord& c : p.shuttles) read_shuttle_record(r, c);
@@ -543,9 +542,7 @@ bool read_player_ship(ByteReader& r, PlayerShip& p) {
   p.engineering_counter_a = r.u16();
   p.engineering_counter_b = r.u16();
   p.reserved24248 = r.u16();
-  p.command_list_image_ref = r.u32();
-  p.check_list_image_ref = r.u32();
-  p.node_list_image_ref = r.u32();
+  r.skip(3 * 4);  // the command, check and compartment lists' links
   r.bytes(p.bay_interceptor, sizeof p.bay_interceptor);
   p.pending_minutes = r.i16();
   p.ship_condition = r.u16();

@@ -118,7 +118,7 @@ class PlayerShip {
   void RecalcStorageSpace();
   void TakeStorageSpace(int16_t code, int16_t n);
   void AddCheck(int16_t message);
-  // Loads the player-record files of the current profile slot; 0 when they cannot be read.
+  // Loads the player-record files of the current profile slot: 0 loaded, 1 failed.
   int LoadCurrent();
   // Launches interceptor n (0-3) from its bay.
   void LaunchInterceptor(int16_t n);
@@ -209,13 +209,6 @@ class PlayerShip {
   int32_t deck_timers[kDecks] = {};                // +24300 decontamination timers
   uint8_t filler[4] = {};                          // +24316 pads the data to whole 8-byte blocks
   int32_t checksum = 0;                            // +24320
-
-  // What the last read image held in the pointer fields: written back while a pointer is
-  // null, so that reading and writing an image leaves it unchanged. Not part of the image.
-  uint32_t roster_image_refs[kRosterSlots] = {};
-  uint32_t command_list_image_ref = 0;
-  uint32_t check_list_image_ref = 0;
-  uint32_t node_list_image_ref = 0;
 
  private:
   void ReleaseAll();

@@ -2,6 +2,7 @@
 // in: no commander's files load (every start is a new commander), a launch does nothing.
 #include "playership.h"
 
-int PlayerShip::LoadCurrent() { return 0; }
+// 1: failed, as for a commander without files.
+int PlayerShip::LoadCurrent() { return 1; }
 
 void PlayerShip::LaunchInterceptor(int16_t) {}

@@ -2,12 +2,11 @@
 #include "shipsystem.h"
 
 namespace {
-// A set pointer is written as a small stable token; a null one as the reference that the
-// last read found (0 for a record never read).
+// A set pointer is written as a small stable token, a null one as 0.
 uint32_t node_ref(const ShipSystem& s) {
-  return s.node ? static_cast<uint32_t>(static_cast<uint16_t>(s.node_id)) + 1 : s.node_image_ref;
+  return s.node ? static_cast<uint32_t>(static_cast<uint16_t>(s.node_id)) + 1 : 0;
 }
-uint32_t power_ref(const ShipSystem& s) { return s.power_level ? 1 : s.power_image_ref; }
+uint32_t power_ref(const ShipSystem& s) { return s.power_level ? 1 : 0; }
 }  // namespace
 
 void write_ship_system(ByteWriter& w, const ShipSystem& s) {
@@ -41,9 +40,9 @@ void read_ship_system(ByteReader& r, ShipSystem& s) {
   s.id = r.i16();
   s.type = r.i16();
   s.node = nullptr;  // re-linked by the loader from node_id
-  s.node_image_ref = r.u32();
+  r.skip(4);
   s.node_id = r.i16();
   s.power_level = nullptr;
-  s.power_image_ref = r.u32();
+  r.skip(4);
   r.bytes(s.part_damage, sizeof s.part_damage);
 }

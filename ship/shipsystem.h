@@ -47,11 +47,6 @@ class ShipSystem {
   uint16_t* power_level = nullptr;  // +26 power allocation scaling the output (reference on disk)
   uint8_t part_damage[kPartDamageEntries] = {};  // +30
 
-  // What the last read image held in the two pointer fields; written back while the
-  // pointers are not re-linked, so an image survives a read and write unchanged.
-  uint32_t node_image_ref = 0;
-  uint32_t power_image_ref = 0;
-
   void Init(int16_t id, int16_t type);
   int Condition() const { return condition; }
   void SetCondition(int c);

@@ -26,7 +26,7 @@ uint8_t* g_save_rows[kRowTableEntries] = {};
 ClipWindow g_clip_window = {0, kScreenWidth - 1, 0, kScreenHeight - 1};
 SeeThroughSpan* g_see_through_spans = nullptr;
 int g_see_through_count = 0;
-int g_clipped_line[4] = {};
+int g_clip_line[4] = {};
 
 namespace {
 
@@ -107,9 +107,9 @@ void gl_dither_span(int x1, int x2, int y, int colour) {
 
 int clip_line(int x1, int y1, int x2, int y2) {
   RasterClip c{g_clip_window.xmin, g_clip_window.xmax, g_clip_window.ymin, g_clip_window.ymax};
-  if (raster_clip_line(c, x1, y1, x2, y2)) return 1;
-  g_clipped_line[0] = x1, g_clipped_line[1] = y1, g_clipped_line[2] = x2, g_clipped_line[3] = y2;
-  return 0;
+  int* l = g_clip_line;
+  l[0] = x1, l[1] = y1, l[2] = x2, l[3] = y2;
+  return raster_clip_line(c, l[0], l[1], l[2], l[3]);
 }
 
 void gl_line(int x1, int y1, int x2, int y2, int colour, int clip) {

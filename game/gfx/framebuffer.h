@@ -84,9 +84,10 @@ void gl_unused();
 using PresentHook = int (*)(const uint8_t* pixels, int width, int height);
 void gl_set_present_hook(PresentHook hook);
 
-// The renderer's clipped-line service: clips against the clip window and leaves the end
-// points in g_clipped_line; returns 1 when the line lies wholly outside.
-extern int g_clipped_line[4];
+// The renderer's clipped-line service: clips x1, y1, x2, y2 against the clip window in
+// g_clip_line; returns 1 when no part of the line is inside, else 0 with the clipped end
+// points there (the two ends may come back swapped). gl_line clips the same way.
+extern int g_clip_line[4];
 int clip_line(int x1, int y1, int x2, int y2);
 
 // Scaled copy with colour 0 transparent (rows and columns inclusive) from an image given by its

@@ -46,8 +46,12 @@ void gl_seven_segment(int x, int y, int w, int h, int digit) {
     gl_rect(column - 1, y1, column + 1, y2, colour, 0);
     gl_line(column, y1, column, y2, colour, 0);
   };
-  for (int s = 0; s < 7; ++s) {
-    int colour = (bits >> s) & 1 ? kSegmentLit : kSegmentUnlit;
+  // The unlit segments first, so that where two meet a lit one shows.
+  for (int pass = 0; pass < 14; ++pass) {
+    const int s = pass % 7;
+    const bool lit = (bits >> s) & 1;
+    if (lit != (pass >= 7)) continue;
+    const int colour = lit ? kSegmentLit : kSegmentUnlit;
     switch (s) {
       case 0: across(top + 1, colour); break;
       case 1: down(right - 1, top, y, colour); break;

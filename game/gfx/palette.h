@@ -73,7 +73,8 @@ void palette_apply_climate(const Palette& planet);
 bool read_palette(std::span<const uint8_t> bytes, Palette* out);
 void write_palette(const Palette& palette, uint8_t out[kPaletteBytes]);
 
-// Where a palette's bytes came from: a loose file, or a record of a resource library.
+// Where a palette's bytes came from. The game reads palettes only as files of the data
+// folder ste\; the size check also knows library records, which nothing fetches so far.
 enum class PaletteOrigin { File, Library };
 
 struct PaletteBytes {
@@ -82,8 +83,9 @@ struct PaletteBytes {
   std::vector<uint8_t> bytes;  // at most 768 from a file, the whole record from a library
 };
 
-// Finds a palette by file name ("%s.PAL", "DEFAULT.PAL") in the palette folder of the data
-// or in the resource libraries; false when it is nowhere.
+// Finds a palette file by name ("%s.PAL", "DEFAULT.PAL") in the data folder ste\: the working
+// directory's copy first, then the data path (never in the resource libraries). False when it
+// is in neither.
 bool palette_fetch(const std::string& file_name, PaletteBytes* out);
 
 // Checks fetched bytes: a file shorter than 768 bytes or a record of another size is refused

@@ -1,22 +1,14 @@
-// Byte and int ramps.
+// Byte and int ramps: the rule lives with the rasterising modules, which the stretch shares.
 #include "ramps.h"
 
 #include "raster/raster8.h"
 
 void interpolate_bytes(uint8_t* table, int a, int b, int n) {
-  if (n < 3) {
-    table[0] = uint8_t(a);
-    if (n == 2) table[1] = uint8_t(b);
-    return;
-  }
-  for (int i = 0; i < n; ++i) table[i] = uint8_t(raster_ramp_value(a, b, i, n - 1));
+  const int count = raster_ramp_byte_count(a, b, n);
+  for (int i = 0; i < count; ++i) table[i] = uint8_t(raster_ramp_byte(a, b, n, i));
 }
 
 void interpolate_ints(int* table, int a, int b, int n) {
-  if (n < 3) {
-    table[0] = a;
-    if (n == 2) table[1] = b;
-    return;
-  }
-  for (int i = 0; i <= n; ++i) table[i] = raster_ramp_value(a, b, i, n);
+  const int count = raster_ramp_int_count(a, b, n);
+  for (int i = 0; i < count; ++i) table[i] = raster_ramp_int(a, b, n, i);
 }

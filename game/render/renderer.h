@@ -23,8 +23,21 @@ void planet_init(int radius);
 void planet_free();
 void shockwave_init(int inner, int outer);
 
+// A cockpit view of the current craft (1 forward, 2 left, 3 right, 4 rear): the external
+// camera goes off.
 void select_cockpit_view(int view);
-void set_external_view(int mode, int camera_mode);
+// The external camera on the current craft: preset 0..6 places it (0-4 fixed angles, 5 the
+// craft's target, 6 the selected object of a remote region), camera_mode 1..6 is its mode
+// (7 steps through them).
+void set_external_view(int preset, int camera_mode);
+
+// The external camera as the view calls leave it; the renderer reads it every frame.
+extern int g_external_camera;  // 1 while the external camera is in use
+extern int g_external_view;    // its mode 1..6
+extern int g_camera_distance;  // the eye's distance, thousandths of the viewed object's radius
+extern int g_camera_yaw;       // 16-bit angles of the eye about the viewed object
+extern int g_camera_pitch;
+extern int g_camera_roll;
 
 // The cockpit art to paint next; -1 makes the next cockpit draw paint it again.
 extern int g_cockpit_art;

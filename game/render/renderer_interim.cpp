@@ -1,6 +1,6 @@
 // Interim renderer services until the space renderer is in: pictures load straight from the
 // resource libraries without a texture cache, the animation index finds nothing to index,
-// the sky and the views have nothing to set up.
+// the sky has nothing to set up, and the view calls only set the external camera's state.
 #include <cstring>
 
 #include "bitmap.h"
@@ -42,5 +42,29 @@ void planet_init(int) {}
 void planet_free() {}
 void shockwave_init(int, int) {}
 
-void select_cockpit_view(int) {}
-void set_external_view(int, int) {}
+int g_external_camera = 0;
+int g_external_view = 1;
+int g_camera_distance = 2000;
+int g_camera_yaw = 0;
+int g_camera_pitch = 0;
+int g_camera_roll = 0;
+
+void select_cockpit_view(int) { g_external_camera = 0; }
+
+void set_external_view(int preset, int camera_mode) {
+  struct Angles {
+    int yaw, pitch;
+  };
+  // Presets 0-4: behind, the two sides, ahead and from above. Without targets yet, preset 5
+  // views the current craft as for an unscanned target.
+  static const Angles kPresets[6] = {{16, -1024},     {0x6000, -1024}, {0xa000, -1024},
+                                     {0x8000, -1024}, {0, 0xc400},     {16, -1024}};
+  g_external_camera = 1;
+  g_camera_distance = 2000;
+  if (preset >= 0 && preset <= 5) {
+    g_camera_yaw = kPresets[preset].yaw;
+    g_camera_pitch = kPresets[preset].pitch;
+    if (preset == 5) g_camera_roll = 0;
+  }
+  if (camera_mode != 7) g_external_view = camera_mode;
+}

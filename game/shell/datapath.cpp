@@ -43,7 +43,14 @@ bool read_ini_line(FILE* f, std::string& line) {
     if (c == '\n') return true;
     if (c == '\r') continue;
     line += c == '\t' ? ' ' : char(c);
-    if (line.size() == kIniLineMax) return true;
+    if (line.size() == kIniLineMax) {
+      // A line of exactly the limit keeps its own line end; only a longer one goes on as the
+      // next line.
+      while ((c = std::fgetc(f)) == '\r') {
+      }
+      if (c != '\n' && c != EOF) std::ungetc(c, f);
+      return true;
+    }
   }
   return any;
 }

@@ -18,15 +18,12 @@
 #include "startup_links.h"
 #include "world/world.h"
 
-namespace {
-
-// Loads the current commander's record files; without a record the next game is new.
 void load_current_commander() {
   if (!g_player_ship) {
     g_new_game = 1;
     return;
   }
-  if (!g_player_ship->LoadCurrent()) {
+  if (g_player_ship->LoadCurrent() != 0) {  // 0 loaded, 1 failed
     if (FILE* log = debug_log(1))
       i_fprintf(log, "Loaded player %d, status is %d\n", g_settings[13], g_player_ship->status);
     g_player_ship->Destroy(1);
@@ -37,6 +34,8 @@ void load_current_commander() {
   g_active_screen = g_return_screen;
   if (g_return_screen == kScreenSave) g_active_screen = g_return_screen = kScreenFlight;
 }
+
+namespace {
 
 void run_test_object() {
   g_player_ship->NewCareer(0);

@@ -4,6 +4,11 @@
 // 1 in the full-screen build of the program (set before anything else runs).
 extern int g_fullscreen_build;
 
+// The outer loop's load of the current commander's record files: when they do not load, the
+// record is deleted and the next game is new; when they do, the game goes on at the screen
+// the record was saved on.
+void load_current_commander();
+
 // The game's own main, called by the platform layer with its argument list.
 int game_main(int argc, char** argv);
 

@@ -12,6 +12,7 @@
 #include "i32/input.h"
 #include "keys.h"
 #include "language.h"
+#include "out_of_memory.h"
 #include "raster/fixmath.h"
 #include "render/bitmap.h"
 #include "render/renderer.h"
@@ -59,7 +60,7 @@ constexpr int kMenuBandLeft = 430;
 
 void start_arena_commander() {
   if (g_player_ship) g_player_ship->Destroy(1);
-  g_player_ship = new PlayerShip;
+  g_player_ship = allocate_or_exit("mainmenu", __LINE__, [] { return new PlayerShip; });
   g_player_ship->NewCareer(33);
   g_player_ship->assignment = 21;
   g_player_ship->scenario = 99;

@@ -217,6 +217,14 @@ void reset_switches() {
   g_test_object = nullptr;
 }
 
+void randomise() {
+  crt_srand(4);
+  const int a = crt_rand();
+  (void)crt_rand();
+  crt_srand(static_cast<uint32_t>(a));
+  for (int16_t& w : g_noise_table) w = static_cast<int16_t>(crt_rand());
+}
+
 int init(char** argv) {
   parse_switches(argv);
 
@@ -248,11 +256,7 @@ int init(char** argv) {
   connect_load("connect.dat");
 
   log_line(1, "randomising\n");
-  crt_srand(4);
-  const int a = crt_rand();
-  (void)crt_rand();
-  crt_srand(static_cast<uint32_t>(a));
-  for (int16_t& w : g_noise_table) w = static_cast<int16_t>(crt_rand());
+  randomise();
 
   log_line(1, "gl_open()\n");
   gl_open();
@@ -279,7 +283,7 @@ int init(char** argv) {
   craft_records_prepare();
 
   log_line(2, "new PLAYER\n");
-  g_player_ship = new PlayerShip;
+  g_player_ship = allocate_or_exit("startup", __LINE__, [] { return new PlayerShip; });
   read_setup_cfg();
 
   i_fprintf(stderr, "System files loaded ok\n");

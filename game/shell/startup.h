@@ -49,6 +49,10 @@ int resource_language();
 // The six library file names for a language word 0..4.
 const char* resource_library_name(int language, int n);
 
+// Seeds the run-time generator so that the world's random sequence is the same in every run
+// from here on, and fills the noise table from it.
+void randomise();
+
 int init(char** argv);
 void show_logo();
 int main_menu();

@@ -97,37 +97,62 @@ void set_frequency(SoundChannel& ch, int64_t f) {
   if (ch.buffer) ch.buffer->SetFrequency(static_cast<uint32_t>(f));
 }
 
-// Copies the next part of the sample at the write cursor: the whole buffer or an eighth.
-// A failed lock ends the channel (state free as well, so it cannot stay busy for ever).
-bool channel_fill(SoundChannel& ch, bool whole) {
+// Sample bytes the channel streams: whole frames only, so a loop stays on frame boundaries.
+uint32_t stream_length(const SoundSample& s) {
+  const uint32_t ba = std::max<uint32_t>(s.format.block_align, 1);
+  return s.data_length - s.data_length % ba;
+}
+
+uint8_t silence_of(const SoundSample& s) { return s.format.bits_per_sample == 8 ? 128 : 0; }
+
+// Copies the next part of the sample into the ring at the channel's write position: the whole
+// buffer or an eighth of it, cut to what is left of the sample (a loop starts again from its
+// beginning). A draining once-only stream gets silence instead. Returns the bytes written, or
+// -1 when the lock failed: that ends the channel (state free as well, so it cannot stay busy
+// for ever).
+int64_t channel_fill(SoundChannel& ch, bool whole) {
   SoundSample* s = ch.sample;
-  if (!ch.buffer || !s) return false;
+  if (!ch.buffer || !s) return -1;
   const uint32_t length = ch.buffer_desc.buffer_bytes;
+  const uint32_t total = stream_length(*s);
+  const uint32_t ba = std::max<uint32_t>(s->format.block_align, 1);
   uint32_t chunk = whole ? length : length / 8;
-  if (ch.copy_offset >= s->data_length && ch.loop > 0) ch.copy_offset = 0;
-  const uint32_t left = s->data_length - std::min(ch.copy_offset, s->data_length);
-  chunk = std::min(chunk, left);
-  if (chunk < left && s->format.block_align > 1) chunk -= chunk % s->format.block_align;
-  if (chunk == 0) return true;
+  chunk -= chunk % ba;
+  if (ch.copy_offset >= total && ch.loop > 0) ch.copy_offset = 0;
+  const bool silence = ch.draining;
+  if (!silence) chunk = std::min(chunk, total - std::min(ch.copy_offset, total));
+  if (chunk == 0) return 0;
   void* p1 = nullptr;
   void* p2 = nullptr;
   uint32_t n1 = 0;
   uint32_t n2 = 0;
-  if (ch.buffer->Lock(0, chunk, &p1, &n1, &p2, &n2, kSndLockFromWriteCursor) != kSndOk) {
+  if (ch.buffer->Lock(ch.write_position, chunk, &p1, &n1, &p2, &n2, 0) != kSndOk) {
     ch.buffer.reset();
     ch.state = kChannelFree;
-    return false;
+    return -1;
   }
   n1 = std::min(n1, chunk);
-  n2 = std::min(n2, chunk - n1);
-  std::memcpy(p1, s->data.get() + ch.copy_offset, n1);
-  ch.copy_offset += n1;
-  if (p2 && n2) {
-    std::memcpy(p2, s->data.get() + ch.copy_offset, n2);
-    ch.copy_offset += n2;
+  n2 = p2 ? std::min(n2, chunk - n1) : 0;
+  if (silence) {
+    std::memset(p1, silence_of(*s), n1);
+    if (n2) std::memset(p2, silence_of(*s), n2);
+  } else {
+    std::memcpy(p1, s->data.get() + ch.copy_offset, n1);
+    ch.copy_offset += n1;
+    if (n2) {
+      std::memcpy(p2, s->data.get() + ch.copy_offset, n2);
+      ch.copy_offset += n2;
+    }
   }
   ch.buffer->Unlock(p1, n1, p2, n2);
-  return true;
+  const uint32_t written = n1 + n2;
+  ch.write_position = static_cast<uint32_t>((uint64_t(ch.write_position) + written) % length);
+  ch.queued = std::min<uint32_t>(ch.queued + written, length);
+  if (!silence && ch.streaming_once && ch.copy_offset >= total) {
+    ch.draining = true;
+    ch.data_left = ch.queued;
+  }
+  return written;
 }
 
 bool channel_start(SoundChannel& ch, SoundSample* s) {
@@ -142,6 +167,14 @@ bool channel_start(SoundChannel& ch, SoundSample* s) {
   ch.buffer_desc.buffer_bytes = 2 * s->format.avg_bytes_per_sec;  // two seconds
   ch.buffer_desc.format = &s->format;
   ch.copy_offset = 0;
+  ch.write_position = 0;
+  ch.queued = 0;
+  ch.last_play = 0;
+  ch.draining = false;
+  ch.data_left = 0;
+  // A sample longer than the buffer streams through it, so the buffer must loop even when
+  // the sample plays once.
+  ch.streaming_once = ch.loop <= 0 && stream_length(*s) > ch.buffer_desc.buffer_bytes;
   HostSoundBuffer* b = nullptr;
   if (m->device->CreateSoundBuffer(&ch.buffer_desc, &b) != kSndOk || !b) {
     ch.state = kChannelFree;
@@ -150,13 +183,50 @@ bool channel_start(SoundChannel& ch, SoundSample* s) {
   ch.buffer.reset(b);
   ch.sample = s;
   ch.state = kChannelStarted;
-  if (!channel_fill(ch, true) || !ch.buffer ||
-      ch.buffer->Play(0, 0, ch.loop > 0 ? kSndPlayLooping : 0) != kSndOk) {
+  const bool looping = ch.loop > 0 || ch.streaming_once;
+  if (channel_fill(ch, true) < 0 || !ch.buffer ||
+      ch.buffer->Play(0, 0, looping ? kSndPlayLooping : 0) != kSndOk) {
     ch.buffer.reset();
     ch.state = kChannelFree;
     return false;
   }
   return true;
+}
+
+void channel_stop(SoundChannel& ch) {
+  ch.state = kChannelFree;
+  if (ch.buffer) ch.buffer->Stop();
+  ch.buffer.reset();
+}
+
+// Keeps at least a quarter of the buffer written ahead of play, an eighth at a time. False
+// when the channel ended (a once-only stream that has played its last byte).
+bool channel_refill(SoundChannel& ch) {
+  uint32_t play = 0;
+  uint32_t write = 0;
+  if (ch.buffer->GetCurrentPosition(&play, &write) != kSndOk) return true;
+  const uint32_t length = ch.buffer_desc.buffer_bytes;
+  if (length == 0) return true;
+  const uint32_t played = static_cast<uint32_t>((uint64_t(play) + length - ch.last_play) % length);
+  ch.last_play = play;
+  if (ch.draining) {
+    ch.data_left -= std::min(played, ch.data_left);
+    if (ch.data_left == 0) {
+      channel_stop(ch);
+      return false;
+    }
+  }
+  if (played >= ch.queued) {
+    // Play caught up with what was written (the game did not come by for a while): go on
+    // from where writing is safe.
+    ch.write_position = write % length;
+    ch.queued = static_cast<uint32_t>((uint64_t(write) + length - play) % length);
+  } else {
+    ch.queued -= played;
+  }
+  while (ch.buffer && ch.queued < length / 4)
+    if (channel_fill(ch, false) <= 0) break;
+  return ch.buffer != nullptr;
 }
 
 // Busy test and service: ends a channel whose buffer stopped, refills a playing one.
@@ -168,25 +238,10 @@ bool channel_busy(SoundChannel& ch) {
     if (ch.buffer->GetStatus(&status) != kSndOk) return ch.state == kChannelStarted;
   }
   if (!(status & kSndStatusPlaying)) {
-    ch.state = kChannelFree;
-    ch.buffer->Stop();
-    ch.buffer.reset();
+    channel_stop(ch);
     return false;
   }
-  uint32_t play = 0;
-  uint32_t write = 0;
-  if (ch.buffer->GetCurrentPosition(&play, &write) == kSndOk) {
-    const uint32_t length = ch.buffer_desc.buffer_bytes;
-    uint64_t w = write < play ? static_cast<uint64_t>(write) + length : write;
-    if (w - play <= length / 4) channel_fill(ch, false);
-  }
-  return ch.buffer != nullptr;
-}
-
-void channel_stop(SoundChannel& ch) {
-  ch.state = kChannelFree;
-  if (ch.buffer) ch.buffer->Stop();
-  ch.buffer.reset();
+  return channel_refill(ch);
 }
 
 SoundChannel* take_effects_channel() {
@@ -333,6 +388,10 @@ bool sound_parse_record(std::span<const uint8_t> record, WaveFormat& format,
   *error = nullptr;
   format = WaveFormat{};
   format.format_tag = kWaveFormatPcm;
+  if (record.empty()) {
+    *error = "the record is empty";
+    return false;
+  }
   if (record.size() >= 4 && std::memcmp(record.data(), "RIFF", 4) == 0) {
     WavHeader h;
     if (!read_wav_header(record, h)) {
@@ -379,12 +438,20 @@ SoundSample* sample_find_or_load(const char* name, int* id) {
     }
   }
   std::span<const uint8_t> record;
-  if (!g_fetch(upper.c_str(), &record)) return nullptr;
+  if (!g_fetch(upper.c_str(), &record)) {
+    // Not kept as a sample, so it is looked for again on every use: say so once.
+    if (m->reported.insert(upper).second)
+      i_fprintf(stderr, "Sound sample %s is missing: no record of that name in %s\n", upper.c_str(),
+                sound_library_name().c_str());
+    return nullptr;
+  }
   WaveFormat format;
   std::span<const uint8_t> pcm;
   const char* error = nullptr;
   if (!sound_parse_record(record, format, pcm, &error)) {
-    i_fprintf(stderr, "Sound sample %s refused: %s\n", upper.c_str(), error);
+    if (m->reported.insert(upper).second)
+      i_fprintf(stderr, "Sound sample %s refused: %s (in %s)\n", upper.c_str(), error,
+                sound_library_name().c_str());
     return nullptr;
   }
   auto* s = new (std::nothrow) SoundSample;
@@ -518,8 +585,15 @@ void sound_mixer_update(const int32_t listener[3][4]) {
       delete head;
       continue;
     }
+    SoundSample* voice = sample_find_or_load(head->name, nullptr);
+    if (!voice) {
+      // Missing or refused (and reported once): waiting would block the queue for ever.
+      g_voice_queue = head->next;
+      delete head;
+      continue;
+    }
     speech.volume = kVolumeSpeech;
-    channel_start(speech, sample_find_or_load(head->name, nullptr));
+    channel_start(speech, voice);
     if (channel_busy(speech)) {
       g_voice_queue = head->next;
       delete head;

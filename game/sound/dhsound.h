@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <span>
 #include <string>
 
@@ -73,6 +74,17 @@ struct SoundChannel {
   SoundBufferDesc buffer_desc;
   SoundBufferPtr buffer;
   uint32_t copy_offset = 0;
+  // Streaming, by the channel's own count: the device's write cursor only says where writing
+  // is safe, a few milliseconds ahead of play, so it cannot tell what was already written.
+  uint32_t write_position = 0;  // ring offset of the next chunk
+  uint32_t queued = 0;          // bytes written ahead of the play cursor at the last visit
+  uint32_t last_play = 0;       // the play cursor at the last visit
+  // A sample that plays once but is longer than its buffer streams through a looping buffer;
+  // once its last byte is written the ring is kept silent and the channel ends when
+  // data_left (the sample bytes still to play) runs out.
+  bool streaming_once = false;
+  bool draining = false;
+  uint32_t data_left = 0;
 };
 
 struct SoundManager {
@@ -87,6 +99,7 @@ struct SoundManager {
   int ready = 0;
   SoundSample* samples = nullptr;  // newest first; owned
   std::array<SoundChannel, kSoundChannels> channels;
+  std::set<std::string> reported;  // names already reported missing or refused
 };
 
 struct VoiceEntry {
@@ -128,7 +141,8 @@ void sound_forget_object(const SpaceObject* object);
 void sound_debug_overlay();
 
 // The sample with that name (any case), loaded from library 5 on first use; null when the
-// library has no usable record. The id goes to *id when given.
+// library has no usable record (a missing or refused record is reported once per name).
+// The id goes to *id when given.
 SoundSample* sample_find_or_load(const char* name, int* id);
 
 // Level of a packed volume in hundredths of a decibel (-10000 silent).
@@ -137,13 +151,15 @@ int32_t sound_level_centibels(uint32_t packed);
 int32_t sound_pan_from_position(uint32_t position);
 
 // A sample record: either a RIFF WAV with the canonical 44-byte header or raw 8-bit mono
-// 11025 Hz PCM. On success the format and a view of the PCM bytes inside the record; on
+// 11025 Hz PCM; an empty record is no sample. On success the format and a view of the PCM bytes inside the record; on
 // failure a message and false. Never reads outside the record.
 bool sound_parse_record(std::span<const uint8_t> record, WaveFormat& format,
                         std::span<const uint8_t>& pcm, const char** error);
 
 // Finds a record by name in resource library 5. The bytes stay valid until the next fetch.
 bool sound_fetch_record(const char* name, std::span<const uint8_t>* record);
+// Where sample records are looked for, for messages: the file name of library 5.
+std::string sound_library_name();
 
 // What sound reads of the world and the screen. The game's own table answers by default;
 // tests put a fake in its place.

@@ -108,6 +108,33 @@ TEST_F(ProgramRun, MenuBandClickQuits) {
   EXPECT_EQ(r.exit_code, 0) << r.output;
 }
 
+// The outer loop takes each menu choice to its screen and back to the menu: R the load screen,
+// X the arena commander straight into flight, N a new commander; then Q quits. Every start
+// is a new commander so far (no record files load).
+TEST_F(ProgramRun, EachMenuChoiceReachesItsScreen) {
+  const RunResult r = run("",
+                          "7000 key R\n1500 key Space\n1500 key X\n1500 key Space\n1500 key N\n"
+                          "1500 key Space\n1500 key Q\n");
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  const size_t load = r.output.find("LOAD GAME (NOT BUILT YET)");
+  const size_t flight = r.output.find("FLIGHT (NOT BUILT YET)");
+  const size_t fresh = r.output.find("NEW COMMANDER (NOT BUILT YET)");
+  ASSERT_NE(load, std::string::npos) << r.output;
+  ASSERT_NE(flight, std::string::npos) << r.output;
+  ASSERT_NE(fresh, std::string::npos) << r.output;
+  EXPECT_LT(load, flight);
+  EXPECT_LT(flight, fresh);
+}
+
+// A band is armed by the press and fires on the release: pressed on New Game and released
+// over Quit, it starts a new game.
+TEST_F(ProgramRun, TheBandUnderThePressFiresOnTheRelease) {
+  const RunResult r = run("", "7000 press 500 300\n300 move 500 440\n300 release 500 440\n"
+                              "1500 key Space\n1500 key Q\n");
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  EXPECT_NE(r.output.find("NEW COMMANDER (NOT BUILT YET)"), std::string::npos) << r.output;
+}
+
 TEST_F(ProgramRun, LanguageListExitsWithTen) {
   const RunResult r = run("-L?");
   EXPECT_EQ(r.exit_code, 10) << r.output;

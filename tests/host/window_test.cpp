@@ -1,6 +1,7 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -185,6 +186,33 @@ TEST_F(HostWindow, AltF4DoesNotClose) {
   for (const MSG& m : drain()) EXPECT_NE(m.message, WM_CLOSE);
 }
 
+// Alt down, then a close request without any F4: the desktop took the F4 of Alt+F4. The
+// request comes as that key (down and up, Alt's bit set) and no close follows.
+TEST_F(HostWindow, AltDownCloseNoF4GivesTheF4Key) {
+  key(SDL_SCANCODE_LALT, true, KMOD_LALT);
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = SDL_WINDOWEVENT_CLOSE;
+  SDL_PushEvent(&e);
+  const std::vector<MSG> got = drain();
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_EQ(got[0].message, WM_SYSKEYDOWN);
+  EXPECT_EQ(got[0].wParam, WPARAM(VK_MENU));
+  EXPECT_EQ(got[1].message, WM_SYSKEYDOWN);
+  EXPECT_EQ(got[1].wParam, WPARAM(VK_F4));
+  EXPECT_EQ(scan_of(got[1]), 62);
+  EXPECT_NE(got[1].lParam & (1 << 29), 0) << "context code: Alt held";
+  EXPECT_EQ(got[2].message, WM_SYSKEYUP);
+  EXPECT_EQ(got[2].wParam, WPARAM(VK_F4));
+  EXPECT_EQ(host_async_key_state(VK_F4), 0);
+  // Without Alt the request closes as ever.
+  key(SDL_SCANCODE_LALT, false, 0);
+  SDL_PushEvent(&e);
+  const std::vector<MSG> plain = drain();
+  ASSERT_FALSE(plain.empty());
+  EXPECT_EQ(plain.back().message, WM_CLOSE);
+}
+
 TEST(HostDisplay, PaletteFillAndCopyStayInsideTheImage) {
   const HostRgb green = host_display_palette_entry(10);
   EXPECT_EQ(green.r, 85);
@@ -205,6 +233,21 @@ TEST(HostDisplay, PaletteFillAndCopyStayInsideTheImage) {
   host_display_blit(src, 2, 2, 2, w - 1, -1);  // only the pixel 3 lands
   EXPECT_EQ(host_display_pixel(w - 1, 0), 3);
   host_display_fill_rect(0, 0, w - 1, h - 1, 0);
+}
+
+// Whatever runs at exit may still use the display, however early it was registered.
+TEST(HostDisplayDeathTest, OutlivesWhatRunsAtExit) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        std::atexit([] {
+          host_display_fill_rect(0, 0, 0, 0, 7);
+          std::fprintf(stderr, "pixel %d\n", host_display_pixel(0, 0));
+        });
+        host_display_set_size(640, 480);  // the display's first use comes after
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "pixel 7");
 }
 
 TEST(HostText, DrawsInsideOneCell) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -12,6 +13,33 @@
 #include "i32_test_util.h"
 
 namespace {
+
+// fg keeps its mode, virtual buffers, fonts, justification and cursor for the whole process:
+// every test starts from the windowed build in text mode, with none of them left over.
+class FgState : public ::testing::Test {
+ protected:
+  void SetUp() override { reset(); }
+  void TearDown() override { reset(); }
+  static void reset() {
+    ensure_window();
+    fg_vbclose();
+    for (int h = 0; h < kFgVirtualBuffers; ++h) fg_vbundef(h);
+    for (int h = 1; h <= kFontSlots; ++h) v_ReleaseFont(h);
+    g_video_flag = 0;
+    fg_setmode(3);
+    fgf_justify(-1, -1);
+    fg_move(0, 0);
+  }
+};
+using FgColour = FgState;
+using FgMode = FgState;
+using FgGeometry = FgState;
+using FgVirtualBuffers = FgState;
+using FgImages = FgState;
+using FgPalette = FgState;
+using FgText = FgState;
+using FgMouse = FgState;
+using FgPcx = FgState;
 
 void graphics_mode(int fullscreen_build = 0) {
   ensure_window();
@@ -28,8 +56,9 @@ int count(int colour) {
   return n;
 }
 
-TEST(FgColour, OutOfRangeColoursBecomeZero) {
-  EXPECT_EQ(fg_getcolor(), 46);
+TEST_F(FgColour, OutOfRangeColoursBecomeZero) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::exit(fg_getcolor()), ::testing::ExitedWithCode(46), "");  // at start
   struct {
     int set, get;
   } rows[] = {{12, 12}, {255, 255}, {256, 0}, {-1, 0}, {0, 0}, {1000, 0}};
@@ -39,7 +68,7 @@ TEST(FgColour, OutOfRangeColoursBecomeZero) {
   }
 }
 
-TEST(FgMode, WindowedBuildSwitchesBetweenConsoleAndGraphics) {
+TEST_F(FgMode, WindowedBuildSwitchesBetweenConsoleAndGraphics) {
   EXPECT_EQ(fg_getmode(), 3);
   graphics_mode(0);
   EXPECT_EQ(fg_getmode(), 25);
@@ -54,7 +83,7 @@ TEST(FgMode, WindowedBuildSwitchesBetweenConsoleAndGraphics) {
   EXPECT_EQ(fg_testmode(25, 1) + fg_testmode(3, 1) + fg_testmode(13, 1), 2);
 }
 
-TEST(FgMode, FullScreenBuildStaysInGraphics) {
+TEST_F(FgMode, FullScreenBuildStaysInGraphics) {
   graphics_mode(1);
   EXPECT_EQ(fg_getmode(), 25);
   EXPECT_EQ(g_directdraw_in_use, 1);
@@ -64,7 +93,7 @@ TEST(FgMode, FullScreenBuildStaysInGraphics) {
   EXPECT_EQ(g_directdraw_in_use, 1);
 }
 
-TEST(FgGeometry, RectanglesAndLinesInTheCurrentColour) {
+TEST_F(FgGeometry, RectanglesAndLinesInTheCurrentColour) {
   graphics_mode();
   fg_setcolor(9);
   fg_rect(10, 19, 20, 24);  // minx, maxx, miny, maxy: both ends inclusive
@@ -93,7 +122,7 @@ TEST(FgGeometry, RectanglesAndLinesInTheCurrentColour) {
   EXPECT_EQ(fg_getmaxy(), 479);
 }
 
-TEST(FgVirtualBuffers, HandlesAreLimitedAndChecked) {
+TEST_F(FgVirtualBuffers, HandlesAreLimitedAndChecked) {
   std::vector<uint8_t> memory(64);
   EXPECT_EQ(fg_vbdefine(memory.data(), 8, 0), -1);
   EXPECT_EQ(fg_vbdefine(memory.data(), 0, 8), -1);
@@ -125,7 +154,7 @@ TEST(FgVirtualBuffers, HandlesAreLimitedAndChecked) {
   }
 }
 
-TEST(FgVirtualBuffers, EraseAndCopyStayInsideTheBuffer) {
+TEST_F(FgVirtualBuffers, EraseAndCopyStayInsideTheBuffer) {
   std::vector<uint8_t> memory(6 * 4 + 8, 0xEE);
   const int h = fg_vbdefine(memory.data(), 6, 4);
   fg_erase();  // the display is the target: nothing
@@ -152,7 +181,7 @@ TEST(FgVirtualBuffers, EraseAndCopyStayInsideTheBuffer) {
               "fgemu/copy_to_vb\\(\\): display as target not implemented");
 }
 
-TEST(FgVirtualBuffers, PasteShowsTheBlockWithItsBottomRowOnY) {
+TEST_F(FgVirtualBuffers, PasteShowsTheBlockWithItsBottomRowOnY) {
   graphics_mode();
   constexpr int kW = 320, kH = 330;
   std::vector<uint8_t> memory(kW * kH);
@@ -184,7 +213,7 @@ TEST(FgVirtualBuffers, PasteShowsTheBlockWithItsBottomRowOnY) {
               "fgemu/copy_to_vb\\(\\): display as source");
 }
 
-TEST(FgImages, BottomUpImagesSitOnTheCursor) {
+TEST_F(FgImages, BottomUpImagesSitOnTheCursor) {
   graphics_mode();
   // A 3 x 2 image stored bottom-up: the first row is the bottom one.
   const uint8_t image[] = {1, 2, 3, 4, 0, 6};
@@ -216,7 +245,7 @@ TEST(FgImages, BottomUpImagesSitOnTheCursor) {
   EXPECT_EQ(fg_imagesiz(30, 20), 600);
 }
 
-TEST(FgImages, ImagesPartlyOffTheDisplayAreClipped) {
+TEST_F(FgImages, ImagesPartlyOffTheDisplayAreClipped) {
   graphics_mode();
   std::vector<uint8_t> image(50 * 40, 5);
   struct {
@@ -243,7 +272,7 @@ TEST(FgImages, ImagesPartlyOffTheDisplayAreClipped) {
   EXPECT_EQ(out[10], 0);
 }
 
-TEST(FgImages, InvertReversesRowsOfAnyLength) {
+TEST_F(FgImages, InvertReversesRowsOfAnyLength) {
   for (int width : {1, 5, 3000}) {
     std::vector<uint8_t> b(width * 3);
     for (int r = 0; r < 3; ++r) std::fill(b.begin() + r * width, b.begin() + (r + 1) * width, r + 1);
@@ -254,7 +283,7 @@ TEST(FgImages, InvertReversesRowsOfAnyLength) {
   }
 }
 
-TEST(FgImages, WithoutTheWorkSurfaceTransfersAreFatal) {
+TEST_F(FgImages, WithoutTheWorkSurfaceTransfersAreFatal) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   uint8_t b[4] = {};
   EXPECT_EXIT(fg_putimage(b, 2, 2), ::testing::ExitedWithCode(1), "fgemu/putimage\\(\\): no bufDC!");
@@ -263,8 +292,9 @@ TEST(FgImages, WithoutTheWorkSurfaceTransfersAreFatal) {
   fg_putimage(b, 0, 2);  // a 0 size returns before the check
 }
 
-TEST(FgImages, ImageBufferKeepsACopy) {
-  EXPECT_EQ(fg_imagebuf_data(), nullptr);
+TEST_F(FgImages, ImageBufferKeepsACopy) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::exit(fg_imagebuf_data() ? 4 : 3), ::testing::ExitedWithCode(3), "");  // none at start
   const uint8_t data[3] = {1, 2, 3};
   fg_imagebuf(data, 3);
   EXPECT_EQ(fg_imagebuf_size(), 3u);
@@ -274,7 +304,7 @@ TEST(FgImages, ImageBufferKeepsACopy) {
   EXPECT_EQ(fg_imagebuf_data()[0], 0);
 }
 
-TEST(FgPalette, SetDacsKeepsEntry255WhiteAndDetectsEightBitData) {
+TEST_F(FgPalette, SetDacsKeepsEntry255WhiteAndDetectsEightBitData) {
   graphics_mode();
   std::vector<uint8_t> rgb(96 * 3);
   for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<uint8_t>(i % 60);
@@ -311,7 +341,7 @@ TEST(FgPalette, SetDacsKeepsEntry255WhiteAndDetectsEightBitData) {
   EXPECT_EQ(dac[0], 63);
 }
 
-TEST(FgPalette, ThePaletteReachesTheWindow) {
+TEST_F(FgPalette, ThePaletteReachesTheWindow) {
   graphics_mode();
   const uint8_t rgb[3] = {10, 20, 30};
   fg_setdacs(77, 1, rgb);
@@ -322,7 +352,7 @@ TEST(FgPalette, ThePaletteReachesTheWindow) {
   EXPECT_EQ(host_display_palette_entry(255).r, 255);
 }
 
-TEST(FgText, JustificationPlacesTheText) {
+TEST_F(FgText, JustificationPlacesTheText) {
   fg_move(100, 200);
   struct {
     int xj, yj, width, height;
@@ -350,7 +380,7 @@ TEST(FgText, JustificationPlacesTheText) {
   EXPECT_EQ(fg_getypos(), 216);
 }
 
-TEST(FgText, CanvasInkGoesIntoTheActiveBuffer) {
+TEST_F(FgText, CanvasInkGoesIntoTheActiveBuffer) {
   graphics_mode();
   VSurface* canvas = fgf_text_canvas();
   ASSERT_NE(canvas, nullptr);
@@ -382,7 +412,7 @@ TEST(FgText, CanvasInkGoesIntoTheActiveBuffer) {
   EXPECT_EQ(small, std::vector<uint8_t>(15, 9));
 }
 
-TEST(FgMouse, ReadsTheWindowsMouse) {
+TEST_F(FgMouse, ReadsTheWindowsMouse) {
   ensure_window();
   g_mouse_x = 123;
   g_mouse_y = 45;
@@ -413,7 +443,7 @@ int define_test_font() {
   return fgf_define(data.data(), static_cast<unsigned>(data.size()));
 }
 
-TEST(FgText, PrintsOnTheDisplayAtTheJustifiedPlace) {
+TEST_F(FgText, PrintsOnTheDisplayAtTheJustifiedPlace) {
   graphics_mode();
   ASSERT_GT(define_test_font(), 0);
   EXPECT_EQ(fgf_width("AAB", 2), 6);
@@ -439,9 +469,22 @@ TEST(FgText, PrintsOnTheDisplayAtTheJustifiedPlace) {
   EXPECT_EQ(host_display_pixel(97, 51), 7);  // right edge on the cursor, top row below it
   EXPECT_EQ(host_display_pixel(98, 52), 2);
   EXPECT_EQ(host_display_pixel(96, 51), 2);
+
+  // Colour 0 is drawn opaque: the text's whole box goes black, its edges no further.
+  host_display_fill_rect(0, 0, 639, 479, 2);
+  fg_setcolor(0);
+  fgf_justify(-1, -1);
+  fg_move(100, 50);
+  fgf_printc("AA", 2);
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 6; ++c) EXPECT_EQ(host_display_pixel(100 + c, 47 + r), 0) << r << "," << c;
+  EXPECT_EQ(host_display_pixel(99, 47), 2);
+  EXPECT_EQ(host_display_pixel(106, 50), 2);
+  EXPECT_EQ(host_display_pixel(100, 46), 2);
+  EXPECT_EQ(host_display_pixel(100, 51), 2);
 }
 
-TEST(FgText, PrintsIntoTheActiveBufferWithoutItsBackground) {
+TEST_F(FgText, PrintsIntoTheActiveBufferWithoutItsBackground) {
   graphics_mode();
   ASSERT_GT(define_test_font(), 0);
   std::vector<uint8_t> b(10 * 6, 9);
@@ -477,7 +520,7 @@ std::vector<uint8_t> tiny_pcx(uint8_t version) {
   return file;
 }
 
-TEST(FgPcx, LoadsTheImageBufferIntoTheActiveBuffer) {
+TEST_F(FgPcx, LoadsTheImageBufferIntoTheActiveBuffer) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EQ(fg_loadpcx("", 0), 1);  // no image buffer
   EXPECT_EXIT(fg_loadpcx("LOGO.PCX", 0), ::testing::ExitedWithCode(1),

@@ -9,10 +9,15 @@ namespace {
 
 class Keys : public ::testing::Test {
  protected:
+  // The queues, the held modifiers and the mouse live for the whole process: each test
+  // starts with them empty, released and at rest.
   void SetUp() override {
     ensure_window();
     win_GetWinEvents();
+    host_reset_input();
     c_ResetKeyQueues();
+    g_shift_held = g_ctrl_held = g_alt_held = g_keypad_char = 0;
+    g_mouse_x = g_mouse_y = g_mouse_buttons = 0;
   }
   // Everything waiting in the two queues, through the readers that pump.
   static std::vector<int> chars() {
@@ -73,16 +78,42 @@ TEST_F(Keys, EveryPressFillsBothQueues) {
   }
 }
 
+// The F4 press arrived (full screen, or a desktop that does not take it): one Alt+F4 key,
+// and the close request that may follow is not a second one.
 TEST_F(Keys, AltF4DoesNotCloseTheWindow) {
-  push_key(SDL_SCANCODE_LALT, true, KMOD_LALT);
-  push_key(SDL_SCANCODE_F4, true, KMOD_LALT);
-  push_window_close();  // what the window manager sends for Alt+F4
-  win_GetWinEvents();   // would end the process if the close were taken
-  EXPECT_TRUE(host_window_exists(g_main_window));
-  push_key(SDL_SCANCODE_F4, false, KMOD_LALT);
-  push_key(SDL_SCANCODE_LALT, false, 0);
-  EXPECT_EQ(chars(), (std::vector<int>{0, 62 + 45}));
-  EXPECT_EQ(codes(), (std::vector<int>{code(2, 62, 0)}));
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto run = [] {
+    push_key(SDL_SCANCODE_LALT, true, KMOD_LALT);
+    push_key(SDL_SCANCODE_F4, true, KMOD_LALT);
+    push_window_close();
+    win_GetWinEvents();
+    push_key(SDL_SCANCODE_F4, false, KMOD_LALT);
+    push_key(SDL_SCANCODE_LALT, false, 0);
+    const bool ok = host_window_exists(g_main_window) &&
+                    chars() == std::vector<int>{0, 62 + 45} &&
+                    codes() == std::vector<int>{code(2, 62, 0)};
+    std::exit(ok ? 3 : 4);
+  };
+  EXPECT_EXIT(run(), ::testing::ExitedWithCode(3), "");
+}
+
+// A Linux desktop keeps the F4 of Alt+F4 and sends a close request instead: with Alt held,
+// that request is the Alt+F4 key (command key 262 in flight), and the window stays.
+// A taken close would end the process with code 0 inside the pump, so the run goes in a
+// child process that reports its findings by its own exit code.
+TEST_F(Keys, AltDownThenCloseWithoutF4IsTheAltF4Key) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto run = [] {
+    push_key(SDL_SCANCODE_LALT, true, KMOD_LALT);
+    push_window_close();
+    win_GetWinEvents();
+    push_key(SDL_SCANCODE_LALT, false, 0);
+    const bool ok = host_window_exists(g_main_window) && c_GetKeyState(62) == 0 &&
+                    chars() == std::vector<int>{0, 62 + 45} &&
+                    codes() == std::vector<int>{code(2, 62, 0)} && g_alt_held == 0;
+    std::exit(ok ? 3 : 4);
+  };
+  EXPECT_EXIT(run(), ::testing::ExitedWithCode(3), "");
 }
 
 TEST_F(Keys, TheCloseBoxEndsTheProcessWithCodeZeroAtTheNextPump) {
@@ -111,6 +142,24 @@ TEST_F(Keys, FifteenWaitingKeysArriveInOrderAndASixteenthIsDropped) {
   // Room again once read.
   push_chord({SDL_SCANCODE_H});
   EXPECT_EQ(chars(), (std::vector<int>{'h'}));
+}
+
+// An extended key puts two entries into the character queue: with room for only one, it puts
+// none, so the next key's character is not read as a scan code.
+TEST_F(Keys, AnExtendedKeyGoesInWholeOrNotAtAll) {
+  const SDL_Scancode letters[] = {SDL_SCANCODE_Q, SDL_SCANCODE_W, SDL_SCANCODE_E, SDL_SCANCODE_R,
+                                  SDL_SCANCODE_T, SDL_SCANCODE_Y, SDL_SCANCODE_U, SDL_SCANCODE_I,
+                                  SDL_SCANCODE_O, SDL_SCANCODE_P, SDL_SCANCODE_A, SDL_SCANCODE_S,
+                                  SDL_SCANCODE_D, SDL_SCANCODE_F};
+  for (SDL_Scancode sc : letters) push_chord({sc});  // 14 of 15 places taken
+  push_chord({SDL_SCANCODE_UP});                       // needs two: dropped
+  std::vector<int> got = chars();
+  ASSERT_EQ(got.size(), 14u);
+  EXPECT_EQ(got.back(), 'f');
+  push_chord({SDL_SCANCODE_UP});
+  push_chord({SDL_SCANCODE_G});
+  EXPECT_EQ(chars(), (std::vector<int>{0, 72, 'g'}));
+  codes();
 }
 
 TEST_F(Keys, EmptyQueuesAndGetchAfterAnArrow) {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "i32/mfs.h"
 
@@ -43,6 +46,7 @@ TEST(MfsKey, ComparisonIgnoresLetterCaseOnly) {
 }
 
 TEST(MfsDeathTest, LibraryIdsOutside1To16AreFatal) {
+  MfsCloseAll();
   for (int id : {0, 17, -1}) {
     EXPECT_EXIT(MfsFindEntry(id, "FOO.PCX"), ::testing::ExitedWithCode(10),
                 "Bad thread id in MfsFindEntry\\(" + std::to_string(id) + ", \"FOO.PCX\"\\)");
@@ -59,17 +63,65 @@ TEST(MfsDeathTest, DerefWithoutCacheIsFatalAndNullSlotIsNull) {
   EXPECT_EXIT(DerefLink(1, &slot), ::testing::ExitedWithCode(10), "DerefLink without any cache memory!");
 }
 
+// A new-format library image of one record.
+std::vector<uint8_t> one_record_library(const char* name, const std::vector<uint8_t>& data) {
+  std::vector<uint8_t> out;
+  auto u16 = [&](uint32_t v) {
+    out.push_back(uint8_t(v));
+    out.push_back(uint8_t(v >> 8));
+  };
+  auto u32 = [&](uint32_t v) {
+    u16(v & 0xFFFF);
+    u16(v >> 16);
+  };
+  const uint32_t directory = uint32_t(kMfsNewHeaderSize + data.size());
+  u16(1);
+  u32(directory);
+  u32(kMfsMagic);
+  out.insert(out.end(), data.begin(), data.end());
+  u32(kMfsNewHeaderSize);
+  const MfsKey key = MfsNameKey(name);
+  out.insert(out.end(), key.begin(), key.begin() + 12);
+  u16(0);
+  u16(0);
+  return out;
+}
+
 TEST(Mfs, CacheIsAtLeast256Kb) {
   MfsCloseAll();
-  EXPECT_NE(MfsSetLimits(1, 0), nullptr);
+  ASSERT_NE(MfsSetLimits(1, 0), nullptr);
+  EXPECT_EQ(MfsCacheSize(), 256u * 1024);
+  // The largest record a read takes fills it to its last byte.
+  std::vector<uint8_t> big(kMfsMaxRecordSize);
+  for (size_t i = 0; i < big.size(); ++i) big[i] = uint8_t(i * 7);
+  std::vector<uint8_t> image = one_record_library("BIG.DAT", big);
+  const int id = MfsOpenLibraryStream(0, fmemopen(image.data(), image.size(), "rb"), "big.res");
+  ASSERT_EQ(id, 1);
+  MfsSlot* slot = MfsFindEntry(id, "BIG.DAT");
+  ASSERT_NE(slot, nullptr);
+  const uint8_t* data = DerefLink(id, slot);
+  ASSERT_EQ(slot->size, kMfsMaxRecordSize);
+  EXPECT_EQ(std::memcmp(data, big.data(), big.size()), 0);
+  EXPECT_NE(MfsSetLimits(300, 0), nullptr);
+  EXPECT_EQ(MfsCacheSize(), 300u * 1024);
   MfsFreeCache();
+  EXPECT_EQ(MfsCacheSize(), 0u);
   EXPECT_EQ(DerefLink(1, nullptr), nullptr);
+  MfsCloseAll();
 }
 
 TEST(Mfs, MissingLibraryGives0AndTheSlotIsReused) {
   MfsCloseAll();
   EXPECT_EQ(MfsOpenLibrary(0, "no_such_library.res"), 0);
   EXPECT_EQ(MfsOpenCount(), 0);
+  // The next library that opens takes the place the missing one did not.
+  std::vector<uint8_t> image = one_record_library("ONE.DAT", {1, 2, 3});
+  EXPECT_EQ(MfsOpenLibraryStream(0, fmemopen(image.data(), image.size(), "rb"), "one.res"), 1);
+  EXPECT_EQ(MfsOpenLibrary(0, "no_such_library.res"), 0);
+  EXPECT_EQ(MfsOpenLibraryStream(0, fmemopen(image.data(), image.size(), "rb"), "two.res"), 2);
+  EXPECT_EQ(MfsOpenCount(), 2);
+  EXPECT_STREQ(MfsLibraryName(Get_Mfs_Lib(2)), "two.res");
+  MfsCloseAll();
 }
 
 TEST(Mfs, OpensTheSixStarterLibraries) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -137,8 +138,14 @@ TEST(SurfaceLock, RefusesWhatItCannotLock) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   v_SurfaceDesc d{};
   EXPECT_EQ(v_SurfaceLock(nullptr), 0);
-  d.flags = VFLG_BACKBUFFER | VFLG_WRITEACCESS;
-  EXPECT_EQ(v_SurfaceLock(&d), 0);  // no mode set yet: no back buffer
+  // Before any mode there is no back buffer: seen in a process of its own, as other tests of
+  // this program have set modes.
+  auto before_any_mode = [] {
+    v_SurfaceDesc back{};
+    back.flags = VFLG_BACKBUFFER | VFLG_WRITEACCESS;
+    std::exit(v_SurfaceLock(&back) == 0 ? 3 : 4);
+  };
+  EXPECT_EXIT(before_any_mode(), ::testing::ExitedWithCode(3), "");
   ensure_window();
   v_SetDesktopForTest(1024, 768, 32, 1);
   v_InitVideo(6);

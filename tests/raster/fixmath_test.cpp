@@ -132,9 +132,9 @@ TEST_F(FixMath, VecLengthAndDot) {
   EXPECT_EQ(vec_dot(0x10000, 0, 0, 0x8000, 0, 0), 0x7FFFFFFF);  // high word 0, low word 2^31
   EXPECT_EQ(vec_dot(-0x10000, 0, 0, 0x10000, 0, 0), INT32_MIN);
   EXPECT_EQ(vec_dot(-0x20000, 0, 0, 0x10000, 0, 0), INT32_MIN + 1);
-  EXPECT_EQ(vec_dot(INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN) > 0 ||
-                vec_dot(INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN) < 0,
-            true);  // the 64-bit sum wraps without trapping
+  // The 64-bit sum 3 x 2^62 wraps to -2^62 without trapping: high word -2^30, so the result
+  // is -0x80000000 + (2^30 - 1).
+  EXPECT_EQ(vec_dot(INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN), -0x40000001);
   EXPECT_EQ(vec_dot_negative(Vec3{1, 0, 0}, Vec3{-1, 0, 0}), 1);
   EXPECT_EQ(vec_dot_fixed(kFixedOne30, 0, 0, kFixedOne30, 0, 0), kFixedOne30 - 3);
   Vec3 x{kFixedOne30, 0, 0}, y{0, kFixedOne30, 0};
@@ -196,6 +196,29 @@ TEST_F(FixMath, InverseSineAndCosine) {
   EXPECT_NEAR(fixed_acos(half), 0x10000 / 6, 2);
   EXPECT_EQ(fixed_acos(-half), fixed_acos(half));  // the sign of a cosine is not used
   EXPECT_NEAR(fixed_asin(INT32_MIN), -0x4000, 32);  // the extreme negative does not overflow
+}
+
+// A quarter turn of the identity by each axis, by the rotation formulas: c = 0, s = 2^31 - 1,
+// so 2 hi(2^30 s) = 2^30 - 2 lands in the turned columns with the formula's sign.
+TEST_F(FixMath, QuarterTurnOfEachAxis) {
+  constexpr int32_t one = kFixedOne30, k = (1 << 30) - 2;
+  struct Row {
+    void (*rotate)(Matrix34*, int32_t);
+    int32_t want[3][3];
+  } rows[] = {
+      {matrix_rotate_x, {{one, 0, 0}, {0, 0, k}, {0, -k, 0}}},
+      {matrix_rotate_y, {{0, 0, -k}, {0, one, 0}, {k, 0, 0}}},
+      {matrix_rotate_z, {{0, k, 0}, {-k, 0, 0}, {0, 0, one}}},
+  };
+  for (size_t n = 0; n < 3; ++n) {
+    Matrix34 m;
+    matrix_identity(&m);
+    m.m[2][3] = 42;
+    rows[n].rotate(&m, 0x4000);
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 3; ++c) EXPECT_EQ(m.m[r][c], rows[n].want[r][c]) << "axis " << n << " [" << r << "][" << c << "]";
+    EXPECT_EQ(m.m[2][3], 42);
+  }
 }
 
 TEST_F(FixMath, AxisRotationsTurnTheColumns) {

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "raster/palconv.h"
 #include "raster/raster8.h"
 
-TEST(RasterClipLine, OutcodeCases) {
+// The outside end moves along the line by a step computed from that end, truncated; an end
+// inside goes second, so the ends may come back swapped.
+TEST(RasterClipLine, MovesTheOutsideEndFromItself) {
   const RasterClip clip{0, 99, 0, 49};
   struct Case {
     int x1, y1, x2, y2;
@@ -13,22 +16,32 @@ TEST(RasterClipLine, OutcodeCases) {
     int ex1, ey1, ex2, ey2;
   } cases[] = {
       {10, 10, 20, 20, 0, 10, 10, 20, 20},        // inside: unchanged
-      {-10, 5, 10, 5, 0, 0, 5, 10, 5},            // left end cut
-      {50, -20, 50, 80, 0, 50, 0, 50, 49},        // both ends cut
+      {-10, 5, 10, 5, 0, 0, 5, 10, 5},            // left end cut, the inside end kept
+      {50, -20, 50, 80, 0, 50, 49, 50, 0},        // top end cut, then the ends swap
       {200, 200, 300, 210, 1, 0, 0, 0, 0},        // wholly outside
-      {-5, -5, -1, 60, 1, 0, 0, 0, 0},            // left of the window
-      {-10, -10, 109, 109, 0, 0, 0, 49, 49},      // diagonal through a corner
+      {-5, -5, -1, 60, 1, 0, 0, 0, 0},            // wholly left of the window
+      {-10, -10, 109, 109, 0, 49, 49, 0, 0},      // diagonal through two corners
+      // y = 27 + (99 - 130)(20 - 27) / (30 - 130) = 27 - 2.17 -> 25 (from the other end: 24)
+      {30, 20, 130, 27, 0, 99, 25, 30, 20},
+      // x = 69 + (49 - 153)(17 - 69) / (47 - 153) = 69 - 51.02 -> 18 (from the other end: 17)
+      {17, 47, 69, 153, 0, 18, 49, 17, 47},
+      // Both ends cut: below first, then the right edge.
+      {-1, -11, 123, 60, 0, 99, 47, 18, 0},
   };
   for (const Case& c : cases) {
     int x1 = c.x1, y1 = c.y1, x2 = c.x2, y2 = c.y2;
     ASSERT_EQ(raster_clip_line(clip, x1, y1, x2, y2), c.outside) << c.x1 << "," << c.y1;
     if (!c.outside) {
-      EXPECT_EQ(x1, c.ex1);
-      EXPECT_EQ(y1, c.ey1);
-      EXPECT_EQ(x2, c.ex2);
-      EXPECT_EQ(y2, c.ey2);
+      EXPECT_EQ(std::vector<int>({x1, y1, x2, y2}), std::vector<int>({c.ex1, c.ey1, c.ex2, c.ey2}))
+          << c.x1 << "," << c.y1 << " " << c.x2 << "," << c.y2;
     }
   }
+  // An empty window holds nothing (the ends would otherwise swing between its edges).
+  int x1 = 5, y1 = 5, x2 = 6, y2 = 6;
+  EXPECT_EQ(raster_clip_line({10, 0, 0, 49}, x1, y1, x2, y2), 1);
+  // Far-off ends do not overflow.
+  x1 = INT32_MIN, y1 = INT32_MIN, x2 = INT32_MAX, y2 = INT32_MAX;
+  EXPECT_EQ(raster_clip_line(clip, x1, y1, x2, y2), 0);
 }
 
 TEST(RasterScaledBlit, ColourZeroIsTransparentAndBoundsHold) {
@@ -38,18 +51,32 @@ TEST(RasterScaledBlit, ColourZeroIsTransparentAndBoundsHold) {
   std::vector<uint8_t> dst(6 * 4, 99);
   std::vector<uint8_t*> rows;
   for (int y = 0; y < 4; ++y) rows.push_back(dst.data() + 6 * y);
-  // Two rows take source rows 0 and 3; four columns take the 4-step ramp 0..3: 0, 0, 1, 2.
+  // Two rows take source rows 0 and 3; four columns take the ramp over 0..3: 0, 1, 1, 2.
   // The fourth column lands outside the 6-wide picture and is skipped.
   raster_scaled_blit(rows.data(), {0, 5, 0, 3}, 1, 2, 3, 6, src, 4, 4, 0, 3, 0, 3);
   const uint8_t expect[4][6] = {{99, 99, 99, 99, 99, 99},
-                                {99, 99, 99, 99, 99, 1},   // source 0 leaves 99
-                                {99, 99, 99, 12, 12, 13},
+                                {99, 99, 99, 99, 1, 1},   // source 0 leaves 99
+                                {99, 99, 99, 12, 13, 13},
                                 {99, 99, 99, 99, 99, 99}};
   for (int y = 0; y < 4; ++y)
     for (int x = 0; x < 6; ++x) EXPECT_EQ(dst[size_t(6 * y + x)], expect[y][x]) << x << "," << y;
   // Source positions outside the source picture are skipped too.
   raster_scaled_blit(rows.data(), {0, 5, 0, 3}, 0, 0, 0, 1, src, 4, 4, 0, 0, 2, 9);
   EXPECT_EQ(dst[0], 2);
+}
+
+// A stretch far larger than the picture works out only the part it shows, with the columns
+// the whole ramp would give them: two million columns over source 0..3 put the picture's
+// columns just before the middle on source 1 and those after it on source 2.
+TEST(RasterScaledBlit, AHugeStretchCostsOnlyWhatItShows) {
+  uint8_t src_px[4] = {10, 11, 12, 13};
+  const uint8_t* src[1] = {src_px};
+  std::vector<uint8_t> dst(6, 99);
+  uint8_t* rows[1] = {dst.data()};
+  raster_scaled_blit(rows, {0, 5, 0, 0}, -1000000000, 1000000000, -999999, 1000000, src, 4, 1, 0, 0,
+                     0, 3);
+  EXPECT_EQ(dst[0], 11);
+  for (int x = 2; x < 6; ++x) EXPECT_EQ(dst[size_t(x)], 12) << x;
 }
 
 TEST(PaletteConversion, MatchesLookupForOddWidthAndPitch) {

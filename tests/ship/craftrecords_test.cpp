@@ -5,6 +5,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "host/crt.h"
 #include "image_diff.h"
@@ -63,9 +64,7 @@ TEST(ShipSystemImage, LayoutAndRoundTrip) {
                    {14, 2, [](S& s) { s.repair_kind = 0x0102; }},
                    {16, 2, [](S& s) { s.id = 0x0203; }},
                    {18, 2, [](S& s) { s.type = 0x0405; }},
-                   {20, 4, [](S& s) { s.node_image_ref = 0x11223344; }},
                    {24, 2, [](S& s) { s.node_id = 0x0102; }},
-                   {26, 4, [](S& s) { s.power_image_ref = 0x55667788; }},
                    {30, 21, [](S& s) { for (auto& d : s.part_damage) d = 9; }}},
                   kShipSystemImageSize, write_ship_system);
 
@@ -73,15 +72,35 @@ TEST(ShipSystemImage, LayoutAndRoundTrip) {
   s.Init(130, 70);
   s.condition = 42;
   s.part_damage[20] = 3;
-  uint16_t level = 7;
-  s.SetPowerLevel(&level);  // a live pointer is written as a token, read back as that token
   const ShipSystem back = round_trip(s, write_ship_system, read_ship_system);
   EXPECT_EQ(back.id, 130);
   EXPECT_EQ(back.type, 70);
   EXPECT_EQ(back.condition, 42);
   EXPECT_EQ(back.node_id, -1);
+}
+
+// The compartment (+20) and power level (+26) links: a live one is a token (the compartment's
+// id + 1, or 1), a null one 0, whatever an image read before held there.
+TEST(ShipSystemImage, LinksAreTokensOrZero) {
+  ShipSystem s;
+  s.Init(130, 70);
+  uint16_t level = 7;
+  s.SetPowerLevel(&level);
+  s.node = reinterpret_cast<ShipNode*>(&level);  // only its presence is written
+  s.node_id = 4;
+  auto image = image_of(s, write_ship_system);
+  EXPECT_EQ(std::vector<uint8_t>(image.begin() + 20, image.begin() + 30),
+            (std::vector<uint8_t>{5, 0, 0, 0, 4, 0, 1, 0, 0, 0}));
+  std::fill(image.begin() + 20, image.begin() + 24, 0xEE);  // stale tokens of another run
+  std::fill(image.begin() + 26, image.begin() + 30, 0xEE);
+  ByteReader in(image);
+  ShipSystem back;
+  read_ship_system(in, back);
+  EXPECT_EQ(back.node, nullptr);
   EXPECT_EQ(back.power_level, nullptr);
-  EXPECT_NE(back.power_image_ref, 0u);
+  image = image_of(back, write_ship_system);
+  EXPECT_EQ(std::vector<uint8_t>(image.begin() + 20, image.begin() + 30),
+            (std::vector<uint8_t>{0, 0, 0, 0, 4, 0, 0, 0, 0, 0}));
 }
 
 TEST(CraftImages, InterceptorLayout) {
@@ -338,6 +357,21 @@ TEST(CraftPatchUp, RaisesToFifty) {
   EXPECT_EQ(s.systems[2].Condition(), 50);
   EXPECT_EQ(s.systems[3].Condition(), 60);
   EXPECT_EQ(s.reactor_charge, 50);
+}
+
+// The draws of a minute's mining, in their order: amount, slot, the mineral of an empty slot,
+// then the repair chance. Three minutes from seed 12345 (worked out by the generator's rule).
+TEST(Drone, MiningDrawsInItsOrder) {
+  crt_srand(12345);
+  DroneRecord d;
+  d.Init();
+  d.state = kCraftDeployed;
+  d.location = 3;
+  d.condition = 50;
+  for (int minute = 0; minute < 3; ++minute) d.Mine();
+  EXPECT_EQ(std::vector<int>(d.minerals, d.minerals + kDroneSlots), (std::vector<int>{9999, 9999, 82, 85, 9999}));
+  EXPECT_EQ(std::vector<int>(d.amounts, d.amounts + kDroneSlots), (std::vector<int>{0, 0, 3, 10, 0}));
+  EXPECT_EQ(d.condition, 51);
 }
 
 TEST(Drone, MiningKeepsMineralsDistinctAndHoldBounded) {

@@ -14,6 +14,7 @@
 #include "ship/crew.h"
 #include "ship/databases.h"
 #include "ship/playership.h"
+#include "ship/scrambler.h"
 #include "ship/screennumbers.h"
 #include "ship/shipnode_interim.h"
 
@@ -146,19 +147,22 @@ TEST_F(PlayerShipTest, ImageOfANewCareer) {
   for (int loc = 0; loc < kMarketLocations; ++loc) EXPECT_LE(le32(image, 23483 + 4 * loc), 32766u);
 }
 
+// The record's checksum is the scrambler's byte sum over the data before the filler: a byte
+// changed at either end of that span moves it, the filler and the checksum field do not.
 TEST_F(PlayerShipTest, ChecksumCoversTheDataBeforeTheFiller) {
   auto p = NewCareer(7);
-  auto image = Image(*p);
-  uint32_t sum = 0;
-  for (int i = 0; i < kPlayerChecksumSpan; ++i) sum += image[i];
-  p->checksum = static_cast<int32_t>(sum);
-  p->filler[0] = 0x5A;  // outside the span: the stored sum still holds
-  image = Image(*p);
-  EXPECT_EQ(le32(image, kPlayerChecksumOffset), sum);
-  EXPECT_EQ(image[24316], 0x5A);
-  uint32_t again = 0;
-  for (int i = 0; i < kPlayerChecksumSpan; ++i) again += image[i];
-  EXPECT_EQ(again, sum);
+  auto checksum = [&] {
+    auto image = Image(*p);
+    return scramble_checksum(image.data(), kPlayerDataSize);
+  };
+  const int32_t base = checksum();
+  p->name[0] = static_cast<char>(p->name[0] + 2);  // +0, the first byte summed
+  EXPECT_EQ(checksum(), base + 2);
+  p->deck_timers[3] += 0x01000000;  // +24315, the last byte summed
+  EXPECT_EQ(checksum(), base + 3);
+  p->filler[0] = 0x5A;  // +24316
+  p->checksum = 0x01020304;
+  EXPECT_EQ(checksum(), base + 3);
 }
 
 // Fields that other code names by their offset in the record: each named member must lie
@@ -175,7 +179,6 @@ TEST_F(PlayerShipTest, FieldsNamedByOffsetElsewhere) {
       {70, 2, "scenario steps", [](PlayerShip& p) { p.scenario_steps = 0x0102; }},
       {72, 4, "career points", [](PlayerShip& p) { p.career_points = 0x01020304; }},
       {82, 4, "game clock", [](PlayerShip& p) { p.clock = 0x01020304; }},
-      {1620, 4, "roster slot 0", [](PlayerShip& p) { p.roster_image_refs[0] = 0x01020304; }},
       {2568 + 842, 2, "interceptor 0 state", [](PlayerShip& p) { p.interceptors[0].state = 0x0103; }},
       {2568 + 850, 2, "interceptor 0 mission", [](PlayerShip& p) { p.interceptors[0].mission = 0x0102; }},
       {5984 + 51 * 29, 4, "tractor beam system 29", [](PlayerShip& p) { p.systems[29].repair_start = 0x01020304; }},
@@ -222,7 +225,23 @@ TEST_F(PlayerShipTest, ReadAfterWriteGivesTheSameRecordAndImage) {
   ByteReader in(image);
   ASSERT_TRUE(read_player_ship(in, b));
   EXPECT_EQ(in.remaining(), 0u);
-  EXPECT_EQ(Image(b), image);
+  // Everything but the run-time links comes back; the links are not read, and a record
+  // without them writes 0 where they were: the roster's (+1620) and the three lists' (+24250).
+  const auto again = Image(b);
+  ASSERT_EQ(again.size(), image.size());
+  size_t differing = 0;
+  for (size_t i = 0; i < image.size(); ++i) {
+    if (again[i] == image[i]) continue;
+    ++differing;
+    ASSERT_EQ(again[i], 0) << "at +" << i;
+  }
+  EXPECT_GT(differing, 0u);
+  for (size_t i = 1620; i < 1620 + 4 * kRosterSlots; ++i) ASSERT_EQ(again[i], 0) << "at +" << i;
+  for (size_t i = 24250; i < 24262; ++i) ASSERT_EQ(again[i], 0) << "at +" << i;
+  PlayerShip once_more;
+  ByteReader in_again(again);
+  ASSERT_TRUE(read_player_ship(in_again, once_more));
+  EXPECT_EQ(Image(once_more), again);
   EXPECT_STREQ(b.CommanderName(), "<AVAILABLE>");
   EXPECT_EQ(b.commander_id, a->commander_id);
   EXPECT_EQ(b.Clock(), kNewCareerClock);
@@ -262,6 +281,31 @@ TEST_F(PlayerShipTest, ReadAfterWriteGivesTheSameRecordAndImage) {
   ByteReader short_in(image.data(), image.size() - 10);
   PlayerShip c;
   EXPECT_FALSE(read_player_ship(short_in, c));
+}
+
+// A new career draws for the crew, then the ship's 81 market seeds (the first draws of the
+// new ship: from seed 1 the first seed is 40), then whatever placing the crew takes, and last
+// the three parts of the commander's id.
+TEST_F(PlayerShipTest, NewCareerDrawsInItsOrder) {
+  crt_srand(1);
+  PlayerShip ship;
+  ship.InitNewShip();
+  EXPECT_EQ(ship.market_seed[0], 40);
+
+  crt_srand(77);
+  PlayerShip steps;
+  steps.CreateCrew();
+  const uint32_t after_crew = crt_rand_state();
+  steps.InitNewShip();
+  const uint32_t after_ship = crt_rand_state();
+  auto p = NewCareer(77);
+  crt_srand(after_crew);
+  for (int loc = 0; loc < kMarketLocations; ++loc)
+    ASSERT_EQ(p->market_seed[loc], crt_rand() * 32767 / 32768) << loc;
+  crt_srand(after_ship);
+  int id = 10000;
+  for (int i = 0; i < 3; ++i) id += crt_rand() * 30000 / 32768;
+  EXPECT_EQ(p->commander_id, id);
 }
 
 TEST_F(PlayerShipTest, NewCareerInvariants) {
@@ -452,6 +496,11 @@ TEST_F(PlayerShipTest, NavigationNames) {
   p->ToggleDestination("VEGA");
   p->ToggleDestination("RIGEL");
   EXPECT_STREQ(p->Destination(), "RIGEL");
+  // A name longer than the field is kept cut, and the same name toggles it off again.
+  p->ToggleDestination("ALPHA-CENTAURI");
+  EXPECT_STREQ(p->Destination(), "ALPHA-CENTA");
+  p->ToggleDestination("ALPHA-CENTAURI");
+  EXPECT_STREQ(p->Destination(), "");
   p->ClearDestination();
   EXPECT_STREQ(p->Destination(), "");
 

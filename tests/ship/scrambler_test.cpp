@@ -159,11 +159,15 @@ TEST(TextLineReader, NeedsCrLfAndAtMost255Characters) {
       }
     }
   }
-  MemFile f(bytes_of("[SCENARIO]\r\nNAME=One\r\nBROKEN\nNAME=Two\r\n"));
+  // "BROKEN" ends in a CR without its LF: that bad line ends the search, although a matching
+  // line follows; the next search goes on after it and finds that line.
+  MemFile f(bytes_of("[SCENARIO]\r\nNAME=One\r\nBROKEN\rX\r\nNAME=Two\r\n"));
   TextLineReader r;
   r.Attach(f.f);
   EXPECT_STREQ(r.FindLine("NAME="), "NAME=One");
-  EXPECT_EQ(r.FindLine("NAME="), nullptr);  // the bad line ends the search
+  EXPECT_EQ(r.FindLine("NAME="), nullptr);
+  EXPECT_FALSE(r.AtEnd());
+  EXPECT_STREQ(r.FindLine("NAME="), "NAME=Two");
   r.Rewind();
   EXPECT_STREQ(r.FindLine("[SC"), "[SCENARIO]");
 }

@@ -107,7 +107,7 @@ TEST_F(InWorkDir, IniReaderRules) {
       {"[KESTRAVO]\nhome=h\n[NEXT]\ncdrom=D\n", nullptr, nullptr,
        "Invalid cdrom= entry in KESTRAVO.INI"},
       {"[KESTRAVO]\nHOME=h\nCDROM=D\n", nullptr, nullptr, "Invalid cdrom= entry in KESTRAVO.INI"},
-      {"[KESTRAVO]\ncdrom=\nhome=h\n", nullptr, nullptr, "Invalid cdrom= entry in KESTRAVO.INI"},
+      {"[KESTRAVO]\ncdrom=\nhome=h\n", "h", "", nullptr},  // an empty root is a root
       {"[kestravo]\nhome=h\ncdrom=D\n", nullptr, nullptr, "KESTRAVO.INI missing [KESTRAVO]"},
       // Only two key lines are taken: the third is not read.
       {"[KESTRAVO]\nhome=a\nhome=b\ncdrom=D\n", nullptr, nullptr,

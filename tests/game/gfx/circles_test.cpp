@@ -2,7 +2,9 @@
 
 #include <cstring>
 #include <set>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "clear_frame_fixture.h"
 #include "gfx/circles.h"
@@ -59,6 +61,34 @@ TEST_F(CirclesTest, EveryDiscRowIsVisitedOnce) {
 TEST_F(CirclesTest, CircleOfRadiusZeroIsTheCentre) {
   circle_draw(10, 10, 0, 3);
   EXPECT_EQ(pixels_of(3), (std::set<std::pair<int, int>>{{10, 10}}));
+}
+
+// The midpoint walk's own pixels, row by row from the top ('#' set), for radii 3 and 5.
+TEST_F(CirclesTest, CirclesOfTheMidpointWalk) {
+  struct Case {
+    int r;
+    std::vector<std::string> rows;
+  } cases[] = {
+      {3, {"..###..", ".#...#.", "#.....#", "#.....#", "#.....#", ".#...#.", "..###.."}},
+      {5, {"...#####...", "..#.....#..", ".#.......#.", "#.........#", "#.........#", "#.........#",
+           "#.........#", "#.........#", ".#.......#.", "..#.....#..", "...#####..."}},
+  };
+  for (const Case& c : cases) {
+    std::memset(g_frame_buffer, 0, kFrameBufferBytes);
+    circle_draw(50, 60, c.r, 3);
+    std::vector<std::string> rows;
+    for (int y = 60 - c.r - 1; y <= 60 + c.r + 1; ++y) {
+      std::string row;
+      for (int x = 50 - c.r; x <= 50 + c.r; ++x) row += g_screen_rows[y][x] == 3 ? '#' : '.';
+      rows.push_back(row);
+    }
+    std::vector<std::string> want = c.rows;  // with a blank row above and below
+    const std::string blank(size_t(2 * c.r + 1), '.');
+    want.insert(want.begin(), blank);
+    want.push_back(blank);
+    EXPECT_EQ(rows, want) << "r " << c.r;
+    EXPECT_EQ(pixels_of(3).size(), size_t(c.r == 3 ? 16 : 28)) << "nothing outside the box";
+  }
 }
 
 TEST_F(CirclesTest, CircleIsSymmetricAndOnTheRadius) {

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "clear_frame_fixture.h"
@@ -8,6 +14,8 @@
 #include "gfx/framebuffer.h"
 #include "host/crt.h"
 #include "render/animwork.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -73,6 +81,25 @@ TEST_F(EffectsTest, NoiseFollowsThePatternTable) {
   gl_static_noise(600, 470, 700, 490);  // outside the buffer: nothing
 }
 
+// Sparse mode (seed 4: the second draw is not divisible by 6): a row shows a streak only when
+// its draw is divisible by 10, from a drawn start for a drawn length. With every pattern bit
+// set, the streaks are the covered spans: 40 wide over 20 rows gives rows 6, 9 and 19.
+TEST_F(EffectsTest, SparseNoiseStreaksOnSomeRows) {
+  for (int i = 0; i < kNoiseTableWords; ++i) g_noise_table[i] = int16_t(0xFFFF);
+  crt_srand(4);
+  gl_static_noise(100, 100, 139, 119);
+  struct Streak {
+    int row, start, length;
+  } streaks[] = {{6, 20, 19}, {9, 2, 23}, {19, 11, 3}};
+  for (int y = 99; y <= 120; ++y)
+    for (int x = 99; x <= 140; ++x) {
+      bool set = false;
+      for (const Streak& s : streaks)
+        set = set || (y == 100 + s.row && x >= 100 + s.start && x < 100 + s.start + s.length);
+      EXPECT_EQ(g_screen_rows[y][x], set ? kNoiseColour : 0) << x << "," << y;
+    }
+}
+
 TEST_F(EffectsTest, RollAlone) {
   const int h = 10;
   paint_rows(h);
@@ -90,9 +117,10 @@ TEST_F(EffectsTest, SqueezeAloneAndItsRandomSkip) {
   seed_for_squeeze(true);
   gl_interference(10, 20, 17, 31, &roll, &squeeze);
   EXPECT_EQ(squeeze, 4);
-  // m = min(5, 12 / 6) = 2: rows 4-8 take work rows 0, 2, 4, 7, 9 of the 5-step ramp to 12.
+  // m = min(5, 12 / 6) = 2: rows 4-8 take work rows 0, 2, 4, 7, 10, the five samples of the
+  // ramp over 0..12.
   EXPECT_EQ(row_colours(h),
-            (std::vector<int>{0, 0, 0, 0, 100, 102, 104, 107, 109, 0, 0, 0}));
+            (std::vector<int>{0, 0, 0, 0, 100, 102, 104, 107, 110, 0, 0, 0}));
 
   paint_rows(h);
   seed_for_squeeze(false);
@@ -120,7 +148,27 @@ TEST_F(EffectsTest, BadRectanglesAreLeftAlone) {
   gl_interference(10, 10, 20, 20, nullptr, &squeeze);
   EXPECT_EQ(roll, 3);
   EXPECT_EQ(squeeze, 3);
-  gl_screenshot();  // writes nothing whether or not the folder exists
+}
+
+// The screenshot is a stub: with or without the PICS folder it writes no file and leaves the
+// picture as it was.
+TEST_F(EffectsTest, ScreenshotWritesNothing) {
+  const fs::path old = fs::current_path();
+  const fs::path dir = fs::path(testing::TempDir()) / ("vork_shot_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  fs::current_path(dir);
+  std::memset(g_screen_rows[7] + 3, 42, 5);
+  std::vector<uint8_t> before(g_frame_buffer, g_frame_buffer + kFrameBufferBytes);
+  gl_screenshot();
+  fs::create_directory("PICS");
+  gl_screenshot();
+  const bool empty = fs::is_empty("PICS");
+  const bool only_pics = std::distance(fs::directory_iterator("."), fs::directory_iterator()) == 1;
+  fs::current_path(old);
+  fs::remove_all(dir);
+  EXPECT_TRUE(empty);
+  EXPECT_TRUE(only_pics);
+  EXPECT_TRUE(std::equal(before.begin(), before.end(), g_frame_buffer));
 }
 
 }  // namespace

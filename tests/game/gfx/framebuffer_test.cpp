@@ -110,9 +110,9 @@ TEST_F(FrameBufferTest, ClippedLinesAndBoxes) {
   gl_clear(0);
   gl_rect(25, 25, 60, 30, 5, 1);  // right side cut away
   EXPECT_EQ(set_pixels(), join({row_run(25, 40, 25), row_run(25, 40, 30), column_run(25, 25, 30)}));
+  // The left end moves to x 20; then the ends swap and the right one moves to x 40.
   EXPECT_EQ(clip_line(0, 30, 100, 30), 0);
-  EXPECT_EQ(g_clipped_line[0], 20);
-  EXPECT_EQ(g_clipped_line[2], 40);
+  EXPECT_EQ(std::vector<int>(g_clip_line, g_clip_line + 4), (std::vector<int>{40, 30, 20, 30}));
   EXPECT_EQ(clip_line(0, 0, 10, 10), 1);
 }
 
@@ -225,10 +225,11 @@ TEST_F(FrameBufferTest, ImageCopies) {
   EXPECT_EQ(0, std::memcmp(twice->rows[3], expect_row3, 8));
 
   // Stretch 8x4 onto 4 rows x 4 columns at the bottom-right corner, half below the screen.
-  // Rows take 0, 0, 1, 2 and columns 0, 1, 3, 5 (4-step ramps of 0..3 and 0..7).
+  // Rows take 0, 1, 1, 2 (nearest integers of the ramp 0..3) and columns 0, 1, 3, 6 (the
+  // ramp 0..7 walked from both ends).
   gl_clear(9);
   gl_stretch_image(478, 481, 636, 639, 0, 3, 0, 7, twice);
-  const uint8_t expect_478[4] = {9, 9, 1, 2};  // colour 0 leaves the screen's 9
+  const uint8_t expect_478[4] = {9, 9, 1, 3};  // colour 0 leaves the screen's 9
   EXPECT_EQ(0, std::memcmp(g_screen_rows[478] + 636, expect_478, 4));
   EXPECT_EQ(0, std::memcmp(g_screen_rows[479] + 636, expect_478, 4));
   EXPECT_EQ(g_screen_rows[477][639], 9);
@@ -276,23 +277,19 @@ TEST_F(FrameBufferTest, GreyPanelCorners) {
   expect_nothing_past_picture();
 }
 
-TEST(Ramps, ShortAndLongRamps) {
-  int ints[12] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
-  interpolate_ints(ints, 7, 9, 1);
-  EXPECT_EQ(ints[0], 7);
-  EXPECT_EQ(ints[1], -1);
-  interpolate_ints(ints, 7, 9, 2);
-  EXPECT_EQ(ints[1], 9);
-  EXPECT_EQ(ints[2], -1);
-  interpolate_ints(ints, 0, 10, 11);
-  EXPECT_EQ(ints[0], 0);
-  EXPECT_EQ(ints[11], 10);
-  EXPECT_EQ(ints[5], 4);  // 50 / 11
-  uint8_t bytes[8] = {};
-  interpolate_bytes(bytes, 3, 3, 8);
-  for (uint8_t b : bytes) EXPECT_EQ(b, 3);
-  interpolate_bytes(bytes, 16, 23, 8);
-  for (int i = 0; i < 8; ++i) EXPECT_EQ(bytes[i], 16 + i);
+// A bitmap that cannot be allocated ends the program through the out-of-memory exit rather than
+// an exception nobody catches.
+TEST(BitmapDeathTest, AFailedAllocationEndsThroughOutOfMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer's operator new ends the program itself";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "the address sanitizer's operator new ends the program itself";
+#endif
+#endif
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(bitmap_create(1 << 30, 1 << 30, "huge", 0), ::testing::ExitedWithCode(10),
+              "Memory allocation failed at bitmap, line [0-9]+");
 }
 
 }  // namespace

@@ -42,6 +42,9 @@ TEST_F(GaugesTest, SevenSegmentDigits) {
   // Box 100-120 x 100-140; the middle pixel of each segment, in bit order.
   const int probe[7][2] = {{110, 101}, {119, 110}, {119, 130}, {110, 139},
                            {101, 130}, {101, 110}, {110, 120}};
+  // Joints of the outline: x, y and the segments that meet there.
+  const int joints[6][3] = {{119, 101, 0x03}, {119, 120, 0x46}, {119, 139, 0x0C},
+                            {101, 139, 0x18}, {101, 120, 0x70}, {101, 101, 0x21}};
   struct Case {
     int digit;
     unsigned lit;
@@ -52,6 +55,10 @@ TEST_F(GaugesTest, SevenSegmentDigits) {
     for (int s = 0; s < 7; ++s)
       EXPECT_EQ(g_screen_rows[probe[s][1]][probe[s][0]], (c.lit >> s) & 1 ? 79 : 64)
           << "digit " << c.digit << " segment " << s;
+    // Where segments meet, a lit one shows over an unlit one.
+    for (const auto& j : joints)
+      EXPECT_EQ(g_screen_rows[j[1]][j[0]], (c.lit & unsigned(j[2])) ? 79 : 64)
+          << "digit " << c.digit << " joint " << j[0] << "," << j[1];
     EXPECT_EQ(g_screen_rows[99][110], 0);
     EXPECT_EQ(g_screen_rows[120][121], 0);
   }

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include "gfx/framebuffer.h"
 #include "gfx/gfx_links.h"
 #include "host/hostdisplay.h"
+#include "host/hostwindow.h"
 #include "i32/fgemu.h"
 #include "i32/video.h"
 #include "i32/winmain.h"
@@ -18,14 +20,35 @@ void open_window() {
   v_SetDesktopForTest(1024, 768, 32, 1);
 }
 
-TEST(GfxLinks, NoFrameIsPresentedBeforeTheGraphicsMode) {
-  open_window();
-  std::vector<uint8_t> frame(640 * 480, 3);
-  EXPECT_EQ(gfx_present_frame(frame.data(), 640, 480), 0);
+// The window these tests open would take the console output that other tests of this program
+// read from the standard streams: it goes again afterwards, as when the video layer replaces
+// it (so no quit follows), with fg back in text mode.
+class GfxLinks : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    if (!g_main_window) return;
+    fg_setmode(3);
+    g_window_being_replaced = 1;
+    host_destroy_window(g_main_window);
+    g_main_window = 0;
+    g_display_dc = 0;
+    host_reset_input();
+  }
+};
+
+// Seen in a process of its own: other tests of this program set the graphics mode.
+TEST_F(GfxLinks, NoFrameIsPresentedBeforeTheGraphicsMode) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto first_frame = [] {
+    open_window();
+    std::vector<uint8_t> frame(640 * 480, 3);
+    std::exit(gfx_present_frame(frame.data(), 640, 480) == 0 ? 3 : 4);
+  };
+  EXPECT_EXIT(first_frame(), ::testing::ExitedWithCode(3), "");
 }
 
 // The frame buffer's picture reaches the window through the palette the game set.
-TEST(GfxLinks, PresentedFrameShowsThroughTheGamePalette) {
+TEST_F(GfxLinks, PresentedFrameShowsThroughTheGamePalette) {
   open_window();
   gl_open();
   gfx_set_mode(25);

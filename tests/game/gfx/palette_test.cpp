@@ -196,8 +196,10 @@ TEST_F(PaletteTest, DaylightLevels) {
   EXPECT_EQ(g_palette.entry[240].r, 45);
   EXPECT_EQ(g_palette.entry[240].g, 45);
   EXPECT_EQ(g_palette.entry[240].b, 60);
-  EXPECT_EQ(g_palette.entry[250].r, 45 + 18 * 10 / 11);
-  EXPECT_EQ(g_palette.entry[250].g, 45 + 15 * 10 / 11);
+  // The sky ramps of 11 steps over 18 and 15 values are walked from both ends: their last
+  // step is exactly 1.
+  EXPECT_EQ(g_palette.entry[250].r, 63 - 1);
+  EXPECT_EQ(g_palette.entry[250].g, 60 - 1);
   for (int e = 251; e <= 254; ++e) EXPECT_EQ(std::memcmp(&g_palette.entry[e], &g_palette.entry[250], 3), 0);
   // Ground ramps run from their anchor towards the sky colour.
   PaletteRgb a = numbered(9).entry[214];
@@ -211,6 +213,19 @@ TEST_F(PaletteTest, DaylightLevels) {
   EXPECT_EQ(g_dacs_calls.back()[0], 160);
   EXPECT_EQ(g_dacs_calls.back()[1], 95);
   EXPECT_EQ(g_dacs_calls.back()[2 + 3 * 40], g_palette.entry[200].r * 60 / 64);
+
+  // The grey columns 16-63 of the ramp table are built again for the new level. Their last
+  // nine targets are entries 215-223 whatever the palette: row 32 runs through all 48
+  // targets, row 63 holds targets 46 and 47 (entries 222 and 223), half and half.
+  std::memset(g_shade_table_a, 0, sizeof g_shade_table_a);
+  g_daylight_level = -1;
+  ASSERT_EQ(palette_daylight_at(500), 1);
+  EXPECT_EQ(g_shade_table_a[32][16 + 39], 215);
+  EXPECT_EQ(g_shade_table_a[32][63], 223);
+  EXPECT_EQ(g_shade_table_a[63][16], 222);
+  EXPECT_EQ(g_shade_table_a[63][39], 222);
+  EXPECT_EQ(g_shade_table_a[63][40], 223);
+  EXPECT_EQ(g_shade_table_a[63][63], 223);
 }
 
 TEST_F(PaletteTest, FogAndBrightnessTieRules) {
@@ -268,7 +283,8 @@ TEST_F(PaletteTest, ClimatePalette) {
   for (int i = 240; i < 255; ++i) EXPECT_EQ(std::memcmp(&g_palette.entry[i], &game.entry[i], 3), 0);
   EXPECT_EQ(g_palette.entry[255].r, 63);
   EXPECT_EQ(g_shade_table_a[32][255], 223);
-  EXPECT_EQ(g_shade_table_a[32][230], 224 + 15 * 6 / 31);  // 32 columns onto 224-239
+  // 32 columns onto 224-239: column 6 is nearest to 224 + 6 x 15 / 31 = 226.9.
+  EXPECT_EQ(g_shade_table_a[32][230], 227);
   EXPECT_EQ(g_shade_table_a[0][191], 160);
   EXPECT_EQ(g_shade_table_a[63][160], 191);
 }

@@ -72,6 +72,14 @@ TEST(Ini, VeryLongLinesAreCutAt1023) {
   auto paths = paths_of(ini);
   ASSERT_EQ(paths.size(), 1u);
   EXPECT_EQ(paths[0].size(), 1023u - 6 + 1);  // the line's value plus the backslash
+  // A line of exactly 1023 characters ends at its own line break: the next line is read.
+  for (const char* end : {"\n", "\r\n"}) {
+    ini = "[KESTRAVO]\nCDROM=/" + std::string(1023 - 7, 'a') + end + "CDROM=/b\n";
+    paths = paths_of(ini);
+    ASSERT_EQ(paths.size(), 2u) << end;
+    EXPECT_EQ(paths[0].size(), 1023u - 6 + 1);
+    EXPECT_EQ(paths[1], "/B\\");
+  }
 }
 
 TEST_F(DataPaths, LocalFilesWinAndMatchWithoutRegardToCase) {
@@ -136,7 +144,13 @@ TEST_F(DataPaths, LocalCopiesReachTheResourceLibraries) {
 TEST_F(DataPaths, FailuresEndTheProgram) {
   EXPECT_EXIT(data_paths_init(), ::testing::ExitedWithCode(255), "Could not open kestravo.ini");
   write_ini("[KESTRAVO]\nCDROM=/no/such/folder\n");
-  EXPECT_EXIT(data_paths_init(), ::testing::ExitedWithCode(1), "");
+  // These lines go to the standard output; the child sends it where the death test looks.
+  auto unreachable = [] {
+    dup2(STDERR_FILENO, STDOUT_FILENO);
+    data_paths_init();
+  };
+  EXPECT_EXIT(unreachable(), ::testing::ExitedWithCode(1),
+              "CDROM path: '/NO/SUCH/FOLDER\\\\'\n(.|\n)*Cannot access the CDROM");
 }
 
 TEST(ShutdownDeathTest, ResourceFatalExitRunsTheQuickShutdown) {

@@ -4,6 +4,7 @@
 #include "host/joystick.h"
 #include "i32/input.h"
 #include "i32/winmain.h"
+#include "render/renderer.h"
 #include "shell/keys.h"
 
 namespace {
@@ -118,22 +119,46 @@ TEST_F(JoystickTest, NewPressesAndButtonFourHeldAcrossAHat) {
   EXPECT_EQ(g_joystick.previous_hat1, 3);
 }
 
+// Each direction of the view hat picks an external camera preset (forward 2, right 5, back 1,
+// left 3) in mode 1; pushing the same way again goes back to the cockpit.
 TEST_F(JoystickTest, ViewHatTogglesBackToTheCockpitOnASecondPush) {
+  struct Row {
+    uint32_t word;
+    int yaw;  // of the preset the direction picks
+  } rows[] = {{3, 0xa000}, {7, 16}, {11, 0x6000}, {15, 0x8000}};
+  for (const Row& r : rows) {
+    g_external_camera = 0;
+    g_external_view = 4;
+    g_camera_yaw = -1;
+    g_joystick.last_view = 4;
+    g_joystick.DecodeButtons(0);
+    g_joystick.DecodeButtons(r.word);
+    joystick_buttons_update();
+    EXPECT_EQ(g_external_camera, 1) << r.word;
+    EXPECT_EQ(g_external_view, 1) << r.word;
+    EXPECT_EQ(g_camera_yaw, r.yaw) << r.word;
+    EXPECT_EQ(g_joystick.last_view, int(r.word >> 2)) << r.word;
+  }
+  g_joystick.DecodeButtons(0);
   g_joystick.DecodeButtons(3);  // view hat forward
   joystick_buttons_update();
   EXPECT_EQ(g_joystick.last_view, 0);
+  g_camera_yaw = -1;
   g_joystick.DecodeButtons(3);  // held: no second change
   joystick_buttons_update();
-  EXPECT_EQ(g_joystick.last_view, 0);
+  EXPECT_EQ(g_camera_yaw, -1);
   g_joystick.DecodeButtons(0);  // centred
   joystick_buttons_update();
   g_joystick.DecodeButtons(3);  // the same way again: back to the cockpit
   joystick_buttons_update();
   EXPECT_EQ(g_joystick.last_view, 4);
+  EXPECT_EQ(g_external_camera, 0);
   g_joystick.DecodeButtons(0);
   g_joystick.DecodeButtons(7);  // another direction: its external view
   joystick_buttons_update();
   EXPECT_EQ(g_joystick.last_view, 1);
+  EXPECT_EQ(g_external_camera, 1);
+  g_external_camera = 0;
 }
 
 TEST_F(JoystickTest, RestValuesDeflectionAndThrottle) {

@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "gfx/effects.h"
 #include "gfx/framebuffer.h"
+#include "host/crt.h"
+#include "shell/game_main.h"
 #include "shell/keys.h"
 #include "shell/language.h"
 #include "shell/out_of_memory.h"
@@ -177,6 +180,20 @@ TEST_F(StartupTest, LanguageSwitchesAndTheLibraryChoice) {
   EXPECT_STREQ(resource_library_name(0, 4), "DH3LIB5A.RES");
 }
 
+// Whatever the clock seeded before, the start-up's randomising gives the same noise table and
+// the same sequence after it: seed 4, its first draw as the new seed, 97 draws.
+TEST_F(StartupTest, TheNoiseTableIsTheSameInEveryRun) {
+  std::vector<uint32_t> states;
+  for (uint32_t clock : {1u, 1700000000u}) {
+    crt_srand(clock);
+    randomise();
+    EXPECT_EQ(std::vector<int>(g_noise_table, g_noise_table + 4), (std::vector<int>{205, 31600, 14807, 17250}));
+    EXPECT_EQ(g_noise_table[kNoiseTableWords - 1], 4402);
+    states.push_back(crt_rand_state());
+  }
+  EXPECT_EQ(states[0], states[1]);
+}
+
 TEST_F(StartupTest, MenuBandsHaveExclusiveEdges) {
   gl_open();
   struct Case {
@@ -224,6 +241,32 @@ TEST_F(StartupTest, MenuKeys) {
   g_player_ship = saved;
 }
 
+// X: a new commander in profile slot 33, posted to the arena in an interceptor, who goes
+// straight into flight.
+TEST_F(StartupTest, TheArenaCommandersRecord) {
+  PlayerShip* saved = g_player_ship;
+  use_starter_databases();
+  g_player_ship = nullptr;
+  g_new_game = 1;
+  g_active_screen = g_return_screen = 0;
+  EXPECT_EQ(main_menu_key(kScanX), kMenuContinue);
+  ASSERT_NE(g_player_ship, nullptr);
+  const PlayerShip& p = *g_player_ship;
+  EXPECT_EQ(p.profile_slot, 33);
+  EXPECT_EQ(p.assignment, 21);
+  EXPECT_EQ(p.scenario, 99);
+  EXPECT_EQ(p.mission, 0);
+  EXPECT_EQ(p.command_craft, 0);
+  EXPECT_STREQ(p.docked_station, "");
+  EXPECT_STREQ(p.region, "XC1Z");
+  EXPECT_STREQ(p.CommanderName(), "<AVAILABLE>");
+  EXPECT_EQ(g_new_game, 0);
+  EXPECT_EQ(g_active_screen, kScreenFlight);
+  EXPECT_EQ(g_return_screen, kScreenFlight);
+  delete g_player_ship;
+  g_player_ship = saved;
+}
+
 TEST_F(StartupTest, ShutdownRunsOnceAndOutOfMemoryWithoutFileReturns) {
   parse({"/D1"});
   FILE* log = g_log_file;
@@ -250,14 +293,45 @@ TEST_F(StartupTest, QuickExitKeepsTheLogAndTheRecord) {
   g_shutdown_done = 0;
   g_quick_exit = 0;
   PlayerShip* saved = g_player_ship;
-  g_player_ship = nullptr;
+  use_starter_databases();
+  auto* ship = new PlayerShip;
+  ship->status = 6;
+  g_player_ship = ship;
   game_mfs_fatal_hook();
   EXPECT_EQ(g_quick_exit, 1);
   EXPECT_EQ(g_shutdown_done, 1);
   EXPECT_NE(g_log_file, nullptr) << "the quick exit stops before the release steps";
+  ASSERT_EQ(g_player_ship, ship) << "the record is not deleted";
+  EXPECT_EQ(g_player_ship->status, 6);
+  delete ship;
   g_player_ship = saved;
   g_shutdown_done = 0;
   g_quick_exit = 0;
+}
+
+// Without record files (so far every commander) the record goes and the next game is new;
+// the load reports 1 for that, 0 for a commander who loaded.
+TEST_F(StartupTest, ACommanderWhoseFilesDoNotLoadStartsANewGame) {
+  parse({"/D1"});
+  PlayerShip* saved = g_player_ship;
+  use_starter_databases();
+  g_player_ship = new PlayerShip;
+  g_player_ship->status = 3;
+  EXPECT_EQ(g_player_ship->LoadCurrent(), 1);
+  g_new_game = 0;
+  load_current_commander();
+  EXPECT_EQ(g_player_ship, nullptr);
+  EXPECT_EQ(g_new_game, 1);
+  g_new_game = 0;
+  load_current_commander();  // no record at all
+  EXPECT_EQ(g_new_game, 1);
+  std::fclose(g_log_file);
+  g_log_file = nullptr;
+  std::ifstream in("vorklog.log");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("Loaded player 0, status is 3\n"), std::string::npos) << text;
+  g_player_ship = saved;
+  g_new_game = 0;
 }
 
 TEST(FatalExits, MessagesAndExitCodes) {

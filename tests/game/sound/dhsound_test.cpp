@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "gfx/framebuffer.h"
 #include "host/clock.h"
+#include "ship/setupcfg.h"
 #include "sound/dhsound.h"
 
 namespace {
@@ -31,6 +33,7 @@ struct RecBuffer final : HostSoundBuffer {
   uint32_t frequency = 0;
   uint32_t play = 0;
   uint32_t write = 0;
+  std::vector<uint32_t> locks;  // the offset of every lock
   WaveFormat primary_format;
 
   int GetStatus(uint32_t* s) override {
@@ -43,10 +46,13 @@ struct RecBuffer final : HostSoundBuffer {
     *w = write;
     return kSndOk;
   }
-  int Lock(uint32_t, uint32_t n, void** p1, uint32_t* n1, void** p2, uint32_t* n2, uint32_t) override {
+  int Lock(uint32_t offset, uint32_t n, void** p1, uint32_t* n1, void** p2, uint32_t* n2,
+           uint32_t flags) override {
     if (g_fail_lock) return kSndErrGeneric;
-    uint32_t first = std::min(n, bytes - write);
-    *p1 = ring.data() + write;
+    if (flags & kSndLockFromWriteCursor) offset = write;
+    locks.push_back(offset);
+    uint32_t first = std::min(n, bytes - offset);
+    *p1 = ring.data() + offset;
     *n1 = first;
     *p2 = n > first ? ring.data() : nullptr;
     *n2 = n - first;
@@ -314,6 +320,7 @@ TEST_F(Sound, SampleRecordsAreReadWithinTheirBounds) {
       {"three channels", three, false, 0, 0, 0, 0},
       {"4 bits", bits4, false, 0, 0, 0, 0},
       {"rate 0", rate0, false, 0, 0, 0, 0},
+      {"empty record", {}, false, 0, 0, 0, 0},
   };
   for (const Case& c : cases) {
     WaveFormat f;
@@ -502,11 +509,36 @@ TEST_F(Sound, VoiceQueueRenewsTheSameTextAndDropsExpiredEntries) {
   EXPECT_EQ(g_voice_queue, nullptr);
   EXPECT_EQ(channel(kChannelSpeech).state, kChannelFree);
 
-  // A voice whose sample is missing waits at the head.
+}
+
+// A voice that cannot be loaded is dropped, so the ones behind it still play, and its name is
+// reported once however often it is queued; so is a missing effect.
+TEST_F(Sound, UnloadableVoicesAreDroppedAndReportedOnce) {
+  g_records["EMPTY.WAV"] = {};
+  sound_init();
   static const char kMissing[] = "NOPE.WAV";
-  queue_voice(kMissing, 2000);
+  static const char kEmpty[] = "EMPTY.WAV";
+  static const char kGood[] = "DHV15.WAV";
+  Listener l;
+  testing::internal::CaptureStderr();
+  queue_voice(kGood, 0);
+  queue_voice(kEmpty, 0);
+  queue_voice(kMissing, 0);  // lifetime 0: at the head, never expires
   sound_mixer_update(l.m);
-  EXPECT_EQ(g_voice_queue->name, kMissing);
+  EXPECT_EQ(channel(kChannelSpeech).sample->name, "DHV15.WAV");
+  EXPECT_EQ(g_voice_queue, nullptr);
+  buffer(kChannelSpeech)->playing = false;
+  for (int frame = 0; frame < 5; ++frame) {
+    queue_voice(kMissing, 0);
+    queue_voice(kEmpty, 0);
+    play_sound("NOPE.WAV", nullptr, nullptr, kVolumeFull);
+    sound_mixer_update(l.m);
+  }
+  EXPECT_EQ(g_voice_queue, nullptr);
+  EXPECT_EQ(busy_effects(), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Sound sample NOPE.WAV is missing: no record of that name in resource library 5\n"
+            "Sound sample EMPTY.WAV refused: the record is empty (in resource library 5)\n");
 }
 
 TEST_F(Sound, ChatterPlaysOnTheBridgeOnly) {
@@ -623,7 +655,9 @@ TEST_F(Sound, EngineLoopsRestartOnChanges) {
   EXPECT_EQ(channel(kChannelEngine).state, kChannelStarted);
 }
 
-TEST_F(Sound, StreamingRefillsByEighthsAndAFailedLockFreesTheChannel) {
+// The channel keeps its own write position: the device's write cursor runs a few
+// milliseconds ahead of play and says nothing about what was written already.
+TEST_F(Sound, StreamingRefillsAfterWhatWasWrittenAndAFailedLockFreesTheChannel) {
   std::vector<uint8_t> long_raw(30000);
   for (size_t i = 0; i < long_raw.size(); ++i) long_raw[i] = static_cast<uint8_t>(i);
   g_records["LONG.WAV"] = long_raw;
@@ -632,24 +666,100 @@ TEST_F(Sound, StreamingRefillsByEighthsAndAFailedLockFreesTheChannel) {
   SoundChannel& ch = channel(4);
   EXPECT_EQ(ch.copy_offset, 22050u);  // the whole two-second buffer
   RecBuffer* b = buffer(4);
+  EXPECT_TRUE(b->looping);  // longer than its buffer: streamed, although it plays once
   b->play = 100;
   b->write = 200;
   Listener l;
-  sound_mixer_update(l.m);
-  EXPECT_EQ(ch.copy_offset, 22050u + 2756u);  // one eighth, at the write cursor
-  EXPECT_EQ(b->ring[200], static_cast<uint8_t>(22050));
-  b->play = 100;
-  b->write = 100 + 22050 / 2;  // far enough ahead: no refill
+  sound_mixer_update(l.m);  // 21950 bytes still ahead of play: nothing to write
+  EXPECT_EQ(ch.copy_offset, 22050u);
+  b->play = 22050 * 3 / 4 + 100;  // less than a quarter ahead: one eighth after the last byte
+  b->write = b->play + 110;
   sound_mixer_update(l.m);
   EXPECT_EQ(ch.copy_offset, 22050u + 2756u);
-  b->write = 200;
+  EXPECT_EQ(b->locks.back(), 0u);
+  EXPECT_EQ(b->ring[0], static_cast<uint8_t>(22050));
+  EXPECT_EQ(b->ring[2755], static_cast<uint8_t>(22050 + 2755));
+  b->play = 22050 - 1000;  // 3756 bytes ahead: the next eighth, and 6512 are ahead again
+  sound_mixer_update(l.m);
+  EXPECT_EQ(ch.copy_offset, 22050u + 2 * 2756u);
+  EXPECT_EQ(b->locks.back(), 2756u);
+  EXPECT_EQ(ch.queued, 6512u);
   g_fail_lock = true;
+  b->play = 1000;  // the play cursor wrapped: 4512 ahead
   sound_mixer_update(l.m);
   EXPECT_EQ(ch.state, kChannelFree);
   EXPECT_EQ(ch.buffer, nullptr);
   g_fail_lock = false;
   play_sound("HIT1.WAV", nullptr, nullptr, kVolumeFull);
   EXPECT_EQ(channel(4).state, kChannelStarted);
+}
+
+// --- The real mixer, rendered by hand.
+
+HostSoundDevice* g_manual_device = nullptr;
+int manual_factory(HostSoundDevice** out) {
+  const int r = host_sound_create_manual(out);
+  g_manual_device = *out;
+  return r;
+}
+
+// A sawtooth of the given length whose period (211) fits no chunk size, as a raw record.
+std::vector<uint8_t> sawtooth(size_t bytes) {
+  std::vector<uint8_t> v(bytes);
+  for (size_t i = 0; i < bytes; ++i) v[i] = static_cast<uint8_t>(20 + i % 211);
+  return v;
+}
+
+// Renders `seconds` of output in frames of 33 ms, with a mixer update after each, as the flight
+// loop does; returns the left channel.
+std::vector<uint8_t> render(int seconds) {
+  constexpr size_t kFrames = 364;  // 33 ms at 11025 Hz
+  std::vector<uint8_t> left;
+  std::vector<uint8_t> chunk(kFrames * 2);
+  Listener l;
+  while (left.size() < size_t(seconds) * 11025) {
+    host_sound_render(g_manual_device, chunk);
+    for (size_t i = 0; i < kFrames; ++i) left.push_back(chunk[2 * i]);
+    sound_mixer_update(l.m);
+  }
+  return left;
+}
+
+// The index of the first output sample that differs from the expected stream, or -1.
+long first_jump(const std::vector<uint8_t>& out, const std::vector<uint8_t>& sample, bool loop) {
+  for (size_t i = 0; i < out.size(); ++i) {
+    const int want = loop ? sample[i % sample.size()] : i < sample.size() ? sample[i] : 128;
+    if (out[i] != want) return long(i);
+  }
+  return -1;
+}
+
+// Loops shorter and longer than the two-second buffer, and a sample longer than it that plays
+// once, come out of the mixer exactly as recorded: no jump where a chunk was written.
+TEST_F(Sound, LoopsAndLongSamplesPlayWholeThroughTheMixer) {
+  sound_set_device_factory(manual_factory);
+  g_fw.settings[kSettingChatter] = 0;
+  g_fw.external_camera = 1;  // the engine loop at its full level
+  FakeObject craft_obj{{0, 0, 0}};
+  g_fw.has_craft = true;
+  g_fw.craft.object = obj(craft_obj);
+  g_fw.craft.slot = 0;  // the capital ship keeps the sample's own pitch
+  g_fw.craft.drive_engaged = 1;
+  for (size_t bytes : {11025u, 33075u}) {  // 1 s, as the starter engine loop, and 3 s
+    SCOPED_TRACE(bytes);
+    g_records["DHENGINE.WAV"] = sawtooth(bytes);
+    sound_init();
+    engine_sounds_update(kCraft);
+    ASSERT_EQ(channel(kChannelEngine).state, kChannelStarted);
+    EXPECT_EQ(first_jump(render(4), g_records["DHENGINE.WAV"], true), -1);
+    sound_shutdown();
+    sound_stop_all();
+  }
+  g_records["LONG.WAV"] = sawtooth(33075);
+  sound_init();
+  play_sound("LONG.WAV", nullptr, nullptr, kVolumeFull);
+  EXPECT_EQ(first_jump(render(4), g_records["LONG.WAV"], false), -1);
+  EXPECT_EQ(channel(kChannelEffectFirst).state, kChannelFree);  // ended after its last byte
 }
 
 TEST_F(Sound, ShutdownReleasesEverythingAndDebugOverlayListsChannels) {
@@ -669,6 +779,31 @@ TEST_F(Sound, ShutdownReleasesEverythingAndDebugOverlayListsChannels) {
   EXPECT_TRUE(g_live.empty());
   EXPECT_EQ(g_calls.back(), "Release device");
   sound_shutdown();  // nothing without a manager
+}
+
+// Until the cockpit is in, the world's stand-in draws the overlay with the built-in font: its
+// channel lines land in the frame buffer from row 16 on, the sample names at the right edge.
+TEST_F(Sound, TheOverlayIsDrawnIntoTheFrameBuffer) {
+  sound_set_world(nullptr);
+  const int16_t saved = g_settings[kSettingSounds];
+  g_settings[kSettingSounds] = 1;
+  gl_open();
+  std::memset(g_frame_buffer, 0, kFrameBufferBytes);
+  clip_reset();
+  sound_init();
+  sound_debug_overlay();
+  auto ink = [](int y0, int y1, int x0, int x1) {
+    int n = 0;
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x) n += g_screen_rows[y][x] == 15;
+    return n;
+  };
+  EXPECT_GT(ink(16, 16 + 8 * 12 - 1, 0, 200), 0);
+  EXPECT_GT(ink(0, 15, 440, g_screen_width - 1), 0);
+  EXPECT_EQ(ink(16 + 8 * 12 + 8, 200, 0, 400), 0);
+  sound_shutdown();
+  gl_close();
+  g_settings[kSettingSounds] = saved;
 }
 
 }  // namespace
