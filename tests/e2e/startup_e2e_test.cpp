@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/scratch_dir.h"
 #include "tools/build_steps.h"
 #include "tools/library_writer.h"
 #include "tools/run_setup.h"
@@ -26,9 +27,8 @@ struct RunResult {
 class ProgramRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/vork_e2e_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    dir_ = make_scratch_dir("vork_e2e");
+    ASSERT_FALSE(dir_.empty());
     data_ = fs::path(VORK_BINARY_DIR) / "data";
     std::string error;
     ASSERT_TRUE(setup_run_dir(dir_, data_, &error)) << error;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -108,6 +110,19 @@ TEST_F(Console, StreamsOtherThanTheStandardOnesNeverDraw) {
   // The standard error stream draws like i_printf.
   i_fprintf(stderr, "ab");
   EXPECT_EQ(g_console.x, 3 * kCell);
+}
+
+TEST_F(Console, ReportsDrawAndReachTheTerminalWithoutEcho) {
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(i_report("bad %s\n", "file"), 9);
+  i_report_open_failure("NO_SUCH_FILE.XYZ", ENOENT);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(g_console.x, kCell) << "both lines drawn, each ending in a new line";
+  if (host_text_available()) {
+    EXPECT_GT(lit_in(0, kBottomY - 2 * kLine, 640, kBottomY, 10), 0);
+  }
+  const std::string where = (std::filesystem::current_path() / "NO_SUCH_FILE.XYZ").string();
+  EXPECT_EQ(err, "bad file\nNO_SUCH_FILE.XYZ: No such file or directory (looked for " + where + ")\n");
 }
 
 TEST_F(Console, OutputLongerThanTheBufferIsCut) {

@@ -18,6 +18,7 @@
 #include "ship/playership.h"
 #include "ship/screennumbers.h"
 #include "ship/setupcfg.h"
+#include "tests/scratch_dir.h"
 #include "tests/ship/idx_fixture.h"
 
 namespace fs = std::filesystem;
@@ -29,9 +30,8 @@ class StartupTest : public ::testing::Test {
  protected:
   void SetUp() override {
     old_ = fs::current_path();
-    char pattern[] = "/tmp/vork_startup_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    dir_ = make_scratch_dir("vork_startup");
+    ASSERT_FALSE(dir_.empty());
     fs::current_path(dir_);
     for (int i = 0; i < kLanguageCount; ++i)
       std::ofstream(language_file_name(i)) << "DHFLIGHT_LANG_SET Language " << i << "\n";
