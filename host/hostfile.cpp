@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -80,6 +81,11 @@ std::string host_full_path(std::string_view name) {
   if (path.empty() || path == ".") return cwd;
   if (path.compare(0, 2, "./") == 0) path.erase(0, 2);
   return std::string(cwd) + "/" + path;
+}
+
+std::string host_open_failure_text(std::string_view name, int errno_value) {
+  return std::string(name) + ": " + std::strerror(errno_value) + " (looked for " +
+         host_full_path(name) + ")";
 }
 
 FILE* host_fopen(std::string_view name, const char* mode) {

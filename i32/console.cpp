@@ -3,11 +3,8 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdlib>
-#include <cstring>
-#include <string>
 
 #include "host/hostdisplay.h"
-#include "host/hostfile.h"
 #include "host/hostmsgbox.h"
 #include "host/hosttext.h"
 #include "input.h"
@@ -131,11 +128,6 @@ int i_report(const char* fmt, ...) {
   if (console_open()) draw_text(g_format_buffer);
   write_out(stderr, n);
   return n;
-}
-
-void i_report_open_failure(const char* name, int errno_value) {
-  const std::string where = host_full_path(name ? name : "");
-  i_report("%s: %s (looked for %s)\n", name ? name : "", std::strerror(errno_value), where.c_str());
 }
 
 void i_ResetConsole() {

@@ -14,9 +14,6 @@ int i_vfprintf(FILE* stream, const char* format, va_list ap) __attribute__((form
 // message: drawn into the console as the standard error stream is, and always written to the
 // terminal's standard error stream too, so that it is still there once the window has closed.
 int i_report(const char* format, ...) __attribute__((format(printf, 1, 2)));
-// The line for a file that could not be opened (errno_value as errno left it):
-// "<name>: <reason> (looked for <absolute path>)".
-void i_report_open_failure(const char* name, int errno_value);
 
 // Message box "FATAL ERROR:" with the message, then the program-wide fatal exit.
 [[noreturn]] void i_fail(const char* message);

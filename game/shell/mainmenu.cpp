@@ -175,9 +175,11 @@ int main_menu() {
 short set_language(int n) {
   if (n < 1 || n > 10) return 0;
   read_setup_cfg();
+  // The choice is saved only once its file has loaded: a language without a file must not
+  // lock every later start out.
+  load_language(n - 1);
   g_settings[0] = static_cast<int16_t>(n - 1);
   write_setup_cfg();
-  load_language(n - 1);
   i_fprintf(stderr, "%s\n", translate("DHFLIGHT_LANG_SET"));
   return static_cast<short>(n - 1);
 }

@@ -46,6 +46,9 @@ void reset_switches();
 // The language word whose libraries start-up opens: settings word 0, or 0 (saved through
 // set_language(1)) when it is above 4.
 int resource_language();
+// Loads the language that settings word 0 names over English, which main loaded first; a file
+// that is missing or refused leaves English with a line saying so.
+void load_saved_language();
 // The six library file names for a language word 0..4.
 const char* resource_library_name(int language, int n);
 

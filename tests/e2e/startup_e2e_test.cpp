@@ -111,7 +111,8 @@ TEST_F(ProgramRun, MenuBandClickQuits) {
 TEST_F(ProgramRun, LanguageListExitsWithTen) {
   const RunResult r = run("-L?");
   EXPECT_EQ(r.exit_code, 10) << r.output;
-  EXPECT_NE(r.output.find("1: English\n2: Deutsch\n3: Francais\n4: Espanol\n5: Italiano\n"),
+  EXPECT_NE(r.output.find("1: English\n2: Deutsch\n3: Francais\n4: Espanol\n5: Italiano\n"
+                          "Language files here: 1 (ENGLISH.LNG)\n"),
             std::string::npos)
       << r.output;
 }

@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -115,14 +113,13 @@ TEST_F(Console, StreamsOtherThanTheStandardOnesNeverDraw) {
 TEST_F(Console, ReportsDrawAndReachTheTerminalWithoutEcho) {
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(i_report("bad %s\n", "file"), 9);
-  i_report_open_failure("NO_SUCH_FILE.XYZ", ENOENT);
+  i_report("more\n");
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(g_console.x, kCell) << "both lines drawn, each ending in a new line";
   if (host_text_available()) {
     EXPECT_GT(lit_in(0, kBottomY - 2 * kLine, 640, kBottomY, 10), 0);
   }
-  const std::string where = (std::filesystem::current_path() / "NO_SUCH_FILE.XYZ").string();
-  EXPECT_EQ(err, "bad file\nNO_SUCH_FILE.XYZ: No such file or directory (looked for " + where + ")\n");
+  EXPECT_EQ(err, "bad file\nmore\n");
 }
 
 TEST_F(Console, OutputLongerThanTheBufferIsCut) {

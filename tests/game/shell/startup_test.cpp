@@ -177,6 +177,31 @@ TEST_F(StartupTest, LanguageSwitchesAndTheLibraryChoice) {
   EXPECT_STREQ(resource_library_name(0, 4), "DH3LIB5A.RES");
 }
 
+TEST_F(StartupTest, ALanguageWithoutItsFileIsNeverSaved) {
+  fs::remove("SPANISH.LNG");
+  EXPECT_EXIT(parse({"/L4"}), ::testing::ExitedWithCode(255),
+              "Cannot load SPANISH.LNG\nSPANISH.LNG: No such file or directory");
+  EXPECT_FALSE(fs::exists("SETUP.CFG")) << "the choice is not saved before its file loads";
+
+  // A SETUP.CFG that names it all the same (saved by an earlier version) starts in English.
+  language_clear();
+  std::ofstream("ENGLISH.LNG") << "DHFLIGHT_LANG_SET English\n";
+  load_language(0);
+  g_settings[0] = 3;
+  testing::internal::CaptureStderr();
+  load_saved_language();
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("SPANISH.LNG: No such file or directory (looked for "), std::string::npos);
+  EXPECT_NE(err.find("SETUP.CFG names language 4 (SPANISH.LNG), which cannot be loaded: the game "
+                     "goes on in English\n"),
+            std::string::npos)
+      << err;
+  EXPECT_STREQ(translate("DHFLIGHT_LANG_SET"), "English");
+  g_settings[0] = 2;
+  load_saved_language();
+  EXPECT_STREQ(translate("DHFLIGHT_LANG_SET"), "Language 2") << "a file that exists loads";
+}
+
 TEST_F(StartupTest, MenuBandsHaveExclusiveEdges) {
   gl_open();
   struct Case {
