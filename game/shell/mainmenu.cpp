@@ -1,6 +1,7 @@
 // The logo, the main menu with its keys and mouse bands, the language switch and the visit
 // to the options screen.
 #include <cstring>
+#include <string>
 
 #include "frontend.h"
 #include "gfx/framebuffer.h"
@@ -10,6 +11,7 @@
 #include "host/hostfile.h"
 #include "i32/console.h"
 #include "i32/input.h"
+#include "i32/mfs.h"
 #include "keys.h"
 #include "language.h"
 #include "raster/fixmath.h"
@@ -30,13 +32,36 @@ namespace {
 constexpr uint16_t kKilledInAction = 2;
 constexpr uint16_t kIncarcerated = 5;
 
+// Says which picture was not shown and why; the screen stays black, which alone tells the
+// player nothing.
+void report_unshown_picture(const char* name) {
+  MfsLibrary* library = Get_Mfs_Lib(g_frontend_library);
+  if (!library || !library->file) {
+    i_report("Cannot show the picture %s: the picture library is not open\n", name);
+    return;
+  }
+  const std::string library_name = MfsLibraryName(library);
+  const MfsSlot* slot = MfsFindEntry(g_frontend_library, name);
+  if (!slot)
+    i_report("Cannot show the picture %s: %s has no record of that name, and no local data "
+             "folder holds the file\n",
+             name, library_name.c_str());
+  else
+    i_report("Cannot show the picture %s: the %u bytes found in %s are not a usable PCX image\n",
+             name, unsigned(slot->size), slot->source ? slot->path.c_str() : library_name.c_str());
+}
+
 // Loads a full-screen picture with its own palette and puts it on the screen.
 void show_picture(const char* name) {
   Bitmap* picture = texture_load(g_frontend_library, name, 2);
-  if (!picture) return;
+  if (!picture) {
+    report_unshown_picture(name);
+    return;
+  }
   link_realize_palette(g_texture_palette);
   Bitmap* screen = gl_resample_image(g_screen_width, g_screen_height, picture);
   if (!screen) {
+    i_report("Cannot show the picture %s: it could not be scaled to the screen\n", name);
     bitmap_free(picture);  // a failed resample leaves the source with us
     return;
   }
