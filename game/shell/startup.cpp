@@ -3,6 +3,7 @@
 #include "startup.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdarg>
 #include <climits>
 #include <cstdlib>
@@ -151,11 +152,15 @@ void open_resource_libraries() {
   const int language = resource_language();
   for (int n = 0; n < kResourceLibraries; ++n) {
     const char* path = data_file_path(0, resource_library_name(language, n));
+    errno = 0;
     g_resource_libs[n] = MfsOpenLibrary(0, path);
     if (!g_resource_libs[n]) {
+      const int error = errno ? errno : ENOENT;
       std::string failed = path;  // the path buffer is reused by the shutdown
+      const std::string why = host_open_failure_text(failed, error) + "; " + data_path_origin();
       game_shutdown();
       i_fprintf(stderr, "%s %s\n", translate("DHFLIGHT_MFS_ERR1"), failed.c_str());
+      i_report("%s\n", why.c_str());
       std::exit(1);
     }
   }

@@ -134,9 +134,13 @@ TEST_F(DataPaths, LocalCopiesReachTheResourceLibraries) {
 }
 
 TEST_F(DataPaths, FailuresEndTheProgram) {
-  EXPECT_EXIT(data_paths_init(), ::testing::ExitedWithCode(255), "Could not open kestravo.ini");
+  EXPECT_EXIT(data_paths_init(), ::testing::ExitedWithCode(255),
+              "Could not open kestravo.ini\nkestravo.ini: No such file or directory \\(looked for /");
   write_ini("[KESTRAVO]\nCDROM=/no/such/folder\n");
-  EXPECT_EXIT(data_paths_init(), ::testing::ExitedWithCode(1), "");
+  // "Cannot access the CDROM" goes to the standard output; the line that says why to stderr.
+  EXPECT_EXIT(data_paths_init(), ::testing::ExitedWithCode(1),
+              "The data path '/NO/SUCH/FOLDER.' from the CDROM line of KESTRAVO.INI cannot be "
+              "listed: No such file or directory \\(looked for /NO/SUCH/FOLDER/\\)");
 }
 
 TEST(ShutdownDeathTest, ResourceFatalExitRunsTheQuickShutdown) {
