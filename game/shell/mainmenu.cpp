@@ -125,6 +125,18 @@ int main_menu_band_key(int x, int y) {
   return 0;
 }
 
+int MenuPointer::poll(int buttons, unsigned presses, int press_x, int press_y) {
+  if (presses != presses_seen) {
+    presses_seen = presses;
+    armed = main_menu_band_key(press_x, press_y);
+    pressed = 1;
+  }
+  if ((buttons & 1) || !pressed) return 0;
+  const int key = armed;
+  pressed = armed = 0;
+  return key;
+}
+
 int main_menu_key(int scan) {
   switch (scan) {
     case kScanQ:
@@ -164,17 +176,14 @@ int main_menu_run() {
     host_remove("save\\player99.log");
     palette_fade_out();
     show_picture("mmenu.pcx");
-    int pressed = 0, armed = 0, result = 0;
+    MenuPointer pointer;
+    pointer.presses_seen = link_mouse_press(nullptr, nullptr);
+    int result = 0;
     while (!result) {
-      int x = 0, y = 0, buttons = 0, scan = 0;
+      int x = 0, y = 0, buttons = 0, press_x = 0, press_y = 0;
       link_mousepos(&x, &y, &buttons);
-      if (buttons & 1) {
-        if (!pressed) armed = main_menu_band_key(x, y);
-        pressed = 1;
-      } else if (pressed) {
-        scan = armed;
-        pressed = armed = 0;
-      }
+      const unsigned presses = link_mouse_press(&press_x, &press_y);
+      int scan = pointer.poll(buttons, presses, press_x, press_y);
       if (!scan) scan = next_key() % 100;
       if (!scan) {
         idle();

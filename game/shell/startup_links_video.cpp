@@ -4,6 +4,7 @@
 
 #include "i32/console.h"
 #include "i32/fgemu.h"
+#include "i32/input.h"
 #include "i32/pcx.h"
 #include "i32/video.h"
 #include "render/bitmap.h"
@@ -18,6 +19,8 @@ void link_setdacs(int start, int count, const uint8_t* rgb) { fg_setdacs(start, 
 void link_realize_palette(const uint8_t* rgb) { v_RealizePalette(rgb); }
 
 void link_mousepos(int* x, int* y, int* buttons) { fg_mousepos(x, y, buttons); }
+
+unsigned link_mouse_press(int* x, int* y) { return c_MousePress(x, y); }
 
 Bitmap* link_decode_pcx(const uint8_t* data, size_t size, const char* name, uint8_t palette[768]) {
   v_Pcx pcx{};

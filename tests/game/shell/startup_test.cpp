@@ -217,6 +217,37 @@ TEST_F(StartupTest, MenuBandsHaveExclusiveEdges) {
   gl_close();
 }
 
+TEST_F(StartupTest, MenuArmsTheBandWhereThePressHappened) {
+  gl_open();
+  struct Poll {
+    int buttons;
+    unsigned presses;
+    int press_y;  // x is 500, inside the bands
+    int key;      // the key the poll takes
+  };
+  struct Case {
+    const char* what;
+    std::vector<Poll> polls;
+  } cases[] = {
+      // The poll sees the button down with the pointer already dragged over Quit.
+      {"press on New Game, drag to Quit", {{1, 1, 300, 0}, {1, 1, 300, 0}, {0, 1, 300, kScanN}}},
+      {"press and release in one poll", {{0, 1, 300, kScanN}}},
+      {"two clicks in one poll: the last", {{0, 2, 440, kScanQ}}},
+      {"a press on an edge arms nothing, after a band was used",
+       {{1, 1, 270, 0}, {0, 1, 270, kScanC}, {1, 2, 289, 0}, {0, 2, 289, 0}}},
+      {"a button held from before the menu", {{1, 0, 440, 0}, {0, 0, 440, 0}}},
+      {"one release takes the key once", {{0, 1, 440, kScanQ}, {0, 1, 440, 0}}},
+  };
+  for (const Case& c : cases) {
+    MenuPointer pointer;
+    for (size_t i = 0; i < c.polls.size(); ++i) {
+      const Poll& p = c.polls[i];
+      EXPECT_EQ(pointer.poll(p.buttons, p.presses, 500, p.press_y), p.key) << c.what << ", poll " << i;
+    }
+  }
+  gl_close();
+}
+
 TEST_F(StartupTest, MenuKeys) {
   EXPECT_EQ(main_menu_key(kScanQ), kMenuQuit);
   EXPECT_EQ(main_menu_key(kScanN), kMenuNewGame);
