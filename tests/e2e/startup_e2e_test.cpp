@@ -7,7 +7,6 @@
 #include <strings.h>
 
 #include <algorithm>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -18,7 +17,6 @@
 #include <string>
 #include <vector>
 
-#include "i32/mfs.h"
 #include "ship/setupcfg.h"
 #include "tests/scratch_dir.h"
 #include "tools/library_writer.h"
@@ -101,28 +99,6 @@ bool same_name(const LibraryRecord& r, const char* name) {
   return strcasecmp(r.name.c_str(), name) == 0;
 }
 
-// Every record of a library, read back through the game's own reader.
-std::vector<LibraryRecord> library_records(const fs::path& path) {
-  MfsCloseAll();
-  MfsSetHooks(nullptr, nullptr);
-  MfsSetLimits(256, 0);
-  std::vector<LibraryRecord> records;
-  const int id = MfsOpenLibrary(0, path.c_str());
-  if (const MfsLibrary* library = id ? Get_Mfs_Lib(id) : nullptr) {
-    for (const MfsEntry& entry : library->entries) {
-      const char* key = reinterpret_cast<const char*>(entry.key);
-      std::string name(key, strnlen(key, 8));
-      const std::string ext(key + 8, strnlen(key + 8, 3));
-      if (!ext.empty()) name += "." + ext;
-      MfsSlot* slot = MfsFindEntry(id, name.c_str());
-      const uint8_t* bytes = slot ? DerefLink(id, slot) : nullptr;
-      records.push_back({name, bytes ? std::vector<uint8_t>(bytes, bytes + slot->size)
-                                     : std::vector<uint8_t>{}});
-    }
-  }
-  MfsCloseAll();
-  return records;
-}
 
 // Spaces for the first six seconds: one of them ends the logo, the others reach the menu,
 // which ignores them.
@@ -210,7 +186,7 @@ TEST_F(ProgramRun, CorruptLibraryEndsThroughTheLibraryExit) {
 TEST_F(ProgramRun, MissingSineTableEndsWithErrorLoading) {
   const fs::path data = own_data();
   // Library 4 with the class table and the region graph but no sine table.
-  std::vector<LibraryRecord> records = library_records(data / "DH3LIB4.RES");
+  std::vector<LibraryRecord> records = read_library((data / "DH3LIB4.RES").string());
   ASSERT_EQ(std::erase_if(records, [](const LibraryRecord& r) { return same_name(r, "sintab"); }),
             1u);
   std::string error;
@@ -316,7 +292,7 @@ class StartupFiles : public ProgramRun, public ::testing::WithParamInterface<Sta
     const StartupFileCase& c = GetParam();
     if (c.place == Place::kRecord) {
       const fs::path library = data / "DH3LIB1A.RES";
-      std::vector<LibraryRecord> records = library_records(library);
+      std::vector<LibraryRecord> records = read_library(library.string());
       auto it = std::find_if(records.begin(), records.end(),
                              [&](const LibraryRecord& r) { return same_name(r, c.file); });
       ASSERT_NE(it, records.end()) << c.file;
