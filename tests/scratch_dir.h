@@ -16,3 +16,25 @@ inline std::filesystem::path make_scratch_dir(const std::string& prefix) {
   if (!mkdtemp(pattern.data())) return {};
   return pattern;
 }
+
+// A scratch folder that is the working directory while the object lives; the old working
+// directory comes back and the folder is removed at the end.
+class ScratchWorkDir {
+ public:
+  explicit ScratchWorkDir(const std::string& prefix)
+      : old_(std::filesystem::current_path()), dir_(make_scratch_dir(prefix)) {
+    if (!dir_.empty()) std::filesystem::current_path(dir_);
+  }
+  ~ScratchWorkDir() {
+    std::error_code ec;
+    std::filesystem::current_path(old_, ec);
+    if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
+  }
+  ScratchWorkDir(const ScratchWorkDir&) = delete;
+  ScratchWorkDir& operator=(const ScratchWorkDir&) = delete;
+  // Empty when no folder could be made (the working directory is then unchanged).
+  const std::filesystem::path& path() const { return dir_; }
+
+ private:
+  std::filesystem::path old_, dir_;
+};

@@ -78,18 +78,11 @@ TEST(SetupCfgCheck, FilesOfAnotherSize) {
 class SetupCfgFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    old_ = fs::current_path();
-    dir_ = make_scratch_dir("vork_setupcfg");
-    ASSERT_FALSE(dir_.empty());
-    fs::current_path(dir_);
+    ASSERT_FALSE(work_.path().empty());
     std::memcpy(g_settings, g_setup_defaults, sizeof g_settings);
   }
-  void TearDown() override {
-    std::memcpy(g_settings, g_setup_defaults, sizeof g_settings);
-    fs::current_path(old_);
-    fs::remove_all(dir_);
-  }
-  fs::path old_, dir_;
+  void TearDown() override { std::memcpy(g_settings, g_setup_defaults, sizeof g_settings); }
+  ScratchWorkDir work_{"vork_setupcfg"};
 };
 
 TEST_F(SetupCfgFile, AFileThatIsPutRightIsWrittenBackAndSaysSoOnce) {

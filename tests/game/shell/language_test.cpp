@@ -175,18 +175,11 @@ namespace {
 class LanguageFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    old_ = fs::current_path();
-    dir_ = make_scratch_dir("vork_langfiles");
-    ASSERT_FALSE(dir_.empty());
-    fs::current_path(dir_);
+    ASSERT_FALSE(work_.path().empty());
     language_clear();
   }
-  void TearDown() override {
-    language_clear();
-    fs::current_path(old_);
-    fs::remove_all(dir_);
-  }
-  fs::path old_, dir_;
+  void TearDown() override { language_clear(); }
+  ScratchWorkDir work_{"vork_langfiles"};
 };
 
 // Every token of the program with a text of its own, as a file would hold them.

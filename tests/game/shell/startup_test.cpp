@@ -29,10 +29,7 @@ namespace {
 class StartupTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    old_ = fs::current_path();
-    dir_ = make_scratch_dir("vork_startup");
-    ASSERT_FALSE(dir_.empty());
-    fs::current_path(dir_);
+    ASSERT_FALSE(work_.path().empty());
     for (int i = 0; i < kLanguageCount; ++i)
       std::ofstream(language_file_name(i)) << "DHFLIGHT_LANG_SET Language " << i << "\n";
     std::memcpy(g_settings, g_setup_defaults, sizeof g_settings);
@@ -44,9 +41,6 @@ class StartupTest : public ::testing::Test {
     reset_switches();
     language_clear();
     std::memcpy(g_settings, g_setup_defaults, sizeof g_settings);
-    fs::current_path(old_);
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
   }
 
   // Runs the switch parser over the arguments (argv[0] is added).
@@ -59,7 +53,7 @@ class StartupTest : public ::testing::Test {
     parse_switches(argv.data());
   }
 
-  fs::path old_, dir_;
+  ScratchWorkDir work_{"vork_startup"};
   std::vector<std::string> storage_;
 };
 
