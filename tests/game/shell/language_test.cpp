@@ -139,6 +139,7 @@ TEST(LanguageDeathTest, LoadingFromTheWorkingDirectory) {
   load_language(0);
   EXPECT_EQ(testing::internal::GetCapturedStderr().substr(0, 15), "Tokens Read: 2\n");
   EXPECT_STREQ(translate("BYE"), "Bye");
+  language_clear();
   fs::current_path(cwd);
   fs::remove_all(dir);
 }
@@ -165,6 +166,7 @@ TEST(Language, DeveloperCheckReportsMissingTokens) {
   std::ifstream errors("errormsg.txt");
   std::string logged((std::istreambuf_iterator<char>(errors)), std::istreambuf_iterator<char>());
   EXPECT_EQ(logged, missing);
+  language_clear();
   fs::current_path(cwd);
   fs::remove_all(dir);
 }
