@@ -99,7 +99,6 @@ bool same_name(const LibraryRecord& r, const char* name) {
   return strcasecmp(r.name.c_str(), name) == 0;
 }
 
-
 // Spaces for the first six seconds: one of them ends the logo, the others reach the menu,
 // which ignores them.
 const std::string kSpacesPastTheLogo = [] {
@@ -116,12 +115,9 @@ const std::string kQuitAtTheMenu = [] {
   return s;
 }();
 
-// Space ends the logo (extra ones reach the menu, which ignores them); N starts a game, which
-// is a stand-in screen so far; a key goes back to the menu; Q quits.
-const char* const kNewGameAndQuit =
-    "300 key Space\n500 key Space\n500 key Space\n500 key Space\n500 key Space\n"
-    "500 key Space\n500 key Space\n500 key Space\n500 key Space\n500 key Space\n"
-    "500 key Space\n500 key Space\n1000 key N\n1500 key Space\n1500 key Q\n";
+// Past the logo, N starts a game, which is a stand-in screen so far; a key goes back to the
+// menu; Q quits.
+const std::string kNewGameAndQuit = kSpacesPastTheLogo + "1000 key N\n1500 key Space\n1500 key Q\n";
 
 TEST_F(ProgramRun, LogoMenuNewGameBackToMenuAndQuit) {
   const RunResult r = run("-D2", kNewGameAndQuit);
