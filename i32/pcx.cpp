@@ -108,7 +108,8 @@ int v_PcxLoadFromMemory(const uint8_t* data, size_t size, v_Pcx* pcx) {
   // The version is checked before the image is allocated so that a refused file leaves no
   // block behind for the caller to free.
   if (pcx->header.version != kPcxVersion) {
-    i_fprintf(stderr, "PCX: version %d, only version %d is read\n", pcx->header.version, kPcxVersion);
+    i_fprintf(stderr, "PCX: version %d, only version %d is read\n", pcx->header.version,
+              kPcxVersion);
     return 0;
   }
   const uint8_t* body = data + kPcxHeaderBytes;

@@ -390,7 +390,8 @@ char* copy_block(const std::vector<uint8_t>& record) {
 int16_t load_navdata() {
   if (g_navdata_names) return 0;
   std::vector<uint8_t> record;
-  if (!fetch("navdata.idx", &record)) unable_to_access("NAVDATA.IDX", missing_record("navdata.idx"));
+  if (!fetch("navdata.idx", &record))
+    unable_to_access("NAVDATA.IDX", missing_record("navdata.idx"));
   char* block = copy_block(record);
   NameTree* tree = new (std::nothrow) NameTree();
   if (!tree) log_internal_error("out of memory");
@@ -408,7 +409,8 @@ int16_t load_navdata() {
 int16_t load_messages() {
   if (g_message_block) return 0;
   std::vector<uint8_t> record;
-  if (!fetch("message.idx", &record)) unable_to_access("MESSAGE.IDX", missing_record("message.idx"));
+  if (!fetch("message.idx", &record))
+    unable_to_access("MESSAGE.IDX", missing_record("message.idx"));
   char* block = copy_block(record);
   std::string error;
   if (!parse_messages(block, record.size(), g_message_table, &error)) {

@@ -25,10 +25,13 @@ TEST(SetupCfgCheck, BadWordsTakeTheirDefaultsWithALineEach) {
     const char* said;  // "" when the value is kept
   } cases[] = {
       {"language 9 is the last", 0, 9, ""},
-      {"language 10", 0, 10, "SETUP.CFG word 0 (language) is 10, outside 0-9: the default 0 is used\n"},
-      {"language -1", 0, -1, "SETUP.CFG word 0 (language) is -1, outside 0-9: the default 0 is used\n"},
+      {"language 10", 0, 10,
+       "SETUP.CFG word 0 (language) is 10, outside 0-9: the default 0 is used\n"},
+      {"language -1", 0, -1,
+       "SETUP.CFG word 0 (language) is -1, outside 0-9: the default 0 is used\n"},
       {"trails 5", 2, 5, ""},
-      {"trails 6", 2, 6, "SETUP.CFG word 2 (Flight Path Trails) is 6, outside 0-5: the default 5 is used\n"},
+      {"trails 6", 2, 6,
+       "SETUP.CFG word 2 (Flight Path Trails) is 6, outside 0-5: the default 5 is used\n"},
       {"profile slot 12", 13, 12,
        "SETUP.CFG word 13 (current profile slot) is 12, outside 0-9: the default 0 is used\n"},
       {"visibility 6", 29, 6, ""},

@@ -166,7 +166,8 @@ TEST_F(PaletteTest, EveryFaultOfDefaultPalSaysSo) {
     for (const char* name : {static_cast<const char*>(nullptr), "NOWHERE"}) {
       testing::internal::CaptureStderr();
       palette_load(name, 0);
-      EXPECT_EQ(testing::internal::GetCapturedStderr(), c.said) << c.what << " " << (name ? name : "");
+      EXPECT_EQ(testing::internal::GetCapturedStderr(), c.said)
+          << c.what << " " << (name ? name : "");
     }
   }
   // A missing region palette falls back to DEFAULT.PAL without a word.

@@ -135,7 +135,8 @@ TEST_F(DataPaths, LocalCopiesReachTheResourceLibraries) {
 
 TEST_F(DataPaths, FailuresEndTheProgram) {
   EXPECT_EXIT(data_paths_init(), ::testing::ExitedWithCode(255),
-              "Could not open kestravo.ini\nkestravo.ini: No such file or directory \\(looked for /");
+              "Could not open kestravo.ini\n"
+              "kestravo.ini: No such file or directory \\(looked for /");
   write_ini("[KESTRAVO]\nCDROM=/no/such/folder\n");
   // "Cannot access the CDROM" goes to the standard output; the line that says why to stderr.
   EXPECT_EXIT(data_paths_init(), ::testing::ExitedWithCode(1),

@@ -151,7 +151,8 @@ TEST(Language, DeveloperCheckReportsMissingTokens) {
   fs::create_directories(dir / "dhf");
   fs::current_path(dir / "work");
   std::ofstream("ENGLISH.LNG") << "HELLO Hello\n";
-  for (const char* token : kProgramTokens) std::ofstream("ENGLISH.LNG", std::ios::app) << token << " t\n";
+  for (const char* token : kProgramTokens)
+    std::ofstream("ENGLISH.LNG", std::ios::app) << token << " t\n";
   std::ofstream(dir / "dhf" / "checkmsg.txt")
       << "x = translate(\"HELLO\");\n"
          "y = m_translate(\"SKIPPED\");\n"
@@ -206,7 +207,8 @@ TEST_F(LanguageFiles, UnusableFilesAreRefusedAndLeaveTheTextsAsTheyWere) {
     std::string content;  // "-" for no file at all
     std::string fault;
   } cases[] = {
-      {"missing", "-", "GERMAN.LNG: No such file or directory (looked for " + where + "GERMAN.LNG)"},
+      {"missing", "-",
+       "GERMAN.LNG: No such file or directory (looked for " + where + "GERMAN.LNG)"},
       {"empty", "", "GERMAN.LNG: not a language file: it defines none of the 5 texts the program "
                     "uses (looked for " + where + "GERMAN.LNG)"},
       {"other tokens only", "HELLO Hallo\nBYE Tschuess\n", "GERMAN.LNG: not a language file"},
@@ -263,7 +265,8 @@ TEST(Language, ProgramTokensAreTheTokensTheSourcesTranslate) {
     for (const auto& entry : fs::recursive_directory_iterator(root / folder)) {
       if (entry.path().extension() != ".cpp" && entry.path().extension() != ".h") continue;
       std::ifstream in(entry.path());
-      const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      const std::string text((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
       for (std::sregex_iterator m(text.begin(), text.end(), call), end; m != end; ++m)
         in_sources.insert((*m)[1]);
     }

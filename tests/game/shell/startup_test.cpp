@@ -236,7 +236,8 @@ TEST_F(StartupTest, MenuArmsTheBandWhereThePressHappened) {
     MenuPointer pointer;
     for (size_t i = 0; i < c.polls.size(); ++i) {
       const Poll& p = c.polls[i];
-      EXPECT_EQ(pointer.poll(p.buttons, p.presses, 500, p.press_y), p.key) << c.what << ", poll " << i;
+      EXPECT_EQ(pointer.poll(p.buttons, p.presses, 500, p.press_y), p.key)
+          << c.what << ", poll " << i;
     }
   }
   gl_close();
