@@ -308,7 +308,7 @@ class StartupFiles : public ProgramRun, public ::testing::WithParamInterface<Sta
   }
 };
 
-TEST_P(StartupFiles, SayWhatIsWrongAndEndWithThePartsExitCode) {
+TEST_P(StartupFiles, SayWhatIsWrongAndEndWithTheExpectedExitCode) {
   const StartupFileCase& c = GetParam();
   const fs::path data = own_data();
   use_data(data);
