@@ -3,7 +3,9 @@
 #include <dirent.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -69,6 +71,21 @@ std::string host_resolve_path(std::string_view name) {
   }
   if (!path.empty() && path.back() == '/' && (out.empty() || out.back() != '/')) out += '/';
   return out;
+}
+
+std::string host_full_path(std::string_view name) {
+  std::string path = host_resolve_path(name);
+  if (!path.empty() && path[0] == '/') return path;
+  char cwd[4096];
+  if (!getcwd(cwd, sizeof cwd)) return path;
+  if (path.empty() || path == ".") return cwd;
+  if (path.compare(0, 2, "./") == 0) path.erase(0, 2);
+  return std::string(cwd) + "/" + path;
+}
+
+std::string host_open_failure_text(std::string_view name, int errno_value) {
+  return std::string(name) + ": " + std::strerror(errno_value) + " (looked for " +
+         host_full_path(name) + ")";
 }
 
 FILE* host_fopen(std::string_view name, const char* mode) {

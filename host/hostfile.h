@@ -20,6 +20,13 @@ bool host_file_exists(std::string_view name);
 // Size of an existing file, or -1.
 long long host_file_size(std::string_view name);
 
+// The resolved name as an absolute path (the working directory before a relative one): where
+// an open of the name looks, for messages that say so.
+std::string host_full_path(std::string_view name);
+// What to tell the player about a name that did not open (errno_value as errno left it):
+// "<name>: <reason> (looked for <absolute path>)".
+std::string host_open_failure_text(std::string_view name, int errno_value);
+
 // remove() through the resolver; 0 on success.
 int host_remove(std::string_view name);
 

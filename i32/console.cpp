@@ -120,6 +120,16 @@ int i_vfprintf(FILE* stream, const char* fmt, va_list ap) {
   return n;
 }
 
+int i_report(const char* fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  const int n = format(fmt, ap);
+  va_end(ap);
+  if (console_open()) draw_text(g_format_buffer);
+  write_out(stderr, n);
+  return n;
+}
+
 void i_ResetConsole() {
   const HostTextMetrics m = host_text_metrics();
   g_console.cell_width = m.cell_width;

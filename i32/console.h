@@ -10,6 +10,11 @@ int i_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 int i_fprintf(FILE* stream, const char* format, ...) __attribute__((format(printf, 2, 3)));
 int i_vfprintf(FILE* stream, const char* format, va_list ap) __attribute__((format(printf, 2, 0)));
 
+// A line that tells the player what is wrong with a file or a setting, beside the game's own
+// message: drawn into the console as the standard error stream is, and always written to the
+// terminal's standard error stream too, so that it is still there once the window has closed.
+int i_report(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 // Message box "FATAL ERROR:" with the message, then the program-wide fatal exit.
 [[noreturn]] void i_fail(const char* message);
 

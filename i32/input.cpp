@@ -14,6 +14,9 @@ int g_keypad_char = 0;
 int g_mouse_x = 0;
 int g_mouse_y = 0;
 int g_mouse_buttons = 0;
+int g_mouse_press_x = 0;
+int g_mouse_press_y = 0;
+unsigned g_mouse_presses = 0;
 
 namespace {
 
@@ -113,6 +116,12 @@ void c_ReadMouse(int* x, int* y, int* buttons) {
   if (x) *x = g_mouse_x;
   if (y) *y = g_mouse_y;
   if (buttons) *buttons = g_mouse_buttons;
+}
+
+unsigned c_MousePress(int* x, int* y) {
+  if (x) *x = g_mouse_press_x;
+  if (y) *y = g_mouse_press_y;
+  return g_mouse_presses;
 }
 
 void c_mousepos(int* x, int* y, int* buttons) {

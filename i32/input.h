@@ -40,6 +40,12 @@ extern int g_keypad_char;  // 1: the key-down queued its character, drop the WM_
 extern int g_mouse_x;
 extern int g_mouse_y;
 extern int g_mouse_buttons;
+// The last left-button press: its client position and the number of presses so far. A reader
+// that polls after the pointer has moved on, or after the button came up again, still knows
+// where and whether it was pressed.
+extern int g_mouse_press_x;
+extern int g_mouse_press_y;
+extern unsigned g_mouse_presses;
 
 int kbhit();             // pumps
 int c_KeyReady();        // pumps
@@ -52,6 +58,8 @@ int c_GetAltStatus();    // pumps; 8 while Alt is held
 int c_GetKeyState(int scan_code);  // 0x8000 while the key with that scan code is held
 void c_mousepos(int* x, int* y, int* buttons);   // pumps
 void c_ReadMouse(int* x, int* y, int* buttons);
+// The last left-button press (position) and the count of presses so far; does not pump.
+unsigned c_MousePress(int* x, int* y);
 void c_SetMousePos(int x, int y);
 int c_MouseOpen();
 void c_MouseClose();

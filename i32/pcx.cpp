@@ -107,7 +107,11 @@ int v_PcxLoadFromMemory(const uint8_t* data, size_t size, v_Pcx* pcx) {
   }
   // The version is checked before the image is allocated so that a refused file leaves no
   // block behind for the caller to free.
-  if (pcx->header.version != kPcxVersion) return 0;
+  if (pcx->header.version != kPcxVersion) {
+    i_fprintf(stderr, "PCX: version %d, only version %d is read\n", pcx->header.version,
+              kPcxVersion);
+    return 0;
+  }
   const uint8_t* body = data + kPcxHeaderBytes;
   size_t body_size = size - kPcxHeaderBytes;
   size_t need = image_bytes(pcx->header, body_size);
@@ -155,7 +159,11 @@ int v_PcxLoad(const char* name, v_Pcx* pcx, int want_palette) {
     i_fprintf(stderr, "PCX: %s: file too short\n", name);
     return 0;
   }
-  if (pcx->header.version != kPcxVersion) return 0;
+  if (pcx->header.version != kPcxVersion) {
+    i_fprintf(stderr, "PCX: %s: version %d, only version %d is read\n", name, pcx->header.version,
+              kPcxVersion);
+    return 0;
+  }
   size_t body_size = bytes.size() - kPcxHeaderBytes;
   size_t need = image_bytes(pcx->header, body_size);
   if (need == 0) return 0;

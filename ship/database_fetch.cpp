@@ -1,6 +1,7 @@
 // The databases' records from a resource library. The library reader's data lives only
 // until its next read, so the record is copied out at once.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "databases.h"
@@ -13,4 +14,10 @@ bool idx_fetch_record(int library, const char* record_name, std::vector<uint8_t>
   if (!data) return false;
   out->assign(data, data + slot->size);
   return true;
+}
+
+std::string idx_library_name(int library) {
+  const MfsLibrary* open = Get_Mfs_Lib(library);
+  if (!open || !open->file) return "library " + std::to_string(library) + " (not open)";
+  return MfsLibraryName(open);
 }

@@ -350,8 +350,13 @@ bool fetch(const char* record_name, std::vector<uint8_t>* out) {
                          : idx_fetch_record(g_load_library, record_name, out);
 }
 
+// Why a record was not found: the library the databases are read from lacks it.
+std::string missing_record(const char* record_name) {
+  return std::string(record_name) + " is not a record of " + idx_library_name(g_load_library);
+}
+
 [[noreturn]] void unable_to_access(const char* table, const std::string& reason) {
-  if (!reason.empty()) i_fprintf(stderr, "%s\n", reason.c_str());
+  if (!reason.empty()) i_report("%s\n", reason.c_str());
   std::string message = std::string("unable to access ") + table;
   log_internal_error(message.c_str());
 }
@@ -361,7 +366,7 @@ int16_t load_table(T*& global, const char* table, const char* record_name, int r
                    Parse parse) {
   if (global) return 0;
   std::vector<uint8_t> record;
-  if (!fetch(record_name, &record)) unable_to_access(table, "");
+  if (!fetch(record_name, &record)) unable_to_access(table, missing_record(record_name));
   T* loaded = new (std::nothrow) T[static_cast<size_t>(rows)];
   if (!loaded) log_internal_error("out of memory");
   std::string error;
@@ -385,7 +390,8 @@ char* copy_block(const std::vector<uint8_t>& record) {
 int16_t load_navdata() {
   if (g_navdata_names) return 0;
   std::vector<uint8_t> record;
-  if (!fetch("navdata.idx", &record)) unable_to_access("NAVDATA.IDX", "");
+  if (!fetch("navdata.idx", &record))
+    unable_to_access("NAVDATA.IDX", missing_record("navdata.idx"));
   char* block = copy_block(record);
   NameTree* tree = new (std::nothrow) NameTree();
   if (!tree) log_internal_error("out of memory");
@@ -403,7 +409,8 @@ int16_t load_navdata() {
 int16_t load_messages() {
   if (g_message_block) return 0;
   std::vector<uint8_t> record;
-  if (!fetch("message.idx", &record)) unable_to_access("MESSAGE.IDX", "");
+  if (!fetch("message.idx", &record))
+    unable_to_access("MESSAGE.IDX", missing_record("message.idx"));
   char* block = copy_block(record);
   std::string error;
   if (!parse_messages(block, record.size(), g_message_table, &error)) {

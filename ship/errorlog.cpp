@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "host/hostfile.h"
+#include "i32/console.h"
 
 namespace {
 FrontendFatalFn g_frontend_fatal = nullptr;
@@ -27,5 +28,7 @@ void log_internal_error(const char* message) {
       std::fflush(log.get());
     }
   }
+  // The fatal exit names only the log; the player sees the logged line here as well.
+  i_report("KESTRAVO: %s\n", message ? message : "");
   ship_frontend_fatal("Internal Error logged in KESTRAVO.LOG");
 }

@@ -15,5 +15,6 @@ void set_frontend_fatal_hook(FrontendFatalFn fn);
 [[noreturn]] void ship_frontend_fatal(const char* message);
 
 // Deletes KESTRAVO.LOG when it is larger than 16384 bytes, appends "KESTRAVO: <message>\n",
-// then ends through the front end's fatal exit with "Internal Error logged in KESTRAVO.LOG".
+// prints that line as a report, then ends through the front end's fatal exit with
+// "Internal Error logged in KESTRAVO.LOG".
 [[noreturn]] void log_internal_error(const char* message);

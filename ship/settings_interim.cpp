@@ -1,6 +1,8 @@
 // Interim SETUP.CFG until the settings file code is in: the 33 words as 66 little-endian
-// bytes, read only when the file holds all of them (the settings stay as they are otherwise).
+// bytes. A missing file leaves the settings as they are; a file of another size or with words
+// outside their ranges is put right and written back.
 #include <cstdio>
+#include <cstring>
 
 #include "host/hostfile.h"
 #include "setupcfg.h"
@@ -13,12 +15,16 @@ int16_t g_settings[kSettingsWords] = {0, 140, 5, 0, 0, 0, 0, 1, 1, 0, 0, 1, 1, 0
 void read_setup_cfg() {
   FILE* f = host_fopen("SETUP.CFG", "rb");
   if (!f) return;
-  uint8_t bytes[kSettingsWords * 2];
+  uint8_t bytes[kSetupCfgBytes] = {};
   const size_t n = std::fread(bytes, 1, sizeof bytes, f);
   std::fclose(f);
-  if (n != sizeof bytes) return;
+  const long long size = host_file_size("SETUP.CFG");
+  int16_t words[kSettingsWords];
   for (int i = 0; i < kSettingsWords; ++i)
-    g_settings[i] = static_cast<int16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8);
+    words[i] = static_cast<int16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8);
+  const bool replaced = setup_cfg_check(words, size < 0 ? static_cast<long long>(n) : size);
+  std::memcpy(g_settings, words, sizeof g_settings);
+  if (replaced) write_setup_cfg();
 }
 
 void write_setup_cfg() {

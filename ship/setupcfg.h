@@ -3,11 +3,28 @@
 #include <cstdint>
 
 constexpr int kSettingsWords = 33;
+constexpr int kSetupCfgBytes = 2 * kSettingsWords;
+
+// Word 15: the exit-option bits.
+constexpr int kSettingExitBits = 15;
+constexpr uint16_t kExitLaunchFromStation = 0x0001;  // launch at the next flight frame
+constexpr uint16_t kExitCommanderChanged = 0x2000;
+constexpr uint16_t kExitProfileLoadFailed = 0x4000;
+constexpr uint16_t kExitBitsKnown = kExitLaunchFromStation | kExitCommanderChanged |
+                                    kExitProfileLoadFailed;
+
 extern int16_t g_settings[kSettingsWords];
 // The built-in defaults, which a missing SETUP.CFG is created from.
 extern const int16_t g_setup_defaults[kSettingsWords];
 
-// Reads SETUP.CFG in the working directory into the settings.
+// Reads SETUP.CFG in the working directory into the settings. A file of another size or with
+// words outside their ranges is put right (see setup_cfg_check) and written back, so each
+// fault is reported once.
 void read_setup_cfg();
 // Writes the settings to SETUP.CFG in the working directory.
 void write_setup_cfg();
+
+// Checks the words read from a SETUP.CFG of file_bytes bytes: the words the file did not hold
+// whole and the words outside their ranges take their defaults, each with a report line naming
+// it. True when any word was replaced (or the size was wrong).
+bool setup_cfg_check(int16_t words[kSettingsWords], long long file_bytes);

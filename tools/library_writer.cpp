@@ -2,6 +2,7 @@
 #include "library_writer.h"
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "host/hostfile.h"
@@ -78,4 +79,26 @@ bool write_library(const std::string& path, const std::vector<LibraryRecord>& re
     return false;
   }
   return true;
+}
+
+std::vector<LibraryRecord> read_library(const std::string& path) {
+  MfsCloseAll();
+  MfsSetLimits(kMfsMinCacheKb, 0);
+  std::vector<LibraryRecord> records;
+  // Over a stream of our own, so that the reader's opening line is not printed.
+  const int id = MfsOpenLibraryStream(0, host_fopen(path, "rb"), path.c_str());
+  if (const MfsLibrary* library = id ? Get_Mfs_Lib(id) : nullptr) {
+    for (const MfsEntry& entry : library->entries) {
+      const char* key = reinterpret_cast<const char*>(entry.key);
+      std::string name(key, strnlen(key, 8));
+      const std::string ext(key + 8, strnlen(key + 8, 3));
+      if (!ext.empty()) name += "." + ext;
+      MfsSlot* slot = MfsFindEntry(id, name.c_str());
+      const uint8_t* data = slot ? DerefLink(id, slot) : nullptr;
+      records.push_back({name, data ? std::vector<uint8_t>(data, data + slot->size)
+                                    : std::vector<uint8_t>{}});
+    }
+  }
+  MfsCloseAll();
+  return records;
 }

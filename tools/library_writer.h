@@ -21,3 +21,9 @@ std::vector<uint8_t> library_image(const std::vector<LibraryRecord>& records, Li
 // Writes the image to a file; false with the reason in *error.
 bool write_library(const std::string& path, const std::vector<LibraryRecord>& records,
                    LibraryFormat format, std::string* error);
+
+// The records of a library file read back through the game's own reader, each named by its key
+// ("NAME.EXT"), in directory order; empty when the file does not open (a file that is no
+// library ends in the reader's fatal exit). For tools and tests that edit a library: it closes
+// every open library before and after.
+std::vector<LibraryRecord> read_library(const std::string& path);

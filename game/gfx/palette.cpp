@@ -7,6 +7,7 @@
 
 #include "framebuffer.h"
 #include "gfx_links.h"
+#include "host/hostfile.h"
 #include "i32/console.h"
 #include "render/ramps.h"
 #include "render/renderstate.h"
@@ -121,9 +122,19 @@ void fade_step(int step, bool white_top, uint8_t out[kPaletteBytes]) {
 
 FILE* log_at(int level) { return gfx_debug_log(level); }
 
-// Fetches and checks a palette; null result when missing or refused.
+// Fetches and checks a palette; false when missing or refused.
 bool fetch_usable(const std::string& file_name, PaletteBytes* out) {
   return palette_fetch(file_name, out) && palette_bytes_usable(*out);
+}
+
+// DEFAULT.PAL is what every other palette falls back to, so its absence is reported as a
+// refusal is; a region palette that is missing is not (it falls back by design).
+bool fetch_default(PaletteBytes* out) {
+  if (palette_fetch("DEFAULT.PAL", out)) return palette_bytes_usable(*out);
+  if (!out->path.empty())
+    i_report("Palette %s cannot be opened (%s; looked for %s): not loaded\n", out->path.c_str(),
+             std::strerror(out->open_error), host_full_path(out->path).c_str());
+  return false;
 }
 
 }  // namespace
@@ -157,13 +168,18 @@ void write_palette(const Palette& palette, uint8_t out[kPaletteBytes]) {
 bool palette_bytes_usable(const PaletteBytes& fetched) {
   size_t n = fetched.bytes.size();
   if (fetched.origin == PaletteOrigin::File && n < kPaletteBytes) {
-    std::fprintf(stderr, "Palette %s has %zu bytes, 768 needed: not loaded\n", fetched.path.c_str(), n);
+    i_report("Palette %s has %zu bytes, 768 needed: not loaded\n", fetched.path.c_str(), n);
     return false;
   }
   if (fetched.origin == PaletteOrigin::Library && n != kPaletteBytes) {
-    std::fprintf(stderr, "Palette record %s has %zu bytes, not 768: not loaded\n", fetched.path.c_str(), n);
+    i_report("Palette record %s has %zu bytes, not 768: not loaded\n", fetched.path.c_str(), n);
     return false;
   }
+  const auto high = std::find_if(fetched.bytes.begin(), fetched.bytes.begin() + kPaletteBytes,
+                                 [](uint8_t b) { return b > 63; });
+  if (high != fetched.bytes.begin() + kPaletteBytes)
+    i_report("Palette %s has components above 63, the first in entry %d: they are read as 63\n",
+             fetched.path.c_str(), int(high - fetched.bytes.begin()) / 3);
   return true;
 }
 
@@ -178,7 +194,7 @@ void palette_load(const char* name, int planet) {
         i_fprintf(log, "%s could not be loaded, using DEFAULT.PAL\n",
                      fetched.path.empty() ? (std::string(name) + ".PAL").c_str() : fetched.path.c_str());
       fetched = {};
-      open = fetch_usable("DEFAULT.PAL", &fetched);
+      open = fetch_default(&fetched);
       planet_textures_invalidate();
     }
     if (open && read_palette(fetched.bytes, &file)) {
@@ -188,7 +204,7 @@ void palette_load(const char* name, int planet) {
       if (planet || gfx_planet_rendering_setting() == 0) palette_region_fog();
       else build_fog_tables(&g_palette, kFogRampFirst, 255, 1, 255, 63, 63, 63);
     }
-  } else if (fetch_usable("DEFAULT.PAL", &fetched) && read_palette(fetched.bytes, &file)) {
+  } else if (fetch_default(&fetched) && read_palette(fetched.bytes, &file)) {
     if (FILE* log = log_at(0)) i_fprintf(log, "loading palette %s\n", fetched.path.c_str());
     planet_textures_invalidate();
     std::copy(file.entry, file.entry + kFogRampFirst, g_palette.entry);

@@ -81,6 +81,7 @@ struct PaletteBytes {
   std::string path;        // for the log lines
   PaletteOrigin origin = PaletteOrigin::File;
   std::vector<uint8_t> bytes;  // at most 768 from a file, the whole record from a library
+  int open_error = 0;          // errno of a file that was found in no place that opened
 };
 
 // Finds a palette file by name ("%s.PAL", "DEFAULT.PAL") in the data folder ste\: the working
@@ -89,7 +90,7 @@ struct PaletteBytes {
 bool palette_fetch(const std::string& file_name, PaletteBytes* out);
 
 // Checks fetched bytes: a file shorter than 768 bytes or a record of another size is refused
-// with a message on the standard error stream.
+// with a report line; components above 63 are reported and read as 63.
 bool palette_bytes_usable(const PaletteBytes& fetched);
 
 // Sets display palette entries (6-bit triples). Tests may watch them through the hook.

@@ -1,5 +1,6 @@
 // Palette files live in the data folder ste\: the working directory's copy first, then the
 // data path. At most one palette image is read.
+#include <cerrno>
 #include <memory>
 
 #include "host/hostfile.h"
@@ -12,7 +13,10 @@ bool palette_fetch(const std::string& file_name, PaletteBytes* out) {
   out->bytes.clear();
   if (out->path.empty()) return false;
   std::unique_ptr<FILE, HostFileCloser> f(host_fopen(out->path, "rb"));
-  if (!f) return false;
+  if (!f) {
+    out->open_error = errno;
+    return false;
+  }
   out->bytes.resize(kPaletteBytes);
   size_t got = std::fread(out->bytes.data(), 1, kPaletteBytes, f.get());
   out->bytes.resize(got);

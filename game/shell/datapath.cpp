@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -94,13 +95,16 @@ const char* put_path(const std::string& a, const char* b, const char* c) {
   return g_path_buffer;
 }
 
-bool can_list(const std::string& path) {
+// 0 when the folder can be listed, else the errno of the failure.
+int list_error(const std::string& path) {
   std::string p = host_resolve_path(path);
   DIR* d = opendir(p.empty() ? "." : p.c_str());
-  if (!d) return false;
+  if (!d) return errno ? errno : ENOENT;
   closedir(d);
-  return true;
+  return 0;
 }
+
+bool g_data_path_from_ini = false;
 
 }  // namespace
 
@@ -137,19 +141,25 @@ void data_paths_init() {
   // Only read here, so a read-only INI does as well.
   std::unique_ptr<FILE, HostFileCloser> ini(host_fopen("kestravo.ini", "rb"));
   if (!ini) {
+    const int error = errno;
     i_fprintf(stderr, "Could not open %s\n", "kestravo.ini");
+    i_report("%s\n", host_open_failure_text("kestravo.ini", error).c_str());
     std::exit(-1);
   }
   g_data_path.clear();
   for (const std::string& path : ini_cdrom_paths(ini.get())) {
     i_printf("CDROM path: '%s'\n", path.c_str());
-    if (!can_list(path)) {
+    if (const int error = list_error(path)) {
       i_printf("Cannot access the CDROM\n");
+      i_report("The data path '%s' from the CDROM line of KESTRAVO.INI cannot be listed: %s "
+               "(looked for %s)\n",
+               path.c_str(), std::strerror(error), host_full_path(path).c_str());
       std::exit(1);
     }
     g_data_path = path;
   }
   ini.reset();
+  g_data_path_from_ini = !g_data_path.empty();
   if (g_data_path.empty()) g_data_path = ".\\";
   for (int i = 0; i < kDataFolderCount; ++i) data_paths_list_local(i);
   // The resource libraries take local copies from these folders.
@@ -172,7 +182,13 @@ const char* find_local_file(const char* name) {
   return nullptr;
 }
 
+const char* data_path_origin() {
+  return g_data_path_from_ini ? "the data path comes from the CDROM line of KESTRAVO.INI"
+                              : "KESTRAVO.INI names no data path: the working directory is used";
+}
+
 void free_data_paths() {
   for (auto& tree : g_local_files) tree.clear();
   g_data_path.clear();
+  g_data_path_from_ini = false;
 }

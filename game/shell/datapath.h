@@ -30,6 +30,8 @@ const char* data_file_path(int folder, const char* name);
 // ".\" + folder + name for the first local folder holding the name, or null.
 const char* find_local_file(const char* name);
 void free_data_paths();
+// Where the data path came from, for messages about files that were not found there.
+const char* data_path_origin();
 
 // The data path values the INI's [KESTRAVO] section gives, in file order, each in
 // the form g_data_path takes (ending in a backslash).

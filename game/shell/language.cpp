@@ -2,9 +2,12 @@
 #include "language.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <iterator>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -169,7 +172,10 @@ const char* language_file_name(int index) {
   return names[(index < 0 || index >= kLanguageCount) ? 0 : index];
 }
 
-int language_load_stream(FILE* f) {
+namespace {
+
+// Records of a file, in file order.
+std::vector<LanguageNode> read_language(FILE* f) {
   std::vector<LanguageNode> read;
   LanguageReader in{f};
   std::string rec, token, text;
@@ -178,8 +184,11 @@ int language_load_stream(FILE* f) {
     if (!read_record(in, rec, at_end)) continue;
     if (parse_record(rec, token, text)) read.push_back({token, text});
   }
-  const int count = int(read.size());
+  return read;
+}
 
+// Puts a file's records over the texts already loaded.
+void merge_language(std::vector<LanguageNode> read) {
   // Of equal tokens the one read later comes first; tokens of the new file replace
   // the earlier texts, and earlier tokens it lacks stay.
   std::reverse(read.begin(), read.end());
@@ -193,21 +202,73 @@ int language_load_stream(FILE* f) {
   std::stable_sort(merged.begin(), merged.end(), token_less);
   g_language_nodes = std::move(merged);
   g_language_root = build_tree(0, int(g_language_nodes.size()));
+}
+
+// The tokens of the program that the records do not define.
+std::vector<const char*> missing_program_tokens(const std::vector<LanguageNode>& read) {
+  std::vector<const char*> missing;
+  for (const char* token : kProgramTokens) {
+    const bool found = std::any_of(read.begin(), read.end(),
+                                   [&](const LanguageNode& n) { return n.token == token; });
+    if (!found) missing.push_back(token);
+  }
+  return missing;
+}
+
+// Files whose missing texts were reported already: a file loaded again says it once.
+std::set<std::string> g_reported_gaps;
+// A report names at most this many of the missing tokens.
+constexpr size_t kGapsNamed = 4;
+
+}  // namespace
+
+int language_load_stream(FILE* f) {
+  std::vector<LanguageNode> read = read_language(f);
+  const int count = int(read.size());
+  merge_language(std::move(read));
   return count;
 }
 
-void load_language(int index) {
+bool language_try_load(int index, std::string* fault) {
   const char* name = language_file_name(index);
   // Read only: a read-only installation loads as well.
   std::unique_ptr<FILE, HostFileCloser> f(host_fopen(name, "rb"));
   if (!f) {
-    i_fprintf(stderr, "Cannot load %s\n", name);
-    std::exit(-1);
+    *fault = host_open_failure_text(name, errno);
+    return false;
   }
-  const int count = language_load_stream(f.get());
+  std::vector<LanguageNode> read = read_language(f.get());
   f.reset();
+  const std::vector<const char*> missing = missing_program_tokens(read);
+  constexpr size_t kTokens = std::size(kProgramTokens);
+  if (missing.size() == kTokens) {
+    *fault = std::string(name) + ": not a language file: it defines none of the " +
+             std::to_string(kTokens) + " texts the program uses (looked for " +
+             host_full_path(name) + ")";
+    return false;
+  }
+  const int count = int(read.size());
+  merge_language(std::move(read));
   i_fprintf(stderr, "Tokens Read: %d\n", count);
+  if (!missing.empty() && g_reported_gaps.insert(name).second) {
+    std::string first;
+    for (size_t i = 0; i < missing.size() && i < kGapsNamed; ++i)
+      first += std::string(i ? ", " : "") + missing[i];
+    if (missing.size() > kGapsNamed) first += ", ...";
+    i_report("%s lacks %zu of the %zu texts the program uses (%s): their token names are shown "
+             "instead\n",
+             name, missing.size(), kTokens, first.c_str());
+  }
   developer_check();
+  return true;
+}
+
+void load_language(int index) {
+  std::string fault;
+  if (language_try_load(index, &fault)) return;
+  i_fprintf(stderr, "Cannot load %s\n", language_file_name(index));
+  i_report("%s\n", fault.c_str());
+  std::exit(-1);
 }
 
 const char* translate(const char* token) {
@@ -218,6 +279,7 @@ const char* translate(const char* token) {
 
 void language_clear() {
   g_language_nodes.clear();
+  g_reported_gaps.clear();
   g_language_root = -1;
 }
 

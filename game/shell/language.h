@@ -3,16 +3,28 @@
 // itself. Texts are data: print them through "%s", never as a format.
 #pragma once
 #include <cstdio>
+#include <string>
 
 constexpr int kLanguageCount = 10;
 constexpr int kLanguageRecordMax = 1023;  // longer lines go on as the next record
+
+// The tokens the program translates by name. A file that defines none of them is no language
+// file and is refused like a missing one; a file that lacks some loads with a warning.
+inline constexpr const char* kProgramTokens[] = {
+    "DHFLIGHT_LANG_LIST", "DHFLIGHT_LANG_SET", "DHFLIGHT_MFS_ERR1", "DHFLIGHT_MFS_ERR2",
+    "ERROR_LOADING"};
 
 // "ENGLISH.LNG" for 0 (and any index outside 1..9), "GERMAN.LNG" for 1, ...
 const char* language_file_name(int index);
 // Loads the file of the index from the working directory over the texts already
 // loaded: its tokens replace earlier texts, earlier tokens it lacks stay. A file that
-// cannot be opened ends the program with "Cannot load %s" and exit code -1.
+// cannot be opened or is refused ends the program with "Cannot load %s", a line saying why,
+// and exit code -1.
 void load_language(int index);
+// The same without ending the program: false when the file cannot be opened or defines none of
+// the program's tokens, with the line that says why in *fault (the texts stay as they were).
+// A file that lacks some of them is loaded and says which, once per file and run.
+bool language_try_load(int index, std::string* fault);
 // Reads one language file from a stream into the texts; the number of records read.
 int language_load_stream(FILE* f);
 // The text of a token, or the token pointer itself when no loaded file defines it.

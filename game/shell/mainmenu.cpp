@@ -1,6 +1,7 @@
 // The logo, the main menu with its keys and mouse bands, the language switch and the visit
 // to the options screen.
 #include <cstring>
+#include <string>
 
 #include "frontend.h"
 #include "gfx/framebuffer.h"
@@ -10,6 +11,7 @@
 #include "host/hostfile.h"
 #include "i32/console.h"
 #include "i32/input.h"
+#include "i32/mfs.h"
 #include "keys.h"
 #include "language.h"
 #include "out_of_memory.h"
@@ -31,13 +33,36 @@ namespace {
 constexpr uint16_t kKilledInAction = 2;
 constexpr uint16_t kIncarcerated = 5;
 
+// Says which picture was not shown and why; the screen stays black, which alone tells the
+// player nothing.
+void report_unshown_picture(const char* name) {
+  MfsLibrary* library = Get_Mfs_Lib(g_frontend_library);
+  if (!library || !library->file) {
+    i_report("Cannot show the picture %s: the picture library is not open\n", name);
+    return;
+  }
+  const std::string library_name = MfsLibraryName(library);
+  const MfsSlot* slot = MfsFindEntry(g_frontend_library, name);
+  if (!slot)
+    i_report("Cannot show the picture %s: %s has no record of that name, and no local data "
+             "folder holds the file\n",
+             name, library_name.c_str());
+  else
+    i_report("Cannot show the picture %s: the %u bytes found in %s are not a usable PCX image\n",
+             name, unsigned(slot->size), slot->source ? slot->path.c_str() : library_name.c_str());
+}
+
 // Loads a full-screen picture with its own palette and puts it on the screen.
 void show_picture(const char* name) {
   Bitmap* picture = texture_load(g_frontend_library, name, 2);
-  if (!picture) return;
+  if (!picture) {
+    report_unshown_picture(name);
+    return;
+  }
   link_realize_palette(g_texture_palette);
   Bitmap* screen = gl_resample_image(g_screen_width, g_screen_height, picture);
   if (!screen) {
+    i_report("Cannot show the picture %s: it could not be scaled to the screen\n", name);
     bitmap_free(picture);  // a failed resample leaves the source with us
     return;
   }
@@ -101,6 +126,18 @@ int main_menu_band_key(int x, int y) {
   return 0;
 }
 
+int MenuPointer::poll(int buttons, unsigned presses, int press_x, int press_y) {
+  if (presses != presses_seen) {
+    presses_seen = presses;
+    armed = main_menu_band_key(press_x, press_y);
+    pressed = 1;
+  }
+  if ((buttons & 1) || !pressed) return 0;
+  const int key = armed;
+  pressed = armed = 0;
+  return key;
+}
+
 int main_menu_key(int scan) {
   switch (scan) {
     case kScanQ:
@@ -140,17 +177,14 @@ int main_menu_run() {
     host_remove("save\\player99.log");
     palette_fade_out();
     show_picture("mmenu.pcx");
-    int pressed = 0, armed = 0, result = 0;
+    MenuPointer pointer;
+    pointer.presses_seen = link_mouse_press(nullptr, nullptr);
+    int result = 0;
     while (!result) {
-      int x = 0, y = 0, buttons = 0, scan = 0;
+      int x = 0, y = 0, buttons = 0, press_x = 0, press_y = 0;
       link_mousepos(&x, &y, &buttons);
-      if (buttons & 1) {
-        if (!pressed) armed = main_menu_band_key(x, y);
-        pressed = 1;
-      } else if (pressed) {
-        scan = armed;
-        pressed = armed = 0;
-      }
+      const unsigned presses = link_mouse_press(&press_x, &press_y);
+      int scan = pointer.poll(buttons, presses, press_x, press_y);
       if (!scan) scan = next_key() % 100;
       if (!scan) {
         idle();
@@ -176,9 +210,11 @@ int main_menu() {
 short set_language(int n) {
   if (n < 1 || n > 10) return 0;
   read_setup_cfg();
+  // The choice is saved only once its file has loaded: a language without a file must not
+  // lock every later start out.
+  load_language(n - 1);
   g_settings[0] = static_cast<int16_t>(n - 1);
   write_setup_cfg();
-  load_language(n - 1);
   i_fprintf(stderr, "%s\n", translate("DHFLIGHT_LANG_SET"));
   return static_cast<short>(n - 1);
 }

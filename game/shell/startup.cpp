@@ -3,6 +3,7 @@
 #include "startup.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdarg>
 #include <climits>
 #include <cstdlib>
@@ -97,6 +98,12 @@ void open_log(int level) {
   i_printf("3: Francais\n");
   i_printf("4: Espanol\n");
   i_printf("5: Italiano\n");
+  std::string present;
+  for (int i = 0; i < kLanguageCount; ++i)
+    if (host_file_exists(language_file_name(i)))
+      present += (present.empty() ? "" : ", ") + std::to_string(i + 1) + " (" +
+                 language_file_name(i) + ")";
+  i_printf("Language files here: %s\n", present.empty() ? "none" : present.c_str());
   std::fflush(stdout);
   std::exit(10);
 }
@@ -145,11 +152,15 @@ void open_resource_libraries() {
   const int language = resource_language();
   for (int n = 0; n < kResourceLibraries; ++n) {
     const char* path = data_file_path(0, resource_library_name(language, n));
+    errno = 0;
     g_resource_libs[n] = MfsOpenLibrary(0, path);
     if (!g_resource_libs[n]) {
+      const int error = errno ? errno : ENOENT;
       std::string failed = path;  // the path buffer is reused by the shutdown
+      const std::string why = host_open_failure_text(failed, error) + "; " + data_path_origin();
       game_shutdown();
       i_fprintf(stderr, "%s %s\n", translate("DHFLIGHT_MFS_ERR1"), failed.c_str());
+      i_report("%s\n", why.c_str());
       std::exit(1);
     }
   }
@@ -176,6 +187,17 @@ void detect_setup_file() {
 }
 
 }  // namespace
+
+// The language SETUP.CFG names. English is loaded already: a file that is missing or refused
+// leaves it, so a bad choice never keeps the game from starting.
+void load_saved_language() {
+  std::string fault;
+  if (language_try_load(g_settings[0], &fault)) return;
+  i_report("%s\n", fault.c_str());
+  i_report("SETUP.CFG names language %d (%s), which cannot be loaded: the game goes on in "
+           "English\n",
+           g_settings[0] + 1, language_file_name(g_settings[0]));
+}
 
 int resource_language() {
   if (g_settings[0] >= 0 && g_settings[0] <= 4) return g_settings[0];
@@ -247,7 +269,7 @@ int init(char** argv) {
 
   crt_srand(static_cast<uint32_t>(std::time(nullptr)));
   read_setup_cfg();
-  load_language(g_settings[0]);
+  load_saved_language();
   startup_sleep(100);
 
   class_list_load("objclass.dat");

@@ -46,6 +46,9 @@ void reset_switches();
 // The language word whose libraries start-up opens: settings word 0, or 0 (saved through
 // set_language(1)) when it is above 4.
 int resource_language();
+// Loads the language that settings word 0 names over English, which main loaded first; a file
+// that is missing or refused leaves English with a line saying so.
+void load_saved_language();
 // The six library file names for a language word 0..4.
 const char* resource_library_name(int language, int n);
 
@@ -59,6 +62,15 @@ int main_menu();
 int main_menu_run();
 // The main menu's key for a left-button press at a client position, 0 on no band.
 int main_menu_band_key(int x, int y);
+// The main menu's left button between polls: each press arms the band under the pointer where
+// the press happened (so a drag that the same poll sees does not move it), and the release takes
+// the armed key. Presses from before the menu was shown arm nothing.
+struct MenuPointer {
+  unsigned presses_seen = 0;
+  int pressed = 0, armed = 0;
+  // One poll: the buttons now, and the count and position of the last press. The key taken, or 0.
+  int poll(int buttons, unsigned presses, int press_x, int press_y);
+};
 // Carries out one main-menu key: the menu's result, 0 to keep polling, -1 to show it again.
 int main_menu_key(int scan);
 short set_language(int n);

@@ -16,6 +16,8 @@ void link_setdacs(int start, int count, const uint8_t* rgb);
 void link_realize_palette(const uint8_t* rgb);
 // The pointer in client coordinates and the buttons (1 left, 2 right); pumps.
 void link_mousepos(int* x, int* y, int* buttons);
+// The last left-button press (client position) and the count of presses so far; no pump.
+unsigned link_mouse_press(int* x, int* y);
 // Decodes a PCX image held in memory into a new bitmap and its 6-bit palette; null when the
 // data is not a usable image.
 Bitmap* link_decode_pcx(const uint8_t* data, size_t size, const char* name, uint8_t palette[768]);

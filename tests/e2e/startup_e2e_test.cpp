@@ -4,13 +4,21 @@
 #include <stdlib.h>
 #include <sys/wait.h>
 
+#include <strings.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <optional>
+#include <random>
 #include <sstream>
+#include <string_view>
 #include <string>
 #include <vector>
 
-#include "tools/build_steps.h"
+#include "ship/setupcfg.h"
+#include "tests/scratch_dir.h"
 #include "tools/library_writer.h"
 #include "tools/run_setup.h"
 
@@ -26,9 +34,8 @@ struct RunResult {
 class ProgramRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/vork_e2e_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    dir_ = make_scratch_dir("vork_e2e");
+    ASSERT_FALSE(dir_.empty());
     data_ = fs::path(VORK_BINARY_DIR) / "data";
     std::string error;
     ASSERT_TRUE(setup_run_dir(dir_, data_, &error)) << error;
@@ -66,16 +73,51 @@ class ProgramRun : public ::testing::Test {
     return s.str();
   }
 
+  // A copy of the data set of this run's own, which a test may break; the working directory
+  // is pointed at it once the test calls use_data.
+  fs::path own_data() {
+    const fs::path data = dir_ / "data";
+    fs::copy(data_, data, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    return data;
+  }
+  void use_data(const fs::path& data) {
+    std::string error;
+    ASSERT_TRUE(setup_run_dir(dir_, data, &error)) << error;
+  }
+  // A SETUP.CFG of these words in the working directory, as the game writes it.
+  void write_setup_cfg_words(const std::vector<int16_t>& words) {
+    std::ofstream f(dir_ / "SETUP.CFG", std::ios::binary | std::ios::trunc);
+    for (int16_t w : words) f.put(char(w & 0xff)).put(char((w >> 8) & 0xff));
+  }
+
   fs::path dir_;
   fs::path data_;
 };
 
-// Space ends the logo (extra ones reach the menu, which ignores them); N starts a game, which
-// is a stand-in screen so far; a key goes back to the menu; Q quits.
-const char* const kNewGameAndQuit =
-    "300 key Space\n500 key Space\n500 key Space\n500 key Space\n500 key Space\n"
-    "500 key Space\n500 key Space\n500 key Space\n500 key Space\n500 key Space\n"
-    "500 key Space\n500 key Space\n1000 key N\n1500 key Space\n1500 key Q\n";
+// Record names are compared as the library compares them, without regard to case.
+bool same_name(const LibraryRecord& r, const char* name) {
+  return strcasecmp(r.name.c_str(), name) == 0;
+}
+
+// Spaces for the first six seconds: one of them ends the logo, the others reach the menu,
+// which ignores them.
+const std::string kSpacesPastTheLogo = [] {
+  std::string s = "300 key Space\n";
+  for (int i = 0; i < 11; ++i) s += "500 key Space\n";
+  return s;
+}();
+
+// Q every 300 ms: the first after start-up ends the logo, the next quits at the menu. A run
+// that ends before the menu leaves the rest unread.
+const std::string kQuitAtTheMenu = [] {
+  std::string s;
+  for (int i = 0; i < 40; ++i) s += "300 key Q\n";
+  return s;
+}();
+
+// Past the logo, N starts a game, which is a stand-in screen so far; a key goes back to the
+// menu; Q quits.
+const std::string kNewGameAndQuit = kSpacesPastTheLogo + "1000 key N\n1500 key Space\n1500 key Q\n";
 
 TEST_F(ProgramRun, LogoMenuNewGameBackToMenuAndQuit) {
   const RunResult r = run("-D2", kNewGameAndQuit);
@@ -138,20 +180,17 @@ TEST_F(ProgramRun, TheBandUnderThePressFiresOnTheRelease) {
 TEST_F(ProgramRun, LanguageListExitsWithTen) {
   const RunResult r = run("-L?");
   EXPECT_EQ(r.exit_code, 10) << r.output;
-  EXPECT_NE(r.output.find("1: English\n2: Deutsch\n3: Francais\n4: Espanol\n5: Italiano\n"),
+  EXPECT_NE(r.output.find("1: English\n2: Deutsch\n3: Francais\n4: Espanol\n5: Italiano\n"
+                          "Language files here: 1 (ENGLISH.LNG)\n"),
             std::string::npos)
       << r.output;
 }
 
 TEST_F(ProgramRun, MissingLibraryNamesItAndExitsWithOne) {
   // A data folder of its own without DH3LIB3.RES.
-  const fs::path data = dir_ / "data";
-  fs::create_directories(data);
-  for (const auto& entry : fs::directory_iterator(data_))
-    if (entry.is_regular_file() && entry.path().filename() != "DH3LIB3.RES")
-      fs::copy_file(entry.path(), data / entry.path().filename());
-  std::string error;
-  ASSERT_TRUE(setup_run_dir(dir_, data, &error)) << error;
+  const fs::path data = own_data();
+  fs::remove(data / "DH3LIB3.RES");
+  use_data(data);
   const RunResult r = run("");
   EXPECT_EQ(r.exit_code, 1) << r.output;
   EXPECT_NE(r.output.find("Cannot open the resource library"), std::string::npos) << r.output;
@@ -159,37 +198,221 @@ TEST_F(ProgramRun, MissingLibraryNamesItAndExitsWithOne) {
 }
 
 TEST_F(ProgramRun, CorruptLibraryEndsThroughTheLibraryExit) {
-  const fs::path data = dir_ / "data";
-  fs::create_directories(data);
-  for (const auto& entry : fs::directory_iterator(data_))
-    if (entry.is_regular_file()) fs::copy_file(entry.path(), data / entry.path().filename());
+  const fs::path data = own_data();
   std::ofstream(data / "DH3LIB2.RES", std::ios::binary | std::ios::trunc) << "xy";
-  std::string error;
-  ASSERT_TRUE(setup_run_dir(dir_, data, &error)) << error;
+  use_data(data);
   const RunResult r = run("");
   EXPECT_EQ(r.exit_code, 10) << r.output;
   EXPECT_NE(r.output.find("DH3LIB2.RES"), std::string::npos) << r.output;
 }
 
 TEST_F(ProgramRun, MissingSineTableEndsWithErrorLoading) {
-  const fs::path data = dir_ / "data";
-  fs::create_directories(data);
-  for (const auto& entry : fs::directory_iterator(data_))
-    if (entry.is_regular_file()) fs::copy_file(entry.path(), data / entry.path().filename());
+  const fs::path data = own_data();
   // Library 4 with the class table and the region graph but no sine table.
-  BuildContext ctx;
-  ctx.source = fs::path(VORK_SOURCE_DIR) / "data";
-  ctx.out = data;
-  ctx.libraries["DH3LIB4.RES"];
-  ASSERT_TRUE(step_world_data(ctx));
-  auto& records = ctx.libraries["DH3LIB4.RES"];
-  std::erase_if(records, [](const LibraryRecord& r) { return r.name == "sintab"; });
+  std::vector<LibraryRecord> records = read_library((data / "DH3LIB4.RES").string());
+  ASSERT_EQ(std::erase_if(records, [](const LibraryRecord& r) { return same_name(r, "sintab"); }),
+            1u);
   std::string error;
   ASSERT_TRUE(write_library((data / "DH3LIB4.RES").string(), records, LibraryFormat::kNew, &error));
-  ASSERT_TRUE(setup_run_dir(dir_, data, &error)) << error;
+  use_data(data);
   const RunResult r = run("");
   EXPECT_EQ(r.exit_code, 1) << r.output;
   EXPECT_NE(r.output.find("Error loading sintab\n"), std::string::npos) << r.output;
 }
+
+// Two starts: -L4 without a Spanish file must not leave a choice behind that stops the next.
+TEST_F(ProgramRun, ALanguageWithoutItsFileDoesNotLockLaterStartsOut) {
+  const RunResult first = run("-L4");
+  EXPECT_EQ(first.exit_code, 255) << first.output;
+  EXPECT_NE(first.output.find("Cannot load SPANISH.LNG\n"), std::string::npos) << first.output;
+  EXPECT_NE(first.output.find("SPANISH.LNG: No such file or directory (looked for "),
+            std::string::npos)
+      << first.output;
+  const RunResult second = run("", kQuitAtTheMenu);
+  EXPECT_EQ(second.exit_code, 0) << second.output;
+  EXPECT_NE(second.output.find("System files loaded ok"), std::string::npos) << second.output;
+  EXPECT_EQ(second.output.find("Cannot load"), std::string::npos) << second.output;
+}
+
+// A SETUP.CFG that names a language without a file starts in English.
+TEST_F(ProgramRun, ASavedLanguageWithoutItsFileStartsInEnglish) {
+  std::vector<int16_t> words(g_setup_defaults, g_setup_defaults + kSettingsWords);
+  words[0] = 3;
+  write_setup_cfg_words(words);
+  const RunResult r = run("", kQuitAtTheMenu);
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  EXPECT_NE(r.output.find("SETUP.CFG names language 4 (SPANISH.LNG), which cannot be loaded: the "
+                          "game goes on in English"),
+            std::string::npos)
+      << r.output;
+}
+
+TEST_F(ProgramRun, APressOnNewGameDraggedToQuitInOnePollStartsANewGame) {
+  // After the logo, a press on the New Game band (y 290..315) and a drag into the Quit band that
+  // arrive together; the release comes later. Then back to the menu and quit by key.
+  std::string script = kSpacesPastTheLogo;
+  script += "1000 press 500 300\n0 move 500 440\n300 release 500 440\n1500 key Space\n1500 key Q\n";
+  const RunResult r = run("", script);
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  EXPECT_NE(r.output.find("NEW COMMANDER (NOT BUILT YET)"), std::string::npos) << r.output;
+}
+
+// ---- Start-up files, each broken one way --------------------------------------------------
+
+enum class Fault { kMissing, kEmpty, kCut, kRandom };
+
+// Where a start-up file lives.
+enum class Place {
+  kWorkDir,  // the working directory (KESTRAVO.INI, the language file, SETUP.CFG)
+  kData,     // the data set (a library, the palette in ste/)
+  kRecord,   // a record of library 1
+};
+
+struct StartupFileCase {
+  const char* test_name;
+  Place place;
+  const char* file;
+  Fault fault;
+  int exit_code;
+  std::vector<std::string> said;  // each must be in the output
+  const char* cut_before = "";    // kCut: the file is cut where this text begins ("": in half)
+};
+
+// The bytes of a file after the fault; nullopt for a missing one.
+std::optional<std::vector<uint8_t>> broken(std::vector<uint8_t> bytes, const StartupFileCase& c) {
+  switch (c.fault) {
+    case Fault::kMissing:
+      return std::nullopt;
+    case Fault::kEmpty:
+      return std::vector<uint8_t>{};
+    case Fault::kCut: {
+      const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+      const size_t at = *c.cut_before ? text.find(c.cut_before) : bytes.size() / 2;
+      bytes.resize(std::min(at, bytes.size()));
+      return bytes;
+    }
+    case Fault::kRandom: {
+      std::mt19937 random(12345);
+      for (uint8_t& b : bytes) b = uint8_t(random());
+      return bytes;
+    }
+  }
+  return std::nullopt;
+}
+
+std::vector<uint8_t> file_bytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Test output names a case by its name, not its bytes.
+void PrintTo(const StartupFileCase& c, std::ostream* out) { *out << c.test_name; }
+
+class StartupFiles : public ProgramRun, public ::testing::WithParamInterface<StartupFileCase> {
+ protected:
+  // Breaks the case's file in this run's copy of the start-up files.
+  void break_file(const fs::path& data) {
+    const StartupFileCase& c = GetParam();
+    if (c.place == Place::kRecord) {
+      const fs::path library = data / "DH3LIB1A.RES";
+      std::vector<LibraryRecord> records = read_library(library.string());
+      auto it = std::find_if(records.begin(), records.end(),
+                             [&](const LibraryRecord& r) { return same_name(r, c.file); });
+      ASSERT_NE(it, records.end()) << c.file;
+      if (auto bytes = broken(it->data, c)) it->data = *bytes;
+      else records.erase(it);
+      std::string error;
+      ASSERT_TRUE(write_library(library.string(), records, LibraryFormat::kNew, &error)) << error;
+      return;
+    }
+    const fs::path path = (c.place == Place::kData ? data : dir_) / c.file;
+    ASSERT_TRUE(fs::exists(path)) << path;
+    const std::optional<std::vector<uint8_t>> bytes = broken(file_bytes(path), c);
+    fs::remove(path);
+    if (bytes)
+      std::ofstream(path, std::ios::binary)
+          .write(reinterpret_cast<const char*>(bytes->data()), std::streamsize(bytes->size()));
+  }
+};
+
+TEST_P(StartupFiles, SayWhatIsWrongAndEndWithTheExpectedExitCode) {
+  const StartupFileCase& c = GetParam();
+  const fs::path data = own_data();
+  use_data(data);
+  write_setup_cfg_words({g_setup_defaults, g_setup_defaults + kSettingsWords});
+  break_file(data);
+  const RunResult r = run("", kQuitAtTheMenu);
+  EXPECT_EQ(r.exit_code, c.exit_code) << r.output;
+  for (const std::string& line : c.said)
+    EXPECT_NE(r.output.find(line), std::string::npos) << line << "\n" << r.output;
+}
+
+const StartupFileCase kStartupFileCases[] = {
+    {"IniMissing", Place::kWorkDir, "KESTRAVO.INI", Fault::kMissing, 255,
+     {"Could not open kestravo.ini\n", "kestravo.ini: No such file or directory (looked for /"}},
+    {"IniEmpty", Place::kWorkDir, "KESTRAVO.INI", Fault::kEmpty, 1,
+     {"KESTRAVO: KESTRAVO.INI missing [KESTRAVO]\n", "Internal Error logged in KESTRAVO.LOG"}},
+    // Cut after the home line, before the data path.
+    {"IniCut", Place::kWorkDir, "KESTRAVO.INI", Fault::kCut, 1,
+     {"KESTRAVO: Invalid cdrom= entry in KESTRAVO.INI\n"}, "cdrom="},
+    {"IniRandom", Place::kWorkDir, "KESTRAVO.INI", Fault::kRandom, 1,
+     {"KESTRAVO: KESTRAVO.INI missing [KESTRAVO]\n"}},
+    {"LanguageMissing", Place::kWorkDir, "ENGLISH.LNG", Fault::kMissing, 255,
+     {"Cannot load ENGLISH.LNG\n", "ENGLISH.LNG: No such file or directory (looked for /"}},
+    {"LanguageEmpty", Place::kWorkDir, "ENGLISH.LNG", Fault::kEmpty, 255,
+     {"Cannot load ENGLISH.LNG\n", "ENGLISH.LNG: not a language file: it defines none of the"}},
+    {"LanguageCut", Place::kWorkDir, "ENGLISH.LNG", Fault::kCut, 0,
+     {"ENGLISH.LNG lacks ", "texts the program uses ("}},
+    {"LanguageRandom", Place::kWorkDir, "ENGLISH.LNG", Fault::kRandom, 255,
+     {"Cannot load ENGLISH.LNG\n", "ENGLISH.LNG: not a language file"}},
+    {"SetupMissing", Place::kWorkDir, "SETUP.CFG", Fault::kMissing, 0, {"Creating Setup File\n"}},
+    {"SetupEmpty", Place::kWorkDir, "SETUP.CFG", Fault::kEmpty, 0,
+     {"SETUP.CFG has 0 bytes, 66 expected: words 0 to 32 take their defaults\n"}},
+    {"SetupCut", Place::kWorkDir, "SETUP.CFG", Fault::kCut, 0,
+     {"SETUP.CFG has 33 bytes, 66 expected: words 16 to 32 take their defaults\n"}},
+    {"SetupRandom", Place::kWorkDir, "SETUP.CFG", Fault::kRandom, 0, {"SETUP.CFG word "}},
+    {"PaletteMissing", Place::kData, "ste/DEFAULT.PAL", Fault::kMissing, 0,
+     {"DEFAULT.PAL cannot be opened (No such file or directory; looked for /"}},
+    {"PaletteEmpty", Place::kData, "ste/DEFAULT.PAL", Fault::kEmpty, 0,
+     {"DEFAULT.PAL has 0 bytes, 768 needed: not loaded\n"}},
+    {"PaletteCut", Place::kData, "ste/DEFAULT.PAL", Fault::kCut, 0,
+     {"DEFAULT.PAL has 384 bytes, 768 needed: not loaded\n"}},
+    {"PaletteRandom", Place::kData, "ste/DEFAULT.PAL", Fault::kRandom, 0,
+     {"DEFAULT.PAL has components above 63"}},
+    {"LibraryMissing", Place::kData, "DH3LIB1A.RES", Fault::kMissing, 1,
+     {"Cannot open the resource library ", "DH3LIB1A.RES: No such file or directory (looked for /",
+      "the data path comes from the CDROM line of KESTRAVO.INI"}},
+    {"LibraryEmpty", Place::kData, "DH3LIB1A.RES", Fault::kEmpty, 10,
+     {"Error reading header for library ", "DH3LIB1A.RES"}},
+    {"LibraryCut", Place::kData, "DH3LIB1A.RES", Fault::kCut, 10,
+     {"Error reading header records from library ", "DH3LIB1A.RES"}},
+    {"LibraryRandom", Place::kData, "DH3LIB1A.RES", Fault::kRandom, 10,
+     {"Error reading header", "DH3LIB1A.RES"}},
+    {"LogoMissing", Place::kRecord, "zqlogo.pcx", Fault::kMissing, 0,
+     {"Cannot show the picture zqlogo.pcx: ", "has no record of that name"}},
+    {"LogoEmpty", Place::kRecord, "zqlogo.pcx", Fault::kEmpty, 0,
+     {"PCX: file too short\n", "Cannot show the picture zqlogo.pcx: the 0 bytes found in "}},
+    {"LogoCut", Place::kRecord, "zqlogo.pcx", Fault::kCut, 0,
+     {"PCX: ", "Cannot show the picture zqlogo.pcx: the "}},
+    {"LogoRandom", Place::kRecord, "zqlogo.pcx", Fault::kRandom, 0,
+     {"PCX: ", "Cannot show the picture zqlogo.pcx: the "}},
+    {"MenuMissing", Place::kRecord, "mmenu.pcx", Fault::kMissing, 0,
+     {"Cannot show the picture mmenu.pcx: ", "has no record of that name"}},
+    {"MenuEmpty", Place::kRecord, "mmenu.pcx", Fault::kEmpty, 0,
+     {"PCX: file too short\n", "Cannot show the picture mmenu.pcx: the 0 bytes found in "}},
+    {"MenuCut", Place::kRecord, "mmenu.pcx", Fault::kCut, 0,
+     {"PCX: ", "Cannot show the picture mmenu.pcx: the "}},
+    {"MenuRandom", Place::kRecord, "mmenu.pcx", Fault::kRandom, 0,
+     {"PCX: ", "Cannot show the picture mmenu.pcx: the "}},
+    {"DatabaseMissing", Place::kRecord, "systems.idx", Fault::kMissing, 1,
+     {"systems.idx is not a record of ", "KESTRAVO: unable to access SYSTEMS.IDX\n"}},
+    {"DatabaseEmpty", Place::kRecord, "systems.idx", Fault::kEmpty, 1,
+     {"SYSTEMS.IDX: record of 0 bytes", "KESTRAVO: unable to access SYSTEMS.IDX\n"}},
+    {"DatabaseCut", Place::kRecord, "systems.idx", Fault::kCut, 1,
+     {"SYSTEMS.IDX: record of ", "KESTRAVO: unable to access SYSTEMS.IDX\n"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, StartupFiles, ::testing::ValuesIn(kStartupFileCases),
+                         [](const auto& info) { return std::string(info.param.test_name); });
 
 }  // namespace

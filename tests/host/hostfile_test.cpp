@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 
@@ -46,4 +47,22 @@ TEST_F(Resolver, MatchesEveryComponentCaseInsensitively) {
   EXPECT_TRUE(host_file_exists(r + "\\DATA\\sfx\\boom.wav"));
   EXPECT_EQ(host_file_size(r + "/kestravo.ini"), 1);
   EXPECT_FALSE(host_file_exists(r + "/data"));  // a folder is not a file
+}
+
+TEST_F(Resolver, FullPathsAndOpenFailuresNameWhereTheProgramLooked) {
+  const fs::path old = fs::current_path();
+  fs::current_path(root);
+  const std::string cwd = fs::current_path().string();
+  struct Case {
+    std::string in, out;
+  } cases[] = {
+      {"kestravo.ini", cwd + "/KESTRAVO.INI"},
+      {".\\data\\sfx\\boom.wav", cwd + "/Data/SFX/Boom.WAV"},
+      {"data\\ste\\DEFAULT.PAL", cwd + "/Data/ste/DEFAULT.PAL"},
+      {"/abs/x", "/abs/x"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(host_full_path(c.in), c.out) << c.in;
+  EXPECT_EQ(host_open_failure_text("ENGLISH.LNG", ENOENT),
+            "ENGLISH.LNG: No such file or directory (looked for " + cwd + "/ENGLISH.LNG)");
+  fs::current_path(old);
 }

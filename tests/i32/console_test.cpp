@@ -110,6 +110,18 @@ TEST_F(Console, StreamsOtherThanTheStandardOnesNeverDraw) {
   EXPECT_EQ(g_console.x, 3 * kCell);
 }
 
+TEST_F(Console, ReportsDrawAndReachTheTerminalWithoutEcho) {
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(i_report("bad %s\n", "file"), 9);
+  i_report("more\n");
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(g_console.x, kCell) << "both lines drawn, each ending in a new line";
+  if (host_text_available()) {
+    EXPECT_GT(lit_in(0, kBottomY - 2 * kLine, 640, kBottomY, 10), 0);
+  }
+  EXPECT_EQ(err, "bad file\nmore\n");
+}
+
 TEST_F(Console, OutputLongerThanTheBufferIsCut) {
   const std::string big(20000, 'q');
   FILE* f = std::tmpfile();

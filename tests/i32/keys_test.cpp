@@ -224,6 +224,37 @@ TEST_F(Keys, MouseStateIsTheLastMessagesPositionAndButtons) {
   EXPECT_EQ(b, 0);
 }
 
+TEST_F(Keys, APressKeepsItsOwnPositionWhenThePointerMovesOnBeforeThePoll) {
+  auto push = [](Uint32 type, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_MOUSEMOTION) {
+      e.motion.x = x;
+      e.motion.y = y;
+    } else {
+      e.button.button = SDL_BUTTON_LEFT;
+      e.button.x = x;
+      e.button.y = y;
+    }
+    SDL_PushEvent(&e);
+  };
+  win_GetWinEvents();
+  const unsigned before = c_MousePress(nullptr, nullptr);
+  // Press, drag and release, all waiting for one poll.
+  push(SDL_MOUSEMOTION, 500, 300);
+  push(SDL_MOUSEBUTTONDOWN, 500, 300);
+  push(SDL_MOUSEMOTION, 520, 440);
+  push(SDL_MOUSEBUTTONUP, 520, 440);
+  int x = -1, y = -1, b = -1;
+  c_mousepos(&x, &y, &b);
+  EXPECT_EQ(y, 440);
+  EXPECT_EQ(b, 0);
+  int px = -1, py = -1;
+  EXPECT_EQ(c_MousePress(&px, &py), before + 1);
+  EXPECT_EQ(px, 500);
+  EXPECT_EQ(py, 300);
+}
+
 TEST_F(Keys, ControlsFromMouseAndKeys) {
   Controls c{};
   c_InitControls(&c);

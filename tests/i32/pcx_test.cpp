@@ -168,11 +168,15 @@ TEST(PcxDecode, BadFilesAreRefused) {
          return f;
        }()},
       {"extents far beyond the data", pcx_file(header_of(65535, 65535, 65535), {0xFF, 1})},
+      {"version 3", pcx_file(header_of(4, 1, 4, 3), {0xC4, 1})},
   };
   for (const Case& c : cases) {
+    testing::internal::CaptureStderr();
     Decoded d = decode(c.file);
+    const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_EQ(d.result, 0) << c.what;
     EXPECT_EQ(d.pcx.image, nullptr) << c.what;  // nothing left allocated
+    EXPECT_EQ(said.substr(0, 5), "PCX: ") << c.what << ": every refusal says why";
   }
   // A caller's buffer that is too small is refused, not overrun.
   uint8_t small[3];

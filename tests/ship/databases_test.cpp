@@ -171,17 +171,25 @@ TEST_F(Databases, MissingOrShortRecordsEndInTheInternalError) {
     const char* record;
     int keep;  // bytes left of the record; -1: the record is missing
     const char* log;
+    const char* why;  // the line before the logged one, which is printed too
   } cases[] = {
-      {"systems.idx", -1, "KESTRAVO: unable to access SYSTEMS.IDX"},
-      {"items.idx", 358 * 57 - 1, "KESTRAVO: unable to access ITEMS.IDX"},
-      {"star.idx", 0, "KESTRAVO: unable to access STAR.IDX"},
-      {"message.idx", 100, "KESTRAVO: unable to access MESSAGE.IDX"},
+      {"systems.idx", -1, "KESTRAVO: unable to access SYSTEMS.IDX",
+       "systems.idx is not a record of library 1 (not open)"},
+      {"items.idx", 358 * 57 - 1, "KESTRAVO: unable to access ITEMS.IDX",
+       "ITEMS.IDX: record of 20405 bytes, 358 rows of 57 need 20406"},
+      {"star.idx", 0, "KESTRAVO: unable to access STAR.IDX", "STAR.IDX: record of 0 bytes"},
+      {"message.idx", 100, "KESTRAVO: unable to access MESSAGE.IDX",
+       "MESSAGE.IDX: record of 100 bytes ends in row"},
   };
   for (const Case& c : cases) {
     g_records = starter_records();
     if (c.keep < 0) g_records.erase(c.record);
     else g_records[c.record].resize(static_cast<size_t>(c.keep));
+    testing::internal::CaptureStderr();
     EXPECT_EQ(load_error(), c.log) << c.record;
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said.substr(0, std::strlen(c.why)), c.why) << said;
+    EXPECT_NE(said.find("\n" + std::string(c.log) + "\n"), std::string::npos) << said;
     PlayerShip::FreeDatabases();
   }
   // A navigation name that runs off the end of its record.

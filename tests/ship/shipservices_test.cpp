@@ -63,8 +63,11 @@ class InWorkDir : public ::testing::Test {
 }  // namespace
 
 TEST_F(InWorkDir, ErrorLogAppendsAndStartsAfreshWhenTooLarge) {
+  testing::internal::CaptureStderr();
   EXPECT_EQ(fatal_of([] { log_internal_error("out of memory"); }),
             "Internal Error logged in KESTRAVO.LOG");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "KESTRAVO: out of memory\n")
+      << "the logged line is shown too, not only the name of the log";
   fatal_of([] { log_internal_error("unable to access STAR.IDX"); });
   EXPECT_EQ(read("KESTRAVO.LOG"), "KESTRAVO: out of memory\nKESTRAVO: unable to access STAR.IDX\n");
 

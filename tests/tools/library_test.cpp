@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "i32/mfs.h"
+#include "tests/scratch_dir.h"
 #include "tools/library_writer.h"
 
 namespace fs = std::filesystem;
@@ -107,6 +108,27 @@ TEST_F(Library, RoundTripsInBothFormats) {
     EXPECT_EQ(deref_text(old, c.path), c.old_format) << c.path;
   }
   EXPECT_STREQ(MfsLibraryName(Get_Mfs_Lib(old)), "old.res");
+}
+
+TEST_F(Library, ReadBackGivesEveryRecordUnderItsKeyName) {
+  const fs::path dir = make_scratch_dir("vork_readlib");
+  ASSERT_FALSE(dir.empty());
+  const std::string path = (dir / "edit.res").string();
+  std::string error;
+  ASSERT_TRUE(write_library(path, kRecords, LibraryFormat::kNew, &error)) << error;
+  const std::vector<LibraryRecord> back = read_library(path);
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"FOO.PCX", "foo picture"}, {"SINTAB", "sines"}, {"LONGNAME.DAT", "nine"},
+      {"X.DAT", "x dat"},         {"EMPTY.BIN", ""}};
+  ASSERT_EQ(back.size(), expected.size());
+  for (size_t i = 0; i < back.size(); ++i) {
+    EXPECT_EQ(back[i].name, expected[i].first) << i;
+    EXPECT_EQ(std::string(back[i].data.begin(), back[i].data.end()), expected[i].second) << i;
+  }
+  // Written again, the records give the same image, so an edit changes only what it means to.
+  EXPECT_EQ(image_of(back, LibraryFormat::kNew), image_of(kRecords, LibraryFormat::kNew));
+  EXPECT_TRUE(read_library((dir / "missing.res").string()).empty());
+  fs::remove_all(dir);
 }
 
 TEST_F(Library, SlotsAreStableAndNumbered) {

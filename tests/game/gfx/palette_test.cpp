@@ -142,6 +142,43 @@ TEST_F(PaletteTest, ShortOrMissingPalettesAreRefused) {
   EXPECT_FALSE(read_palette(file.bytes, &p));
 }
 
+TEST_F(PaletteTest, EveryFaultOfDefaultPalSaysSo) {
+  const std::string where = std::filesystem::current_path().string() + "/ste/DEFAULT.PAL";
+  std::vector<uint8_t> high(kPaletteBytes, 7);
+  high[3 * 9 + 1] = 64;
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> file;  // empty with missing set: no file at all
+    bool missing;
+    std::string said;
+  } cases[] = {
+      {"missing", {}, true,
+       "Palette .\\ste\\DEFAULT.PAL cannot be opened (No such file or directory; looked for " +
+           where + "): not loaded\n"},
+      {"empty", {}, false, "Palette .\\ste\\DEFAULT.PAL has 0 bytes, 768 needed: not loaded\n"},
+      {"cut", std::vector<uint8_t>(300, 7), false,
+       "Palette .\\ste\\DEFAULT.PAL has 300 bytes, 768 needed: not loaded\n"},
+      {"components above 63", high, false,
+       "Palette .\\ste\\DEFAULT.PAL has components above 63, the first in entry 9: they are read "
+       "as 63\n"},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(dir_ / "ste" / "DEFAULT.PAL");
+    if (!c.missing) write_file("DEFAULT.PAL", c.file.data(), c.file.size());
+    for (const char* name : {static_cast<const char*>(nullptr), "NOWHERE"}) {
+      testing::internal::CaptureStderr();
+      palette_load(name, 0);
+      EXPECT_EQ(testing::internal::GetCapturedStderr(), c.said)
+          << c.what << " " << (name ? name : "");
+    }
+  }
+  // A missing region palette falls back to DEFAULT.PAL without a word.
+  write_pal("DEFAULT.PAL", numbered(3));
+  testing::internal::CaptureStderr();
+  palette_load("NOWHERE", 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
 TEST_F(PaletteTest, FadesReachBlackAndBackInSixSteps) {
   g_palette = numbered(7);
   g_palette.entry[255] = {63, 63, 63};

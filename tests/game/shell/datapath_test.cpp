@@ -142,7 +142,9 @@ TEST_F(DataPaths, LocalCopiesReachTheResourceLibraries) {
 }
 
 TEST_F(DataPaths, FailuresEndTheProgram) {
-  EXPECT_EXIT(data_paths_init(), ::testing::ExitedWithCode(255), "Could not open kestravo.ini");
+  EXPECT_EXIT(data_paths_init(), ::testing::ExitedWithCode(255),
+              "Could not open kestravo.ini\n"
+              "kestravo.ini: No such file or directory \\(looked for /");
   write_ini("[KESTRAVO]\nCDROM=/no/such/folder\n");
   // These lines go to the standard output; the child sends it where the death test looks.
   auto unreachable = [] {
@@ -151,6 +153,10 @@ TEST_F(DataPaths, FailuresEndTheProgram) {
   };
   EXPECT_EXIT(unreachable(), ::testing::ExitedWithCode(1),
               "CDROM path: '/NO/SUCH/FOLDER\\\\'\n(.|\n)*Cannot access the CDROM");
+  // "Cannot access the CDROM" goes to the standard output; the line that says why to stderr.
+  EXPECT_EXIT(data_paths_init(), ::testing::ExitedWithCode(1),
+              "The data path '/NO/SUCH/FOLDER.' from the CDROM line of KESTRAVO.INI cannot be "
+              "listed: No such file or directory \\(looked for /NO/SUCH/FOLDER/\\)");
 }
 
 TEST(ShutdownDeathTest, ResourceFatalExitRunsTheQuickShutdown) {

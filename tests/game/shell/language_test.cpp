@@ -3,8 +3,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <regex>
+#include <set>
+#include <string>
 
 #include "shell/language.h"
+#include "tests/scratch_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -127,13 +132,14 @@ TEST(LanguageDeathTest, LoadingFromTheWorkingDirectory) {
   fs::create_directories(dir);
   fs::current_path(dir);
   EXPECT_EXIT(load_language(1), ::testing::ExitedWithCode(255), "Cannot load GERMAN.LNG");
-  std::ofstream("english.lng") << "HELLO Hello\n# x\nBYE Bye\n";
+  std::ofstream("english.lng") << "ERROR_LOADING Oops\n# x\nBYE Bye\n";
   fs::permissions("english.lng", fs::perms::owner_read);  // read-only loads as well
   language_clear();
   testing::internal::CaptureStderr();
   load_language(0);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Tokens Read: 2\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr().substr(0, 15), "Tokens Read: 2\n");
   EXPECT_STREQ(translate("BYE"), "Bye");
+  language_clear();
   fs::current_path(cwd);
   fs::remove_all(dir);
 }
@@ -145,6 +151,8 @@ TEST(Language, DeveloperCheckReportsMissingTokens) {
   fs::create_directories(dir / "dhf");
   fs::current_path(dir / "work");
   std::ofstream("ENGLISH.LNG") << "HELLO Hello\n";
+  for (const char* token : kProgramTokens)
+    std::ofstream("ENGLISH.LNG", std::ios::app) << token << " t\n";
   std::ofstream(dir / "dhf" / "checkmsg.txt")
       << "x = translate(\"HELLO\");\n"
          "y = m_translate(\"SKIPPED\");\n"
@@ -155,10 +163,114 @@ TEST(Language, DeveloperCheckReportsMissingTokens) {
   load_language(0);
   const std::string missing = "Token MISSING not found in:\nz = \"q\" translate(\"MISSING\") here\n";
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "Tokens Read: 1\n" + missing + "Tokens Found: 2\nMax Depth: 1\n");
+            "Tokens Read: 6\n" + missing + "Tokens Found: 2\nMax Depth: 3\n");
   std::ifstream errors("errormsg.txt");
   std::string logged((std::istreambuf_iterator<char>(errors)), std::istreambuf_iterator<char>());
   EXPECT_EQ(logged, missing);
+  language_clear();
   fs::current_path(cwd);
   fs::remove_all(dir);
+}
+
+namespace {
+
+// A working directory of its own for the language files.
+class LanguageFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(work_.path().empty());
+    language_clear();
+  }
+  void TearDown() override { language_clear(); }
+  ScratchWorkDir work_{"vork_langfiles"};
+};
+
+// Every token of the program with a text of its own, as a file would hold them.
+std::string all_program_texts(const std::string& tag) {
+  std::string text;
+  for (const char* token : kProgramTokens) text += std::string(token) + " " + tag + "\n";
+  return text;
+}
+
+}  // namespace
+
+TEST_F(LanguageFiles, UnusableFilesAreRefusedAndLeaveTheTextsAsTheyWere) {
+  std::ofstream("ENGLISH.LNG") << all_program_texts("english");
+  std::string fault;
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(language_try_load(0, &fault));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Tokens Read: 5\n") << "complete: no warning";
+
+  const std::string where = fs::current_path().string() + "/";
+  struct Case {
+    const char* name;
+    std::string content;  // "-" for no file at all
+    std::string fault;
+  } cases[] = {
+      {"missing", "-",
+       "GERMAN.LNG: No such file or directory (looked for " + where + "GERMAN.LNG)"},
+      {"empty", "", "GERMAN.LNG: not a language file: it defines none of the 5 texts the program "
+                    "uses (looked for " + where + "GERMAN.LNG)"},
+      {"other tokens only", "HELLO Hallo\nBYE Tschuess\n", "GERMAN.LNG: not a language file"},
+      {"random bytes", std::string("\x8f\x01 \xff\n\x7f{\x02", 9), "GERMAN.LNG: not a language"},
+  };
+  for (const Case& c : cases) {
+    fs::remove("GERMAN.LNG");
+    if (c.content != "-") std::ofstream("GERMAN.LNG", std::ios::binary) << c.content;
+    fault.clear();
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(language_try_load(1, &fault)) << c.name;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.name << ": the caller reports";
+    EXPECT_EQ(fault.substr(0, c.fault.size()), c.fault) << c.name;
+    EXPECT_STREQ(translate("ERROR_LOADING"), "english") << c.name;
+    EXPECT_STREQ(translate("HELLO"), "HELLO") << c.name;
+  }
+  EXPECT_EXIT(load_language(1), ::testing::ExitedWithCode(255),
+              "Cannot load GERMAN.LNG\nGERMAN.LNG: not a language file");
+}
+
+TEST_F(LanguageFiles, AFileWithoutSomeTextsLoadsAndSaysWhichOnce) {
+  // A file cut after its second line.
+  std::ofstream("ENGLISH.LNG") << "DHFLIGHT_LANG_SET Set.\nERROR_LOADING Error loading\nDHFLIG";
+  std::string fault;
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(language_try_load(0, &fault));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Tokens Read: 3\nENGLISH.LNG lacks 3 of the 5 texts the program uses "
+            "(DHFLIGHT_LANG_LIST, DHFLIGHT_MFS_ERR1, DHFLIGHT_MFS_ERR2): their token names are "
+            "shown instead\n");
+  EXPECT_STREQ(translate("DHFLIGHT_LANG_SET"), "Set.");
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(language_try_load(0, &fault));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Tokens Read: 3\n") << "said once per run";
+
+  // More than four missing: the first four and a mark that there are more.
+  std::ofstream("FRENCH.LNG") << "ERROR_LOADING Erreur\n";
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(language_try_load(2, &fault));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find(
+                "lacks 4 of the 5 texts the program uses (DHFLIGHT_LANG_LIST, DHFLIGHT_LANG_SET, "
+                "DHFLIGHT_MFS_ERR1, DHFLIGHT_MFS_ERR2)"),
+            std::string::npos);
+}
+
+// The list of the program's tokens is the set of tokens the sources translate by name, so a
+// new translate call cannot be forgotten in the check.
+TEST(Language, ProgramTokensAreTheTokensTheSourcesTranslate) {
+  std::set<std::string> in_sources;
+  const std::regex call("[^_a-z]translate\\(\"([A-Za-z0-9_]+)\"");
+  const fs::path root = VORK_SOURCE_DIR;
+  for (const char* folder : {"game", "ship", "screens", "i32", "zve", "k3d", "raster", "host"}) {
+    if (!fs::exists(root / folder)) continue;
+    for (const auto& entry : fs::recursive_directory_iterator(root / folder)) {
+      if (entry.path().extension() != ".cpp" && entry.path().extension() != ".h") continue;
+      std::ifstream in(entry.path());
+      const std::string text((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
+      for (std::sregex_iterator m(text.begin(), text.end(), call), end; m != end; ++m)
+        in_sources.insert((*m)[1]);
+    }
+  }
+  const std::set<std::string> listed(std::begin(kProgramTokens), std::end(kProgramTokens));
+  EXPECT_EQ(listed, in_sources);
 }

@@ -21,6 +21,7 @@
 #include "ship/playership.h"
 #include "ship/screennumbers.h"
 #include "ship/setupcfg.h"
+#include "tests/scratch_dir.h"
 #include "tests/ship/idx_fixture.h"
 
 namespace fs = std::filesystem;
@@ -31,11 +32,7 @@ namespace {
 class StartupTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    old_ = fs::current_path();
-    char pattern[] = "/tmp/vork_startup_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    fs::current_path(dir_);
+    ASSERT_FALSE(work_.path().empty());
     for (int i = 0; i < kLanguageCount; ++i)
       std::ofstream(language_file_name(i)) << "DHFLIGHT_LANG_SET Language " << i << "\n";
     std::memcpy(g_settings, g_setup_defaults, sizeof g_settings);
@@ -47,9 +44,6 @@ class StartupTest : public ::testing::Test {
     reset_switches();
     language_clear();
     std::memcpy(g_settings, g_setup_defaults, sizeof g_settings);
-    fs::current_path(old_);
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
   }
 
   // Runs the switch parser over the arguments (argv[0] is added).
@@ -62,7 +56,7 @@ class StartupTest : public ::testing::Test {
     parse_switches(argv.data());
   }
 
-  fs::path old_, dir_;
+  ScratchWorkDir work_{"vork_startup"};
   std::vector<std::string> storage_;
 };
 
@@ -194,6 +188,31 @@ TEST_F(StartupTest, TheNoiseTableIsTheSameInEveryRun) {
   EXPECT_EQ(states[0], states[1]);
 }
 
+TEST_F(StartupTest, ALanguageWithoutItsFileIsNeverSaved) {
+  fs::remove("SPANISH.LNG");
+  EXPECT_EXIT(parse({"/L4"}), ::testing::ExitedWithCode(255),
+              "Cannot load SPANISH.LNG\nSPANISH.LNG: No such file or directory");
+  EXPECT_FALSE(fs::exists("SETUP.CFG")) << "the choice is not saved before its file loads";
+
+  // A SETUP.CFG that names it all the same (saved by an earlier version) starts in English.
+  language_clear();
+  std::ofstream("ENGLISH.LNG") << "DHFLIGHT_LANG_SET English\n";
+  load_language(0);
+  g_settings[0] = 3;
+  testing::internal::CaptureStderr();
+  load_saved_language();
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("SPANISH.LNG: No such file or directory (looked for "), std::string::npos);
+  EXPECT_NE(err.find("SETUP.CFG names language 4 (SPANISH.LNG), which cannot be loaded: the game "
+                     "goes on in English\n"),
+            std::string::npos)
+      << err;
+  EXPECT_STREQ(translate("DHFLIGHT_LANG_SET"), "English");
+  g_settings[0] = 2;
+  load_saved_language();
+  EXPECT_STREQ(translate("DHFLIGHT_LANG_SET"), "Language 2") << "a file that exists loads";
+}
+
 TEST_F(StartupTest, MenuBandsHaveExclusiveEdges) {
   gl_open();
   struct Case {
@@ -206,6 +225,38 @@ TEST_F(StartupTest, MenuBandsHaveExclusiveEdges) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(main_menu_band_key(c.x, c.y), c.key) << c.x << "," << c.y;
+  gl_close();
+}
+
+TEST_F(StartupTest, MenuArmsTheBandWhereThePressHappened) {
+  gl_open();
+  struct Poll {
+    int buttons;
+    unsigned presses;
+    int press_y;  // x is 500, inside the bands
+    int key;      // the key the poll takes
+  };
+  struct Case {
+    const char* what;
+    std::vector<Poll> polls;
+  } cases[] = {
+      // The poll sees the button down with the pointer already dragged over Quit.
+      {"press on New Game, drag to Quit", {{1, 1, 300, 0}, {1, 1, 300, 0}, {0, 1, 300, kScanN}}},
+      {"press and release in one poll", {{0, 1, 300, kScanN}}},
+      {"two clicks in one poll: the last", {{0, 2, 440, kScanQ}}},
+      {"a press on an edge arms nothing, after a band was used",
+       {{1, 1, 270, 0}, {0, 1, 270, kScanC}, {1, 2, 289, 0}, {0, 2, 289, 0}}},
+      {"a button held from before the menu", {{1, 0, 440, 0}, {0, 0, 440, 0}}},
+      {"one release takes the key once", {{0, 1, 440, kScanQ}, {0, 1, 440, 0}}},
+  };
+  for (const Case& c : cases) {
+    MenuPointer pointer;
+    for (size_t i = 0; i < c.polls.size(); ++i) {
+      const Poll& p = c.polls[i];
+      EXPECT_EQ(pointer.poll(p.buttons, p.presses, 500, p.press_y), p.key)
+          << c.what << ", poll " << i;
+    }
+  }
   gl_close();
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "i32/mfs.h"
+#include "shell/language.h"
 #include "tools/connect_data.h"
 #include "tools/objects_data.h"
 #include "tools/sintab_data.h"
@@ -25,7 +26,10 @@ struct DataError {
 
 class Loaders : public ::testing::Test {
  protected:
-  void SetUp() override { objects_set_data_error(throw_data_error); }
+  void SetUp() override {
+    objects_set_data_error(throw_data_error);
+    language_clear();  // the messages are checked with their tokens untranslated
+  }
   void TearDown() override {
     objects_set_data_error(nullptr);
     objects_free();

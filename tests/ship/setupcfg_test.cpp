@@ -1,0 +1,111 @@
+// SETUP.CFG: words outside their ranges and files of another size are put right, each fault
+// named once.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "ship/setupcfg.h"
+#include "tests/scratch_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<int16_t> defaults() { return {g_setup_defaults, g_setup_defaults + kSettingsWords}; }
+
+TEST(SetupCfgCheck, BadWordsTakeTheirDefaultsWithALineEach) {
+  struct Case {
+    const char* what;
+    int word;
+    int16_t value;
+    const char* said;  // "" when the value is kept
+  } cases[] = {
+      {"language 9 is the last", 0, 9, ""},
+      {"language 10", 0, 10,
+       "SETUP.CFG word 0 (language) is 10, outside 0-9: the default 0 is used\n"},
+      {"language -1", 0, -1,
+       "SETUP.CFG word 0 (language) is -1, outside 0-9: the default 0 is used\n"},
+      {"trails 5", 2, 5, ""},
+      {"trails 6", 2, 6,
+       "SETUP.CFG word 2 (Flight Path Trails) is 6, outside 0-5: the default 5 is used\n"},
+      {"profile slot 12", 13, 12,
+       "SETUP.CFG word 13 (current profile slot) is 12, outside 0-9: the default 0 is used\n"},
+      {"visibility 6", 29, 6, ""},
+      {"visibility extreme", 29, 32767,
+       "SETUP.CFG word 29 (Planetary Visibility) is 32767, outside 0-6: the default 1 is used\n"},
+      {"collisions 2", 32, 2,
+       "SETUP.CFG word 32 (collisions between ships) is 2, outside 0-1: the default 1 is used\n"},
+      {"exit bits known", 15, 0x6001, ""},
+      {"exit bits unknown", 15, 0x0100,
+       "SETUP.CFG word 15 (exit options) is 0x0100, which holds bits of no meaning: the default 0 "
+       "is used\n"},
+      {"gamma has no range", 1, -5, ""},
+      {"unread word", 3, 12345, ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<int16_t> words = defaults();
+    words[size_t(c.word)] = c.value;
+    testing::internal::CaptureStderr();
+    const bool replaced = setup_cfg_check(words.data(), kSetupCfgBytes);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.said) << c.what;
+    EXPECT_EQ(replaced, *c.said != 0) << c.what;
+    EXPECT_EQ(words[size_t(c.word)], *c.said ? g_setup_defaults[c.word] : c.value) << c.what;
+  }
+}
+
+TEST(SetupCfgCheck, FilesOfAnotherSize) {
+  struct Case {
+    long long bytes;
+    const char* said;
+    size_t words_kept;
+  } cases[] = {
+      {0, "SETUP.CFG has 0 bytes, 66 expected: words 0 to 32 take their defaults\n", 0},
+      {33, "SETUP.CFG has 33 bytes, 66 expected: words 16 to 32 take their defaults\n", 16},
+      {64, "SETUP.CFG has 64 bytes, 66 expected: words 32 to 32 take their defaults\n", 32},
+      {100, "SETUP.CFG has 100 bytes, 66 expected: the bytes after the 66th are ignored\n", 33},
+  };
+  for (const Case& c : cases) {
+    std::vector<int16_t> words(kSettingsWords, 0);  // all in range, none the default 140 gamma
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(setup_cfg_check(words.data(), c.bytes)) << c.bytes;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.said) << c.bytes;
+    for (size_t i = 0; i < kSettingsWords; ++i)
+      EXPECT_EQ(words[i], i < c.words_kept ? 0 : g_setup_defaults[i]) << c.bytes << " word " << i;
+  }
+}
+
+class SetupCfgFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(work_.path().empty());
+    std::memcpy(g_settings, g_setup_defaults, sizeof g_settings);
+  }
+  void TearDown() override { std::memcpy(g_settings, g_setup_defaults, sizeof g_settings); }
+  ScratchWorkDir work_{"vork_setupcfg"};
+};
+
+TEST_F(SetupCfgFile, AFileThatIsPutRightIsWrittenBackAndSaysSoOnce) {
+  std::vector<uint8_t> bytes(40, 0);
+  bytes[2 * 18] = 9;  // Planetary Object Rendering 9
+  std::ofstream("SETUP.CFG", std::ios::binary).write(reinterpret_cast<char*>(bytes.data()), 40);
+  testing::internal::CaptureStderr();
+  read_setup_cfg();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "SETUP.CFG has 40 bytes, 66 expected: words 20 to 32 take their defaults\n"
+            "SETUP.CFG word 18 (Planetary Object Rendering) is 9, outside 0-3: the default 3 is "
+            "used\n");
+  EXPECT_EQ(g_settings[1], 0) << "a word the file held whole is kept";
+  EXPECT_EQ(g_settings[18], 3);
+  EXPECT_EQ(g_settings[29], g_setup_defaults[29]);
+  EXPECT_EQ(fs::file_size("SETUP.CFG"), 66u);
+  testing::internal::CaptureStderr();
+  read_setup_cfg();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "put right once";
+  EXPECT_EQ(g_settings[18], 3);
+}
+
+}  // namespace
