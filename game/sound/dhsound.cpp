@@ -415,12 +415,14 @@ bool sound_parse_record(std::span<const uint8_t> record, WaveFormat& format,
     format.samples_per_sec = h.samples_per_sec;
     format.bits_per_sample = h.bits_per_sample;
     const size_t length = std::min<size_t>(h.data_bytes, record.size() - kWavHeaderBytes);
+    if (length < h.data_bytes) *error = "the record ends before the data its header announces: only what is there plays";
     pcm = record.subspan(kWavHeaderBytes, length);
   } else {
     format.channels = 1;
     format.samples_per_sec = 11025;
     format.bits_per_sample = 8;
     pcm = record;
+    *error = "no WAV header: played as raw 8-bit mono 11025 Hz";
   }
   wave_format_complete(format);
   return true;
@@ -454,6 +456,8 @@ SoundSample* sample_find_or_load(const char* name, int* id) {
                 sound_library_name().c_str());
     return nullptr;
   }
+  if (error && m->reported.insert(upper).second)
+    i_fprintf(stderr, "Sound sample %s: %s (in %s)\n", upper.c_str(), error, sound_library_name().c_str());
   auto* s = new (std::nothrow) SoundSample;
   if (!s) out_of_memory(kModule, 166);
   s->data.reset(new (std::nothrow) uint8_t[pcm.size() ? pcm.size() : 1]);

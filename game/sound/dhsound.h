@@ -151,8 +151,9 @@ int32_t sound_level_centibels(uint32_t packed);
 int32_t sound_pan_from_position(uint32_t position);
 
 // A sample record: either a RIFF WAV with the canonical 44-byte header or raw 8-bit mono
-// 11025 Hz PCM; an empty record is no sample. On success the format and a view of the PCM bytes inside the record; on
-// failure a message and false. Never reads outside the record.
+// 11025 Hz PCM; an empty record is no sample. On success the format and a view of the PCM bytes
+// inside the record, with *error null or a note on what was unusual (no header, data cut short);
+// on failure a message and false. Never reads outside the record.
 bool sound_parse_record(std::span<const uint8_t> record, WaveFormat& format,
                         std::span<const uint8_t>& pcm, const char** error);
 

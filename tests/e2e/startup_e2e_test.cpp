@@ -265,7 +265,7 @@ enum class Fault { kMissing, kEmpty, kCut, kRandom };
 enum class Place {
   kWorkDir,  // the working directory (KESTRAVO.INI, the language file, SETUP.CFG)
   kData,     // the data set (a library, the palette in ste/)
-  kRecord,   // a record of library 1
+  kRecord,   // a record of a library (library 1 unless the case names another)
 };
 
 struct StartupFileCase {
@@ -276,6 +276,7 @@ struct StartupFileCase {
   int exit_code;
   std::vector<std::string> said;  // each must be in the output
   const char* cut_before = "";    // kCut: the file is cut where this text begins ("": in half)
+  const char* library = "DH3LIB1A.RES";  // kRecord: the library that holds it
 };
 
 // The bytes of a file after the fault; nullopt for a missing one.
@@ -314,7 +315,7 @@ class StartupFiles : public ProgramRun, public ::testing::WithParamInterface<Sta
   void break_file(const fs::path& data) {
     const StartupFileCase& c = GetParam();
     if (c.place == Place::kRecord) {
-      const fs::path library = data / "DH3LIB1A.RES";
+      const fs::path library = data / c.library;
       std::vector<LibraryRecord> records = read_library(library.string());
       auto it = std::find_if(records.begin(), records.end(),
                              [&](const LibraryRecord& r) { return same_name(r, c.file); });
@@ -410,6 +411,15 @@ const StartupFileCase kStartupFileCases[] = {
      {"SYSTEMS.IDX: record of 0 bytes", "KESTRAVO: unable to access SYSTEMS.IDX\n"}},
     {"DatabaseCut", Place::kRecord, "systems.idx", Fault::kCut, 1,
      {"SYSTEMS.IDX: record of ", "KESTRAVO: unable to access SYSTEMS.IDX\n"}},
+    // A sample that sound loads at start-up.
+    {"SoundMissing", Place::kRecord, "HIT1.WAV", Fault::kMissing, 0,
+     {"Sound sample HIT1.WAV is missing: no record of that name in "}, "", "DH3LIB5A.RES"},
+    {"SoundEmpty", Place::kRecord, "HIT1.WAV", Fault::kEmpty, 0,
+     {"Sound sample HIT1.WAV refused: "}, "", "DH3LIB5A.RES"},
+    {"SoundCut", Place::kRecord, "HIT1.WAV", Fault::kCut, 0,
+     {"Sound sample HIT1.WAV: the record ends before the data its header announces"}, "", "DH3LIB5A.RES"},
+    {"SoundRandom", Place::kRecord, "HIT1.WAV", Fault::kRandom, 0,
+     {"Sound sample HIT1.WAV: no WAV header: played as raw"}, "", "DH3LIB5A.RES"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, StartupFiles, ::testing::ValuesIn(kStartupFileCases),

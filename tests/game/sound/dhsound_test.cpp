@@ -310,12 +310,13 @@ TEST_F(Sound, SampleRecordsAreReadWithinTheirBounds) {
     bool ok;
     uint32_t length, rate;
     uint16_t channels, bits;
+    bool noted = false;  // played, with a note on what was unusual
   } cases[] = {
-      {"raw 5000 bytes", std::vector<uint8_t>(5000, 7), true, 5000, 11025, 1, 8},
-      {"data chunk longer than the record", long_claim, true, 100, 11025, 1, 8},
+      {"raw 5000 bytes", std::vector<uint8_t>(5000, 7), true, 5000, 11025, 1, 8, true},
+      {"data chunk longer than the record", long_claim, true, 100, 11025, 1, 8, true},
       {"16-bit stereo", wav(10, 2, 22050, 16), true, 40, 22050, 2, 16},
       {"RIFF shorter than its header", std::vector<uint8_t>{'R', 'I', 'F', 'F', 0, 0, 0, 0}, false, 0, 0, 0, 0},
-      {"three letters of RIFF are raw", std::vector<uint8_t>{'R', 'I', 'F'}, true, 3, 11025, 1, 8},
+      {"three letters of RIFF are raw", std::vector<uint8_t>{'R', 'I', 'F'}, true, 3, 11025, 1, 8, true},
       {"format tag 2 is still PCM", tag2, true, 10, 11025, 1, 8},
       {"three channels", three, false, 0, 0, 0, 0},
       {"4 bits", bits4, false, 0, 0, 0, 0},
@@ -332,6 +333,7 @@ TEST_F(Sound, SampleRecordsAreReadWithinTheirBounds) {
       EXPECT_NE(error, nullptr) << c.what;
       continue;
     }
+    EXPECT_EQ(error != nullptr, c.noted) << c.what;
     EXPECT_EQ(pcm.size(), c.length) << c.what;
     EXPECT_GE(pcm.data(), c.record.data()) << c.what;
     EXPECT_LE(pcm.data() + pcm.size(), c.record.data() + c.record.size()) << c.what;
