@@ -69,16 +69,16 @@ constexpr uint16_t kSpecialItemsElsewhere[] = {332, 336, 338};
 
 constexpr int kLauncherBank = kLauncherSlots / 2;
 
+// Each loaded slot is emptied with `chance` percent (one draw each); 100 empties them all.
+void empty_slots(uint16_t* slots, int count, int chance) {
+  for (int i = 0; i < count; ++i)
+    if (slots[i] != kNoItem && (chance >= 100 || ship_draw(100) < chance)) slots[i] = kNoItem;
+}
+
 }  // namespace
 
 void PlayerShip::LoseItems(uint16_t code) {
   if (code < kItemCodes) item_counts[code] = 0;
-}
-
-// Each loaded slot is emptied with `chance` percent (one draw each); 100 empties them all.
-void PlayerShip::EmptySlots(uint16_t* slots, int count, int chance) {
-  for (int i = 0; i < count; ++i)
-    if (slots[i] != kNoItem && (chance >= 100 || ship_draw(100) < chance)) slots[i] = kNoItem;
 }
 
 void PlayerShip::DamageSystem(int16_t id, int n) {
@@ -115,10 +115,10 @@ void PlayerShip::DamageSystem(int16_t id, int n) {
       RecalcStorageSpace();
       break;
     }
-    case kSystemLauncherA: EmptySlots(launcher_slots, kLauncherBank, amount); break;
-    case kSystemLauncherB: EmptySlots(launcher_slots + kLauncherBank, kLauncherBank, amount); break;
-    case kSystemMineLayer: EmptySlots(mine_slots, kMineSlots, amount); break;
-    case kSystemProbeLauncher: EmptySlots(probe_slots, kProbeSlots, amount); break;
+    case kSystemLauncherA: empty_slots(launcher_slots, kLauncherBank, amount); break;
+    case kSystemLauncherB: empty_slots(launcher_slots + kLauncherBank, kLauncherBank, amount); break;
+    case kSystemMineLayer: empty_slots(mine_slots, kMineSlots, amount); break;
+    case kSystemProbeLauncher: empty_slots(probe_slots, kProbeSlots, amount); break;
     case kSystemEngineering:
       // Repairs under way take longer, on the ship and on craft in the workshop.
       for (int other = 0; other < kAllSystems; ++other) {
@@ -161,10 +161,10 @@ void PlayerShip::DamageSystem(int16_t id, int n) {
         for (CrewMember* p : roster)
           if (p && p->IsCloning()) p->Die();
         break;
-      case kSystemLauncherA: EmptySlots(launcher_slots, kLauncherBank, 100); break;
-      case kSystemLauncherB: EmptySlots(launcher_slots + kLauncherBank, kLauncherBank, 100); break;
-      case kSystemMineLayer: EmptySlots(mine_slots, kMineSlots, 100); break;
-      case kSystemProbeLauncher: EmptySlots(probe_slots, kProbeSlots, 100); break;
+      case kSystemLauncherA: empty_slots(launcher_slots, kLauncherBank, 100); break;
+      case kSystemLauncherB: empty_slots(launcher_slots + kLauncherBank, kLauncherBank, 100); break;
+      case kSystemMineLayer: empty_slots(mine_slots, kMineSlots, 100); break;
+      case kSystemProbeLauncher: empty_slots(probe_slots, kProbeSlots, 100); break;
       case kSystemReactorCoolant:
       case kSystemSolarReactor: BalancePower(); break;
       case kSystemShuttleLaunchBay:

@@ -286,7 +286,6 @@ class PlayerShip {
   void ChiefEngineerPenalty(ShipSystem& s);
   // Cargo lost: the counts change, then the free space is rebuilt.
   void LoseItems(uint16_t code);
-  void EmptySlots(uint16_t* slots, int count, int chance);
   // The first irradiated compartment of a deck, searched from its root corridor.
   ShipNode* IrradiatedOnDeck(int deck);
 };

@@ -9,6 +9,14 @@
 
 class ShipWorld : public CrewWorld {
  public:
+  // A new ship in place of the one there, as the fixture starts it; the persons of the
+  // test go with the old one.
+  void NewShip() {
+    persons.clear();
+    ship = std::make_unique<PlayerShip>();
+    crt_srand(4);
+    ship->NewCareer(0);
+  }
   ShipSystem& Sys(int id) { return ship->systems[id]; }
   void SetCondition(int id, int condition) {
     Sys(id).SetCondition(condition);

@@ -290,10 +290,7 @@ TEST_F(Engineering, DamageSystemEffects) {
        [](PlayerShip& p) { EXPECT_LE(p.TotalPowerAllocated(), p.TotalPowerOutput()); }, "solar reactor destroyed"},
   };
   for (const Row& row : rows) {
-    persons.clear();
-    ship = std::make_unique<PlayerShip>();
-    crt_srand(4);
-    ship->NewCareer(0);
+    NewShip();
     ship->shuttles[1].state = kCraftDeployed;
     ship->shuttles[2].state = kCraftDestroyed;
     for (int code = 331; code <= 340; ++code) ship->item_counts[code] = 1;
@@ -342,10 +339,7 @@ TEST_F(Engineering, CargoBaysLoseTheirStores) {
   for (int system : {21, 22}) {
     const int location = system - 21;
     for (int amount : {30, 90}) {
-      persons.clear();
-      ship = std::make_unique<PlayerShip>();
-      crt_srand(4);
-      ship->NewCareer(0);
+      NewShip();
       int held = 0;
       for (int code = 0; code < kItemRows; ++code)
         if (g_items_idx[code].StorageLocation() == location && ship->item_counts[code] > 0) ++held;

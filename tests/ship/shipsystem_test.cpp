@@ -29,6 +29,15 @@ class SystemRecord : public ::testing::Test {
     s.UpdateStatus();
     return s;
   }
+  // Under repair from a condition to a target in a number of steps.
+  static ShipSystem UnderRepair(int type, int from, int to, int steps) {
+    ShipSystem s = Fresh(type, from);
+    s.SetStatus(kSystemUnderRepair);
+    s.repair_from = s.repair_base = static_cast<int8_t>(from);
+    s.repair_target = static_cast<int8_t>(to);
+    s.steps_left = s.steps_total = static_cast<int16_t>(steps);
+    return s;
+  }
   static std::vector<uint8_t> Image(const ShipSystem& s) {
     ByteWriter w;
     write_ship_system(w, s);
@@ -136,11 +145,7 @@ TEST_F(SystemRecord, PlanRepairSteps) {
 }
 
 TEST_F(SystemRecord, RepairStepsInterpolateAndEndAtTheTarget) {
-  ShipSystem s = Fresh(31, 40);
-  s.SetStatus(4);
-  s.repair_from = s.repair_base = 40;
-  s.repair_target = 85;
-  s.steps_left = s.steps_total = 4;
+  ShipSystem s = UnderRepair(31, 40, 85, 4);
   s.SetRepairKind(1);
   const int want[] = {51, 62, 73, 85};
   for (int i = 0; i < 4; ++i) {
@@ -156,18 +161,13 @@ TEST_F(SystemRecord, RepairStepsInterpolateAndEndAtTheTarget) {
   EXPECT_EQ(s.Condition(), 85);
 
   // A target of 0 ends at once; the status follows the condition.
-  ShipSystem wrecked = Fresh(31, 10);
-  wrecked.SetStatus(4);
-  wrecked.steps_left = wrecked.steps_total = 30;
+  ShipSystem wrecked = UnderRepair(31, 10, 0, 30);
   EXPECT_EQ(wrecked.RepairStep(), 1);
   EXPECT_EQ(wrecked.Condition(), 0);
   EXPECT_EQ(wrecked.Status(), 3);
 
   // A saved image with steps left but no stretch ends at its target instead of dividing.
-  ShipSystem odd = Fresh(31, 40);
-  odd.SetStatus(4);
-  odd.repair_target = 95;
-  odd.steps_left = 5;
+  ShipSystem odd = UnderRepair(31, 40, 95, 5);
   odd.steps_total = 0;
   EXPECT_EQ(odd.RepairStep(), 1);
   EXPECT_EQ(odd.Condition(), 95);
@@ -192,11 +192,7 @@ TEST_F(SystemRecord, DamageLowersConditionAndARepairsTarget) {
 
   // Under repair the plan falls with the condition, so the repair ends lower; the status
   // stays that of the repair.
-  ShipSystem r = Fresh(0, 50);
-  r.SetStatus(4);
-  r.repair_from = r.repair_base = 50;
-  r.repair_target = 100;
-  r.steps_left = r.steps_total = 2;
+  ShipSystem r = UnderRepair(0, 50, 100, 2);
   r.Damage(30);
   EXPECT_EQ(r.Condition(), 20);
   EXPECT_EQ(r.Status(), 4);
@@ -211,6 +207,21 @@ TEST_F(SystemRecord, DamageLowersConditionAndARepairsTarget) {
   r.Damage(30);
   EXPECT_EQ(r.repair_target, 0);
   EXPECT_EQ(r.Status(), 5);
+}
+
+TEST_F(SystemRecord, ATypeOutsideTheTableHasNoPartsAndNoRepairTime) {
+  // Only a damaged saved image holds such a type.
+  for (int type : {-1, kSystemRows, 30000}) {
+    ShipSystem s = Fresh(type);
+    crt_srand(3);
+    s.Damage(30);
+    EXPECT_EQ(s.Condition(), 70) << type;
+    EXPECT_EQ(crt_rand_state(), 3u) << type;
+    for (uint8_t d : s.part_damage) EXPECT_EQ(d, 0) << type;
+    s.SetRepairKind(kRepairSpareParts);
+    s.PlanRepair(1, 0);
+    EXPECT_EQ(s.StepsLeft(), 0) << type;
+  }
 }
 
 TEST_F(SystemRecord, FirstDamageAlwaysBreaksAPart) {
