@@ -1,5 +1,6 @@
 // Interim command and check list entries of the officers' reports: what the player record
-// creates and fills for a new ship. Replaced when the officer reports are built.
+// creates and fills for a new ship, and the reports of the engineering (an entry keeps its
+// MESSAGE row and its source). Replaced when the officer reports are built.
 #pragma once
 #include <cstdint>
 

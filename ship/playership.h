@@ -63,6 +63,8 @@ constexpr uint8_t kFreeBay = 255;
 constexpr uint16_t kCareerActive = 0;
 constexpr uint16_t kCommandCraftCapitalShip = 1;
 constexpr uint16_t kAlertGreen = 1;
+constexpr uint16_t kAlertYellow = 2;
+constexpr uint16_t kAlertRed = 3;
 constexpr uint16_t kAlertEvacuate = 4;  // everyone walks to their station at once
 constexpr uint16_t kShipInService = 6;
 constexpr int32_t kNewCareerClock = 136380;
@@ -124,6 +126,61 @@ class PlayerShip {
   void LaunchInterceptor(int16_t n);
   void AddCheckFor(int16_t message, int16_t argument);
   int IsCheckedFor(int16_t message, int16_t argument);
+  void RemoveCheckFor(int16_t message, int16_t argument);
+  int IsChecked(int16_t message) { return IsCheckedFor(message, 0); }
+  void RemoveCheck(int16_t message) { RemoveCheckFor(message, 0); }
+  // Officer reports to the command list: MESSAGE row m from a roster slot; the formatted
+  // one is row f's text with row m's text in it.
+  void PostCommand(int16_t officer, int16_t m);
+  void PostCommandFormatted(int16_t officer, int16_t m, int16_t f);
+  // The carried craft's losses and system damage (n 0-3, s the craft's system index).
+  void DestroyInterceptor(int16_t n);
+  void DamageInterceptorSystem(int16_t n, int16_t s, int amount);
+  void DestroyShuttle(int16_t n);
+  void DamageShuttleSystem(int16_t n, int16_t s, int amount);
+  // Escaped guests and prisoners, and intruders, aboard.
+  int CountEscapedAboard();
+  int CountIntrudersAboard();
+  void StartEvacuation();
+  void EndEvacuation();
+
+  // ---- Ship systems and engineering ----
+  // System engineers (slots 17-36) available for work, and those on a post.
+  int CountAvailableSystemEngineers() const;
+  int CountEngineersAt(int16_t post) const;
+  // Puts n engineers on a post (a system id, or deck post 296-299), taking them from those
+  // on station first, sending the spare ones back to station from the last slot down.
+  void AssignSystemEngineers(int16_t post, int n);
+  void AddSystemEngineers(int16_t post, int n);
+  // The game minute the repair of a system ends at with its engineers; 0 without any.
+  int32_t RepairCompletionTime(int16_t id);
+  // Starts the repair of a system by its repair kind (and g_swap_model for a swap).
+  void BeginRepair(int16_t id);
+  // Damage n to ship system id 0-52 with its effects on the compartment, stores and craft.
+  void DamageSystem(int16_t id, int n);
+  // The engineering minute: reports, reactor, radiation and cargo leaks and the alert state.
+  // kReactorLost when the reactor takes the ship with it, else 0.
+  int16_t EngineeringCheck();
+  int IsDeckIrradiated(int deck);
+  int IsAnyDeckIrradiated();
+  void IrradiateDeck(int deck);
+  void DecontaminateDeck(int deck);
+
+  // ---- Power ----
+  // Consumer i (0-18) changed by n, clamped to its range, then the budget balanced.
+  void AdjustPower(int16_t i, int n);
+  int TotalMinimumPower() const;
+  int TotalMaximumPower() const;
+  int ReactorOutput() const;
+  int AuxiliaryOutput() const;
+  int TotalPowerOutput() const { return ReactorOutput() + AuxiliaryOutput(); }
+  int TotalPowerAllocated() const;
+  int PowerBalance() const { return TotalPowerOutput() - TotalPowerAllocated(); }
+  // Cuts consumers from the last down until the allocation fits the output.
+  void BalancePower();
+  void UpdateAlertState();
+  // The cloning facility's minute: a dead medical officer is cloned while it has power.
+  void UpdateCloning();
 
   // ---- The record, in image order (offsets in the trailing comments) ----
   char name[20] = {};                        // +0 "<AVAILABLE>" marks a free profile
@@ -214,9 +271,22 @@ class PlayerShip {
   void ReleaseAll();
   void DetachCrew();
   void PlaceCrew();
+  // Post 301 and active.
+  bool OnStation(int16_t slot) const;
+  // The state of the carried craft that owns a system id 53-220; null for other ids.
+  int16_t* CraftStateOfSystem(int16_t id);
+  // The chief engineer's extra minutes when he is not at his post.
+  void ChiefEngineerPenalty(ShipSystem& s);
+  // Cargo lost: the counts change, then the free space is rebuilt.
+  void LoseItems(uint16_t code);
+  // The first irradiated compartment of a deck, searched from its root corridor.
+  ShipNode* IrradiatedOnDeck(int deck);
 };
 
 extern PlayerShip* g_player_ship;
+
+// The model index the ship systems screen chose for a component swap; BeginRepair reads it.
+extern uint8_t g_swap_model;
 
 // The whole record image, field by field (kPlayerImageSize bytes). The reader fills the
 // data fields and keeps the record's own roster and list pointers (the record-file code

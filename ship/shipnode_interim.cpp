@@ -142,6 +142,17 @@ void ShipNode::ClearFlags(int16_t bits) {
     for (int i = 0; i < occupants_.Count(); ++i) occupants_.ItemAt(i)->ClearFlags(kCrewRadiated);
 }
 
+void ShipNode::InjureOccupants(int amount) {
+  // An injury may take the person out of the list (death, or leaving); the walk goes over
+  // the occupants as they were.
+  std::vector<CrewMember*> here;
+  for (int i = 0; i < occupants_.Count(); ++i) here.push_back(occupants_.ItemAt(i));
+  for (CrewMember* person : here) {
+    if (ship_draw(3) == 0) person->Injure(static_cast<uint8_t>(amount));
+    if (!person->IsDead()) person->HandleEvent(kCrewEventCompartmentDamaged);
+  }
+}
+
 int ShipNode::RepairStepOf(int16_t system_id) {
   ShipSystem* s = InstalledSystem(system_id);
   return s ? s->RepairStep() : 0;

@@ -48,10 +48,17 @@ constexpr int16_t kCompartmentDeck2AftCorridor = 16;
 constexpr int16_t kCompartmentMedibay = 17;
 constexpr int16_t kCompartmentResearchLab = 18;
 constexpr int16_t kCompartmentDetentionHold = 19;
+constexpr int16_t kCompartmentCargoBay1 = 20;
+constexpr int16_t kCompartmentCargoBay2 = 21;
+constexpr int16_t kCompartmentWeaponsPod1 = 23;
+constexpr int16_t kCompartmentMineLaunchBay = 24;
+constexpr int16_t kCompartmentWeaponsPod2 = 26;
+constexpr int16_t kCompartmentProbeLaunchBay = 29;
 constexpr int16_t kCompartmentEngineering = 30;
 constexpr int16_t kCompartmentDeck3AftCorridor = 31;
 constexpr int16_t kCompartmentFlightDeck = 32;
 constexpr int16_t kCompartmentInterceptorBayFirst = 33;  // bays 1-4
+constexpr int16_t kCompartmentEngineRoom = 37;
 constexpr int16_t kCompartmentSdeckAftCorridor = 40;
 constexpr int16_t kCompartmentShuttleLaunchBay = 41;
 constexpr int16_t kCompartmentTroopDeploymentBay = 42;
@@ -115,6 +122,9 @@ class ShipNode {
   void SetFlags(int16_t bits);
   // Clearing the irradiation also clears the radiation sickness of everyone here.
   void ClearFlags(int16_t bits);
+  // Hurts some of the people here (one draw each decides); the survivors leave when the
+  // compartment no longer lets them stay.
+  void InjureOccupants(int amount);
   // One repair step of an installed system: 1 when the repair finished, else 0.
   int RepairStepOf(int16_t system_id);
 

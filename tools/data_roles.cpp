@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
+#include "ship/engineering.h"
 #include "tsv_table.h"
 
 namespace {
@@ -296,20 +298,49 @@ void RoleChecker::check_systems() {
       {81 + 13, "HULL", "vehicle system 13 is its hull"},
   };
   for (const System& s : kSystems) expect_named(systems_, s.row, "name", s.words, s.role);
+
+  // Repairs: the first part is the replacement unit (an item, 999 none, or the component of
+  // its slot for the component systems), the others spare parts taken from stores; the repair
+  // time sets the work.
+  for (size_t i = 0; i < systems_.t->rows.size(); ++i) {
+    const long long r = systems_.number(i, "row");
+    if (systems_.number(i, "repair_time") <= 0)
+      fail(systems_, row(r), "its repair time must be above 0 (a repair would take no work)");
+    const std::vector<std::string> parts = tsv_split(systems_.cell(i, "parts"), ' ');
+    std::vector<long long> codes;
+    for (const std::string& p : parts)
+      if (!p.empty()) codes.push_back(std::atoll(p.c_str()));
+    long long component = -1;  // the component code of the system's slot, if it has one
+    for (int slot = 0; slot < kComponentSlots; ++slot)
+      if (kComponentSlotTable[slot].system == r) component = kFirstComponentCode + slot;
+    if (codes.empty()) {
+      fail(systems_, row(r), "it must list its replacement unit first (999 for none)");
+      continue;
+    }
+    if (component >= 0) {
+      if (codes[0] != component)
+        fail(systems_, row(r), "ship system " + std::to_string(r) + " carries component slot " +
+                                   std::to_string(component - kFirstComponentCode) + ": its first part must be " +
+                                   std::to_string(component));
+    } else if (codes[0] != kNoReplacementUnit && (codes[0] < 0 || codes[0] > 340)) {
+      fail(systems_, row(r), "its replacement unit " + std::to_string(codes[0]) +
+                                 " must be an item 0-340 or 999 (990-993 belong to systems 39, 40, 51, 52)");
+    }
+    for (size_t k = 1; k < codes.size(); ++k)
+      if (codes[k] < 0 || codes[k] > 340)
+        fail(systems_, row(r), "its spare part " + std::to_string(codes[k]) +
+                                   " must be an item 0-340 (repairs take it from stores)");
+  }
 }
 
 // MESSAGE.IDX: the officers' reports name the system or the store they report on.
 void RoleChecker::check_messages() {
   // The chief engineer's report row of each ship system 0-52.
-  static const int kSystemReport[53] = {450, 451, 452, 453, 454, 455, 456, 457, 458, 460, 459, 461, 462, 463,
-                                        464, 465, 466, 467, 468, 469, 470, 471, 472, 473, 474, 475, 477, 497,
-                                        476, 478, 479, 480, 481, 482, 483, 484, 485, 486, 487, 488, 502, 489,
-                                        490, 491, 492, 494, 495, 493, 496, 498, 499, 500, 501};
-  for (int s = 0; s < 53; ++s) {
+  for (int s = 0; s < kShipSystems; ++s) {
     const std::string name = systems_.text(s, "name");
-    const std::string text = messages_.text(kSystemReport[s], "text");
+    const std::string text = messages_.text(kSystemReportMessage[s], "text");
     if (!name.empty() && upper(text).find(upper(name)) == std::string::npos)
-      fail(messages_, row(kSystemReport[s]),
+      fail(messages_, row(kSystemReportMessage[s]),
            "reports on ship system " + std::to_string(s) + ": its text must name it (" + name + ")");
   }
   struct Report {
