@@ -472,7 +472,8 @@ TEST_F(StarterGroups, AReferencedChildIsOneCachedTreeFoundInAnyCase) {
   // The embedded planets are the regions' own, and not in the cache.
   EXPECT_NE(child(earth, "EARTH"), nullptr);
   EXPECT_EQ(child(earth, "EARTH")->flags & kGroupCached, 0);
-  EXPECT_EQ(group_find("Dhint.3dc"), group_find("DHINT.3DC"));
+  Mesh* interceptor = group_find("DHINT.3DC");
+  EXPECT_EQ(group_find("Dhint.3dc"), interceptor);
   EXPECT_EQ(cached("DHINT.3DC"), 1);
 }
 
