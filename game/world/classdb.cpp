@@ -77,6 +77,7 @@ int class_list_load(const char* name) {
     class_database_install(std::move(db));
   } catch (const std::bad_alloc&) {
     out_of_memory("CLASS", __LINE__);
+    return 0;
   }
   log_abstract_classes();
   return 1;

@@ -43,12 +43,12 @@ struct ClassValue {
   int16_t tag = 0;    // kClassValue*
   int16_t count = 0;  // elements of a list, short array or structure; a string's length
   union {
-    int16_t short_value;         // kClassValueShort
-    int32_t long_value;          // kClassValueLong
-    ClassValue** elements;       // kClassValueList, kClassValueStruct
+    ClassValue** elements;       // kClassValueList, kClassValueStruct (first: {} clears the word)
     int16_t* shorts;             // kClassValueShortArray
     char* text;                  // kClassValueString; null for the empty string
     ClassDefinition* class_ref;  // kClassValueClass
+    int16_t short_value;         // kClassValueShort
+    int32_t long_value;          // kClassValueLong
   } data = {};
 };
 

@@ -60,7 +60,8 @@ bool read_element(GroupCursor& in, Mesh* node, int number, size_t length,
                   std::vector<std::pair<SpaceObject*, uint32_t>>* placed) {
   const uint8_t* p = in.take(length, "element");
   if (!p) return false;
-  if (length < 36) return in.fail("element %d is %zu bytes, shorter than an item head", number, length);
+  if (length < kRenderItemBytes)
+    return in.fail("element %d is %zu bytes, shorter than an item head", number, length);
   ByteReader record(p, length);
   if (le32(p + 4) & kObjectFlagBase) {
     if (length < kSpaceObjectBytes)
@@ -112,8 +113,6 @@ bool write_string(ByteWriter& out, std::string_view s, std::string* error) {
   out.u8(0);
   return true;
 }
-
-bool write_node(ByteWriter& out, const Mesh& node, std::string* error);
 
 // One element's record, without its length word.
 bool element_image(const Mesh& node, const RenderItem* item, ByteWriter* out, std::string* error) {
@@ -366,6 +365,7 @@ Mesh* group_load(const char* name, RegionRecord* region) {
     mesh_set_name(root.get(), name);
   } catch (const std::bad_alloc&) {
     out_of_memory("SCRIPT", __LINE__);
+    return nullptr;
   }
   Mesh* group = root.release();
   group_register(group);

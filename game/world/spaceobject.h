@@ -21,6 +21,7 @@ struct RenderItem {
   Vec3 view_position;          // +20 the second vector: camera space, the renderer's
   int32_t radius = 0;          // +32 world units once loaded (model units >> 5)
 };
+constexpr int kRenderItemBytes = 36;
 
 // Flag word bits of objects.
 constexpr uint32_t kObjectFlagBase = 0x80000000;  // a SpaceObject; otherwise a face
