@@ -10,7 +10,8 @@ bool step_language_files(BuildContext& ctx);
 bool step_palettes(BuildContext& ctx);
 // The sound samples: data/sounds/*.txt become WAV records of library 5.
 bool step_sounds(BuildContext& ctx);
-// Library 4: objects.dat, connect.dat (from data/objects.tsv, data/connect.tsv) and sintab.
+// Library 4: objects.dat, connect.dat (from data/objects.tsv, data/connect.tsv), sintab,
+// objclass.dat (data/classes.tsv) and the group files (data/models.tsv).
 bool step_world_data(BuildContext& ctx);
 // The ship screens' fonts: data/fonts/<name>.txt becomes pics/<name>.fgf.
 bool step_fonts(BuildContext& ctx);

@@ -196,6 +196,12 @@ const char* connect_string(const char* text, size_t length);
 
 // ---- loading from resource library 4 ----
 
+// The library id of the world's records (the fourth library start-up opens).
+constexpr int kWorldLibrary = 4;
+// A record of library 4 and its size, or null when it is missing. The data lives only
+// until the next library read anywhere.
+const uint8_t* world_record(const char* name, size_t* size);
+
 // "Loading %s\n" to the debug log; a record missing from library 4 writes the translated
 // ERROR_LOADING and the name to the standard error stream and exits with code 1.
 void objects_load(const char* name);

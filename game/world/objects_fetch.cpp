@@ -10,16 +10,6 @@
 
 namespace {
 
-constexpr int kWorldLibrary = 4;
-
-// The record's data (valid until the next library read) and its size, or null.
-const uint8_t* fetch(const char* name, size_t* size) {
-  MfsSlot* slot = MfsFindEntry(kWorldLibrary, name);
-  const uint8_t* data = DerefLink(kWorldLibrary, slot);
-  *size = data ? slot->size : 0;
-  return data;
-}
-
 // A missing class table or region graph ends the program at once, without a shutdown.
 [[noreturn]] void missing(const char* name) {
   i_fprintf(stderr, "%s %s\n", translate("ERROR_LOADING"), name);
@@ -28,10 +18,17 @@ const uint8_t* fetch(const char* name, size_t* size) {
 
 }  // namespace
 
+const uint8_t* world_record(const char* name, size_t* size) {
+  MfsSlot* slot = MfsFindEntry(kWorldLibrary, name);
+  const uint8_t* data = DerefLink(kWorldLibrary, slot);
+  *size = data ? slot->size : 0;
+  return data;
+}
+
 void objects_load(const char* name) {
   if (FILE* log = gfx_debug_log(1)) i_fprintf(log, "Loading %s\n", name);
   size_t size;
-  const uint8_t* data = fetch(name, &size);
+  const uint8_t* data = world_record(name, &size);
   if (!data) missing(name);
   objects_parse(name, data, size);
 }
@@ -39,14 +36,14 @@ void objects_load(const char* name) {
 void connect_load(const char* name) {
   if (FILE* log = gfx_debug_log(1)) i_fprintf(log, "Loading %s\n", name);
   size_t size;
-  const uint8_t* data = fetch(name, &size);
+  const uint8_t* data = world_record(name, &size);
   if (!data) missing(name);
   connect_parse(name, data, size);
 }
 
 int sintab_load() {
   size_t size;
-  const uint8_t* data = fetch("sintab", &size);
+  const uint8_t* data = world_record("sintab", &size);
   if (!data) return 0;
   sintab_parse("sintab", data, size);
   return 1;

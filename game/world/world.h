@@ -1,6 +1,7 @@
 // What the game shell uses of the world simulation: the class database, the alliance and
 // placement tables, the own craft and the save game.
 #pragma once
+#include "world/classdb.h"
 
 struct CraftRecord;
 struct RegionRecord;
@@ -9,9 +10,6 @@ extern CraftRecord* g_current_craft;   // the craft the player flies, or null
 extern RegionRecord* g_view_region;    // the region a remote view shows, or null
 extern int g_save_slot;                // -1: the next game builds its world
 
-int class_list_load(const char* name);
-void class_list_after_load();
-void class_list_free();
 void iam_init();
 void alliance_init();
 

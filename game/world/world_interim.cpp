@@ -1,14 +1,11 @@
-// Interim world services until the world simulation is in: no class database, alliances or
-// own-craft records, no region palettes, nothing to save.
+// Interim world services until the world simulation is in: no alliances or own-craft
+// records, no region palettes, nothing to save.
 #include "world.h"
 
 CraftRecord* g_current_craft = nullptr;
 RegionRecord* g_view_region = nullptr;
 int g_save_slot = -1;
 
-int class_list_load(const char*) { return 1; }
-void class_list_after_load() {}
-void class_list_free() {}
 void iam_init() {}
 void alliance_init() {}
 

@@ -177,6 +177,14 @@ TEST_F(ProgramRun, TheBandUnderThePressFiresOnTheRelease) {
   EXPECT_NE(r.output.find("NEW COMMANDER (NOT BUILT YET)"), std::string::npos) << r.output;
 }
 
+TEST_F(ProgramRun, LogLevelThreeListsTheAbstractClasses) {
+  const RunResult r = run("-D3", "7000 press 500 440\n300 release 500 440\n");
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  const std::string log = file_text("vorklog.log");
+  EXPECT_NE(log.find("abstract class OBJECT (0) has "), std::string::npos) << log;
+  EXPECT_NE(log.find(" has no concrete subclasses\n"), std::string::npos) << log;
+}
+
 TEST_F(ProgramRun, LanguageListExitsWithTen) {
   const RunResult r = run("-L?");
   EXPECT_EQ(r.exit_code, 10) << r.output;

@@ -13,6 +13,7 @@
 #include "tools/objects_data.h"
 #include "tools/sintab_data.h"
 #include "tools/tsv_table.h"
+#include "world_test_util.h"
 
 namespace {
 
@@ -370,16 +371,6 @@ TEST_F(LoadersDeathTest, DataErrorsExitWithCodeOne) {
   std::vector<uint8_t> g = encoded_graph(text);
   EXPECT_EXIT(connect_parse("connect.dat", g.data(), g.size()), ::testing::ExitedWithCode(1),
               "^NULLSPACE region not found\n$");
-}
-
-// Opens the six libraries of the built starter data set, so that library 4 has id 4.
-void open_starter_libraries() {
-  MfsCloseAll();
-  MfsSetLimits(256, 0);
-  const std::string dir = std::string(VORK_BINARY_DIR) + "/data/";
-  int id = 1;
-  for (const char* name : {"DH3LIB1A.RES", "DH3LIB2.RES", "DH3LIB3.RES", "DH3LIB4.RES", "DH3LIB5A.RES", "DH3LIB6.RES"})
-    ASSERT_EQ(MfsOpenLibrary(0, (dir + name).c_str()), id++) << name;
 }
 
 TEST_F(Loaders, StarterDataMatchesTheTables) {

@@ -1,0 +1,13 @@
+// The world's fatal exits: the game shutdown, the message on the standard error stream,
+// then the exit code the caller names (the class database and the group cache end the
+// program this way). Tests and fuzz targets set a hook that sees the exit instead; it
+// must not return.
+#pragma once
+
+using WorldExitFn = void (*)(int exit_code, const char* message);
+void world_set_exit_hook(WorldExitFn fn);
+
+// The message is written as it is (it carries its own newline).
+[[noreturn]] void world_fatal(int exit_code, const char* message);
+// The same with a printf format.
+[[noreturn]] void world_fatalf(int exit_code, const char* format, ...) __attribute__((format(printf, 2, 3)));

@@ -1,0 +1,231 @@
+// Mesh nodes, their owned storage, and the images of the node header, the shared item head,
+// the placed object and the face.
+#include "mesh.h"
+
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "i32/bytes.h"
+
+// Everything a node owns besides itself. Deques keep element addresses stable.
+struct MeshStorage {
+  std::string name;
+  std::vector<MeshPoint> points;
+  std::vector<Mesh*> children;
+  std::vector<Mesh*> embedded;  // owned children
+  std::deque<std::string> texture_texts;
+  std::vector<char*> texture_names;
+  std::vector<Bitmap*> texture_bitmaps;
+  std::deque<SpaceObject> objects;
+  struct FaceBlock {
+    MeshFace face;
+    std::vector<int16_t> indices;
+    std::vector<TexCoord> uv;
+    std::vector<uint8_t> tail;
+  };
+  std::deque<FaceBlock> faces;
+  RenderItem* last = nullptr;  // tail of the element list
+
+  ~MeshStorage() {
+    for (Mesh* child : embedded) mesh_free(child);
+  }
+};
+
+namespace {
+
+void append(Mesh* node, RenderItem* item) {
+  if (node->storage->last)
+    node->storage->last->next = item;
+  else
+    node->elements = item;
+  node->storage->last = item;
+  ++node->element_count;
+}
+
+}  // namespace
+
+Mesh* mesh_new() {
+  auto node = std::make_unique<Mesh>();
+  node->storage = new MeshStorage;
+  return node.release();
+}
+
+void mesh_free(Mesh* node) {
+  if (!node) return;
+  delete node->storage;
+  delete node;
+}
+
+void mesh_set_name(Mesh* node, std::string_view name) {
+  node->storage->name.assign(name);
+  node->name = node->storage->name.data();
+}
+
+MeshPoint* mesh_alloc_points(Mesh* node, int n) {
+  node->storage->points.assign(static_cast<size_t>(n), MeshPoint{});
+  node->point_count = static_cast<int16_t>(n);
+  node->points = n ? node->storage->points.data() : nullptr;
+  return node->points;
+}
+
+Mesh** mesh_alloc_children(Mesh* node, int n) {
+  node->storage->children.assign(static_cast<size_t>(n), nullptr);
+  node->child_count = static_cast<int16_t>(n);
+  node->children = n ? node->storage->children.data() : nullptr;
+  return node->children;
+}
+
+void mesh_adopt_child(Mesh* node, Mesh* child) { node->storage->embedded.push_back(child); }
+
+void mesh_add_texture(Mesh* node, std::string_view name) {
+  MeshStorage& s = *node->storage;
+  s.texture_texts.emplace_back(name);
+  s.texture_names.push_back(s.texture_texts.back().data());
+  s.texture_bitmaps.push_back(nullptr);
+  node->texture_count = static_cast<int16_t>(s.texture_names.size());
+  node->texture_names = s.texture_names.data();
+  node->texture_bitmaps = s.texture_bitmaps.data();
+}
+
+SpaceObject* mesh_add_object(Mesh* node) {
+  SpaceObject* object = &node->storage->objects.emplace_back();
+  append(node, object);
+  return object;
+}
+
+MeshFace* mesh_add_face(Mesh* node, int count, bool textured, int tail_bytes) {
+  MeshStorage::FaceBlock& block = node->storage->faces.emplace_back();
+  block.indices.assign(static_cast<size_t>(count), 0);
+  if (textured && count > 1) block.uv.assign(static_cast<size_t>(count - 1), TexCoord{});
+  block.tail.assign(static_cast<size_t>(tail_bytes), 0);
+  MeshFace* face = &block.face;
+  face->count = static_cast<int16_t>(count);
+  face->indices = block.indices.empty() ? nullptr : block.indices.data();
+  face->uv = block.uv.empty() ? nullptr : block.uv.data();
+  face->tail = block.tail.empty() ? nullptr : block.tail.data();
+  face->tail_bytes = tail_bytes;
+  if (textured) face->flags |= kFaceTextured;
+  append(node, face);
+  return face;
+}
+
+// ---- images ----
+
+void read_mesh_header(ByteReader& in, Mesh* m) {
+  m->point_count = in.i16();
+  m->element_count = in.i16();
+  m->child_count = in.i16();
+  m->texture_count = in.i16();
+  in.skip(12);  // points, elements, children
+  in.bytes(m->render_20, sizeof m->render_20);
+  in.skip(12);  // name, texture bitmaps, texture names
+  in.bytes(m->render_44, sizeof m->render_44);
+  m->radius = in.i32();
+  in.bytes(m->render_72, sizeof m->render_72);
+  m->flags = in.u16();
+  in.bytes(m->render_78, sizeof m->render_78);
+  m->vertex_shift = in.i16();
+  in.skip(8);  // next, previous
+  m->points = nullptr;
+  m->elements = nullptr;
+  m->children = nullptr;
+  m->name = nullptr;
+  m->texture_bitmaps = nullptr;
+  m->texture_names = nullptr;
+  m->next = nullptr;
+  m->previous = nullptr;
+}
+
+void write_mesh_header(ByteWriter& out, const Mesh& m) {
+  out.i16(m.point_count);
+  out.i16(m.element_count);
+  out.i16(m.child_count);
+  out.i16(m.texture_count);
+  for (int i = 0; i < 3; ++i) out.u32(0);
+  out.bytes(m.render_20, sizeof m.render_20);
+  for (int i = 0; i < 3; ++i) out.u32(0);
+  out.bytes(m.render_44, sizeof m.render_44);
+  out.i32(m.radius);
+  out.bytes(m.render_72, sizeof m.render_72);
+  out.u16(m.flags);
+  out.bytes(m.render_78, sizeof m.render_78);
+  out.i16(m.vertex_shift);
+  out.u32(0);
+  out.u32(0);
+}
+
+size_t mesh_face_bytes(int count, bool textured, int tail_bytes) {
+  size_t n = kMeshFaceHeadBytes + 2 * static_cast<size_t>(count);
+  if (textured) n += 2 + 4 * static_cast<size_t>(count > 1 ? count - 1 : 0);
+  return n + static_cast<size_t>(tail_bytes);
+}
+
+bool read_mesh_face(ByteReader& in, size_t length, Mesh* node, MeshFace** out, const char** fault) {
+  if (length < kMeshFaceHeadBytes) {
+    *fault = "a face record shorter than 48 bytes";
+    return false;
+  }
+  RenderItem head;
+  read_render_item(in, &head);
+  const int count = in.i16();
+  const bool textured = head.flags & kFaceTextured;
+  if (count < 0 || mesh_face_bytes(count, textured, 0) > length) {
+    *fault = "a face whose index list does not fit its record";
+    return false;
+  }
+  const int tail = static_cast<int>(length - mesh_face_bytes(count, textured, 0));
+  MeshFace* f = mesh_add_face(node, count, textured, tail);
+  static_cast<RenderItem&>(*f) = head;
+  f->next = nullptr;
+  f->count = static_cast<int16_t>(count);
+  f->colour = in.i16();
+  for (int16_t& n : f->normal) n = in.i16();
+  f->shade = in.i16();
+  for (int i = 0; i < count; ++i) f->indices[i] = in.i16();
+  if (textured) {
+    f->texture = in.i16();
+    for (int i = 0; i + 1 < count; ++i) {
+      f->uv[i].u = in.i16();
+      f->uv[i].v = in.i16();
+    }
+  }
+  if (tail) in.bytes(f->tail, static_cast<size_t>(tail));
+  *out = f;
+  return true;
+}
+
+void write_mesh_face(ByteWriter& out, const MeshFace& f) {
+  write_render_item(out, f);
+  out.i16(f.count);
+  out.i16(f.colour);
+  for (int16_t n : f.normal) out.i16(n);
+  out.i16(f.shade);
+  for (int i = 0; i < f.count; ++i) out.i16(f.indices[i]);
+  if (f.flags & kFaceTextured) {
+    out.i16(f.texture);
+    for (int i = 0; i + 1 < f.count; ++i) {
+      out.i16(f.uv[i].u);
+      out.i16(f.uv[i].v);
+    }
+  }
+  if (f.tail_bytes > 0) out.bytes(f.tail, static_cast<size_t>(f.tail_bytes));
+}
+
+void read_mesh_point(ByteReader& in, MeshPoint* p) {
+  p->x = in.i16();
+  p->y = in.i16();
+  p->z = in.i16();
+  for (int8_t& n : p->normal) n = in.i8();
+  in.bytes(p->render_bytes, sizeof p->render_bytes);
+}
+
+void write_mesh_point(ByteWriter& out, const MeshPoint& p) {
+  out.i16(p.x);
+  out.i16(p.y);
+  out.i16(p.z);
+  for (int8_t n : p.normal) out.i8(n);
+  out.bytes(p.render_bytes, sizeof p.render_bytes);
+}

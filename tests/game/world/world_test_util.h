@@ -1,0 +1,60 @@
+// Shared by the world tests: resource libraries to load from, the starter data set's or
+// a few records of a test's own in library 4, and the world's exits turned into exceptions.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "i32/mfs.h"
+#include "tools/library_writer.h"
+#include "world/fatal.h"
+#include "world/objects.h"
+
+// Opens the six libraries of the built starter data set, so that library 4 has id 4.
+inline void open_starter_libraries() {
+  MfsCloseAll();
+  MfsSetLimits(256, 0);
+  const std::string dir = std::string(VORK_BINARY_DIR) + "/data/";
+  int id = 1;
+  for (const char* name : {"DH3LIB1A.RES", "DH3LIB2.RES", "DH3LIB3.RES", "DH3LIB4.RES", "DH3LIB5A.RES", "DH3LIB6.RES"})
+    ASSERT_EQ(MfsOpenLibrary(0, (dir + name).c_str()), id++) << name;
+}
+
+// Opens four libraries over one image of the records (the last is library 4). The image
+// must outlive the libraries.
+inline void open_test_library(const std::vector<LibraryRecord>& records, std::vector<uint8_t>* image) {
+  MfsCloseAll();
+  MfsSetLimits(256, 0);
+  std::string error;
+  *image = library_image(records, LibraryFormat::kNew, &error);
+  ASSERT_FALSE(image->empty()) << error;
+  for (int id = 1; id <= 4; ++id) {
+    FILE* f = fmemopen(image->data(), image->size(), "rb");
+    ASSERT_EQ(MfsOpenLibraryStream(0, f, "test.res"), id);
+  }
+}
+
+// A world exit seen by a test: its code and message.
+struct WorldExit {
+  int code;
+  std::string message;
+};
+[[noreturn]] inline void throw_world_exit(int code, const char* message) { throw WorldExit{code, message}; }
+// The start-up loaders' data error (file and fault), as a world exit with code 1.
+[[noreturn]] inline void data_error_as_exit(const char* file, const char* message) {
+  throw WorldExit{1, std::string(file ? file : "") + ": " + message};
+}
+
+// Runs f; the exit it ended in, or code 0 and "" when it returned.
+template <class F>
+WorldExit world_exit_of(F f) {
+  try {
+    f();
+  } catch (const WorldExit& e) {
+    return e;
+  }
+  return {0, ""};
+}

@@ -1,0 +1,181 @@
+#include "tools/models_data.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tools/tsv_table.h"
+#include "world/groups.h"
+
+namespace {
+
+std::string source(const char* name) {
+  std::string text;
+  EXPECT_TRUE(tsv_read_file(std::string(VORK_SOURCE_DIR) + "/data/" + name, &text)) << name;
+  return text;
+}
+
+TEST(ModelsData, TheVertexShiftIsTheSmallestThatFitsInt16) {
+  struct Case {
+    int32_t half_x;  // world units; 32 model units each
+    int shift;
+  } cases[] = {
+      {1023, 0},    // 32736
+      {1024, 1},    // 32768 is one past int16
+      {2047, 1},    // 65504 >> 1 = 32752
+      {2048, 2},
+      {200000, 8},  // 6,400,000 >> 8 = 25000
+  };
+  for (const Case& c : cases) {
+    ModelSpec spec;
+    spec.shape = ModelShape::kBox;
+    spec.size[0] = c.half_x;
+    spec.size[1] = spec.size[2] = 10;
+    MeshPtr m(model_build(spec));
+    EXPECT_EQ(m->vertex_shift, c.shift) << c.half_x;
+    EXPECT_EQ(m->points[1].x, (c.half_x * 32) >> c.shift) << c.half_x;  // point 1 is at +x
+  }
+}
+
+// Checks one node of a built model and its embedded parts: every face a closed index list
+// whose normal points outward, every edge shared with exactly one face running the other
+// way, and the radius reaching every point.
+void expect_closed_and_outward(const Mesh& node) {
+  SCOPED_TRACE(node.name ? node.name : "?");
+  std::map<std::pair<int, int>, int> edges;
+  int faces = 0;
+  for (const RenderItem* item = node.elements; item; item = item->next) {
+    if (item->flags & kObjectFlagBase) {
+      const SpaceObject* o = static_cast<const SpaceObject*>(item);
+      ASSERT_NE(o->model, nullptr);
+      EXPECT_GE(o->radius * 32, o->model->radius);
+      expect_closed_and_outward(*o->model);
+      continue;
+    }
+    const MeshFace& f = *static_cast<const MeshFace*>(item);
+    ++faces;
+    ASSERT_GE(f.count, 4);
+    EXPECT_TRUE(f.flags & kFaceClosed);
+    EXPECT_EQ(f.indices[0], f.indices[f.count - 1]);
+    const int64_t outward = int64_t{f.normal[0]} * f.position.x + int64_t{f.normal[1]} * f.position.y +
+                            int64_t{f.normal[2]} * f.position.z;
+    EXPECT_GT(outward, 0);
+    for (int i = 0; i + 1 < f.count; ++i) {
+      ASSERT_LT(f.indices[i], node.point_count);
+      ++edges[{f.indices[i], f.indices[i + 1]}];
+      // Points lose up to 2^shift to the packing.
+      const MeshPoint& p = node.points[f.indices[i]];
+      const double unit = 1 << node.vertex_shift, slack = 2 * unit;
+      const double x = p.x * unit, y = p.y * unit, z = p.z * unit;
+      EXPECT_LE(std::hypot(x - f.position.x, y - f.position.y, z - f.position.z), f.radius * 32.0 + slack);
+      EXPECT_LE(std::hypot(x, y, z), node.radius + slack);
+    }
+    if (f.flags & kFaceTextured) {
+      EXPECT_GE(f.texture, 1);
+      EXPECT_LE(f.texture, node.texture_count);
+      for (int i = 0; i + 1 < f.count; ++i) EXPECT_TRUE(f.uv[i].u >= 0 && f.uv[i].u <= 63 && f.uv[i].v >= 0 && f.uv[i].v <= 63);
+    }
+  }
+  EXPECT_GT(faces, 0);
+  for (const auto& [edge, n] : edges) {
+    EXPECT_EQ(n, 1) << edge.first << "-" << edge.second;
+    EXPECT_EQ(edges.count({edge.second, edge.first}), 1u) << edge.first << "-" << edge.second;
+  }
+}
+
+TEST(ModelsData, StarterGroupsAreClosedPolyhedraAndRegionContents) {
+  std::vector<LibraryRecord> records;
+  std::string error;
+  ASSERT_TRUE(build_groups(source("models.tsv"), source("objects.tsv"), source("connect.tsv"), &records, &error))
+      << error;
+  std::map<std::string, std::vector<uint8_t>> by_name;
+  for (const LibraryRecord& r : records) by_name[r.name] = r.data;
+
+  TsvDocument objects, connect;
+  ASSERT_TRUE(tsv_parse(source("objects.tsv"), &objects, &error));
+  ASSERT_TRUE(tsv_parse(source("connect.tsv"), &connect, &error));
+  std::set<std::string> models;
+  const TsvTable& classes = objects.sections[""];
+  for (const auto& row : classes.rows) {
+    const std::string& model = row[static_cast<size_t>(classes.column("model"))];
+    if (model != "-") models.insert(model);
+  }
+  ASSERT_GT(models.size(), 40u);
+  for (const std::string& name : models) {
+    ASSERT_TRUE(by_name.count(name)) << name;
+    std::string fault;
+    MeshPtr root = group_parse(by_name[name].data(), by_name[name].size(), &fault);
+    ASSERT_TRUE(root) << name << ": " << fault;
+    expect_closed_and_outward(*root);
+  }
+  // One group per region of space and one for the surfaces; the regions hold no faces.
+  const TsvTable& regions = connect.sections["regions"];
+  for (const auto& row : regions.rows) {
+    if (row[static_cast<size_t>(regions.column("surface"))] == "0") {
+      EXPECT_TRUE(by_name.count(row[0] + ".3DC")) << row[0];
+    }
+  }
+  ASSERT_TRUE(by_name.count("NULL.3DC"));
+  EXPECT_EQ(by_name["NULL.3DC"].size(), 4u + 2 + 9 + 4 + 92);      // no body: size 92
+  EXPECT_EQ(by_name["NULSPACE.3DC"].size(), 4u + 2 + 13 + 4 + 92);
+  auto flags = [&](const char* name) {  // the root header's flag word
+    const std::vector<uint8_t>& b = by_name[name];
+    const size_t header = 4 + 2 + std::strlen(name) + 1 + 4;
+    return b[header + 76] | b[header + 77] << 8;
+  };
+  EXPECT_EQ(flags("MARSZ.3DC"), kGroupSavesState);
+  EXPECT_EQ(flags("EARTHZ.3DC"), 0);
+  EXPECT_EQ(flags("DHRUZ.3DC"), kGroupKept);
+}
+
+TEST(ModelsData, TablesTheGameCouldNotLoadAreRefused) {
+  const std::string objects =
+      "id\tname\tmodel\n0\t-\t-\n1\tSHIP\tSHIP.3DC\n";
+  const std::string models_head =
+      "[models]\nname\tshape\tsize\tcolour\ttexture\tflags\tparts\n"
+      "GATE.3DC\tbox\t10,10,10\t1\t-\t0\t-\n"
+      "ROCK\toctahedron\t5,5,5\t2\t-\t0\t-\n";
+  const std::string ship = "SHIP.3DC\tprism6\t100,20,20\t3\tHULL.PCX\t0\tROCK@10,0,0\n";
+  const std::string navigation = "[navigation]\ntype\tmodel\n4\tGATE.3DC\n10\tROCK\n";
+  const std::string regions =
+      "[regions]\nlocale\tsurface\n"
+      "NULSPACE\t0\nSPACE\t0\nLAND\t7\n";
+  const std::string nav_head = "[navigation]\nregion\tid\ttype\tx\ty\tz\tname1\n";
+  struct Case {
+    std::string models, connect;
+    const char* message;
+  } cases[] = {
+      {models_head + ship + navigation, regions + nav_head + "LAND\t5\t4\t0\t0\t0\tG\n", "surface region LAND has navigation items"},
+      {models_head + ship + navigation, regions + nav_head + "SPACE\t5\t7\t0\t0\t0\tG\n", "gives no model for navigation type 7"},
+      {models_head + ship + navigation, regions + nav_head + "SPACE\t2048\t4\t0\t0\t0\tG\n", "navigation id 2048 cannot stand"},
+      {models_head + ship + navigation, regions + nav_head + "SPACE\t5\t10\t0\t0\t0\t-\n", "item 5 needs a name for its embedded ROCK"},
+      {models_head + navigation, regions + nav_head, "models.tsv has no model SHIP.3DC"},
+      {models_head + "SHIP.3DC\tbox\t1,1,1\t3\t-\t0\tGATE.3DC@0,0,0\n" + navigation, regions + nav_head,
+       "SHIP.3DC: part GATE.3DC is a group file, not a part"},
+      {models_head + "SHIP.3DC\tbox\t1,1,1\t3\t-\t0\tNOPE@0,0,0\n" + navigation, regions + nav_head, "models.tsv has no model NOPE"},
+      {models_head + "SHIP.3DC\tcone\t1,1,1\t3\t-\t0\t-\n" + navigation, regions + nav_head, "shape 'cone' is not"},
+      {models_head + "SHIP.3DC\tbox\t0,1,1\t3\t-\t0\t-\n" + navigation, regions + nav_head, "size '0,1,1' is not"},
+  };
+  for (const Case& c : cases) {
+    std::vector<LibraryRecord> records;
+    std::string error;
+    EXPECT_FALSE(build_groups(c.models, objects, c.connect, &records, &error)) << c.message;
+    EXPECT_NE(error.find(c.message), std::string::npos) << error;
+  }
+  std::vector<LibraryRecord> records;
+  std::string error;
+  EXPECT_TRUE(build_groups(models_head + ship + navigation, objects,
+                           regions + nav_head + "SPACE\t5\t4\t1\t2\t3\tG\nSPACE\t6\t10\t0\t0\t0\tBELT\n", &records, &error))
+      << error;
+  std::set<std::string> names;
+  for (const LibraryRecord& r : records) names.insert(r.name);
+  EXPECT_EQ(names, (std::set<std::string>{"GATE.3DC", "SHIP.3DC", "NULSPACE.3DC", "SPACE.3DC", "NULL.3DC"}));
+}
+
+}  // namespace

@@ -1,0 +1,427 @@
+// Models and region groups. The readable table data/models.tsv:
+//   [models] name, shape, size, colour, texture, flags, parts: one row per model. A name
+//     with ".3DC" is a group file; any other name is a part that groups embed.
+//   [navigation] type, model: what stands for a navigation item of each type. A ".3DC"
+//     model is named as a shared child; a part is embedded, named after the item.
+//   @saved_state_regions: the regions whose group saves its objects' state (flag 0x10).
+#include "models_data.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
+#include <numbers>
+#include <set>
+
+#include "i32/bytes.h"
+#include "tsv_table.h"
+#include "world/groups.h"
+
+namespace {
+
+constexpr int kModelUnitsPerWorldUnit = 32;
+constexpr double kFaceNormalUnit = 32767.0;
+constexpr double kPointNormalUnit = 127.0;
+constexpr int kTextureSpan = 63;   // texels across a face
+constexpr int kPartNestingMax = 8;
+
+using Point = std::array<double, 3>;
+
+struct Geometry {
+  std::vector<Point> points;
+  std::vector<std::vector<int>> faces;
+};
+
+struct ModelRow {
+  ModelSpec spec;
+  struct Part {
+    std::string model;
+    Vec3 position;
+  };
+  std::vector<Part> parts;
+};
+
+Point newell_normal(const Geometry& g, const std::vector<int>& face) {
+  Point n{0, 0, 0};
+  for (size_t i = 0; i < face.size(); ++i) {
+    const Point& a = g.points[static_cast<size_t>(face[i])];
+    const Point& b = g.points[static_cast<size_t>(face[(i + 1) % face.size()])];
+    n[0] += (a[1] - b[1]) * (a[2] + b[2]);
+    n[1] += (a[2] - b[2]) * (a[0] + b[0]);
+    n[2] += (a[0] - b[0]) * (a[1] + b[1]);
+  }
+  return n;
+}
+
+Point centroid(const Geometry& g, const std::vector<int>& face) {
+  Point c{0, 0, 0};
+  for (int i : face)
+    for (int k = 0; k < 3; ++k) c[k] += g.points[static_cast<size_t>(i)][k] / static_cast<double>(face.size());
+  return c;
+}
+
+double length(const Point& p) { return std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]); }
+
+Geometry shape_geometry(const ModelSpec& s) {
+  const double x = s.size[0], y = s.size[1], z = s.size[2];
+  Geometry g;
+  switch (s.shape) {
+    case ModelShape::kBox:
+      for (int i = 0; i < 8; ++i) g.points.push_back({i & 1 ? x : -x, i & 2 ? y : -y, i & 4 ? z : -z});
+      g.faces = {{0, 2, 6, 4}, {1, 5, 7, 3}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 1, 3, 2}, {4, 6, 7, 5}};
+      break;
+    case ModelShape::kOctahedron:
+      g.points = {{x, 0, 0}, {-x, 0, 0}, {0, y, 0}, {0, -y, 0}, {0, 0, z}, {0, 0, -z}};
+      for (int i = 0; i < 8; ++i) g.faces.push_back({i & 1, 2 + (i >> 1 & 1), 4 + (i >> 2 & 1)});
+      break;
+    case ModelShape::kPrism: {
+      const int n = s.sides;
+      for (int end = 0; end < 2; ++end)
+        for (int k = 0; k < n; ++k) {
+          const double a = 2 * std::numbers::pi * k / n;
+          g.points.push_back({end ? x : -x, y * std::cos(a), z * std::sin(a)});
+        }
+      std::vector<int> back, front;
+      for (int k = 0; k < n; ++k) {
+        g.faces.push_back({k, (k + 1) % n, n + (k + 1) % n, n + k});
+        back.push_back(n - 1 - k);
+        front.push_back(n + k);
+      }
+      g.faces.push_back(back);
+      g.faces.push_back(front);
+      break;
+    }
+    case ModelShape::kSphere: {
+      const int rings = s.sides, segments = 2 * s.sides;
+      g.points.push_back({0, 0, z});
+      for (int r = 1; r < rings; ++r)
+        for (int k = 0; k < segments; ++k) {
+          const double t = std::numbers::pi * r / rings, a = 2 * std::numbers::pi * k / segments;
+          g.points.push_back({x * std::sin(t) * std::cos(a), y * std::sin(t) * std::sin(a), z * std::cos(t)});
+        }
+      g.points.push_back({0, 0, -z});
+      const int bottom = static_cast<int>(g.points.size()) - 1;
+      auto at = [&](int r, int k) { return 1 + (r - 1) * segments + k % segments; };
+      for (int k = 0; k < segments; ++k) {
+        g.faces.push_back({0, at(1, k), at(1, k + 1)});
+        for (int r = 1; r + 1 < rings; ++r) g.faces.push_back({at(r, k), at(r + 1, k), at(r + 1, k + 1), at(r, k + 1)});
+        g.faces.push_back({bottom, at(rings - 1, k + 1), at(rings - 1, k)});
+      }
+      break;
+    }
+  }
+  // Wind every face so that its normal points away from the centre of the shape.
+  for (std::vector<int>& face : g.faces) {
+    const Point n = newell_normal(g, face), c = centroid(g, face);
+    if (n[0] * c[0] + n[1] * c[1] + n[2] * c[2] < 0) std::reverse(face.begin(), face.end());
+  }
+  return g;
+}
+
+int32_t round32(double v) { return static_cast<int32_t>(std::llround(v)); }
+
+// Planar texture coordinates over the face's extent along the two axes its normal lies
+// least along.
+void map_texture(const std::vector<Point>& model, const std::vector<int>& face, const Point& normal, MeshFace* f) {
+  int drop = 0;
+  for (int k = 1; k < 3; ++k)
+    if (std::fabs(normal[k]) > std::fabs(normal[drop])) drop = k;
+  const int a = drop == 0 ? 1 : 0, b = drop == 2 ? 1 : 2;
+  double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
+  for (int i : face)
+    for (int k = 0; k < 2; ++k) {
+      const double v = model[static_cast<size_t>(i)][k ? b : a];
+      lo[k] = std::min(lo[k], v);
+      hi[k] = std::max(hi[k], v);
+    }
+  f->texture = 1;
+  for (size_t i = 0; i < face.size(); ++i) {
+    const Point& p = model[static_cast<size_t>(face[i])];
+    auto texel = [&](int k) {
+      const double span = hi[k] - lo[k];
+      return static_cast<int16_t>(span > 0 ? std::lround((p[k ? b : a] - lo[k]) / span * kTextureSpan) : 0);
+    };
+    f->uv[i] = TexCoord{texel(0), texel(1)};
+  }
+}
+
+bool parse_shape(const TsvRow& row, const std::string& text, ModelSpec* s) {
+  auto sized = [&](const char* prefix, ModelShape shape, int lo, int hi) {
+    const size_t n = std::char_traits<char>::length(prefix);
+    if (text.compare(0, n, prefix) != 0) return false;
+    int64_t v;
+    if (!tsv_number(text.substr(n), lo, hi, &v)) return false;
+    s->shape = shape;
+    s->sides = static_cast<int>(v);
+    return true;
+  };
+  if (text == "box") s->shape = ModelShape::kBox;
+  else if (text == "octahedron") s->shape = ModelShape::kOctahedron;
+  else if (!sized("prism", ModelShape::kPrism, 3, 32) && !sized("sphere", ModelShape::kSphere, 2, 16))
+    return row.fail("shape '" + text + "' is not box, octahedron, prism3-32 or sphere2-16");
+  return true;
+}
+
+bool parse_vec(const std::string& text, int64_t lo, int64_t hi, int64_t out[3]) {
+  std::vector<std::string> parts = tsv_split(text, ',');
+  if (parts.size() != 3) return false;
+  for (int k = 0; k < 3; ++k)
+    if (!tsv_number(parts[static_cast<size_t>(k)], lo, hi, &out[k])) return false;
+  return true;
+}
+
+bool read_models(const TsvTable& table, std::map<std::string, ModelRow>* rows, std::string* error) {
+  for (size_t i = 0; i < table.rows.size(); ++i) {
+    TsvRow row(table, i, error);
+    ModelRow m;
+    std::string shape, size, parts;
+    int64_t colour, flags, v[3];
+    if (!row.text("name", &m.spec.name) || !row.text("shape", &shape) || !row.text("size", &size) ||
+        !row.number("colour", 0, 255, &colour) || !row.text("texture", &m.spec.texture) ||
+        !row.number("flags", 0, 0xFFFF, &flags) || !row.text("parts", &parts))
+      return false;
+    if (!parse_shape(row, shape, &m.spec)) return false;
+    // Half extents up to 2^22 world units keep every model coordinate within 32 bits.
+    if (!parse_vec(size, 1, 1 << 22, v)) return row.fail("size '" + size + "' is not x,y,z from 1 to 4194304");
+    for (int k = 0; k < 3; ++k) m.spec.size[k] = static_cast<int32_t>(v[k]);
+    m.spec.colour = static_cast<int16_t>(colour);
+    m.spec.flags = static_cast<uint16_t>(flags);
+    for (const std::string& part : tsv_split(parts, ';')) {
+      const size_t at = part.find('@');
+      if (at == std::string::npos || !parse_vec(part.substr(at + 1), INT32_MIN, INT32_MAX, v))
+        return row.fail("part '" + part + "' is not NAME@x,y,z");
+      m.parts.push_back({part.substr(0, at), Vec3{static_cast<int32_t>(v[0]), static_cast<int32_t>(v[1]),
+                                                  static_cast<int32_t>(v[2])}});
+    }
+    if (!rows->emplace(m.spec.name, m).second) return row.fail("model " + m.spec.name + " is given twice");
+  }
+  return true;
+}
+
+// A placed object of a group: alive, unharmed, facing along x at its position.
+SpaceObject* place(Mesh* node, Mesh* model, const Vec3& position, uint16_t id) {
+  SpaceObject* o = mesh_add_object(node);
+  o->flags = kObjectFlagBase;
+  o->position = position;
+  o->radius = (model->radius + kModelUnitsPerWorldUnit - 1) / kModelUnitsPerWorldUnit;
+  o->model = model;
+  o->placement.m[0][0] = o->placement.m[1][1] = o->placement.m[2][2] = kFixedOne30;
+  o->placement.m[0][3] = position.x;
+  o->placement.m[1][3] = position.y;
+  o->placement.m[2][3] = position.z;
+  o->object_type = id;
+  o->state = kObjectAlive;
+  o->structure = kStructureIntact;
+  return o;
+}
+
+// A model with its parts embedded, named `name`.
+MeshPtr build_model(const std::map<std::string, ModelRow>& rows, const std::string& model, const std::string& name,
+                    int depth, std::string* error) {
+  auto it = rows.find(model);
+  if (it == rows.end()) {
+    *error = "models.tsv has no model " + model;
+    return nullptr;
+  }
+  if (depth > kPartNestingMax) {
+    *error = "parts of " + model + " nested deeper than " + std::to_string(kPartNestingMax);
+    return nullptr;
+  }
+  ModelSpec spec = it->second.spec;
+  spec.name = name;
+  MeshPtr node(model_build(spec));
+  const auto& parts = it->second.parts;
+  Mesh** children = mesh_alloc_children(node.get(), static_cast<int>(parts.size()));
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (parts[i].model.find(".3DC") != std::string::npos) {
+      *error = model + ": part " + parts[i].model + " is a group file, not a part";
+      return nullptr;
+    }
+    MeshPtr part = build_model(rows, parts[i].model, parts[i].model, depth + 1, error);
+    if (!part) return nullptr;
+    children[i] = part.get();
+    place(node.get(), part.get(), parts[i].position, 0);
+    mesh_adopt_child(node.get(), part.release());
+  }
+  return node;
+}
+
+bool add_group(const Mesh& root, const std::string& name, std::vector<LibraryRecord>* out, std::string* error) {
+  ByteWriter w;
+  if (!group_write(w, root, name, error)) {
+    *error = name + ": " + *error;
+    return false;
+  }
+  out->push_back({name, w.data()});
+  return true;
+}
+
+struct NavRow {
+  int64_t id, type;
+  Vec3 position;
+  std::string name;
+};
+
+}  // namespace
+
+Mesh* model_build(const ModelSpec& spec) {
+  const Geometry g = shape_geometry(spec);
+  std::vector<Point> model;  // model units
+  double extent = 0, radius = 0;
+  for (const Point& p : g.points) {
+    Point m{p[0] * kModelUnitsPerWorldUnit, p[1] * kModelUnitsPerWorldUnit, p[2] * kModelUnitsPerWorldUnit};
+    for (double c : m) extent = std::max(extent, std::fabs(std::round(c)));
+    radius = std::max(radius, length(m));
+    model.push_back(m);
+  }
+  int shift = 0;
+  while (extent / (1 << shift) > 32767) ++shift;
+
+  Mesh* node = mesh_new();
+  mesh_set_name(node, spec.name);
+  node->radius = static_cast<int32_t>(std::ceil(radius));
+  node->vertex_shift = static_cast<int16_t>(shift);
+  node->flags = spec.flags;
+  MeshPoint* points = mesh_alloc_points(node, static_cast<int>(model.size()));
+  for (size_t i = 0; i < model.size(); ++i) {
+    const double len = length(model[i]);
+    points[i].x = static_cast<int16_t>(round32(model[i][0]) >> shift);
+    points[i].y = static_cast<int16_t>(round32(model[i][1]) >> shift);
+    points[i].z = static_cast<int16_t>(round32(model[i][2]) >> shift);
+    for (int k = 0; k < 3; ++k)
+      points[i].normal[k] = static_cast<int8_t>(len > 0 ? std::lround(model[i][k] / len * kPointNormalUnit) : 0);
+  }
+  const bool textured = !spec.texture.empty();
+  if (textured) mesh_add_texture(node, spec.texture);
+  Geometry scaled{model, g.faces};
+  for (const std::vector<int>& face : g.faces) {
+    MeshFace* f = mesh_add_face(node, static_cast<int>(face.size()) + 1, textured, 0);
+    f->flags |= kFaceClosed;
+    f->colour = spec.colour;
+    const Point n = newell_normal(scaled, face), c = centroid(scaled, face);
+    const double len = length(n);
+    for (int k = 0; k < 3; ++k) f->normal[k] = static_cast<int16_t>(std::lround(n[k] / len * kFaceNormalUnit));
+    f->position = Vec3{round32(c[0]), round32(c[1]), round32(c[2])};
+    double reach = 0;
+    for (size_t i = 0; i < face.size(); ++i) {
+      f->indices[i] = static_cast<int16_t>(face[i]);
+      const Point& p = model[static_cast<size_t>(face[i])];
+      reach = std::max(reach, length(Point{p[0] - c[0], p[1] - c[1], p[2] - c[2]}));
+    }
+    f->indices[face.size()] = static_cast<int16_t>(face[0]);
+    f->radius = static_cast<int32_t>(std::ceil(reach / kModelUnitsPerWorldUnit));
+    if (textured) map_texture(model, face, n, f);
+  }
+  return node;
+}
+
+bool build_groups(std::string_view models_text, std::string_view objects_text, std::string_view connect_text,
+                  std::vector<LibraryRecord>* out, std::string* error) {
+  TsvDocument models_doc, objects_doc, connect_doc;
+  if (!tsv_parse(models_text, &models_doc, error)) return false;
+  if (!tsv_parse(objects_text, &objects_doc, error) || !tsv_parse(connect_text, &connect_doc, error)) return false;
+  std::map<std::string, ModelRow> rows;
+  if (!read_models(models_doc.sections["models"], &rows, error)) return false;
+
+  // The group files: every model objects.tsv names, and those the regions name.
+  std::set<std::string> files;
+  const TsvTable& classes = objects_doc.sections[""];
+  for (size_t i = 0; i < classes.rows.size(); ++i) {
+    std::string model;
+    if (!TsvRow(classes, i, error).text("model", &model)) return false;
+    if (!model.empty()) files.insert(model);
+  }
+  std::map<int64_t, std::string> nav_models;
+  const TsvTable& nav_table = models_doc.sections["navigation"];
+  for (size_t i = 0; i < nav_table.rows.size(); ++i) {
+    TsvRow row(nav_table, i, error);
+    int64_t type;
+    std::string model;
+    if (!row.number("type", -32768, 32767, &type) || !row.text("model", &model)) return false;
+    if (!rows.count(model)) return row.fail("models.tsv has no model " + model);
+    nav_models[type] = model;
+    if (model.find(".3DC") != std::string::npos) files.insert(model);
+  }
+  std::set<std::string> saved;
+  for (const std::string& r : tsv_split(models_doc.settings["saved_state_regions"], ',')) saved.insert(r);
+
+  for (const std::string& file : files) {
+    if (file.find(".3DC") == std::string::npos) {
+      *error = "model file " + file + " does not name a group (\".3DC\")";
+      return false;
+    }
+    MeshPtr model = build_model(rows, file, file, 0, error);
+    if (!model || !add_group(*model, file, out, error)) return false;
+  }
+
+  // Navigation items by region, in id order.
+  std::map<std::string, std::map<int64_t, NavRow>> navs;
+  const TsvTable& nav_items = connect_doc.sections["navigation"];
+  for (size_t i = 0; i < nav_items.rows.size(); ++i) {
+    TsvRow row(nav_items, i, error);
+    std::string region;
+    NavRow n;
+    int64_t x, y, z;
+    if (!row.text("region", &region) || !row.number("id", -32768, 32767, &n.id) ||
+        !row.number("type", -32768, 32767, &n.type) || !row.number("x", INT32_MIN, INT32_MAX, &x) ||
+        !row.number("y", INT32_MIN, INT32_MAX, &y) || !row.number("z", INT32_MIN, INT32_MAX, &z) ||
+        !row.text("name1", &n.name))
+      return false;
+    n.position = Vec3{static_cast<int32_t>(x), static_cast<int32_t>(y), static_cast<int32_t>(z)};
+    if (n.id < 0 || n.id > kGroupNavIdMax)
+      return row.fail("navigation id " + std::to_string(n.id) + " cannot stand for a static object (0-2047)");
+    if (!nav_models.count(n.type)) return row.fail("models.tsv gives no model for navigation type " + std::to_string(n.type));
+    navs[region][n.id] = n;
+  }
+
+  const TsvTable& regions = connect_doc.sections["regions"];
+  for (size_t i = 0; i < regions.rows.size(); ++i) {
+    TsvRow row(regions, i, error);
+    std::string locale;
+    int64_t surface;
+    if (!row.text("locale", &locale) || !row.number("surface", 0, 255, &surface)) return false;
+    const auto& items = navs[locale];
+    if (surface != 0) {
+      // Surface regions load "NULL.3DC", which has no static objects for items.
+      if (!items.empty()) return row.fail("surface region " + locale + " has navigation items");
+      continue;
+    }
+    MeshPtr root(mesh_new());
+    mesh_set_name(root.get(), locale + ".3DC");
+    if (saved.count(locale)) root->flags |= kGroupSavesState;
+    // One child per shared model and per embedded model, in the order the items need them.
+    std::vector<MeshPtr> children;
+    std::map<std::string, Mesh*> shared;
+    std::vector<std::pair<const NavRow*, Mesh*>> placed;
+    for (const auto& [id, n] : items) {
+      const std::string& model = nav_models[n.type];
+      Mesh* child;
+      if (model.find(".3DC") != std::string::npos) {
+        // Written as its name only; built here for its radius.
+        Mesh*& slot = shared[model];
+        if (!slot) {
+          children.push_back(build_model(rows, model, model, 0, error));
+          if (!children.back()) return false;
+          slot = children.back().get();
+        }
+        child = slot;
+      } else {
+        if (n.name.empty() || n.name.find(".3DC") != std::string::npos)
+          return row.fail("item " + std::to_string(id) + " needs a name for its embedded " + model);
+        MeshPtr embedded = build_model(rows, model, n.name, 0, error);
+        if (!embedded) return false;
+        children.push_back(std::move(embedded));
+        child = children.back().get();
+      }
+      placed.emplace_back(&n, child);
+    }
+    Mesh** slots = mesh_alloc_children(root.get(), static_cast<int>(children.size()));
+    for (size_t c = 0; c < children.size(); ++c) slots[c] = children[c].get();
+    for (auto& [n, child] : placed) place(root.get(), child, n->position, static_cast<uint16_t>(n->id));
+    for (MeshPtr& c : children) mesh_adopt_child(root.get(), c.release());
+    if (!add_group(*root, locale + ".3DC", out, error)) return false;
+  }
+  MeshPtr empty(mesh_new());
+  mesh_set_name(empty.get(), "NULL.3DC");
+  return add_group(*empty, "NULL.3DC", out, error);
+}

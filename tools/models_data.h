@@ -1,0 +1,36 @@
+// The data builder's group files: the models of data/models.tsv (generated closed
+// polyhedra) and the contents of every region of connect.tsv, written through the game's
+// own group writer. One group per model file that objects.tsv names (and per model the
+// regions place), one per region of space ("<LOCALE>.3DC") and "NULL.3DC" for the surfaces.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "library_writer.h"
+
+struct Mesh;
+
+// The shapes a model row may give.
+enum class ModelShape { kBox, kOctahedron, kPrism, kSphere };
+
+struct ModelSpec {
+  std::string name;
+  ModelShape shape = ModelShape::kBox;
+  int sides = 0;             // prism sides, sphere rings
+  int32_t size[3] = {};      // half extents, world units
+  int16_t colour = 0;
+  std::string texture;       // "" untextured
+  uint16_t flags = 0;        // node flags stored in the file
+};
+
+// Builds the node of one model: points, faces with outward normals and closed index lists,
+// the radius and the vertex shift. The caller frees it with mesh_free.
+Mesh* model_build(const ModelSpec& spec);
+
+// Every group record of the data set; false with a message when a table is malformed or a
+// region could not be loaded by the game (a navigation item without its model, an id it
+// cannot link, a surface region with items).
+bool build_groups(std::string_view models_text, std::string_view objects_text, std::string_view connect_text,
+                  std::vector<LibraryRecord>* out, std::string* error);
