@@ -163,7 +163,8 @@ TEST(Language, DeveloperCheckReportsMissingTokens) {
   load_language(0);
   const std::string missing = "Token MISSING not found in:\nz = \"q\" translate(\"MISSING\") here\n";
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "Tokens Read: 6\n" + missing + "Tokens Found: 2\nMax Depth: 3\n");
+            "Tokens Read: " + std::to_string(std::size(kProgramTokens) + 1) + "\n" + missing +
+                "Tokens Found: 2\nMax Depth: 3\n");
   std::ifstream errors("errormsg.txt");
   std::string logged((std::istreambuf_iterator<char>(errors)), std::istreambuf_iterator<char>());
   EXPECT_EQ(logged, missing);
@@ -192,6 +193,21 @@ std::string all_program_texts(const std::string& tag) {
   return text;
 }
 
+const std::string kTokenCount = std::to_string(std::size(kProgramTokens));
+
+// The warning for a file that holds only the given tokens: how many are missing, the first
+// four of them in the program's order, and a mark when there are more.
+std::string lacks_warning(const std::string& file, const std::set<std::string>& present) {
+  std::vector<std::string> missing;
+  for (const char* token : kProgramTokens)
+    if (!present.count(token)) missing.push_back(token);
+  std::string names;
+  for (size_t i = 0; i < missing.size() && i < 4; ++i) names += (i ? ", " : "") + missing[i];
+  if (missing.size() > 4) names += ", ...";
+  return file + " lacks " + std::to_string(missing.size()) + " of the " + kTokenCount +
+         " texts the program uses (" + names + "): their token names are shown instead\n";
+}
+
 }  // namespace
 
 TEST_F(LanguageFiles, UnusableFilesAreRefusedAndLeaveTheTextsAsTheyWere) {
@@ -199,7 +215,8 @@ TEST_F(LanguageFiles, UnusableFilesAreRefusedAndLeaveTheTextsAsTheyWere) {
   std::string fault;
   testing::internal::CaptureStderr();
   ASSERT_TRUE(language_try_load(0, &fault));
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Tokens Read: 5\n") << "complete: no warning";
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Tokens Read: " + kTokenCount + "\n")
+      << "complete: no warning";
 
   const std::string where = fs::current_path().string() + "/";
   struct Case {
@@ -209,8 +226,8 @@ TEST_F(LanguageFiles, UnusableFilesAreRefusedAndLeaveTheTextsAsTheyWere) {
   } cases[] = {
       {"missing", "-",
        "GERMAN.LNG: No such file or directory (looked for " + where + "GERMAN.LNG)"},
-      {"empty", "", "GERMAN.LNG: not a language file: it defines none of the 5 texts the program "
-                    "uses (looked for " + where + "GERMAN.LNG)"},
+      {"empty", "", "GERMAN.LNG: not a language file: it defines none of the " + kTokenCount +
+                    " texts the program uses (looked for " + where + "GERMAN.LNG)"},
       {"other tokens only", "HELLO Hallo\nBYE Tschuess\n", "GERMAN.LNG: not a language file"},
       {"random bytes", std::string("\x8f\x01 \xff\n\x7f{\x02", 9), "GERMAN.LNG: not a language"},
   };
@@ -236,9 +253,7 @@ TEST_F(LanguageFiles, AFileWithoutSomeTextsLoadsAndSaysWhichOnce) {
   testing::internal::CaptureStderr();
   ASSERT_TRUE(language_try_load(0, &fault));
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "Tokens Read: 3\nENGLISH.LNG lacks 3 of the 5 texts the program uses "
-            "(DHFLIGHT_LANG_LIST, DHFLIGHT_MFS_ERR1, DHFLIGHT_MFS_ERR2): their token names are "
-            "shown instead\n");
+            "Tokens Read: 3\n" + lacks_warning("ENGLISH.LNG", {"DHFLIGHT_LANG_SET", "ERROR_LOADING"}));
   EXPECT_STREQ(translate("DHFLIGHT_LANG_SET"), "Set.");
   testing::internal::CaptureStderr();
   ASSERT_TRUE(language_try_load(0, &fault));
@@ -248,10 +263,10 @@ TEST_F(LanguageFiles, AFileWithoutSomeTextsLoadsAndSaysWhichOnce) {
   std::ofstream("FRENCH.LNG") << "ERROR_LOADING Erreur\n";
   testing::internal::CaptureStderr();
   ASSERT_TRUE(language_try_load(2, &fault));
-  EXPECT_NE(testing::internal::GetCapturedStderr().find(
-                "lacks 4 of the 5 texts the program uses (DHFLIGHT_LANG_LIST, DHFLIGHT_LANG_SET, "
-                "DHFLIGHT_MFS_ERR1, DHFLIGHT_MFS_ERR2)"),
+  EXPECT_NE(testing::internal::GetCapturedStderr().find(lacks_warning("FRENCH.LNG", {"ERROR_LOADING"})),
             std::string::npos);
+  EXPECT_NE(lacks_warning("FRENCH.LNG", {"ERROR_LOADING"}).find(", ...)"), std::string::npos)
+      << "more than four missing";
 }
 
 // The list of the program's tokens is the set of tokens the sources translate by name, so a
