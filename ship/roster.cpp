@@ -125,6 +125,24 @@ void settle_visitor(CrewMember* p, ShipNode* place, int16_t location, int16_t po
   }
 }
 
+// Prisoners and intruders take the activation of any person.
+void activate_plainly(CrewMember* p, int16_t slot) { p->CrewMember::Activate(slot); }
+
+// Takes the first free place of a visitor group for a visitor at a location: the person is
+// activated the group's way, placed and given a post.
+template <class Activate>
+int16_t add_visitor(PlayerShip& ship, int first, int16_t location, int16_t post,
+                    const Activate& activate) {
+  ShipNode* place = visitor_place(ship, location);
+  const int16_t slot = free_visitor_slot(ship, first);
+  if (!place || slot == kNoPerson) return kNoPerson;
+  CrewMember* p = ship.roster[slot];
+  leave_compartment(p);
+  activate(p, slot);
+  settle_visitor(p, place, location, post);
+  return slot;
+}
+
 // A hijacked shuttle takes what it can carry from the stores, one unit at a time.
 void load_loot(PlayerShip& ship, int16_t n) {
   int space = ship.ShuttleFreeCargo(n);
@@ -321,36 +339,21 @@ int16_t PlayerShip::NthTransferPending(int n) const {
 // ---- Visitors ----
 
 int16_t PlayerShip::AddGuest(const char* guest_name, int16_t location) {
-  ShipNode* place = visitor_place(*this, location);
-  const int16_t slot = free_visitor_slot(*this, kFirstGuest);
-  auto* guest = slot == kNoPerson ? nullptr : dynamic_cast<Guest*>(roster[slot]);
-  if (!place || !guest) return kNoPerson;
-  leave_compartment(guest);
-  guest->Activate(slot, guest_name);
-  settle_visitor(guest, place, location, kPostOffDuty);
-  return slot;
+  auto activate = [guest_name](CrewMember* p, int16_t slot) {
+    if (auto* guest = dynamic_cast<Guest*>(p))
+      guest->Activate(slot, guest_name);
+    else
+      p->CrewMember::Activate(slot);
+  };
+  return add_visitor(*this, kFirstGuest, location, kPostOffDuty, activate);
 }
 
 int16_t PlayerShip::AddPrisoner(int16_t location) {
-  ShipNode* place = visitor_place(*this, location);
-  const int16_t slot = free_visitor_slot(*this, kFirstPrisoner);
-  if (!place || slot == kNoPerson) return kNoPerson;
-  CrewMember* p = roster[slot];
-  leave_compartment(p);
-  p->CrewMember::Activate(slot);
-  settle_visitor(p, place, location, kPostOffDuty);
-  return slot;
+  return add_visitor(*this, kFirstPrisoner, location, kPostOffDuty, activate_plainly);
 }
 
 int16_t PlayerShip::AddIntruder(int16_t location) {
-  ShipNode* place = visitor_place(*this, location);
-  const int16_t slot = free_visitor_slot(*this, kFirstIntruder);
-  if (!place || slot == kNoPerson) return kNoPerson;
-  CrewMember* p = roster[slot];
-  leave_compartment(p);
-  p->CrewMember::Activate(slot);
-  settle_visitor(p, place, location, kPostEscaped);
-  return slot;
+  return add_visitor(*this, kFirstIntruder, location, kPostEscaped, activate_plainly);
 }
 
 // The visitor lists that name these slots come from saved games; a slot of another group

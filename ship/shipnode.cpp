@@ -73,10 +73,6 @@ int16_t ShipNode::Status() {
 
 int16_t ShipNode::HandleEvent(int16_t event) { return event; }
 
-int16_t EquipmentNode::Status() {
-  return static_cast<int16_t>(ShipNode::Status() | (stock && *stock != 0 ? kNodeEquipment : 0));
-}
-
 int16_t EquipmentNode::HandleEvent(int16_t event) {
   if (!stock) return ShipNode::HandleEvent(event);
   if (event == kNodeEventIssue) {
@@ -94,10 +90,6 @@ int16_t EquipmentNode::HandleEvent(int16_t event) {
     return event;
   }
   return ShipNode::HandleEvent(event);
-}
-
-int16_t ProvisionNode::Status() {
-  return static_cast<int16_t>(ShipNode::Status() | (stock && *stock != 0 ? kNodeProvisions : 0));
 }
 
 int16_t ProvisionNode::HandleEvent(int16_t event) {

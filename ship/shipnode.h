@@ -196,37 +196,41 @@ class ShipNode {
   ShipSystem* life_support_ = nullptr;
 };
 
-// A compartment that issues combat equipment from the stores (item 6): a set takes two
-// units of storage space.
-class EquipmentNode : public ShipNode {
+// A compartment that issues an item of the stores: the item's count and the free space of
+// its storage location (none before the databases are loaded).
+class StoreNode : public ShipNode {
  public:
-  EquipmentNode(uint16_t* stock, uint16_t* storage_space)
+  StoreNode(uint16_t* stock, uint16_t* storage_space)
       : stock(stock), storage_space(storage_space) {}
-  EquipmentNode(uint16_t* stock, uint16_t* storage_space, int16_t id, int16_t capacity,
-                int16_t flags, const char* name, int16_t key_system_id,
-                uint16_t* alert_state = nullptr, ShipSystem* life_support = nullptr)
+  StoreNode(uint16_t* stock, uint16_t* storage_space, int16_t id, int16_t capacity,
+            int16_t flags, const char* name, int16_t key_system_id,
+            uint16_t* alert_state = nullptr, ShipSystem* life_support = nullptr)
       : ShipNode(id, capacity, flags, name, key_system_id, alert_state, life_support),
         stock(stock),
         storage_space(storage_space) {}
-  int16_t Status() override;
-  int16_t HandleEvent(int16_t event) override;
   uint16_t* stock;
   uint16_t* storage_space;
+
+ protected:
+  // The status with a bit added while the stock is not 0.
+  int16_t StatusWhileStocked(int16_t bit) {
+    return static_cast<int16_t>(ShipNode::Status() | (stock && *stock != 0 ? bit : 0));
+  }
+};
+
+// A compartment that issues combat equipment from the stores (item 6): a set takes two
+// units of storage space.
+class EquipmentNode : public StoreNode {
+ public:
+  using StoreNode::StoreNode;
+  int16_t Status() override { return StatusWhileStocked(kNodeEquipment); }
+  int16_t HandleEvent(int16_t event) override;
 };
 
 // A compartment that issues meals from the stores (item 26); the last one is never given.
-class ProvisionNode : public ShipNode {
+class ProvisionNode : public StoreNode {
  public:
-  ProvisionNode(uint16_t* stock, uint16_t* storage_space)
-      : stock(stock), storage_space(storage_space) {}
-  ProvisionNode(uint16_t* stock, uint16_t* storage_space, int16_t id, int16_t capacity,
-                int16_t flags, const char* name, int16_t key_system_id,
-                uint16_t* alert_state = nullptr, ShipSystem* life_support = nullptr)
-      : ShipNode(id, capacity, flags, name, key_system_id, alert_state, life_support),
-        stock(stock),
-        storage_space(storage_space) {}
-  int16_t Status() override;
+  using StoreNode::StoreNode;
+  int16_t Status() override { return StatusWhileStocked(kNodeProvisions); }
   int16_t HandleEvent(int16_t event) override;
-  uint16_t* stock;
-  uint16_t* storage_space;
 };

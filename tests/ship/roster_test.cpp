@@ -260,8 +260,16 @@ TEST_F(Roster, GuestsTakeVacantThenDeadPlaces) {
 }
 
 TEST_F(Roster, VisitorsComeAboard) {
-  // In a compartment: a guest off duty with its station in the personnel quarters.
+  // In a compartment: a guest off duty with its station in the personnel quarters. Its
+  // activation draws as a guest's does, once.
+  crt_srand(5);
+  ship_draw(15);
+  const int level = 35 + ship_draw(46);
+  const uint32_t after = crt_rand_state();
+  crt_srand(5);
   const int16_t guest = ship->AddGuest("ABCDEFGHIJKLMNOPQRSTUVWXYZ", kCompartmentLibrary);
+  EXPECT_EQ(ship->Person(guest)->Level(), level);
+  EXPECT_EQ(crt_rand_state(), after);
   EXPECT_STREQ(ship->PersonTitle(guest), "ABCDEFGHIJKLMNOPQRS");  // 19 characters
   EXPECT_EQ(ship->PersonPost(guest), kPostOffDuty);
   EXPECT_EQ(ship->Person(guest)->StationId(), kCompartmentPersonnelQuarters1);
