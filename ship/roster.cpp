@@ -16,12 +16,14 @@ namespace {
 
 constexpr int16_t kCombatOfficer = 5;
 constexpr int16_t kCraftStolenReport = 401;
-constexpr int kCombatOfficerHurry = 5;  // preparation runs this many times faster
+// With the combat officer on station the marines are ready this many times sooner.
+constexpr int kCombatOfficerHurry = 5;
 constexpr const char* kNoPostText = "- - - - -";
 constexpr const char* kUnknown = "UNKNOWN";
 constexpr uint16_t kAssignmentCampaign = 1;
 constexpr int kSalaryDay = 1440;
-// The commander is 35 at the start of the calendar, one year older every 527040 minutes.
+// The commander is 35 until a year of 527040 minutes has passed after minute 10080, and a
+// year older after each further one.
 constexpr int32_t kAgeEpoch = 10080;
 constexpr int32_t kMinutesPerYear = 527040;
 constexpr int kCommanderBaseAge = 35;
