@@ -4,7 +4,7 @@
 
 #include "playership.h"
 #include "shipdraw.h"
-#include "shipnode_interim.h"
+#include "shipnode.h"
 
 // ---- State ----
 

@@ -7,7 +7,7 @@
 
 #include "crew.h"
 #include "shipdraw.h"
-#include "shipnode_interim.h"
+#include "shipnode.h"
 
 constexpr int16_t kOfficerQuarters[] = {15, 9, 11, 10, 12, 45, 46};
 // Pilots, system engineers and flight engineers.

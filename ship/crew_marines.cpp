@@ -3,7 +3,7 @@
 #include "crew.h"
 #include "crew_common.h"
 #include "shipdraw.h"
-#include "shipnode_interim.h"
+#include "shipnode.h"
 
 namespace {
 constexpr int kPreparationMinutes = 15;

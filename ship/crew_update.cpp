@@ -3,7 +3,7 @@
 // sequence, taken in this order.
 #include "crew.h"
 #include "shipdraw.h"
-#include "shipnode_interim.h"
+#include "shipnode.h"
 
 namespace {
 constexpr int kExperiencePerLevel = 120;

@@ -6,7 +6,7 @@
 #include "crew.h"
 #include "crew_common.h"
 #include "shipdraw.h"
-#include "shipnode_interim.h"
+#include "shipnode.h"
 #include "shipsystem.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "linkedlist.h"
 #include "playership.h"
 #include "shipdraw.h"
-#include "shipnode_interim.h"
+#include "shipnode.h"
 
 namespace {
 

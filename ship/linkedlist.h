@@ -45,6 +45,24 @@ class LinkedList {
   uint16_t Count() const { return count; }
   int16_t NoDelete() const { return no_delete; }
 
+  // A walk of its own that leaves the cursor alone, so walks may nest; the list must not
+  // change while it runs.
+  class Walk {
+   public:
+    explicit Walk(const Link* link) : link_(link) {}
+    T* operator*() const { return link_->item; }
+    Walk& operator++() {
+      link_ = link_->next;
+      return *this;
+    }
+    bool operator!=(const Walk& other) const { return link_ != other.link_; }
+
+   private:
+    const Link* link_;
+  };
+  Walk begin() const { return Walk(first); }
+  Walk end() const { return Walk(nullptr); }
+
   // The item of the n-th link (0-based), or null; the cursor stays where it is.
   T* ItemAt(int n) const {
     if (n < 0) return nullptr;

@@ -13,7 +13,7 @@
 #include "linkedlist.h"
 #include "screennumbers.h"
 #include "shipdraw.h"
-#include "shipnode_interim.h"
+#include "shipnode.h"
 
 PlayerShip* g_player_ship = nullptr;
 

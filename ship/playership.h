@@ -8,17 +8,16 @@
 
 #include "craftrecords.h"
 #include "i32/bytes.h"
+#include "shipnode.h"
 #include "shipsystem.h"
 
 class CrewMember;
-class ShipNode;
 struct CommandMessage;
 struct CheckEntry;
 template <class T>
 class LinkedList;
 using CommandList = LinkedList<CommandMessage>;
 using CheckList = LinkedList<CheckEntry>;
-using NodeList = LinkedList<ShipNode>;
 
 constexpr int kPlayerImageSize = 24324;
 constexpr int kPlayerDataSize = 24320;       // everything before the checksum
@@ -55,12 +54,15 @@ constexpr int kCarriedCraft = 4;
 constexpr int kMarketLocations = 81;
 constexpr int kScenarios = 25;
 constexpr int kMissionsPerScenario = 50;
-constexpr int kCompartments = 60;
 constexpr int kDecks = 4;
 constexpr uint8_t kFreeBay = 255;
+constexpr int16_t kNoPerson = 255;           // no roster slot
+constexpr int16_t kAwayLocationFirst = 1001; // visitor locations from here on are away
 
 // Career status, command craft and alert codes of a new career.
 constexpr uint16_t kCareerActive = 0;
+constexpr uint16_t kCareerCourtMarshalled = 1;
+constexpr uint16_t kCareerKilledInAction = 2;
 constexpr uint16_t kCommandCraftCapitalShip = 1;
 constexpr uint16_t kAlertGreen = 1;
 constexpr uint16_t kAlertYellow = 2;
@@ -84,6 +86,10 @@ class PlayerShip {
   void InitNewShip();
   void BuildCompartments();
   void PlaceSystems();
+  // Compartment id 0-59 as the built-in layout makes it (class, alert binding, life
+  // support), not yet linked or holding systems; null for any other id. The crew file's
+  // loader then lets it read its record.
+  ShipNode* NewCompartment(int16_t id);
 
   // Plain accessors. An index outside the field gives the empty value of the field
   // (0 for power, 9999 for slot items) and a setter with such an index does nothing.
@@ -122,8 +128,6 @@ class PlayerShip {
   void AddCheck(int16_t message);
   // Loads the player-record files of the current profile slot: 0 loaded, 1 failed.
   int LoadCurrent();
-  // Launches interceptor n (0-3) from its bay.
-  void LaunchInterceptor(int16_t n);
   void AddCheckFor(int16_t message, int16_t argument);
   int IsCheckedFor(int16_t message, int16_t argument);
   void RemoveCheckFor(int16_t message, int16_t argument);
@@ -138,11 +142,94 @@ class PlayerShip {
   void DamageInterceptorSystem(int16_t n, int16_t s, int amount);
   void DestroyShuttle(int16_t n);
   void DamageShuttleSystem(int16_t n, int16_t s, int amount);
+
+  // ---- The carried craft and the stores, as the roster uses them ----
+  // Launches interceptor n or shuttle n (0-3): null, or the failure text.
+  const char* LaunchInterceptor(int16_t n);
+  const char* LaunchShuttle(int16_t n);
+  // The pilot index 0-7 holding the pilot or copilot seat of interceptor n (by current,
+  // previous or earlier post); 255 none.
+  int16_t FindPilotOf(int16_t n) const;
+  int16_t FindCopilotOf(int16_t n) const;
+  // The roster slot of the k-th person (from 0) of a shuttle's or a vehicle's crew; 255 none.
+  int16_t FindShuttleCrew(int16_t n, int16_t k) const;
+  int16_t FindAtvCrew(int16_t atv, int16_t k) const;
+  // Free cargo weight of shuttle n; negative when overloaded.
+  int16_t ShuttleFreeCargo(int16_t n) const;
+  uint16_t ItemCount(int16_t code) const;
+  // Adds n of a store item (removes for n < 0): what did not fit or was missing.
+  int AddItems(int16_t code, int n);
+
+  // ---- Roster ----
+  // The per-slot operations do nothing, or give the neutral value named, for slot 255 (and
+  // for any other slot outside 0-236).
+  int16_t PersonFlags(int16_t slot) const;  // kCrewVacant
+  int16_t PersonPost(int16_t slot) const;   // off duty
+  int PersonColour(int16_t slot) const;     // the colour of a vacant place
+  void SetPersonPost(int16_t slot, int16_t post);
+  void SendOffDuty(int16_t slot);
+  void SetPersonFlags(int16_t slot, int16_t bits);
+  void InjurePerson(int16_t slot, int amount);
+  // The commander's death ends the career: KILLED IN ACTION.
+  void KillPerson(int16_t slot);
+  void HealPerson(int16_t slot);
+  void CurePerson(int16_t slot);
+  // Into the compartment with that id (out of any other); the station stays.
+  void PlacePerson(int16_t slot, int16_t compartment_id);
+  // The title on the screens; "UNKNOWN" for no person.
+  const char* PersonTitle(int16_t slot) const;
+  // What the person is doing, for the screens and the HUD; never null. Valid until the
+  // next call.
+  const char* PostText(int16_t slot);
+  // Alive and in a compartment reachable from the bridge: people in docked craft are
+  // aboard, people in launched craft or on the planet are not.
+  int IsAboard(int16_t slot);
+
+  // People with the ACTIVE bit, by group.
+  int CountActiveOfficers() const;
+  int CountActivePilots() const;
+  int CountActiveSystemEngineers() const;
+  int CountActiveFlightEngineers() const;
+  int CountActiveMedics() const;
+  int CountActiveMarines() const;
+  int CountActiveGuests() const;
+  int CountActivePrisoners() const;
   // Escaped guests and prisoners, and intruders, aboard.
   int CountEscapedAboard();
   int CountIntrudersAboard();
+  // Active people waiting to take up an assigned post, and the slot of the n-th of them.
+  int CountTransferPending() const;
+  int16_t NthTransferPending(int n) const;
+
+  // Visitors. A location below kAwayLocationFirst is a compartment id, others an away
+  // location. The result is the roster slot, 255 when the group is full or the compartment
+  // does not exist.
+  int16_t AddGuest(const char* name, int16_t location);
+  int16_t AddPrisoner(int16_t location);
+  int16_t AddIntruder(int16_t location);
+  // Each releases only a slot of its own group.
+  void ReleaseGuest(int16_t slot);
+  void ReleasePrisoner(int16_t slot);
+  void ReleaseIntruder(int16_t slot);
+
   void StartEvacuation();
   void EndEvacuation();
+  // Everyone aboard who is free takes a seat in a ready craft.
+  void ManCraft();
+  // Escaped people aboard steal a craft or head for one: 6 + n for interceptor n stolen,
+  // 1 + n for shuttle n, else 0.
+  int16_t CheckHijacking();
+
+  // ---- Career ----
+  int IsCareerOpen() const;
+  void PaySalary();
+  void UpdateRank();
+  const char* RankTitle() const;
+  int CommanderAge() const;
+  // The mark of the current scenario and mark index; 0 (and no write) outside the table,
+  // as in a new career or the arena.
+  uint8_t ScenarioMark() const;
+  void SetScenarioMark(uint8_t mark);
 
   // ---- Ship systems and engineering ----
   // System engineers (slots 17-36) available for work, and those on a post.

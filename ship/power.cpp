@@ -7,7 +7,7 @@
 #include "databases.h"
 #include "engineering.h"
 #include "playership.h"
-#include "shipnode_interim.h"
+#include "shipnode.h"
 
 namespace {
 

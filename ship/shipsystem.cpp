@@ -5,7 +5,7 @@
 
 #include "databases.h"
 #include "shipdraw.h"
-#include "shipnode_interim.h"
+#include "shipnode.h"
 
 const SystemInfo* system_type_info(int type) {
   if (!g_systems_idx || type < 0 || type >= kSystemRows) return nullptr;

@@ -11,7 +11,7 @@
 #include "idx_fixture.h"
 #include "ship/crew.h"
 #include "ship/playership.h"
-#include "ship/shipnode_interim.h"
+#include "ship/shipnode.h"
 
 // A person of class T with its state open to the test.
 template <class T>

@@ -16,7 +16,7 @@
 #include "ship/playership.h"
 #include "ship/scrambler.h"
 #include "ship/screennumbers.h"
-#include "ship/shipnode_interim.h"
+#include "ship/shipnode.h"
 
 namespace {
 

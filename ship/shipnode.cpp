@@ -1,13 +1,41 @@
-// Interim compartments: links, systems, occupants, status and the tree searches.
-#include "shipnode_interim.h"
+// Compartments: links, systems, occupants, status, the store compartments' events, the
+// searches over the tree, and the compartment records of the crew file.
+#include "shipnode.h"
+
+#include <vector>
 
 #include "crew.h"
 #include "shipdraw.h"
 #include "shipsystem.h"
 
+// The compartments a search or a spreading kill has entered. The links form a tree, where
+// the `from` rule alone ends every walk; a crafted crew file or a craft linked to two bays
+// can close a loop, and this still ends it.
+class ShipNode::Trail {
+ public:
+  explicit Trail(const ShipNode* start) : entered_{start} {}
+  // False when the compartment was entered before.
+  bool Enter(const ShipNode* node) {
+    for (const ShipNode* n : entered_)
+      if (n == node) return false;
+    entered_.push_back(node);
+    return true;
+  }
+
+ private:
+  std::vector<const ShipNode*> entered_;
+};
+
+ShipNode::ShipNode() { EmptyLists(); }
+
+ShipNode::ShipNode(int16_t id, int16_t capacity, int16_t flags, const char* name,
+                   int16_t key_system_id, uint16_t* alert_state, ShipSystem* life_support) {
+  Setup(id, capacity, flags, name, key_system_id, alert_state, life_support);
+}
+
 ShipNode::~ShipNode() = default;
 
-ShipNode::ShipNode() {
+void ShipNode::EmptyLists() {
   neighbours_.Init(1);
   systems_.Init(1);
   occupants_.Init(1);
@@ -15,9 +43,8 @@ ShipNode::ShipNode() {
 
 void ShipNode::Setup(int16_t id, int16_t capacity, int16_t flags, const char* name,
                      int16_t key_system_id, uint16_t* alert_state, ShipSystem* life_support) {
-  neighbours_.Init(1);
-  systems_.Init(1);
-  occupants_.Init(1);
+  EmptyLists();
+  has_name_ = name != nullptr;
   name_ = name ? name : "";
   id_ = id;
   capacity_ = capacity;
@@ -27,11 +54,12 @@ void ShipNode::Setup(int16_t id, int16_t capacity, int16_t flags, const char* na
   life_support_ = life_support;
 }
 
+// ---- Status and events ----
+
 int16_t ShipNode::Status() {
   int status = static_flags_;
   if (!life_support_ || life_support_->Output() > 0) status |= kNodeOperational;
-  for (int i = 0; i < occupants_.Count(); ++i) {
-    const CrewMember* person = occupants_.ItemAt(i);
+  for (const CrewMember* person : occupants_) {
     const bool hostile = (person->Flags() & kCrewHostile) != 0;
     if (hostile && person->Post() != kPostDetained) {
       status |= kNodeHostilePresent;
@@ -44,10 +72,6 @@ int16_t ShipNode::Status() {
 }
 
 int16_t ShipNode::HandleEvent(int16_t event) { return event; }
-
-int16_t EquipmentNode::Status() {
-  return static_cast<int16_t>(ShipNode::Status() | (stock && *stock != 0 ? kNodeEquipment : 0));
-}
 
 int16_t EquipmentNode::HandleEvent(int16_t event) {
   if (!stock) return ShipNode::HandleEvent(event);
@@ -68,13 +92,8 @@ int16_t EquipmentNode::HandleEvent(int16_t event) {
   return ShipNode::HandleEvent(event);
 }
 
-int16_t ProvisionNode::Status() {
-  return static_cast<int16_t>(ShipNode::Status() | (stock && *stock != 0 ? kNodeProvisions : 0));
-}
-
 int16_t ProvisionNode::HandleEvent(int16_t event) {
   if (event != kNodeEventIssue || !stock) return ShipNode::HandleEvent(event);
-  // The last provision is never handed out.
   if (*stock > 1) {
     --*stock;
     if (storage_space) *storage_space = static_cast<uint16_t>(*storage_space + 1);
@@ -82,9 +101,11 @@ int16_t ProvisionNode::HandleEvent(int16_t event) {
   return event;
 }
 
+// ---- Queries ----
+
 ShipSystem* ShipNode::InstalledSystem(int16_t system_id) const {
-  for (int i = 0; i < systems_.Count(); ++i)
-    if (ShipSystem* s = systems_.ItemAt(i); s->id == system_id) return s;
+  for (ShipSystem* s : systems_)
+    if (s->id == system_id) return s;
   return nullptr;
 }
 
@@ -102,8 +123,7 @@ ShipNode* ShipNode::RandomNeighbour() {
 ShipNode* ShipNode::StrongestNeighbour() {
   ShipNode* strongest = nullptr;
   int best = Strength();
-  for (int i = 0; i < neighbours_.Count(); ++i) {
-    ShipNode* n = neighbours_.ItemAt(i);
+  for (ShipNode* n : neighbours_) {
     if (n->Strength() > best) {
       best = n->Strength();
       strongest = n;
@@ -111,6 +131,8 @@ ShipNode* ShipNode::StrongestNeighbour() {
   }
   return strongest;
 }
+
+// ---- Changes ----
 
 void ShipNode::AddSystem(ShipSystem* system) {
   systems_.Append(system);
@@ -139,14 +161,35 @@ void ShipNode::SetFlags(int16_t bits) {
 void ShipNode::ClearFlags(int16_t bits) {
   static_flags_ = static_cast<int16_t>(static_flags_ & ~bits);
   if (bits & kNodeIrradiated)
-    for (int i = 0; i < occupants_.Count(); ++i) occupants_.ItemAt(i)->ClearFlags(kCrewRadiated);
+    for (CrewMember* person : occupants_) person->ClearFlags(kCrewRadiated);
+}
+
+void ShipNode::SetOccupantsPost(int16_t post) {
+  for (CrewMember* person : occupants_) person->SetPost(post);
+}
+
+void ShipNode::KillAll(int16_t from) {
+  Trail trail(this);
+  KillAll(from, trail);
+}
+
+void ShipNode::KillAll(int16_t from, Trail& trail) {
+  // Each death takes the person out of the list, so the first occupant is always the next
+  // one. A vacant person does not die and would stay first for ever: it is taken out.
+  while (CrewMember* person = occupants_.ItemAt(0)) {
+    person->Die();
+    if (occupants_.ItemAt(0) == person) RemovePerson(person);
+  }
+  if (from == -1) return;
+  for (ShipNode* n : neighbours_)
+    if (n->id_ != from && trail.Enter(n)) n->KillAll(id_, trail);
 }
 
 void ShipNode::InjureOccupants(int amount) {
   // An injury may take the person out of the list (death, or leaving); the walk goes over
   // the occupants as they were.
   std::vector<CrewMember*> here;
-  for (int i = 0; i < occupants_.Count(); ++i) here.push_back(occupants_.ItemAt(i));
+  for (CrewMember* person : occupants_) here.push_back(person);
   for (CrewMember* person : here) {
     if (ship_draw(3) == 0) person->Injure(static_cast<uint8_t>(amount));
     if (!person->IsDead()) person->HandleEvent(kCrewEventCompartmentDamaged);
@@ -160,18 +203,10 @@ int ShipNode::RepairStepOf(int16_t system_id) {
 
 // ---- Searches ----
 
-bool ShipNode::Trail::Enter(const ShipNode* node) {
-  for (const ShipNode* n : entered_)
-    if (n == node) return false;
-  entered_.push_back(node);
-  return true;
-}
-
 template <class Match>
-ShipNode* ShipNode::FindFirst(Match matches, int16_t from, Trail& trail) {
+ShipNode* ShipNode::FindFirst(const Match& matches, int16_t from, Trail& trail) {
   if (matches(*this)) return this;
-  for (int i = 0; i < neighbours_.Count(); ++i) {
-    ShipNode* n = neighbours_.ItemAt(i);
+  for (ShipNode* n : neighbours_) {
     if (n->id_ == from || !trail.Enter(n)) continue;
     if (ShipNode* found = n->FindFirst(matches, id_, trail)) return found;
   }
@@ -184,12 +219,11 @@ ShipNode* ShipNode::FindById(int16_t id, int16_t from) {
 }
 
 ShipNode* ShipNode::NextHop(int16_t id, int16_t from) {
-  for (int i = 0; i < neighbours_.Count(); ++i)
-    if (ShipNode* n = neighbours_.ItemAt(i); n->id_ == id) return n;
+  for (ShipNode* n : neighbours_)
+    if (n->id_ == id) return n;
   Trail trail(this);
   auto has_id = [id](const ShipNode& n) { return n.id_ == id; };
-  for (int i = 0; i < neighbours_.Count(); ++i) {
-    ShipNode* n = neighbours_.ItemAt(i);
+  for (ShipNode* n : neighbours_) {
     if (n->id_ == from || !trail.Enter(n)) continue;
     if (n->FindFirst(has_id, id_, trail)) return n;
   }
@@ -202,18 +236,65 @@ ShipNode* ShipNode::FindNodeOfSystem(int16_t system_id, int16_t from) {
   return FindFirst(holds, from, trail);
 }
 
+ShipNode* ShipNode::FindNodeOfPerson(int16_t roster_slot, int16_t from) {
+  Trail trail(this);
+  auto holds = [roster_slot](const ShipNode& n) {
+    for (const CrewMember* person : n.occupants_)
+      if (person->PersonId() == roster_slot) return true;
+    return false;
+  };
+  return FindFirst(holds, from, trail);
+}
+
 ShipNode* ShipNode::FindByStatus(int16_t mask, int16_t from) {
   Trail trail(this);
   return FindByStatus(mask, from, trail);
 }
 
 ShipNode* ShipNode::FindByStatus(int16_t mask, int16_t from, Trail& trail) {
-  for (int i = 0; i < neighbours_.Count(); ++i)
-    if (ShipNode* n = neighbours_.ItemAt(i); (n->Status() & mask) == mask) return n;
-  for (int i = 0; i < neighbours_.Count(); ++i) {
-    ShipNode* n = neighbours_.ItemAt(i);
+  for (ShipNode* n : neighbours_)
+    if ((n->Status() & mask) == mask) return n;
+  for (ShipNode* n : neighbours_) {
     if (n->id_ == from || !trail.Enter(n)) continue;
     if (ShipNode* found = n->FindByStatus(mask, id_, trail)) return found;
   }
   return nullptr;
+}
+
+// ---- Crew file ----
+
+void ShipNode::Write(ByteWriter& w) const {
+  w.bytes(name_.c_str(), name_.size() + 1);
+  w.i16(id_);
+  w.i16(capacity_);
+  w.i16(static_flags_);
+  w.i16(key_system_id_);
+}
+
+bool ShipNode::Read(ByteReader& r) {
+  EmptyLists();
+  std::string name;
+  for (;;) {
+    const uint8_t c = r.u8();
+    if (!r.ok()) return false;
+    if (c == 0) break;
+    // A longer name belongs to no record this program writes.
+    if (name.size() == static_cast<size_t>(kNodeNameMax)) return false;
+    name.push_back(static_cast<char>(c));
+  }
+  name_ = name;
+  has_name_ = true;
+  id_ = r.i16();
+  capacity_ = r.i16();
+  static_flags_ = r.i16();
+  key_system_id_ = r.i16();
+  return r.ok();
+}
+
+void ShipNode::WriteLinks(ByteWriter& w) const {
+  for (const ShipNode* n : neighbours_) {
+    w.u16(kNodeLinkRecord);
+    w.i16(id_);
+    w.i16(n->id_);
+  }
 }
