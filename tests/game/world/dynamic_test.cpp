@@ -31,6 +31,8 @@ enum : int {
   kHeavy,          // every weapon system, 8 turrets
   kBadTurrets,     // 2 turrets, a list of 1
   kBadGuns,        // 2 guns, a list of 3
+  kBadReference,   // a tube whose magazine names a number where its class belongs
+  kFewerFighters,  // a bay, fighters 2 x kUnarmed and -1 x kGunner: 1 in all
   kTypes
 };
 
@@ -76,6 +78,13 @@ class Dynamic : public ::testing::Test {
     db.add_variable(&db.defs[kBadTurrets], kClassVarTurrets, shots(1));
     mounts(kBadGuns, 0, 2, 0, 0, 0);
     db.add_variable(&db.defs[kBadGuns], kClassVarGuns, shots(3));
+    mounts(kBadReference, 0, 0, 1, 0, 0);
+    ClassValue* number = db.value(kClassValueShort);
+    db.add_variable(&db.defs[kBadReference], kClassVarMagazine,
+                    list(db, {list(db, {number, number}, kClassValueStruct)}));
+    mounts(kFewerFighters, 0, 0, 0, 1, 0);
+    db.add_variable(&db.defs[kFewerFighters], kClassVarFighters,
+                    list(db, {pair(db, 2, kUnarmed), pair(db, -1, kGunner)}));
     class_database_install(std::move(db));
 
     ClassRecord& shot = records_[kShot];
@@ -245,6 +254,19 @@ TEST_F(Dynamic, AListThatDoesNotMatchItsMountsEndsTheProgram) {
   }
 }
 
+// A class file can say anything: a count that takes back fighters never fills more entries
+// than the total, and a number where a class belongs is a data error, not a pointer.
+TEST_F(Dynamic, ListsThatMakeNoSenseAreHandledSafely) {
+  const DynamicObject* o = make(kFewerFighters);
+  EXPECT_EQ(o->fighter_total, 1);
+  EXPECT_EQ(o->fighters[0].fighter_type, kUnarmed);
+
+  DynamicObject* bad = heap_object();
+  const WorldExit e = world_exit_of([&] { dynamic_init(bad, &region_, kBadReference, nullptr); });
+  EXPECT_EQ(e.code, 1);
+  EXPECT_EQ(e.message, "CLASS" + std::to_string(kBadReference) + ": variable 3 names something that is not a class\n");
+}
+
 TEST_F(Dynamic, FieldsStartAsTheTableSays) {
   DynamicObject* o = heap_object();
   o->object_flags = 0xff;
@@ -347,7 +369,7 @@ TEST_F(Dynamic, AnObjectTypeOutsideTheTableEndsTheProgram) {
   auto p = std::make_unique<Projectile>();
   const WorldExit e = world_exit_of([&] { projectile_init(p.get(), &region_, kTypes, nullptr); });
   EXPECT_EQ(e.code, 1);
-  EXPECT_NE(e.message.find("object type 12"), std::string::npos) << e.message;
+  EXPECT_EQ(e.message, "No class record for object type " + std::to_string(kTypes) + "\n");
 }
 
 // Run under the address sanitizer, these leak nothing: a craft record releases what its last

@@ -107,6 +107,7 @@ TEST_F(NextNav, EachBranchOfTheSearch) {
       {"a route to a surface elsewhere: toward its parent", kA, kT, -1, kNone, 0, kNone, kJumpA, kJumpA, false},
       {"a person on a route is halted", kA, kB, 3, kNone, 0, kNone, kNone, kNone, true},
       {"the null region is no destination", kA, kNul, -1, kNone, 0, kNone, kSelf, kNone, false},
+      {"nor is an index past the regions", kA, kRegions, -1, kNone, 0, kNone, kSelf, kNone, false},
       {"a cached navigation object stays", kA, kB, -1, kNone, 0, kEntryC, kEntryC, kEntryC, false},
       {"a live target here", kA, -1, -1, kLiveHere, 0, kJumpA, kLiveHere, kNone, false},
       {"a dead target here", kA, -1, -1, kDeadHere, 0, kNone, kSelf, kNone, false},
