@@ -127,6 +127,7 @@ void craft_records_prepare() {
     CraftRecord& c = g_craft[i];
     for (DynamicObject*& d : c.drones) d = nullptr;
     c.magazine_count = 0;
+    delete[] c.magazines;
     c.magazines = nullptr;
     c.status = kCraftStatusAboard;
     c.region = nullptr;

@@ -226,7 +226,10 @@ void craft_waypoint_reset(const DynamicObject* o) {
 // ---- cloak ----
 
 void object_cloak_disturb(DynamicObject* o) {
-  if (object_is_capital_ship(o) && tmcd_ready(craft_of(o))) return;
+  if (object_is_capital_ship(o)) {
+    const CraftRecord* craft = craft_of(o);
+    if (craft && tmcd_ready(craft)) return;
+  }
   if (o->cloak_level <= 0) return;
   if (o->cloak_level == kCloakFull) g_radar_count = -1;
   o->cloak_level = static_cast<int8_t>(o->cloak_level > kCloakDisturbStep ? o->cloak_level - kCloakDisturbStep : 1);
