@@ -1,4 +1,5 @@
-// Interim cockpit services until the cockpit and HUD are in: no message window, no targets.
+// Interim cockpit services until the cockpit and HUD are in: no message window, no targets,
+// no radar contacts to move.
 #include "cockpit.h"
 
 int g_pending_question = 0;
@@ -6,3 +7,6 @@ int g_pending_question = 0;
 void commlink_init(int) {}
 void target_in_view() {}
 void target_nearest_hostile(int) {}
+
+int g_radar_count = 0;
+void radar_contact_move(int, const Vec3&) {}

@@ -41,3 +41,9 @@ extern int g_camera_roll;
 
 // The cockpit art to paint next; -1 makes the next cockpit draw paint it again.
 extern int g_cockpit_art;
+
+// The view as sound follows it: the current view (5 the external camera), whether the
+// external camera is in use, and whether a remote region is shown instead of the craft's.
+int view_state_now();
+int external_camera_on();
+int remote_region_shown();

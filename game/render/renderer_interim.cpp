@@ -1,12 +1,14 @@
 // Interim renderer services until the space renderer is in: pictures load straight from the
 // resource libraries without a texture cache, the animation index finds nothing to index,
-// the sky has nothing to set up, and the view calls only set the external camera's state.
+// the sky has nothing to set up, the view calls only set the external camera's state, and
+// the view that sound follows is the cockpit's unless the external camera is on.
 #include <cstring>
 
 #include "bitmap.h"
 #include "i32/mfs.h"
 #include "renderer.h"
 #include "shell/startup_links.h"
+#include "world/world.h"
 
 unsigned char g_texture_palette[768] = {};
 int g_cockpit_art = -1;
@@ -68,3 +70,8 @@ void set_external_view(int preset, int camera_mode) {
   }
   if (camera_mode != 7) g_external_view = camera_mode;
 }
+
+// Without the cockpit's view state: the external camera's view when it is on, else the cockpit.
+int view_state_now() { return g_external_camera ? 5 : 0; }
+int external_camera_on() { return g_external_camera; }
+int remote_region_shown() { return g_view_region ? 1 : 0; }

@@ -12,7 +12,8 @@ constexpr int kLanguageRecordMax = 1023;  // longer lines go on as the next reco
 // file and is refused like a missing one; a file that lacks some loads with a warning.
 inline constexpr const char* kProgramTokens[] = {
     "DHFLIGHT_LANG_LIST", "DHFLIGHT_LANG_SET", "DHFLIGHT_MFS_ERR1", "DHFLIGHT_MFS_ERR2",
-    "ERROR_LOADING",      "SCRIPT_BAD_GROUP",  "SCRIPT_REGION_STATIC_ERR"};
+    "DYNAMIC_CLASS_ERR1", "DYNAMIC_CLASS_ERR2", "ERROR_LOADING",     "SCRIPT_BAD_GROUP",
+    "SCRIPT_REGION_STATIC_ERR"};
 
 // "ENGLISH.LNG" for 0 (and any index outside 1..9), "GERMAN.LNG" for 1, ...
 const char* language_file_name(int index);

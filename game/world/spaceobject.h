@@ -23,11 +23,24 @@ struct RenderItem {
 };
 constexpr int kRenderItemBytes = 36;
 
-// Flag word bits of objects.
-constexpr uint32_t kObjectFlagBase = 0x80000000;  // a SpaceObject; otherwise a face
+// Flag word bits of objects. The other low bits belong to the renderer, which gives model
+// elements and placed objects the same layout; the object code leaves them clear.
+constexpr uint32_t kObjectFlagBase = 0x80000000;        // a SpaceObject; otherwise a face
+constexpr uint32_t kObjectFlagProjectile = 0x40000000;  // a Projectile (not a DynamicObject)
+constexpr uint32_t kObjectFlagDynamic = 0x20000000;     // a DynamicObject
+constexpr uint32_t kObjectFlagGoalDropped = 0x08000000; // its route or navigation goal was dropped
+constexpr uint32_t kObjectFlagScripted = 0x01000000;    // a mission object not yet set up
+constexpr uint32_t kObjectFlagContrail = 0x00800000;    // trails a contrail while it moves
+constexpr uint32_t kObjectFlagPuff = 0x00400000;        // a contrail puff: it does not move
+constexpr uint32_t kObjectFlagFalls = 0x00200000;       // falls on a surface, never collides
+constexpr uint32_t kObjectFlagAlwaysDrawn = 0x00001000; // passes the renderer's distance test
 
-// Object state byte values.
+// Object state byte values: alive, 0 up the stages of destruction (one per 100-ms tick,
+// detached at kObjectDetachStage), vanished (freed by the next purge), docked inside another.
 constexpr int8_t kObjectAlive = -128;
+constexpr int8_t kObjectDetachStage = 30;
+constexpr int8_t kObjectVanished = 126;
+constexpr int8_t kObjectDocked = 127;
 constexpr uint8_t kStructureIntact = 255;
 
 struct SpaceObject : RenderItem {

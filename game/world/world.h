@@ -2,11 +2,10 @@
 // placement tables, the own craft and the save game.
 #pragma once
 #include "world/classdb.h"
+#include "world/craft.h"
 
-struct CraftRecord;
 struct RegionRecord;
 
-extern CraftRecord* g_current_craft;   // the craft the player flies, or null
 extern RegionRecord* g_view_region;    // the region a remote view shows, or null
 extern int g_save_slot;                // -1: the next game builds its world
 

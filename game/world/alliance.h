@@ -1,0 +1,14 @@
+// Alliances: who treats whom as an enemy. So far the attacker lists, in which two objects are
+// entered once they have fought, and the castes' default aggression.
+#pragma once
+
+struct DynamicObject;
+struct SpaceObject;
+
+constexpr int kCastes = 20;
+
+// Enters each object in the other's attacker list, each only once (new nodes at the head);
+// nothing when the other is null or not a dynamic object.
+void object_mark_hostile(DynamicObject* object, SpaceObject* other);
+// The default aggression of a caste; 0 outside 0-19.
+int caste_default_aggression(int caste);

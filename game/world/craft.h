@@ -1,0 +1,219 @@
+// The player's own craft: the 29 CraftRecords of g_craft (a DynamicObject followed by the
+// cockpit, flight-model and energy state of the craft), their weapon mounts, probe slots and
+// energy counters, the resets, and the record's 1568-byte image that save games hold.
+// The game shell, the flight model, the cockpit and the menus write the control, target and
+// display bytes; the world owns the array.
+#pragma once
+#include <cstdint>
+
+#include "ship/playership.h"
+#include "world/dynamic.h"
+
+class ByteReader;
+class ByteWriter;
+struct NavItem;
+
+// A launcher mount of an own craft; the bytes without a name belong to the cockpit's
+// launcher displays.
+struct WeaponMount {
+  int16_t display_0 = 0;                   // +0
+  int16_t display_2 = 0;                   // +2
+  uint8_t lock_state = 0;                  // +4
+  int32_t display_5 = 0;                   // +5
+  int32_t display_9 = 0;                   // +9
+  uint8_t slot = 0;                        // +13 launcher slot, kMountEmpty none
+  SpaceObject* locked_target = nullptr;    // +14
+};
+constexpr uint8_t kMountEmpty = 255;
+constexpr int kMineSlotFirst = 20;         // the capital ship's first mount lays mines from 20-29
+constexpr int kCapitalShipMounts = 9;
+constexpr int kCraftMounts = 1;            // every other craft
+
+// Empties a mount (slot none, no lock, no target); the radar list is rebuilt.
+void weapon_mount_reset(WeaponMount* mount);
+
+// One of the capital ship's kProbeSlots sensor probe slots.
+struct ProbeSlot {
+  DynamicObject* object = nullptr;         // +0 the probe in space
+  int32_t launch_minute = 0;               // +4
+  int32_t state = 0;                       // +8 0 none, 1 ready, 2 navigating, 3 in orbit
+  int32_t hold = 0;                        // +12 neither covers nor relays while set
+  int32_t jumps = 0;                       // +16
+  int32_t item = 0;                        // +20 196-198, kNoItem none
+  int32_t index = 0;                       // +24
+};
+void probe_slot_init(ProbeSlot* slot);
+
+// A consumer of the own-craft energy distribution.
+struct EnergyCounter {
+  int32_t requested = 0;
+  int32_t delivered = 0;
+  int32_t reserved = 0;
+  int32_t scale = 0;
+  int32_t period = 0;
+};
+constexpr int kEnergyCounters = 5;
+
+// The status byte (1101).
+constexpr uint8_t kCraftStatusAboard = 0;
+constexpr uint8_t kCraftStatusInFlight = 1;
+constexpr uint8_t kCraftStatusBailedOut = 2;      // the crew's pod flies
+constexpr uint8_t kCraftStatusDestroyed = 3;
+constexpr uint8_t kCraftStatusStolenLeaving = 4;  // about to leave its carrier
+constexpr uint8_t kCraftStatusStolenFlying = 5;   // flying away under hostile control
+
+constexpr int kCrewAboardSlots = 64;
+constexpr uint8_t kNoCrew = 255;
+constexpr int kDroneObjects = 4;
+constexpr int32_t kRadarFilterDefault = 0x63f9;
+
+struct CraftRecord : DynamicObject {
+  CraftRecord();
+
+  int32_t rate_state_1[3] = {};            // +641 driven by the yaw, pitch and roll targets
+  int32_t cleared_653[3] = {};             // +653 only cleared
+  int32_t rate_state_2[3] = {};            // +665 applied rates about the matrix axes
+  int32_t rate_targets[3] = {};            // +677
+  int16_t view_shorts[3] = {};             // +689 the renderer's; +693 read by the cockpit
+  int32_t view_ints[6] = {};               // +695 the renderer's
+  Vec3 approach_point;                     // +719
+  Vec3 destination_point;                  // +731
+  Vec3 transit_point;                      // +743
+  int16_t pitch_input = 0;                 // +755
+  int16_t roll_input = 0;                  // +757
+  int16_t yaw_input = 0;                   // +759
+  int16_t throttle_input = 0;              // +761
+  int32_t court_martial_minute = 0;        // +763 capital ship
+  int32_t radar_range = 0;                 // +767 10-26
+  NavItem* planet_nav_item = nullptr;      // +771 the planetary item the craft is near
+  uint8_t hud_style_775 = 0;               // +775 0-7
+  uint8_t hud_style_776 = 0;               // +776 0-7
+  uint8_t launch_entries = 0;              // +777
+  uint8_t left_page = 0;                   // +778 1-2 general, 3 weapons, 4 crew, 5 profiles, 8 filter
+  uint8_t left_column = 0;                 // +779
+  uint8_t left_row = 0;                    // +780
+  uint8_t nav_page = 0;                    // +781 1 the waypoint list
+  uint8_t nav_column = 0;                  // +782
+  uint8_t nav_row = 0;                     // +783
+  uint8_t saved_left_page = 0;             // +784
+  uint8_t saved_active_display = 0;        // +785
+  uint8_t active_display = 0;              // +786 0 radar, 1 navigation, 2 left
+  uint8_t radar_mode = 0;                  // +787 0-3
+  uint8_t nav_display_on = 0;              // +788
+  uint8_t radar_display_on = 0;            // +789
+  uint8_t left_display_on = 0;             // +790
+  uint32_t radar_filter = 0;               // +791
+  uint8_t gun_selection = 0;               // +795 salvo 0-10
+  uint8_t weapon_selection = 0;            // +796 0-10; the capital ship's turret power
+  SpaceObject* hud_target = nullptr;       // +797 also the base a return to base remembers
+  ProbeSlot probes[kProbeSlots];           // +801
+  DynamicObject* drones[kDroneObjects] = {};  // +1081 capital ship: deployed drones
+  int32_t throttle = 0;                    // +1097 1500 full
+  uint8_t status = 0;                      // +1101 kCraftStatus*
+  uint8_t crew_display = 0;                // +1102
+  uint8_t weapons_submode = 0;             // +1103
+  uint8_t reset_1104 = 0;                  // +1104 only reset
+  uint8_t armed = 0;                       // +1105
+  uint8_t orbit_request = 0;               // +1106 0 none, 1 asked, 2 in orbit, 3 leaving
+  uint8_t reserved_1107 = 0;               // +1107
+  uint8_t drive_engaged = 0;               // +1108
+  uint8_t drive_available = 0;             // +1109
+  uint8_t combat_state = 0;                // +1110 1 or 2
+  uint8_t small_craft_display = 0;         // +1111
+  uint8_t p_key_mode = 0;                  // +1112 capital ship
+  uint8_t transit_scene = 0;               // +1113 a planet transit scene runs
+  uint8_t target_lock = 0;                 // +1114
+  uint8_t control_mode = 0;                // +1115 bit 0 autopilot, bit 1 its second bit
+  uint8_t kind_capital_ship = 0;           // +1116 the kind flags: one of them 1
+  uint8_t kind_interceptor = 0;            // +1117
+  uint8_t kind_shuttle = 0;                // +1118
+  uint8_t kind_atv = 0;                    // +1119
+  uint8_t kind_other = 0;                  // +1120
+  uint8_t fly_to_target = 0;               // +1121
+  uint8_t hover = 0;                       // +1122
+  uint8_t forward_thrust = 0;              // +1123 bit 0: the key is held this frame
+  uint8_t retro_thrust = 0;                // +1124
+  uint8_t warn_aimed = 0;                  // +1125 guns, tubes or turrets aimed at it
+  uint8_t warn_locks = 0;                  // +1126 missile locks on it
+  uint8_t warn_shots = 0;                  // +1127 gun shots fired at it
+  uint8_t incoming_1128 = 0;               // +1128 one group of weapon kinds
+  uint8_t incoming_1129 = 0;               // +1129 the other group
+  uint8_t selected_turret = 0;             // +1130 1-based, 0 none
+  uint8_t intruder_mark = 0;               // +1131 capital ship
+  uint8_t reserved_1132 = 0;               // +1132
+  int32_t hover_pitch = 0;                 // +1133 previous pitch term
+  int32_t hover_yaw = 0;                   // +1137 previous yaw term
+  Vec3 hover_velocity;                     // +1141 the velocity to return to
+  int32_t energy_pool = 0;                 // +1153
+  int32_t sun_power = 0;                   // +1157 capital ship
+  int32_t shield_energy = 0;               // +1161 0-50000
+  int32_t weapon_energy = 0;               // +1165 0-30000
+  int32_t reset_1169[3] = {};              // +1169 only reset
+  int32_t drive_energy = 0;                // +1181
+  int32_t shield_reserve = 0;              // +1185 capital ship
+  int16_t drive_efficiency_1 = 0;          // +1189 percent
+  int16_t drive_efficiency_2 = 0;          // +1191 percent
+  int16_t shield_setting = 0;              // +1193 shield points
+  int16_t pilot_life = 0;                  // +1195 percent
+  int16_t copilot_life = 0;                // +1197 percent
+  uint8_t gun_aim_mode = 0;                // +1199
+  uint8_t reserved_1200 = 0;               // +1200
+  int32_t cloak_timer = 0;                 // +1201
+  int32_t landing_delay = 0;               // +1205 ms
+  WeaponMount* mounts = nullptr;           // +1209 kCapitalShipMounts or kCraftMounts
+  uint8_t jolt[3][5] = {};                 // +1213 the view jolt's tables
+  EnergyCounter energy[kEnergyCounters];   // +1228
+  Matrix34 gun_aim;                        // +1328 the capital ship's and a vehicle's guns
+  uint8_t crew_aboard[kCrewAboardSlots] = {};  // +1376 roster slots, kNoCrew empty
+  int32_t radiation = 0;                   // +1440 capital ship, 0-480000
+  uint8_t reserved_1444[124] = {};         // +1444
+};
+constexpr int kCraftRecordBytes = 1568;
+
+extern CraftRecord g_craft[kCraftSlots];
+// The record the player is in, or null.
+extern CraftRecord* g_current_craft;
+
+// The craft's control, display and energy state as a fresh craft has it; the region link
+// none, EMD off, probe slots empty, no drones, nobody aboard.
+void craft_reset(CraftRecord* craft);
+// Jolts, drive efficiencies, crew life, drive and weapon energy and the energy counters.
+void craft_reset_state(CraftRecord* craft);
+// The g_craft entry of a record, or -1 when the object is no entry of the array.
+int craft_index_of(const SpaceObject* object);
+
+// ---- the record's image ----
+
+// What a pointer field points at.
+enum class RefKind : uint8_t {
+  kObject,          // a space object of any kind
+  kModel,           // a Mesh
+  kRegion,
+  kSurfaceObject,   // a terrain object
+  kClassRecord,
+  kClassDefinition,
+  kAnomaly,
+  kNavItem,
+  kTrailPoint,
+  kOwned,           // an array or list the record owns (entries, texts, lists, mounts)
+  kScriptPointer,   // a pointer into the record's own script buffer
+};
+
+// Turns pointer fields into the 4-byte words of an image and back; the save game supplies
+// its own. Offsets are those of the field in the record.
+class RecordRefs {
+ public:
+  virtual ~RecordRefs() = default;
+  // The word for a pointer that is not null.
+  virtual uint32_t ref(RefKind kind, int offset, const void* pointer) = 0;
+  // What a word read from an image stands for; asked for every pointer field, 0 included,
+  // with what the field holds now, so a loader can keep what the record owns.
+  virtual void* resolve(RefKind kind, int offset, uint32_t ref, void* current) = 0;
+};
+
+// The 1568 bytes of the record: every field at its offset, pointer fields through refs (0 for
+// null), reserved bytes as they are.
+void write_craft_record(ByteWriter& out, const CraftRecord& craft, RecordRefs& refs);
+// Reads one image over the record; false, with the record untouched, when fewer than 1568
+// bytes are left. Nothing is followed or sized from the image.
+bool read_craft_record(ByteReader& in, CraftRecord* craft, RecordRefs& refs);
