@@ -34,11 +34,13 @@ int64_t hi16(int64_t v) { return v >> 16; }
 
 int64_t scale_pow2(int64_t v, int shift) { return shift >= 0 ? v << shift : v >> -shift; }
 
-// a x b / c for a >= 0, truncated; a zero c gives the largest value.
-int64_t muldiv_positive(int64_t a, int32_t b, int32_t c) {
-  if (c == 0) return INT64_MAX;
-  if (a <= INT32_MAX) return a * b / c;
-  return static_cast<int64_t>(static_cast<__int128>(a) * b / c);
+// Whether a x b / c (truncated) - r >= z, for a >= 0; a zero c counts as an endless
+// quotient. With b >= 0 and c > 0 the test needs no division: floor(q) >= z + r is
+// q >= z + r.
+bool scaled_reaches(int64_t a, int32_t b, int32_t c, int64_t r, int64_t z) {
+  if (c > 0 && b >= 0) return static_cast<__int128>(a) * b >= static_cast<__int128>(z + r) * c;
+  if (c == 0) return true;
+  return static_cast<int64_t>(static_cast<__int128>(a) * b / c) - r >= z;
 }
 
 // ---- models that cannot be drawn ----
@@ -67,7 +69,7 @@ void cull_all(RenderItem* const* face_lists) {
 
 // The face's vertices that the transform marks exist: a list the clippers take, and no
 // index at or past the mesh's vertex count. A fault is logged once per model.
-bool face_indices_fit(const MeshFace& f, int marked, int points, const void* model, const char* name) {
+[[gnu::always_inline]] inline bool face_indices_fit(const MeshFace& f, int marked, int points, const void* model, const char* name) {
   if (f.count > kFaceIndicesMax || f.count < marked) {
     report_once(model, name, "a face of %d indices", f.count);
     return false;
@@ -82,7 +84,7 @@ bool face_indices_fit(const MeshFace& f, int marked, int points, const void* mod
   return true;
 }
 
-void mark_vertices(const MeshFace& f, int marked, ScreenVertex* vertices) {
+[[gnu::always_inline]] inline void mark_vertices(const MeshFace& f, int marked, ScreenVertex* vertices) {
   const uint8_t bits = (f.flags & kFaceShaded) ? kVertexUsed | kVertexShaded : kVertexUsed;
   for (int i = 0; i < marked; ++i) vertices[static_cast<uint16_t>(f.indices[i])].state |= bits;
 }
@@ -115,7 +117,7 @@ bool sphere_in_view(RenderItem& item, int64_t r, const ViewCull& v, TooSmall too
   if (z + r < 0 || abs64(z) > v.limit || too_small(abs64(z))) return false;
   const int64_t y = centre_axis(v.camera, 1, item.position, v.centre_shift);
   item.view_position.y = saturate32(y);
-  if (abs64(y) > v.limit || muldiv_positive(abs64(y), v.half_width, v.half_height) - r >= z) return false;
+  if (abs64(y) > v.limit || scaled_reaches(abs64(y), v.half_width, v.half_height, r, z)) return false;
   const int64_t x = centre_axis(v.camera, 0, item.position, v.centre_shift);
   item.view_position.x = saturate32(x);
   if (abs64(x) > v.limit || abs64(x) - r >= z) return false;
@@ -127,10 +129,18 @@ bool sphere_in_view(RenderItem& item, int64_t r, const ViewCull& v, TooSmall too
 
 // The facing test: false when the face looks away and is not double-sided; a double-sided
 // face seen from behind gets its normal turned and kFaceReversed.
-bool faces_viewer(MeshFace& f, int64_t normal[3], const int64_t c[3]) {
-  const __int128 dot = static_cast<__int128>(normal[0]) * c[0] + static_cast<__int128>(normal[1]) * c[1] +
-                       static_cast<__int128>(normal[2]) * c[2];
-  if (dot >= 0) return true;
+[[gnu::always_inline]] inline bool faces_viewer(MeshFace& f, int64_t normal[3], const int64_t c[3]) {
+  int64_t p0, p1, p2, dot;
+  bool negative;
+  if (!__builtin_mul_overflow(normal[0], c[0], &p0) && !__builtin_mul_overflow(normal[1], c[1], &p1) &&
+      !__builtin_mul_overflow(normal[2], c[2], &p2) && !__builtin_add_overflow(p0, p1, &dot) &&
+      !__builtin_add_overflow(dot, p2, &dot))
+    negative = dot < 0;
+  else  // only for extreme normals or centres
+    negative = static_cast<__int128>(normal[0]) * c[0] + static_cast<__int128>(normal[1]) * c[1] +
+                   static_cast<__int128>(normal[2]) * c[2] <
+               0;
+  if (!negative) return true;
   if (!(f.flags & kFaceDoubleSided)) return false;
   for (int k = 0; k < 3; ++k) normal[k] = -normal[k];
   f.flags |= kFaceReversed;
@@ -141,7 +151,7 @@ bool faces_viewer(MeshFace& f, int64_t normal[3], const int64_t c[3]) {
 int16_t flat_shade(int64_t dot, int shift) { return static_cast<int16_t>(63 - (((dot >> shift) + 32) & 62)); }
 
 // y_clip and the outcode of a transformed vertex.
-void finish_vertex(ScreenVertex& out, int64_t x, int64_t y, int64_t z, int32_t half_width, int32_t half_height) {
+[[gnu::always_inline]] inline void finish_vertex(ScreenVertex& out, int64_t x, int64_t y, int64_t z, int32_t half_width, int32_t half_height) {
   out.x = saturate32(x);
   out.y = saturate32(y);
   out.z = saturate32(z);
@@ -201,7 +211,7 @@ void transform_faces(RenderItem* const* face_lists, const Mesh& mesh, ScreenVert
 }
 
 void transform_faces(RenderItem* const* face_lists, const Mesh& mesh, ScreenVertex* vertices,
-                     const Matrix34& camera, const Matrix34& orientation, int32_t half_width,
+                     const Matrix34& camera_in, const Matrix34& orientation, int32_t half_width,
                      int32_t half_height, int scale_shift, int vertex_shift, Vec3 view_vector, int vertex_end) {
   const int points = static_cast<uint16_t>(mesh.point_count);
   if (points > vertex_end) {
@@ -219,6 +229,11 @@ void transform_faces(RenderItem* const* face_lists, const Mesh& mesh, ScreenVert
     light[j] = hi16(light_high[0] * hi16(orientation.m[0][j])) + hi16(light_high[1] * hi16(orientation.m[1][j])) +
                hi16(light_high[2] * hi16(orientation.m[2][j]));
 
+  // Local copies: the face records written below cannot alias them.
+  const Matrix34 camera = camera_in;
+  int64_t rotation[3][3];
+  for (int i = 0; i < 3; ++i)
+    for (int k = 0; k < 3; ++k) rotation[i][k] = hi16(orientation.m[i][k]);
   const ViewCull cull{camera, 2 - scale_shift, static_cast<uint32_t>(mesh.distance_limit), half_width, half_height};
   for (RenderItem* const* list = face_lists; *list; ++list) {
     for (RenderItem* item = *list; item; item = item->next) {
@@ -240,8 +255,7 @@ void transform_faces(RenderItem* const* face_lists, const Mesh& mesh, ScreenVert
       if (!face_indices_fit(f, marked, points, &mesh, mesh.name)) continue;
       int64_t normal[3];
       for (int i = 0; i < 3; ++i)
-        normal[i] = hi16(orientation.m[i][0]) * f.normal[0] + hi16(orientation.m[i][1]) * f.normal[1] +
-                    hi16(orientation.m[i][2]) * f.normal[2];
+        normal[i] = rotation[i][0] * f.normal[0] + rotation[i][1] * f.normal[1] + rotation[i][2] * f.normal[2];
       if (!faces_viewer(f, normal, c)) continue;
       if (!(flags & kFaceNoFlatShade))
         f.shade = flat_shade(hi16(hi16(normal[0]) * light_high[0]) + hi16(hi16(normal[1]) * light_high[1]) +

@@ -12,6 +12,7 @@
 #include "render/clipper.h"
 #include "shell/startup.h"
 #include "tools/models_data.h"
+#include "tools/sintab_data.h"
 #include "world/groups.h"
 #include "world/mesh.h"
 
@@ -35,8 +36,10 @@ class Transform : public ::testing::Test {
     clipper_reset();
     transform_faults_reset();
     light_ = g_light_direction;
+    std::copy(g_sine_table, g_sine_table + kSineTableEntries, sines_);
   }
   void TearDown() override {
+    std::copy(sines_, sines_ + kSineTableEntries, g_sine_table);
     g_light_direction = light_;
     transform_faults_reset();
     clipper_reset();
@@ -81,6 +84,7 @@ class Transform : public ::testing::Test {
   }
 
   const Vec3* light_ = nullptr;
+  int32_t sines_[kSineTableEntries] = {};
 };
 
 TEST_F(Transform, FacesAreCulledOnTheirSphereTheirSizeAndTheirFacing) {
@@ -167,6 +171,7 @@ TEST_F(Transform, FlatShadeFollowsTheLight) {
 }
 
 TEST_F(Transform, VerticesLandWhereAPlainProjectionPutsThem) {
+  sintab_compute(g_sine_table);  // the fixture puts the table back
   std::mt19937 random(23);
   std::uniform_int_distribution<int> coordinate(-6000, 6000), angle(0, 0xFFFF);
   for (int trial = 0; trial < 50; ++trial) {
