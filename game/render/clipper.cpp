@@ -175,6 +175,14 @@ bool side_pass(PolygonCut& cut, int32_t ScreenVertex::*coord, ScreenVertex** in,
   return true;
 }
 
+// fixed_muldiv(a, b, c) for c >= 1, with a 32-bit division when the product fits (the
+// usual case, and a much cheaper one).
+int32_t project(int32_t a, int32_t b, int32_t c) {
+  const int64_t p = int64_t{a} * b;
+  if (p == static_cast<int32_t>(p)) return static_cast<int32_t>(p) / c;
+  return fixed_muldiv(a, b, c);
+}
+
 int16_t clamp_screen(int64_t v, int64_t high) {
   if (v > high) v = high;
   if (v < 0) v = 0;
@@ -304,8 +312,8 @@ ScreenVertex** clip_polygon(const MeshFace& face, ScreenVertex* vertices, int fi
     if (fog) vertex_fog(v);
     if (v->state & kVertexProjected) continue;
     const int32_t z = v->z < 1 ? 1 : v->z;
-    v->sx = clamp_screen(int64_t{w.centre_x} * 16 + fixed_muldiv(v->x, focal, z), x_high);
-    v->sy = clamp_screen(int64_t{w.centre_y} * 16 - fixed_muldiv(v->y, focal, z), y_high);
+    v->sx = clamp_screen(int64_t{w.centre_x} * 16 + project(v->x, focal, z), x_high);
+    v->sy = clamp_screen(int64_t{w.centre_y} * 16 - project(v->y, focal, z), y_high);
     v->state |= kVertexProjected;
   }
   return list;

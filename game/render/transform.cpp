@@ -156,7 +156,10 @@ int16_t flat_shade(int64_t dot, int shift) { return static_cast<int16_t>(63 - ((
   out.y = saturate32(y);
   out.z = saturate32(z);
   const int64_t p = int64_t{out.y} * half_width;
-  out.y_clip = half_height ? saturate32(p / half_height) : p < 0 ? INT32_MIN : INT32_MAX;
+  if (half_height > 0 && p == static_cast<int32_t>(p))
+    out.y_clip = static_cast<int32_t>(p) / half_height;  // the usual case, a cheaper division
+  else
+    out.y_clip = half_height ? saturate32(p / half_height) : p < 0 ? INT32_MIN : INT32_MAX;
   out.outcode = screen_outcode(out.x, out.y_clip, out.z);
   out.shade2 = 0;
 }
