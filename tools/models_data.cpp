@@ -4,6 +4,8 @@
 //   [navigation] type, model: what stands for a navigation item of each type. A ".3DC"
 //     model is named as a shared child; a part is embedded, named after the item.
 //   @saved_state_regions: the regions whose group saves its objects' state (flag 0x10).
+//   @distance_limit: the camera distance beyond which every model's faces are culled; it must
+//     lie beyond every distance of the regions.
 #include "models_data.h"
 
 #include <algorithm>
@@ -110,10 +112,12 @@ Geometry shape_geometry(const ModelSpec& s) {
       break;
     }
   }
-  // Wind every face so that its normal points away from the centre of the shape.
+  // The renderer draws a face whose normal points away from the eye, and its fillers take a
+  // face seen from the front as wound with that normal (clockwise seen from outside): wind
+  // every face so that its normal points into the shape.
   for (std::vector<int>& face : g.faces) {
     const Point n = newell_normal(g, face), c = centroid(g, face);
-    if (n[0] * c[0] + n[1] * c[1] + n[2] * c[2] < 0) std::reverse(face.begin(), face.end());
+    if (n[0] * c[0] + n[1] * c[1] + n[2] * c[2] > 0) std::reverse(face.begin(), face.end());
   }
   return g;
 }
@@ -170,7 +174,8 @@ bool parse_vec(const std::string& text, int64_t lo, int64_t hi, int64_t out[3]) 
   return true;
 }
 
-bool read_models(const TsvTable& table, std::map<std::string, ModelRow>* rows, std::string* error) {
+bool read_models(const TsvTable& table, int32_t distance_limit, std::map<std::string, ModelRow>* rows,
+                 std::string* error) {
   for (size_t i = 0; i < table.rows.size(); ++i) {
     TsvRow row(table, i, error);
     ModelRow m;
@@ -186,6 +191,7 @@ bool read_models(const TsvTable& table, std::map<std::string, ModelRow>* rows, s
     for (int k = 0; k < 3; ++k) m.spec.size[k] = static_cast<int32_t>(v[k]);
     m.spec.colour = static_cast<int16_t>(colour);
     m.spec.flags = static_cast<uint16_t>(flags);
+    m.spec.distance_limit = distance_limit;
     for (const std::string& part : tsv_split(parts, ';')) {
       const size_t at = part.find('@');
       if (at == std::string::npos || !parse_vec(part.substr(at + 1), INT32_MIN, INT32_MAX, v))
@@ -262,6 +268,16 @@ struct NavRow {
   std::string name;
 };
 
+// The largest distance between two navigation items of a region, or an item and its origin.
+double region_extent(const std::map<int64_t, NavRow>& items) {
+  std::vector<Point> points{{0, 0, 0}};
+  for (const auto& [id, n] : items) points.push_back({double(n.position.x), double(n.position.y), double(n.position.z)});
+  double reach = 0;
+  for (const Point& a : points)
+    for (const Point& b : points) reach = std::max(reach, length(Point{a[0] - b[0], a[1] - b[1], a[2] - b[2]}));
+  return reach;
+}
+
 }  // namespace
 
 Mesh* model_build(const ModelSpec& spec) {
@@ -282,6 +298,7 @@ Mesh* model_build(const ModelSpec& spec) {
   node->radius = static_cast<int32_t>(std::ceil(radius));
   node->vertex_shift = static_cast<int16_t>(shift);
   node->flags = spec.flags;
+  node->distance_limit = spec.distance_limit;
   MeshPoint* points = mesh_alloc_points(node, static_cast<int>(model.size()));
   for (size_t i = 0; i < model.size(); ++i) {
     const double len = length(model[i]);
@@ -289,7 +306,7 @@ Mesh* model_build(const ModelSpec& spec) {
     points[i].y = static_cast<int16_t>(round32(model[i][1]) >> shift);
     points[i].z = static_cast<int16_t>(round32(model[i][2]) >> shift);
     for (int k = 0; k < 3; ++k)
-      points[i].normal[k] = static_cast<int8_t>(len > 0 ? std::lround(model[i][k] / len * kPointNormalUnit) : 0);
+      points[i].normal[k] = static_cast<int8_t>(len > 0 ? -std::lround(model[i][k] / len * kPointNormalUnit) : 0);
   }
   const bool textured = !spec.texture.empty();
   if (textured) mesh_add_texture(node, spec.texture);
@@ -320,8 +337,15 @@ bool build_groups(std::string_view models_text, std::string_view objects_text, s
   TsvDocument models_doc, objects_doc, connect_doc;
   if (!tsv_parse(models_text, &models_doc, error)) return false;
   if (!tsv_parse(objects_text, &objects_doc, error) || !tsv_parse(connect_text, &connect_doc, error)) return false;
+  // The distance limit: 0 would cull every face, and a limit within a region would hide
+  // models that the player can see.
+  int64_t distance_limit;
+  if (!tsv_number(models_doc.settings["distance_limit"], 1, INT32_MAX, &distance_limit)) {
+    *error = "models.tsv: @distance_limit is not a distance from 1 to 2147483647";
+    return false;
+  }
   std::map<std::string, ModelRow> rows;
-  if (!read_models(models_doc.sections["models"], &rows, error)) return false;
+  if (!read_models(models_doc.sections["models"], static_cast<int32_t>(distance_limit), &rows, error)) return false;
 
   // The group files: every model objects.tsv names, and those the regions name.
   std::set<std::string> files;
@@ -373,6 +397,14 @@ bool build_groups(std::string_view models_text, std::string_view objects_text, s
     if (!nav_models.count(n.type)) return row.fail("models.tsv gives no model for navigation type " + std::to_string(n.type));
     navs[region][n.id] = n;
   }
+  for (const auto& [region, items] : navs) {
+    const double reach = region_extent(items);
+    if (reach >= static_cast<double>(distance_limit)) {
+      *error = "models.tsv: @distance_limit " + std::to_string(distance_limit) + " is not beyond region " + region +
+               ", whose navigation items lie up to " + std::to_string(std::llround(reach)) + " apart";
+      return false;
+    }
+  }
 
   const TsvTable& regions = connect_doc.sections["regions"];
   for (size_t i = 0; i < regions.rows.size(); ++i) {
@@ -388,6 +420,7 @@ bool build_groups(std::string_view models_text, std::string_view objects_text, s
     }
     MeshPtr root(mesh_new());
     mesh_set_name(root.get(), locale + ".3DC");
+    root->distance_limit = static_cast<int32_t>(distance_limit);
     if (saved.count(locale)) root->flags |= kGroupSavesState;
     // One child per shared model and per embedded model, in the order the items need them.
     std::vector<MeshPtr> children;
@@ -423,5 +456,6 @@ bool build_groups(std::string_view models_text, std::string_view objects_text, s
   }
   MeshPtr empty(mesh_new());
   mesh_set_name(empty.get(), "NULL.3DC");
+  empty->distance_limit = static_cast<int32_t>(distance_limit);
   return add_group(*empty, "NULL.3DC", out, error);
 }

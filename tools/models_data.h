@@ -23,10 +23,13 @@ struct ModelSpec {
   int16_t colour = 0;
   std::string texture;       // "" untextured
   uint16_t flags = 0;        // node flags stored in the file
+  int32_t distance_limit = 0;  // camera distance beyond which the faces are culled
 };
 
-// Builds the node of one model: points, faces with outward normals and closed index lists,
-// the radius and the vertex shift. The caller frees it with mesh_free.
+// Builds the node of one model: points, closed index lists wound clockwise seen from outside
+// with their normals and the points' normals pointing into the shape (as the renderer's
+// facing test and shading take them), face centres and radii, the radius, the distance limit
+// and the vertex shift. The caller frees it with mesh_free.
 Mesh* model_build(const ModelSpec& spec);
 
 // Every group record of the data set; false with a message when a table is malformed or a

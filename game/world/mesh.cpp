@@ -124,7 +124,7 @@ void read_mesh_header(ByteReader& in, Mesh* m) {
   in.skip(12);  // name, texture bitmaps, texture names
   in.bytes(m->render_44, sizeof m->render_44);
   m->radius = in.i32();
-  in.bytes(m->render_72, sizeof m->render_72);
+  m->distance_limit = in.i32();
   m->flags = in.u16();
   in.bytes(m->render_78, sizeof m->render_78);
   m->vertex_shift = in.i16();
@@ -149,7 +149,7 @@ void write_mesh_header(ByteWriter& out, const Mesh& m) {
   for (int i = 0; i < 3; ++i) out.u32(0);
   out.bytes(m.render_44, sizeof m.render_44);
   out.i32(m.radius);
-  out.bytes(m.render_72, sizeof m.render_72);
+  out.i32(m.distance_limit);
   out.u16(m.flags);
   out.bytes(m.render_78, sizeof m.render_78);
   out.i16(m.vertex_shift);

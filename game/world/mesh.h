@@ -71,7 +71,7 @@ struct Mesh {
   char** texture_names = nullptr;         // +40
   uint8_t render_44[24] = {};             // +44 model data of the renderer
   int32_t radius = 0;                     // +68 model units (32 to the world unit)
-  uint8_t render_72[4] = {};              // +72
+  int32_t distance_limit = 0;             // +72 faces farther from the camera are culled
   uint16_t flags = 0;                     // +76 kGroup*
   uint8_t render_78[4] = {};              // +78
   int16_t vertex_shift = 0;               // +82 left shift of the point coordinates

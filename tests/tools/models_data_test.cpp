@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "render/clipper.h"
 #include "tools/tsv_table.h"
 #include "world/groups.h"
 
@@ -43,11 +44,14 @@ TEST(ModelsData, TheVertexShiftIsTheSmallestThatFitsInt16) {
   }
 }
 
-// Checks one node of a built model and its embedded parts: every face a closed index list
-// whose normal points outward, every edge shared with exactly one face running the other
-// way, and the radius reaching every point.
-void expect_closed_and_outward(const Mesh& node) {
+// Checks one node of a built model and its embedded parts: the distance limit; every face a
+// closed index list that the clippers take, wound clockwise seen from outside with its normal
+// pointing into the shape, as the renderer's facing test reads it; the points' normals
+// pointing in too; every edge shared with exactly one face running the other way; and the
+// face radius and the model radius reaching every point.
+void expect_closed_and_facing_in(const Mesh& node, int32_t distance_limit) {
   SCOPED_TRACE(node.name ? node.name : "?");
+  EXPECT_EQ(node.distance_limit, distance_limit);
   std::map<std::pair<int, int>, int> edges;
   int faces = 0;
   for (const RenderItem* item = node.elements; item; item = item->next) {
@@ -55,27 +59,37 @@ void expect_closed_and_outward(const Mesh& node) {
       const SpaceObject* o = static_cast<const SpaceObject*>(item);
       ASSERT_NE(o->model, nullptr);
       EXPECT_GE(o->radius * 32, o->model->radius);
-      expect_closed_and_outward(*o->model);
+      expect_closed_and_facing_in(*o->model, distance_limit);
       continue;
     }
     const MeshFace& f = *static_cast<const MeshFace*>(item);
     ++faces;
     ASSERT_GE(f.count, 4);
+    ASSERT_LE(f.count, kFaceIndicesMax);
     EXPECT_TRUE(f.flags & kFaceClosed);
     EXPECT_EQ(f.indices[0], f.indices[f.count - 1]);
-    const int64_t outward = int64_t{f.normal[0]} * f.position.x + int64_t{f.normal[1]} * f.position.y +
-                            int64_t{f.normal[2]} * f.position.z;
-    EXPECT_GT(outward, 0);
+    auto toward_centre = [&](double nx, double ny, double nz) {
+      return nx * f.position.x + ny * f.position.y + nz * f.position.z < 0;
+    };
+    EXPECT_TRUE(toward_centre(f.normal[0], f.normal[1], f.normal[2]));
+    EXPECT_GT(f.radius, 0);
+    double winding[3] = {0, 0, 0};  // Newell's normal of the index order
     for (int i = 0; i + 1 < f.count; ++i) {
       ASSERT_LT(f.indices[i], node.point_count);
       ++edges[{f.indices[i], f.indices[i + 1]}];
       // Points lose up to 2^shift to the packing.
       const MeshPoint& p = node.points[f.indices[i]];
+      const MeshPoint& q = node.points[f.indices[i + 1]];
+      winding[0] += double(p.y - q.y) * (p.z + q.z);
+      winding[1] += double(p.z - q.z) * (p.x + q.x);
+      winding[2] += double(p.x - q.x) * (p.y + q.y);
       const double unit = 1 << node.vertex_shift, slack = 2 * unit;
       const double x = p.x * unit, y = p.y * unit, z = p.z * unit;
+      EXPECT_LT(x * p.normal[0] + y * p.normal[1] + z * p.normal[2], 0);
       EXPECT_LE(std::hypot(x - f.position.x, y - f.position.y, z - f.position.z), f.radius * 32.0 + slack);
       EXPECT_LE(std::hypot(x, y, z), node.radius + slack);
     }
+    EXPECT_GT(winding[0] * f.normal[0] + winding[1] * f.normal[1] + winding[2] * f.normal[2], 0);
     if (f.flags & kFaceTextured) {
       EXPECT_GE(f.texture, 1);
       EXPECT_LE(f.texture, node.texture_count);
@@ -112,7 +126,7 @@ TEST(ModelsData, StarterGroupsAreClosedPolyhedraAndRegionContents) {
     std::string fault;
     MeshPtr root = group_parse(by_name[name].data(), by_name[name].size(), &fault);
     ASSERT_TRUE(root) << name << ": " << fault;
-    expect_closed_and_outward(*root);
+    expect_closed_and_facing_in(*root, 536870911);
   }
   // One group per region of space and one for the surfaces; the regions hold no faces.
   const TsvTable& regions = connect.sections["regions"];
@@ -137,10 +151,11 @@ TEST(ModelsData, StarterGroupsAreClosedPolyhedraAndRegionContents) {
 TEST(ModelsData, TablesTheGameCouldNotLoadAreRefused) {
   const std::string objects =
       "id\tname\tmodel\n0\t-\t-\n1\tSHIP\tSHIP.3DC\n";
-  const std::string models_head =
+  const std::string models_table =
       "[models]\nname\tshape\tsize\tcolour\ttexture\tflags\tparts\n"
       "GATE.3DC\tbox\t10,10,10\t1\t-\t0\t-\n"
       "ROCK\toctahedron\t5,5,5\t2\t-\t0\t-\n";
+  const std::string models_head = "@distance_limit\t100000\n" + models_table;
   const std::string ship = "SHIP.3DC\tprism6\t100,20,20\t3\tHULL.PCX\t0\tROCK@10,0,0\n";
   const std::string navigation = "[navigation]\ntype\tmodel\n4\tGATE.3DC\n10\tROCK\n";
   const std::string regions =
@@ -161,6 +176,10 @@ TEST(ModelsData, TablesTheGameCouldNotLoadAreRefused) {
       {models_head + "SHIP.3DC\tbox\t1,1,1\t3\t-\t0\tNOPE@0,0,0\n" + navigation, regions + nav_head, "models.tsv has no model NOPE"},
       {models_head + "SHIP.3DC\tcone\t1,1,1\t3\t-\t0\t-\n" + navigation, regions + nav_head, "shape 'cone' is not"},
       {models_head + "SHIP.3DC\tbox\t0,1,1\t3\t-\t0\t-\n" + navigation, regions + nav_head, "size '0,1,1' is not"},
+      {"@distance_limit\t0\n" + models_table + ship + navigation, regions + nav_head, "@distance_limit is not a distance"},
+      // Two items 100,000 apart: a model at one is out of sight from the other.
+      {models_head + ship + navigation, regions + nav_head + "SPACE\t5\t4\t60000\t0\t0\tG\nSPACE\t6\t4\t-40000\t0\t0\tH\n",
+       "@distance_limit 100000 is not beyond region SPACE"},
   };
   for (const Case& c : cases) {
     std::vector<LibraryRecord> records;

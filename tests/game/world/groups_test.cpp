@@ -87,7 +87,7 @@ TEST(GroupLayouts, NodeHeaderOffsets) {
   for (int i = 0; i < 12; ++i) m.render_20[i] = static_cast<uint8_t>(0x20 + i);
   for (int i = 0; i < 24; ++i) m.render_44[i] = static_cast<uint8_t>(0x44 + i);
   m.radius = 0x11223344;
-  for (int i = 0; i < 4; ++i) m.render_72[i] = static_cast<uint8_t>(0x72 + i);
+  m.distance_limit = 0x75747372;
   m.flags = 0x0018;
   for (int i = 0; i < 4; ++i) m.render_78[i] = static_cast<uint8_t>(0x78 + i);
   m.vertex_shift = 5;
@@ -96,7 +96,7 @@ TEST(GroupLayouts, NodeHeaderOffsets) {
   ASSERT_EQ(w.pos(), static_cast<size_t>(kMeshHeaderBytes));
   expect_fields(w.data(), {{0, 2, 0x0102}, {2, 2, 0x0304}, {4, 2, 0x0506}, {6, 2, 0x0708}, {8, 4, 0}, {12, 4, 0},
                            {16, 4, 0}, {20, 1, 0x20}, {31, 1, 0x2B}, {32, 4, 0}, {36, 4, 0}, {40, 4, 0},
-                           {44, 1, 0x44}, {67, 1, 0x5B}, {68, 4, 0x11223344}, {72, 1, 0x72}, {75, 1, 0x75},
+                           {44, 1, 0x44}, {67, 1, 0x5B}, {68, 4, 0x11223344}, {72, 4, 0x75747372},
                            {76, 2, 0x0018}, {78, 1, 0x78}, {81, 1, 0x7B}, {82, 2, 5}, {84, 4, 0}, {88, 4, 0}});
   Mesh back;
   ByteReader r(w.data());

@@ -1,0 +1,143 @@
+// The benchmark scene. The objects' sizes are scaled together until their bounding spheres,
+// projected, cover half of the view (counted on a grid of 8-pixel cells).
+#include "scene.h"
+
+#include <cmath>
+#include <random>
+
+#include "tools/models_data.h"
+#include "tools/sintab_data.h"
+
+namespace {
+
+constexpr int kObjects = 200;
+constexpr double kNearest = 2000, kFarthest = 20000;
+constexpr int kCell = 8;
+constexpr ViewWindow kView = {240, 320, 320, 240};
+
+struct Placement {
+  int model;
+  double x, y, z;  // world units, camera space (the camera sits at the origin looking along z)
+  double size;     // relative size 1..3
+  int angles[3];
+};
+
+// The shapes of the starter models, at unit size (half extents in world units).
+std::vector<ModelSpec> shapes() {
+  std::vector<ModelSpec> specs;
+  auto add = [&](ModelShape shape, int sides, int x, int y, int z) {
+    ModelSpec s;
+    s.name = "BENCH" + std::to_string(specs.size());
+    s.shape = shape;
+    s.sides = sides;
+    s.size[0] = x;
+    s.size[1] = y;
+    s.size[2] = z;
+    s.colour = static_cast<int16_t>(16 + specs.size());
+    s.distance_limit = 536870911;
+    specs.push_back(s);
+  };
+  add(ModelShape::kBox, 0, 300, 150, 100);
+  add(ModelShape::kOctahedron, 0, 450, 300, 80);
+  add(ModelShape::kPrism, 6, 3000, 600, 500);
+  add(ModelShape::kPrism, 3, 600, 200, 200);
+  add(ModelShape::kPrism, 8, 2500, 2500, 2500);
+  add(ModelShape::kSphere, 5, 3000, 3000, 2000);
+  add(ModelShape::kSphere, 3, 60, 60, 60);
+  add(ModelShape::kPrism, 5, 3300, 700, 600);
+  return specs;
+}
+
+double covered(const std::vector<Placement>& placed, const std::vector<double>& radius, double scale) {
+  const int columns = 2 * kView.half_width / kCell, rows = 2 * kView.half_height / kCell;
+  std::vector<char> cell(static_cast<size_t>(columns * rows), 0);
+  for (size_t i = 0; i < placed.size(); ++i) {
+    const Placement& p = placed[i];
+    const double f = kView.half_width / p.z;
+    const double cx = kView.centre_x + p.x * f, cy = kView.centre_y - p.y * f;
+    const double r = radius[i] * scale * f;
+    for (int row = 0; row < rows; ++row)
+      for (int column = 0; column < columns; ++column) {
+        const double dx = (column + 0.5) * kCell - cx, dy = (row + 0.5) * kCell - cy;
+        if (dx * dx + dy * dy <= r * r) cell[static_cast<size_t>(row * columns + column)] = 1;
+      }
+  }
+  int n = 0;
+  for (char c : cell) n += c;
+  return double(n) / double(cell.size());
+}
+
+BenchScene* build() {
+  sintab_compute(g_sine_table);  // the rotations turn through the game's sine table
+  auto* scene = new BenchScene;
+  scene->view = kView;
+  matrix_identity(&scene->camera);
+  const std::vector<ModelSpec> specs = shapes();
+
+  std::mt19937 random(1500);
+  std::uniform_real_distribution<double> unit(0, 1);
+  std::vector<Placement> placed;
+  std::vector<double> radius;  // relative: 1..3
+  for (int i = 0; i < kObjects; ++i) {
+    Placement p;
+    p.model = i % static_cast<int>(specs.size());
+    p.z = kNearest + (kFarthest - kNearest) * unit(random);
+    p.x = (unit(random) * 1.6 - 0.8) * p.z;
+    p.y = (unit(random) * 1.6 - 0.8) * p.z * kView.half_height / kView.half_width;
+    p.size = 1 + 2 * unit(random);
+    for (int& a : p.angles) a = static_cast<int>(unit(random) * 0x10000);
+    radius.push_back(p.size);
+    placed.push_back(p);
+  }
+  // The scale that makes the spheres cover half of the view.
+  double low = 0, high = 1;
+  while (covered(placed, radius, high) < 0.5) high *= 2;
+  for (int step = 0; step < 40; ++step) {
+    const double mid = (low + high) / 2;
+    (covered(placed, radius, mid) < 0.5 ? low : high) = mid;
+  }
+  scene->coverage = covered(placed, radius, high);
+
+  // One model per object: the generator's shapes at the object's radius.
+  scene->objects.resize(kObjects);
+  for (int i = 0; i < kObjects; ++i) {
+    const Placement& p = placed[static_cast<size_t>(i)];
+    ModelSpec spec = specs[static_cast<size_t>(p.model)];
+    const double extent = std::sqrt(double(spec.size[0]) * spec.size[0] + double(spec.size[1]) * spec.size[1] +
+                                    double(spec.size[2]) * spec.size[2]);
+    for (int32_t& s : spec.size) s = std::max(1, static_cast<int32_t>(std::lround(s * p.size * high / extent)));
+    scene->models.emplace_back(model_build(spec));
+    Mesh* model = scene->models.back().get();
+
+    SpaceObject& o = scene->objects[static_cast<size_t>(i)];
+    o.flags = kObjectFlagBase;
+    o.model = model;
+    o.position = Vec3{static_cast<int32_t>(p.x), static_cast<int32_t>(p.y), static_cast<int32_t>(p.z)};
+    o.radius = (model->radius + 31) / 32;
+    matrix_identity(&o.placement);
+    matrix_rotate_x(&o.placement, p.angles[0]);
+    matrix_rotate_y(&o.placement, p.angles[1]);
+    matrix_rotate_z(&o.placement, p.angles[2]);
+    o.placement.m[0][3] = o.position.x;
+    o.placement.m[1][3] = o.position.y;
+    o.placement.m[2][3] = o.position.z;
+    o.state = kObjectAlive;
+    if (i > 0) scene->objects[static_cast<size_t>(i - 1)].next = &o;
+  }
+  scene->root.reset(mesh_new());
+  scene->root->distance_limit = 0x1FFFFFFF;
+  return scene;
+}
+
+}  // namespace
+
+BenchScene& bench_scene() {
+  static BenchScene* scene = build();
+  return *scene;
+}
+
+Vec3 bench_view_vector() {
+  Vec3 v;
+  vec_normalize_to(&v, 1 << 20, 1 << 20, 1 << 21);
+  return v;
+}

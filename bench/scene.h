@@ -1,0 +1,24 @@
+// The renderer benchmarks' scene: 200 models from the data builder's generator, placed 2,000
+// to 20,000 world units ahead of one camera in a 640x480 view, overlapping and covering
+// about half of it, as the objects of one region. Built once, the same in every run.
+#pragma once
+#include <vector>
+
+#include "raster/fixmath.h"
+#include "render/clipper.h"
+#include "world/groups.h"
+#include "world/spaceobject.h"
+
+struct BenchScene {
+  std::vector<MeshPtr> models;       // the distinct models the objects share
+  std::vector<SpaceObject> objects;  // linked in order through next, as a region's list
+  MeshPtr root;                      // the region's own mesh: no points, no faces
+  Matrix34 camera;                   // world to camera
+  ViewWindow view;
+  double coverage = 0;               // the part of the view the objects' spheres cover
+};
+
+BenchScene& bench_scene();
+
+// The view vector of the specular term for a light from over the camera's shoulder.
+Vec3 bench_view_vector();

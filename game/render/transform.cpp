@@ -1,0 +1,393 @@
+// The mesh and terrain transforms, the draw-list sort and matrix concatenation. Products are
+// formed in 64 bits (128 where a 64-bit product could overflow on extreme data) and no sum
+// wraps; values stored into the 32-bit vertex and item fields saturate.
+#include "render/transform.h"
+
+#include <bit>
+#include <cstdarg>
+#include <cstdio>
+#include <utility>
+#include <vector>
+
+#include "gfx/gfx_links.h"
+#include "i32/console.h"
+#include "render/clipper.h"
+#include "world/mesh.h"
+
+namespace {
+
+constexpr Vec3 kLightFromViewer = {0, 0, -kFixedOne30};
+constexpr int32_t kShadeMask = 0x3FFFFF;
+constexpr int32_t kShadeHalf = 0x200000;
+constexpr int kSizeCullRadii = 192;
+constexpr int kFarTerrainSizeCullRadii = 24;
+
+int64_t abs64(int64_t v) { return v < 0 ? -v : v; }
+
+int32_t saturate32(int64_t v) {
+  return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v);
+}
+
+// The high 32 bits of a 64-bit product, and the high 16 bits of a 32-bit value or product.
+int64_t hi32(int64_t p) { return p >> 32; }
+int64_t hi16(int64_t v) { return v >> 16; }
+
+int64_t scale_pow2(int64_t v, int shift) { return shift >= 0 ? v << shift : v >> -shift; }
+
+// Whether a x b / c (truncated) - r >= z, for a >= 0; a zero c counts as an endless
+// quotient. With b >= 0 and c > 0 the test needs no division: floor(q) >= z + r is
+// q >= z + r.
+bool scaled_reaches(int64_t a, int32_t b, int32_t c, int64_t r, int64_t z) {
+  if (c > 0 && b >= 0) return static_cast<__int128>(a) * b >= static_cast<__int128>(z + r) * c;
+  if (c == 0) return true;
+  return static_cast<int64_t>(static_cast<__int128>(a) * b / c) - r >= z;
+}
+
+// ---- models that cannot be drawn ----
+
+std::vector<const void*> g_reported;
+
+__attribute__((format(printf, 3, 4))) void report_once(const void* model, const char* name, const char* format,
+                                                       ...) {
+  for (const void* m : g_reported)
+    if (m == model) return;
+  FILE* log = gfx_debug_log(2);
+  if (!log) return;
+  g_reported.push_back(model);
+  char what[160];
+  va_list ap;
+  va_start(ap, format);
+  std::vsnprintf(what, sizeof what, format, ap);
+  va_end(ap);
+  i_fprintf(log, "Model %s: %s, not drawn\n", name && *name ? name : "?", what);
+}
+
+void cull_all(RenderItem* const* face_lists) {
+  for (RenderItem* const* list = face_lists; *list; ++list)
+    for (RenderItem* item = *list; item; item = item->next) item->flags &= ~kFaceVisible;
+}
+
+// The face's vertices that the transform marks exist: a list the clippers take, and no
+// index at or past the mesh's vertex count. A fault is logged once per model.
+[[gnu::always_inline]] inline bool face_indices_fit(const MeshFace& f, int marked, int points, const void* model, const char* name) {
+  if (f.count > kFaceIndicesMax || f.count < marked) {
+    report_once(model, name, "a face of %d indices", f.count);
+    return false;
+  }
+  for (int i = 0; i < f.count; ++i) {
+    const int index = static_cast<uint16_t>(f.indices[i]);
+    if (index >= points) {
+      report_once(model, name, "a face with vertex %d of %d", index, points);
+      return false;
+    }
+  }
+  return true;
+}
+
+[[gnu::always_inline]] inline void mark_vertices(const MeshFace& f, int marked, ScreenVertex* vertices) {
+  const uint8_t bits = (f.flags & kFaceShaded) ? kVertexUsed | kVertexShaded : kVertexUsed;
+  for (int i = 0; i < marked; ++i) vertices[static_cast<uint16_t>(f.indices[i])].state |= bits;
+}
+
+// ---- the bounding-sphere cull shared by both transforms ----
+
+// Camera-space coordinate `row` of a face centre: the high halves of the rotation's products,
+// scaled by 2^shift, plus the translation.
+int64_t centre_axis(const Matrix34& m, int row, const Vec3& c, int shift) {
+  const int64_t sum =
+      hi32(int64_t{m.m[row][0]} * c.x) + hi32(int64_t{m.m[row][1]} * c.y) + hi32(int64_t{m.m[row][2]} * c.z);
+  return scale_pow2(sum, shift) + m.m[row][3];
+}
+
+struct ViewCull {
+  const Matrix34& camera;
+  int centre_shift;
+  uint32_t limit;
+  int32_t half_width, half_height;
+};
+
+// Writes the item's camera-space centre axis by axis (z, y, x) and culls it on its sphere of
+// radius r: behind the eye, beyond the distance limit, too small for its distance (by the
+// caller's rule) or outside a side of the view. True when it may be seen; c then holds the
+// centre.
+template <class TooSmall>
+bool sphere_in_view(RenderItem& item, int64_t r, const ViewCull& v, TooSmall too_small, int64_t c[3]) {
+  const int64_t z = centre_axis(v.camera, 2, item.position, v.centre_shift);
+  item.view_position.z = saturate32(z);
+  if (z + r < 0 || abs64(z) > v.limit || too_small(abs64(z))) return false;
+  const int64_t y = centre_axis(v.camera, 1, item.position, v.centre_shift);
+  item.view_position.y = saturate32(y);
+  if (abs64(y) > v.limit || scaled_reaches(abs64(y), v.half_width, v.half_height, r, z)) return false;
+  const int64_t x = centre_axis(v.camera, 0, item.position, v.centre_shift);
+  item.view_position.x = saturate32(x);
+  if (abs64(x) > v.limit || abs64(x) - r >= z) return false;
+  c[0] = x;
+  c[1] = y;
+  c[2] = z;
+  return true;
+}
+
+// The facing test: false when the face looks away and is not double-sided; a double-sided
+// face seen from behind gets its normal turned and kFaceReversed.
+[[gnu::always_inline]] inline bool faces_viewer(MeshFace& f, int64_t normal[3], const int64_t c[3]) {
+  int64_t p0, p1, p2, dot;
+  bool negative;
+  if (!__builtin_mul_overflow(normal[0], c[0], &p0) && !__builtin_mul_overflow(normal[1], c[1], &p1) &&
+      !__builtin_mul_overflow(normal[2], c[2], &p2) && !__builtin_add_overflow(p0, p1, &dot) &&
+      !__builtin_add_overflow(dot, p2, &dot))
+    negative = dot < 0;
+  else  // only for extreme normals or centres
+    negative = static_cast<__int128>(normal[0]) * c[0] + static_cast<__int128>(normal[1]) * c[1] +
+                   static_cast<__int128>(normal[2]) * c[2] <
+               0;
+  if (!negative) return true;
+  if (!(f.flags & kFaceDoubleSided)) return false;
+  for (int k = 0; k < 3; ++k) normal[k] = -normal[k];
+  f.flags |= kFaceReversed;
+  return true;
+}
+
+// A flat shade level 0..63 from a dot product whose unit is 2^(shift + 5).
+int16_t flat_shade(int64_t dot, int shift) { return static_cast<int16_t>(63 - (((dot >> shift) + 32) & 62)); }
+
+// y_clip and the outcode of a transformed vertex.
+[[gnu::always_inline]] inline void finish_vertex(ScreenVertex& out, int64_t x, int64_t y, int64_t z, int32_t half_width, int32_t half_height) {
+  out.x = saturate32(x);
+  out.y = saturate32(y);
+  out.z = saturate32(z);
+  const int64_t p = int64_t{out.y} * half_width;
+  if (half_height > 0 && p == static_cast<int32_t>(p))
+    out.y_clip = static_cast<int32_t>(p) / half_height;  // the usual case, a cheaper division
+  else
+    out.y_clip = half_height ? saturate32(p / half_height) : p < 0 ? INT32_MIN : INT32_MAX;
+  out.outcode = screen_outcode(out.x, out.y_clip, out.z);
+  out.shade2 = 0;
+}
+
+// Camera-space coordinate `row` of a model point shifted to p: the high halves of the
+// rotation's products plus the translation.
+template <class Wide>
+int64_t point_axis(const Matrix34& m, int row, const int64_t p[3]) {
+  return static_cast<int64_t>((static_cast<Wide>(m.m[row][0]) * p[0]) >> 32) +
+         static_cast<int64_t>((static_cast<Wide>(m.m[row][1]) * p[1]) >> 32) +
+         static_cast<int64_t>((static_cast<Wide>(m.m[row][2]) * p[2]) >> 32) + m.m[row][3];
+}
+
+// Step 4 of transform_faces for every marked vertex. Wide: the product type, 128 bits once a
+// shifted coordinate no longer fits 32 bits.
+template <class Wide>
+void transform_points(const Mesh& mesh, ScreenVertex* vertices, int points, const Matrix34& camera,
+                      int32_t half_width, int32_t half_height, int shift, const int64_t light[3],
+                      const Vec3& view_vector) {
+  const int64_t view[3] = {hi16(view_vector.x), hi16(view_vector.y), hi16(view_vector.z)};
+  for (int i = 0; i < points; ++i) {
+    ScreenVertex& v = vertices[i];
+    if (!(v.state & kVertexUsed)) continue;
+    const MeshPoint& point = mesh.points[i];
+    const int64_t p[3] = {scale_pow2(point.x, shift), scale_pow2(point.y, shift), scale_pow2(point.z, shift)};
+    finish_vertex(v, point_axis<Wide>(camera, 0, p), point_axis<Wide>(camera, 1, p), point_axis<Wide>(camera, 2, p),
+                  half_width, half_height);
+    const int64_t n[3] = {int64_t{point.normal[0]} * 256, int64_t{point.normal[1]} * 256,
+                          int64_t{point.normal[2]} * 256};
+    if (v.state & kVertexShaded) {
+      const int64_t d = hi16(n[0] * light[0]) + hi16(n[1] * light[1]) + hi16(n[2] * light[2]);
+      v.shade = static_cast<int32_t>(kShadeMask - (((d << 10) + kShadeHalf) & kShadeMask));
+    }
+    // The specular term is summed in 16 bits.
+    const int16_t specular = static_cast<int16_t>(hi16(n[0] * view[0]) + hi16(n[1] * view[1]) + hi16(n[2] * view[2]));
+    if (specular >= 0) v.shade2 = static_cast<uint16_t>(specular * 4 > 0xFFFF ? 0xFFFF : specular * 4);
+  }
+}
+
+}  // namespace
+
+const Vec3* g_light_direction = &kLightFromViewer;
+TerrainMesh g_terrain_mesh;
+
+void transform_faults_reset() { g_reported.clear(); }
+
+void transform_faces(RenderItem* const* face_lists, const Mesh& mesh, ScreenVertex* vertices,
+                     const Matrix34& camera, const Matrix34& orientation, int32_t half_width,
+                     int32_t half_height, int scale_shift, int vertex_shift, Vec3 view_vector) {
+  transform_faces(face_lists, mesh, vertices, camera, orientation, half_width, half_height, scale_shift,
+                  vertex_shift, view_vector, screen_vertices_from(vertices));
+}
+
+void transform_faces(RenderItem* const* face_lists, const Mesh& mesh, ScreenVertex* vertices,
+                     const Matrix34& camera_in, const Matrix34& orientation, int32_t half_width,
+                     int32_t half_height, int scale_shift, int vertex_shift, Vec3 view_vector, int vertex_end) {
+  const int points = static_cast<uint16_t>(mesh.point_count);
+  if (points > vertex_end) {
+    report_once(&mesh, mesh.name, "%d vertices beyond the %d records left", points, vertex_end);
+    cull_all(face_lists);
+    return;
+  }
+  for (int i = 0; i < points; ++i) vertices[i].state = 0;
+
+  // The light in model space, from the high halves of the light and the orientation's columns.
+  const Vec3& l = *g_light_direction;
+  const int64_t light_high[3] = {hi16(l.x), hi16(l.y), hi16(l.z)};
+  int64_t light[3];
+  for (int j = 0; j < 3; ++j)
+    light[j] = hi16(light_high[0] * hi16(orientation.m[0][j])) + hi16(light_high[1] * hi16(orientation.m[1][j])) +
+               hi16(light_high[2] * hi16(orientation.m[2][j]));
+
+  // Local copies: the face records written below cannot alias them.
+  const Matrix34 camera = camera_in;
+  int64_t rotation[3][3];
+  for (int i = 0; i < 3; ++i)
+    for (int k = 0; k < 3; ++k) rotation[i][k] = hi16(orientation.m[i][k]);
+  const ViewCull cull{camera, 2 - scale_shift, static_cast<uint32_t>(mesh.distance_limit), half_width, half_height};
+  for (RenderItem* const* list = face_lists; *list; ++list) {
+    for (RenderItem* item = *list; item; item = item->next) {
+      if (!(item->flags & kFaceVisible)) continue;
+      item->flags &= ~kFaceVisible;
+      const uint32_t flags = item->flags;
+      const int64_t r = scale_pow2(int64_t{item->radius} << 5, 2 - scale_shift);
+      const bool size_exempt =
+          (flags & kFaceNoSizeCull) || (flags & (kObjectFlagBase | kItemProjectile)) == (kObjectFlagBase | kItemProjectile);
+      auto too_small = [&](int64_t depth) { return !size_exempt && depth > kSizeCullRadii * r; };
+      int64_t c[3];
+      if (!sphere_in_view(*item, r, cull, too_small, c)) continue;
+      if (flags & kItemNotTransformed) {
+        item->flags |= kFaceVisible;
+        continue;
+      }
+      MeshFace& f = static_cast<MeshFace&>(*item);
+      const int marked = (flags & kFaceClosed) ? f.count - 1 : f.count;
+      if (!face_indices_fit(f, marked, points, &mesh, mesh.name)) continue;
+      int64_t normal[3];
+      for (int i = 0; i < 3; ++i)
+        normal[i] = rotation[i][0] * f.normal[0] + rotation[i][1] * f.normal[1] + rotation[i][2] * f.normal[2];
+      if (!faces_viewer(f, normal, c)) continue;
+      if (!(flags & kFaceNoFlatShade))
+        f.shade = flat_shade(hi16(hi16(normal[0]) * light_high[0]) + hi16(hi16(normal[1]) * light_high[1]) +
+                                 hi16(hi16(normal[2]) * light_high[2]),
+                             6);
+      f.flags |= kFaceVisible;
+      mark_vertices(f, marked, vertices);
+    }
+  }
+
+  // Shifts beyond a coordinate's width are taken as the widest.
+  const int shift = vertex_shift < -31 ? -31 : vertex_shift > 31 ? 31 : vertex_shift;
+  if (shift <= 16)
+    transform_points<int64_t>(mesh, vertices, points, camera, half_width, half_height, shift, light, view_vector);
+  else
+    transform_points<__int128>(mesh, vertices, points, camera, half_width, half_height, shift, light, view_vector);
+}
+
+void transform_terrain(const TerrainMesh& mesh, ScreenVertex* vertices, const Matrix34& camera,
+                       const Matrix34& orientation, int32_t half_width, int32_t half_height) {
+  transform_terrain(mesh, vertices, camera, orientation, half_width, half_height, screen_vertices_from(vertices));
+}
+
+void transform_terrain(const TerrainMesh& mesh, ScreenVertex* vertices, const Matrix34& camera,
+                       const Matrix34& orientation, int32_t half_width, int32_t half_height, int vertex_end) {
+  constexpr int kTriangle = 3;
+  const int points = mesh.vertex_count;
+  RenderItem* faces[] = {mesh.faces, nullptr};
+  if (points > vertex_end) {
+    report_once(&mesh, "terrain", "%d vertices beyond the %d records left", points, vertex_end);
+    if (mesh.faces) cull_all(faces);
+    return;
+  }
+  for (int i = 0; i < points; ++i) vertices[i].state = 0;
+
+  const Vec3& l = *g_light_direction;
+  const int64_t light_camera[3] = {l.x, l.y, l.z};
+  int64_t light[3];
+  for (int j = 0; j < 3; ++j)
+    light[j] = hi32(l.x * int64_t{orientation.m[0][j]}) + hi32(l.y * int64_t{orientation.m[1][j]}) +
+               hi32(l.z * int64_t{orientation.m[2][j]});
+
+  const ViewCull cull{camera, -3, static_cast<uint32_t>(mesh.distance_limit), half_width, half_height};
+  for (MeshFace* f = mesh.faces; f; f = static_cast<MeshFace*>(f->next)) {
+    if (!(f->flags & kFaceVisible)) continue;
+    f->flags &= ~kFaceVisible;
+    const uint32_t flags = f->flags;
+    const int64_t r = int64_t{f->radius} * 2 + 1;
+    auto too_small = [&](int64_t depth) {
+      if (flags & kFaceNoSizeCull) return false;
+      if (flags & kItemFarTerrain) depth >>= 3;
+      return depth > ((flags & kObjectFlagBase) ? kFarTerrainSizeCullRadii : kSizeCullRadii) * r;
+    };
+    int64_t c[3];
+    if (!sphere_in_view(*f, r, cull, too_small, c)) continue;
+    if (flags & kTerrainNotTransformed) {
+      f->flags |= kFaceVisible;
+      continue;
+    }
+    if (!face_indices_fit(*f, kTriangle, points, &mesh, "terrain")) continue;
+    if (!(flags & kFaceLine)) {
+      int64_t normal[3];
+      for (int i = 0; i < 3; ++i)
+        normal[i] = hi32(int64_t{orientation.m[i][0]} * f->normal[0]) + hi32(int64_t{orientation.m[i][1]} * f->normal[1]) +
+                    hi32(int64_t{orientation.m[i][2]} * f->normal[2]);
+      if (!faces_viewer(*f, normal, c)) continue;
+      f->shade = flat_shade(hi32(normal[0] * light_camera[0]) + hi32(normal[1] * light_camera[1]) +
+                                hi32(normal[2] * light_camera[2]),
+                            8);
+    }
+    f->flags |= kFaceVisible;
+    mark_vertices(*f, kTriangle, vertices);
+  }
+
+  for (int i = 0; i < points; ++i) {
+    ScreenVertex& v = vertices[i];
+    if (!(v.state & kVertexUsed)) continue;
+    const TerrainVertex& t = mesh.vertices[i];
+    const int64_t p[3] = {t.x, t.y, t.z};
+    int64_t axis[3];
+    for (int row = 0; row < 3; ++row)
+      axis[row] = ((hi32(camera.m[row][0] * p[0]) + hi32(camera.m[row][1] * p[1]) + hi32(camera.m[row][2] * p[2]))
+                   << 2) +
+                  camera.m[row][3];
+    finish_vertex(v, axis[0], axis[1], axis[2], half_width, half_height);
+    if (v.state & kVertexShaded) {
+      int64_t d = 0;
+      for (int k = 0; k < 3; ++k) d += hi32(int64_t{static_cast<int32_t>(t.normal[k]) << 24} * light[k]);
+      v.shade = static_cast<int32_t>((kShadeMask - ((d >> 5) + kShadeHalf)) & kShadeMask);
+    }
+  }
+}
+
+namespace {
+
+// Item a (earlier in the list) must be drawn after item b.
+bool must_follow(const RenderItem& a, const RenderItem& b) {
+  const int64_t az = a.view_position.z, bz = b.view_position.z;
+  const int64_t reach = int64_t{a.radius} + b.radius;
+  if (az > bz + reach) return false;
+  if (az <= bz - reach) return true;
+  // Depth ranges overlap: objects go after faces, then effect faces after other faces.
+  const bool a_object = a.flags & kObjectFlagBase, b_object = b.flags & kObjectFlagBase;
+  if (a_object != b_object) return a_object;
+  if (!a_object) {
+    const bool a_effect = a.flags & kFaceEffect, b_effect = b.flags & kFaceEffect;
+    if (a_effect != b_effect) return a_effect;
+  }
+  return az <= bz;
+}
+
+}  // namespace
+
+void sort_draw_list(RenderItem** items, int n) {
+  if (n <= 0) return;
+  const int passes = std::bit_width(static_cast<unsigned>(n)) - 1;
+  int gap = n / 2;
+  for (int pass = 0; pass < passes; ++pass, gap /= 2)
+    for (int i = 0; i < n - gap; ++i)
+      for (int j = i; j >= 0 && must_follow(*items[j], *items[j + gap]); j -= gap) std::swap(items[j], items[j + gap]);
+}
+
+void matrix_concat(Matrix34* out, const Matrix34& a, const Matrix34& b) {
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 4; ++c) {
+      const __int128 sum = static_cast<__int128>(int64_t{a.m[r][0]} * b.m[0][c]) + int64_t{a.m[r][1]} * b.m[1][c] +
+                           int64_t{a.m[r][2]} * b.m[2][c];
+      // The low 32 bits of the shifted sum, plus a's translation in the last column.
+      const uint32_t rotated = static_cast<uint32_t>(static_cast<uint64_t>(sum >> 30));
+      out->m[r][c] = static_cast<int32_t>(c == 3 ? rotated + static_cast<uint32_t>(a.m[r][3]) : rotated);
+    }
+}

@@ -1,0 +1,462 @@
+#include "render/transform.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "render/clipper.h"
+#include "shell/startup.h"
+#include "tools/models_data.h"
+#include "tools/sintab_data.h"
+#include "world/groups.h"
+#include "world/mesh.h"
+
+namespace {
+
+constexpr int32_t kHalfWidth = 320, kHalfHeight = 240;
+const Vec3 kAhead = {0, 0, kFixedOne30};
+
+Matrix34 placed_at(int32_t x, int32_t y, int32_t z) {
+  Matrix34 m;
+  matrix_identity(&m);
+  m.m[0][3] = x;
+  m.m[1][3] = y;
+  m.m[2][3] = z;
+  return m;
+}
+
+class Transform : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    clipper_reset();
+    transform_faults_reset();
+    light_ = g_light_direction;
+    std::copy(g_sine_table, g_sine_table + kSineTableEntries, sines_);
+  }
+  void TearDown() override {
+    std::copy(sines_, sines_ + kSineTableEntries, g_sine_table);
+    g_light_direction = light_;
+    transform_faults_reset();
+    clipper_reset();
+    if (g_log_file) std::fclose(g_log_file);
+    g_log_file = nullptr;
+    g_log_level = 0;
+  }
+
+  // Makes every face of the mesh a candidate, as the object renderer's marking does, and
+  // transforms it for an object mesh into the start of the vertex buffer.
+  static void transform(Mesh* mesh, const Matrix34& camera) {
+    for (RenderItem* item = mesh->elements; item; item = item->next) item->flags = (item->flags | kFaceVisible) & ~kFaceReversed;
+    RenderItem* lists[] = {mesh->elements, nullptr};
+    transform_faces(lists, *mesh, g_screen_vertices, camera, camera, kHalfWidth, kHalfHeight, 5,
+                    mesh->vertex_shift - 3, kAhead);
+  }
+
+  // A mesh of n points (shift 3: packed values are world units x 4) and no faces yet.
+  static MeshPtr mesh_of(int points) {
+    MeshPtr m(mesh_new());
+    mesh_set_name(m.get(), "TEST");
+    m->vertex_shift = 3;
+    m->distance_limit = 0x1FFFFFFF;
+    mesh_alloc_points(m.get(), points);
+    return m;
+  }
+
+  static MeshFace* add_face(Mesh* m, std::vector<int16_t> indices, uint32_t flags, int16_t normal_z, int32_t radius) {
+    MeshFace* f = mesh_add_face(m, static_cast<int>(indices.size()), false, 0);
+    std::copy(indices.begin(), indices.end(), f->indices);
+    f->flags = flags;
+    f->normal[2] = normal_z;
+    f->radius = radius;
+    return f;
+  }
+
+  std::string log_text() {
+    std::string text;
+    std::rewind(g_log_file);
+    for (int c; (c = std::fgetc(g_log_file)) != EOF;) text += static_cast<char>(c);
+    return text;
+  }
+
+  const Vec3* light_ = nullptr;
+  int32_t sines_[kSineTableEntries] = {};
+};
+
+TEST_F(Transform, FacesAreCulledOnTheirSphereTheirSizeAndTheirFacing) {
+  // One face at the model's origin, seen from the camera placed by (x, y, z). Radius r in
+  // world units is 4r at object scale. The normal points away from a viewer in front.
+  struct Case {
+    const char* name;
+    uint32_t flags;
+    int16_t normal_z;
+    int32_t radius, x, y, z, limit;
+    bool visible, reversed;
+  } cases[] = {
+      {"front face ahead", 0, 32767, 10, 0, 0, 1000, 0x1FFFFFFF, true, false},
+      {"back face", 0, -32767, 10, 0, 0, 1000, 0x1FFFFFFF, false, false},
+      {"double-sided back face", kFaceDoubleSided, -32767, 10, 0, 0, 1000, 0x1FFFFFFF, true, true},
+      {"sphere behind", kFaceDoubleSided, 32767, 10, 0, 0, -41, 0x1FFFFFFF, false, false},
+      {"sphere reaching the eye", kFaceDoubleSided, 32767, 10, 0, 0, -39, 0x1FFFFFFF, true, true},
+      {"192 radii away", 0, 32767, 1, 0, 0, 768, 0x1FFFFFFF, true, false},
+      {"beyond 192 radii", 0, 32767, 1, 0, 0, 769, 0x1FFFFFFF, false, false},
+      {"beyond 192 radii, exempt", kFaceNoSizeCull, 32767, 1, 0, 0, 769, 0x1FFFFFFF, true, false},
+      {"a projectile", kObjectFlagBase | kItemProjectile, 32767, 1, 0, 0, 769, 0x1FFFFFFF, true, false},
+      {"another object", kObjectFlagBase, 32767, 1, 0, 0, 769, 0x1FFFFFFF, false, false},
+      {"at the limit", 0, 32767, 10, 0, 0, 1000, 1000, true, false},
+      {"beyond the limit", 0, 32767, 10, 0, 0, 1000, 999, false, false},
+      {"limit 0", kFaceNoSizeCull, 32767, 10, 0, 0, 1000, 0, false, false},
+      {"x beyond the limit", 0, 32767, 10, 996, 0, 990, 995, false, false},
+      {"inside the right plane", 0, 32767, 10, 1039, 0, 1000, 0x1FFFFFFF, true, false},
+      {"right of the view", 0, 32767, 10, 1040, 0, 1000, 0x1FFFFFFF, false, false},
+      {"inside the top plane", 0, 32767, 10, 0, 779, 1000, 0x1FFFFFFF, true, false},  // 779 x 4/3 = 1038
+      {"above the view", 0, 32767, 10, 0, 780, 1000, 0x1FFFFFFF, false, false},
+      {"a billboard is only marked", kFaceAnimated, -32767, 10, 0, 0, 1000, 0x1FFFFFFF, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MeshPtr m = mesh_of(4);
+    m->distance_limit = c.limit;
+    MeshFace* f = add_face(m.get(), {0, 1, 2, 3, 0}, c.flags | kFaceClosed, c.normal_z, c.radius);
+    for (int i = 0; i < 4; ++i) g_screen_vertices[i].state = 0x80;
+    transform(m.get(), placed_at(c.x, c.y, c.z));
+    EXPECT_EQ((f->flags & kFaceVisible) != 0, c.visible);
+    EXPECT_EQ((f->flags & kFaceReversed) != 0, c.reversed);
+    EXPECT_EQ(f->view_position.z, c.z);
+    const bool marked = c.visible && !(c.flags & kItemNotTransformed);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(g_screen_vertices[i].state, marked ? kVertexUsed : 0) << i;
+  }
+}
+
+TEST_F(Transform, VerticesOfGouraudFacesAreShaded) {
+  // Points 0 and 1 belong to a Gouraud face, 0, 3 and 4 to a flat one; 2 to both.
+  MeshPtr m = mesh_of(5);
+  m->points[0].normal[2] = 127;   // toward the light behind the viewer: bright
+  m->points[1].normal[2] = -127;  // away from it: dark
+  MeshFace* gouraud = add_face(m.get(), {0, 1, 2, 0}, kFaceShaded | kFaceClosed, 32767, 100);
+  MeshFace* flat = add_face(m.get(), {0, 3, 4, 2, 0}, kFaceClosed, 32767, 100);
+  for (int i = 0; i < 5; ++i) g_screen_vertices[i].shade = 777;
+  transform(m.get(), placed_at(0, 0, 1000));
+  ASSERT_TRUE(gouraud->flags & flat->flags & kFaceVisible);
+  EXPECT_EQ(g_screen_vertices[0].state, kVertexUsed | kVertexShaded);
+  EXPECT_EQ(g_screen_vertices[0].shade, 0x3FBFFF);
+  EXPECT_EQ(g_screen_vertices[0].shade2, 32508);  // the specular term of a normal along the view
+  EXPECT_EQ(g_screen_vertices[1].shade, 0x3FFF);
+  EXPECT_EQ(g_screen_vertices[1].shade2, 0);
+  EXPECT_EQ(g_screen_vertices[2].state, kVertexUsed | kVertexShaded);
+  EXPECT_EQ(g_screen_vertices[3].state, kVertexUsed);
+  EXPECT_EQ(g_screen_vertices[3].shade, 777);
+}
+
+TEST_F(Transform, FlatShadeFollowsTheLight) {
+  struct Case {
+    int32_t light_z;
+    int16_t shade;
+  } cases[] = {{-kFixedOne30, 63}, {0, 31}, {kFixedOne30, 1}};
+  for (const Case& c : cases) {
+    const Vec3 light = {0, 0, c.light_z};
+    g_light_direction = &light;
+    MeshPtr m = mesh_of(3);
+    MeshFace* f = add_face(m.get(), {0, 1, 2, 0}, kFaceClosed, 32767, 100);
+    MeshFace* effect = add_face(m.get(), {0, 1, 2, 0}, kFaceClosed | kFaceEffect, 32767, 100);
+    effect->shade = 5;
+    transform(m.get(), placed_at(0, 0, 1000));
+    EXPECT_EQ(f->shade, c.shade) << c.light_z;
+    EXPECT_EQ(effect->shade, 5);
+  }
+}
+
+TEST_F(Transform, VerticesLandWhereAPlainProjectionPutsThem) {
+  sintab_compute(g_sine_table);  // the fixture puts the table back
+  std::mt19937 random(23);
+  std::uniform_int_distribution<int> coordinate(-6000, 6000), angle(0, 0xFFFF);
+  for (int trial = 0; trial < 50; ++trial) {
+    Matrix34 camera;
+    matrix_identity(&camera);
+    matrix_rotate_x(&camera, angle(random));
+    matrix_rotate_y(&camera, angle(random));
+    matrix_rotate_z(&camera, angle(random));
+    camera.m[2][3] = 30000;  // every point in front
+    MeshPtr m = mesh_of(3);
+    m->vertex_shift = 5;
+    for (int i = 0; i < 3; ++i) {
+      m->points[i].x = static_cast<int16_t>(coordinate(random));
+      m->points[i].y = static_cast<int16_t>(coordinate(random));
+      m->points[i].z = static_cast<int16_t>(coordinate(random));
+    }
+    MeshFace* f = add_face(m.get(), {0, 1, 2, 0}, kFaceClosed | kFaceDoubleSided | kFaceNoSizeCull, 0, 5000);
+    transform(m.get(), camera);
+    ASSERT_TRUE(f->flags & kFaceVisible) << trial;
+    ASSERT_NE(clip_polygon(*f, g_screen_vertices, 8, 0), nullptr);
+    for (int i = 0; i < 3; ++i) {
+      const ScreenVertex& v = g_screen_vertices[i];
+      // Shift 5: the packed values are model units / 32, which are world units.
+      const double p[3] = {double(m->points[i].x), double(m->points[i].y), double(m->points[i].z)};
+      double exact[3];
+      for (int r = 0; r < 3; ++r)
+        exact[r] = (camera.m[r][0] * p[0] + camera.m[r][1] * p[1] + camera.m[r][2] * p[2]) / 1073741824.0 + camera.m[r][3];
+      EXPECT_NEAR(v.x, exact[0], 3.0);
+      EXPECT_NEAR(v.y, exact[1], 3.0);
+      EXPECT_NEAR(v.z, exact[2], 3.0);
+      if (v.outcode) continue;  // clamped to the view
+      const ViewWindow& w = g_view_window;
+      EXPECT_NEAR(v.sx, w.centre_x * 16 + double(v.x) * w.half_width * 16 / v.z, 1.0);
+      EXPECT_NEAR(v.sy, w.centre_y * 16 - double(v.y) * w.half_width * 16 / v.z, 1.0);
+    }
+  }
+}
+
+TEST_F(Transform, TheDataBuildersModelsShowTheSideFacingTheEye) {
+  // A box 1000 ahead shows its near face only, wound so that from its top vertex the list
+  // goes down the left side (counter-clockwise on the screen).
+  ModelSpec box;
+  box.shape = ModelShape::kBox;
+  box.size[0] = box.size[1] = box.size[2] = 100;
+  box.distance_limit = 0x1FFFFFFF;
+  MeshPtr m(model_build(box));
+  transform(m.get(), placed_at(0, 0, 1000));
+  MeshFace* shown = nullptr;
+  int visible = 0;
+  for (RenderItem* item = m->elements; item; item = item->next)
+    if (item->flags & kFaceVisible) {
+      ++visible;
+      shown = static_cast<MeshFace*>(item);
+    }
+  ASSERT_EQ(visible, 1);
+  EXPECT_EQ(shown->view_position.z, 900);
+  ScreenVertex** list = clip_polygon(*shown, g_screen_vertices, m->point_count + 5, 0);
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(g_clip_count, 4);
+  int64_t area = 0;
+  for (int i = 0; i < 4; ++i) {
+    const ScreenVertex& a = *list[i];
+    const ScreenVertex& b = *list[(i + 1) % 4];
+    area += int64_t{a.sx} * b.sy - int64_t{b.sx} * a.sy;
+  }
+  EXPECT_LT(area, 0);
+
+  // A sphere ahead shows the faces of its near half (near enough that the small faces at
+  // its poles are not culled for their size).
+  ModelSpec ball = box;
+  ball.shape = ModelShape::kSphere;
+  ball.sides = 8;
+  m.reset(model_build(ball));
+  transform(m.get(), placed_at(0, 0, 10000));
+  int faces = 0;
+  visible = 0;
+  for (RenderItem* item = m->elements; item; item = item->next, ++faces) {
+    if (!(item->flags & kFaceVisible)) continue;
+    ++visible;
+    EXPECT_LT(item->view_position.z, 10000);
+  }
+  EXPECT_EQ(visible, faces / 2);  // the rings meet at the equator
+}
+
+TEST_F(Transform, BadModelsDrawNothingOutsideTheBuffers) {
+  g_log_file = std::tmpfile();
+  g_log_level = 2;
+  // An index past the vertex count and a face of 300 indices: not drawn; the good face is.
+  MeshPtr m = mesh_of(4);
+  MeshFace* good = add_face(m.get(), {0, 1, 2, 0}, kFaceClosed, 32767, 100);
+  MeshFace* past = add_face(m.get(), {0, 1, 9, 0}, kFaceClosed, 32767, 100);
+  std::vector<int16_t> many(300, 3);
+  MeshFace* big = add_face(m.get(), many, 0, 32767, 100);
+  for (int frame = 0; frame < 2; ++frame) {
+    for (int i = 0; i < 4; ++i) g_screen_vertices[i].state = 0;
+    transform(m.get(), placed_at(0, 0, 1000));
+    EXPECT_TRUE(good->flags & kFaceVisible);
+    EXPECT_FALSE(past->flags & kFaceVisible);
+    EXPECT_FALSE(big->flags & kFaceVisible);
+    EXPECT_EQ(g_screen_vertices[3].state, 0);  // only the bad faces use it
+  }
+  EXPECT_EQ(log_text(), "Model TEST: a face with vertex 9 of 4, not drawn\n");
+
+  // Vertices that do not fit the rest of the buffer: nothing is drawn or written.
+  for (ScreenVertex& v : g_screen_vertices) v.state = 0x55;
+  MeshPtr huge = mesh_of(5000);
+  MeshFace* face = add_face(huge.get(), {0, 1, 2, 0}, kFaceClosed, 32767, 100);
+  transform(huge.get(), placed_at(0, 0, 1000));
+  EXPECT_FALSE(face->flags & kFaceVisible);
+  MeshPtr tail = mesh_of(200);
+  MeshFace* tail_face = add_face(tail.get(), {0, 1, 2, 0}, kFaceClosed, 32767, 100);
+  tail_face->flags |= kFaceVisible;
+  RenderItem* lists[] = {tail->elements, nullptr};
+  const Matrix34 camera = placed_at(0, 0, 1000);
+  transform_faces(lists, *tail, g_screen_vertices + 3900, camera, camera, kHalfWidth, kHalfHeight, 5, 0, kAhead);
+  EXPECT_FALSE(tail_face->flags & kFaceVisible);
+  tail_face->flags |= kFaceVisible;
+  transform_faces(lists, *tail, g_screen_vertices + 3896, camera, camera, kHalfWidth, kHalfHeight, 5, 0, kAhead);
+  EXPECT_TRUE(tail_face->flags & kFaceVisible);  // exactly fits
+  for (int i = 0; i < 3896; ++i) ASSERT_EQ(g_screen_vertices[i].state, 0x55) << i;
+  EXPECT_NE(log_text().find("Model TEST: 5000 vertices beyond the 4096 records left, not drawn\n"), std::string::npos);
+}
+
+TEST_F(Transform, TerrainTriangles) {
+  // Radius r gives a sphere of 2r + 1; the size cull is 192 of them, 24 for flag 0x80000000,
+  // on a distance divided by 8 with flag 0x20000000.
+  struct Case {
+    const char* name;
+    uint32_t flags;
+    int16_t normal_z;
+    int32_t z;
+    bool visible, marks_vertices;
+  } cases[] = {
+      {"ahead", 0, 32767, 4032, true, true},  // 192 x 21
+      {"too small for its distance", 0, 32767, 4033, false, false},
+      {"exempt", kFaceNoSizeCull, 32767, 4033, true, true},
+      {"far terrain", kItemFarTerrain, 32767, 8 * 4032 + 7, true, true},
+      {"far terrain, too small", kItemFarTerrain, 32767, 8 * 4033, false, false},
+      {"an item: 24 radii and only marked", kObjectFlagBase, 32767, 504, true, false},
+      {"an item too small", kObjectFlagBase, 32767, 505, false, false},
+      {"back face", 0, -32767, 1000, false, false},
+      {"back face without a facing test", kFaceLine, -32767, 1000, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TerrainVertex vertices[3] = {{-100, 0, 0}, {100, 0, 0}, {0, 100, 0}};
+    MeshPtr holder = mesh_of(0);
+    MeshFace* f = add_face(holder.get(), {0, 1, 2, 0}, c.flags | kFaceVisible, c.normal_z, 10);
+    TerrainMesh terrain;
+    terrain.vertex_count = 3;
+    terrain.vertices = vertices;
+    terrain.faces = f;
+    terrain.distance_limit = 0x1FFFFFFF;
+    const Matrix34 camera = placed_at(0, 0, c.z);
+    transform_terrain(terrain, g_screen_vertices, camera, camera, kHalfWidth, kHalfHeight);
+    EXPECT_EQ((f->flags & kFaceVisible) != 0, c.visible);
+    EXPECT_EQ(g_screen_vertices[0].state != 0, c.marks_vertices);
+    if (c.marks_vertices) {
+      // (high half of the products) x 4: 100 x (2^30 - 1) / 2^32 rounds down to 24.
+      EXPECT_EQ(g_screen_vertices[1].x, 96);
+      EXPECT_EQ(g_screen_vertices[1].z, c.z);
+      EXPECT_EQ(g_screen_vertices[0].x, -100);
+    }
+  }
+}
+
+// ---- the draw-list sort ----
+
+RenderItem item(uint32_t flags, int32_t z, int32_t radius) {
+  RenderItem i;
+  i.flags = flags;
+  i.view_position.z = z;
+  i.radius = radius;
+  return i;
+}
+
+TEST(DrawListSort, TwoItems) {
+  constexpr uint32_t kObject = kObjectFlagBase, kEffect = kFaceEffect;
+  struct Case {
+    const char* name;
+    RenderItem a, b;
+    bool swapped;
+  } cases[] = {
+      {"far then near", item(0, 100, 1), item(0, 10, 1), false},
+      {"near then far", item(0, 10, 1), item(0, 100, 1), true},
+      {"overlapping, the object last", item(kObject, 50, 10), item(0, 50, 10), true},
+      {"overlapping, the object already last", item(0, 50, 10), item(kObject, 50, 10), false},
+      {"overlapping, the effect last", item(kEffect, 50, 10), item(0, 50, 10), true},
+      {"overlapping, the effect already last", item(0, 50, 10), item(kEffect, 50, 10), false},
+      {"two objects: the effect bit does not count", item(kObject, 50, 10), item(kObject | kEffect, 50, 10), true},
+      {"same class overlapping, the farther first", item(kObject, 55, 10), item(kObject, 50, 10), false},
+      {"same class at equal depth", item(0, 50, 10), item(0, 50, 10), true},
+      {"separated: an object farther stays first", item(kObject, 100, 1), item(0, 10, 1), false},
+      {"separated: an object nearer goes last", item(0, 10, 1), item(kObject, 100, 1), true},
+      {"separated by exactly the radii", item(0, 30, 10), item(0, 50, 10), true},
+      {"farther by exactly the radii", item(0, 70, 10), item(0, 50, 10), false},
+      // The sum of the radii is 2^31: the ranges overlap; in 32 bits they would not.
+      {"radii summed in 64 bits", item(0, -100, 0x40000000), item(0, 0, 0x40000000), true},
+  };
+  for (const Case& c : cases) {
+    RenderItem a = c.a, b = c.b;
+    RenderItem* list[] = {&a, &b};
+    sort_draw_list(list, 2);
+    EXPECT_EQ(list[0], c.swapped ? &b : &a) << c.name;
+  }
+}
+
+TEST(DrawListSort, ShortAndEqualLists) {
+  sort_draw_list(nullptr, 0);
+  RenderItem near = item(0, 10, 0);
+  RenderItem* one[] = {&near};
+  sort_draw_list(one, 1);
+  EXPECT_EQ(one[0], &near);
+  // Equal depths swap: each item moves ahead of the earlier ones.
+  RenderItem a = item(0, 50, 5), b = item(0, 50, 5), c = item(0, 50, 5);
+  RenderItem* three[] = {&a, &b, &c};
+  sort_draw_list(three, 3);
+  EXPECT_EQ(three[0], &c);
+  EXPECT_EQ(three[1], &b);
+  EXPECT_EQ(three[2], &a);
+}
+
+TEST(DrawListSort, SeparatedDepthsComeOutBackToFront) {
+  std::mt19937 random(5);
+  for (int n : {2, 3, 7, 8, 100, 1000, 4096}) {
+    std::vector<RenderItem> items(static_cast<size_t>(n));
+    std::vector<int32_t> depths(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) depths[static_cast<size_t>(i)] = i * 100 - 50000;
+    std::shuffle(depths.begin(), depths.end(), random);
+    std::vector<RenderItem*> list;
+    for (int i = 0; i < n; ++i) {
+      items[static_cast<size_t>(i)] = item(i % 3 ? 0 : kObjectFlagBase, depths[static_cast<size_t>(i)], 49);
+      list.push_back(&items[static_cast<size_t>(i)]);
+    }
+    sort_draw_list(list.data(), n);
+    for (int i = 1; i < n; ++i)
+      ASSERT_GT(list[static_cast<size_t>(i - 1)]->view_position.z, list[static_cast<size_t>(i)]->view_position.z) << n;
+  }
+}
+
+// ---- matrix concatenation ----
+
+TEST(MatrixConcat, TheIdentityKeepsBWithinOne) {
+  Matrix34 identity;
+  matrix_identity(&identity);
+  Matrix34 b;
+  matrix_identity(&b);
+  matrix_rotate_z(&b, 0x1234);
+  matrix_rotate_x(&b, 0x5678);
+  b.m[0][3] = 123456;
+  b.m[1][3] = -98765;
+  b.m[2][3] = 7;
+  Matrix34 out;
+  matrix_concat(&out, identity, b);
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 4; ++c) {
+      EXPECT_LE(out.m[r][c], b.m[r][c]) << r << c;
+      EXPECT_GE(out.m[r][c], b.m[r][c] - 1) << r << c;
+    }
+}
+
+TEST(MatrixConcat, AAfterB) {
+  // a turns x to y; b moves 1000 along x and turns y to z. a after b takes the origin to
+  // a(1000, 0, 0) = (0, 1000, 0) plus a's own move, x to y and y to z.
+  Matrix34 a, b, out;
+  matrix_identity(&a);
+  a.m[0][0] = a.m[1][1] = 0;
+  a.m[1][0] = kFixedOne30;
+  a.m[0][1] = -kFixedOne30;
+  a.m[2][3] = 5;
+  matrix_identity(&b);
+  b.m[1][1] = b.m[2][2] = 0;
+  b.m[2][1] = kFixedOne30;
+  b.m[1][2] = -kFixedOne30;
+  b.m[0][3] = 1000;
+  matrix_concat(&out, a, b);
+  const Vec3 x = matrix_column(out, 0), y = matrix_column(out, 1);
+  EXPECT_NEAR(x.y, kFixedOne30, 1);
+  EXPECT_EQ(x.x, 0);
+  EXPECT_NEAR(y.z, kFixedOne30, 1);
+  EXPECT_EQ(y.x, 0);
+  EXPECT_EQ(y.y, 0);
+  EXPECT_EQ(out.m[0][3], 0);
+  EXPECT_NEAR(out.m[1][3], 1000, 1);
+  EXPECT_EQ(out.m[2][3], 5);
+}
+
+}  // namespace
