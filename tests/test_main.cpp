@@ -1,0 +1,18 @@
+// The main of every test program. A program may run all its tests in one process, in any
+// order, so nothing one test leaves behind may reach another.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+int main(int argc, char** argv) {
+  // Headless, as the test presets run, unless the caller chose drivers: without a desktop SDL
+  // picks a GL driver whose own library leaks, which the sanitizer build reports.
+  setenv("SDL_VIDEODRIVER", "dummy", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  // A death test's child starts the program afresh and runs that test alone. Forked from this
+  // process instead, it would inherit what earlier tests left: an open window that takes the
+  // console text, SDL's threads, memory the leak checker counts. Set before the flags are
+  // read, so a command line can still choose otherwise.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
