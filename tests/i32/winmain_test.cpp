@@ -61,13 +61,11 @@ int fake_game_main(int argc, char** argv) {
 }
 
 TEST(WinMainRun, OpensTheWindowRunsMainAndEndsWithCodeZero) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(WinMain("a  b", fake_game_main), ::testing::ExitedWithCode(0),
               "argc=3 a b lit=1");
 }
 
 TEST(WinMainRun, TerminateEndsWithItsCode) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
         ensure_window();
