@@ -4,9 +4,11 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "i32/pcx.h"
+#include "i32/winmain.h"
 
 namespace {
 
@@ -170,6 +172,12 @@ TEST(PcxDecode, BadFilesAreRefused) {
       {"extents far beyond the data", pcx_file(header_of(65535, 65535, 65535), {0xFF, 1})},
       {"version 3", pcx_file(header_of(4, 1, 4, 3), {0xC4, 1})},
   };
+  // Refusals are said on the standard error stream only while no window takes the console
+  // text; another test of this program may have opened one, so it is set aside meanwhile.
+  struct WindowSetAside {
+    HWND window = std::exchange(g_main_window, 0);
+    ~WindowSetAside() { g_main_window = window; }
+  } set_aside;
   for (const Case& c : cases) {
     testing::internal::CaptureStderr();
     Decoded d = decode(c.file);
