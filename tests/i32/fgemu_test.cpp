@@ -303,12 +303,20 @@ TEST_F(FgPalette, SetDacsKeepsEntry255WhiteAndDetectsEightBitData) {
   graphics_mode();
   std::vector<uint8_t> rgb(96 * 3);
   for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<uint8_t>(i % 60);
+  // The first call of the process clears the entries it does not set. Other tests of this
+  // program set some, so that call is seen in a process of its own.
+  auto first_call = [&rgb] {
+    fg_setdacs(160, 95, rgb.data());
+    uint8_t entry[3];
+    fg_getdacs(159, 160, entry);
+    std::exit(entry[0] == 0 ? 3 : 4);
+  };
+  EXPECT_EXIT(first_call(), ::testing::ExitedWithCode(3), "");
   const int generation = g_palette_generation;
   fg_setdacs(160, 95, rgb.data());
   EXPECT_EQ(g_palette_generation, generation + 1);
   uint8_t dac[768];
   fg_getdacs(0, 256, dac);
-  EXPECT_EQ(dac[3 * 159], 0);  // cleared on the first call
   EXPECT_EQ(dac[3 * 160], rgb[0]);
   EXPECT_EQ(dac[3 * 254 + 2], rgb[94 * 3 + 2]);
   EXPECT_EQ(dac[3 * 255], 63);
