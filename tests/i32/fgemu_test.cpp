@@ -524,7 +524,8 @@ std::vector<uint8_t> tiny_pcx(uint8_t version) {
 }
 
 TEST_F(FgPcx, LoadsTheImageBufferIntoTheActiveBuffer) {
-  EXPECT_EQ(fg_loadpcx("", 0), 1);  // no image buffer
+  // No image buffer at start, seen in a process of its own: other tests of this program set one.
+  EXPECT_EXIT(std::exit(fg_loadpcx("", 0) == 1 ? 3 : 4), ::testing::ExitedWithCode(3), "");
   EXPECT_EXIT(fg_loadpcx("LOGO.PCX", 0), ::testing::ExitedWithCode(1),
               "fgemu/loadpcx\\(\\): named image not supported");
   std::vector<uint8_t> b(3 * 2, 9);
