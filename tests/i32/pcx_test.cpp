@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "i32/pcx.h"
 #include "i32/winmain.h"
+#include "tests/scratch_dir.h"
 
 namespace {
 
@@ -197,7 +199,10 @@ TEST(PcxDecode, BadFilesAreRefused) {
 }
 
 TEST(PcxLoad, FileLoaderReadsPaletteFromTheEndWhenAsked) {
-  std::string path = std::string(VORK_BINARY_DIR) + "/pcx_test_file.pcx";
+  // A folder of its own: another process may run this test at the same time.
+  const std::filesystem::path dir = make_scratch_dir("vork_pcx");
+  ASSERT_FALSE(dir.empty());
+  const std::string path = (dir / "test.pcx").string();
   Bytes file = pcx_file(header_of(3, 1, 4), {1, 2, 3, 0});
   FILE* f = std::fopen(path.c_str(), "wb");
   ASSERT_NE(f, nullptr);
@@ -223,7 +228,7 @@ TEST(PcxLoad, FileLoaderReadsPaletteFromTheEndWhenAsked) {
   v_PcxFree(&pcx);
 
   EXPECT_EQ(v_PcxLoad((path + ".missing").c_str(), &pcx, 1), 0);
-  std::remove(path.c_str());
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
