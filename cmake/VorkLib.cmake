@@ -21,7 +21,7 @@ endfunction()
 
 # One GoogleTest program per test folder: every .cpp in it and its subfolders.
 # Usage: vork_test(name DEPS lib1 lib2 ... [LABELS label ...]); scripts/test runs the label
-# "e2e" (whole-program runs) in the sanitizer build only.
+# "e2e" (runs of the real game program) in the sanitizer build only.
 function(vork_test name)
   cmake_parse_arguments(ARG "" "" "DEPS;LABELS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -43,4 +43,12 @@ function(vork_test name)
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     ${props}
     DISCOVERY_TIMEOUT 60)
+  # ctest runs each test in a process of its own; the program must also pass run whole, all its
+  # tests in one process, where what one test leaves behind can break another. Not the e2e
+  # program: each of its tests starts the real game anyway.
+  if(NOT "e2e" IN_LIST ARG_LABELS)
+    add_test(NAME ${name}.whole COMMAND ${name} --gtest_brief=1
+             WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${name}.whole PROPERTIES LABELS whole)
+  endif()
 endfunction()
