@@ -31,7 +31,9 @@ int main(int argc, char** argv) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   testing::InitGoogleTest(&argc, argv);
   const int result = RUN_ALL_TESTS();
-  std::error_code ec;
-  if (!run_dir.empty()) std::filesystem::remove_all(run_dir, ec);
+  if (!run_dir.empty()) {
+    std::error_code ec;  // a folder that will not go fails no test
+    std::filesystem::remove_all(run_dir, ec);
+  }
   return result;
 }
