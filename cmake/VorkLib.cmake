@@ -44,11 +44,11 @@ function(vork_test name)
     ${props}
     DISCOVERY_TIMEOUT 60)
   # ctest runs each test in a process of its own; the program must also pass run whole, all its
-  # tests in one process, where what one test leaves behind can break another. In a new order
-  # each time, at no cost; a failure's output names the seed that repeats it
-  # (--gtest_random_seed). Not the e2e program: each of its tests starts the real game anyway.
+  # tests in one process, where what one test leaves behind can break another. In the declared
+  # order, so a CI result repeats; try other orders by hand with --gtest_shuffle. Not the e2e
+  # program: each of its tests starts the real game anyway.
   if(NOT "e2e" IN_LIST ARG_LABELS)
-    add_test(NAME ${name}.whole COMMAND ${name} --gtest_shuffle
+    add_test(NAME ${name}.whole COMMAND ${name}
              WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     set_tests_properties(${name}.whole PROPERTIES LABELS whole)
   endif()
