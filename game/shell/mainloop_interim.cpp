@@ -11,6 +11,10 @@
 #include "startup.h"
 #include "world/craft.h"
 
+int32_t g_frame_ms = 100;
+int32_t g_tick_count = 0;
+int32_t g_hold = 0;
+
 namespace {
 
 // The listener at the origin, looking down the z axis (2.30 identity).
