@@ -105,7 +105,9 @@ RegionRecord* region_load(RegionRecord* region, int with_mission, int with_scrip
 // Frees the dead dynamic objects (or keeps them out of play for their respawn delay) and the
 // spent projectiles.
 void region_purge(RegionRecord* region, int allow_respawn);
-// Runs the 100-ms ticks outstanding on every object of the region.
+// Runs the 100-ms ticks outstanding on every object of the region. The ticks are counted
+// for the whole world and only the viewed region is aged, so wrecks in other regions wait at
+// their stage (neither detached nor freed) until their region is viewed.
 void region_age_objects(RegionRecord* region);
 // One destruction stage; the object is detached on reaching kObjectDetachStage.
 void object_advance_explosion(RenderItem* object);
