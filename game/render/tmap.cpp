@@ -110,7 +110,7 @@ bool edge_start(Edge& e, const ScreenVertex& a, const ScreenVertex& b, int y, bo
 }
 
 // Down one row: the x step, one pixel more when the remainder carries, and the terms with it.
-void edge_next(Edge& e, bool with_terms) {
+[[gnu::always_inline]] inline void edge_next(Edge& e, bool with_terms) {
   e.x += e.step;
   e.err += e.err_add;
   const bool carry = e.err >= e.den;
@@ -132,7 +132,8 @@ void edge_next(Edge& e, bool with_terms) {
 // span(row, left x, pixel count, terms at the left x). Left ends take the ceiling of the
 // crossing, right ends are exclusive, and the first row is ceil(top / 16): polygons that
 // share an edge neither overlap nor leave a gap.
-template <class Span>
+// Without terms (flat and untextured glow spans) the left edge carries only its x.
+template <bool WithTerms, class Span>
 void scan_edges(ScreenVertex** list, int top, int bottom, int count, uint8_t* const* rows, const Span& span) {
   if (!list || !rows || count < 1 || top < 0 || top >= count || bottom < 0 || bottom >= count) return;
   const int width = g_screen_width, height = g_screen_height;
@@ -143,7 +144,7 @@ void scan_edges(ScreenVertex** list, int top, int bottom, int count, uint8_t* co
     while (left.rows <= 0) {
       if (li == bottom) return;
       const int next = li + 1 == count ? 0 : li + 1;
-      edge_start(left, *list[li], *list[next], y, true);
+      edge_start(left, *list[li], *list[next], y, WithTerms);
       li = next;
     }
     while (right.rows <= 0) {
@@ -152,14 +153,18 @@ void scan_edges(ScreenVertex** list, int top, int bottom, int count, uint8_t* co
       edge_start(right, *list[ri], *list[next], y, false);
       ri = next;
     }
-    for (int n = left.rows < right.rows ? left.rows : right.rows; n > 0; --n, ++y) {
-      if (y >= 0 && y < height && right.x > left.x && left.x >= 0 && right.x <= width)
-        span(rows[y] + left.x, right.x - left.x, left.at);
-      edge_next(left, true);
-      edge_next(right, false);
-      --left.rows;
-      --right.rows;
+    // The rows down to the nearer edge end, on copies the compiler can hold in registers.
+    const int n = left.rows < right.rows ? left.rows : right.rows;
+    Edge l = left, r = right;
+    for (const int end = y + n; y < end; ++y) {
+      if (y >= 0 && y < height && r.x > l.x && l.x >= 0 && r.x <= width) span(rows[y] + l.x, r.x - l.x, l.at);
+      edge_next(l, WithTerms);
+      edge_next(r, false);
     }
+    left = l;
+    right = r;
+    left.rows -= n;
+    right.rows -= n;
   }
 }
 
@@ -404,15 +409,21 @@ void floor_divmod(int64_t num, int64_t den, int32_t* quotient, int64_t* remainde
 void tmap_scan(ScreenVertex** list, int top, int bottom, int count, const Bitmap* texture, uint8_t* const* rows,
                int flags, int colour, int level) {
   const Polygon p = polygon_for(texture, flags, colour, level, false);
-  scan_edges(list, top, bottom, count, rows,
-             [&p](uint8_t* dst, int n, const Terms& at) { subdivided_span(p, dst, n, at); });
+  if (p.mode == 0) {
+    const uint8_t value = p.table[p.level][p.colour];
+    scan_edges<false>(list, top, bottom, count, rows,
+                      [value](uint8_t* dst, int n, const Terms&) { span_fill(dst, n, value); });
+    return;
+  }
+  scan_edges<true>(list, top, bottom, count, rows,
+                   [&p](uint8_t* dst, int n, const Terms& at) { subdivided_span(p, dst, n, at); });
 }
 
 void tmap_scan_exact(ScreenVertex** list, int top, int bottom, int count, const Bitmap* texture,
                      uint8_t* const* rows, int flags, int colour, int level) {
   const Polygon p = polygon_for(texture, flags, colour, level, true);
-  scan_edges(list, top, bottom, count, rows,
-             [&p](uint8_t* dst, int n, const Terms& at) { exact_span(p, dst, n, at); });
+  scan_edges<true>(list, top, bottom, count, rows,
+                   [&p](uint8_t* dst, int n, const Terms& at) { exact_span(p, dst, n, at); });
 }
 
 void tmap_polygon(ScreenVertex** list, int count, const Bitmap* texture, uint8_t* const* rows, int32_t shade,
