@@ -550,15 +550,15 @@ TEST_F(Tmap, GouraudAndFogLevels) {
   struct Shape {
     const char* name;
     Polygon quad;
-    // How close to a level boundary an end may lie and still differ: w is 1.0 to 2.0 in
-    // 16.16, so its gradients, truncated to whole units, put the tilted quad's far side off
-    // by up to a few tenths of a level. The parallel quad has a constant w.
+    // How close to a level boundary an end may lie and still differ: the gradients are
+    // truncated to whole 16.16 units, which puts the tilted quad's far side off by a few
+    // hundredths of a level. The parallel quad has a constant w.
     double margin;
   };
   const Shape shapes[] = {
       {"screen-parallel", project({pt(-200, 100, 320), pt(-200, -100, 320), pt(200, -100, 320), pt(200, 100, 320)}),
        1.0 / 64},
-      {"tilted", project({pt(-200, 100, 320), pt(-200, -100, 320), pt(200, -100, 640), pt(200, 100, 640)}), 0.5},
+      {"tilted", project({pt(-200, 100, 320), pt(-200, -100, 320), pt(200, -100, 640), pt(200, 100, 640)}), 0.05},
   };
   struct Case {
     const char* name;
@@ -599,7 +599,7 @@ TEST_F(Tmap, GouraudAndFogLevels) {
             }
           }
         }
-        EXPECT_GT(ends, 100);
+        EXPECT_GT(ends, 300);
       }
     }
 }
