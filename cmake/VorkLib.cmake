@@ -21,12 +21,12 @@ endfunction()
 
 # One GoogleTest program per test folder: every .cpp in it and its subfolders.
 # Usage: vork_test(name DEPS lib1 lib2 ... [LABELS label ...]); scripts/test runs the label
-# "e2e" (whole-program runs) in the sanitizer build only.
+# "e2e" (runs of the real game program) in the sanitizer build only.
 function(vork_test name)
   cmake_parse_arguments(ARG "" "" "DEPS;LABELS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${name} ${srcs})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} vork_test_main GTest::gmock)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   # Test code itself needs no optimiser (the libraries under test keep theirs); it compiles
   # much faster without.
@@ -43,4 +43,13 @@ function(vork_test name)
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     ${props}
     DISCOVERY_TIMEOUT 60)
+  # ctest runs each test in a process of its own; the program must also pass run whole, all its
+  # tests in one process, where what one test leaves behind can break another. In the declared
+  # order, so a CI result repeats; try other orders by hand with --gtest_shuffle. Not the e2e
+  # program: each of its tests starts the real game anyway.
+  if(NOT "e2e" IN_LIST ARG_LABELS)
+    add_test(NAME ${name}.whole COMMAND ${name}
+             WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${name}.whole PROPERTIES LABELS whole)
+  endif()
 endfunction()

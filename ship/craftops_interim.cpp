@@ -1,10 +1,11 @@
-// Interim operations of the carried craft: what the engineering and the roster use of them.
+// Interim operations of the carried craft: what the engineering, the roster and the chief
+// engineer's duty check use of them.
 // A craft's loss marks it destroyed and damage to one of its systems is that system's own
 // damage. A launch leaves the bay when the craft is ready and crewed (pilots or a hijacker
 // in an interceptor, an assigned person or a hijacker in a shuttle), without the bay,
-// flight-deck, power and charge checks or the reports. The seat and crew lookups and a
-// shuttle's free cargo are the full rules. Replaced when the interceptor and shuttle
-// operations are built.
+// flight-deck, power and charge checks or the reports. The flight engineers keep their
+// posts (no shift plan). The seat and crew lookups and a shuttle's free cargo are the full
+// rules. Replaced when the interceptor and shuttle operations are built.
 #include <cstdio>
 
 #include "crew.h"
@@ -182,3 +183,5 @@ const char* PlayerShip::LaunchShuttle(int16_t n) {
   }
   return nullptr;
 }
+
+void PlayerShip::RotateFlightEngineers() {}

@@ -403,6 +403,8 @@ class Marine : public CrewMember {
   int Gear() const { return gear; }
   int Ammunition() const { return ammunition; }
   int Countdown() const { return countdown; }
+  // Active and counting down the minutes of its preparation.
+  bool IsPreparing() const { return IsActive() && countdown > 0; }
   int Supplies() const { return supplies; }
   void SetEquipment(int armour_rating, int weapon_rating, int gear_rating, int rounds,
                     int rations);

@@ -18,9 +18,6 @@
 
 namespace {
 
-constexpr int16_t kChiefEngineer = 1;
-constexpr int16_t kMedicalOfficer = 6;
-constexpr int16_t kResearchEngineer = 7;
 
 // Decks 0-3: the root corridor under the turbo shaft and the compartments of the deck.
 struct Deck {

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "checklist_interim.h"
+#include "reports.h"
 #include "crew.h"
 #include "databases.h"
 #include "errorlog.h"

@@ -16,7 +16,7 @@ struct CommandMessage;
 struct CheckEntry;
 template <class T>
 class LinkedList;
-using CommandList = LinkedList<CommandMessage>;
+using CommandList = LinkedList<CommandMessage>;  // reports.h
 using CheckList = LinkedList<CheckEntry>;
 
 constexpr int kPlayerImageSize = 24324;
@@ -28,6 +28,14 @@ constexpr int kPlayerChecksumSpan = 24316;   // bytes summed by the checksum (fi
 constexpr int kRosterSlots = 237;
 constexpr int kFirstOfficer = 0;             // 0 the commander, 1-8 the other officers
 constexpr int kOfficers = 9;
+constexpr int16_t kChiefEngineer = 1;
+constexpr int16_t kFlightOfficer = 2;
+constexpr int16_t kCommsOfficer = 3;
+constexpr int16_t kNavigationOfficer = 4;
+constexpr int16_t kCombatOfficer = 5;
+constexpr int16_t kMedicalOfficer = 6;
+constexpr int16_t kResearchEngineer = 7;
+constexpr int16_t kTacticalOfficer = 8;
 constexpr int kFirstPilot = 9;
 constexpr int kPilots = 8;
 constexpr int kFirstSystemEngineer = 17;
@@ -123,20 +131,8 @@ class PlayerShip {
   // (once, at shutdown).
   int16_t LoadDatabases(int library);
   static void FreeDatabases();
-  void RecalcStorageSpace();
-  void TakeStorageSpace(int16_t code, int16_t n);
-  void AddCheck(int16_t message);
   // Loads the player-record files of the current profile slot: 0 loaded, 1 failed.
   int LoadCurrent();
-  void AddCheckFor(int16_t message, int16_t argument);
-  int IsCheckedFor(int16_t message, int16_t argument);
-  void RemoveCheckFor(int16_t message, int16_t argument);
-  int IsChecked(int16_t message) { return IsCheckedFor(message, 0); }
-  void RemoveCheck(int16_t message) { RemoveCheckFor(message, 0); }
-  // Officer reports to the command list: MESSAGE row m from a roster slot; the formatted
-  // one is row f's text with row m's text in it.
-  void PostCommand(int16_t officer, int16_t m);
-  void PostCommandFormatted(int16_t officer, int16_t m, int16_t f);
   // The carried craft's losses and system damage (n 0-3, s the craft's system index).
   void DestroyInterceptor(int16_t n);
   void DamageInterceptorSystem(int16_t n, int16_t s, int amount);
@@ -156,9 +152,82 @@ class PlayerShip {
   int16_t FindAtvCrew(int16_t atv, int16_t k) const;
   // Free cargo weight of shuttle n; negative when overloaded.
   int16_t ShuttleFreeCargo(int16_t n) const;
+  // The flight engineers' shift plan.
+  void RotateFlightEngineers();
+
+  // ---- Stores ----
+  // Item codes: 0-340 stores, 341-349 the officers, 350-357 the crew categories (pilots,
+  // system and flight engineers, medics, marines, guests, prisoners, intruders). A code
+  // outside 0-357 (kNoItem among them) counts 0 and nothing is added or taken.
   uint16_t ItemCount(int16_t code) const;
-  // Adds n of a store item (removes for n < 0): what did not fit or was missing.
-  int AddItems(int16_t code, int n);
+  // Adds n (removes for n < 0) within the space of the item's location: what did not fit
+  // (positive) or was missing (negative). Person codes bring inactive persons aboard.
+  int AddItems(int16_t code, int16_t n);
+  // What AddItems would return, changing nothing.
+  int ItemOverflow(int16_t code, int16_t n) const;
+  // Free space of storage location 0-3; 0 for any other.
+  uint16_t StorageSpace(int16_t location) const;
+  // Rebuilds the free space of the four locations and of the pad from the counts.
+  void RecalcStorageSpace();
+  // Lowers the free space of the code's location (0-3) by n x weight, down to 0 at most.
+  void TakeStorageSpace(int16_t code, int n);
+  // The transporter pad (codes 0-340): as the stores, within the pad's space.
+  int AddTransporterItems(int16_t code, int16_t n);
+  int TransporterOverflow(int16_t code, int16_t n) const;
+  void TakeTransporterSpace(int16_t code, int n);
+  uint16_t TransporterItemCount(int16_t code) const;
+  uint16_t TransporterSpace() const { return pad_space; }
+  // Refills a launcher (0-19), mine (0-9) or probe (0-9) slot from the stores after a
+  // launch; a slot that cannot be refilled is emptied.
+  void ReloadWeaponSlot(int16_t slot);
+  void ReloadMineSlot(int16_t slot);
+  void ReloadProbeSlot(int16_t slot);
+  void MarkProbeLaunched(int16_t slot);
+  // The worth of everything owned: stores, craft cargo, drone minerals and the pad.
+  int32_t InventoryValue() const;
+  // Adds violations (removes for n < 0); each costs career points while any are left.
+  void AddViolations(int16_t n);
+  // 10 when the violations bring a court martial, else 0.
+  int16_t CheckCourtMartial();
+
+  // ---- Officer reports ----
+  // The command list. A report is MESSAGE row m from a roster slot; the formatted one shows
+  // row f's text with row m's text in it and plays both voices; a pilot's report (pilot
+  // 0-7) plays the row's voice made for that pilot. Texts are cut to 127 characters.
+  void PostCommand(int16_t officer, int16_t m);
+  void PostCommandFormatted(int16_t officer, int16_t m, int16_t f);
+  void PostPilotReport(int16_t pilot, int16_t m);
+  void PrependPilotReport(int16_t pilot, int16_t m);
+  // Rewinds the list's cursor: the Current* operations then read its first entry, and the
+  // drop moves the cursor on. Nothing else may walk the list in between.
+  int CommandCount();
+  int16_t CurrentCommandSource() const;
+  const char* CurrentCommandTitle() const;   // the entry's text
+  const char* CurrentCommandText() const;    // its voice
+  const char* CurrentCommandDetail() const;  // its second voice
+  void DropCurrentCommand();
+  // The check list: standing reports already given, by MESSAGE row and argument.
+  int IsCheckedFor(int16_t message, int16_t argument) const;
+  void AddCheckFor(int16_t message, int16_t argument);
+  void RemoveCheckFor(int16_t message, int16_t argument);
+  int IsChecked(int16_t message) const { return IsCheckedFor(message, 0); }
+  void AddCheck(int16_t message) { AddCheckFor(message, 0); }
+  void RemoveCheck(int16_t message) { RemoveCheckFor(message, 0); }
+  // Reports row m once until it is cleared.
+  void ReportOnce(int16_t officer, int16_t m);
+  void ClearReport(int16_t m);
+  // The game minute's duty checks of the eight officers, and the shift plans they run.
+  void OfficerDutyChecks();
+  void RotateMedics();
+  void RotateSystemEngineers();
+  void RotateMarines();
+  // The career log of the current profile slot. A day header starts the log; an event is
+  // added to an existing log, after a new day header when there is none yet. A log that
+  // cannot be opened is skipped.
+  void LogDayHeader();
+  void LogEvent(const char* heading, const char* text);
+  // The current command entry, headed by its reporter's title.
+  void LogCurrentCommand();
 
   // ---- Roster ----
   // The per-slot operations do nothing, or give the neutral value named, for slot 255 (and

@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr int16_t kMedicalOfficer = 6;
 constexpr int16_t kCloneCompleted = 428;
 constexpr int16_t kCloningSuspended = 429;
 // Below this allocation the cloning facility stops.

@@ -12,7 +12,6 @@
 uint8_t g_swap_model = 0;
 
 namespace {
-constexpr int16_t kChiefEngineer = 1;
 constexpr int kLastSystemEngineer = kFirstSystemEngineer + kTradeGroupSize - 1;
 }  // namespace
 

@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr int16_t kCombatOfficer = 5;
 constexpr int16_t kCraftStolenReport = 401;
 // With the combat officer on station the marines are ready this many times sooner.
 constexpr int kCombatOfficerHurry = 5;

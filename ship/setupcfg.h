@@ -5,6 +5,9 @@
 constexpr int kSettingsWords = 33;
 constexpr int kSetupCfgBytes = 2 * kSettingsWords;
 
+// Word 13: the current profile slot 0-9 (99 none); its files and career log are used.
+constexpr int kSettingProfileSlot = 13;
+
 // Word 15: the exit-option bits.
 constexpr int kSettingExitBits = 15;
 constexpr uint16_t kExitLaunchFromStation = 0x0001;  // launch at the next flight frame

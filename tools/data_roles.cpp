@@ -343,6 +343,13 @@ void RoleChecker::check_messages() {
       fail(messages_, row(kSystemReportMessage[s]),
            "reports on ship system " + std::to_string(s) + ": its text must name it (" + name + ")");
   }
+  // The chief engineer's reports on a system show its name in place of their one "%s".
+  for (int m = kReportDamaged; m <= kReportRepaired; ++m) {
+    const std::string text = messages_.text(m, "text");
+    const size_t at = text.find("%s");
+    if (at == std::string::npos || text.find("%s", at + 2) != std::string::npos)
+      fail(messages_, row(m), "the chief engineer's report on a system shows its name in place of one %s");
+  }
   struct Report {
     int first, last, step;  // the rows first, first + step, ... last
     long long item;         // the item they report on

@@ -237,7 +237,6 @@ TEST(HostDisplay, PaletteFillAndCopyStayInsideTheImage) {
 
 // Whatever runs at exit may still use the display, however early it was registered.
 TEST(HostDisplayDeathTest, OutlivesWhatRunsAtExit) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
         std::atexit([] {
@@ -272,7 +271,6 @@ TEST(HostText, DrawsInsideOneCell) {
 }
 
 TEST(HostText, MissingFontDrawsNothingAndDoesNotCrash) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
         setenv("VORK_CONSOLE_FONT", "no-such-font.ttf", 1);

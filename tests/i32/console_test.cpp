@@ -161,7 +161,6 @@ TEST_F(Console, LineInputIsBoundedAndEdits) {
 }
 
 TEST(ConsoleBeforeTheWindow, WritesToTheStreamsAndFailsWithABox) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
         i_fprintf(stderr, "plain %s\n", "text");

@@ -57,7 +57,6 @@ int count(int colour) {
 }
 
 TEST_F(FgColour, OutOfRangeColoursBecomeZero) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(std::exit(fg_getcolor()), ::testing::ExitedWithCode(46), "");  // at start
   struct {
     int set, get;
@@ -176,7 +175,6 @@ TEST_F(FgVirtualBuffers, EraseAndCopyStayInsideTheBuffer) {
   EXPECT_EQ(memory[6], 4);
   EXPECT_EQ(memory[9], 14);
   EXPECT_EQ(memory[12], 21);
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(copy_to_vb(source.data(), -1, 10, 2), ::testing::ExitedWithCode(1),
               "fgemu/copy_to_vb\\(\\): display as target not implemented");
 }
@@ -208,7 +206,6 @@ TEST_F(FgVirtualBuffers, PasteShowsTheBlockWithItsBottomRowOnY) {
   EXPECT_EQ(640 * 480 - count(0), 20 * 10);
   EXPECT_EQ(host_display_pixel(0, 479), memory[329 * kW + 300]);
   fg_vbclose();
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(fg_vbpaste(0, 1, 0, 1, 0, 0), ::testing::ExitedWithCode(1),
               "fgemu/copy_to_vb\\(\\): display as source");
 }
@@ -284,7 +281,6 @@ TEST_F(FgImages, InvertReversesRowsOfAnyLength) {
 }
 
 TEST_F(FgImages, WithoutTheWorkSurfaceTransfersAreFatal) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
   uint8_t b[4] = {};
   EXPECT_EXIT(fg_putimage(b, 2, 2), ::testing::ExitedWithCode(1), "fgemu/putimage\\(\\): no bufDC!");
   EXPECT_EXIT(fg_getimage(b, 2, 2), ::testing::ExitedWithCode(1), "fgemu/getimage\\(\\): no bufDC!");
@@ -293,7 +289,6 @@ TEST_F(FgImages, WithoutTheWorkSurfaceTransfersAreFatal) {
 }
 
 TEST_F(FgImages, ImageBufferKeepsACopy) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(std::exit(fg_imagebuf_data() ? 4 : 3), ::testing::ExitedWithCode(3), "");  // none at start
   const uint8_t data[3] = {1, 2, 3};
   fg_imagebuf(data, 3);
@@ -308,12 +303,20 @@ TEST_F(FgPalette, SetDacsKeepsEntry255WhiteAndDetectsEightBitData) {
   graphics_mode();
   std::vector<uint8_t> rgb(96 * 3);
   for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<uint8_t>(i % 60);
+  // The first call of the process clears the entries it does not set. Other tests of this
+  // program set some, so that call is seen in a process of its own.
+  auto first_call = [&rgb] {
+    fg_setdacs(160, 95, rgb.data());
+    uint8_t entry[3];
+    fg_getdacs(159, 160, entry);
+    std::exit(entry[0] == 0 ? 3 : 4);
+  };
+  EXPECT_EXIT(first_call(), ::testing::ExitedWithCode(3), "");
   const int generation = g_palette_generation;
   fg_setdacs(160, 95, rgb.data());
   EXPECT_EQ(g_palette_generation, generation + 1);
   uint8_t dac[768];
   fg_getdacs(0, 256, dac);
-  EXPECT_EQ(dac[3 * 159], 0);  // cleared on the first call
   EXPECT_EQ(dac[3 * 160], rgb[0]);
   EXPECT_EQ(dac[3 * 254 + 2], rgb[94 * 3 + 2]);
   EXPECT_EQ(dac[3 * 255], 63);
@@ -521,8 +524,8 @@ std::vector<uint8_t> tiny_pcx(uint8_t version) {
 }
 
 TEST_F(FgPcx, LoadsTheImageBufferIntoTheActiveBuffer) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EQ(fg_loadpcx("", 0), 1);  // no image buffer
+  // No image buffer at start, seen in a process of its own: other tests of this program set one.
+  EXPECT_EXIT(std::exit(fg_loadpcx("", 0) == 1 ? 3 : 4), ::testing::ExitedWithCode(3), "");
   EXPECT_EXIT(fg_loadpcx("LOGO.PCX", 0), ::testing::ExitedWithCode(1),
               "fgemu/loadpcx\\(\\): named image not supported");
   std::vector<uint8_t> b(3 * 2, 9);

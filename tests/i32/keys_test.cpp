@@ -81,7 +81,6 @@ TEST_F(Keys, EveryPressFillsBothQueues) {
 // The F4 press arrived (full screen, or a desktop that does not take it): one Alt+F4 key,
 // and the close request that may follow is not a second one.
 TEST_F(Keys, AltF4DoesNotCloseTheWindow) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
   auto run = [] {
     push_key(SDL_SCANCODE_LALT, true, KMOD_LALT);
     push_key(SDL_SCANCODE_F4, true, KMOD_LALT);
@@ -102,7 +101,6 @@ TEST_F(Keys, AltF4DoesNotCloseTheWindow) {
 // A taken close would end the process with code 0 inside the pump, so the run goes in a
 // child process that reports its findings by its own exit code.
 TEST_F(Keys, AltDownThenCloseWithoutF4IsTheAltF4Key) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
   auto run = [] {
     push_key(SDL_SCANCODE_LALT, true, KMOD_LALT);
     push_window_close();
@@ -117,7 +115,6 @@ TEST_F(Keys, AltDownThenCloseWithoutF4IsTheAltF4Key) {
 }
 
 TEST_F(Keys, TheCloseBoxEndsTheProcessWithCodeZeroAtTheNextPump) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
         push_window_close();

@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "i32/pcx.h"
+#include "i32/winmain.h"
+#include "tests/scratch_dir.h"
 
 namespace {
 
@@ -170,6 +174,12 @@ TEST(PcxDecode, BadFilesAreRefused) {
       {"extents far beyond the data", pcx_file(header_of(65535, 65535, 65535), {0xFF, 1})},
       {"version 3", pcx_file(header_of(4, 1, 4, 3), {0xC4, 1})},
   };
+  // Refusals are said on the standard error stream only while no window takes the console
+  // text; another test of this program may have opened one, so it is set aside meanwhile.
+  struct WindowSetAside {
+    HWND window = std::exchange(g_main_window, 0);
+    ~WindowSetAside() { g_main_window = window; }
+  } set_aside;
   for (const Case& c : cases) {
     testing::internal::CaptureStderr();
     Decoded d = decode(c.file);
@@ -189,7 +199,10 @@ TEST(PcxDecode, BadFilesAreRefused) {
 }
 
 TEST(PcxLoad, FileLoaderReadsPaletteFromTheEndWhenAsked) {
-  std::string path = std::string(VORK_BINARY_DIR) + "/pcx_test_file.pcx";
+  // A folder of its own: another process may run this test at the same time.
+  const std::filesystem::path dir = make_scratch_dir("vork_pcx");
+  ASSERT_FALSE(dir.empty());
+  const std::string path = (dir / "test.pcx").string();
   Bytes file = pcx_file(header_of(3, 1, 4), {1, 2, 3, 0});
   FILE* f = std::fopen(path.c_str(), "wb");
   ASSERT_NE(f, nullptr);
@@ -215,7 +228,7 @@ TEST(PcxLoad, FileLoaderReadsPaletteFromTheEndWhenAsked) {
   v_PcxFree(&pcx);
 
   EXPECT_EQ(v_PcxLoad((path + ".missing").c_str(), &pcx, 1), 0);
-  std::remove(path.c_str());
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

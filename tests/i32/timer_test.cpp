@@ -46,7 +46,6 @@ TEST_F(Timer, AClockThatMovedBetweenChecksPassesEvenIfTheSleepDidNot) {
 }
 
 TEST_F(Timer, AStuckClockIsFatal) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
   g_clock_stuck = true;
   for (int call = 1; call <= 100; ++call) t_GetTimer();  // the first hundred never check
   EXPECT_EXIT(t_GetTimer(), ::testing::ExitedWithCode(1),

@@ -61,7 +61,6 @@ TEST(ModeList, NodesCarryTheirDescriptionsAndKinds) {
 }
 
 TEST(ModeList, SmallDesktopsEndTheProgram) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
   v_SetDesktopForTest(600, 480, 32, 0);
   EXPECT_EXIT(v_GetCapList(), ::testing::ExitedWithCode(1),
               "mimimum horizontal resolution \\(640\\) not supported by display");
@@ -74,7 +73,6 @@ TEST(ModeList, SmallDesktopsEndTheProgram) {
 }
 
 TEST(InitVideo, UnknownModeIsFatal) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
   ensure_window();
   v_SetDesktopForTest(1024, 768, 32, 1);
   EXPECT_EXIT(v_InitVideo(14), ::testing::ExitedWithCode(1),
@@ -135,7 +133,6 @@ TEST(InitVideo, FullScreenModeCoversTheDesktopWithTheModeGeometry) {
 // ---- Locks, swaps and the picture that reaches the window --------------------------------
 
 TEST(SurfaceLock, RefusesWhatItCannotLock) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
   v_SurfaceDesc d{};
   EXPECT_EQ(v_SurfaceLock(nullptr), 0);
   // Before any mode there is no back buffer: seen in a process of its own, as other tests of
@@ -454,7 +451,6 @@ TEST(ErrorText, NamesKnownCodesWithoutPrefix) {
   EXPECT_STREQ(v_GetDXErrorText(0x88760000u + 570), "HWNDSUBCLASSED");
   EXPECT_STREQ(v_GetDXErrorText(0x88760000u + 717), "EXECUTE_CLIPPED_FAILED");
   EXPECT_STREQ(v_GetDXErrorText(0x12345678u), "UNKNOWN DD ERROR");
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(v_ddFail("DD SetPalette failed", 0x88760000u + 225), ::testing::ExitedWithCode(1),
               "FATAL ERROR, ZVE: DD SetPalette failed: NOEXCLUSIVEMODE");
 }

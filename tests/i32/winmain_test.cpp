@@ -61,13 +61,11 @@ int fake_game_main(int argc, char** argv) {
 }
 
 TEST(WinMainRun, OpensTheWindowRunsMainAndEndsWithCodeZero) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(WinMain("a  b", fake_game_main), ::testing::ExitedWithCode(0),
               "argc=3 a b lit=1");
 }
 
 TEST(WinMainRun, TerminateEndsWithItsCode) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
         ensure_window();
@@ -88,7 +86,8 @@ TEST(WinMainRun, WindowState) {
   EXPECT_EQ(i_WindowProc(g_main_window, WM_QUERYNEWPALETTE, 0, 0), 0);
   EXPECT_EQ(i_WindowProc(g_main_window, WM_PALETTECHANGED, g_main_window, 0), 0);
   EXPECT_EQ(i_WindowProc(g_main_window, WM_ERASEBKGND, 0, 0), 1);
-  static int redraws = 0;
+  static int redraws;
+  redraws = 0;  // again on each repeat of the test
   i_RegisterRedrawCallback([] { ++redraws; });
   i_WindowProc(g_main_window, WM_PAINT, 0, 0);
   i_RegisterRedrawCallback(nullptr);

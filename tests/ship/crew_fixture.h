@@ -79,6 +79,23 @@ class CrewWorld : public ::testing::Test {
     return p;
   }
 
+  // A person of class P (an Open<...>) in place of the ship's own in a roster slot: active,
+  // in a compartment, on a post, with the fatigue and life given. The ship owns it.
+  template <class P>
+  P* ReplacePerson(int16_t slot, int16_t room, int16_t post, int fatigue = 0, int life = 100) {
+    CrewMember*& place = ship->roster[slot];
+    if (place->Location()) place->Location()->RemovePerson(place);
+    delete place;
+    auto* p = new P;
+    place = p;
+    p->CrewMember::Activate(slot);
+    p->PlaceIn(Room(room));
+    p->SetPost(post);
+    p->fatigue = static_cast<int8_t>(fatigue);
+    p->life = static_cast<int8_t>(life);
+    return p;
+  }
+
   uint16_t Stock(int item) const { return ship->item_counts[item]; }
 
   // A system under repair from one condition to another in a number of steps.

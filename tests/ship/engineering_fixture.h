@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "crew_fixture.h"
-#include "ship/checklist_interim.h"
+#include "ship/reports.h"
 #include "ship/engineering.h"
 
 class ShipWorld : public CrewWorld {

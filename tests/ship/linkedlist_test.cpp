@@ -176,6 +176,7 @@ struct ListItemDelete<Node> {
 };
 
 TEST_F(ListTest, OwningListUsesTheItemsOwnDeletion) {
+  Node::destroyed = 0;
   {
     LinkedList<Node> list;
     list.Append(new Node);

@@ -10,7 +10,7 @@
 #include "host/crt.h"
 #include "idx_fixture.h"
 #include "image_diff.h"
-#include "ship/checklist_interim.h"
+#include "ship/reports.h"
 #include "ship/crew.h"
 #include "ship/databases.h"
 #include "ship/playership.h"

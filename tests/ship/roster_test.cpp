@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "crew_fixture.h"
-#include "ship/checklist_interim.h"
+#include "ship/reports.h"
 #include "ship/shipdraw.h"
 
 namespace {

@@ -81,7 +81,6 @@ TEST_F(InWorkDir, ErrorLogAppendsAndStartsAfreshWhenTooLarge) {
 }
 
 TEST(ErrorLogDeathTest, DefaultFatalExitPrintsAndExitsWithOne) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(ship_frontend_fatal("Could not access font file"), ::testing::ExitedWithCode(1),
               "FATAL ERROR, FRONTEND: Could not access font file");
 }

@@ -1,5 +1,6 @@
 // A new ship on the starter tables: everything its restock puts in store fits each storage
-// location with room to spare, for a new commander and for the arena's.
+// location with room to spare, for a new commander and for the arena's, and its free space
+// is exactly what the restock leaves.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -29,7 +30,15 @@ TEST_F(StarterStores, ANewShipFitsEveryStorageLocationWithRoomToTrade) {
     auto p = std::make_unique<PlayerShip>();
     p->NewCareer(slot);
     if (slot == 33) p->assignment = 21;
+    // Each location's free space is its capacity less the weight of the new ship's stores.
+    int expected[kStorageLocations] = {capacity[0], capacity[1], capacity[2], capacity[3]};
+    for (int code = 0; code < kItemRows; ++code) {
+      const ItemInfo& item = g_items_idx[code];
+      if (item.StorageLocation() < kStorageLocations)
+        expected[item.StorageLocation()] -= item.Restock() * item.Weight();
+    }
     for (int loc = 0; loc < kStorageLocations; ++loc) {
+      EXPECT_EQ(p->StorageSpace(static_cast<int16_t>(loc)), expected[loc]) << "slot " << slot << " location " << loc;
       // Free space is unsigned: an overfull location wraps to a huge value.
       EXPECT_LE(p->storage_space[loc], capacity[loc]) << "slot " << slot << " location " << loc;
       EXPECT_GE(p->storage_space[loc], capacity[loc] / 4) << "slot " << slot << " location " << loc;

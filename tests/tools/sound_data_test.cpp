@@ -8,6 +8,7 @@
 
 #include "host/sound.h"
 #include "i32/mfs.h"
+#include "tests/scratch_dir.h"
 #include "tools/sound_data.h"
 #include "tools/speech.h"
 
@@ -91,10 +92,8 @@ namespace {
 class SoundFolder : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::path(::testing::TempDir()) /
-           ("vork_sounds_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
+    dir_ = make_scratch_dir("vork_sounds");
+    ASSERT_FALSE(dir_.empty());
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
   void put(const std::string& file, const std::string& text) { std::ofstream(dir_ / file) << text; }

@@ -287,7 +287,6 @@ TEST(BitmapDeathTest, AFailedAllocationEndsThroughOutOfMemory) {
   GTEST_SKIP() << "the address sanitizer's operator new ends the program itself";
 #endif
 #endif
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(bitmap_create(1 << 30, 1 << 30, "huge", 0), ::testing::ExitedWithCode(10),
               "Memory allocation failed at bitmap, line [0-9]+");
 }

@@ -38,7 +38,6 @@ class GfxLinks : public ::testing::Test {
 
 // Seen in a process of its own: other tests of this program set the graphics mode.
 TEST_F(GfxLinks, NoFrameIsPresentedBeforeTheGraphicsMode) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
   auto first_frame = [] {
     open_window();
     std::vector<uint8_t> frame(640 * 480, 3);

@@ -23,6 +23,7 @@ struct TestFace {
 struct Point {
   int32_t x, y, z;
   int32_t u = 0, v = 0, shade = 0;
+  uint16_t shade2 = 0;
 };
 
 // The view of the tests: focal length 100, y_clip = 2y, centre (160, 120).
@@ -48,6 +49,7 @@ class Clipper : public ::testing::Test {
       v.u = points[i].u;
       v.v = points[i].v;
       v.shade = points[i].shade;
+      v.shade2 = points[i].shade2;
     }
     return g_screen_vertices;
   }
@@ -59,6 +61,7 @@ constexpr int kNew = -1;
 struct Out {
   int from;
   int32_t x = 0, y = 0, y_clip = 0, z = 0, u = 0, v = 0, shade = 0;
+  uint16_t shade2 = 0;
 };
 
 struct PolygonCase {
@@ -75,10 +78,16 @@ TEST_F(Clipper, PolygonCases) {
       // The near pass turns the triangle into a quad; the two side passes, with nothing to
       // cut, each start the list one vertex later.
       {"one vertex behind the near plane",
-       {{-4, 0, 100, 0, 0, 16 * one}, {4, 0, 100, 64 * one, 0, 32 * one}, {0, 0, -100, 0, 64 * one, 48 * one}},
+       {{-4, 0, 100, 0, 0, 16 * one, 1000},
+        {4, 0, 100, 64 * one, 0, 32 * one, 3000},
+        {0, 0, -100, 0, 64 * one, 48 * one, 20000}},
        {0, 1, 2},
        kFaceShaded | kFaceTextured,
-       {{kNew, -2, 0, 0, 8, 0, 1929380, 2013266}, {0}, {1}, {kNew, 2, 0, 0, 8, 2264924, 1929380, 2579497}}},
+       // Both shades too: shade2 20000 + (1000 - 20000) x 108 / 200 = 9740, and 10820.
+       {{kNew, -2, 0, 0, 8, 0, 1929380, 2013266, 9740},
+        {0},
+        {1},
+        {kNew, 2, 0, 0, 8, 2264924, 1929380, 2579497, 10820}}},
       {"an edge from above the top to below the bottom, top crossing first",
        {{0, 100, 100, 16 * one}, {0, -100, 100, 80 * one}, {50, 0, 100, 48 * one}},
        {0, 1, 2},
@@ -143,6 +152,7 @@ TEST_F(Clipper, PolygonCases) {
       }
       if (c.flags & kFaceShaded) {
         EXPECT_EQ(got.shade, e.shade);
+        EXPECT_EQ(got.shade2, e.shade2);
       }
       EXPECT_TRUE(got.state & kVertexProjected);
     }

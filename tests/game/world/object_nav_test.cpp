@@ -15,7 +15,10 @@ namespace {
 // T below B, and the closed region C.
 enum Region { kNul, kA, kB, kS, kC, kT, kRegions };
 // The objects a case names.
-enum Obj { kNone, kSelf, kJumpA, kJumpB, kEntryS, kEntryT, kEntryC, kLiveHere, kDeadHere, kInB, kOnS, kObjs };
+enum Obj {
+  kNone, kSelf, kJumpA, kJumpB, kEntryS, kEntryT, kEntryC,
+  kLiveHere, kDeadHere, kVanishingHere, kInB, kOnS, kObjs
+};
 
 class NextNav : public ::testing::Test {
  protected:
@@ -46,10 +49,13 @@ class NextNav : public ::testing::Test {
     place(kEntryS, kS);
     place(kEntryT, kT);
     place(kEntryC, kC);
-    for (Obj o : {kLiveHere, kDeadHere, kInB, kOnS}) dynamics_[o].flags = kObjectFlagBase | kObjectFlagDynamic;
+    for (Obj o : {kLiveHere, kDeadHere, kVanishingHere, kInB, kOnS})
+      dynamics_[o].flags = kObjectFlagBase | kObjectFlagDynamic;
     place(kLiveHere, kA);
     place(kDeadHere, kA);
     dynamics_[kDeadHere].state = 5;
+    place(kVanishingHere, kA);
+    dynamics_[kVanishingHere].state = kObjectVanished;
     place(kInB, kB);
     place(kOnS, kS);
     g_regions = regions_;
@@ -111,6 +117,7 @@ TEST_F(NextNav, EachBranchOfTheSearch) {
       {"a cached navigation object stays", kA, kB, -1, kNone, 0, kEntryC, kEntryC, kEntryC, false},
       {"a live target here", kA, -1, -1, kLiveHere, 0, kJumpA, kLiveHere, kNone, false},
       {"a dead target here", kA, -1, -1, kDeadHere, 0, kNone, kSelf, kNone, false},
+      {"a vanishing target here", kA, -1, -1, kVanishingHere, 0, kJumpA, kVanishingHere, kNone, false},
       {"a target in the next region", kA, -1, -1, kInB, 0, kNone, kJumpA, kJumpA, false},
       {"a target on the surface below", kA, -1, -1, kOnS, kClassFlagSpins, kNone, kEntryS, kEntryS, false},
       {"a class that cannot go down is halted", kA, -1, -1, kOnS, 0, kNone, kNone, kNone, true},

@@ -1,0 +1,65 @@
+// The commander's career log "<home>\SAVE\PLAYER<slot>.LOG": a sequence of NUL-ended texts
+// that only grows. A day header is "[date]"; an event is "    time - heading" and
+// "    text"; each entry is closed by the text " ". The player-record screens read it.
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "datetext.h"
+#include "host/hostfile.h"
+#include "inifile.h"
+#include "playership.h"
+#include "setupcfg.h"
+
+namespace {
+
+using LogFile = std::unique_ptr<FILE, HostFileCloser>;
+
+// The log of the current profile slot; empty before the home directory is known.
+std::string log_path() {
+  if (!g_home_dir) return {};
+  return std::string(g_home_dir) + "\\SAVE\\PLAYER" +
+         std::to_string(g_settings[kSettingProfileSlot]) + ".LOG";
+}
+
+void put_text(FILE* f, const std::string& text) { std::fwrite(text.c_str(), 1, text.size() + 1, f); }
+
+void close_entry(FILE* f) { put_text(f, " "); }
+
+// The log opened for appending without being created: the events never start a log of
+// their own, a day header does.
+LogFile open_existing(const std::string& path) {
+  LogFile f(host_fopen(path, "r+b"));
+  if (f && std::fseek(f.get(), 0, SEEK_END) != 0) f.reset();
+  return f;
+}
+
+}  // namespace
+
+void PlayerShip::LogDayHeader() {
+  const std::string path = log_path();
+  if (path.empty()) return;
+  LogFile f(host_fopen(path, "ab"));
+  if (!f) return;
+  put_text(f.get(), std::string("[") + date_text(static_cast<uint32_t>(clock)) + "]");
+  close_entry(f.get());
+}
+
+void PlayerShip::LogEvent(const char* heading, const char* text) {
+  const std::string path = log_path();
+  if (path.empty()) return;
+  LogFile f = open_existing(path);
+  if (!f) {
+    LogDayHeader();
+    f = open_existing(path);
+    if (!f) return;
+  }
+  put_text(f.get(), std::string("    ") + time_text(static_cast<uint32_t>(clock)) + " - " +
+                        (heading ? heading : ""));
+  put_text(f.get(), std::string("    ") + (text ? text : ""));
+  close_entry(f.get());
+}
+
+void PlayerShip::LogCurrentCommand() {
+  LogEvent(PersonTitle(CurrentCommandSource()), CurrentCommandTitle());
+}
