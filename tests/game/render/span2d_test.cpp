@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -155,7 +156,7 @@ TEST(RleDecode, GoodAndMalformedRuns) {
     SCOPED_TRACE(c.name);
     // A copy exactly as long as the data, so that a read past it is a heap overflow.
     std::unique_ptr<uint8_t[]> src(new uint8_t[c.data.size() + 1]);
-    std::memcpy(src.get(), c.data.data(), c.data.size());
+    std::copy(c.data.begin(), c.data.end(), src.get());
     for (int transparent = 0; transparent < 2; ++transparent) {
       std::vector<uint8_t> dst(c.size + kGuard, E);
       (transparent ? rle_decode_transparent : rle_decode)(dst.data(), dst.data() + c.size, src.get(),
