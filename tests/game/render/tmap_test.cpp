@@ -554,11 +554,16 @@ TEST_F(Tmap, GouraudAndFogLevels) {
     // truncated to whole 16.16 units, which puts the tilted quad's far side off by a few
     // hundredths of a level. The parallel quad has a constant w.
     double margin;
+    int min_ends;  // span ends clear of that margin, at least
   };
   const Shape shapes[] = {
       {"screen-parallel", project({pt(-200, 100, 320), pt(-200, -100, 320), pt(200, -100, 320), pt(200, 100, 320)}),
-       1.0 / 64},
-      {"tilted", project({pt(-200, 100, 320), pt(-200, -100, 320), pt(200, -100, 640), pt(200, 100, 640)}), 0.05},
+       1.0 / 64, 300},
+      {"tilted", project({pt(-200, 100, 320), pt(-200, -100, 320), pt(200, -100, 640), pt(200, 100, 640)}), 0.05, 300},
+      // Vertices on half pixels and a left edge of 20 pixels a row: its first span starts 10
+      // pixels from the top vertex. A span start takes the levels at the vertex moved by whole
+      // pixels, up to a pixel short of the start (0.4 level along x, 0.05 along y here).
+      {"shallow edge, half pixels", project({pt(1, 201, 640), pt(-399, 181, 640), pt(201, -199, 640)}), 0.45, 100},
   };
   struct Case {
     const char* name;
@@ -588,18 +593,21 @@ TEST_F(Tmap, GouraudAndFogLevels) {
           while (right < kW && covered(quad, right, y)) ++right;
           for (int x = left; x < right; ++x) {
             double want = level(x, y);
-            if (mode == 1 && right - left > 1)
+            if (mode == 1 && x != left && x != right - 1)
               want = level(left, y) + (level(right - 1, y) - level(left, y)) * (x - left) / (right - 1 - left);
             const int got = g_screen_rows[y][x];
             ASSERT_LE(std::fabs(got - std::floor(want)), 1) << x << "," << y << ": " << want;
-            const bool clear_of_boundary = std::fabs(want - std::round(want)) >= shape.margin || want == 0 || want == 63;
+            // At the ends want is the level itself; clamped to 63 it must be clear of 63 too.
+            const double raw = a.at(x, y) / kOne;
+            const bool clear_of_boundary =
+                std::fabs(raw - std::round(raw)) >= shape.margin || raw <= 0 || raw >= 63 + shape.margin;
             if ((x == left || x == right - 1) && clear_of_boundary) {
               ASSERT_EQ(got, int(std::floor(want))) << x << "," << y << ": " << want;
               ++ends;
             }
           }
         }
-        EXPECT_GT(ends, 300);
+        EXPECT_GT(ends, shape.min_ends);
       }
     }
 }
@@ -620,6 +628,28 @@ TEST_F(Tmap, ConstantShadesAndTheirSimplifications) {
   draw(equal, nullptr, kTmapLevelNeutral, kTmapGouraud, 9);
   EXPECT_NE(g_tmap_gradients.shade_dx, 0);
   for (int x = 121; x < 419; x += 7) EXPECT_EQ(g_screen_rows[240][x], g_shade_table_b[20][9]) << x;
+
+  // A screen-parallel plane of equal shades has no shade gradient: the whole polygon takes
+  // plane vertex 0's shade, even where a further vertex (here the top left one, which starts
+  // the left edge) has another.
+  Polygon parallel = project({at(-200, -100, 320, 20.5), at(200, -100, 320, 20.5), at(200, 100, 320, 20.5),
+                              at(-200, 100, 320, 50)});
+  draw(parallel, nullptr, kTmapLevelNeutral, kTmapGouraud, 9);
+  EXPECT_EQ(g_tmap_gradients.shade_dx, 0);
+  for (int y = 141; y < 340; y += 9)
+    for (int x = 121; x < 519; x += 7) ASSERT_EQ(g_screen_rows[y][x], g_shade_table_b[20][9]) << x << "," << y;
+
+  // Likewise plane vertices at fog 0 with no fog gradient draw unfogged, at the constant level.
+  auto fogged = [](int x, int y, double fog) {
+    Point p{x, y, 320};
+    p.fog = fixed(fog);
+    return p;
+  };
+  clear(kBackground);
+  Polygon clear_air = project({fogged(-200, -100, 0), fogged(200, -100, 0), fogged(200, 100, 0), fogged(-200, 100, 40)});
+  draw(clear_air, nullptr, 20 << 16, kTmapFog, 9);
+  for (int y = 141; y < 340; y += 9)
+    for (int x = 121; x < 519; x += 7) ASSERT_EQ(g_screen_rows[y][x], g_shade_table_b[20][9]) << x << "," << y;
 }
 
 // Triangle fans with edges at every angle, subpixel vertices and horizontal and vertical
