@@ -9,27 +9,12 @@
 #include <vector>
 
 #include "gfx/framebuffer.h"
+#include "tests/game/gfx/clear_frame_fixture.h"
 
 namespace {
 
-class Span2d : public ::testing::Test {
+class Span2d : public ClearFrameTest {
  protected:
-  void SetUp() override {
-    gl_open();
-    // The whole block, spare bytes included, starts clear so that stray writes show.
-    std::memset(g_frame_buffer, 0, kFrameBufferBytes);
-    std::memset(g_save_buffer, 0, kFrameBufferBytes);
-    clip_reset();
-  }
-  void TearDown() override {
-    clip_reset();
-    gl_close();
-  }
-  static void expect_nothing_past_picture() {
-    const size_t picture = size_t(kScreenWidth) * kScreenHeight;
-    for (size_t i = picture; i < kFrameBufferBytes; ++i) ASSERT_EQ(g_frame_buffer[i], 0) << i;
-    for (size_t i = 0; i < kFrameBufferBytes; ++i) ASSERT_EQ(g_save_buffer[i], 0) << i;
-  }
   static int count_colour(uint8_t colour) {
     int n = 0;
     for (int y = 0; y < kScreenHeight; ++y)

@@ -16,6 +16,7 @@
 #include "gfx/palette.h"
 #include "render/bitmap.h"
 #include "render/clipper.h"
+#include "tests/game/gfx/clear_frame_fixture.h"
 #include "world/mesh.h"
 
 namespace {
@@ -240,7 +241,7 @@ struct SavedTables {
   const uint8_t* rows_b[64][64];
 };
 
-class Tmap : public ::testing::Test {
+class Tmap : public ClearFrameTest {
  protected:
   void SetUp() override {
     std::memcpy(saved_.a, g_shade_table_a, sizeof saved_.a);
@@ -249,11 +250,7 @@ class Tmap : public ::testing::Test {
     std::memcpy(saved_.colour_level, g_colour_level, sizeof saved_.colour_level);
     std::memcpy(saved_.rows_a, g_level_rows_a, sizeof saved_.rows_a);
     std::memcpy(saved_.rows_b, g_level_rows_b, sizeof saved_.rows_b);
-    gl_open();
-    // The whole block, spare bytes included, starts clear so that stray writes show.
-    std::memset(g_frame_buffer, 0, kFrameBufferBytes);
-    std::memset(g_save_buffer, 0, kFrameBufferBytes);
-    clip_reset();
+    ClearFrameTest::SetUp();
     clipper_reset();
     g_view_window = kView;
     tmap_reset();
@@ -270,7 +267,7 @@ class Tmap : public ::testing::Test {
     for (Bitmap* b : bitmaps_) bitmap_free(b);
     tmap_reset();
     clipper_reset();
-    gl_close();
+    ClearFrameTest::TearDown();
   }
 
   // Every row of every table a different shuffle of the colours, so that a wrong row or
@@ -331,12 +328,6 @@ class Tmap : public ::testing::Test {
   static void draw(Polygon& p, const Bitmap* t, int32_t shade, int flags, int colour = 0, int glow_level = 0) {
     std::copy(std::begin(p.plane), std::end(p.plane), g_tmap_plane_vertices);
     tmap_polygon(p.list.data(), p.count(), t, g_screen_rows, shade, flags, colour, glow_level);
-  }
-  // Nothing was written past the picture: the spare bytes and the second buffer stay clear.
-  static void expect_nothing_past_picture() {
-    const size_t picture_bytes = size_t(kW) * kH;
-    for (size_t i = picture_bytes; i < kFrameBufferBytes; ++i) ASSERT_EQ(g_frame_buffer[i], 0) << i;
-    for (size_t i = 0; i < kFrameBufferBytes; ++i) ASSERT_EQ(g_save_buffer[i], 0) << i;
   }
 
  private:
