@@ -1,9 +1,12 @@
-// What the world uses of the AI pilots: the codes of the three AI levels that the world
-// writes, the hold order and the waypoint plans of the own craft.
+// What the world uses of the AI pilots and the mission scripts: the codes of the three AI
+// levels that the world writes, the hold order, the waypoint plans of the own craft, and the
+// scripts' mission objects.
 #pragma once
 #include <cstdint>
 
 struct DynamicObject;
+struct RegionRecord;
+struct SpaceObject;
 
 // AiOrder (200).
 constexpr uint8_t kOrderStrike = 1;   // what every object starts with
@@ -20,3 +23,13 @@ constexpr uint8_t kManeuverFollow = 1;
 void object_order_hold(DynamicObject* object);
 // Empties waypoint plan n: every waypoint empty, current index -1.
 void waypoint_plan_reset(int n);
+// Turns every object waypoint that names the object into a position waypoint at its last
+// position.
+void waypoints_forget_object(const SpaceObject* object);
+
+// The mission scripts' detected object, or null.
+extern SpaceObject* g_detected_object;
+// Reads the region's mission objects from the mission file and links them into it.
+void mission_objects_load(RegionRecord* region);
+// Sets up the script of a script-driven object when its region is loaded.
+void script_object_setup(RegionRecord* region, DynamicObject* object);

@@ -1,4 +1,10 @@
-// Interim mission texts until the mission scripts are in: there are none to free.
+// Interim mission scripts until they are in: there are no mission texts to free, no mission
+// objects to load, no scripts to set up and nothing detected.
+#include "ai/ai.h"
 #include "shell/mainloop.h"
 
 void mission_texts_free() {}
+
+SpaceObject* g_detected_object = nullptr;
+void mission_objects_load(RegionRecord*) {}
+void script_object_setup(RegionRecord*, DynamicObject*) {}

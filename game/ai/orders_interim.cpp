@@ -1,5 +1,5 @@
 // Interim AI orders until the AI pilots are in: the hold order sets its codes, and there are
-// no waypoint plans to reset.
+// no waypoint plans to reset or to forget an object in.
 #include "ai/ai.h"
 #include "world/dynamic.h"
 
@@ -12,3 +12,4 @@ void object_order_hold(DynamicObject* object) {
 }
 
 void waypoint_plan_reset(int) {}
+void waypoints_forget_object(const SpaceObject*) {}

@@ -2,6 +2,7 @@
 // start-up, the pending question, target selection and the radar contact list.
 #pragma once
 
+struct SpaceObject;
 struct Vec3;
 
 // Set while the message window waits for the answer to a question.
@@ -11,6 +12,9 @@ extern int g_pending_question;
 void commlink_init(int library);
 void target_in_view();
 void target_nearest_hostile(int bits);
+
+// The HUD's tracked object, or null.
+extern SpaceObject* g_tracked_object;
 
 // The number of radar contacts; -1 makes the HUD rebuild the list on its next pass.
 extern int g_radar_count;

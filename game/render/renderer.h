@@ -47,3 +47,19 @@ extern int g_cockpit_art;
 int view_state_now();
 int external_camera_on();
 int remote_region_shown();
+
+// ---- what the world's regions and object_detach use ----
+
+struct RegionRecord;
+struct SpaceObject;
+
+// The object the external camera looks at (null: the current craft).
+extern SpaceObject* g_view_object;
+// An object pointer of the scene drawer.
+extern SpaceObject* g_scene_second_object;
+// The step 0..7 of the space background's flash; the ageing counts it down.
+extern int g_flash_step;
+// Removes a departing object from the horizon-object slots.
+void horizon_slots_forget(const SpaceObject* object);
+// Frees the region's hyperspace anomalies, taking their glow nodes out of its group first.
+void anomalies_free(RegionRecord* region);

@@ -75,3 +75,10 @@ void set_external_view(int preset, int camera_mode) {
 int view_state_now() { return g_external_camera ? 5 : 0; }
 int external_camera_on() { return g_external_camera; }
 int remote_region_shown() { return g_view_region ? 1 : 0; }
+
+// No horizon objects and no hyperspace anomalies exist yet.
+SpaceObject* g_view_object = nullptr;
+SpaceObject* g_scene_second_object = nullptr;
+int g_flash_step = 0;
+void horizon_slots_forget(const SpaceObject*) {}
+void anomalies_free(RegionRecord*) {}

@@ -1,8 +1,25 @@
 // What the world uses of the terrain glue: the surface objects that game objects stand for.
 #pragma once
+#include <cstdint>
+
 #include "raster/fixmath.h"
 
-struct PlacedInstance;
+struct SpaceObject;
+
+// A surface object placed in a region, linked through `next` into the region's
+// placed-instance list; the region owns it (created with new, deleted by its teardown).
+struct PlacedInstance {
+  int32_t word_0 = 0;                    // 0 when the loader creates one
+  PlacedInstance* next = nullptr;
+  Vec3 position;
+  SpaceObject* object = nullptr;         // the game object it stands for
+  int32_t values[3] = {};
+  int32_t flags = 0;                     // kPlacedDestroyed, kPlacedNotSaved
+};
+constexpr int32_t kPlacedDestroyed = 0x02;
+constexpr int32_t kPlacedNotSaved = 0x80;  // also: its object does not respawn
 
 // The world position of a surface object.
 Vec3 placed_instance_position(const PlacedInstance* instance);
+// Marks the surface-object entries that point at a game object being removed.
+void surface_object_detached(const SpaceObject* object);

@@ -1,11 +1,15 @@
 // Alliances: who treats whom as an enemy. So far the attacker lists, in which two objects are
 // entered once they have fought, and the castes' default aggression.
 #pragma once
+#include <cstdint>
 
 struct DynamicObject;
 struct SpaceObject;
 
 constexpr int kCastes = 20;
+
+// The caste the own craft and teams take (own_forces_set_caste); set by the scripts.
+extern uint8_t g_player_caste;
 
 // Enters each object in the other's attacker list, each only once (new nodes at the head);
 // nothing when the other is null or not a dynamic object.

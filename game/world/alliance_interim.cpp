@@ -1,5 +1,6 @@
 // Interim alliances until the alliance tables are in: the attacker lists as they will be,
-// and the castes' default aggression from the fixed table the tables start from.
+// the castes' default aggression from the fixed table the tables start from, and the
+// player's caste as a restart leaves it.
 #include <new>
 
 #include "shell/out_of_memory.h"
@@ -19,6 +20,8 @@ void add_attacker(DynamicObject* object, DynamicObject* attacker) {
 }
 
 }  // namespace
+
+uint8_t g_player_caste = 0;
 
 void object_mark_hostile(DynamicObject* object, SpaceObject* other) {
   if (!other || !object_is_dynamic(other)) return;

@@ -11,6 +11,7 @@
 
 #include "data_cursor.h"
 #include "objects.h"
+#include "regions.h"
 
 RegionRecord* g_regions = nullptr;
 int g_region_count = 0;
@@ -114,7 +115,9 @@ void connect_parse(const char* name, const uint8_t* data, size_t size) {
   DataCursor in(name, data, size);
   RegionStore store;
   int count = in.count16("region count", kMinRegionBytes);
-  store.regions.resize(static_cast<size_t>(count));  // zeroed records, never resized again
+  store.regions.resize(static_cast<size_t>(count));  // never resized again
+  // All cleared before any is filled: a planetary item fills fields of the region it leads to.
+  for (RegionRecord& region : store.regions) region_record_clear(&region);
   int null_region = -1;
 
   for (int i = 0; i < count; ++i) {

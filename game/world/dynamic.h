@@ -106,6 +106,9 @@ constexpr uint8_t kObjectNotDisabledByHits = 0x02;
 constexpr int16_t kDynamicIdCapitalShip = 4099;
 constexpr int16_t kDynamicIdStartInterceptor = 4100;
 
+// The entry of DynamicObject::script_text that holds the script itself.
+constexpr int kScriptBuffer = 5;
+
 // Arrays a DynamicObject owns: every one is allocated with new[] (the script texts too),
 // hit faces and attacker nodes with new; dynamic_free releases them all.
 struct DynamicObject : Projectile {
@@ -161,7 +164,7 @@ struct DynamicObject : Projectile {
   CargoEntry* cargo = nullptr;             // +366 cargo_count entries
   int16_t* gun_types = nullptr;            // +370 the object type each gun fires
   // +374 the mission script's texts: portrait file, display name, two more, the model file,
-  // and (+394) the script buffer itself.
+  // and (+394, kScriptBuffer) the script buffer itself.
   char* script_text[6] = {};
   char* script_goal = nullptr;             // +398 into the script buffer
   char* script_field_402 = nullptr;        // +402 into the script buffer
@@ -293,6 +296,8 @@ bool class_is_type_12_to_15(int class_type);
 // drive), 8 at 532.
 int class_condition_systems(int class_type);
 inline bool object_is_scripted(const DynamicObject* o) { return o->mission_id != 0; }
+// It carries a mission script of its own.
+inline bool object_has_script(const DynamicObject* o) { return o->script_text[kScriptBuffer] != nullptr; }
 inline int object_id(const DynamicObject* o) { return o->mission_id != 0 ? o->mission_id : o->dynamic_id; }
 inline void object_set_ids(DynamicObject* o, int mission_id, int dynamic_id) {
   o->mission_id = static_cast<int16_t>(mission_id);

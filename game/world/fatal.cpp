@@ -6,10 +6,23 @@
 #include <cstdlib>
 
 #include "i32/console.h"
+#include "i32/input.h"
 #include "shell/shutdown.h"
 
 namespace {
+
 WorldExitFn g_exit_hook = nullptr;
+
+struct Message {
+  char text[512];
+};
+
+__attribute__((format(printf, 1, 0))) Message format_message(const char* format, va_list ap) {
+  Message m;
+  std::vsnprintf(m.text, sizeof m.text, format, ap);
+  return m;
+}
+
 }  // namespace
 
 void world_set_exit_hook(WorldExitFn fn) { g_exit_hook = fn; }
@@ -22,10 +35,20 @@ void world_fatal(int exit_code, const char* message) {
 }
 
 void world_fatalf(int exit_code, const char* format, ...) {
-  char message[512];
   va_list ap;
   va_start(ap, format);
-  std::vsnprintf(message, sizeof message, format, ap);
+  const Message m = format_message(format, ap);
   va_end(ap);
-  world_fatal(exit_code, message);
+  world_fatal(exit_code, m.text);
+}
+
+void world_fatal_keyf(int exit_code, const char* format, ...) {
+  va_list ap;
+  va_start(ap, format);
+  const Message m = format_message(format, ap);
+  va_end(ap);
+  if (g_exit_hook) g_exit_hook(exit_code, m.text);
+  i_fprintf(stderr, "%s", m.text);
+  getch();
+  std::exit(exit_code);
 }

@@ -11,3 +11,6 @@ void world_set_exit_hook(WorldExitFn fn);
 [[noreturn]] void world_fatal(int exit_code, const char* message);
 // The same with a printf format.
 [[noreturn]] void world_fatalf(int exit_code, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// The loaders' exit that waits for a key first: the message to the standard error stream, a
+// key, then the exit without the game shutdown. The hook sees it as well.
+[[noreturn]] void world_fatal_keyf(int exit_code, const char* format, ...) __attribute__((format(printf, 2, 3)));

@@ -10,6 +10,7 @@
 #include "raster/fixmath.h"
 
 struct Mesh;
+struct RenderItem;
 struct SpaceObject;
 struct DynamicObject;
 struct Projectile;
@@ -164,8 +165,8 @@ struct RegionRecord {
   int32_t cleared_longs[2];
   uint8_t cleared_bytes[2];
   uint8_t reserved[18];
-  SpaceObject* iter_cursor;
-  int32_t iter_list;
+  RenderItem* iter_cursor;             // region_first_object / region_next_object
+  int32_t iter_list;                   // the list (kListGroup ... kListTrails) it is in
   const char* locale_name;
   const char* system_name;
   const char* nebula_name;
@@ -179,7 +180,7 @@ struct RegionRecord {
   NavItem* planetary_item;
   int16_t activity_flags;
   int16_t cleared_word;
-  int32_t coverage_cache;
+  int32_t coverage_cache;              // 0 whenever the object list changes
   PlacedInstance* placed_instances;
 };
 

@@ -1,0 +1,7 @@
+// Docking, capture and delivery: what the regions use of it.
+#pragma once
+
+struct DynamicObject;
+
+// The object the player's last dock command acted on, or null.
+extern DynamicObject* g_dock_target;

@@ -1,0 +1,6 @@
+// Interim event queue until it is in: nothing is ever queued, so nothing targets an object.
+#include "world/events.h"
+
+TimedEvent* g_event_queue = nullptr;
+
+void event_queue_remove_object(TimedEvent**, const SpaceObject*) {}
