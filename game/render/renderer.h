@@ -1,19 +1,10 @@
-// What the game shell uses of the space renderer: the texture cache's loader, the animation
-// frame index, the sky's set-up and release, and the cockpit and external views.
+// What the game shell uses of the space renderer: the texture cache and the animations
+// (render/bitmap.h, render/animate.h), the sky's set-up and release, and the cockpit and
+// external views.
 #pragma once
 
-struct Bitmap;
-
-// The loaded bitmap of that name, or the PCX image of that name from the resource library
-// (or a loose local copy) as a new bitmap; null when found nowhere. Mode 2 keeps the
-// image's colours and puts its palette into g_texture_palette.
-Bitmap* texture_load(int library, const char* name, int mode);
-// The 768-byte (6-bit) palette of the last image loaded in mode 2.
-extern unsigned char g_texture_palette[768];
-
-// Indexes the animation frames in resource library 2; 1 on success.
-int animate_index_frames();
-void animate_free_all();
+#include "render/animate.h"
+#include "render/bitmap.h"
 
 void clouds_create();
 void clouds_free();

@@ -164,7 +164,7 @@ TEST(GroupLayouts, FaceOffsets) {
   f->tail[1] = 0xEE;
   ByteWriter w;
   write_mesh_face(w, *f);
-  ASSERT_EQ(w.pos(), mesh_face_bytes(3, true, 2));
+  ASSERT_EQ(w.pos(), mesh_face_bytes(kFaceTextured, 3, 2));
   ASSERT_EQ(w.pos(), 48u + 6 + 2 + 8 + 2);
   expect_fields(w.data(), {{4, 4, kFaceClosed | kFaceTextured}, {8, 4, 10}, {16, 4, 30}, {32, 4, 5}, {36, 2, 3},
                            {38, 2, 0x0102}, {40, 2, -1}, {44, 2, 32767}, {46, 2, 32}, {48, 2, 7}, {52, 2, 7},
