@@ -17,7 +17,7 @@ struct CafFrame {
 constexpr int kCafMaxFill = 0x7FFF;
 constexpr int kCafMaxLiteral = 0x7F;
 // Runs of at least this many equal pixels are written as fill runs.
-constexpr int kCafMinFill = 3;
+constexpr int kCafMinFill = 8;
 
 // The record of the frame; empty for a frame the game would refuse (a size below 1, more
 // rows or pixels than its frame buffer holds) or whose pixels do not match its size.

@@ -126,7 +126,8 @@ TEST_F(ProgramRun, LogoMenuNewGameBackToMenuAndQuit) {
   EXPECT_TRUE(fs::exists(dir_ / "SETUP.CFG"));
   EXPECT_EQ(fs::file_size(dir_ / "SETUP.CFG"), 66u);
 
-  // The start-up lines of the debug log, in order.
+  // The start-up lines of the debug log, in order; the pictures were freed when they were
+  // shown, so the texture cache is empty at the end.
   const std::string log = file_text("vorklog.log");
   const std::vector<std::string> lines = {
       "MfsSetLimits(256,0)", "Resource files loaded ok", "Creating Setup File",
@@ -135,7 +136,9 @@ TEST_F(ProgramRun, LogoMenuNewGameBackToMenuAndQuit) {
       "alloc mtds", "new PLAYER", "alliance_init()", "palette_load()", "Initialise Commlink",
       "Initialise zve", "sound_init()", "keyboard_open()", "Initialise clouds",
       "Initialise debris", "Initialise stars", "Initialise planet", "Initialise shockwave",
-      "set graphics mode", "control_open()", "init() completed", "-- Game shutting down --"};
+      "set graphics mode", "control_open()", "init() completed",
+      "Opaque texture: zqlogo.pcx (640,480)loaded", "Opaque texture: mmenu.pcx (640,480)loaded",
+      "-- Game shutting down --", "Total bitmaps loaded: 0 bytes"};
   size_t at = 0;
   for (const std::string& line : lines) {
     const size_t found = log.find(line + "\n", at);
