@@ -1,7 +1,8 @@
 // Fuzz target for the animation frame reader: the input is the record "iod00.CAF" of library 2,
 // read through caf_read into the frame buffer, into a small buffer of the caller's (opaque and
 // transparent) and through animate_frame_load, which sizes the frame bitmap. Any record is
-// decoded or refused, never written or read outside its bounds.
+// decoded or refused, never written or read outside its bounds. The frame buffer is made once,
+// as the game makes it.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -35,7 +36,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     volatile uint8_t sink = g_anim_frame.rows[g_anim_frame.height - 1][g_anim_frame.width - 1];
     (void)sink;
   }
-  animate_free_all();
   MfsCloseAll();
   return 0;
 }

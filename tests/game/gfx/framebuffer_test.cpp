@@ -281,10 +281,10 @@ TEST_F(FrameBufferTest, GreyPanelCorners) {
 // an exception nobody catches.
 TEST(BitmapDeathTest, AFailedAllocationEndsThroughOutOfMemory) {
 #if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the address sanitizer's operator new ends the program itself";
+  GTEST_SKIP() << "the address sanitizer's allocator ends the program itself";
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-  GTEST_SKIP() << "the address sanitizer's operator new ends the program itself";
+  GTEST_SKIP() << "the address sanitizer's allocator ends the program itself";
 #endif
 #endif
   EXPECT_EXIT(bitmap_create(1 << 30, 1 << 30, "huge", 0), ::testing::ExitedWithCode(10),
