@@ -1,5 +1,6 @@
 #include "caf_writer.h"
 
+#include "i32/bytes.h"
 #include "render/animate.h"
 
 namespace {
@@ -21,7 +22,9 @@ std::vector<uint8_t> caf_encode(const CafFrame& frame) {
   if (w < 1 || h < 1 || h > kAnimMaxRows || size_t(w) * size_t(h) > kAnimPixelBytes ||
       frame.pixels.size() != size_t(w) * size_t(h))
     return {};
-  std::vector<uint8_t> out = {uint8_t(w), uint8_t(w >> 8), uint8_t(h), uint8_t(h >> 8)};
+  ByteWriter head;
+  write_caf_header(head, CafHeader{int16_t(w), int16_t(h)});
+  std::vector<uint8_t> out = head.data();
   // Runs may cross rows: the decoder sees one stream of width x height pixels.
   const uint8_t* p = frame.pixels.data();
   const size_t total = frame.pixels.size();

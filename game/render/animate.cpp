@@ -8,6 +8,7 @@
 #include <string>
 
 #include "gfx/gfx_links.h"
+#include "i32/bytes.h"
 #include "i32/console.h"
 #include "i32/mfs.h"
 #include "raster/fixmath.h"
@@ -21,8 +22,6 @@
 
 namespace {
 
-constexpr int kCafHeaderBytes = 4;
-
 // An entry with no intensity ramp, first frame 0.
 constexpr AnimationDesc frames(const char* name, int size, int last) {
   return {0, 0, 0, int16_t(size), int16_t(size), 0, int16_t(last), nullptr, name};
@@ -30,11 +29,6 @@ constexpr AnimationDesc frames(const char* name, int size, int last) {
 
 uint8_t* g_anim_rows[kAnimMaxRows];
 char g_anim_frame_name[16];
-
-bool library_open(int id) {
-  const MfsLibrary* library = Get_Mfs_Lib(id);
-  return library && library->file;
-}
 
 // The name of a record for reports: a local file's path, or the library directory's key.
 std::string record_name(int library_id, const MfsSlot* slot) {
@@ -79,6 +73,17 @@ AnimationDesc g_anim_table[kAnimationCount + 1] = {
     {0, 0, 0, 0, 0, 0, 0, nullptr, nullptr},
 };
 
+bool read_caf_header(ByteReader& in, CafHeader* out) {
+  out->width = in.i16();
+  out->height = in.i16();
+  return in.ok();
+}
+
+void write_caf_header(ByteWriter& out, const CafHeader& header) {
+  out.i16(header.width);
+  out.i16(header.height);
+}
+
 uint8_t* g_anim_pixels = nullptr;
 Bitmap g_anim_frame{};
 int g_draw_object_state = kObjectAlive;
@@ -94,7 +99,7 @@ void animate_init() {
 }
 
 int animate_index_frames() {
-  const bool look_up = !g_skip_anim_index && library_open(kAnimLibrary);
+  const bool look_up = !g_skip_anim_index && mfs_library_open(kAnimLibrary);
   for (AnimationDesc* d = g_anim_table; d->name; ++d) {
     const int count = d->last_frame + 1;
     if (!d->frame_entries) {
@@ -121,12 +126,13 @@ uint8_t* caf_read(uint8_t* destination, int library, MfsSlot* entry, int* width,
   }
   const uint8_t* data = DerefLink(library, entry);
   if (!data || !destination) return nullptr;
-  if (entry->size < kCafHeaderBytes) {
+  ByteReader in(data, entry->size);
+  CafHeader header;
+  if (!read_caf_header(in, &header)) {
     refuse(library, entry, "shorter than its size");
     return nullptr;
   }
-  const int w = int16_t(data[0] | data[1] << 8);
-  const int h = int16_t(data[2] | data[3] << 8);
+  const int w = header.width, h = header.height;
   if (width) *width = w;
   if (height) *height = h;
   const char* fault = nullptr;
@@ -155,7 +161,7 @@ uint8_t* animate_frame_load(AnimationDesc* d, int frame) {
   std::snprintf(g_anim_frame_name, sizeof g_anim_frame_name, "%s%02d.CAF", d->name, frame);
   MfsSlot* entry = d->frame_entries ? d->frame_entries[frame] : nullptr;
   if (!entry || entry->size == 0) {
-    entry = library_open(kAnimLibrary) ? MfsFindEntry(kAnimLibrary, g_anim_frame_name) : nullptr;
+    entry = mfs_library_open(kAnimLibrary) ? MfsFindEntry(kAnimLibrary, g_anim_frame_name) : nullptr;
     if (d->frame_entries) d->frame_entries[frame] = entry;
   }
   int w = 0, h = 0;

@@ -8,8 +8,20 @@
 
 #include "render/bitmap.h"
 
+class ByteReader;
+class ByteWriter;
 struct MeshFace;
 struct MfsSlot;
+
+// The head of a .CAF frame record; the run-length coded pixels follow, row after row.
+struct CafHeader {
+  int16_t width;   // +0 pixels per row
+  int16_t height;  // +2 rows
+};
+constexpr size_t kCafHeaderBytes = 4;
+// false when fewer than 4 bytes are left.
+bool read_caf_header(ByteReader& in, CafHeader* out);
+void write_caf_header(ByteWriter& out, const CafHeader& header);
 
 // One entry of the animation table.
 struct AnimationDesc {

@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "i32/mfs.h"
 #include "render/bitmap_internal.h"
 #include "shell/out_of_memory.h"
 
@@ -89,6 +90,11 @@ void bitmap_free(Bitmap* bitmap) {
     }
   }
   std::free(bitmap);
+}
+
+bool mfs_library_open(int id) {
+  const MfsLibrary* library = Get_Mfs_Lib(id);
+  return library && library->file;
 }
 
 bool report_first_time(const char* name) { return g_reported.insert(name ? name : "").second; }

@@ -12,6 +12,9 @@ Bitmap* bitmap_block_new(int width, int height, const char* name, int flags);
 // Points the rows into pixels (a malloc block of row bytes x height), row bytes apart.
 void bitmap_block_set_pixels(Bitmap* bitmap, uint8_t* pixels);
 
+// True when the resource library of that id is open (a search of a closed one is fatal).
+bool mfs_library_open(int id);
+
 // True the first time a name is reported: a bad file that is asked for every frame is
 // reported only once.
 bool report_first_time(const char* name);

@@ -28,11 +28,6 @@ constexpr int kRampFirst = 160;
 constexpr uint8_t kRampReplacement = 16;
 constexpr uint8_t kWhiteReplacement = 159;
 
-bool library_open(int id) {
-  const MfsLibrary* library = Get_Mfs_Lib(id);
-  return library && library->file;
-}
-
 // Texture names come from model files: none may reach outside the data folders.
 bool name_allowed(const char* name) {
   if (!name[0] || name[0] == '\\' || name[0] == '/') return false;
@@ -139,7 +134,7 @@ int decode_pcx(const uint8_t* data, size_t size, const char* name, bool planes_a
 int pcx_library_read(const char* name, v_Pcx* image, int palette_flag) {
   if (!name || !image) return 0;
   for (int library : kTextureLibraries) {
-    if (!library_open(library)) continue;
+    if (!mfs_library_open(library)) continue;
     MfsSlot* slot = MfsFindEntry(library, name);
     if (!slot) continue;
     const uint8_t* data = DerefLink(library, slot);

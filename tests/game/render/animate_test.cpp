@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "i32/bytes.h"
 #include "tests/game/render/texture_fixture.h"
 #include "tools/caf_writer.h"
 #include "world/mesh.h"
@@ -60,6 +61,21 @@ class Animate : public TextureCacheTest {
     return pixels ? pixels[0] - 1 : -1;
   }
 };
+
+// The frame record's head: width at 0 and height at 2, little-endian int16.
+TEST(CafHeaderImage, OffsetsAndRoundTrip) {
+  ByteWriter w;
+  write_caf_header(w, CafHeader{0x0180, -2});
+  ASSERT_EQ(w.pos(), kCafHeaderBytes);
+  EXPECT_EQ(w.data(), (std::vector<uint8_t>{0x80, 0x01, 0xFE, 0xFF}));
+  ByteReader r(w.data());
+  CafHeader back{};
+  ASSERT_TRUE(read_caf_header(r, &back));
+  EXPECT_EQ(back.width, 0x0180);
+  EXPECT_EQ(back.height, -2);
+  ByteReader short_image(w.data().data(), 3);
+  EXPECT_FALSE(read_caf_header(short_image, &back));
+}
 
 // The 41 animations by index, as other code names them.
 TEST(AnimationTable, HoldsThe41AnimationsByIndex) {
