@@ -1,8 +1,21 @@
-// What the game shell uses of the space renderer: the texture cache's loader, the animation
-// frame index, the sky's set-up and release, and the cockpit and external views.
+// What the game shell uses of the space renderer: the frame of the flight view, the camera
+// it leaves behind, the texture cache's loader, the animation frame index, the sky's set-up
+// and release, the anomalies' frame, and the cockpit and external views.
 #pragma once
 
+#include "raster/fixmath.h"
+
 struct Bitmap;
+struct RegionRecord;
+
+// Renders one flight frame of the current view (sky, scene, cockpit and HUD) into the frame
+// buffer and presents it.
+void draw_all();
+// The frame's world-to-camera transform (rows of 2.30 rotation, column 3 the translation): the
+// sound listener and the HUD read it.
+extern Matrix34 g_camera_matrix;
+// One frame of a region's hyperspace anomalies.
+void anomaly_update(RegionRecord* region, int frame_ms);
 
 // The loaded bitmap of that name, or the PCX image of that name from the resource library
 // (or a loose local copy) as a new bitmap; null when found nowhere. Mode 2 keeps the
@@ -50,7 +63,6 @@ int remote_region_shown();
 
 // ---- what the world's regions and object_detach use ----
 
-struct RegionRecord;
 struct SpaceObject;
 
 // The object the external camera looks at (null: the current craft).
