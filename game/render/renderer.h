@@ -1,10 +1,22 @@
-// What the game shell uses of the space renderer: the texture cache and the animations
-// (render/bitmap.h, render/animate.h), the sky's set-up and release, and the cockpit and
-// external views.
+// What the game shell uses of the space renderer: the frame of the flight view, the camera
+// it leaves behind, the texture cache and the animations (render/bitmap.h, render/animate.h),
+// the sky's set-up and release, the anomalies' frame, and the cockpit and external views.
 #pragma once
 
+#include "raster/fixmath.h"
 #include "render/animate.h"
 #include "render/bitmap.h"
+
+struct RegionRecord;
+
+// Renders one flight frame of the current view (sky, scene, cockpit and HUD) into the frame
+// buffer and presents it.
+void draw_all();
+// The frame's world-to-camera transform (rows of 2.30 rotation, column 3 the translation): the
+// sound listener and the HUD read it.
+extern Matrix34 g_camera_matrix;
+// One frame of a region's hyperspace anomalies.
+void anomaly_update(RegionRecord* region, int frame_ms);
 
 void clouds_create();
 void clouds_free();
@@ -41,7 +53,6 @@ int remote_region_shown();
 
 // ---- what the world's regions and object_detach use ----
 
-struct RegionRecord;
 struct SpaceObject;
 
 // The object the external camera looks at (null: the current craft).
