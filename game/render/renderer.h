@@ -1,11 +1,12 @@
 // What the game shell uses of the space renderer: the frame of the flight view, the camera
-// it leaves behind, the texture cache's loader, the animation frame index, the sky's set-up
-// and release, the anomalies' frame, and the cockpit and external views.
+// it leaves behind, the texture cache and the animations (render/bitmap.h, render/animate.h),
+// the sky's set-up and release, the anomalies' frame, and the cockpit and external views.
 #pragma once
 
 #include "raster/fixmath.h"
+#include "render/animate.h"
+#include "render/bitmap.h"
 
-struct Bitmap;
 struct RegionRecord;
 
 // Renders one flight frame of the current view (sky, scene, cockpit and HUD) into the frame
@@ -16,17 +17,6 @@ void draw_all();
 extern Matrix34 g_camera_matrix;
 // One frame of a region's hyperspace anomalies.
 void anomaly_update(RegionRecord* region, int frame_ms);
-
-// The loaded bitmap of that name, or the PCX image of that name from the resource library
-// (or a loose local copy) as a new bitmap; null when found nowhere. Mode 2 keeps the
-// image's colours and puts its palette into g_texture_palette.
-Bitmap* texture_load(int library, const char* name, int mode);
-// The 768-byte (6-bit) palette of the last image loaded in mode 2.
-extern unsigned char g_texture_palette[768];
-
-// Indexes the animation frames in resource library 2; 1 on success.
-int animate_index_frames();
-void animate_free_all();
 
 void clouds_create();
 void clouds_free();

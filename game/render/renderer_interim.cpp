@@ -1,53 +1,24 @@
 // Interim renderer services until the space renderer is in: the flight view is a map of the
-// current craft's region seen from above, pictures load straight from the resource libraries
-// without a texture cache, the animation index finds nothing to index, the sky has nothing to
-// set up, there are no anomalies, and the view calls only set the external camera's state.
+// current craft's region seen from above, the sky has nothing to set up, there are no
+// anomalies, and the view calls only set the external camera's state.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
-#include "bitmap.h"
 #include "cockpit/cockpit.h"
 #include "gfx/circles.h"
 #include "gfx/framebuffer.h"
 #include "gfx/hudfont.h"
 #include "gfx/palette.h"
-#include "i32/mfs.h"
 #include "renderer.h"
 #include "shell/mainloop.h"
-#include "shell/startup_links.h"
 #include "ship/datetext.h"
 #include "world/craft.h"
 #include "world/objects.h"
 #include "world/regions.h"
 #include "world/world.h"
 
-unsigned char g_texture_palette[768] = {};
 int g_cockpit_art = -1;
-
-Bitmap* texture_load(int library, const char* name, int mode) {
-  const MfsLibrary* open = Get_Mfs_Lib(library);
-  if (!open || !open->file || !name) return nullptr;
-  MfsSlot* slot = MfsFindEntry(library, name);
-  const uint8_t* data = DerefLink(library, slot);
-  if (!data) return nullptr;
-  uint8_t palette[768];
-  Bitmap* bitmap = link_decode_pcx(data, slot->size, name, palette);
-  if (!bitmap) return nullptr;
-  if (mode == 2) {
-    std::memcpy(g_texture_palette, palette, sizeof palette);
-  } else {
-    for (uint8_t& p : bitmap->pixels) {
-      if (p == 255) p = 159;
-      else if (p >= 160) p = 16;
-    }
-  }
-  return bitmap;
-}
-
-int animate_index_frames() { return 1; }
-void animate_free_all() {}
 
 void clouds_create() {}
 void clouds_free() {}

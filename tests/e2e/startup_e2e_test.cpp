@@ -130,7 +130,8 @@ TEST_F(ProgramRun, LogoMenuNewGameBackToMenuAndQuit) {
   EXPECT_TRUE(fs::exists(dir_ / "SETUP.CFG"));
   EXPECT_EQ(fs::file_size(dir_ / "SETUP.CFG"), 66u);
 
-  // The start-up lines of the debug log, in order.
+  // The start-up lines of the debug log, in order; the pictures were freed when they were
+  // shown, so the texture cache is empty at the end.
   const std::string log = file_text("vorklog.log");
   const std::vector<std::string> lines = {
       "MfsSetLimits(256,0)", "Resource files loaded ok", "Creating Setup File",
@@ -139,7 +140,9 @@ TEST_F(ProgramRun, LogoMenuNewGameBackToMenuAndQuit) {
       "alloc mtds", "new PLAYER", "alliance_init()", "palette_load()", "Initialise Commlink",
       "Initialise zve", "sound_init()", "keyboard_open()", "Initialise clouds",
       "Initialise debris", "Initialise stars", "Initialise planet", "Initialise shockwave",
-      "set graphics mode", "control_open()", "init() completed", "-- Game shutting down --"};
+      "set graphics mode", "control_open()", "init() completed",
+      "Opaque texture: zqlogo.pcx (640,480)loaded", "Opaque texture: mmenu.pcx (640,480)loaded",
+      "-- Game shutting down --", "Total bitmaps loaded: 0 bytes"};
   size_t at = 0;
   for (const std::string& line : lines) {
     const size_t found = log.find(line + "\n", at);
@@ -427,7 +430,7 @@ const StartupFileCase kStartupFileCases[] = {
     {"LogoMissing", Place::kRecord, "zqlogo.pcx", Fault::kMissing, 0,
      {"Cannot show the picture zqlogo.pcx: ", "has no record of that name"}},
     {"LogoEmpty", Place::kRecord, "zqlogo.pcx", Fault::kEmpty, 0,
-     {"PCX: file too short\n", "Cannot show the picture zqlogo.pcx: the 0 bytes found in "}},
+     {"PCX: zqlogo.pcx: shorter than its header\n", "Cannot show the picture zqlogo.pcx: the 0 bytes found in "}},
     {"LogoCut", Place::kRecord, "zqlogo.pcx", Fault::kCut, 0,
      {"PCX: ", "Cannot show the picture zqlogo.pcx: the "}},
     {"LogoRandom", Place::kRecord, "zqlogo.pcx", Fault::kRandom, 0,
@@ -435,7 +438,7 @@ const StartupFileCase kStartupFileCases[] = {
     {"MenuMissing", Place::kRecord, "mmenu.pcx", Fault::kMissing, 0,
      {"Cannot show the picture mmenu.pcx: ", "has no record of that name"}},
     {"MenuEmpty", Place::kRecord, "mmenu.pcx", Fault::kEmpty, 0,
-     {"PCX: file too short\n", "Cannot show the picture mmenu.pcx: the 0 bytes found in "}},
+     {"PCX: mmenu.pcx: shorter than its header\n", "Cannot show the picture mmenu.pcx: the 0 bytes found in "}},
     {"MenuCut", Place::kRecord, "mmenu.pcx", Fault::kCut, 0,
      {"PCX: ", "Cannot show the picture mmenu.pcx: the "}},
     {"MenuRandom", Place::kRecord, "mmenu.pcx", Fault::kRandom, 0,
