@@ -17,6 +17,13 @@ extern Matrix34 g_camera_matrix;
 // One frame of a region's hyperspace anomalies.
 void anomaly_update(RegionRecord* region, int frame_ms);
 
+struct Anomaly;
+struct DynamicObject;
+// Non-zero when the object may open a hyperspace jump here and now.
+int hyperjump_check(DynamicObject* object);
+// The hyperspace anomaly of a jumping object, linked into its region; the object keeps it.
+Anomaly* anomaly_new(DynamicObject* object, int32_t duration_ms);
+
 // The loaded bitmap of that name, or the PCX image of that name from the resource library
 // (or a loose local copy) as a new bitmap; null when found nowhere. Mode 2 keeps the
 // image's colours and puts its palette into g_texture_palette.
