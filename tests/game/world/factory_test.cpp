@@ -379,6 +379,11 @@ TEST_F(CapitalShipFire, AGuidedMissileAtATargetIsThePlayersMissile) {
   object_vanish(torpedo);
   region_purge(&region_, 1);
   EXPECT_EQ(g_player_missile, nullptr);
+  // Nor does the region's teardown leave it behind.
+  SpaceObject* again = launch(capital_, kLaunchMissile, 1, type_of("TORP1"), nullptr, target);
+  EXPECT_EQ(g_player_missile, again);
+  region_unload(&region_);
+  EXPECT_EQ(g_player_missile, nullptr);
 }
 
 TEST_F(CapitalShipFire, AMissileAtTheCapitalShipIsAnnounced) {
