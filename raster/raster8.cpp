@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <vector>
 
 RasterClip raster_clip_intersect(const RasterClip& a, const RasterClip& b) {
   return {std::max(a.xmin, b.xmin), std::min(a.xmax, b.xmax), std::max(a.ymin, b.ymin),
@@ -174,34 +173,29 @@ int raster_ramp_byte(int a, int b, int n, int i) {
   return both_ends_value(a, b, n - 1, i);
 }
 
-namespace {
-
-// Destination positions first..last (inside 0..n - 1) of an n-position map, as source
-// positions.
-void source_map(std::vector<int>& map, int a, int b, int n, int first, int last) {
-  map.clear();
-  for (int i = first; i <= last; ++i) map.push_back(raster_ramp_int(a, b, n, i));
-}
-
-}  // namespace
-
 void raster_scaled_blit(uint8_t* const* dst_rows, const RasterClip& dst_bounds, int dr0, int dr1,
                         int dc0, int dc1, const uint8_t* const* src_rows, int src_width,
                         int src_height, int sr0, int sr1, int sc0, int sc1) {
   const int64_t rows = int64_t(dr1) - dr0 + 1, cols = int64_t(dc1) - dc0 + 1;
   if (rows <= 0 || cols <= 0 || rows > INT32_MAX || cols > INT32_MAX || !src_rows) return;
-  // Only the destination inside the bounds is mapped: a huge request costs what it shows.
-  const RasterClip seen = raster_clip_intersect({dc0, dc1, dr0, dr1}, dst_bounds);
+  // Only the destination inside the bounds is mapped, and at most as much as the tables
+  // hold: a huge request costs what it shows and never overruns them.
+  RasterClip seen = raster_clip_intersect({dc0, dc1, dr0, dr1}, dst_bounds);
   if (seen.xmin > seen.xmax || seen.ymin > seen.ymax) return;
-  std::vector<int> col_map;
-  source_map(col_map, sc0, sc1, int(cols), seen.xmin - dc0, seen.xmax - dc0);
-  for (int y = seen.ymin; y <= seen.ymax; ++y) {
-    const int sy = raster_ramp_int(sr0, sr1, int(rows), y - dr0);
+  seen.xmax = int(std::min<int64_t>(seen.xmax, int64_t(seen.xmin) + kScaledBlitTable - 1));
+  seen.ymax = int(std::min<int64_t>(seen.ymax, int64_t(seen.ymin) + kScaledBlitTable - 1));
+  // The source column and row of every destination column and row shown, from the ramp.
+  int col_map[kScaledBlitTable], row_map[kScaledBlitTable];
+  const int width = seen.xmax - seen.xmin + 1, height = seen.ymax - seen.ymin + 1;
+  for (int i = 0; i < width; ++i) col_map[i] = raster_ramp_int(sc0, sc1, int(cols), seen.xmin - dc0 + i);
+  for (int i = 0; i < height; ++i) row_map[i] = raster_ramp_int(sr0, sr1, int(rows), seen.ymin - dr0 + i);
+  for (int i = 0; i < height; ++i) {
+    const int sy = row_map[i];
     if (sy < 0 || sy >= src_height) continue;
     const uint8_t* src = src_rows[sy];
-    uint8_t* dst = dst_rows[y];
-    for (int x = seen.xmin; x <= seen.xmax; ++x) {
-      const int sx = col_map[size_t(x - seen.xmin)];
+    uint8_t* dst = dst_rows[seen.ymin + i] + seen.xmin;
+    for (int x = 0; x < width; ++x) {
+      const int sx = col_map[x];
       if (sx < 0 || sx >= src_width) continue;
       if (uint8_t p = src[sx]) dst[x] = p;
     }

@@ -41,8 +41,10 @@ int raster_ramp_byte_count(int a, int b, int n);
 // columns dc0..dc1 (all inclusive): destination column c takes source column
 // raster_ramp_int(sc0, sc1, columns, c), and rows likewise. Source pixels of colour 0 leave
 // the destination alone. Destination pixels outside dst_bounds and source positions outside
-// the source picture (src_width x src_height) are skipped; only the part inside dst_bounds
-// is worked out, however large the request.
+// the source picture (src_width x src_height) are skipped; only the part inside dst_bounds,
+// and of that at most kScaledBlitTable rows and columns from its top left, is worked out,
+// however large the request. Nothing is allocated.
+constexpr int kScaledBlitTable = 1024;
 void raster_scaled_blit(uint8_t* const* dst_rows, const RasterClip& dst_bounds, int dr0, int dr1,
                         int dc0, int dc1, const uint8_t* const* src_rows, int src_width,
                         int src_height, int sr0, int sr1, int sc0, int sc1);

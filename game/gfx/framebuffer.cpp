@@ -322,7 +322,8 @@ void gl_shade_rect(int x1, int x2, int y1, int y2, int level) {
 }
 
 void shade_window(int level) {
-  if (!buffer_open() || level < 0 || level > 63) return;
+  if (!buffer_open()) return;
+  if (level < 0 || level > 63) level = 63;
   raster_remap_rect(g_screen_rows, safe_clip(), g_brightness_table[level]);
 }
 

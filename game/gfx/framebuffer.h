@@ -91,7 +91,8 @@ extern int g_clip_line[4];
 int clip_line(int x1, int y1, int x2, int y2);
 
 // Scaled copy with colour 0 transparent (rows and columns inclusive) from an image given by its
-// row pointers, and the darkening of the clip window through the brightness table.
+// row pointers, and the darkening of the clip window through a row of the brightness table (a
+// level outside 0..63 takes row 63).
 void amap_blit(int dr0, int dr1, int dc0, int dc1, int sr0, int sr1, int sc0, int sc1,
                uint8_t* const* src_rows, int src_width = 1 << 30, int src_height = 1 << 30);
 void shade_window(int level);

@@ -14,9 +14,13 @@ Bitmap* bitmap_create(int width, int height, const char* name, int flags) {
     b->height = height;
     b->name = name ? name : "";
     b->flags = flags;
-    b->pixels.assign(size_t(width) * size_t(height), 0);
+    const size_t row_bytes = size_t(width) * ((flags & kBitmapTwoBytes) ? 2 : 1);
+    b->pixels.assign(row_bytes * size_t(height), 0);
+    b->size_mask = int32_t(b->pixels.size() - 1);
+    b->row_shift = 1;
+    while ((size_t(1) << b->row_shift) < row_bytes) ++b->row_shift;
     b->rows.resize(size_t(height));
-    for (int y = 0; y < height; ++y) b->rows[size_t(y)] = b->pixels.data() + size_t(y) * size_t(width);
+    for (int y = 0; y < height; ++y) b->rows[size_t(y)] = b->pixels.data() + size_t(y) * row_bytes;
     return b.release();
   });
 }

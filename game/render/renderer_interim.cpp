@@ -1,14 +1,14 @@
 // Interim renderer services until the space renderer is in: the flight view is a map of the
 // current craft's region seen from above, pictures load straight from the resource libraries
 // without a texture cache, the animation index finds nothing to index, the sky has nothing to
-// set up, there are no anomalies, the view calls only set the external camera's state, and
-// the view that sound follows is the cockpit's unless the external camera is on.
+// set up, there are no anomalies, and the view calls only set the external camera's state.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "bitmap.h"
+#include "cockpit/cockpit.h"
 #include "gfx/circles.h"
 #include "gfx/framebuffer.h"
 #include "gfx/hudfont.h"
@@ -84,8 +84,7 @@ void set_external_view(int preset, int camera_mode) {
   if (camera_mode != 7) g_external_view = camera_mode;
 }
 
-// Without the cockpit's view state: the external camera's view when it is on, else the cockpit.
-int view_state_now() { return g_external_camera ? 5 : 0; }
+int view_state_now() { return g_view_state; }
 int external_camera_on() { return g_external_camera; }
 int remote_region_shown() { return g_view_region ? 1 : 0; }
 

@@ -128,6 +128,85 @@ TEST_F(CrewMinute, ARadiatedPersonIsSentToTheMedibay) {
   EXPECT_EQ(p->StationId(), kCompartmentEngineering);
 }
 
+TEST_F(CrewMinute, ExperienceAndDeathWhateverTheDraws) {
+  struct Row {
+    int16_t post;
+    int level, experience, life;
+    int want_level;  // the experience then lies below want_experience_below
+    int want_experience_below;
+    bool dies;
+    const char* why;
+  } rows[] = {
+      {kPostOnStation, 50, 120, 100, 51, 3, false, "120 points make a level"},
+      {kPostPatient, 50, 119, 100, 50, 120, false, "patients learn nothing"},
+      {kPostOffDuty, 50, 119, 100, 50, 120, false, "nor do people off duty"},
+      {kPostOnStation, 100, 119, 100, 100, 120, false, "level 100 is the top"},
+      {kPostOnStation, 50, 0, 0, 0, 0, true, "life 0 is death"},
+  };
+  for (const Row& row : rows) {
+    for (uint32_t seed = 1; seed <= 6; ++seed) {
+      SCOPED_TRACE(testing::Message() << row.why << ", seed " << seed);
+      auto* p = Make<Open<FlightEngineer>>();
+      p->Activate(40);  // nowhere aboard
+      p->post = row.post;
+      p->level = static_cast<uint8_t>(row.level);
+      p->experience = static_cast<int16_t>(row.experience);
+      p->life = static_cast<int8_t>(row.life);
+      crt_srand(seed);
+      p->Update();
+      EXPECT_EQ(p->IsDead(), row.dies);
+      if (row.dies) continue;
+      EXPECT_EQ(p->Level(), row.want_level);
+      if (row.want_experience_below == 120) {
+        EXPECT_EQ(p->experience, row.experience);
+      } else {
+        EXPECT_LT(p->experience, row.want_experience_below);
+      }
+    }
+  }
+}
+
+// One rule of the walk at a time, each with an outcome that no draw can change.
+TEST_F(CrewMinute, WhereThePersonGoesNext) {
+  struct Row {
+    const char* why;
+    int16_t room;      // where the engineer is
+    int16_t post;      // the post, taken with MoveTo from `previous` when there is one
+    int16_t previous;  // kNoPost: none
+    int life, fatigue, hunger;
+    int16_t want_post, want_station, want_previous;
+  } rows[] = {
+      {"hungry but fit on duty: no walk to the galley", kCompartmentEngineering, kPostOnStation, kNoPost,
+       100, 0, 500, kPostOnStation, kCompartmentEngineering, kNoPost},
+      {"hungry and weak: off to the galley", kCompartmentEngineering, kPostOnStation, kNoPost, 40, 0, 500,
+       kPostOffDuty, kCompartmentGalley, kPostOnStation},
+      {"fatigue 85 keeps working", kCompartmentEngineering, kPostOnStation, kNoPost, 100, 85, 0,
+       kPostOnStation, kCompartmentEngineering, kNoPost},
+      {"fatigue 86 goes to quarters", kCompartmentEngineering, kPostOnStation, kNoPost, 100, 86, 0,
+       kPostOffDuty, kCompartmentPersonnelQuarters2, kPostOnStation},
+      {"rested at fatigue 10: back to the post", kCompartmentPersonnelQuarters2, kPostOffDuty,
+       kPostOnStation, 100, 10, 0, kPostOnStation, kCompartmentEngineering, kNoPost},
+      {"fatigue 11 rests on in quarters, the post kept", kCompartmentPersonnelQuarters2, kPostOffDuty,
+       kPostOnStation, 100, 11, 0, kPostOffDuty, kCompartmentPersonnelQuarters2, kPostOnStation},
+      {"not rested away from quarters: off duty for good", kCompartmentGalley, kPostOffDuty,
+       kPostOnStation, 100, 20, 0, kPostOffDuty, kCompartmentPersonnelQuarters2, kNoPost},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    auto* p = Add<Open<SystemEngineer>>(row.room, row.previous != kNoPost ? row.previous : row.post);
+    if (row.previous != kNoPost) p->MoveTo(row.post, row.room);
+    p->life = static_cast<int8_t>(row.life);
+    p->fatigue = static_cast<int8_t>(row.fatigue);
+    p->hunger = static_cast<uint16_t>(row.hunger);
+    crt_srand(9);
+    p->Update();
+    EXPECT_EQ(p->Post(), row.want_post);
+    EXPECT_EQ(p->StationId(), row.want_station);
+    EXPECT_EQ(p->PreviousPost(), row.want_previous);
+    p->Vacate();
+  }
+}
+
 TEST_F(CrewMinute, AnEngineerOnADeckPostIsNotRadiated) {
   auto* e = Add<Open<SystemEngineer>>(kCompartmentBridge, kPostFirstDeck + 1);
   e->SetFlags(kCrewRadiated);
@@ -146,6 +225,18 @@ TEST_F(CrewMinute, NoAirDrivesPeopleOut) {
   p->Update();
   EXPECT_LT(p->Life(), 100);
   EXPECT_EQ(p->StationId(), 27);  // deck 3 mid corridor, on life support 14
+  p->Vacate();
+
+  // On duty, only the badly hurt leave.
+  for (int life : {100, 20}) {
+    auto* e = Add<Open<SystemEngineer>>(kCompartmentEngineering, kPostOnStation);
+    e->life = static_cast<int8_t>(life);
+    crt_srand(2);
+    e->Update();
+    EXPECT_EQ(e->StationId(), life < 25 ? 27 : kCompartmentEngineering) << life;
+    EXPECT_EQ(e->Post(), life < 25 ? kPostOffDuty : kPostOnStation) << life;
+    e->Vacate();
+  }
 }
 
 TEST_F(CrewMinute, AMarinePreparesForFifteenMinutes) {

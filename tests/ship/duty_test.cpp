@@ -206,6 +206,43 @@ TEST_F(Duty, RestedMedicsRelieveTiredSearchers) {
   EXPECT_EQ(CountPost(kFirstMedic + 6, 6, kPostSearching), 6);
 }
 
+TEST_F(Duty, ShiftClassesFollowPostAndFitness) {
+  // A lone searching medic without relief: only a tired one goes off duty.
+  struct Row {
+    int fatigue, life;
+    bool tired;
+  } rows[] = {{25, 75, false}, {26, 100, true}, {0, 74, true}};
+  for (const Row& row : rows) {
+    VacateGroup(kFirstMedic, kTradeGroupSize);
+    Replace<Open<Medic>>(kFirstMedic, kCompartmentMedibay, kPostSearching, row.fatigue, row.life);
+    ship->RotateMedics();
+    EXPECT_EQ(Post(kFirstMedic), row.tired ? kPostOffDuty : kPostSearching) << row.fatigue << " " << row.life;
+  }
+
+  // With nobody fit on station, rested medics make up the search team.
+  VacateGroup(kFirstMedic, kTradeGroupSize);
+  for (int i = 0; i < 6; ++i)
+    Replace<Open<Medic>>(static_cast<int16_t>(kFirstMedic + i), kCompartmentPersonnelQuarters1, kPostOffDuty);
+  ship->RotateMedics();
+  EXPECT_EQ(CountPost(kFirstMedic, kTradeGroupSize, kPostSearching), 5);
+  EXPECT_EQ(CountPost(kFirstMedic, kTradeGroupSize, kPostOnStation), 1);
+
+  // A marine preparing for combat is on duty, so a tired one goes off duty.
+  VacateGroup(kFirstMarine, kMarines);
+  Replace<OpenMarine<MarineTroop1>>(kFirstMarine, kCompartmentTroopDeploymentBay, kPostPreparing, 30);
+  ship->RotateMarines();
+  EXPECT_EQ(Post(kFirstMarine), kPostOffDuty);
+
+  // An engineer repairing a carried craft takes no part: nobody relieves him.
+  const int16_t e = kFirstSystemEngineer;
+  VacateGroup(e, kTradeGroupSize);
+  Replace<Open<SystemEngineer>>(e, kCompartmentShuttleLaunchBay, kFirstShuttleSystemId, 30);
+  Replace<Open<SystemEngineer>>(e + 1, kCompartmentPersonnelQuarters2, kPostOffDuty);
+  ship->RotateSystemEngineers();
+  EXPECT_EQ(Post(e), kFirstShuttleSystemId);
+  EXPECT_EQ(Post(e + 1), kPostOnStation);
+}
+
 TEST_F(Duty, MedicsOfANewShipSendFiveSearching) {
   ship->RotateMedics();
   EXPECT_EQ(CountPost(kFirstMedic, kTradeGroupSize, kPostSearching), 5);
@@ -299,6 +336,14 @@ TEST_F(Duty, MarinesSearchOnlyWhileHostilesAreAboard) {
   EXPECT_EQ(CountPost(m, kMarines, kPostOffDuty), kMarines);
   EXPECT_EQ(ship->IsChecked(396), 1);
   EXPECT_EQ(ship->IsChecked(395), 0);
+
+  // Rested again: the search goes out, and the report that nobody could clears.
+  for (int i = 0; i < 5; ++i)
+    Replace<OpenMarine<MarineTroop1>>(static_cast<int16_t>(m + i), kCompartmentTroopQuarters1, kPostOffDuty);
+  ship->RotateMarines();
+  EXPECT_EQ(CountPost(m, kMarines, kPostSearching), 5);
+  EXPECT_EQ(ship->IsChecked(396), 0);
+  EXPECT_EQ(ship->IsChecked(395), 1);
 }
 
 TEST_F(Duty, EveryPlanEndsWhateverTheGroupsState) {

@@ -51,6 +51,13 @@ TEST_F(Engineering, EngineersTakeAndLeavePosts) {
   EXPECT_EQ(Sys(12).Status(), kSystemUnderRepair);
   ship->AddSystemEngineers(297, 2);
   EXPECT_EQ(ship->CountEngineersAt(297), 2);
+
+  // An engineer on station goes before an off-duty one of a lower slot.
+  ASSERT_EQ(ship->Person(20)->Post(), kPostOnStation);
+  ship->roster[20]->SetPost(kPostOffDuty);
+  ship->AssignSystemEngineers(14, 1);
+  EXPECT_EQ(ship->Person(20)->Post(), kPostOffDuty);
+  EXPECT_EQ(ship->Person(21)->Post(), 14);
 }
 
 TEST_F(Engineering, RepairCompletionTimeDividesByTheEngineers) {
@@ -169,6 +176,18 @@ TEST_F(Engineering, ReplacementUnitsAndComponentSwaps) {
       EXPECT_EQ(s.Condition(), std::min(row.condition, 50)) << row.why;
     }
   }
+
+  // A unit that is not damaged is not used up, and a suspended repair stays suspended.
+  ShipSystem& s = Sys(0);
+  s.Reset();
+  SetCondition(0, 40);
+  s.SetStatus(kSystemSuspended);
+  ship->item_counts[162] = 2;
+  s.SetRepairKind(kRepairReplacementUnit);
+  ship->BeginRepair(0);
+  EXPECT_EQ(ship->item_counts[162], 2);
+  EXPECT_EQ(s.StepsLeft(), 54);
+  EXPECT_EQ(s.Status(), kSystemSuspended);
 }
 
 TEST_F(Engineering, RepairOfACraftSystemPutsTheCraftInTheWorkshop) {
@@ -202,6 +221,7 @@ TEST_F(Engineering, DamageSystemEffects) {
       {1, 100, 30, 3, -1, nullptr, "bridge"},
       {6, 70, 10, 5, 5, nullptr, "transporter below 65"},
       {6, 60, 10, 5, -1, nullptr, "transporter already below 65"},
+      {6, 65, 1, 5, 5, nullptr, "transporter from 65 to 64"},
       {8, 100, 30, 9, -1, nullptr, "quarters"},
       {9, 100, 30, 10, -1, nullptr, "quarters"},
       {10, 100, 30, 11, -1, nullptr, "quarters"},
@@ -211,12 +231,16 @@ TEST_F(Engineering, DamageSystemEffects) {
       {19, 100, 30, 19, -1, nullptr, "detention hold"},
       {20, 55, 10, -1, 16, nullptr, "cloak below 50"},
       {20, 50, 0, -1, -1, nullptr, "cloak at 50"},
+      {20, 50, 1, -1, 16, nullptr, "cloak from 50 to 49"},
       {38, 70, 10, -1, 37, nullptr, "coolant below 65"},
+      {38, 65, 1, -1, 37, nullptr, "coolant from 65 to 64"},
       {39, 55, 10, -1, 37, nullptr, "core below 50"},
+      {39, 50, 1, -1, 37, nullptr, "core from 50 to 49"},
       {40, 50, 6, -1, 37, nullptr, "engine from 45 up to 44"},
       {40, 45, 1, -1, 37, nullptr, "engine from 45 to 44"},
       {40, 44, 10, -1, -1, nullptr, "engine already at 44"},
       {42, 80, 10, -1, 37, nullptr, "reactor below 75"},
+      {42, 75, 1, -1, 37, nullptr, "reactor from 75 to 74"},
       {43, 100, 30, 32, -1, nullptr, "flight deck"},
       {48, 100, 30, 42, -1, nullptr, "troop deployment bay"},
       {52, 40, 10, -1, 44, [](PlayerShip& p) { EXPECT_EQ(p.IsDeckIrradiated(3), 1); }, "shield below 35"},
@@ -373,6 +397,7 @@ TEST_F(Engineering, DamageSystemLimitsAndTheCloningFacility) {
   // Amounts above 100 count as 100; ids outside the ship's systems are ignored.
   ship->DamageSystem(42, 250);
   EXPECT_EQ(Sys(42).Condition(), 0);
+  EXPECT_EQ(ship->alert_state, kAlertEvacuate);  // the alert follows every hit
   ship->DamageSystem(53, 50);
   ship->DamageSystem(-1, 50);
   EXPECT_EQ(ship->System(53)->Condition(), 100);
@@ -414,6 +439,10 @@ TEST_F(Engineering, ReactorLeakIrradiatesTheDecksInTurn) {
   SetCondition(42, 90);
   ship->EngineeringCheck();
   EXPECT_EQ(ship->engineering_counter_b, 0);
+  // 50 is not yet a leak.
+  SetCondition(42, 50);
+  ship->EngineeringCheck();
+  EXPECT_EQ(ship->engineering_counter_b, 0);
 }
 
 TEST_F(Engineering, CargoLeak) {
@@ -424,6 +453,7 @@ TEST_F(Engineering, CargoLeak) {
     ship->EngineeringCheck();
     EXPECT_EQ(ship->IsDeckIrradiated(1), 1) << minute;  // from the first minute
     EXPECT_EQ(ship->item_counts[85], 5) << minute;
+    EXPECT_EQ(Posted(545, 7), minute >= 13 ? 1 : 0) << minute;  // the warning at count 13
   }
   EXPECT_EQ(ship->engineering_counter_a, 16);
   for (int m : {542, 543, 544, 545}) EXPECT_EQ(Posted(m, 7), 1) << m;
@@ -449,6 +479,10 @@ TEST_F(Engineering, CargoLeak) {
   EXPECT_EQ(ship->engineering_counter_a, 0);
   EXPECT_EQ(ship->IsChecked(542), 1);
   EXPECT_EQ(ship->IsChecked(544), 0);
+  // Mended, the bay's reports clear although the cargo is still there.
+  SetCondition(21, 50);
+  ship->EngineeringCheck();
+  EXPECT_EQ(ship->IsChecked(542), 0);
 }
 
 TEST_F(Engineering, ChiefEngineerReportsOncePerChange) {
@@ -495,6 +529,17 @@ TEST_F(Engineering, ChiefEngineerReportsOncePerChange) {
   ship->EngineeringCheck();
   EXPECT_EQ(ship->IsCheckedFor(m5, kReportUnderRepair), 0);
   EXPECT_EQ(Posted(m5, 1), 1);
+  // Mended out of destruction, it is reported as damaged, and could be destroyed again.
+  SetCondition(5, 40);
+  ship->EngineeringCheck();
+  EXPECT_EQ(ship->IsCheckedFor(m5, kReportDestroyed), 0);
+  EXPECT_EQ(ship->IsCheckedFor(m5, kReportDamaged), 1);
+  EXPECT_EQ(Posted(m5, 1), 2);
+  // The check ends with the alert state: whole again, the ship stands down.
+  ASSERT_EQ(ship->alert_state, kAlertYellow);
+  SetCondition(5, 100);
+  ship->EngineeringCheck();
+  EXPECT_EQ(ship->alert_state, kAlertGreen);
 
   // Without the chief engineer at his post nobody reports.
   ship->roster[1]->SetPost(kPostOffDuty);

@@ -45,6 +45,7 @@ TEST_F(Power, AdjustPowerClamps) {
   } rows[] = {
       {0, 25, -20, 0, "lowered below the minimum 10: off"},
       {0, 25, -10, 15, "lowered within the range"},
+      {0, 25, -15, 10, "lowered to the minimum"},
       {0, 10, -1, 0, "lowered from the minimum: off"},
       {0, 0, 5, 10, "raised below the minimum: the minimum"},
       {0, 20, 20, 25, "raised above the maximum 25: the maximum"},
@@ -58,6 +59,11 @@ TEST_F(Power, AdjustPowerClamps) {
     ship->AdjustPower(static_cast<int16_t>(row.consumer), row.n);
     EXPECT_EQ(ship->power[row.consumer], row.want) << row.why;
   }
+  // Every adjustment balances the budget again.
+  ship->reactor_rating = 0;
+  ship->AdjustPower(13, 0);
+  EXPECT_GE(ship->PowerBalance(), 0);
+
   const Levels before = levels_of(*ship);
   ship->AdjustPower(19, 5);
   ship->AdjustPower(-1, 5);
@@ -89,6 +95,8 @@ TEST_F(Power, BalancePowerShedsFromTheLast) {
        "evacuating: others cut to their minimum until it fits"},
       {0, 60, kAlertEvacuate, 0, {10, 5, 5, 5, 5, 3, 5, 5, 3, 2, 3, 3, 0, 0, 5, 0, 0, 0, 0},
        "evacuating: then 18 down to 6 off until it fits"},
+      {0, 38, kAlertEvacuate, 3, {10, 5, 5, 5, 5, 3, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 0},
+       "evacuating: 5 down to 0 and launch control itself are never switched off for it"},
       {0, 20, kAlertEvacuate, 0, {10, 5, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
        "evacuating without enough even then: launch control stays off, the rest is shed"},
   };

@@ -59,6 +59,7 @@ TEST_F(SystemRecord, StatusTextsColoursAndProgress) {
   } rows[] = {
       {1, 100, 0, 0, "OPERATIONAL", "NOT SCHEDULED", 12, 0},
       {2, 89, 0, 0, "DAMAGED", "NOT SCHEDULED", 11, 0},
+      {1, 90, 0, 0, "OPERATIONAL", "NOT SCHEDULED", 12, 0},
       {3, 14, 0, 0, "DESTROYED", "NOT SCHEDULED", 10, 0},
       {2, 15, 0, 0, "DAMAGED", "NOT SCHEDULED", 11, 0},
       {4, 55, 40, 70, "UNDER REPAIR", "SCHEDULED", 14, 50},
@@ -139,9 +140,11 @@ TEST_F(SystemRecord, PlanRepairSteps) {
   ShipSystem s = Fresh(kType, 40);
   s.SetRepairKind(1);
   s.PlanRepair(1, 0);
+  s.SetCondition(70);  // partly repaired when the extension comes
   s.ExtendRepair(25);
   EXPECT_EQ(s.StepsLeft(), 385);
   EXPECT_EQ(s.steps_total, 385);
+  EXPECT_EQ(s.repair_base, 70);  // the next steps start from here
 }
 
 TEST_F(SystemRecord, RepairStepsInterpolateAndEndAtTheTarget) {

@@ -96,6 +96,9 @@ TEST_F(Stores, PersonsAreCountedByGroupAndBroughtAboard) {
   EXPECT_EQ(ship->ItemCount(343), 1);  // each officer counts once
   ship->AddItems(343, 0);              // whatever n is
   EXPECT_TRUE(ship->roster[kFlightOfficer]->IsActive());
+  ship->roster[kFlightOfficer]->Injure(30);
+  ship->AddItems(343, 1);  // an active officer is left as he is
+  EXPECT_EQ(ship->roster[kFlightOfficer]->Life(), 70);
 
   for (int16_t slot : {10, 12, 13}) ship->KillPerson(slot);
   EXPECT_EQ(ship->ItemCount(350), 8);  // whatever the pilots' state
@@ -118,6 +121,12 @@ TEST_F(Stores, PersonsAreCountedByGroupAndBroughtAboard) {
   EXPECT_EQ(ship->ItemCount(353), 18);
   ship->AddItems(353, 5);  // only the two vacant places
   EXPECT_EQ(ship->ItemCount(353), 20);
+
+  // Marines have 40 places.
+  for (int i = 0; i < 25; ++i) ship->roster[kFirstMarine + i]->Vacate();
+  EXPECT_EQ(ship->ItemCount(354), 15);
+  EXPECT_EQ(ship->ItemOverflow(354, 25), 0);
+  EXPECT_EQ(ship->ItemOverflow(354, 26), -1);
 
   // Guests come aboard unnamed; intruders keep the stored count.
   ship->AddItems(355, 2);
@@ -174,6 +183,8 @@ TEST_F(Stores, SlotsAreEmptiedWithoutAnExperiencedOfficerOnStation) {
   ship->ReloadWeaponSlot(3);
   EXPECT_EQ(ship->LauncherSlotItem(3), 269);
   EXPECT_EQ(ship->ItemCount(269), 4);
+  ship->ReloadProbeSlot(3);  // probes wait for the research engineer
+  EXPECT_EQ(ship->ProbeSlotItem(3), kNoItem);
 }
 
 TEST_F(Stores, ReloadsTakeTheSlotsItemOrASubstitute) {
@@ -215,6 +226,10 @@ TEST_F(Stores, ReloadsTakeTheSlotsItemOrASubstitute) {
   EXPECT_EQ(ship->MineSlotItem(0), 285);
   ship->ReloadMineSlot(1);
   EXPECT_EQ(ship->MineSlotItem(1), kNoItem);
+  ship->item_counts[284] = 1;
+  ship->item_counts[285] = 1;
+  ship->ReloadMineSlot(1);  // an empty slot: 284 before 285
+  EXPECT_EQ(ship->MineSlotItem(1), 284);
 
   // Probes: the slot's type or nothing.
   ship->item_counts[197] = 1;
@@ -235,6 +250,8 @@ TEST_F(Stores, TheInventorysWorth) {
   ship->shuttles[2].cargo[3] = 100;
   ship->shuttles[2].state = kCraftDestroyed;
   ship->atvs[0].cargo[340] = 1;
+  ship->atvs[1].cargo[340] = 7;
+  ship->atvs[1].state = kCraftDestroyed;
   ship->drones[0].minerals[0] = 42;
   ship->drones[0].amounts[0] = 250;
   ship->drones[1].state = kCraftDestroyed;

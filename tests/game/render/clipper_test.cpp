@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -98,11 +99,17 @@ TEST_F(Clipper, PolygonCases) {
         {2},
         {kNew, 25, 50, 100, 100, 32 * one}}},
       {"wholly right of the view", {{200, 0, 100}, {300, 5, 100}, {250, -5, 100}}, {0, 1, 2}, 0, {}},
+      {"wholly behind the near plane, in no side plane", {{0, 0, 4}, {1, 0, 4}, {0, 1, 4}}, {0, 1, 2}, 0, {}},
       {"a vertex on the right plane is inside",
        {{100, 0, 100}, {0, 25, 100}, {-200, 0, 100}, {0, -25, 100}},
        {0, 1, 2, 3},
        0,
        {{1}, {kNew, -100, 12, 25, 100}, {kNew, -100, -12, -25, 100}, {3}, {0}}},
+      {"a vertex on the left plane is inside",
+       {{-100, 0, 100}, {0, 25, 100}, {200, 0, 100}, {0, -25, 100}},
+       {0, 1, 2, 3},
+       0,
+       {{1}, {kNew, 100, 12, 25, 100}, {kNew, 100, -12, -25, 100}, {3}, {0}}},
       {"a vertex on the near plane keeps its place",
        {{0, 0, 8}, {4, 0, 100}, {0, 0, -50}, {-4, 0, 100}},
        {0, 1, 2, 3},
@@ -154,7 +161,11 @@ TEST_F(Clipper, PolygonCases) {
         EXPECT_EQ(got.shade, e.shade);
         EXPECT_EQ(got.shade2, e.shade2);
       }
+      // Projected although the spare record held a vertex projected by an earlier case, and
+      // clamped to the last column and row of the view.
       EXPECT_TRUE(got.state & kVertexProjected);
+      EXPECT_EQ(got.sx, std::clamp(160 * 16 + e.x * 1600 / e.z, 0, 259 * 16));
+      EXPECT_EQ(got.sy, std::clamp(120 * 16 - e.y * 1600 / e.z, 0, 169 * 16));
     }
   }
 }
@@ -196,10 +207,23 @@ TEST_F(Clipper, ProjectionIsOncePerFrameAndClampedToTheView) {
   EXPECT_EQ(v[1].sx, 2720);
   EXPECT_EQ(v[1].sy, 1840);
   EXPECT_EQ(v[2].sx, 259 * 16);  // x = z lands on the right edge
-  // Already projected: moving the vertex does not move its screen point.
+  // Already projected: moving the vertex does not move its screen point, but its fog is
+  // written again.
   v[0].x = 50;
+  g_fog_override = 0x80;
   ASSERT_NE(clip_polygon(f.face, v, 8, 0), nullptr);
   EXPECT_EQ(v[0].sx, 2400);
+  EXPECT_EQ(v[0].fog, 0x3FFFFF);
+
+  // A view whose centre lies nearer the frame's corner than its half extent: the left and
+  // top planes land left of and above the frame, clamped to 0.
+  g_fog_override = 0;
+  g_view_window = {50, 100, 40, 20};
+  v = stretch({{-100, 50, 100}, {10, 0, 100}, {0, -10, 100}});
+  ASSERT_NE(clip_polygon(f.face, v, 8, 0), nullptr);
+  EXPECT_EQ(v[0].sx, 0);
+  EXPECT_EQ(v[0].sy, 0);
+  EXPECT_EQ(v[1].sx, 40 * 16 + 160);
 }
 
 TEST_F(Clipper, FogOfAVertex) {
@@ -244,6 +268,7 @@ TEST_F(Clipper, FogIsWrittenWhenWantedOrOverridden) {
       {7, 0, 0, 0},                   // fog switched off
       {0, 0, 0x80, 0x3FFFFF},         // an override fogs whatever the region
       {0, 1, 63, 0x10000},
+      {0, 1, -5, 0x200000 + 1015808},  // any override turns fog on; a negative one is distance fog
   };
   for (const Case& c : cases) {
     g_fog_start = 1000;
@@ -293,6 +318,68 @@ TEST_F(Clipper, EdgesOfALineAndAFace) {
   EXPECT_EQ(v[1].sy, 120 * 16 - 50 * 800 / 100);
 }
 
+TEST_F(Clipper, LinesCutByOneSidePlane) {
+  // Each line leaves the view through one plane; the edge clipper runs the pass of that
+  // plane's pair alone and ends the line at the crossing. On a plane counts as outside.
+  struct Case {
+    const char* name;
+    Point a, b;
+    Out start, end;
+  } cases[] = {
+      {"right", {0, 0, 100}, {200, 0, 100}, {0}, {kNew, 100, 0, 0, 100}},
+      {"left", {0, 0, 100}, {-200, 0, 100}, {0}, {kNew, -100, 0, 0, 100}},
+      {"top", {0, 0, 100}, {0, 100, 100}, {0}, {kNew, 0, 0, 100, 100}},
+      {"bottom", {0, 0, 100}, {0, -100, 100}, {0}, {kNew, 0, 0, -100, 100}},
+      {"from the left plane to the right", {-100, 0, 100}, {200, 0, 100}, {kNew, -100, 0, 0, 100},
+       {kNew, 100, 0, 0, 100}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScreenVertex* v = stretch({c.a, c.b});
+    TestFace line({0, 1}, 0);
+    ScreenVertex** edges = clip_edges(line.face, v, 7);
+    ASSERT_NE(edges, nullptr);
+    ASSERT_EQ(g_clip_count, 1);
+    const Out* ends[2] = {&c.start, &c.end};
+    for (int k = 0; k < 2; ++k) {
+      SCOPED_TRACE(k);
+      if (ends[k]->from != kNew) {
+        EXPECT_EQ(edges[k], &v[ends[k]->from]);
+        continue;
+      }
+      EXPECT_GE(edges[k], &v[7]);
+      EXPECT_EQ(edges[k]->x, ends[k]->x);
+      EXPECT_EQ(edges[k]->y_clip, ends[k]->y_clip);
+      EXPECT_EQ(edges[k]->z, ends[k]->z);
+    }
+  }
+}
+
+TEST_F(Clipper, EdgeProjectionIsClampedToTheFrame) {
+  // A line across the view from its top left to its bottom right corner, in a view whose
+  // corners lie outside the 640 x 480 frame: first above and left of it, then below and
+  // right.
+  struct Case {
+    ViewWindow view;
+    int16_t start_sx, start_sy, end_sx, end_sy;
+  } cases[] = {
+      {{50, 100, 40, 20}, 0, 0, 40 * 16 + 1600, 20 * 16 + 800},
+      {{50, 100, 600, 440}, 600 * 16 - 1600, 440 * 16 - 800, 640 * 16 - 1, 480 * 16 - 1},
+  };
+  for (const Case& c : cases) {
+    g_view_window = c.view;
+    ScreenVertex* v = stretch({{-100, 50, 100}, {100, -50, 100}});
+    TestFace line({0, 1}, 0);
+    ScreenVertex** edges = clip_edges(line.face, v, 7);
+    ASSERT_NE(edges, nullptr);
+    ASSERT_EQ(g_clip_count, 1);
+    EXPECT_EQ(edges[0]->sx, c.start_sx);
+    EXPECT_EQ(edges[0]->sy, c.start_sy);
+    EXPECT_EQ(edges[1]->sx, c.end_sx);
+    EXPECT_EQ(edges[1]->sy, c.end_sy);
+  }
+}
+
 TEST_F(Clipper, EdgesWhollyOutsideOrCutAwayGiveNull) {
   ScreenVertex* v = stretch({{200, 0, 100}, {300, 0, 100}});
   TestFace right({0, 1}, 0);
@@ -323,6 +410,9 @@ TEST_F(Clipper, FacesTheListsCannotHoldOrThatNameSpareRecordsAreNotDrawn) {
   all.resize(kFaceIndicesMax);
   TestFace largest(all, 0);
   EXPECT_NE(clip_polygon(largest.face, v, 305, 0), nullptr);
+  all.push_back(0);
+  TestFace one_more(all, 0);
+  EXPECT_EQ(clip_polygon(one_more.face, v, 305, 0), nullptr);
 
   TestFace past({0, 1, 305}, 0);  // an index at the first spare record
   EXPECT_EQ(clip_polygon(past.face, v, 305, 0), nullptr);

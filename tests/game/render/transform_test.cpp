@@ -111,6 +111,7 @@ TEST_F(Transform, FacesAreCulledOnTheirSphereTheirSizeAndTheirFacing) {
       {"beyond the limit", 0, 32767, 10, 0, 0, 1000, 999, false, false},
       {"limit 0", kFaceNoSizeCull, 32767, 10, 0, 0, 1000, 0, false, false},
       {"x beyond the limit", 0, 32767, 10, 996, 0, 990, 995, false, false},
+      {"y beyond the limit", 0, 32767, 100, 0, 996, 990, 995, false, false},  // inside the top plane
       {"inside the right plane", 0, 32767, 10, 1039, 0, 1000, 0x1FFFFFFF, true, false},
       {"right of the view", 0, 32767, 10, 1040, 0, 1000, 0x1FFFFFFF, false, false},
       {"inside the top plane", 0, 32767, 10, 0, 779, 1000, 0x1FFFFFFF, true, false},  // 779 x 4/3 = 1038
@@ -139,7 +140,7 @@ TEST_F(Transform, VerticesOfGouraudFacesAreShaded) {
   m->points[1].normal[2] = -127;  // away from it: dark
   MeshFace* gouraud = add_face(m.get(), {0, 1, 2, 0}, kFaceShaded | kFaceClosed, 32767, 100);
   MeshFace* flat = add_face(m.get(), {0, 3, 4, 2, 0}, kFaceClosed, 32767, 100);
-  for (int i = 0; i < 5; ++i) g_screen_vertices[i].shade = 777;
+  for (int i = 0; i < 5; ++i) g_screen_vertices[i].shade = g_screen_vertices[i].shade2 = 777;
   transform(m.get(), placed_at(0, 0, 1000));
   ASSERT_TRUE(gouraud->flags & flat->flags & kFaceVisible);
   EXPECT_EQ(g_screen_vertices[0].state, kVertexUsed | kVertexShaded);
@@ -150,6 +151,79 @@ TEST_F(Transform, VerticesOfGouraudFacesAreShaded) {
   EXPECT_EQ(g_screen_vertices[2].state, kVertexUsed | kVertexShaded);
   EXPECT_EQ(g_screen_vertices[3].state, kVertexUsed);
   EXPECT_EQ(g_screen_vertices[3].shade, 777);
+}
+
+TEST_F(Transform, SpecularTermOfTheViewVector) {
+  // (normal x 256) . (high halves of the view vector), summed in 16 bits, times 4 and
+  // clamped; nothing when negative.
+  constexpr int32_t kMax = 0x7FFFFFFF;
+  struct Case {
+    const char* name;
+    int8_t normal[3];
+    Vec3 view;
+    uint16_t shade2;
+  } cases[] = {
+      {"along the view", {0, 0, 127}, kAhead, 32508},
+      {"against the view", {0, 0, -127}, kAhead, 0},
+      {"sideways", {127, 0, 0}, kAhead, 0},
+      {"clamped", {127, 127, 127}, {kFixedOne30, kFixedOne30, kFixedOne30}, 0xFFFF},
+      {"a 16-bit sum that wraps negative", {127, 127, 127}, {kMax, kMax, kMax}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MeshPtr m = mesh_of(3);
+    for (int i = 0; i < 3; ++i) std::copy(c.normal, c.normal + 3, m->points[i].normal);
+    MeshFace* f = add_face(m.get(), {0, 1, 2, 0}, kFaceClosed | kFaceVisible, 32767, 100);
+    for (int i = 0; i < 3; ++i) g_screen_vertices[i].shade2 = 777;
+    RenderItem* lists[] = {m->elements, nullptr};
+    const Matrix34 camera = placed_at(0, 0, 1000);
+    transform_faces(lists, *m, g_screen_vertices, camera, camera, kHalfWidth, kHalfHeight, 5, 0, c.view);
+    ASSERT_TRUE(f->flags & kFaceVisible);
+    EXPECT_EQ(g_screen_vertices[0].shade2, c.shade2);
+  }
+}
+
+TEST_F(Transform, OrientationRowsTurnNormalsAndItsColumnsTheLight) {
+  // The orientation turns model x to camera z (and model z to camera -x). A face and its
+  // vertices facing model x face away from the eye, and the light (camera -z, from behind
+  // the eye) falls on them from model -x. Read the other way round, the face would face
+  // the eye and the light its back.
+  Matrix34 turn = {};
+  turn.m[0][2] = -kFixedOne30;
+  turn.m[1][1] = kFixedOne30;
+  turn.m[2][0] = kFixedOne30;
+  const Matrix34 camera = placed_at(0, 0, 1000);
+
+  MeshPtr m = mesh_of(3);
+  for (int i = 0; i < 3; ++i) m->points[i].normal[0] = 127;
+  MeshFace* f = add_face(m.get(), {0, 1, 2, 0}, kFaceClosed | kFaceShaded | kFaceVisible, 0, 100);
+  f->normal[0] = 32767;
+  RenderItem* lists[] = {m->elements, nullptr};
+  transform_faces(lists, *m, g_screen_vertices, camera, turn, kHalfWidth, kHalfHeight, 5, 0, kAhead);
+  ASSERT_TRUE(f->flags & kFaceVisible);
+  EXPECT_FALSE(f->flags & kFaceReversed);
+  EXPECT_EQ(f->shade, 63);
+  EXPECT_EQ(g_screen_vertices[0].shade, 0x3FBFFF);
+
+  // The same on terrain, whose face centres are (high products) / 8 and whose vertex shade
+  // comes from (high products of normal << 24 and the light) / 32: a half-length normal
+  // gives 0x3FFFFF - (0x200000 - 2^20).
+  TerrainVertex vertices[3] = {{-100, 0, 0}, {100, 0, 0}, {0, 100, 0}};
+  for (TerrainVertex& v : vertices) v.normal[0] = 32;
+  MeshPtr holder = mesh_of(0);
+  MeshFace* t = add_face(holder.get(), {0, 1, 2, 0}, kFaceShaded | kFaceVisible, 0, 10);
+  t->normal[0] = 32767;
+  t->position = {0, 0, 800};
+  TerrainMesh terrain;
+  terrain.vertex_count = 3;
+  terrain.vertices = vertices;
+  terrain.faces = t;
+  terrain.distance_limit = 0x1FFFFFFF;
+  transform_terrain(terrain, g_screen_vertices, camera, turn, kHalfWidth, kHalfHeight);
+  ASSERT_TRUE(t->flags & kFaceVisible);
+  EXPECT_EQ(t->view_position.z, 1000 + 199 / 8);
+  EXPECT_EQ(t->shade, 39);  // 63 - ((-2048 >> 8) + 32 AND 62)
+  EXPECT_EQ(g_screen_vertices[0].shade, 0x2FFFFF);
 }
 
 TEST_F(Transform, FlatShadeFollowsTheLight) {
@@ -368,6 +442,9 @@ TEST(DrawListSort, TwoItems) {
       {"separated: an object nearer goes last", item(0, 10, 1), item(kObject, 100, 1), true},
       {"separated by exactly the radii", item(0, 30, 10), item(0, 50, 10), true},
       {"farther by exactly the radii", item(0, 70, 10), item(0, 50, 10), false},
+      // At exactly the radii, only the far side still counts as overlapping.
+      {"nearer by exactly the radii: separated", item(0, 30, 10), item(kObject, 50, 10), true},
+      {"farther by exactly the radii: overlapping", item(kObject, 70, 10), item(0, 50, 10), true},
       // The sum of the radii is 2^31: the ranges overlap; in 32 bits they would not.
       {"radii summed in 64 bits", item(0, -100, 0x40000000), item(0, 0, 0x40000000), true},
   };

@@ -271,6 +271,11 @@ TEST_F(Dynamic, FieldsStartAsTheTableSays) {
   DynamicObject* o = heap_object();
   o->object_flags = 0xff;
   o->position = Vec3{1, 2, 3};
+  // Left from an earlier life of the record: the fields whose initial value is also the
+  // constructor's must be written again.
+  o->craft_slot = o->roster_slot = o->radar_contact = o->route_destination = 5;
+  o->alliance_override = o->saved_535 = 5;
+  o->last_waypoint_id = 5;
   dynamic_init(o, &region_, kCarrier, nullptr);
   EXPECT_EQ(o->flags, kObjectFlagBase | kObjectFlagDynamic);
   EXPECT_EQ(o->state, kObjectAlive);

@@ -515,10 +515,14 @@ TEST_F(Groups, OnlyIdsOfTheRegionsItemsAreLinked) {
       "locale\tsystem\tnebula\tfourth\tquadrant\tsurface\tclosed\tparent\tplanet_tex\tcloud_tex\tpalette\tfirst_id\n"
       "NULSPACE\tN\t-\t-\t-\t0\t1\t-\t-\t-\t-\t0\n"
       "R\tS\t-\t-\t-\t0\t0\t-\t-\t-\t-\t10\n"
+      "LAST\tS\t-\t-\t-\t0\t0\t-\t-\t-\t-\t2047\n"
+      "PAST\tS\t-\t-\t-\t0\t0\t-\t-\t-\t-\t2048\n"
       "[navigation]\n"
       "region\tid\ttype\tword2\tx\ty\tz\tleads_to\tname1\tname2\tint\tbyte\tinner\touter\tfurther\tname3\n"
       "R\t10\t7\t0\t0\t0\t0\t-\tONE\tA\t-\t-\t-\t-\t-\t-\n"
-      "R\t11\t7\t0\t0\t0\t0\t-\tTWO\tB\t-\t-\t-\t-\t-\t-\n",
+      "R\t11\t7\t0\t0\t0\t0\t-\tTWO\tB\t-\t-\t-\t-\t-\t-\n"
+      "LAST\t2047\t7\t0\t0\t0\t0\t-\tTHREE\tC\t-\t-\t-\t-\t-\t-\n"
+      "PAST\t2048\t7\t0\t0\t0\t0\t-\tFOUR\tD\t-\t-\t-\t-\t-\t-\n",
       &graph, &error))
       << error;
   connect_parse("connect.dat", graph.data(), graph.size());
@@ -538,7 +542,11 @@ TEST_F(Groups, OnlyIdsOfTheRegionsItemsAreLinked) {
   };
   // 12 is past the two items, 9 before the first id, 2058 past 2047.
   std::vector<uint8_t> image;
-  open_test_library({{"R.3DC", group({9, 12, 11, 2058, 10})}, {"HALF.3DC", group({10, 12})}}, &image);
+  open_test_library({{"R.3DC", group({9, 12, 11, 2058, 10})},
+                     {"HALF.3DC", group({10, 12})},
+                     {"LAST.3DC", group({2047})},
+                     {"PAST.3DC", group({2048})}},
+                    &image);
   RegionRecord* r = &g_regions[1];
   Mesh* g = group_load("R.3DC", r);
   ASSERT_NE(g, nullptr);
@@ -548,6 +556,11 @@ TEST_F(Groups, OnlyIdsOfTheRegionsItemsAreLinked) {
   for (; o; o = static_cast<const SpaceObject*>(o->next)) EXPECT_EQ(o->region, r);
   EXPECT_EQ(world_exit_of([&] { group_load("HALF.3DC", r); }).message,
             std::string("R ") + translate("SCRIPT_REGION_STATIC_ERR") + " TWO\n");
+  // Ids up to 2047 stand for items; 2048 never does.
+  ASSERT_NE(group_load("LAST.3DC", &g_regions[2]), nullptr);
+  EXPECT_EQ(g_regions[2].nav_items[0].static_object->object_type, 2047);
+  EXPECT_EQ(world_exit_of([&] { group_load("PAST.3DC", &g_regions[3]); }).message,
+            std::string("PAST ") + translate("SCRIPT_REGION_STATIC_ERR") + " FOUR\n");
 }
 
 TEST_F(StarterGroups, FlushingSparesGroupsInUseAndKept) {

@@ -1,0 +1,523 @@
+// Polygon set-up in floating point, the shared edge walk, and the subdivided and exact spans.
+#include "render/tmap.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "gfx/framebuffer.h"
+#include "gfx/palette.h"
+#include "raster/fixmath.h"
+#include "raster/tmap_spans.h"
+#include "render/bitmap.h"
+#include "render/clipper.h"
+
+TmapGradients g_tmap_gradients = {};
+int g_perspective_mode = 1;
+
+namespace {
+
+constexpr int32_t kSaturated = 0x7FFFFFFF;
+constexpr int kPlainLevelShift = 8;     // untextured modes hold levels as 8.8
+constexpr int kTexturedLevelShift = 24; // textured modes as 8.24
+constexpr int kLevelMax = 63;
+
+// Span modes beyond flags & 7.
+constexpr int kModeCloud = 8;
+constexpr int kModeGlow = 9;
+constexpr int kModeTexturedGlow = 10;
+
+int32_t saturate32(int64_t v) { return v > kSaturated ? kSaturated : v < -kSaturated ? -kSaturated : int32_t(v); }
+
+// trunc(v) as int32; beyond the range it saturates, and a NaN is 0.
+int32_t saturate_trunc(double v) {
+  if (!(v == v)) return 0;
+  if (v >= double(kSaturated)) return kSaturated;
+  if (v <= -double(kSaturated)) return -kSaturated;
+  return int32_t(v);
+}
+
+// floor(num x 2^shift / den), saturated to 32 bits.
+int32_t shifted_quotient(int64_t num, int shift, int64_t den) {
+  int32_t q;
+  int64_t r;
+  const int64_t limit = int64_t{1} << (62 - shift);
+  if (num > -limit && num < limit) {
+    floor_divmod(num * (int64_t{1} << shift), den, &q, &r);
+    return q;
+  }
+  // Far beyond any polygon's values: worked out wide, then saturated.
+  if (den == 0) return num >= 0 ? kSaturated : -kSaturated;
+  const __int128 n = __int128{num} * (__int128{1} << shift), d = den;
+  __int128 quot = n / d;
+  if (n % d != 0 && ((n < 0) != (d < 0))) --quot;
+  return quot > kSaturated ? kSaturated : quot < -kSaturated ? -kSaturated : int32_t(quot);
+}
+
+// A level in fixed point with `shift` fraction bits, divided out of num / w and clamped to 0..63.0.
+int32_t level_fixed(int64_t num, int64_t w, int shift) {
+  const int32_t q = shifted_quotient(num, shift, w);
+  const int32_t high = kLevelMax << shift;
+  return q < 0 ? 0 : q > high ? high : q;
+}
+
+int clamp_level(int64_t level) { return level < 0 ? 0 : level > kLevelMax ? kLevelMax : int(level); }
+
+// The rows the pixel coordinate y covers: ceil(sy / 16) for a 12.4 position.
+int ceil_row(int32_t sy) { return (sy + 15) >> 4; }
+
+// The perspective-divided terms that walk along the edges and the spans.
+struct Terms {
+  int64_t w = 0, uw = 0, vw = 0, shade = 0, fog = 0;
+};
+
+// One edge of a chain, from its upper vertex toward its lower one.
+struct Edge {
+  int rows = 0;        // rows left on this edge
+  int32_t x = 0;       // the first pixel at or right of the crossing on the current row
+  int32_t step = 0;    // floor(dx / dy): whole pixels per row
+  int64_t err = 0;     // the crossing's remainder over den
+  int64_t err_add = 0; // 16 x (dx mod dy)
+  int64_t den = 1;     // 16 dy
+  Terms at;            // the terms at x on the current row (left edges)
+  Terms row_step;      // per row without a carry: d/dx x step + d/dy
+};
+
+Terms vertex_terms(const ScreenVertex& v) { return {v.w, v.uw, v.vw, v.shade_w, v.fog_w}; }
+
+// Starts the edge from a to b at row y; false when it covers no row.
+bool edge_start(Edge& e, const ScreenVertex& a, const ScreenVertex& b, int y, bool with_terms) {
+  e.rows = ceil_row(b.sy) - y;
+  if (e.rows <= 0) return false;
+  const int64_t dx = int64_t{b.sx} - a.sx, dy = int64_t{b.sy} - a.sy;
+  e.den = 16 * dy;
+  floor_divmod((a.sx + 16) * dy - 1 + (16 * int64_t{y} - a.sy) * dx, e.den, &e.x, &e.err);
+  int64_t r;
+  floor_divmod(dx, dy, &e.step, &r);
+  e.err_add = 16 * r;
+  if (with_terms) {
+    const TmapGradients& g = g_tmap_gradients;
+    // Whole pixels from the vertex to the first covered pixel (arithmetic shifts: floored).
+    const int64_t px = (16 * int64_t{e.x} - a.sx) >> 4, py = (16 * int64_t{y} - a.sy) >> 4;
+    const Terms t = vertex_terms(a);
+    e.at = {t.w + g.w_dx * px + g.w_dy * py, t.uw + g.uw_dx * px + g.uw_dy * py,
+            t.vw + g.vw_dx * px + g.vw_dy * py, t.shade + g.shade_dx * px + g.shade_dy * py,
+            t.fog + g.fog_dx * px + g.fog_dy * py};
+    e.row_step = {int64_t{g.w_dx} * e.step + g.w_dy, int64_t{g.uw_dx} * e.step + g.uw_dy,
+                  int64_t{g.vw_dx} * e.step + g.vw_dy, int64_t{g.shade_dx} * e.step + g.shade_dy,
+                  int64_t{g.fog_dx} * e.step + g.fog_dy};
+  }
+  return true;
+}
+
+// Down one row: the x step, one pixel more when the remainder carries, and the terms with it.
+[[gnu::always_inline]] inline void edge_next(Edge& e, bool with_terms) {
+  e.x += e.step;
+  e.err += e.err_add;
+  const bool carry = e.err >= e.den;
+  if (carry) {
+    e.err -= e.den;
+    ++e.x;
+  }
+  if (!with_terms) return;
+  const TmapGradients& g = g_tmap_gradients;
+  e.at.w += e.row_step.w + (carry ? g.w_dx : 0);
+  e.at.uw += e.row_step.uw + (carry ? g.uw_dx : 0);
+  e.at.vw += e.row_step.vw + (carry ? g.vw_dx : 0);
+  e.at.shade += e.row_step.shade + (carry ? g.shade_dx : 0);
+  e.at.fog += e.row_step.fog + (carry ? g.fog_dx : 0);
+}
+
+// Walks the polygon from its top vertex down both chains (the left one forward through the
+// list, the right one backward) and hands every span inside the frame buffer to
+// span(row, left x, pixel count, terms at the left x). Left ends take the ceiling of the
+// crossing, right ends are exclusive, and the first row is ceil(top / 16): polygons that
+// share an edge neither overlap nor leave a gap.
+// Without terms (flat and untextured glow spans) the left edge carries only its x.
+template <bool WithTerms, class Span>
+void scan_edges(ScreenVertex** list, int top, int bottom, int count, uint8_t* const* rows, const Span& span) {
+  if (!list || !rows || count < 1 || top < 0 || top >= count || bottom < 0 || bottom >= count) return;
+  const int width = g_screen_width, height = g_screen_height;
+  int y = ceil_row(list[top]->sy);
+  Edge left, right;
+  int li = top, ri = top;
+  for (;;) {
+    while (left.rows <= 0) {
+      if (li == bottom) return;
+      const int next = li + 1 == count ? 0 : li + 1;
+      edge_start(left, *list[li], *list[next], y, WithTerms);
+      li = next;
+    }
+    while (right.rows <= 0) {
+      if (ri == bottom) return;
+      const int next = ri == 0 ? count - 1 : ri - 1;
+      edge_start(right, *list[ri], *list[next], y, false);
+      ri = next;
+    }
+    // The rows down to the nearer edge end, on copies the compiler can hold in registers.
+    const int n = left.rows < right.rows ? left.rows : right.rows;
+    Edge l = left, r = right;
+    for (const int end = y + n; y < end; ++y) {
+      if (y >= 0 && y < height && r.x > l.x && l.x >= 0 && r.x <= width) span(rows[y] + l.x, r.x - l.x, l.at);
+      edge_next(l, WithTerms);
+      edge_next(r, false);
+    }
+    left = l;
+    right = r;
+    left.rows -= n;
+    right.rows -= n;
+  }
+}
+
+// What every span of one polygon shares.
+struct Polygon {
+  int mode = 0;
+  LevelTable table = nullptr;  // the chosen shade table
+  LevelRows level_rows = nullptr;
+  uint8_t colour = 0;
+  int level = 0;
+  const uint8_t* glow_row = nullptr;  // table B row(level), the glow modes' colour source
+  TexelRun texels;                     // texture, mask, shift and opacity
+};
+
+Polygon polygon_for(const Bitmap* texture, int flags, int colour, int level, bool exact) {
+  Polygon p;
+  const bool textured = (flags & kTmapTextured) && texture && !texture->rows.empty() && texture->rows[0];
+  p.mode = flags & 7;
+  if (flags & kTmapGlow) p.mode = textured ? kModeTexturedGlow : kModeGlow;
+  if (textured && (texture->flags & kBitmapCloud)) p.mode = kModeCloud;
+  if (!textured && (p.mode & kTmapTextured)) p.mode &= ~kTmapTextured;
+  const bool table_a = exact || (flags & kTmapTableA);
+  p.table = table_a ? g_shade_table_a : g_shade_table_b;
+  p.level_rows = table_a ? g_level_rows_a : g_level_rows_b;
+  p.colour = uint8_t(colour);
+  p.level = clamp_level(level);
+  p.glow_row = g_shade_table_b[p.level];
+  if (textured) {
+    p.texels.pixels = texture->rows[0];
+    p.texels.mask = uint32_t(texture->size_mask);
+    p.texels.shift = texture->row_shift & 31;
+    p.texels.opaque = !exact && (flags & kTmapOpaque);
+  }
+  return p;
+}
+
+// The walk of a level over an n-pixel span from its exactly divided first pixel to its
+// exactly divided last one.
+SpanLevel span_level(int64_t first_num, int64_t first_w, int32_t d_num, int32_t d_w, int n, int shift) {
+  SpanLevel s;
+  s.shift = shift;
+  s.value = level_fixed(first_num, first_w, shift);
+  if (n > 1) {
+    const int32_t last = level_fixed(first_num + int64_t{d_num} * (n - 1), first_w + int64_t{d_w} * (n - 1), shift);
+    floor_divmod(int64_t{last} - s.value, n - 1, &s.step, &s.rem);
+    s.den = n - 1;
+  }
+  return s;
+}
+
+bool uses_shade(int mode) { return mode == 1 || mode == 3 || mode == 5 || mode == 7; }
+bool uses_fog(int mode) { return mode == 2 || mode == 3 || mode == 6 || mode == 7; }
+
+// tmap_scan's span: textured modes divide u and v out at the span start and after every run
+// of 32 pixels and step linearly between; levels are divided out at both ends of the span.
+void subdivided_span(const Polygon& p, uint8_t* dst, int n, const Terms& at) {
+  const TmapGradients& g = g_tmap_gradients;
+  const bool textured = p.mode >= 4 && p.mode != kModeGlow;
+  const int shift = textured ? kTexturedLevelShift : kPlainLevelShift;
+  SpanLevel shade, fog;
+  if (uses_shade(p.mode)) shade = span_level(at.shade, at.w, g.shade_dx, g.w_dx, n, shift);
+  if (uses_fog(p.mode)) fog = span_level(at.fog, at.w, g.fog_dx, g.w_dx, n, shift);
+  switch (p.mode) {
+    case 0:
+      span_fill(dst, n, p.table[p.level][p.colour]);
+      return;
+    case 1:
+      span_shade(dst, n, p.table, shade, p.colour);
+      return;
+    case 2:
+      span_fog(dst, n, p.level_rows, fog, p.level, p.colour);
+      return;
+    case 3:
+      span_shade_fog(dst, n, p.level_rows, fog, shade, p.colour);
+      return;
+    case kModeGlow:
+      span_glow(dst, n, p.glow_row[p.colour], g_brightness_table, g_colour_level);
+      return;
+    default:
+      break;
+  }
+  int64_t w = at.w, uw = at.uw, vw = at.vw;
+  int32_t u0 = shifted_quotient(uw, 16, w), v0 = shifted_quotient(vw, 16, w);
+  TexelRun run = p.texels;
+  while (n > 0) {
+    const int len = n < kTmapRunLength ? n : kTmapRunLength;
+    if (len == kTmapRunLength) {
+      w += g.w_run;
+      uw += g.uw_run;
+      vw += g.vw_run;
+    } else {
+      w += int64_t{g.w_dx} * len;
+      uw += int64_t{g.uw_dx} * len;
+      vw += int64_t{g.vw_dx} * len;
+    }
+    const int32_t u1 = shifted_quotient(uw, 16, w), v1 = shifted_quotient(vw, 16, w);
+    int64_t r;
+    run.u = u0;
+    run.v = v0;
+    floor_divmod(int64_t{u1} - u0, len, &run.du, &r);
+    floor_divmod(int64_t{v1} - v0, len, &run.dv, &r);
+    switch (p.mode) {
+      case 4:
+        run_texture(dst, len, run, p.table[p.level]);
+        break;
+      case 5:
+        run_texture_shade(dst, len, run, p.table, shade);
+        break;
+      case 6:
+        run_texture_fog(dst, len, run, p.level_rows, fog, p.level);
+        break;
+      case 7:
+        run_texture_shade_fog(dst, len, run, p.level_rows, fog, shade);
+        break;
+      case kModeCloud:
+        run_cloud(dst, len, run, g_brightness_table);
+        break;
+      default:
+        run_texture_glow(dst, len, run, p.glow_row, g_brightness_table, g_colour_level);
+        break;
+    }
+    dst += len;
+    n -= len;
+    u0 = u1;
+    v0 = v1;
+  }
+}
+
+// tmap_scan_exact's span: every term divided out at every pixel.
+void exact_span(const Polygon& p, uint8_t* dst, int n, const Terms& at) {
+  const TmapGradients& g = g_tmap_gradients;
+  const TexelRun& t = p.texels;
+  for (int k = 0; k < n; ++k) {
+    const int64_t w = at.w + int64_t{g.w_dx} * k;
+    const int shade = clamp_level(shifted_quotient(at.shade + int64_t{g.shade_dx} * k, 0, w));
+    const int fog = clamp_level(shifted_quotient(at.fog + int64_t{g.fog_dx} * k, 0, w));
+    uint8_t& pixel = dst[k];
+    switch (p.mode) {
+      case 0:
+        pixel = p.table[p.level][p.colour];
+        continue;
+      case 1:
+        pixel = p.table[shade][p.colour];
+        continue;
+      case 2:
+        pixel = p.level_rows[fog][p.level][p.colour];
+        continue;
+      case 3:
+        pixel = p.level_rows[fog][shade][p.colour];
+        continue;
+      case kModeGlow:
+        pixel = glow_pixel(p.glow_row[p.colour], pixel, g_brightness_table, g_colour_level);
+        continue;
+      default:
+        break;
+    }
+    int32_t u = shifted_quotient(at.uw + int64_t{g.uw_dx} * k, 0, w);
+    int32_t v = shifted_quotient(at.vw + int64_t{g.vw_dx} * k, 0, w);
+    if (p.mode == 4) {
+      u = u < 0 ? 0 : u > 255 ? 255 : u;
+      v = v < 0 ? 0 : v > 255 ? 255 : v;
+    }
+    const uint8_t texel = t.pixels[((uint32_t(v) << t.shift) + uint32_t(u)) & t.mask];
+    if (texel == 0) continue;
+    switch (p.mode) {
+      case 4:
+        pixel = p.table[p.level][texel];
+        break;
+      case 5:
+        pixel = p.table[shade][texel];
+        break;
+      case 6:
+        pixel = p.level_rows[fog][p.level][texel];
+        break;
+      case 7:
+        pixel = p.level_rows[fog][shade][texel];
+        break;
+      case kModeCloud:
+        pixel = brightness_row(g_brightness_table, texel)[pixel];
+        break;
+      default:
+        pixel = glow_pixel(p.glow_row[texel], pixel, g_brightness_table, g_colour_level);
+        break;
+    }
+  }
+}
+
+// The terms of one vertex: w = zmax / z and the attributes times it.
+struct VertexAttributes {
+  int32_t z, u, v, shade, fog;
+};
+
+void write_terms(ScreenVertex* out, const VertexAttributes& a, int32_t zmax, int flags) {
+  out->w = fixed_muldiv(zmax, 0x10000, a.z);
+  if (flags & kTmapTextured) {
+    out->uw = fixed_muldiv(zmax, a.u, a.z);
+    out->vw = fixed_muldiv(zmax, a.v, a.z);
+  }
+  if (flags & kTmapFog) out->fog_w = fixed_muldiv(zmax, a.fog, a.z);
+  out->shade_w = fixed_muldiv(zmax, a.shade, a.z);
+}
+
+// d/dx and d/dy of a term with the values a0, a1, a2 at the three plane vertices.
+struct PlaneSolver {
+  double A, B, C, D, E, F, K;
+  void gradients(double a0, double a1, double a2, int32_t* dx, int32_t* dy) const {
+    *dx = saturate_trunc((a0 * C + a1 * A + a2 * B) * K);
+    *dy = saturate_trunc((a0 * F + a1 * D + a2 * E) * K);
+  }
+};
+
+// How far to shift texture coordinates (16.16) so that none is negative: whole wraps of size
+// texels.
+int64_t coordinate_offset(int64_t minimum, int size) {
+  if (minimum >= 0) return 0;
+  const int64_t wrap = int64_t{size} * 0x10000;
+  return (-minimum / wrap + 1) * wrap;
+}
+
+}  // namespace
+
+void floor_divmod(int64_t num, int64_t den, int32_t* quotient, int64_t* remainder) {
+  if (den == 0 || (den == -1 && num == INT64_MIN)) {
+    *quotient = num >= 0 || den == -1 ? kSaturated : -kSaturated;
+    *remainder = 0;
+    return;
+  }
+  int64_t q = num / den, r = num % den;
+  if (r != 0 && ((r < 0) != (den < 0))) {
+    --q;
+    r += den;
+  }
+  if (q > kSaturated || q < -kSaturated) {
+    *quotient = q > 0 ? kSaturated : -kSaturated;
+    *remainder = 0;
+    return;
+  }
+  *quotient = int32_t(q);
+  *remainder = r;
+}
+
+void tmap_scan(ScreenVertex** list, int top, int bottom, int count, const Bitmap* texture, uint8_t* const* rows,
+               int flags, int colour, int level) {
+  const Polygon p = polygon_for(texture, flags, colour, level, false);
+  if (p.mode == 0) {
+    const uint8_t value = p.table[p.level][p.colour];
+    scan_edges<false>(list, top, bottom, count, rows,
+                      [value](uint8_t* dst, int n, const Terms&) { span_fill(dst, n, value); });
+    return;
+  }
+  scan_edges<true>(list, top, bottom, count, rows,
+                   [&p](uint8_t* dst, int n, const Terms& at) { subdivided_span(p, dst, n, at); });
+}
+
+void tmap_scan_exact(ScreenVertex** list, int top, int bottom, int count, const Bitmap* texture,
+                     uint8_t* const* rows, int flags, int colour, int level) {
+  const Polygon p = polygon_for(texture, flags, colour, level, true);
+  scan_edges<true>(list, top, bottom, count, rows,
+                   [&p](uint8_t* dst, int n, const Terms& at) { exact_span(p, dst, n, at); });
+}
+
+void tmap_polygon(ScreenVertex** list, int count, const Bitmap* texture, uint8_t* const* rows, int32_t shade,
+                  int flags, int colour, int glow) {
+  if (!list || count <= 0 || !rows) return;
+  flags |= kTmapOpaque;
+  const bool textured = flags & kTmapTextured;
+  if (textured) {
+    if (!texture || texture->width < 1 || texture->height < 1 || texture->rows.empty() || !texture->rows[0]) return;
+    if (!(texture->flags & kBitmapOpaque)) flags &= ~kTmapOpaque;
+  }
+  list[count] = list[0];
+
+  int top = 0, bottom = 0;
+  int32_t zmax = list[0]->z;
+  int64_t umin = list[0]->u, vmin = list[0]->v;
+  for (int i = 1; i < count; ++i) {
+    const ScreenVertex& v = *list[i];
+    if (v.sy < list[top]->sy) top = i;
+    if (v.sy > list[bottom]->sy) bottom = i;
+    if (v.z > zmax) zmax = v.z;
+    if (v.u < umin) umin = v.u;
+    if (v.v < vmin) vmin = v.v;
+  }
+  const ScreenVertex* plane = g_tmap_plane_vertices;
+  int64_t uoff = 0, voff = 0;
+  if (textured) {
+    for (int k = 0; k < 3; ++k) {
+      if (plane[k].u < umin) umin = plane[k].u;
+      if (plane[k].v < vmin) vmin = plane[k].v;
+    }
+    uoff = coordinate_offset(umin, texture->width);
+    voff = coordinate_offset(vmin, texture->height);
+  }
+
+  if (flags & (kTmapGouraud | kTmapFog | kTmapTextured)) {
+    const bool gouraud = flags & kTmapGouraud;
+    auto attributes = [&](const ScreenVertex& v) {
+      return VertexAttributes{v.z, saturate32(v.u + uoff), saturate32(v.v + voff), gouraud ? v.shade : shade, v.fog};
+    };
+    TmapGradients& g = g_tmap_gradients;
+    g = TmapGradients{};
+
+    const double x0 = plane[0].x, y0 = plane[0].y, z0 = plane[0].z;
+    const double x1 = plane[1].x, y1 = plane[1].y, z1 = plane[1].z;
+    const double x2 = plane[2].x, y2 = plane[2].y, z2 = plane[2].z;
+    PlaneSolver s;
+    s.A = y0 * z2 - y2 * z0;
+    s.B = y1 * z0 - y0 * z1;
+    s.C = y2 * z1 - y1 * z2;
+    s.D = x0 * z2 - x2 * z0;
+    s.E = x1 * z0 - x0 * z1;
+    s.F = x2 * z1 - x1 * z2;
+    const double det = x0 * s.C + x1 * s.A + x2 * s.B;
+    s.K = double(zmax) / (det * g_view_window.half_width);
+
+    if (det == 0 || !std::isfinite(s.K)) {
+      // The plane vertices and the eye lie in one plane: no gradients exist. The polygon
+      // takes plane vertex 0's attributes throughout.
+      const VertexAttributes a = attributes(plane[0]);
+      for (int i = 0; i < count; ++i) write_terms(list[i], a, zmax, flags);
+    } else {
+      for (int i = 0; i < count; ++i) write_terms(list[i], attributes(*list[i]), zmax, flags);
+      const VertexAttributes a0 = attributes(plane[0]), a1 = attributes(plane[1]), a2 = attributes(plane[2]);
+      s.gradients(0x10000, 0x10000, 0x10000, &g.w_dx, &g.w_dy);
+      if (textured) {
+        s.gradients(a0.u, a1.u, a2.u, &g.uw_dx, &g.uw_dy);
+        s.gradients(a0.v, a1.v, a2.v, &g.vw_dx, &g.vw_dy);
+      }
+      if (flags & kTmapFog) s.gradients(a0.fog, a1.fog, a2.fog, &g.fog_dx, &g.fog_dy);
+      if (gouraud) s.gradients(a0.shade, a1.shade, a2.shade, &g.shade_dx, &g.shade_dy);
+    }
+
+    if ((flags & kTmapFog) && plane[0].fog == 0 && g.fog_dx == 0 && g.fog_dy == 0) flags &= ~kTmapFog;
+    if (gouraud && g.shade_dx == 0 && g.shade_dy == 0) {
+      flags &= ~kTmapGouraud;
+      shade = plane[0].shade;
+    }
+    if (textured) {
+      g.w_run = saturate32(int64_t{g.w_dx} * kTmapRunLength);
+      g.uw_run = saturate32(int64_t{g.uw_dx} * kTmapRunLength);
+      g.vw_run = saturate32(int64_t{g.vw_dx} * kTmapRunLength);
+    }
+  }
+
+  if (flags & kTmapGlow) shade = saturate32(int64_t{glow} * 0x1FFF);
+  const int level = clamp_level(shade >> 16);
+  if (g_perspective_mode == 2)
+    tmap_scan_exact(list, top, bottom, count, texture, rows, flags, colour, level);
+  else
+    tmap_scan(list, top, bottom, count, texture, rows, flags, colour, level);
+}
+
+void tmap_reset() {
+  g_tmap_gradients = TmapGradients{};
+  g_perspective_mode = 1;
+}
