@@ -382,16 +382,20 @@ TEST_F(Regions, LocationContainingAPoint) {
     int16_t inner, outer;
     Vec3 point;
     const NavItem* found;
+    int16_t type = 8;
   } rows[] = {
       {"inner 0 takes distance 0", 0, 50, {1000, 0, 0}, &items[0]},
       {"on the outer shell: inside", 0, 50, {1050, 0, 0}, &items[0]},
       {"one beyond it", 0, 50, {1051, 0, 0}, nullptr},
       {"on the inner shell: inside", 20, 50, {1000, 20, 0}, &items[0]},
       {"within the inner shell", 20, 50, {1000, 19, 0}, nullptr},
-      {"outer not above inner: skipped", 50, 50, {1000, 0, 0}, nullptr},
+      {"outer not above inner: skipped, even on the shell", 50, 50, {1050, 0, 0}, nullptr},
       {"a planet measures from 0x400000", 0, 110, {0x400000 + 0x66666, 0, 0}, &items[1]},
+      {"type 3 is planetary too", 0, 1, {1000 + 41000, 0, 0}, &items[0], kNavPlanetLast},
+      {"type 4 is not", 0, 1, {1000 + 41000, 0, 0}, nullptr, kNavPlanetLast + 1},
   };
   for (const Row& row : rows) {
+    items[0].type = row.type;
     items[0].inner_shell = row.inner;
     items[0].outer_shell = row.outer;
     items[1].inner_shell = 0;
