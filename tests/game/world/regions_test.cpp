@@ -228,18 +228,22 @@ TEST_F(Regions, RemoveObjectUnlinksAndDetachesOnlyAMember) {
   DynamicObject* c = add(alpha());
   a->target = b;
   DynamicObject stranger;
+  alpha()->coverage_cache = 7;
+  g_radar_count = 0;
   region_remove_object(alpha(), &stranger, 1);
   region_remove_object(alpha(), nullptr, 1);
   region_remove_object(gamma(), a, 1);  // an empty list
   EXPECT_EQ(alpha()->object_count, 3);
+  EXPECT_EQ(alpha()->coverage_cache, 7) << "nothing happens";
+  EXPECT_EQ(g_radar_count, 0);
 
-  alpha()->coverage_cache = 7;
   region_remove_object(alpha(), b, 1);
   EXPECT_EQ(dynamics(alpha()), (std::vector<const DynamicObject*>{a, c}));
   EXPECT_EQ(b->next, nullptr);
   EXPECT_EQ(alpha()->object_count, 2);
   EXPECT_EQ(groups_[0]->element_count, 4);
   EXPECT_EQ(alpha()->coverage_cache, 0);
+  EXPECT_EQ(g_radar_count, -1);
   EXPECT_EQ(a->target, nullptr) << "detached";
   region_add_object(beta(), b, nullptr);  // comes back with a null link
   EXPECT_EQ(dynamics(beta()), (std::vector<const DynamicObject*>{b}));
@@ -571,8 +575,9 @@ TEST_F(Regions, PurgeGoesOnFromTheObjectBeforeAndSparesTheOwnCraft) {
   region_add_object(alpha(), &interceptor, nullptr);
   DynamicObject* d = add(alpha());
   for (DynamicObject* o : {a, b, static_cast<DynamicObject*>(&interceptor), d}) o->life_ms = -1;
+  g_current_craft = &interceptor;  // flown, but not in the test-object mode
   region_purge(alpha(), 1);
-  EXPECT_EQ(dynamics(alpha()), (std::vector<const DynamicObject*>{c}));
+  ASSERT_EQ(dynamics(alpha()), (std::vector<const DynamicObject*>{c}));
   EXPECT_EQ(interceptor.next, nullptr);
   EXPECT_NE(interceptor.proximity, nullptr) << "an own craft keeps what it owns";
 
