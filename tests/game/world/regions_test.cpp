@@ -492,7 +492,7 @@ TEST_F(Regions, TrailPointsStopAt512AndExpire) {
   for (RenderItem* t = alpha()->trails; t; t = t->next) static_cast<TrailPoint*>(t)->countdown_ms = 5000;
   TrailPoint* oldest = static_cast<TrailPoint*>(alpha()->trails);
   while (oldest->next) oldest = static_cast<TrailPoint*>(oldest->next);
-  oldest->countdown_ms = 150;
+  oldest->countdown_ms = 200;  // reaches 0 exactly on the second frame
   DynamicObject* here = add(alpha());
   DynamicObject* moved_on = add(beta());  // laid its point in alpha, then left
   here->last_trail = oldest;
@@ -713,6 +713,9 @@ TEST_F(Regions, OneAgeingPerTickForTheWholeWorld) {
   region_age_objects(alpha());
   EXPECT_EQ(a->state, 2);
   EXPECT_EQ(g_ageing_ticks_done, 1);
+  ++g_tick_count;
+  region_age_objects(alpha());
+  EXPECT_EQ(a->state, 3);
   EXPECT_EQ(g_flash_step, 0) << "never below 0";
 }
 
