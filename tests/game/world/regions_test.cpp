@@ -71,6 +71,26 @@ void reset_craft_records() {
   for (CraftRecord& c : g_craft) c = CraftRecord();
 }
 
+// The debug log at a level, read back as text.
+class LogCapture {
+ public:
+  explicit LogCapture(int level) {
+    g_log_file = std::tmpfile();
+    g_log_level = level;
+  }
+  ~LogCapture() {
+    std::fclose(g_log_file);
+    g_log_file = nullptr;
+    g_log_level = 0;
+  }
+  std::string text() const {
+    std::rewind(g_log_file);
+    std::string log;
+    for (int c; (c = std::fgetc(g_log_file)) != EOF;) log += static_cast<char>(c);
+    return log;
+  }
+};
+
 std::vector<const RenderItem*> walk(RegionRecord* r) {
   std::vector<const RenderItem*> items;
   for (RenderItem* i = region_first_object(r); i; i = region_next_object(r)) items.push_back(i);
@@ -267,6 +287,7 @@ TEST_F(Regions, ARegionChangeKeepsTheReferencesByIdentity) {
     other->proximity_length = 3;
     other->proximity[2] = mover;
     other->target = mover;
+    other->nav_object = mover;
     other->goal = mover;
     other->leader = mover;
     other->owner = mover;
@@ -282,6 +303,7 @@ TEST_F(Regions, ARegionChangeKeepsTheReferencesByIdentity) {
     const Row rows[] = {
         {"proximity entry", other->proximity[2], false},
         {"target", other->target, false},
+        {"next navigation object, by the target setter", other->nav_object, false},
         {"goal", other->goal, false},
         {"leader", other->leader, true},
         {"owner", other->owner, true},
@@ -329,8 +351,7 @@ TEST_F(Regions, ProjectilesAndEffectsNeedAGroup) {
 }
 
 TEST_F(Regions, OnlyARealCycleEndsTheProgramWhileLogging) {
-  g_log_file = std::tmpfile();
-  g_log_level = 1;
+  LogCapture log(1);
   // Far past the 1,024 objects at which a counting check would give up.
   for (int i = 0; i < 1100; ++i) add(alpha());
   EXPECT_EQ(alpha()->object_count, 1100);
@@ -338,13 +359,11 @@ TEST_F(Regions, OnlyARealCycleEndsTheProgramWhileLogging) {
   const WorldExit e = world_exit_of([&] { region_add_object(alpha(), again, nullptr); });
   EXPECT_EQ(e.code, 1);
   EXPECT_EQ(e.message, "Cyclic List suspected\n");
+  EXPECT_EQ(log.text(), "Cyclic List suspected\n");
   // Mend the list before the teardown walks it.
   DynamicObject* tail = again;
   while (tail->next != again) tail = static_cast<DynamicObject*>(tail->next);
   tail->next = nullptr;
-  std::fclose(g_log_file);
-  g_log_file = nullptr;
-  g_log_level = 0;
 }
 
 // ---- queries and placement ----
@@ -866,7 +885,7 @@ TEST_F(StarterRegions, ADestroyedObjectIsForgottenByEveryHolder) {
   DynamicObject* warship = spawn(mars, "HELLRAISER");  // turret and tubes, in another region
   DynamicObject* wingman = spawn(earth, "SCORPION");
   CraftRecord& ship = g_craft[kCraftCapitalShip];
-  CraftRecord& interceptor = g_craft[kInterceptorFirst];
+  const int one_mount_craft[] = {kInterceptorFirst, kInterceptorLast, kAtvFirst, kAtvLast};
   dynamic_init(&ship, earth, type_of("DREADHULL"), nullptr);
   region_add_object(earth, &ship, nullptr);
 
@@ -901,7 +920,7 @@ TEST_F(StarterRegions, ADestroyedObjectIsForgottenByEveryHolder) {
   ship.mounts[0].slot = 3;
   ship.mounts[4].locked_target = victim;
   ship.mounts[4].slot = 7;
-  interceptor.mounts[0].locked_target = victim;
+  for (int slot : one_mount_craft) g_craft[slot].mounts[0].locked_target = victim;
   ship.probes[2].object = victim;
   ship.probes[2].state = 3;
   ship.drones[1] = victim;
@@ -913,6 +932,7 @@ TEST_F(StarterRegions, ADestroyedObjectIsForgottenByEveryHolder) {
   g_detected_object = victim;
   g_category_objects[7] = victim;
 
+  LogCapture log(3);
   victim->state = 0;  // destroyed
   for (int t = 1; t <= kObjectDetachStage; ++t) {
     g_tick_count = t;
@@ -942,9 +962,12 @@ TEST_F(StarterRegions, ADestroyedObjectIsForgottenByEveryHolder) {
   EXPECT_EQ(ship.mounts[0].slot, 3) << "mount 0 keeps its slot";
   EXPECT_EQ(ship.mounts[4].locked_target, nullptr);
   EXPECT_EQ(ship.mounts[4].slot, kMountEmpty) << "other mounts are reset";
-  EXPECT_EQ(interceptor.mounts[0].locked_target, nullptr);
+  for (int slot : one_mount_craft) EXPECT_EQ(g_craft[slot].mounts[0].locked_target, nullptr) << slot;
   EXPECT_EQ(ship.probes[2].object, nullptr);
   EXPECT_EQ(ship.probes[2].item, kNoItem);
+  EXPECT_EQ(ship.probes[2].state, 0) << "set up empty again";
+  EXPECT_NE(log.text().find("Probe in slot 2 detached\n"), std::string::npos);
+  EXPECT_EQ(log.text().find("Probe in slot 0"), std::string::npos);
   EXPECT_EQ(player->probe_states[2], 9) << "no research engineer on station: not refilled";
   EXPECT_EQ(player->probe_slots[2], kNoItem);
   EXPECT_EQ(player->probe_states[0], 10) << "only the slot that held it";
@@ -968,6 +991,10 @@ TEST_F(StarterRegions, ADestroyedObjectIsForgottenByEveryHolder) {
   region_age_objects(earth);
   for (RegionRecord* r = g_active_regions; r; r = r->next)
     for (RenderItem* i = region_first_object(r); i; i = region_next_object(r)) EXPECT_NE(i, victim);
+  EXPECT_TRUE(warship->model && warship->model->name);
+  const std::string freeing = std::string("freeing ") + (warship->model ? warship->model->name : "") + "\n";
+  region_unload(mars);
+  EXPECT_NE(log.text().find(freeing), std::string::npos) << freeing;
 
   delete g_sound_manager;
   g_sound_manager = nullptr;
