@@ -466,6 +466,10 @@ TEST_F(Regions, PlaceFacingAPoint) {
   statue.flags = kObjectFlagBase;
   object_place_facing(&statue, Vec3{1, 2, 3}, Vec3{1, 2, 1000});
   EXPECT_EQ(statue.position.z, 3);
+  Projectile shot;
+  shot.flags = kObjectFlagBase | kObjectFlagProjectile;
+  object_place_facing(&shot, Vec3{1, 2, 3}, Vec3{1, 2, 1000});
+  EXPECT_EQ(shot.previous_position.z, 3) << "a projectile is seen not to move either";
 }
 
 TEST_F(Regions, WorldPositionByKindOfObject) {
@@ -479,6 +483,9 @@ TEST_F(Regions, WorldPositionByKindOfObject) {
   s.position = Vec3{1, 2, 3};
   s.placement.m[0][3] = 9;
   EXPECT_EQ(object_world_position(&s).x, 9) << "a static object: its placement";
+  PlacedInstance instance;  // at 0, 0, 0
+  s.surface_object = &instance;
+  EXPECT_EQ(object_world_position(&s).x, 0) << "a surface object: its record's position";
 }
 
 TEST_F(Regions, OwnForcesTakeThePlayersCaste) {
@@ -756,6 +763,7 @@ TEST_F(Regions, UnloadFreesTheListsAndKeepsTheOwnCraft) {
   regions_free_all();
   EXPECT_EQ(g_active_regions, nullptr);
   EXPECT_EQ(alpha()->objects, nullptr);
+  EXPECT_EQ(alpha()->object_count, 0);
   EXPECT_EQ(alpha()->projectiles, nullptr);
   EXPECT_EQ(alpha()->trails, nullptr);
   EXPECT_EQ(alpha()->placed_instances, nullptr);
@@ -831,9 +839,13 @@ class StarterRegions : public ::testing::Test {
 TEST_F(StarterRegions, EveryRegionLoadsWithItsNavigationStatics) {
   for (int i = 0; i < g_region_count; ++i) {
     RegionRecord* r = &g_regions[i];
-    EXPECT_EQ(region_load(r, 1, 1), r);
+    const int mission = i % 2;
+    r->activity_flags = kRegionMissionPending | kRegionAutogen;
+    EXPECT_EQ(region_load(r, mission, mission), r);
     ASSERT_NE(r->group, nullptr) << r->locale_name;
     EXPECT_EQ(r->loaded, 1);
+    EXPECT_EQ(r->activity_flags, mission ? kRegionAutogen : kRegionMissionPending | kRegionAutogen)
+        << "the mission objects are read with the mission flag only";
     EXPECT_TRUE(r->group->flags & kGroupInUse);
     EXPECT_STREQ(r->group->name, r->surface_kind ? "NULL.3DC" : (std::string(r->locale_name) + ".3DC").c_str());
     for (int k = 0; k < r->nav_count; ++k) {
