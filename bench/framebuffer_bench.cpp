@@ -58,7 +58,7 @@ BENCHMARK(BM_ClippedLines10000);
 void BM_PutImageFullScreen(benchmark::State& state) {
   gl_open();
   Bitmap* image = bitmap_create(kScreenWidth, kScreenHeight, "bench", 0);
-  for (size_t i = 0; i < image->pixels.size(); ++i) image->pixels[i] = uint8_t(i * 13);
+  for (size_t i = 0; i < size_t(kScreenWidth) * kScreenHeight; ++i) image->rows[0][i] = uint8_t(i * 13);
   for (auto _ : state) {
     gl_put_image(image);
     benchmark::ClobberMemory();

@@ -64,7 +64,7 @@ Bitmap* bench_texture() {
   static Bitmap* texture = [] {
     Bitmap* b = bitmap_create(64, 64, "bench", kBitmapOpaque);
     std::mt19937 rng(5);
-    for (uint8_t& t : b->pixels) t = uint8_t(1 + rng() % 255);
+    for (int i = 0; i < 64 * 64; ++i) b->rows[0][i] = uint8_t(1 + rng() % 255);
     return b;
   }();
   return texture;

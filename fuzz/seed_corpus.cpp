@@ -55,7 +55,16 @@ int ship_selector(const std::string& record) {
 void seed_from_library(const fs::path& path) {
   for (LibraryRecord& record : read_library(path.string())) {
     const std::string& name = record.name;
-    if (extension_is(name, "pcx")) add("fuzz_pcx", name, record.data);
+    if (extension_is(name, "pcx")) {
+      add("fuzz_pcx", name, record.data);
+      for (int selector = 0; selector < 4; ++selector)
+        add("fuzz_texture", name + "-" + std::to_string(selector), record.data, selector);
+    }
+    // The first frame of every animation, and one from its middle.
+    if (extension_is(name, "caf") && name.size() > 6) {
+      const std::string number = name.substr(name.size() - 6, 2);
+      if (number == "00" || number == "07") add("fuzz_caf", name, record.data);
+    }
     if (extension_is(name, "wav")) add("fuzz_wav", name, record.data);
     if (strcasecmp(name.c_str(), "objects.dat") == 0) add("fuzz_objects", name, record.data, 0);
     if (strcasecmp(name.c_str(), "connect.dat") == 0) add("fuzz_objects", name, record.data, 1);

@@ -97,6 +97,11 @@ bool host_file_exists(std::string_view name) {
   return stat(host_resolve_path(name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool host_directory_exists(std::string_view name) {
+  struct stat st;
+  return stat(host_resolve_path(name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 long long host_file_size(std::string_view name) {
   struct stat st;
   if (stat(host_resolve_path(name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;

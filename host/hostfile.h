@@ -16,6 +16,8 @@ FILE* host_fopen(std::string_view name, const char* mode);
 
 // True when the resolved name is an existing regular file.
 bool host_file_exists(std::string_view name);
+// True when the resolved name is an existing directory.
+bool host_directory_exists(std::string_view name);
 
 // Size of an existing file, or -1.
 long long host_file_size(std::string_view name);

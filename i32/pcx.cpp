@@ -24,31 +24,11 @@ size_t image_bytes(const v_PcxHeader& h, size_t data_bytes) {
     return 0;
   }
   size_t size = size_t(rows) * h.bytes_per_line;
-  if (size > data_bytes * 63) {
+  if (size > data_bytes * kPcxMaxRun) {
     i_fprintf(stderr, "PCX: image data too short\n");
     return 0;
   }
   return size;
-}
-
-// Runs and literals into out until it is full. A run reaching past the end is cut there (its
-// value byte still consumed). Returns the bytes of data used, or 0 when the data ends first.
-size_t decode_runs(const uint8_t* data, size_t size, uint8_t* out, size_t out_size) {
-  size_t pos = 0, o = 0;
-  while (o < out_size) {
-    if (pos >= size) return 0;
-    uint8_t b = data[pos++];
-    if (b >= kPcxRunFlag) {
-      if (pos >= size) return 0;
-      uint8_t value = data[pos++];
-      size_t count = std::min<size_t>(b & 0x3F, out_size - o);
-      std::memset(out + o, value, count);
-      o += count;
-    } else {
-      out[o++] = b;
-    }
-  }
-  return pos;
 }
 
 void copy_palette(const uint8_t* src, uint8_t* palette) {
@@ -99,6 +79,25 @@ void write_pcx_header(ByteWriter& out, const v_PcxHeader& h) {
 
 int pcx_rows(const v_PcxHeader& header) { return int(header.ymax) - int(header.ymin) + 1; }
 
+size_t pcx_decode_runs(const uint8_t* data, size_t size, uint8_t* out, size_t out_size) {
+  size_t pos = 0, o = 0;
+  while (o < out_size) {
+    if (pos >= size) return 0;
+    uint8_t b = data[pos++];
+    if (b >= kPcxRunFlag) {
+      if (pos >= size) return 0;
+      uint8_t value = data[pos++];
+      size_t count = std::min<size_t>(b & 0x3F, out_size - o);
+      std::memset(out + o, value, count);
+      o += count;
+    } else {
+      out[o++] = b;
+    }
+  }
+  return pos;
+}
+
+
 int v_PcxLoadFromMemory(const uint8_t* data, size_t size, v_Pcx* pcx) {
   ByteReader in(data, data ? size : 0);
   if (!pcx || !read_pcx_header(in, &pcx->header)) {
@@ -128,7 +127,7 @@ int v_PcxLoadFromMemory(const uint8_t* data, size_t size, v_Pcx* pcx) {
     return 0;
   }
 
-  size_t used = decode_runs(body, body_size, pcx->image, need);
+  size_t used = pcx_decode_runs(body, body_size, pcx->image, need);
   const char* fault = nullptr;
   if (used == 0)
     fault = "PCX: image data ends early\n";
@@ -143,8 +142,7 @@ int v_PcxLoadFromMemory(const uint8_t* data, size_t size, v_Pcx* pcx) {
   return 1;
 }
 
-int v_PcxLoad(const char* name, v_Pcx* pcx, int want_palette) {
-  if (!name || !pcx) return 0;
+int pcx_read_file(const char* name, std::vector<uint8_t>* bytes) {
   std::unique_ptr<FILE, HostFileCloser> file(host_fopen(name, "rb"));
   if (!file) return 0;
   long long file_size = host_file_size(name);
@@ -152,10 +150,20 @@ int v_PcxLoad(const char* name, v_Pcx* pcx, int want_palette) {
     i_fprintf(stderr, "PCX: %s: bad file size\n", name);
     return 0;
   }
-  std::vector<uint8_t> bytes(static_cast<size_t>(file_size));
+  bytes->resize(static_cast<size_t>(file_size));
+  if (std::fread(bytes->data(), 1, bytes->size(), file.get()) != bytes->size()) {
+    i_fprintf(stderr, "PCX: %s: file too short\n", name);
+    return 0;
+  }
+  return 1;
+}
+
+int v_PcxLoad(const char* name, v_Pcx* pcx, int want_palette) {
+  if (!name || !pcx) return 0;
+  std::vector<uint8_t> bytes;
+  if (!pcx_read_file(name, &bytes)) return 0;
   ByteReader in(bytes);
-  if (std::fread(bytes.data(), 1, bytes.size(), file.get()) != bytes.size() ||
-      !read_pcx_header(in, &pcx->header)) {
+  if (!read_pcx_header(in, &pcx->header)) {
     i_fprintf(stderr, "PCX: %s: file too short\n", name);
     return 0;
   }
@@ -177,7 +185,7 @@ int v_PcxLoad(const char* name, v_Pcx* pcx, int want_palette) {
     pcx->image = grown;
     pcx->image_size = need;
   }
-  if (decode_runs(bytes.data() + kPcxHeaderBytes, body_size, pcx->image, need) == 0) {
+  if (pcx_decode_runs(bytes.data() + kPcxHeaderBytes, body_size, pcx->image, need) == 0) {
     i_fprintf(stderr, "PCX: %s: image data ends early\n", name);
     return 0;
   }

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "bytes.h"
 
@@ -11,6 +12,7 @@ constexpr size_t kPcxHeaderBytes = 128;
 constexpr size_t kPcxPaletteBytes = 768;
 constexpr int kPcxVersion = 5;   // the only version the decoders take
 constexpr int kPcxRunFlag = 192; // a byte at or above this is a run: low 6 bits the count
+constexpr int kPcxMaxRun = 63;   // the most pixels one byte of data yields
 
 // The file's first 128 bytes, in their order.
 struct v_PcxHeader {
@@ -48,6 +50,15 @@ void write_pcx_header(ByteWriter& out, const v_PcxHeader& header);
 
 // Rows of the image the header describes (0 or less for a bad header).
 int pcx_rows(const v_PcxHeader& header);
+
+// The run-length rule: runs and literals from data (size bytes) into out until out_size bytes
+// are produced. A run reaching past the end is cut there (its value byte still consumed).
+// Returns the bytes of data used, or 0 when the data ends first.
+size_t pcx_decode_runs(const uint8_t* data, size_t size, uint8_t* out, size_t out_size);
+
+// Reads a whole file of a size a picture can have (up to 64 MB) through the path resolver.
+// 0 when it cannot be opened (silently) or read (with a message).
+int pcx_read_file(const char* name, std::vector<uint8_t>* bytes);
 
 // Decodes a whole PCX file held in memory (size bytes). 1 on success; 0 when the version is
 // not 5 (after the header is copied) or when the data is too short or does not fit, with a

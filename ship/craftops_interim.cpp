@@ -5,7 +5,8 @@
 // in an interceptor, an assigned person or a hijacker in a shuttle), without the bay,
 // flight-deck, power and charge checks or the reports. The flight engineers keep their
 // posts (no shift plan). The seat and crew lookups and a shuttle's free cargo are the full
-// rules. Replaced when the interceptor and shuttle operations are built.
+// rules, and so are the lookups of the pilots inside an interceptor. Replaced when the
+// interceptor and shuttle operations are built.
 #include <cstdio>
 
 #include "crew.h"
@@ -100,6 +101,20 @@ int16_t PlayerShip::FindCopilotOf(int16_t n) const {
   return kNoPerson;
 }
 
+int16_t PlayerShip::InterceptorPilot(int16_t n) const {
+  const int16_t pilot = FindPilotOf(n);
+  return pilot != kNoPerson && roster[kFirstPilot + pilot]->CompartmentId() == kCompartmentInterceptorFirst + n
+             ? pilot
+             : kNoPerson;
+}
+
+int16_t PlayerShip::InterceptorCopilot(int16_t n) const {
+  const int16_t pilot = FindCopilotOf(n);
+  return pilot != kNoPerson && roster[kFirstPilot + pilot]->CompartmentId() == kCompartmentInterceptorFirst + n
+             ? pilot
+             : kNoPerson;
+}
+
 int16_t PlayerShip::FindShuttleCrew(int16_t n, int16_t k) const {
   return find_crew(*this, static_cast<int16_t>(kPostShuttle + n),
                    static_cast<int16_t>(kPostHijacker + n),
@@ -126,11 +141,8 @@ const char* PlayerShip::LaunchInterceptor(int16_t n) {
   InterceptorRecord& craft = interceptors[n];
   if (craft.state != kCraftReady) return state_failure("INTERCEPTOR", n, craft.state);
   ShipNode* cockpit = Compartment(static_cast<int16_t>(kCompartmentInterceptorFirst + n));
-  auto inside = [&](int16_t pilot) {
-    return pilot != kNoPerson && cockpit &&
-           roster[kFirstPilot + pilot]->CompartmentId() == cockpit->Id();
-  };
-  if (!(inside(FindPilotOf(n)) && inside(FindCopilotOf(n))) && !hostile_inside(cockpit))
+  const bool crewed = InterceptorPilot(n) != kNoPerson && InterceptorCopilot(n) != kNoPerson;
+  if (!crewed && !hostile_inside(cockpit))
     return failure("INTERCEPTOR", n, "IS MISSING PILOT(S)");
 
   for (int b = 0; b < kCarriedCraft; ++b) {

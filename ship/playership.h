@@ -147,6 +147,9 @@ class PlayerShip {
   // previous or earlier post); 255 none.
   int16_t FindPilotOf(int16_t n) const;
   int16_t FindCopilotOf(int16_t n) const;
+  // The same, only while that pilot is inside interceptor n; 255 otherwise.
+  int16_t InterceptorPilot(int16_t n) const;
+  int16_t InterceptorCopilot(int16_t n) const;
   // The roster slot of the k-th person (from 0) of a shuttle's or a vehicle's crew; 255 none.
   int16_t FindShuttleCrew(int16_t n, int16_t k) const;
   int16_t FindAtvCrew(int16_t atv, int16_t k) const;
@@ -288,6 +291,11 @@ class PlayerShip {
   // Escaped people aboard steal a craft or head for one: 6 + n for interceptor n stolen,
   // 1 + n for shuttle n, else 0.
   int16_t CheckHijacking();
+
+  // ---- The ship minute cycle ----
+  // Runs the current phase of the cycle (five phases make a game minute) and moves on to the
+  // next: the phase's event code (5 the reactor is lost, 10 a court martial), else 0.
+  int16_t Tick();
 
   // ---- Career ----
   int IsCareerOpen() const;

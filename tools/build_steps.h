@@ -21,5 +21,9 @@ bool step_idx_databases(BuildContext& ctx);
 bool step_check_roles(BuildContext& ctx);
 // Library 1: the logo "zqlogo.pcx" and the main menu "mmenu.pcx".
 bool step_pictures(BuildContext& ctx);
+// Library 2: the frames of the 41 animations (data/animations.tsv) as .CAF records.
+bool step_animations(BuildContext& ctx);
+// Library 3: the model textures and the damage grid (data/textures.tsv) as PCX records.
+bool step_textures(BuildContext& ctx);
 // Writes every declared library with its records (last step).
 bool step_write_libraries(BuildContext& ctx);

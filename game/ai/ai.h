@@ -33,3 +33,7 @@ extern SpaceObject* g_detected_object;
 void mission_objects_load(RegionRecord* region);
 // Sets up the script of a script-driven object when its region is loaded.
 void script_object_setup(RegionRecord* region, DynamicObject* object);
+// One frame of the scenario sequencer.
+void acm_update();
+// The scripts' check for cleared regions, run by the 12-second step of the frame loop.
+void script_check_region_clear();

@@ -1,5 +1,6 @@
-// What the game shell and the world use of the cockpit and HUD: the message window's
-// start-up, the pending question, target selection and the radar contact list.
+// What the game shell and the world use of the cockpit and HUD: the message window (posting,
+// its per-frame step and flush), the pending question, the view state, target selection,
+// the launch list and the radar contact list.
 #pragma once
 
 struct SpaceObject;
@@ -8,10 +9,37 @@ struct Vec3;
 // Set while the message window waits for the answer to a question.
 extern int g_pending_question;
 
+// The current view. The command keys, the tactical map and the transit code set it.
+extern int g_view_state;
+constexpr int kViewCockpit = 0;       // 0 and 1: the forward cockpit displays
+constexpr int kViewCopilot = 1;
+constexpr int kViewBridge = 4;        // the capital ship's bridge
+constexpr int kViewExternal = 5;      // the external camera
+constexpr int kViewTacticalMap = 10;
+constexpr int kViewShuttle = 12;
+constexpr int kViewAtv = 16;
+
 // Start-up of the message window (history, officer portraits, channel queues).
 void commlink_init(int library);
+// Queues a message from a person (0 general, 1-8 the officers by roster slot, 9-16 the
+// pilots): the text (copied), voices (two sample names, either may be null; null for none),
+// the duration in ms (0 a question that waits for its answer), a palette colour and a type
+// (0 plain, 4 a short notice, 1-12 questions).
+void commlink_post(int person, const char* text, const char* const* voices, int duration, int colour,
+                   int type);
+// One step of the message window in the rectangle x0..x1, y0..y1: 1 when it shows something.
+int commlink_draw(int x0, int x1, int y0, int y1);
+// Drops every queued message and the history; no question is pending afterwards.
+void commlink_flush();
+// Where the posted messages go besides the window (tests watch them); null for nowhere.
+using CommlinkPostHook = void (*)(int person, const char* text, const char* const* voices, int duration,
+                                  int colour, int type);
+void commlink_set_post_hook(CommlinkPostHook hook);
+
 void target_in_view();
 void target_nearest_hostile(int bits);
+// Gives mount 0 of the current craft a launcher slot that holds the item, else the next one.
+void select_launch_item(int item);
 
 // The HUD's tracked object, or null.
 extern SpaceObject* g_tracked_object;

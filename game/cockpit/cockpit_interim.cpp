@@ -1,12 +1,37 @@
-// Interim cockpit services until the cockpit and HUD are in: no message window, no targets,
-// no radar contacts to move.
+// Interim cockpit services until the cockpit and HUD are in: no message window (a posted
+// message goes to the debug log and the post hook), no targets, no launch list, no radar
+// contacts to move.
 #include "cockpit.h"
 
+#include "gfx/gfx_links.h"
+#include "i32/console.h"
+
 int g_pending_question = 0;
+int g_view_state = 0;
+
+namespace {
+CommlinkPostHook g_post_hook = nullptr;
+
+const char* voice_or_dash(const char* const* voices, int i) { return voices && voices[i] ? voices[i] : "-"; }
+}  // namespace
 
 void commlink_init(int) {}
+
+void commlink_post(int person, const char* text, const char* const* voices, int duration, int colour,
+                   int type) {
+  if (FILE* log = gfx_debug_log(1))
+    i_fprintf(log, "commlink %d: %s [%s %s] %d ms, colour %d, type %d\n", person, text ? text : "",
+              voice_or_dash(voices, 0), voice_or_dash(voices, 1), duration, colour, type);
+  if (g_post_hook) g_post_hook(person, text, voices, duration, colour, type);
+}
+
+int commlink_draw(int, int, int, int) { return 0; }
+void commlink_flush() { g_pending_question = 0; }
+void commlink_set_post_hook(CommlinkPostHook hook) { g_post_hook = hook; }
+
 void target_in_view() {}
 void target_nearest_hostile(int) {}
+void select_launch_item(int) {}
 
 SpaceObject* g_tracked_object = nullptr;
 

@@ -8,7 +8,7 @@
 #include "framebuffer.h"
 #include "host/crt.h"
 #include "host/hostfile.h"
-#include "render/animwork.h"
+#include "render/animate.h"
 #include "render/ramps.h"
 
 int16_t g_noise_table[kNoiseTableWords];
@@ -52,10 +52,10 @@ void gl_static_noise(int x1, int y1, int x2, int y2) {
 }
 
 void gl_interference(int x1, int y1, int x2, int y2, uint8_t* roll, uint8_t* squeeze) {
-  if (!roll || !squeeze || !inside_buffer(x1, y1, x2, y2) || !g_anim_work_buffer) return;
+  if (!roll || !squeeze || !inside_buffer(x1, y1, x2, y2) || !g_anim_pixels) return;
   const int w = x2 - x1 + 1, h = y2 - y1 + 1;
-  if (size_t(h + kRollBandRows) * size_t(w) > kAnimWorkBufferBytes) return;
-  uint8_t* work = g_anim_work_buffer;
+  if (size_t(h + kRollBandRows) * size_t(w) > kAnimPixelBytes) return;
+  uint8_t* work = g_anim_pixels;
   auto rect_row = [&](int r) { return g_screen_rows[y1 + r] + x1; };
   auto work_row = [&](int r) { return work + size_t(r) * w; };
 

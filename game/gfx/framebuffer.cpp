@@ -230,7 +230,6 @@ void copy_image(const Bitmap* bitmap, bool transparent) {
   // An image larger than the screen is cut to it rather than run past the rows.
   int rows = std::min(bitmap->height, g_screen_height);
   int width = std::min(bitmap->width, g_screen_width);
-  rows = std::min(rows, int(bitmap->rows.size()));
   for (int y = 0; y < rows; ++y) {
     const uint8_t* src = bitmap->rows[size_t(y)];
     uint8_t* dst = g_screen_rows[y];
@@ -251,7 +250,7 @@ void gl_overlay_image2(const Bitmap* bitmap, int) { copy_image(bitmap, true); }
 
 Bitmap* gl_resample_image(int width, int height, Bitmap* bitmap) {
   if (!bitmap || bitmap->width < 1 || bitmap->height < 1) return nullptr;
-  Bitmap* out = bitmap_create(width, height, bitmap->name.c_str(), 4);
+  Bitmap* out = bitmap_create(width, height, bitmap->name, 4);
   if (!out) return nullptr;  // no picture of that size: the source stays with the caller
   std::vector<int> column_map(static_cast<size_t>(width));
   for (int x = 0; x < width; ++x) column_map[size_t(x)] = int((long long)x * bitmap->width / width);
@@ -277,9 +276,8 @@ void gl_build_see_through_spans(const Bitmap* bitmap) {
     runs.push_back({0, total, 0});
   } else {
     // The runs are found in the picture's own pixels, never past its end nor past the screen.
-    int count = std::min<long long>((long long)bitmap->width * bitmap->height, total);
-    count = std::min<long long>(count, (long long)bitmap->pixels.size());
-    const uint8_t* p = bitmap->pixels.data();
+    const int count = std::min<long long>((long long)bitmap->width * bitmap->height, total);
+    const uint8_t* p = bitmap->rows[0];
     for (int i = 0; i < count;) {
       if (p[i]) {
         ++i;
@@ -339,8 +337,7 @@ void amap_blit(int dr0, int dr1, int dc0, int dc1, int sr0, int sr1, int sc0, in
 void gl_stretch_image(int dr0, int dr1, int dc0, int dc1, int sr0, int sr1, int sc0, int sc1,
                       const Bitmap* bitmap) {
   if (!bitmap) return;
-  amap_blit(dr0, dr1, dc0, dc1, sr0, sr1, sc0, sc1, bitmap->rows.data(), bitmap->width,
-            std::min<int>(bitmap->height, int(bitmap->rows.size())));
+  amap_blit(dr0, dr1, dc0, dc1, sr0, sr1, sc0, sc1, bitmap->rows, bitmap->width, bitmap->height);
 }
 
 void gl_graphics_mode() {

@@ -1,7 +1,8 @@
-// What the world uses of the in-flight menus and the tactical map: the object lists they keep,
-// which object_detach clears.
+// What the world and the frame loop use of the in-flight menus and the tactical map: the object
+// lists they keep, which object_detach clears, the map's frame and the special-weapon setting.
 #pragma once
 
+struct CraftRecord;
 struct SpaceObject;
 
 constexpr int kCategoryObjects = 25;
@@ -14,3 +15,9 @@ extern SpaceObject* g_category_objects[kCategoryObjects];
 void recent_lists_forget_object(const SpaceObject* object);
 // The tactical map forgets an object that goes away (selections, zoom history).
 void tacops_forget_object(const SpaceObject* object);
+
+// Draws and presents one frame of the tactical map of g_view_region.
+void tacops_draw(int frame_ms);
+
+// 1 while the capital ship's special weapon is armed (the weapon settings menu arms it).
+int craft_special_weapon_selected(const CraftRecord* craft);

@@ -1,19 +1,22 @@
-// What the game shell uses of the space renderer: the texture cache's loader, the animation
-// frame index, the sky's set-up and release, and the cockpit and external views.
+// What the game shell uses of the space renderer: the frame of the flight view, the camera
+// it leaves behind, the texture cache and the animations (render/bitmap.h, render/animate.h),
+// the sky's set-up and release, the anomalies' frame, and the cockpit and external views.
 #pragma once
 
-struct Bitmap;
+#include "raster/fixmath.h"
+#include "render/animate.h"
+#include "render/bitmap.h"
 
-// The loaded bitmap of that name, or the PCX image of that name from the resource library
-// (or a loose local copy) as a new bitmap; null when found nowhere. Mode 2 keeps the
-// image's colours and puts its palette into g_texture_palette.
-Bitmap* texture_load(int library, const char* name, int mode);
-// The 768-byte (6-bit) palette of the last image loaded in mode 2.
-extern unsigned char g_texture_palette[768];
+struct RegionRecord;
 
-// Indexes the animation frames in resource library 2; 1 on success.
-int animate_index_frames();
-void animate_free_all();
+// Renders one flight frame of the current view (sky, scene, cockpit and HUD) into the frame
+// buffer and presents it.
+void draw_all();
+// The frame's world-to-camera transform (rows of 2.30 rotation, column 3 the translation): the
+// sound listener and the HUD read it.
+extern Matrix34 g_camera_matrix;
+// One frame of a region's hyperspace anomalies.
+void anomaly_update(RegionRecord* region, int frame_ms);
 
 void clouds_create();
 void clouds_free();
@@ -50,7 +53,6 @@ int remote_region_shown();
 
 // ---- what the world's regions and object_detach use ----
 
-struct RegionRecord;
 struct SpaceObject;
 
 // The object the external camera looks at (null: the current craft).

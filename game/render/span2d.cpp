@@ -10,6 +10,62 @@ namespace {
 
 constexpr uint8_t kFillRun = 0x80;
 
+// Runs of animation frames are mostly a few bytes long, where a call of memset or memcpy costs
+// more than the bytes: short ones go in words, bits of the count from the largest down.
+inline void fill_bytes(uint8_t* d, uint8_t v, size_t n) {
+  if (n >= 32) {
+    std::memset(d, v, n);
+    return;
+  }
+  const uint64_t w = 0x0101010101010101ull * v;
+  if (n & 16) {
+    std::memcpy(d, &w, 8);
+    std::memcpy(d + 8, &w, 8);
+    d += 16;
+  }
+  if (n & 8) {
+    std::memcpy(d, &w, 8);
+    d += 8;
+  }
+  if (n & 4) {
+    std::memcpy(d, &w, 4);
+    d += 4;
+  }
+  if (n & 2) {
+    std::memcpy(d, &w, 2);
+    d += 2;
+  }
+  if (n & 1) *d = v;
+}
+
+inline void copy_bytes(uint8_t* d, const uint8_t* s, size_t n) {
+  if (n >= 32) {
+    std::memcpy(d, s, n);
+    return;
+  }
+  if (n & 16) {
+    std::memcpy(d, s, 16);
+    d += 16;
+    s += 16;
+  }
+  if (n & 8) {
+    std::memcpy(d, s, 8);
+    d += 8;
+    s += 8;
+  }
+  if (n & 4) {
+    std::memcpy(d, s, 4);
+    d += 4;
+    s += 4;
+  }
+  if (n & 2) {
+    std::memcpy(d, s, 2);
+    d += 2;
+    s += 2;
+  }
+  if (n & 1) *d = *s;
+}
+
 // One decoder for both: Transparent leaves the destination where the value is 0.
 template <bool Transparent>
 void decode(uint8_t* dst, uint8_t* dst_end, const uint8_t* src, const uint8_t* src_end) {
@@ -23,7 +79,7 @@ void decode(uint8_t* dst, uint8_t* dst_end, const uint8_t* src, const uint8_t* s
       const uint8_t value = src[1];
       src += 2;
       count = std::min(count, room);
-      if (!Transparent || value != 0) std::memset(dst, value, count);
+      if (!Transparent || value != 0) fill_bytes(dst, value, count);
       dst += count;
     } else {
       const size_t count = std::min({size_t(c), room, size_t(src_end - src)});
@@ -31,7 +87,7 @@ void decode(uint8_t* dst, uint8_t* dst_end, const uint8_t* src, const uint8_t* s
         for (size_t i = 0; i < count; ++i)
           if (src[i]) dst[i] = src[i];
       } else {
-        std::memcpy(dst, src, count);
+        copy_bytes(dst, src, count);
       }
       dst += count;
       src += count;

@@ -181,7 +181,7 @@ struct Polygon {
 
 Polygon polygon_for(const Bitmap* texture, int flags, int colour, int level, bool exact) {
   Polygon p;
-  const bool textured = (flags & kTmapTextured) && texture && !texture->rows.empty() && texture->rows[0];
+  const bool textured = (flags & kTmapTextured) && texture && texture->height > 0 && texture->rows && texture->rows[0];
   p.mode = flags & 7;
   if (flags & kTmapGlow) p.mode = textured ? kModeTexturedGlow : kModeGlow;
   if (textured && (texture->flags & kBitmapCloud)) p.mode = kModeCloud;
@@ -432,7 +432,7 @@ void tmap_polygon(ScreenVertex** list, int count, const Bitmap* texture, uint8_t
   flags |= kTmapOpaque;
   const bool textured = flags & kTmapTextured;
   if (textured) {
-    if (!texture || texture->width < 1 || texture->height < 1 || texture->rows.empty() || !texture->rows[0]) return;
+    if (!texture || texture->width < 1 || texture->height < 1 || !texture->rows || !texture->rows[0]) return;
     if (!(texture->flags & kBitmapOpaque)) flags &= ~kTmapOpaque;
   }
   list[count] = list[0];

@@ -13,9 +13,9 @@ struct MeshFace;
 struct RenderItem;
 struct ScreenVertex;
 
-// Item flag bits the transforms and the sort read (the object bits of region items included).
+// Item flag bits the transforms and the sort read (the object bits of region items included;
+// kFaceAnimated, a billboard, is in world/mesh.h: no facing test, no flat shade).
 constexpr uint32_t kFaceDoubleSided = 0x00000008;  // a back face is turned, not culled
-constexpr uint32_t kFaceAnimated = 0x00000040;     // billboard: no facing test, no flat shade
 constexpr uint32_t kFaceLine = 0x00000100;         // terrain: no facing test, no flat shade
 constexpr uint32_t kFaceNoSizeCull = 0x00001000;   // kept however small at its distance
 constexpr uint32_t kFaceBeam = 0x00100000;         // with kFaceLine: a weapon beam item

@@ -13,7 +13,11 @@ constexpr int kLanguageRecordMax = 1023;  // longer lines go on as the next reco
 inline constexpr const char* kProgramTokens[] = {
     "DHFLIGHT_LANG_LIST", "DHFLIGHT_LANG_SET", "DHFLIGHT_MFS_ERR1", "DHFLIGHT_MFS_ERR2",
     "DYNAMIC_CLASS_ERR1", "DYNAMIC_CLASS_ERR2", "ERROR_LOADING",     "SCRIPT_BAD_GROUP",
-    "SCRIPT_REGION_STATIC_ERR"};
+    "SCRIPT_REGION_STATIC_ERR",
+    // The flight frame loop's texts and officers' reports.
+    "MAINLOOP_TOW_ARRIVE1", "MAINLOOP_TOW_ARRIVE2", "MAINLOOP_PILOTS_DEAD", "MAINLOOP_PILOT_DEAD",
+    "MAINLOOP_COPILOT_DEAD", "MAINLOOP_PILOT_LF", "MAINLOOP_COPILOT_LF", "DHV86WTO", "DHV86VTO",
+    "DHV86ZTO", "DHV87BTO", "DHV87NTO", "DHV87STO", "DHV96PCE", "DHV97ACE", "DHV97BCE", "DHV97CCE"};
 
 // "ENGLISH.LNG" for 0 (and any index outside 1..9), "GERMAN.LNG" for 1, ...
 const char* language_file_name(int index);

@@ -54,12 +54,12 @@ void report_unshown_picture(const char* name) {
 
 // Loads a full-screen picture with its own palette and puts it on the screen.
 void show_picture(const char* name) {
-  Bitmap* picture = texture_load(g_frontend_library, name, 2);
+  Bitmap* picture = texture_load(name, 2);
   if (!picture) {
     report_unshown_picture(name);
     return;
   }
-  link_realize_palette(g_texture_palette);
+  link_realize_palette(&g_palette.entry[0].r);
   Bitmap* screen = gl_resample_image(g_screen_width, g_screen_height, picture);
   if (!screen) {
     i_report("Cannot show the picture %s: it could not be scaled to the screen\n", name);

@@ -25,7 +25,7 @@
 #include "keys.h"
 #include "language.h"
 #include "out_of_memory.h"
-#include "render/animwork.h"
+#include "render/animate.h"
 #include "render/renderer.h"
 #include "ship/playership.h"
 #include "ship/setupcfg.h"

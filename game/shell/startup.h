@@ -24,12 +24,18 @@ extern int g_new_game;
 constexpr int kRadarContactBytes = 5500;
 extern uint8_t* g_radar_contacts;
 
-// Screen numbers start-up uses.
+// Screen numbers of start-up and the game loop.
+constexpr int16_t kScreenShipFirst = 1;    // the screen the debrief of a station docking opens
 constexpr int16_t kScreenOptions = 7;
+constexpr int16_t kScreenNavigation = 8;
 constexpr int16_t kScreenNewCommander = 11;
+constexpr int16_t kScreenNewCommanderAgain = 14;  // becomes 11
+constexpr int16_t kScreenCommlink = 17;    // the commlink and the debrief
 constexpr int16_t kScreenFlight = 20;
 constexpr int16_t kScreenSave = 25;
 constexpr int16_t kScreenLoad = 26;
+constexpr int16_t kScreenEndGame = 98;
+constexpr int16_t kScreenQuit = 99;
 
 // Main menu results.
 constexpr int kMenuQuit = 1;

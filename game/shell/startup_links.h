@@ -1,10 +1,7 @@
 // Services of the platform layer and the player-ship library that start-up calls, each one
 // small function so that it is wired to the real service in one place.
 #pragma once
-#include <cstddef>
 #include <cstdint>
-
-struct Bitmap;
 
 // The start-up video flag (1 in the full-screen build).
 void link_set_video_flag(int flag);
@@ -18,9 +15,6 @@ void link_realize_palette(const uint8_t* rgb);
 void link_mousepos(int* x, int* y, int* buttons);
 // The last left-button press (client position) and the count of presses so far; no pump.
 unsigned link_mouse_press(int* x, int* y);
-// Decodes a PCX image held in memory into a new bitmap and its 6-bit palette; null when the
-// data is not a usable image.
-Bitmap* link_decode_pcx(const uint8_t* data, size_t size, const char* name, uint8_t palette[768]);
 // Reads KESTRAVO.INI's home and CD-ROM entries; non-zero on a failure it reports.
 int link_read_ini_file();
 void link_free_ini_settings();

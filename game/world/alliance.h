@@ -1,5 +1,5 @@
 // Alliances: who treats whom as an enemy. So far the attacker lists, in which two objects are
-// entered once they have fought, and the castes' default aggression.
+// entered once they have fought, the castes' default aggression and the hostility test.
 #pragma once
 #include <cstdint>
 
@@ -16,3 +16,6 @@ extern uint8_t g_player_caste;
 void object_mark_hostile(DynamicObject* object, SpaceObject* other);
 // The default aggression of a caste; 0 outside 0-19.
 int caste_default_aggression(int caste);
+
+// 1 when the object treats the other as hostile.
+int object_is_hostile(const DynamicObject* object, const SpaceObject* other);

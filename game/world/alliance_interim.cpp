@@ -1,6 +1,6 @@
 // Interim alliances until the alliance tables are in: the attacker lists as they will be,
-// the castes' default aggression from the fixed table the tables start from, and the
-// player's caste as a restart leaves it.
+// the castes' default aggression from the fixed table the tables start from, the player's
+// caste as a restart leaves it, and hostility between objects of different races.
 #include <new>
 
 #include "shell/out_of_memory.h"
@@ -31,3 +31,7 @@ void object_mark_hostile(DynamicObject* object, SpaceObject* other) {
 }
 
 int caste_default_aggression(int caste) { return caste >= 0 && caste < kCastes ? kCasteAggression[caste] : 0; }
+
+int object_is_hostile(const DynamicObject* object, const SpaceObject* other) {
+  return object && other && object->race != other->race ? 1 : 0;
+}

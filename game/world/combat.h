@@ -1,8 +1,12 @@
-// Destruction and its aftermath: what the regions' ageing uses of it.
+// Destruction and its aftermath: what the frame loop and the regions' ageing use of it.
 #pragma once
 
 struct DynamicObject;
+struct SpaceObject;
 
+// Ends a live object (state alive) with an explosion; anything else is left alone. The killer
+// may be null; with remains set the aftermath leaves cargo, escape pods and bail-out pods.
+void object_destroy(SpaceObject* victim, SpaceObject* killer, int remains);
 // The shockwave and the flying fragments of a destroyed object, made when its explosion
 // begins (state byte 0).
 void object_blast(DynamicObject* object);

@@ -1,6 +1,9 @@
-// Interim event queue until it is in: nothing is ever queued, so nothing targets an object.
+// Interim event queue until it is in: nothing is ever queued, so nothing falls due, nothing
+// needs freeing and nothing targets an object.
 #include "world/events.h"
 
 TimedEvent* g_event_queue = nullptr;
 
+void event_queue_run(TimedEvent**, uint32_t) {}
+void event_queue_free(TimedEvent** queue) { *queue = nullptr; }
 void event_queue_remove_object(TimedEvent**, const SpaceObject*) {}

@@ -157,9 +157,10 @@ void write_mesh_header(ByteWriter& out, const Mesh& m) {
   out.u32(0);
 }
 
-size_t mesh_face_bytes(int count, bool textured, int tail_bytes) {
+size_t mesh_face_bytes(uint32_t flags, int count, int tail_bytes) {
   size_t n = kMeshFaceHeadBytes + 2 * static_cast<size_t>(count);
-  if (textured) n += 2 + 4 * static_cast<size_t>(count > 1 ? count - 1 : 0);
+  if (flags & kFaceTextured) n += 2 + 4 * static_cast<size_t>(count > 1 ? count - 1 : 0);
+  if (flags & kFaceAnimated) n += 4;
   return n + static_cast<size_t>(tail_bytes);
 }
 
@@ -172,11 +173,15 @@ bool read_mesh_face(ByteReader& in, size_t length, Mesh* node, MeshFace** out, c
   read_render_item(in, &head);
   const int count = in.i16();
   const bool textured = head.flags & kFaceTextured;
-  if (count < 0 || mesh_face_bytes(count, textured, 0) > length) {
+  if (count < 0 || mesh_face_bytes(head.flags & kFaceTextured, count, 0) > length) {
     *fault = "a face whose index list does not fit its record";
     return false;
   }
-  const int tail = static_cast<int>(length - mesh_face_bytes(count, textured, 0));
+  if (mesh_face_bytes(head.flags, count, 0) > length) {
+    *fault = "an animated face without its loop count and start state";
+    return false;
+  }
+  const int tail = static_cast<int>(length - mesh_face_bytes(head.flags, count, 0));
   MeshFace* f = mesh_add_face(node, count, textured, tail);
   static_cast<RenderItem&>(*f) = head;
   f->next = nullptr;
@@ -191,6 +196,10 @@ bool read_mesh_face(ByteReader& in, size_t length, Mesh* node, MeshFace** out, c
       f->uv[i].u = in.i16();
       f->uv[i].v = in.i16();
     }
+  }
+  if (head.flags & kFaceAnimated) {
+    f->loop_count = in.i16();
+    f->start_state = in.i16();
   }
   if (tail) in.bytes(f->tail, static_cast<size_t>(tail));
   *out = f;
@@ -210,6 +219,10 @@ void write_mesh_face(ByteWriter& out, const MeshFace& f) {
       out.i16(f.uv[i].u);
       out.i16(f.uv[i].v);
     }
+  }
+  if (f.flags & kFaceAnimated) {
+    out.i16(f.loop_count);
+    out.i16(f.start_state);
   }
   if (f.tail_bytes > 0) out.bytes(f.tail, static_cast<size_t>(f.tail_bytes));
 }

@@ -26,6 +26,8 @@ constexpr int kMeshPointBytes = 12;
 // Face flag bits that the model code names.
 constexpr uint32_t kFaceVisible = 0x00000001;
 constexpr uint32_t kFaceTextured = 0x00000004;   // a texture number and coordinates follow
+constexpr uint32_t kFaceAnimated = 0x00000040;   // a billboard of an animation: loop count and
+                                                 // start state follow the coordinates
 constexpr uint32_t kFaceClosed = 0x00000400;     // the last index repeats the first
 constexpr uint32_t kFaceEffect = 0x10000000;
 
@@ -41,9 +43,15 @@ struct MeshFace : RenderItem {
   int16_t shade = 0;          // +46 flat shade 0..63, the renderer's
   int16_t* indices = nullptr; // +48 count vertex numbers
   // Textured faces only: the 1-based texture number after the indices, then count - 1
-  // coordinate pairs.
+  // coordinate pairs. An animated face names its animation (render/animate.h) in its colour
+  // word and keeps its current frame in the texture word.
   int16_t texture = 0;
   TexCoord* uv = nullptr;
+  // Animated faces only, after the coordinates (at 76 and 78 of a five-index face): the
+  // loops it shows (negative: free-running with the game time; 0 counts as 1) and the
+  // object state at which they start.
+  int16_t loop_count = 0;
+  int16_t start_state = 0;
   // Bytes of the record after that (an effect face's timer and axes); kept as they are.
   uint8_t* tail = nullptr;
   int32_t tail_bytes = 0;
@@ -110,7 +118,7 @@ void write_mesh_header(ByteWriter& out, const Mesh& node);
 // with a reason when the record is shorter than the face it describes.
 bool read_mesh_face(ByteReader& in, size_t length, Mesh* node, MeshFace** out, const char** fault);
 void write_mesh_face(ByteWriter& out, const MeshFace& face);
-// The bytes a face's image takes.
-size_t mesh_face_bytes(int count, bool textured, int tail_bytes);
+// The bytes the image of a face with these flags (kFaceTextured, kFaceAnimated) takes.
+size_t mesh_face_bytes(uint32_t flags, int count, int tail_bytes);
 void read_mesh_point(ByteReader& in, MeshPoint* out);
 void write_mesh_point(ByteWriter& out, const MeshPoint& point);

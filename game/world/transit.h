@@ -1,5 +1,16 @@
-// Transit sequences of the player's craft: launch, jumps, planetfall and orbit.
+// Transit sequences of the player's craft (launch, jumps, planetfall and orbit), the
+// proximity warnings and the loss of the capital ship.
 #pragma once
+#include <cstdint>
 
-// Non-zero while a transit sequence runs.
+// Non-zero while a transit sequence runs; the phase's time left in ms.
 extern int g_transit_phase;
+extern int32_t g_transit_timer;
+constexpr int kTransitLaunch = 3;  // the launch from a station
+
+// Every flight frame, whether or not a phase runs.
+void transit_sequence_update();
+// Every flight frame while no phase runs.
+void transit_proximity_update();
+// The capital ship is lost (the 12-second step's ship cycle lost its reactor).
+void capital_ship_loss_start();

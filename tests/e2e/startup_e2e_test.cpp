@@ -115,9 +115,13 @@ const std::string kQuitAtTheMenu = [] {
   return s;
 }();
 
-// Past the logo, N starts a game, which is a stand-in screen so far; a key goes back to the
-// menu; Q quits.
-const std::string kNewGameAndQuit = kSpacesPastTheLogo + "1000 key N\n1500 key Space\n1500 key Q\n";
+// Alt+Q in flight: the game ends and the main menu comes back.
+const std::string kAltQ = "down Left Alt\n100 key Q\n100 up Left Alt\n";
+
+// Past the logo, N starts a game: the new commander's screen, a stand-in so far, goes on to
+// flight on a key; Alt+Q ends the game and Q quits at the menu.
+const std::string kNewGameAndQuit =
+    kSpacesPastTheLogo + "1000 key N\n1500 key Space\n1500 " + kAltQ + "1500 key Q\n";
 
 TEST_F(ProgramRun, LogoMenuNewGameBackToMenuAndQuit) {
   const RunResult r = run("-D2", kNewGameAndQuit);
@@ -126,7 +130,8 @@ TEST_F(ProgramRun, LogoMenuNewGameBackToMenuAndQuit) {
   EXPECT_TRUE(fs::exists(dir_ / "SETUP.CFG"));
   EXPECT_EQ(fs::file_size(dir_ / "SETUP.CFG"), 66u);
 
-  // The start-up lines of the debug log, in order.
+  // The start-up lines of the debug log, in order; the pictures were freed when they were
+  // shown, so the texture cache is empty at the end.
   const std::string log = file_text("vorklog.log");
   const std::vector<std::string> lines = {
       "MfsSetLimits(256,0)", "Resource files loaded ok", "Creating Setup File",
@@ -135,7 +140,9 @@ TEST_F(ProgramRun, LogoMenuNewGameBackToMenuAndQuit) {
       "alloc mtds", "new PLAYER", "alliance_init()", "palette_load()", "Initialise Commlink",
       "Initialise zve", "sound_init()", "keyboard_open()", "Initialise clouds",
       "Initialise debris", "Initialise stars", "Initialise planet", "Initialise shockwave",
-      "set graphics mode", "control_open()", "init() completed", "-- Game shutting down --"};
+      "set graphics mode", "control_open()", "init() completed",
+      "Opaque texture: zqlogo.pcx (640,480)loaded", "Opaque texture: mmenu.pcx (640,480)loaded",
+      "-- Game shutting down --", "Total bitmaps loaded: 0 bytes"};
   size_t at = 0;
   for (const std::string& line : lines) {
     const size_t found = log.find(line + "\n", at);
@@ -150,29 +157,51 @@ TEST_F(ProgramRun, MenuBandClickQuits) {
   EXPECT_EQ(r.exit_code, 0) << r.output;
 }
 
-// The outer loop takes each menu choice to its screen and back to the menu: R the load screen,
-// X the arena commander straight into flight, N a new commander; then Q quits. Every start
-// is a new commander so far (no record files load).
+// The outer loop takes each menu choice to its screen and back to the menu: R the load screen
+// (no commander loads, so its flight ends at once), X the arena commander straight into
+// flight, N a new commander and flight; then Q quits. Every start is a new commander so far
+// (no record files load). The debug log on the standard output marks each flight's restart.
 TEST_F(ProgramRun, EachMenuChoiceReachesItsScreen) {
-  const RunResult r = run("",
-                          "7000 key R\n1500 key Space\n1500 key X\n1500 key Space\n1500 key N\n"
-                          "1500 key Space\n1500 key Q\n");
+  const RunResult r = run("-D-1", "7000 key R\n1500 key Space\n1500 key X\n1500 " + kAltQ +
+                                      "1500 key N\n1500 key Space\n1500 " + kAltQ + "1500 key Q\n");
   EXPECT_EQ(r.exit_code, 0) << r.output;
   const size_t load = r.output.find("LOAD GAME (NOT BUILT YET)");
-  const size_t flight = r.output.find("FLIGHT (NOT BUILT YET)");
+  const size_t arena = r.output.find("Entering restart()");
   const size_t fresh = r.output.find("NEW COMMANDER (NOT BUILT YET)");
   ASSERT_NE(load, std::string::npos) << r.output;
-  ASSERT_NE(flight, std::string::npos) << r.output;
+  ASSERT_NE(arena, std::string::npos) << r.output;
   ASSERT_NE(fresh, std::string::npos) << r.output;
-  EXPECT_LT(load, flight);
-  EXPECT_LT(flight, fresh);
+  EXPECT_LT(load, arena);
+  EXPECT_LT(arena, fresh);
+  EXPECT_NE(r.output.find("Entering restart()", fresh), std::string::npos) << r.output;
+}
+
+// A new game flies the starter world: every region of space loads its group, the 12-second
+// step runs as the ship's time passes (once at the first frame, again 12 s later, and once
+// more when the profile is saved at the end), Alt+Q goes back to the menu and Q quits.
+TEST_F(ProgramRun, ANewGameFliesTheStarterWorldUntilAltQ) {
+  const RunResult r = run("-D2", kSpacesPastTheLogo + "1000 key N\n1500 key Space\n13500 " + kAltQ +
+                                     "1500 key Q\n");
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  const std::string log = file_text("vorklog.log");
+  size_t at = 0;
+  for (const std::string line :
+       {"Initiailising frontend with 11", "Entering restart() @ 'EARTH'", "Loading group NULSPACE.3DC",
+        "Loading group EARTHZ.3DC", "Loading group MARSZ.3DC", "Loading group XC1Z.3DC",
+        "Loading group CENTAURIZ.3DC", "Leaving restart()", "after elapse_time, gamer->status is 0",
+        "after elapse_time, gamer->status is 0", "after elapse_time, gamer->status is 0",
+        "Writing setup.cfg with index 0", "-- Game shutting down --"}) {
+    const size_t found = log.find(line + "\n", at);
+    ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << log;
+    at = found + line.size();
+  }
 }
 
 // A band is armed by the press and fires on the release: pressed on New Game and released
 // over Quit, it starts a new game.
 TEST_F(ProgramRun, TheBandUnderThePressFiresOnTheRelease) {
   const RunResult r = run("", "7000 press 500 300\n300 move 500 440\n300 release 500 440\n"
-                              "1500 key Space\n1500 key Q\n");
+                              "1500 key Space\n1500 " + kAltQ + "1500 key Q\n");
   EXPECT_EQ(r.exit_code, 0) << r.output;
   EXPECT_NE(r.output.find("NEW COMMANDER (NOT BUILT YET)"), std::string::npos) << r.output;
 }
@@ -259,7 +288,8 @@ TEST_F(ProgramRun, APressOnNewGameDraggedToQuitInOnePollStartsANewGame) {
   // After the logo, a press on the New Game band (y 290..315) and a drag into the Quit band that
   // arrive together; the release comes later. Then back to the menu and quit by key.
   std::string script = kSpacesPastTheLogo;
-  script += "1000 press 500 300\n0 move 500 440\n300 release 500 440\n1500 key Space\n1500 key Q\n";
+  script += "1000 press 500 300\n0 move 500 440\n300 release 500 440\n1500 key Space\n1500 " + kAltQ +
+            "1500 key Q\n";
   const RunResult r = run("", script);
   EXPECT_EQ(r.exit_code, 0) << r.output;
   EXPECT_NE(r.output.find("NEW COMMANDER (NOT BUILT YET)"), std::string::npos) << r.output;
@@ -400,7 +430,7 @@ const StartupFileCase kStartupFileCases[] = {
     {"LogoMissing", Place::kRecord, "zqlogo.pcx", Fault::kMissing, 0,
      {"Cannot show the picture zqlogo.pcx: ", "has no record of that name"}},
     {"LogoEmpty", Place::kRecord, "zqlogo.pcx", Fault::kEmpty, 0,
-     {"PCX: file too short\n", "Cannot show the picture zqlogo.pcx: the 0 bytes found in "}},
+     {"PCX: zqlogo.pcx: shorter than its header\n", "Cannot show the picture zqlogo.pcx: the 0 bytes found in "}},
     {"LogoCut", Place::kRecord, "zqlogo.pcx", Fault::kCut, 0,
      {"PCX: ", "Cannot show the picture zqlogo.pcx: the "}},
     {"LogoRandom", Place::kRecord, "zqlogo.pcx", Fault::kRandom, 0,
@@ -408,7 +438,7 @@ const StartupFileCase kStartupFileCases[] = {
     {"MenuMissing", Place::kRecord, "mmenu.pcx", Fault::kMissing, 0,
      {"Cannot show the picture mmenu.pcx: ", "has no record of that name"}},
     {"MenuEmpty", Place::kRecord, "mmenu.pcx", Fault::kEmpty, 0,
-     {"PCX: file too short\n", "Cannot show the picture mmenu.pcx: the 0 bytes found in "}},
+     {"PCX: mmenu.pcx: shorter than its header\n", "Cannot show the picture mmenu.pcx: the 0 bytes found in "}},
     {"MenuCut", Place::kRecord, "mmenu.pcx", Fault::kCut, 0,
      {"PCX: ", "Cannot show the picture mmenu.pcx: the "}},
     {"MenuRandom", Place::kRecord, "mmenu.pcx", Fault::kRandom, 0,

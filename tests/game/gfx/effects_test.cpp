@@ -13,7 +13,7 @@
 #include "gfx/effects.h"
 #include "gfx/framebuffer.h"
 #include "host/crt.h"
-#include "render/animwork.h"
+#include "render/animate.h"
 
 namespace fs = std::filesystem;
 

@@ -176,8 +176,8 @@ TEST_F(FrameBufferTest, Bitmap32Clipping) {
 
 TEST_F(FrameBufferTest, SeeThroughBanks) {
   Bitmap* art = bitmap_create(640, 480, "art", 0);
-  std::fill(art->pixels.begin(), art->pixels.end(), 1);
-  auto hole = [&](int start, int len) { std::fill_n(art->pixels.begin() + start, len, 0); };
+  std::memset(art->rows[0], 1, 640 * 480);
+  auto hole = [&](int start, int len) { std::memset(art->rows[0] + start, 0, size_t(len)); };
   hole(100, 4);
   hole(65530, 16);  // crosses into bank 1
   hole(70000, 5);
@@ -203,7 +203,7 @@ TEST_F(FrameBufferTest, SeeThroughBanks) {
 
 TEST_F(FrameBufferTest, ImageCopies) {
   Bitmap* big = bitmap_create(700, 500, "big", 0);  // larger than the screen: cut to it
-  std::fill(big->pixels.begin(), big->pixels.end(), 5);
+  std::memset(big->rows[0], 5, 700 * 500);
   big->rows[0][3] = 0;
   gl_put_image(big);
   EXPECT_EQ(set_pixels().size(), size_t(640 * 480 - 1));
@@ -215,10 +215,10 @@ TEST_F(FrameBufferTest, ImageCopies) {
   std::memset(g_frame_buffer, 0, kFrameBufferBytes);
 
   Bitmap* small = bitmap_create(4, 2, "small", 0);
-  for (int i = 0; i < 8; ++i) small->pixels[size_t(i)] = uint8_t(i);
+  for (int i = 0; i < 8; ++i) small->rows[0][i] = uint8_t(i);
   Bitmap* twice = gl_resample_image(8, 4, small);
   ASSERT_NE(twice, nullptr);
-  EXPECT_EQ(twice->name, "small");
+  EXPECT_STREQ(twice->name, "small");
   EXPECT_EQ(twice->flags, 4);
   const uint8_t expect_row1[8] = {0, 0, 1, 1, 2, 2, 3, 3}, expect_row3[8] = {4, 4, 5, 5, 6, 6, 7, 7};
   EXPECT_EQ(0, std::memcmp(twice->rows[1], expect_row1, 8));
@@ -281,10 +281,10 @@ TEST_F(FrameBufferTest, GreyPanelCorners) {
 // an exception nobody catches.
 TEST(BitmapDeathTest, AFailedAllocationEndsThroughOutOfMemory) {
 #if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the address sanitizer's operator new ends the program itself";
+  GTEST_SKIP() << "the address sanitizer's allocator ends the program itself";
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-  GTEST_SKIP() << "the address sanitizer's operator new ends the program itself";
+  GTEST_SKIP() << "the address sanitizer's allocator ends the program itself";
 #endif
 #endif
   EXPECT_EXIT(bitmap_create(1 << 30, 1 << 30, "huge", 0), ::testing::ExitedWithCode(10),

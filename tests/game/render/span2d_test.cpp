@@ -153,4 +153,30 @@ TEST(RleDecode, GoodAndMalformedRuns) {
   }
 }
 
+// Every run length up to past the short-run paths, as a literal and as a fill, at every
+// alignment of the destination: exactly its bytes are written.
+TEST(RleDecode, EveryShortRunLength) {
+  for (int n = 1; n <= 40; ++n) {
+    for (int offset = 0; offset < 8; ++offset) {
+      std::vector<uint8_t> literal = {uint8_t(n)};
+      for (int i = 0; i < n; ++i) literal.push_back(uint8_t(i % 3 ? 10 + i : 0));
+      const std::vector<uint8_t> fill = {0x80, uint8_t(n), 7};
+      for (int transparent = 0; transparent < 2; ++transparent) {
+        auto decode = transparent ? rle_decode_transparent : rle_decode;
+        std::vector<uint8_t> dst(size_t(offset + n + 16), 0xEE);
+        decode(dst.data() + offset, dst.data() + offset + n, literal.data(), literal.data() + literal.size());
+        for (int i = 0; i < int(dst.size()); ++i) {
+          const bool inside = i >= offset && i < offset + n;
+          const uint8_t v = inside ? literal[size_t(i - offset + 1)] : 0xEE;
+          ASSERT_EQ(dst[size_t(i)], transparent && v == 0 ? 0xEE : v) << "literal " << n << " at " << i;
+        }
+        std::fill(dst.begin(), dst.end(), 0xEE);
+        decode(dst.data() + offset, dst.data() + offset + n, fill.data(), fill.data() + fill.size());
+        for (int i = 0; i < int(dst.size()); ++i)
+          ASSERT_EQ(dst[size_t(i)], i >= offset && i < offset + n ? 7 : 0xEE) << "fill " << n << " at " << i;
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -313,7 +313,7 @@ class Tmap : public ClearFrameTest {
   Bitmap* noise_texture(int flags, bool zeros) {
     Bitmap* b = texture(64, 64, flags, [](int, int) { return uint8_t(0); });
     std::mt19937 rng(zeros ? 11 : 12);
-    for (uint8_t& t : b->pixels) t = uint8_t(zeros && rng() % 4 == 0 ? 0 : 1 + rng() % 255);
+    for (uint8_t* t = b->rows[0]; t != b->rows[0] + 64 * 64; ++t) *t = uint8_t(zeros && rng() % 4 == 0 ? 0 : 1 + rng() % 255);
     return b;
   }
 
@@ -808,26 +808,6 @@ TEST_F(Tmap, ThroughTheClipper) {
     }
   // The face covers the view's left part: x from the view's edge to 320 + 150, y 240 +- 100.
   EXPECT_GT(inside, 330 * 190);
-}
-
-// The texel fetch's mask is the buffer size - 1 and its row shift the smallest s >= 1 with
-// 2^s >= the row's bytes (two per pixel for 15-bit bitmaps).
-TEST(BitmapTexelFields, SetByBitmapCreate) {
-  struct Row {
-    int width, height, flags;
-    int32_t mask, shift;
-  };
-  const Row rows[] = {{64, 64, 0, 4095, 6}, {1, 1, 0, 0, 1}, {2, 3, 0, 5, 1}, {100, 10, 0, 999, 7},
-                      {128, 2, kBitmapOpaque, 255, 7}, {64, 4, 0x40, 511, 7}, {5, 2, 0x80, 19, 4}};
-  for (const Row& r : rows) {
-    Bitmap* b = bitmap_create(r.width, r.height, "t", r.flags);
-    ASSERT_NE(b, nullptr);
-    EXPECT_EQ(b->size_mask, r.mask) << r.width << "x" << r.height;
-    EXPECT_EQ(b->row_shift, r.shift) << r.width << "x" << r.height;
-    EXPECT_EQ(b->pixels.size(), size_t(r.mask) + 1);
-    EXPECT_EQ(b->rows.back() + (b->pixels.size() / size_t(r.height)), b->pixels.data() + b->pixels.size());
-    bitmap_free(b);
-  }
 }
 
 TEST(FloorDivmod, FlooredWithSaturation) {

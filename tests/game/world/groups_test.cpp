@@ -164,7 +164,7 @@ TEST(GroupLayouts, FaceOffsets) {
   f->tail[1] = 0xEE;
   ByteWriter w;
   write_mesh_face(w, *f);
-  ASSERT_EQ(w.pos(), mesh_face_bytes(3, true, 2));
+  ASSERT_EQ(w.pos(), mesh_face_bytes(kFaceTextured, 3, 2));
   ASSERT_EQ(w.pos(), 48u + 6 + 2 + 8 + 2);
   expect_fields(w.data(), {{4, 4, kFaceClosed | kFaceTextured}, {8, 4, 10}, {16, 4, 30}, {32, 4, 5}, {36, 2, 3},
                            {38, 2, 0x0102}, {40, 2, -1}, {44, 2, 32767}, {46, 2, 32}, {48, 2, 7}, {52, 2, 7},
@@ -176,6 +176,40 @@ TEST(GroupLayouts, FaceOffsets) {
   ByteWriter again;
   write_mesh_face(again, *back);
   EXPECT_EQ(again.data(), w.data());
+  mesh_free(node);
+}
+
+// An animated five-index face fills the 80 bytes of a glow: its current frame in the texture
+// word at 58, the loop count at 76 and the start state at 78. A record that stops before them
+// is refused.
+TEST(GroupLayouts, AnimatedFaceOffsets) {
+  Mesh* node = mesh_new();
+  MeshFace* f = mesh_add_face(node, 5, true, 0);
+  f->flags |= kFaceAnimated;
+  f->colour = 1;
+  f->texture = 3;
+  f->uv[3] = TexCoord{-5, 7};
+  f->loop_count = -1;
+  f->start_state = -143;
+  ByteWriter w;
+  write_mesh_face(w, *f);
+  ASSERT_EQ(w.pos(), 80u);
+  ASSERT_EQ(mesh_face_bytes(kFaceTextured | kFaceAnimated, 5, 0), 80u);
+  expect_fields(w.data(), {{4, 4, kFaceTextured | kFaceAnimated}, {36, 2, 5}, {38, 2, 1}, {58, 2, 3},
+                           {72, 2, -5}, {74, 2, 7}, {76, 2, -1}, {78, 2, -143}});
+  MeshFace* back = nullptr;
+  const char* fault = nullptr;
+  ByteReader r(w.data());
+  ASSERT_TRUE(read_mesh_face(r, w.pos(), node, &back, &fault));
+  EXPECT_EQ(back->loop_count, -1);
+  EXPECT_EQ(back->start_state, -143);
+  EXPECT_EQ(back->tail_bytes, 0);
+  ByteWriter again;
+  write_mesh_face(again, *back);
+  EXPECT_EQ(again.data(), w.data());
+  ByteReader short_record(w.data());
+  EXPECT_FALSE(read_mesh_face(short_record, 78, node, &back, &fault));
+  EXPECT_STREQ(fault, "an animated face without its loop count and start state");
   mesh_free(node);
 }
 

@@ -66,11 +66,6 @@ void reset_world_globals() {
   for (SpaceObject*& o : g_category_objects) o = nullptr;
 }
 
-void reset_craft_records() {
-  craft_records_free();
-  for (CraftRecord& c : g_craft) c = CraftRecord();
-}
-
 // The debug log at a level, read back as text.
 class LogCapture {
  public:
@@ -804,22 +799,10 @@ class StarterRegions : public ::testing::Test {
     reset_world_globals();
     language_clear();
     world_set_exit_hook(throw_world_exit);
-    open_starter_libraries();
-    class_list_load("objclass.dat");
-    objects_load("objects.dat");
-    connect_load("connect.dat");
-    craft_records_prepare();
+    starter_world_load();
   }
   void TearDown() override {
-    regions_free_all();
-    for (Mesh* g = g_groups; g; g = g->next) g->flags &= static_cast<uint16_t>(~(kGroupInUse | kGroupKept));
-    while (group_flush_one()) {
-    }
-    reset_craft_records();
-    connect_free();
-    objects_free();
-    class_list_free();
-    MfsCloseAll();
+    starter_world_free();
     reset_world_globals();
     world_set_exit_hook(nullptr);
   }

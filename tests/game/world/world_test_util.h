@@ -10,8 +10,13 @@
 
 #include "i32/mfs.h"
 #include "tools/library_writer.h"
+#include "world/classdb.h"
+#include "world/craft.h"
 #include "world/fatal.h"
+#include "world/groups.h"
 #include "world/objects.h"
+#include "world/regions.h"
+#include "world/world.h"
 
 // Opens the six libraries of the built starter data set, so that library 4 has id 4.
 inline void open_starter_libraries() {
@@ -57,4 +62,33 @@ WorldExit world_exit_of(F f) {
     return e;
   }
   return {0, ""};
+}
+
+// The starter data set's world as start-up loads it: the libraries, the class database, the
+// object classes, the region graph and the prepared craft records.
+inline void starter_world_load() {
+  open_starter_libraries();
+  class_list_load("objclass.dat");
+  objects_load("objects.dat");
+  connect_load("connect.dat");
+  craft_records_prepare();
+}
+
+// Empties the 29 craft records as the program starts with them.
+inline void reset_craft_records() {
+  craft_records_free();
+  for (CraftRecord& c : g_craft) c = CraftRecord();
+}
+
+// Frees every region, group and craft of the starter world and the world's data.
+inline void starter_world_free() {
+  regions_free_all();
+  for (Mesh* g = g_groups; g; g = g->next) g->flags &= static_cast<uint16_t>(~(kGroupInUse | kGroupKept));
+  while (group_flush_one()) {
+  }
+  reset_craft_records();
+  connect_free();
+  objects_free();
+  class_list_free();
+  MfsCloseAll();
 }

@@ -1,0 +1,848 @@
+// The flight frame loop: the time step on a test clock, the passes of main_loop on the starter
+// world, the interceptor crews, the capital ship's consumables, the intruder alarm, the queued
+// messages, and the restart and front-end switch around them.
+#include "shell/mainloop.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cockpit/cockpit.h"
+#include "gfx/framebuffer.h"
+#include "gfx/palette.h"
+#include "host/clock.h"
+#include "host/crt.h"
+#include "i32/input.h"
+#include "render/renderer.h"
+#include "shell/commandkeys.h"
+#include "shell/frontend.h"
+#include "shell/keys.h"
+#include "shell/language.h"
+#include "shell/startup.h"
+#include "ship/crew.h"
+#include "ship/playership.h"
+#include "ship/screennumbers.h"
+#include "ship/setupcfg.h"
+#include "ship/shipnode.h"
+#include "sound/dhsound.h"
+#include "tests/game/world/world_test_util.h"
+#include "tests/scratch_dir.h"
+#include "tests/ship/idx_fixture.h"
+#include "world/alliance.h"
+#include "world/craft.h"
+#include "world/dynamic.h"
+#include "world/regions.h"
+#include "world/transit.h"
+#include "world/world.h"
+
+namespace {
+
+// ---- the test's clock, message log and display ----
+
+uint32_t g_now = 1000;
+uint32_t g_slept = 0;
+uint32_t fake_clock() { return g_now; }
+void fake_sleep(uint32_t ms) { g_slept += ms; }
+
+// One frame of `elapsed` ms on the test clock.
+void clock_frame(int32_t elapsed) {
+  g_last_timer = g_now;
+  g_now += static_cast<uint32_t>(elapsed);
+  frame_clock_step();
+}
+
+struct Posted {
+  int person;
+  std::string text;
+  std::string voice;
+  int duration;
+  int type;
+};
+std::vector<Posted> g_posted;
+void record_post(int person, const char* text, const char* const* voices, int duration, int, int type) {
+  g_posted.push_back({person, text ? text : "", voices && voices[0] ? voices[0] : "", duration, type});
+}
+std::vector<std::string> posted_texts() {
+  std::vector<std::string> texts;
+  for (const Posted& p : g_posted) texts.push_back(p.text);
+  return texts;
+}
+
+int g_presents = 0;
+int count_present(const uint8_t*, int, int) {
+  ++g_presents;
+  return 1;
+}
+void no_dacs(int, int, const uint8_t*) {}
+
+// The voices queued since the last look, by name; the queue is emptied.
+std::vector<std::string> take_voices() {
+  std::vector<std::string> names;
+  while (VoiceEntry* e = g_voice_queue) {
+    names.push_back(e->name);
+    g_voice_queue = e->next;
+    delete e;
+  }
+  return names;
+}
+
+void reset_loop_globals() {
+  g_frame_ms = kFrameMsStart;
+  g_last_timer = 0;
+  g_time_compression = 0;
+  g_minute_ms = kMinuteMs;
+  g_game_minutes = 0;
+  g_tick_ms = 0;
+  g_tick_count = 0;
+  g_twelve_second_ms = 1 << 30;  // no 12-second step unless a test asks for one
+  for (int32_t& gate : g_tick_gates) gate = 0;
+  g_slow_blink = g_blink = 0;
+  g_rotating_bit = 1;
+  g_self_destruct_ms = 0;
+  g_proximity_quiet_ms = 0;
+  g_hold = 0;
+  g_fire_requests = 0;
+  g_lamp_bits = 0;
+  for (int32_t& t : g_lamp_timers) t = 0;
+  g_battle_sound_ms = 0;
+  g_alarm_ms = 0;
+  g_alarm_repeats = 0;
+  g_film_mode = 0;
+  g_debrief_code[0] = '\0';
+  g_loop_exit = kLoopRuns;
+  g_pilot_life_reported = g_copilot_life_reported = 100;
+  g_prev_screen = -1;
+  g_frontend_entered = 0;
+  g_current_craft = nullptr;
+  g_view_state = 0;
+  g_view_region = nullptr;
+  g_view_object = nullptr;
+  g_transit_phase = 0;
+  g_save_slot = -1;
+  g_active_screen = 0;
+  g_return_screen = 0;
+  g_test_object = nullptr;
+  g_pending_question = 0;
+  std::memcpy(g_settings, g_setup_defaults, sizeof g_settings);
+  g_now = 1000;
+  g_slept = 0;
+  g_posted.clear();
+  while (next_key()) {
+  }
+}
+
+// The test clock, the message log, a bare commander and the databases it needs.
+class FrameClock : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(work_.path().empty());
+    reset_loop_globals();
+    language_clear();
+    host_set_clock(fake_clock, fake_sleep);
+    t_ResetTimerCheck();
+    commlink_set_post_hook(record_post);
+    use_starter_databases();
+    for (int i = 0; i < kCraftSlots; ++i) g_craft[i].craft_slot = static_cast<int16_t>(i);
+  }
+  void TearDown() override {
+    reset_craft_records();
+    ship_.reset();
+    g_player_ship = nullptr;
+    PlayerShip::FreeDatabases();
+    set_idx_record_source(nullptr);
+    commlink_set_post_hook(nullptr);
+    host_set_clock(nullptr, nullptr);
+    t_ResetTimerCheck();
+    reset_loop_globals();
+  }
+  // A commander with a new career.
+  PlayerShip* commander() {
+    ship_ = std::make_unique<PlayerShip>();
+    crt_srand(4);
+    ship_->NewCareer(0);
+    g_player_ship = ship_.get();
+    return g_player_ship;
+  }
+  ScratchWorkDir work_{"vork_mainloop"};  // the profile save writes SETUP.CFG here
+  std::unique_ptr<PlayerShip> ship_;
+};
+
+// ---- the time step ----
+
+struct FrameTimeCase {
+  int32_t elapsed;
+  int8_t compression;
+  int32_t frame_ms;
+};
+
+TEST_F(FrameClock, TheFrameTimeIsTheElapsedTimeShiftedByTheCompressionAndClamped) {
+  const FrameTimeCase cases[] = {
+      {2, 0, 10},     {900, 0, 500},  {40, 2, 160}, {30, -1, 15},
+      {12, -1, 10},   // below the floor only once compressed
+      {300, 1, 500},  // above the ceiling only once compressed
+      {10, 0, 10},    {500, 0, 500},  {37, 0, 37},  {40, -3, 10},
+  };
+  for (const FrameTimeCase& c : cases) {
+    g_time_compression = c.compression;
+    g_alarm_ms = 0;
+    clock_frame(c.elapsed);
+    EXPECT_EQ(g_frame_ms, c.frame_ms) << c.elapsed << " ms at compression " << int(c.compression);
+    EXPECT_EQ(g_alarm_ms, c.elapsed) << "the alarm counts the clock's own milliseconds";
+    EXPECT_EQ(g_last_timer, g_now);
+  }
+}
+
+TEST_F(FrameClock, AFrameQuickerThanTheFloorWaitsOutTheRest) {
+  clock_frame(2);
+  EXPECT_EQ(g_slept, 8u);
+  g_slept = 0;
+  clock_frame(10);
+  clock_frame(250);
+  EXPECT_EQ(g_slept, 0u);
+}
+
+TEST_F(FrameClock, AFrameThatEndsTheMinuteMovesTheClockOnceAndTheNextMinuteStartsFull) {
+  g_game_minutes = 7;
+  g_minute_ms = 200;
+  clock_frame(500);
+  EXPECT_EQ(g_game_minutes, 8);
+  EXPECT_EQ(g_minute_ms, 59700);
+  clock_frame(300);
+  EXPECT_EQ(g_game_minutes, 8);
+  EXPECT_EQ(g_minute_ms, 59400);
+}
+
+struct BlinkCase {
+  int32_t minute_ms;  // after the frame
+  int slow_blink;
+  int32_t rotating_bit;
+};
+
+TEST_F(FrameClock, TheBlinkBitsFollowTheMinute) {
+  const BlinkCase cases[] = {
+      {600, 0, 1 << 6},  {601, 1, 1 << 6},  {749, 1, 1 << 7},
+      {1351, 1, 1 << 13}, {1599, 0, 1 << 15}, {1600, 0, 1 << 0},
+  };
+  for (const BlinkCase& c : cases) {
+    g_minute_ms = c.minute_ms + 10;
+    clock_frame(10);
+    EXPECT_EQ(g_slow_blink, c.slow_blink) << c.minute_ms;
+    EXPECT_EQ(g_rotating_bit, c.rotating_bit) << c.minute_ms;
+  }
+}
+
+TEST_F(FrameClock, TheSelfDestructCountEndsTheCurrentCraftOnce) {
+  CraftRecord& ship = g_craft[kCraftCapitalShip];
+  ship.state = kObjectAlive;
+  g_current_craft = &ship;
+  g_self_destruct_ms = 300;
+  clock_frame(200);
+  EXPECT_EQ(g_self_destruct_ms, 100);
+  EXPECT_EQ(ship.state, kObjectAlive);
+  clock_frame(100);
+  EXPECT_EQ(g_self_destruct_ms, kSelfDestructDone);
+  EXPECT_EQ(ship.state, 0) << "the first stage of its explosion";
+  clock_frame(100);
+  EXPECT_EQ(g_self_destruct_ms, kSelfDestructDone) << "until the end-of-game check takes it";
+}
+
+TEST_F(FrameClock, TheTwelveSecondStepTakesTheShipsPendingMinutes) {
+  PlayerShip* p = commander();
+  p->pending_minutes = 3;
+  g_twelve_second_ms = 150;
+  clock_frame(100);
+  EXPECT_EQ(g_game_minutes, 0);
+  EXPECT_EQ(p->pending_minutes, 3);
+  clock_frame(100);
+  EXPECT_EQ(g_game_minutes, 3);
+  EXPECT_EQ(p->pending_minutes, 0);
+  EXPECT_EQ(g_twelve_second_ms, 11950);
+  p->pending_minutes = -4;  // read as none
+  twelve_second_step();
+  EXPECT_EQ(g_game_minutes, 3);
+}
+
+TEST_F(FrameClock, LampTimersRunOutAndPutTheirLampsOut) {
+  g_lamp_bits = 0x07;
+  g_lamp_timers[0] = 250;
+  g_lamp_timers[1] = 80;
+  g_lamp_timers[2] = 0;  // a lamp without a timer stays lit
+  g_frame_ms = 100;
+  lamp_timers_step();
+  EXPECT_EQ(g_lamp_bits, 0x05);
+  EXPECT_EQ(g_lamp_timers[0], 150);
+  EXPECT_EQ(g_lamp_timers[1], 0);
+  lamp_timers_step();
+  lamp_timers_step();
+  EXPECT_EQ(g_lamp_bits, 0x04);
+}
+
+// ---- the capital ship's upgrades and the court martial (12-second step) ----
+
+TEST_F(FrameClock, TheCapitalShipsRatingsFollowItsUpgradeLevels) {
+  PlayerShip* p = commander();
+  CraftRecord& ship = g_craft[kCraftCapitalShip];
+  ClassRecord cls{};
+  cls.armour = 6000;
+  cls.shield = 4000;
+  ship.object_class = &cls;
+  ship.status = kCraftStatusInFlight;
+  const uint8_t levels[4] = {1, 2, 0, 3};
+  std::memcpy(p->upgrade_levels, levels, 4);
+  p->systems[51].condition = 40;
+  elapse_time_after();
+  EXPECT_EQ(ship.drive_efficiency_1, 300);
+  EXPECT_EQ(ship.drive_efficiency_2, 200);
+  EXPECT_EQ(ship.armour_max, 6000);
+  EXPECT_EQ(p->systems[51].condition, 100) << "a new armour rating restores the hull";
+  EXPECT_EQ(ship.armour, 6000);
+  EXPECT_EQ(ship.shield_max, 10000);
+  EXPECT_EQ(ship.shield, 10000);
+
+  p->systems[51].condition = 40;
+  ship.shield = 10;
+  elapse_time_after();
+  EXPECT_EQ(ship.armour, 2400) << "the armour follows the hull's condition";
+  EXPECT_EQ(ship.shield, 10) << "an unchanged shield rating leaves the charge";
+
+  p->upgrade_levels[3] = 4;
+  elapse_time_after();
+  EXPECT_EQ(ship.shield_max, 5000);
+  ship.object_class = nullptr;
+}
+
+TEST_F(FrameClock, ACourtMartialOpensTheDebriefOnce) {
+  PlayerShip* p = commander();
+  CraftRecord& ship = g_craft[kCraftCapitalShip];
+  ship.status = kCraftStatusInFlight;
+  p->status = kCareerCourtMarshalled;
+  g_active_screen = kScreenFlight;
+  elapse_time_after();
+  EXPECT_STREQ(g_debrief_code, "M");
+  EXPECT_EQ(g_active_screen, kScreenCommlink);
+  EXPECT_EQ(g_return_screen, kScreenFlight);
+  EXPECT_EQ(ship.court_martial_minute, p->Clock() + 1);
+  g_active_screen = kScreenFlight;
+  elapse_time_after();
+  EXPECT_EQ(g_active_screen, kScreenFlight) << "marked already";
+  p->status = kCareerActive;
+  elapse_time_after();
+  EXPECT_EQ(ship.court_martial_minute, 0);
+}
+
+// ---- interceptor crews ----
+
+class InterceptorCrew : public FrameClock {
+ protected:
+  void SetUp() override {
+    FrameClock::SetUp();
+    commander();
+    for (CraftRecord& c : g_craft) c.state = kObjectAlive;
+    interceptor().status = kCraftStatusInFlight;
+  }
+  static CraftRecord& interceptor() { return g_craft[kInterceptorFirst]; }
+  // Interceptor 0's pilot is roster slot 9 and its copilot slot 10, both in its cockpit.
+  static CrewMember* pilot() { return g_player_ship->Person(kFirstPilot); }
+  static CrewMember* copilot() { return g_player_ship->Person(kFirstPilot + 1); }
+  static void copilot_leaves() { g_player_ship->PlacePerson(kFirstPilot + 1, 3); }
+};
+
+struct CrewCase {
+  int pilot_life;
+  int copilot_life;  // -1: not aboard
+  bool destroyed;
+};
+
+TEST_F(InterceptorCrew, AnInterceptorWithoutAPilotOrCopilotFitToFlyIsDestroyed) {
+  const CrewCase cases[] = {
+      {14, -1, true}, {14, 15, false}, {15, -1, false}, {14, 14, true}, {100, -1, false}, {0, 0, true},
+  };
+  for (const CrewCase& c : cases) {
+    interceptor().state = kObjectAlive;
+    g_player_ship->PlacePerson(kFirstPilot + 1, kCompartmentInterceptorFirst);
+    pilot()->SetLife(c.pilot_life);
+    if (c.copilot_life < 0) copilot_leaves();
+    else copilot()->SetLife(c.copilot_life);
+    interceptor_crew_check();
+    EXPECT_EQ(interceptor().state == 0, c.destroyed) << c.pilot_life << " / " << c.copilot_life;
+  }
+}
+
+TEST_F(InterceptorCrew, LifeMessagesComeAtFiftyAndAfterEachFurtherDropOfFive) {
+  g_current_craft = &interceptor();
+  g_view_state = 2;
+  copilot()->SetLife(100);
+  for (const int life : {60, 51, 50, 49, 46, 45, 45, 41, 40, 10}) {
+    pilot()->SetLife(life);
+    interceptor_crew_check();
+  }
+  EXPECT_EQ(posted_texts(), (std::vector<std::string>{"MAINLOOP_PILOT_LF 50%", "MAINLOOP_PILOT_LF 45%",
+                                                      "MAINLOOP_PILOT_LF 40%", "MAINLOOP_PILOT_LF 10%"}));
+  EXPECT_EQ(g_posted[0].voice, "DHV15.WAV");
+  EXPECT_EQ(g_pilot_life_reported, 10);
+}
+
+TEST_F(InterceptorCrew, ADeadCrewPutsThePlayerBackIntoTheCapitalShip) {
+  g_craft[kCraftCapitalShip].status = kCraftStatusInFlight;
+  g_current_craft = &interceptor();
+  g_view_state = kViewCockpit;
+  pilot()->SetLife(0);
+  copilot()->SetLife(0);
+  interceptor_crew_check();
+  EXPECT_EQ(g_current_craft, &g_craft[kCraftCapitalShip]);
+  ASSERT_FALSE(g_posted.empty());
+  EXPECT_EQ(g_posted.back().text, "IC1 MAINLOOP_PILOTS_DEAD");
+  EXPECT_EQ(g_posted.back().voice, "BEEP1.WAV");
+}
+
+TEST_F(InterceptorCrew, ADeadCrewWithoutTheCapitalShipEndsTheCareer) {
+  g_current_craft = &interceptor();
+  g_view_state = kViewCockpit;
+  pilot()->SetLife(0);
+  copilot()->SetLife(0);
+  interceptor_crew_check();
+  EXPECT_EQ(interceptor().state, 0);
+  EXPECT_EQ(g_player_ship->status, kCareerKilledInAction);
+}
+
+TEST_F(InterceptorCrew, TheCopilotTakesOverFromADeadPilot) {
+  g_current_craft = &interceptor();
+  g_view_state = kViewCockpit;
+  pilot()->SetLife(0);
+  copilot()->SetLife(80);
+  interceptor_crew_check();
+  EXPECT_EQ(posted_texts(), (std::vector<std::string>{"MAINLOOP_PILOT_DEAD"}));
+}
+
+// ---- the capital ship's consumables ----
+
+struct ConsumablesCase {
+  const char* name;
+  void (*setup)(CraftRecord& ship, PlayerShip& p);
+  void (*check)(const CraftRecord& ship, const PlayerShip& p);
+  std::vector<std::string> posted;
+  std::vector<std::string> voices;
+};
+
+class Consumables : public FrameClock {
+ protected:
+  void SetUp() override {
+    FrameClock::SetUp();
+    PlayerShip* p = commander();
+    for (int16_t code : {58, 67, 71, 332}) p->item_counts[code] = 0;
+    CraftRecord& ship = g_craft[kCraftCapitalShip];
+    ship.status = kCraftStatusInFlight;
+    ship.shield_setting = 0;
+    ship.shield_energy = 0;
+    ship.shield_reserve = 0;
+    ship.drive_energy = 1000;
+    ship.drive_available = 0;
+    ship.drive_efficiency_1 = ship.drive_efficiency_2 = 100;
+    ship.cloak_level = 0;
+    ship.cloak_timer = 0;
+    ship.radiation = 0;
+    ship.tow = nullptr;
+    g_frame_ms = 100;
+    g_sound_on = 1;
+  }
+  void TearDown() override {
+    take_voices();
+    g_sound_on = 0;
+    g_craft[kCraftCapitalShip].tow = nullptr;
+    FrameClock::TearDown();
+  }
+};
+
+const ConsumablesCase kConsumablesCases[] = {
+    {"ShieldReserveFalls",
+     [](CraftRecord& s, PlayerShip&) { s.shield_setting = 20, s.shield_energy = 50000, s.shield_reserve = 1000; },
+     [](const CraftRecord& s, const PlayerShip&) { EXPECT_EQ(s.shield_reserve, 1000 - 6); }, {}, {}},
+    {"ShieldReserveFallsSlowerWithItem332",
+     [](CraftRecord& s, PlayerShip& p) {
+       s.shield_setting = 20, s.shield_energy = 50000, s.shield_reserve = 1000;
+       p.item_counts[332] = 1;
+     },
+     [](const CraftRecord& s, const PlayerShip&) { EXPECT_EQ(s.shield_reserve, 1000 - 1); }, {}, {}},
+    {"SpentShieldReserveTakesItem67",
+     [](CraftRecord& s, PlayerShip& p) {
+       s.shield_setting = 20, s.shield_energy = 50000, s.shield_reserve = 3;
+       p.item_counts[67] = 2;
+     },
+     [](const CraftRecord& s, const PlayerShip& p) {
+       EXPECT_EQ(s.shield_reserve, 10000);
+       EXPECT_EQ(p.item_counts[67], 1);
+       EXPECT_EQ(s.shield_setting, 20);
+     },
+     {}, {}},
+    {"SpentShieldReserveWithoutItem67DropsTheShields",
+     [](CraftRecord& s, PlayerShip&) { s.shield_setting = 20, s.shield_energy = 50000, s.shield_reserve = 3; },
+     [](const CraftRecord& s, const PlayerShip&) {
+       EXPECT_EQ(s.shield_reserve, 0);
+       EXPECT_EQ(s.shield_setting, 0);
+       EXPECT_EQ(s.shield_energy, 0);
+     },
+     {"DHV97BCE"}, {"DHV15.WAV", "DHV29.WAV"}},
+    {"DriveEnergyFallsWithMainPower",
+     [](CraftRecord& s, PlayerShip&) { s.drive_available = 1; },
+     [](const CraftRecord& s, const PlayerShip&) { EXPECT_EQ(s.drive_energy, 1000 - 20); }, {}, {}},
+    {"DriveEnergyFallsFasterWhileTowing",
+     [](CraftRecord& s, PlayerShip& p) {
+       static DynamicObject towed;
+       s.drive_available = 1, s.drive_efficiency_2 = 200, s.tow = &towed;
+       p.power[17] = 5;
+     },
+     [](const CraftRecord& s, const PlayerShip&) { EXPECT_EQ(s.drive_energy, 1000 - 10 - 5 - 12); }, {}, {}},
+    {"SpentDriveEnergyTakesItem71",
+     [](CraftRecord& s, PlayerShip& p) { s.drive_energy = -5, s.drive_available = 1, p.item_counts[71] = 1; },
+     [](const CraftRecord& s, const PlayerShip& p) {
+       EXPECT_EQ(s.drive_energy, 9995);
+       EXPECT_EQ(p.item_counts[71], 0);
+       EXPECT_EQ(s.drive_available, 1);
+     },
+     {}, {}},
+    {"SpentDriveEnergyWithoutItem71PowersTheShipDown",
+     [](CraftRecord& s, PlayerShip&) { s.drive_energy = -5, s.drive_available = 1, s.drive_engaged = 1; },
+     [](const CraftRecord& s, const PlayerShip&) {
+       EXPECT_EQ(s.drive_energy, 0);
+       EXPECT_EQ(s.drive_available, 0);
+       EXPECT_EQ(s.drive_engaged, 0);
+     },
+     {"DHV97ACE"}, {}},
+    {"TheCloakTimerTakesItem58",
+     [](CraftRecord& s, PlayerShip& p) { s.cloak_level = 127, s.cloak_timer = 50, p.power[13] = 10, p.item_counts[58] = 3; },
+     [](const CraftRecord& s, const PlayerShip& p) {
+       EXPECT_EQ(s.cloak_timer, -50 + 6000);
+       EXPECT_EQ(p.item_counts[58], 2);
+       EXPECT_EQ(s.cloak_level, 127);
+     },
+     {}, {}},
+    {"TheCloakTimerRunsDown",
+     [](CraftRecord& s, PlayerShip& p) { s.cloak_level = 127, s.cloak_timer = 500, p.power[13] = 10, p.item_counts[58] = 3; },
+     [](const CraftRecord& s, const PlayerShip& p) {
+       EXPECT_EQ(s.cloak_timer, 400);
+       EXPECT_EQ(p.item_counts[58], 3);
+     },
+     {}, {}},
+    {"WithoutItem58TheCloakGoesOff",
+     [](CraftRecord& s, PlayerShip& p) { s.cloak_level = 127, s.cloak_timer = 50, p.power[13] = 10; },
+     [](const CraftRecord& s, const PlayerShip&) { EXPECT_EQ(s.cloak_level, -127); }, {"DHV97CCE"}, {}},
+    {"WithoutPowerTheCloakGoesOff",
+     [](CraftRecord& s, PlayerShip& p) { s.cloak_level = 127, s.cloak_timer = 5000, p.power[13] = 9; },
+     [](const CraftRecord& s, const PlayerShip&) {
+       EXPECT_EQ(s.cloak_level, -127);
+       EXPECT_EQ(s.cloak_timer, 5000);
+     },
+     {"DHV96PCE"}, {}},
+    {"WithoutPowerTheTowGoes",
+     [](CraftRecord& s, PlayerShip& p) {
+       static DynamicObject towed;
+       towed.towed_by = &s;
+       s.tow = &towed;
+       p.power[17] = 4;
+     },
+     [](const CraftRecord& s, const PlayerShip&) { EXPECT_EQ(s.tow, nullptr); }, {"DHV96PCE"}, {}},
+    {"RadiationRisingAcross300000",
+     [](CraftRecord& s, PlayerShip& p) { s.cloak_level = 127, s.cloak_timer = 5000, s.radiation = 299950, p.power[13] = 10; },
+     [](const CraftRecord& s, const PlayerShip&) { EXPECT_EQ(s.radiation, 300050); }, {}, {"DHV15.WAV"}},
+    {"RadiationRisingAcross379980",
+     [](CraftRecord& s, PlayerShip& p) { s.cloak_level = 127, s.cloak_timer = 5000, s.radiation = 379900, p.power[13] = 10; },
+     [](const CraftRecord& s, const PlayerShip&) { EXPECT_EQ(s.radiation, 380000); }, {}, {"DHV15.WAV"}},
+    {"RadiationRisingWithinABand",
+     [](CraftRecord& s, PlayerShip& p) { s.cloak_level = 127, s.cloak_timer = 5000, s.radiation = 300000, p.power[13] = 10; },
+     [](const CraftRecord& s, const PlayerShip&) { EXPECT_EQ(s.radiation, 300100); }, {}, {}},
+    {"RadiationStopsAtItsMaximum",
+     [](CraftRecord& s, PlayerShip& p) { s.cloak_level = 127, s.cloak_timer = 5000, s.radiation = 479950, p.power[13] = 10; },
+     [](const CraftRecord& s, const PlayerShip&) { EXPECT_EQ(s.radiation, 480000); }, {}, {}},
+    {"RadiationFallsUncloakedByTheCloaksCondition",
+     [](CraftRecord& s, PlayerShip& p) { s.radiation = 1000, p.systems[20].condition = 100; },
+     [](const CraftRecord& s, const PlayerShip&) { EXPECT_EQ(s.radiation, 1000 - 67); }, {}, {}},
+    {"RadiationFallsNoLowerThanNothing",
+     [](CraftRecord& s, PlayerShip& p) { s.radiation = 10, p.systems[20].condition = 100; },
+     [](const CraftRecord& s, const PlayerShip&) { EXPECT_EQ(s.radiation, 0); }, {}, {}},
+};
+
+void PrintTo(const ConsumablesCase& c, std::ostream* out) { *out << c.name; }
+
+class ConsumablesTable : public Consumables, public ::testing::WithParamInterface<ConsumablesCase> {};
+
+TEST_P(ConsumablesTable, OneFrameOfTheCapitalShipsConsumables) {
+  const ConsumablesCase& c = GetParam();
+  CraftRecord& ship = g_craft[kCraftCapitalShip];
+  c.setup(ship, *g_player_ship);
+  capital_ship_consumables();
+  c.check(ship, *g_player_ship);
+  EXPECT_EQ(posted_texts(), c.posted);
+  for (const Posted& p : g_posted) EXPECT_EQ(p.voice, p.text + ".WAV");
+  EXPECT_EQ(take_voices(), c.voices);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ConsumablesTable, ::testing::ValuesIn(kConsumablesCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Consumables, NothingIsUsedWhileTheCapitalShipIsAboard) {
+  CraftRecord& ship = g_craft[kCraftCapitalShip];
+  ship.status = kCraftStatusAboard;
+  ship.drive_available = 1;
+  capital_ship_consumables();
+  EXPECT_EQ(ship.drive_energy, 1000);
+}
+
+// ---- queued messages ----
+
+TEST_F(FrameClock, QueuedReportsArePostedOnceEach) {
+  PlayerShip* p = commander();
+  p->PostCommand(kCombatOfficer, 402);
+  p->PostCommand(kChiefEngineer, 450);
+  player_messages_post();
+  ASSERT_EQ(g_posted.size(), 2u);
+  EXPECT_EQ(g_posted[0].person, kCombatOfficer);
+  EXPECT_EQ(g_posted[0].text, "MORE MARINES ARE READY FOR COMBAT");
+  EXPECT_EQ(g_posted[0].voice, "MSG402.WAV");
+  EXPECT_EQ(g_posted[0].duration, 1000);
+  EXPECT_EQ(g_posted[1].person, kChiefEngineer);
+  EXPECT_EQ(g_posted[1].text, "THE BRIDGE CONSOLES");
+  EXPECT_EQ(p->CommandCount(), 0);
+  player_messages_post();
+  EXPECT_EQ(g_posted.size(), 2u);
+}
+
+// ---- the starter world in flight ----
+
+// Ship screens that record the screens they are entered at and hand back a set screen.
+std::vector<int> g_screens_run;
+int16_t g_screens_result = kScreenFlight;
+void fake_screens(int screen) {
+  g_screens_run.push_back(screen);
+  g_active_screen = g_screens_result;
+}
+
+class StarterFlight : public FrameClock {
+ protected:
+  void SetUp() override {
+    FrameClock::SetUp();
+    world_set_exit_hook(throw_world_exit);
+    language_clear();
+    starter_world_load();
+    commander();
+    gl_open();
+    gl_set_present_hook(count_present);
+    palette_set_dacs_hook(no_dacs);
+    g_settings[kSettingSounds] = 0;  // a return from the screens starts no sound device
+    set_frontend_runner(fake_screens);
+    g_screens_run.clear();
+    g_screens_result = kScreenFlight;
+    restart();
+    g_palette_faded = 0;
+    g_presents = 0;
+    g_active_screen = kScreenFlight;
+  }
+  void TearDown() override {
+    set_frontend_runner(nullptr);
+    flush_game();
+    g_current_craft = nullptr;
+    starter_world_free();
+    palette_set_dacs_hook(nullptr);
+    gl_set_present_hook(nullptr);
+    gl_close();
+    world_set_exit_hook(nullptr);
+    FrameClock::TearDown();
+  }
+  // Runs main_loop for n frames: each but the last ends its keys at an unbound key; the last
+  // ends the game with Alt+Q before its world runs.
+  static int run_frames(int n) {
+    for (int i = 1; i < n; ++i) inject_key(kScanF1);
+    inject_key(kKeyQuit);
+    return main_loop();
+  }
+  static RegionRecord* region(const char* name) { return region_find(name); }
+};
+
+TEST_F(StarterFlight, RestartBuildsTheWorldAroundTheCapitalShip) {
+  CraftRecord* ship = &g_craft[kCraftCapitalShip];
+  EXPECT_EQ(g_current_craft, ship);
+  EXPECT_EQ(ship->status, kCraftStatusInFlight);
+  EXPECT_EQ(ship->craft_slot, kCraftCapitalShip);
+  EXPECT_STREQ(ship->class_def->name, "DREADHULL");
+  RegionRecord* earth = region("EARTHZ");
+  EXPECT_EQ(ship->region, earth);
+  EXPECT_EQ(earth->objects, ship);
+  const Vec3 planet = object_world_position(earth->nav_items[0].static_object);
+  // A million units out from the planet and as far across, in 2.30 fixed point.
+  EXPECT_NEAR(ship->position.x, planet.x + 1000000, 4);
+  EXPECT_NEAR(ship->position.y, planet.y + 1000000, 4);
+  EXPECT_EQ(ship->position.z, planet.z);
+  for (int i = 0; i < g_region_count; ++i)
+    EXPECT_EQ(g_regions[i].loaded, g_regions[i].surface_kind == 0 ? 1 : 0) << g_regions[i].locale_name;
+  EXPECT_EQ(g_save_slot, g_settings[kSettingProfileSlot]);
+  EXPECT_EQ(g_game_minutes, g_player_ship->Clock());
+  EXPECT_EQ(g_minute_ms, kMinuteMsAfterRestart);
+  EXPECT_EQ(g_player_ship->flown_craft_slot, 0);
+}
+
+TEST_F(StarterFlight, AFrameRunsTheWorldAndEndsOnAltQ) {
+  g_tick_ms = -500;  // ticks owed
+  EXPECT_EQ(run_frames(3), kLoopEndGame);
+  EXPECT_EQ(g_presents, 3) << "every pass draws its view";
+  EXPECT_EQ(g_tick_count, 2) << "one 100-ms tick a pass at most";
+  EXPECT_EQ(region("EARTHZ")->activity_flags & (kRegionUpdated | kRegionOwnCraft), kRegionUpdated | kRegionOwnCraft);
+  EXPECT_EQ(region("MARSZ")->activity_flags & (kRegionUpdated | kRegionOwnCraft), kRegionUpdated);
+  EXPECT_EQ(g_fire_requests, 0);
+}
+
+TEST_F(StarterFlight, ATickGateExactlyAtItsPeriodIsNotDueNorReduced) {
+  for (int k = 0; k < kTickGates; ++k) g_tick_gates[k] = kTickGatePeriods[k] - kFrameMsStart + (k % 2);
+  run_frames(2);
+  for (int k = 0; k < kTickGates; ++k) {
+    const bool above = k % 2 == 1;
+    EXPECT_EQ(g_tick_gates[k], above ? 1 : kTickGatePeriods[k]) << "gate " << k;
+  }
+  EXPECT_FALSE(tick_gate_due(0));
+}
+
+TEST_F(StarterFlight, OnHoldTheLampsViewAndKeysRunButTheClocksStandStill) {
+  g_hold = 1;
+  g_tick_count = 2;
+  g_blink = 1;  // out of step with the tick count on purpose: the hold keeps it
+  g_lamp_bits = 1;
+  g_lamp_timers[0] = 150;
+  const int32_t minutes = g_game_minutes;
+  const int32_t minute_ms = g_minute_ms;
+  g_now += 5000;
+  EXPECT_EQ(run_frames(2), kLoopEndGame);
+  EXPECT_EQ(g_presents, 2);
+  EXPECT_EQ(g_lamp_timers[0], 0);
+  EXPECT_EQ(g_lamp_bits, 0);
+  EXPECT_EQ(g_game_minutes, minutes);
+  EXPECT_EQ(g_minute_ms, minute_ms);
+  EXPECT_EQ(g_tick_count, 2);
+  EXPECT_EQ(g_blink, 1);
+}
+
+TEST_F(StarterFlight, EnterAndSpaceAskForFireAndTheFrameTakesTheRequests) {
+  inject_key(kKeyFireGuns);
+  inject_key(kKeyFireMissile);
+  flight_command_keys();
+  EXPECT_EQ(g_fire_requests, kFireGuns | kFireMissile);
+  EXPECT_EQ(run_frames(2), kLoopEndGame);
+  EXPECT_EQ(g_fire_requests, 0);
+}
+
+TEST_F(StarterFlight, TheEndOfTheGameOpensTheDebriefAndEndsTheGame) {
+  g_craft[kCraftCapitalShip].status = kCraftStatusAboard;
+  EXPECT_EQ(run_frames(2), kLoopEndGame);
+  EXPECT_STREQ(g_debrief_code, "D");
+  EXPECT_EQ(g_player_ship->status, kCareerKilledInAction);
+  EXPECT_EQ(g_screens_run, (std::vector<int>{kScreenCommlink}));
+  EXPECT_EQ(g_return_screen, kScreenCommlink) << "the profile save keeps the screen it was on";
+}
+
+TEST_F(StarterFlight, TheIntruderAlarmCallsThreeTimesASecondApartAndNotAgainWhileTheHostileStays) {
+  RegionRecord* earth = region("EARTHZ");
+  CraftRecord& ship = g_craft[kCraftCapitalShip];
+  auto* hostile = dynamic_init(new DynamicObject, earth, class_find_by_name("SCORPION")->concrete_index, nullptr);
+  hostile->race = static_cast<uint8_t>(ship.race + 1);
+  region_add_object(earth, hostile, nullptr);
+  g_sound_on = 1;
+  auto run_seconds = [](int seconds) {
+    std::vector<int> calls;  // the frame of each call, 100 ms a frame
+    for (int frame = 0; frame < seconds * 10; ++frame) {
+      g_alarm_ms += 100;
+      intruder_alarm_step();
+      for (const std::string& v : take_voices()) {
+        EXPECT_EQ(v, "BAT2.WAV");
+        calls.push_back(frame);
+      }
+    }
+    return calls;
+  };
+  EXPECT_EQ(run_seconds(10), (std::vector<int>{25, 35, 45}));
+  EXPECT_EQ(ship.intruder_mark, 1);
+  EXPECT_TRUE(run_seconds(10).empty());
+
+  hostile->towed_by = &ship;  // what the ship tows is no intruder
+  run_seconds(3);
+  EXPECT_EQ(ship.intruder_mark, 0);
+  hostile->towed_by = nullptr;
+  EXPECT_EQ(run_seconds(5).size(), 3u) << "a hostile found again";
+  g_sound_on = 0;
+}
+
+// ---- restart's neighbours ----
+
+TEST_F(StarterFlight, TheLocationOfASpaceRegionLosesItsZoneLetter) {
+  store_player_location();
+  EXPECT_STREQ(g_player_ship->LocationName(), "EARTH");
+  RegionRecord* surface = region("EARTHP");
+  g_craft[kCraftCapitalShip].region = surface;
+  store_player_location();
+  EXPECT_STREQ(g_player_ship->LocationName(), "EARTHP");
+  g_craft[kCraftCapitalShip].region = region("EARTHZ");
+}
+
+TEST_F(StarterFlight, FlushGameForgetsTheWorld) {
+  flush_game();
+  EXPECT_EQ(g_active_regions, nullptr);
+  for (int i = 0; i < g_region_count; ++i) EXPECT_EQ(g_regions[i].loaded, 0);
+  EXPECT_EQ(g_craft[kCraftCapitalShip].status, kCraftStatusAboard);
+  EXPECT_EQ(g_craft[kCraftCapitalShip].region, nullptr);
+}
+
+// ---- the front-end switch ----
+
+class FrontendSwitch : public FrameClock {
+ protected:
+  void SetUp() override {
+    FrameClock::SetUp();
+    set_frontend_runner(fake_screens);
+    g_screens_run.clear();
+    g_settings[kSettingSounds] = 0;  // a return from the screens starts no sound device
+    gl_open();
+    gl_set_present_hook(count_present);
+  }
+  void TearDown() override {
+    gl_set_present_hook(nullptr);
+    gl_close();
+    set_frontend_runner(nullptr);
+    FrameClock::TearDown();
+  }
+};
+
+struct SwitchCase {
+  int16_t screen;
+  int16_t screens_return;
+  int result;
+  int16_t screen_after;
+  bool screens_ran;
+};
+
+TEST_F(FrontendSwitch, TheScreensResultBecomesTheLoopsExit) {
+  const SwitchCase cases[] = {
+      {11, kScreenFlight, kLoopRuns, kScreenFlight, true},
+      {26, kScreenEndGame, kLoopEndGame, 26, true},  // back to the screen shown before
+      {5, kScreenQuit, kLoopQuit, 5, true},
+      {14, kScreenFlight, kLoopRuns, kScreenNewCommander, false},
+      {3, kScreenFlight, kLoopQuit, 3, false},  // no such screen: the program ends
+      {kScreenFlight, kScreenFlight, kLoopRuns, kScreenFlight, false},
+  };
+  for (const SwitchCase& c : cases) {
+    g_screens_run.clear();
+    g_prev_screen = -1;
+    g_active_screen = c.screen;
+    g_screens_result = c.screens_return;
+    EXPECT_EQ(frontend_switch(), c.result) << c.screen;
+    EXPECT_EQ(g_active_screen, c.screen_after) << c.screen;
+    EXPECT_EQ(!g_screens_run.empty(), c.screens_ran) << c.screen;
+  }
+}
+
+TEST_F(FrontendSwitch, FlightWithoutACommanderEndsTheGame) {
+  g_active_screen = kScreenNewCommander;
+  g_screens_result = kScreenFlight;
+  EXPECT_EQ(main_loop(), kLoopEndGame);
+  EXPECT_EQ(g_screens_run, (std::vector<int>{kScreenNewCommander}));
+}
+
+}  // namespace
