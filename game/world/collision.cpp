@@ -5,7 +5,9 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -92,6 +94,18 @@ int64_t dot64(const Vec3& a, const Vec3& b) {
   return saturated64(__int128{a.x} * b.x + __int128{a.y} * b.y + __int128{a.z} * b.z);
 }
 
+// A unit vector along v. The fixed-point normalise loses up to four units of the length it
+// divides by, so a short vector is widened first.
+Vec3 unit(Vec3 v) {
+  int64_t big = std::max({std::llabs(v.x), std::llabs(v.y), std::llabs(v.z)});
+  if (big == 0) return Vec3{};
+  while (big < 0x20000000) {
+    v = Vec3{v.x * 2, v.y * 2, v.z * 2};
+    big *= 2;
+  }
+  return vec_normalize(v);
+}
+
 bool is_guided(const Projectile* p) { return p->class_record && (p->class_record->flags & kClassFlagGuided); }
 int class_type(const Projectile* p) { return p->class_record ? p->class_record->type : 0; }
 bool is_surface(const RegionRecord* r) { return r && r->surface_kind != 0; }
@@ -145,12 +159,12 @@ void avoid_obstacle(DynamicObject* a, const DynamicObject* t) {
   const Vec3 up{0, 0, c.z < 0 ? -kFixedOne30 : kFixedOne30};
   const Vec3 ahead = rel;
   rel.z = 0;
-  const Vec3 side = vec_normalize(vec_cross(rel, up));
+  const Vec3 side = unit(vec_cross(rel, up));
   Vec3 point = vec_add(t->position, vec_scale_fixed(side, t->radius));
   point.z = a->position.z;
   a->maneuver_point = point;
   const int32_t da = vec_dot_fixed(forward.x, forward.y, forward.z, ahead.x, ahead.y, ahead.z);
-  const Vec3 to_point = vec_normalize(vec_sub(point, a->position));
+  const Vec3 to_point = unit(vec_sub(point, a->position));
   const int32_t db = vec_dot_fixed(to_point.x, to_point.y, to_point.z, ahead.x, ahead.y, ahead.z);
   if (da > db) a->maneuver = kManeuverAvoidCollision;
 }
@@ -159,7 +173,7 @@ void avoid_obstacle(DynamicObject* a, const DynamicObject* t) {
 void obstacle_search(DynamicObject* a, DynamicObject* b, int32_t r) {
   Vec3 rel = vec_sub(b->position, a->position);
   rel.z = 0;
-  const Vec3 dir = vec_normalize(rel);
+  const Vec3 dir = unit(rel);
   const Vec3 forward = matrix_column(a->placement, 0);
   const int32_t f = vec_dot_fixed(forward.x, forward.y, forward.z, dir.x, dir.y, dir.z);
   if (f <= 0) return;
@@ -196,8 +210,8 @@ Vec3 mark_axis(const Vec3& n, const Vec3& v, int32_t length) {
   };
   while (too_big())
     for (int64_t& x : c) x /= 2;
-  const Vec3 unit = vec_normalize(Vec3{static_cast<int32_t>(c[0]), static_cast<int32_t>(c[1]), static_cast<int32_t>(c[2])});
-  return vec_scale_fixed(unit, length);
+  const Vec3 dir = unit(Vec3{static_cast<int32_t>(c[0]), static_cast<int32_t>(c[1]), static_cast<int32_t>(c[2])});
+  return vec_scale_fixed(dir, length);
 }
 
 void fill_hit_mark(const Projectile* target, const MeshFace& face, const Vec3& hit, int forced) {
@@ -262,7 +276,7 @@ int32_t to_int(double v) {
 // A frame whose first axis is the unit vector.
 Matrix34 frame_along(const Vec3& axis) {
   const Vec3 helper = (axis.x > 0x20000000 || axis.x < -0x20000000) ? Vec3{0, kFixedOne30, 0} : Vec3{kFixedOne30, 0, 0};
-  const Vec3 second = vec_normalize(vec_cross(axis, helper));
+  const Vec3 second = unit(vec_cross(axis, helper));
   const Vec3 third = vec_cross(axis, second);
   Matrix34 m;
   matrix_set_column(&m, 0, axis.x, axis.y, axis.z);
@@ -281,7 +295,7 @@ void bounce(DynamicObject* a, DynamicObject* b) {
   const double mb = surface ? rb * rb : rb * rb * rb;
   const double total = ma + mb;
   if (!(total > 0)) return;  // massless objects: nothing to share
-  const Matrix34 frame = frame_along(vec_normalize(n));
+  const Matrix34 frame = frame_along(unit(n));
   Vec3 va = vec_unrotate(a->velocity, frame), vb = vec_unrotate(b->velocity, frame);
   double ua = va.x, ub = vb.x;
   if (std::fabs(ua - ub) < kSlowBump) {
@@ -301,7 +315,7 @@ bool related(const DynamicObject* a, const DynamicObject* b) {
   return a->owner == b || a->tow == b || a->former_leader == b || a->leader == b;
 }
 
-// ceil(d / (10 r)); no bump damage for an object without a size.
+// ceil(d / (10 r)); an object without a size takes none.
 int bump_damage(int64_t d, int32_t radius) {
   if (radius <= 0) return 0;
   const int64_t r10 = int64_t{radius} * 10;
@@ -314,7 +328,7 @@ Vec3 random_offset(int32_t nearest, int32_t step) {
     dir = Vec3{crt_rand() - kCrtRandMax / 2, crt_rand() - kCrtRandMax / 2, crt_rand() - kCrtRandMax / 2};
   } while (dir.x == 0 && dir.y == 0 && dir.z == 0);
   const int32_t distance = nearest + (crt_rand() & 255) * step;
-  return vec_scale_fixed(vec_normalize(dir), distance);
+  return vec_scale_fixed(unit(dir), distance);
 }
 
 int first_cargo_class() {
@@ -385,7 +399,7 @@ int hit_face_test(Projectile* target, Projectile* mover, const Vec3& target_posi
 
   Vec3 s = vec_unrotate(vec_sub(mover->frame_start_position, target_position), target->placement);
   Vec3 e = vec_unrotate(vec_sub(mover->previous_position, target_position), target->placement);
-  const Vec3 stretch = vec_scale_fixed(vec_normalize(vec_sub(e, s)), mover->radius);
+  const Vec3 stretch = vec_scale_fixed(unit(vec_sub(e, s)), mover->radius);
   s = vec_sub(s, stretch);
   e = vec_add(e, stretch);
   const DPoint start{s.x * kModelUnits, s.y * kModelUnits, s.z * kModelUnits};
@@ -434,14 +448,14 @@ void object_tumble(DynamicObject* o, int32_t other_radius, const Vec3& relative_
   // Objects have no tumble-blocking byte: size and class decide alone.
   if (o->radius > kTumbleMaxRadius) return;
   if (!o->class_record || !(o->class_record->flags & kClassFlagSpins)) return;
-  const Vec3 a = vec_normalize(vec_sub(g_last_hit_point, o->position));
-  const Vec3 b = vec_normalize(relative_velocity);
+  const Vec3 a = unit(vec_sub(g_last_hit_point, o->position));
+  const Vec3 b = unit(relative_velocity);
   const Vec3 axis = vec_cross(a, b);
   int32_t rate = fixed_muldiv(static_cast<int32_t>(vec_length(axis.x, axis.y, axis.z) >> 12), other_radius, o->radius);
   if (rate > kSpinLimit) rate = kSpinLimit;
   if (rate < -kSpinLimit) rate = -kSpinLimit;
   o->spin_rate = rate;
-  o->spin_axis = vec_normalize(axis);
+  o->spin_axis = unit(axis);
   if ((o->maneuver >= 2 && o->maneuver <= 6) || o->maneuver == 8) o->maneuver = kManeuverFollow;
 }
 
@@ -468,8 +482,8 @@ void ship_ship_collision(DynamicObject* a, DynamicObject* b) {
   const Vec3 rel = vec_sub(a->velocity, b->velocity);
   const int64_t d = vec_length(rel.x, rel.y, rel.z);
   if (d != 0 && !related(a, b) && !related(b, a) && !(a->leader && a->leader == b->leader)) {
-    object_hit(a, bump_damage(d, a->radius), b, "ship/ship", 1);
-    object_hit(b, bump_damage(d, b->radius), a, "ship/ship", 1);
+    if (a->radius > 0) object_hit(a, bump_damage(d, a->radius), b, "ship/ship", 1);
+    if (b->radius > 0) object_hit(b, bump_damage(d, b->radius), a, "ship/ship", 1);
   }
   if (b == g_current_craft)
     play_sound("CLUNK.WAV", nullptr, b, kVolumeFromDistance);
@@ -477,7 +491,8 @@ void ship_ship_collision(DynamicObject* a, DynamicObject* b) {
     play_sound("CLUNK.WAV", nullptr, a, kVolumeFromDistance);
   if (FILE* log = gfx_debug_log(0)) {
     const NameCopy na(a), nb(b);
-    i_fprintf(log, "%s:%s and %s collided (dmg:%d)\n", region_name(a->region), na.text, nb.text, saturated(d));
+    const char* where = a->region && a->region->locale_name ? a->region->locale_name : "";
+    i_fprintf(log, "%s:%s and %s collided (dmg:%d)\n", where, na.text, nb.text, saturated(d));
   }
 }
 
