@@ -1,6 +1,6 @@
 // One frame of a region of 100 coasting, turning objects and 400 shots in flight (its
-// collision sweep included; collision_bench measures the sweep alone), beside a plain loop that moves the same
-// positions by velocity x ms / 32000 and nothing else.
+// collision sweep included; collision_bench measures the sweep alone), beside a plain loop
+// that moves the same positions by velocity x ms / 32000 and nothing else.
 #include <benchmark/benchmark.h>
 
 #include <vector>
