@@ -54,7 +54,6 @@ constexpr double kRestitution = 0.75;
 constexpr double kSlowBump = 10000.0;
 constexpr int32_t kLifeMark = -2;     // a shot that stays where it struck
 constexpr int32_t kLifeExpired = -1;
-constexpr int8_t kStateParked = 127;
 // The hit mark's face.
 constexpr uint32_t kMarkFlags = 0x1000040c;
 constexpr int32_t kMarkLifetimeMs = 1500;
