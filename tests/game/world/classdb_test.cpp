@@ -353,7 +353,7 @@ TEST_F(StarterClasses, DescendantsAndRandomPicks) {
       {position("HOSTILES"), 12},       // 8758 % 4 = 2: HELLRAISER
       {-1, 0},
       {g_class_count, 0},
-      {position("CARGOPODS"), 17},      // 23056 % 1
+      {position("CARGOPODS"), 86},      // 23056 % 1: CARGO
       {position("WARSHIPS"), 13},       // 7717 % 2 = 1: ZERATHA
   };
   crt_srand(1234);
