@@ -14,6 +14,7 @@
 #include "world/combat.h"
 #include "world/dynamic.h"
 #include "world/objects.h"
+#include "tests/debug_log.h"
 
 namespace {
 
@@ -75,14 +76,7 @@ class Collisions : public StarterSpace {
     g_log_file = std::tmpfile();
     g_log_level = 0;
   }
-  std::string log_text() {
-    std::string text;
-    if (!g_log_file) return text;
-    std::fflush(g_log_file);
-    std::rewind(g_log_file);
-    for (int c; (c = std::fgetc(g_log_file)) != EOF;) text += static_cast<char>(c);
-    return text;
-  }
+  std::string log_text() { return debug_log_text(); }
   void close_log() {
     if (g_log_file) std::fclose(g_log_file);
     g_log_file = nullptr;

@@ -16,6 +16,7 @@
 #include "shell/language.h"
 #include "shell/mainloop.h"
 #include "shell/startup.h"
+#include "tests/debug_log.h"
 #include "sound/dhsound.h"
 #include "terrain/terrain.h"
 #include "world/alliance.h"
@@ -79,12 +80,7 @@ class LogCapture {
     g_log_file = nullptr;
     g_log_level = 0;
   }
-  std::string text() const {
-    std::rewind(g_log_file);
-    std::string log;
-    for (int c; (c = std::fgetc(g_log_file)) != EOF;) log += static_cast<char>(c);
-    return log;
-  }
+  std::string text() const { return debug_log_text(); }
 };
 
 std::vector<const RenderItem*> walk(RegionRecord* r) {
