@@ -68,6 +68,11 @@ extern SpaceObject* g_view_object;
 extern SpaceObject* g_scene_second_object;
 // The step 0..7 of the space background's flash; the ageing counts it down.
 extern int g_flash_step;
+// Starts a background flash of kind 0..3 (0 a hit on the player's craft); returns the kind.
+int screen_flash(int kind);
+struct CraftRecord;
+// Fills the craft's three jolt tables with rand() % (n + 1).
+void craft_randomize_jolt(CraftRecord* craft, int n);
 // Removes a departing object from the horizon-object slots.
 void horizon_slots_forget(const SpaceObject* object);
 // Frees the region's hyperspace anomalies, taking their glow nodes out of its group first.

@@ -58,14 +58,16 @@ constexpr int32_t kLifeExpired = -1;
 constexpr uint32_t kMarkFlags = 0x1000040c;
 constexpr int32_t kMarkLifetimeMs = 1500;
 constexpr int16_t kMarkShade = 32;
-constexpr int kMarkIndices = 5;
 constexpr int kFaceColourDebug = 7;
 constexpr int kFaceColourStruck = 4;
 // The debug cargo field.
 constexpr int kCargoFieldObjects = 14;
 constexpr int kCargoTypes = 13;
-constexpr int32_t kCargoNear = 0x1ffff;
+constexpr int32_t kCargoNear = 0x1ffff;   // the pods lie this far out and up to twice as far
+constexpr int32_t kCargoFar = 0x3ffff;
 constexpr int32_t kCargoFacingNear = 0x1fffff;
+constexpr int32_t kCargoFacingFar = 0x3fffff;
+constexpr int kCargoSteps = 256;
 
 // The obstacle search of the current object of the sweep.
 int32_t g_best_alignment = kBestReset;
@@ -73,9 +75,6 @@ int32_t g_best_distance = kBestReset;
 DynamicObject* g_obstacle = nullptr;
 
 CollisionSweepHook g_sweep_hook = nullptr;
-
-int16_t g_mark_indices[kMarkIndices + 1] = {};
-TexCoord g_mark_uv[kMarkIndices - 1] = {};
 
 int32_t saturated(int64_t v) {
   if (v > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
@@ -137,17 +136,6 @@ bool pair_excluded(const DynamicObject* a, const DynamicObject* b) {
   if (a->tow == b && b->towed_by == a) return true;
   if (b->tow == a && a->towed_by == b) return true;
   return surface_blocks(a) && surface_blocks(b);
-}
-
-// Explosion parts by class type: the shockwave kind and the fragment factor of destruction.
-bool class_leaves_debris(int type) {
-  switch (type) {
-    case 4: case 10: case 12: case 13: case 14: case 15: case 17: case 18: case 19: case 20:
-    case 21: case 22: case 23: case 24: case 25: case 26:
-      return true;
-    default:
-      return false;
-  }
 }
 
 // Steers A around the obstacle the pair loop found.
@@ -223,18 +211,19 @@ void fill_hit_mark(const Projectile* target, const MeshFace& face, const Vec3& h
   const int anim = forced ? kAnimHit : kAnimShield;
   m.colour = static_cast<int16_t>(anim);
   m.shade = kMarkShade;
-  m.count = kMarkIndices;
+  m.count = kHitMarkIndices;
   const int points = target->model ? target->model->point_count : 0;
-  for (int i = 0; i < kMarkIndices - 1; ++i) g_mark_indices[i] = static_cast<int16_t>(i < points ? i : 0);
-  g_mark_indices[kMarkIndices - 1] = g_mark_indices[0];
-  m.indices = g_mark_indices;
+  for (int i = 0; i < kHitMarkIndices - 1; ++i) m.own_indices[i] = static_cast<int16_t>(i < points ? i : 0);
+  m.own_indices[kHitMarkIndices - 1] = m.own_indices[0];
+  m.own_indices[kHitMarkIndices] = -1;
+  m.indices = m.own_indices;
   m.texture = -1;
   const int w = g_anim_table[anim].frame_width - 1, h = g_anim_table[anim].frame_height - 1;
-  g_mark_uv[0] = TexCoord{0, 0};
-  g_mark_uv[1] = TexCoord{static_cast<int16_t>(w), 0};
-  g_mark_uv[2] = TexCoord{static_cast<int16_t>(w), static_cast<int16_t>(h)};
-  g_mark_uv[3] = TexCoord{0, static_cast<int16_t>(h)};
-  m.uv = g_mark_uv;
+  m.own_uv[0] = TexCoord{0, 0};
+  m.own_uv[1] = TexCoord{static_cast<int16_t>(w), 0};
+  m.own_uv[2] = TexCoord{static_cast<int16_t>(w), static_cast<int16_t>(h)};
+  m.own_uv[3] = TexCoord{0, static_cast<int16_t>(h)};
+  m.uv = m.own_uv;
   for (int k = 0; k < 3; ++k) m.normal[k] = face.normal[k];
   m.lifetime_ms = kMarkLifetimeMs;
   const Vec3 n{face.normal[0], face.normal[1], face.normal[2]};
@@ -319,15 +308,6 @@ int bump_damage(int64_t d, int32_t radius) {
   if (radius <= 0) return 0;
   const int64_t r10 = int64_t{radius} * 10;
   return saturated((d + r10 - 1) / r10);
-}
-
-Vec3 random_offset(int32_t nearest, int32_t step) {
-  Vec3 dir;
-  do {
-    dir = Vec3{crt_rand() - kCrtRandMax / 2, crt_rand() - kCrtRandMax / 2, crt_rand() - kCrtRandMax / 2};
-  } while (dir.x == 0 && dir.y == 0 && dir.z == 0);
-  const int32_t distance = nearest + (crt_rand() & 255) * step;
-  return vec_scale_fixed(unit(dir), distance);
 }
 
 int first_cargo_class() {
@@ -502,7 +482,7 @@ void weapon_impact(DynamicObject* w, DynamicObject* target) {
   w->velocity = Vec3{};
   w->speed = 0;
   w->position = g_last_hit_point;
-  if (class_leaves_debris(class_type(w)))
+  if (blast_shockwave_kind(class_type(w)) != 0 || blast_fragment_factor(class_type(w)) != 0)
     object_destroy(w, nullptr, 1);
   else
     object_vanish(w);
@@ -590,8 +570,8 @@ void cargo_field_spawn() {
   CraftRecord* craft = g_current_craft;
   if (cargo < 0 || !craft || !craft->region) return;
   for (int i = 0; i < kCargoFieldObjects; ++i) {
-    const Vec3 at = vec_add(craft->position, random_offset(kCargoNear, (kCargoNear + 1) / 256));
-    const Vec3 facing = vec_add(craft->position, random_offset(kCargoFacingNear, (kCargoFacingNear + 1) / 256));
+    const Vec3 at = vec_add(craft->position, random_offset(kCargoNear, kCargoFar, kCargoSteps));
+    const Vec3 facing = vec_add(craft->position, random_offset(kCargoFacingNear, kCargoFacingFar, kCargoSteps));
     DynamicObject* pod = spawn_object(craft->region, cargo, at, facing);
     pod->scan_progress = kScanComplete;
     pod->race = 1;

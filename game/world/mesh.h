@@ -58,6 +58,11 @@ struct MeshFace : RenderItem {
 };
 constexpr int kMeshFaceHeadBytes = 48;
 
+// An explosion part of a model (an animated face of its root node) keeps the destruction
+// stage it shows from in its third normal word (+44): billboards need no normal.
+inline int16_t face_explosion_stage(const MeshFace& face) { return face.normal[2]; }
+inline void face_set_explosion_stage(MeshFace* face, int16_t stage) { face->normal[2] = stage; }
+
 // Node flag bits.
 constexpr uint16_t kGroupInUse = 0x0001;      // by a loaded region or the player's ship
 constexpr uint16_t kGroupCached = 0x0004;     // in g_groups

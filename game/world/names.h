@@ -1,6 +1,8 @@
-// Names of objects: what log lines, messages and displays call an object.
+// Names of objects: what log lines, messages and displays call an object; and the scoring of
+// kills into the player record.
 #pragma once
 
+struct DynamicObject;
 struct SpaceObject;
 
 // The display name with the race and caste prefix; "" for null. The text lives in a buffer
@@ -8,3 +10,6 @@ struct SpaceObject;
 const char* object_name(const SpaceObject* object);
 // The display name without the prefix.
 const char* object_plain_name(const SpaceObject* object);
+
+// Career points for a destroyed object, by its class, race and caste and who killed it.
+void kill_merit(DynamicObject* victim, SpaceObject* killer);
