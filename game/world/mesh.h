@@ -26,6 +26,7 @@ constexpr int kMeshPointBytes = 12;
 // Face flag bits that the model code names.
 constexpr uint32_t kFaceVisible = 0x00000001;
 constexpr uint32_t kFaceTextured = 0x00000004;   // a texture number and coordinates follow
+constexpr uint32_t kFaceDestroyedStates = 0x00000020;  // shown only while the object is destroyed
 constexpr uint32_t kFaceAnimated = 0x00000040;   // a billboard of an animation: loop count and
                                                  // start state follow the coordinates
 constexpr uint32_t kFaceClosed = 0x00000400;     // the last index repeats the first

@@ -773,7 +773,7 @@ TEST_F(StarterFlight, WArmsAndEnterFiresTheGunsFromTheirMountsUntilTheirLifeRuns
     const auto* p = static_cast<const Projectile*>(i);
     EXPECT_EQ(p->owner, &ship);
     EXPECT_EQ(p->damage, 40) << "the class's damage at gun setting 5";
-    EXPECT_EQ(p->life_ms, 2400);
+    EXPECT_EQ(p->life_ms, p->class_record->lifetime_ms);
     // At a gun mount: as far from the ship as the mount is from its centre.
     const Vec3 d = vec_sub(p->position, ship.position);
     const int64_t from_centre = vec_length(d.x, d.y, d.z);
