@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host/crt.h"
 #include "i32/mfs.h"
 #include "tools/library_writer.h"
 #include "world/classdb.h"
@@ -71,6 +72,7 @@ inline void starter_world_load() {
   class_list_load("objclass.dat");
   objects_load("objects.dat");
   connect_load("connect.dat");
+  crt_srand(4);  // the same table in every test, whatever ran before
   iam_init();
   craft_records_prepare();
 }
