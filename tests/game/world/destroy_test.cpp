@@ -164,11 +164,12 @@ TEST_F(Destruction, ACarriersHoldGoesIntoItsFirstPodWithoutItsPersons) {
   }
 }
 
-// A ship without pods leaves its hold, persons left out, in a cargo pod behind it.
+// A ship without pods leaves its hold, persons left out, in a cargo pod behind it; item codes
+// that are no item (from mission or save data) are passed over.
 TEST_F(Destruction, AShipWithoutPodsLeavesItsHoldBehindIt) {
   DynamicObject* freighter = spawn("LACE");
-  freighter->cargo = new CargoEntry[2]{{350, 4}, {7, 12}};
-  freighter->cargo_count = 2;
+  freighter->cargo = new CargoEntry[4]{{350, 4}, {7, 12}, {9999, 5}, {-3, 2}};
+  freighter->cargo_count = 4;
   object_destroy(freighter, nullptr, 1);
   const std::vector<DynamicObject*> pods = of_class("CARGO");
   ASSERT_EQ(pods.size(), 1u);

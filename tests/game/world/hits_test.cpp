@@ -262,6 +262,7 @@ TEST_F(Hits, OwnCraftAreFinishedByTheirHullTheirVitalSystemOrTheirRecord) {
       {"vehicle record", 9, "ATV", -1, 0, true, true},
       {"capital ship hull at 50", 0, "DREADHULL", 51, 50, false, false},
       {"capital ship hull at 1 and no armour", 0, "DREADHULL", 51, 1, false, true},
+      {"capital ship hull at 60, its armour gone in one hit", 0, "DREADHULL", 51, 60, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -276,7 +277,7 @@ TEST_F(Hits, OwnCraftAreFinishedByTheirHullTheirVitalSystemOrTheirRecord) {
     if (c.system >= 0) systems[c.system].SetCondition(c.condition);
     if (c.record_destroyed) state = kCraftDestroyed;
     if (c.slot == 0 && c.condition == 1) craft->armour = 0;
-    object_hit(craft, 1, nullptr, "test", 1);
+    object_hit(craft, c.condition == 60 ? 30000 : 1, nullptr, "test", 1);
     EXPECT_EQ(craft->state != kObjectAlive, c.finished);
     if (c.record_destroyed && c.slot >= 5) {
       EXPECT_EQ(craft->status, kCraftStatusAboard);
