@@ -40,7 +40,6 @@ constexpr int kFragmentTextured = 3;
 constexpr int32_t kSpinRange = 400000;
 constexpr int32_t kSpinBase = 200000;
 
-bool in_surface_region(const SpaceObject* o) { return o->region && o->region->surface_kind != 0; }
 
 struct FragmentTypes {
   int laser, torpedo, size[kFragmentSizes];
@@ -125,7 +124,7 @@ void object_blast(DynamicObject* o) {
   if (type >= 5 && type <= 9) return;
   const bool guided = c && (c->flags & kClassFlagGuided);
   const bool random_shockwave = c && c->weapon_kind == kRandomShockwave;
-  if ((!guided && !in_surface_region(o)) || random_shockwave) {
+  if ((!guided && !object_in_surface_region(o)) || random_shockwave) {
     const int k = random_shockwave ? (crt_rand() & 7) + 1 : blast_shockwave_kind(type);
     if (k > 0) {
       o->blast_timer = kBlastTimerStart;

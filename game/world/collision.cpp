@@ -106,7 +106,6 @@ Vec3 unit(Vec3 v) {
 
 bool is_guided(const Projectile* p) { return p->class_record && (p->class_record->flags & kClassFlagGuided); }
 int class_type(const Projectile* p) { return p->class_record ? p->class_record->type : 0; }
-bool is_surface(const RegionRecord* r) { return r && r->surface_kind != 0; }
 bool is_walking(const DynamicObject* o) {
   return o->action == kActionWalkAhead || (o->action >= kActionWalkBackFirst && o->action <= kActionWalkBackLast);
 }
@@ -175,12 +174,6 @@ void obstacle_search(DynamicObject* a, DynamicObject* b, int32_t r) {
     g_best_distance = sum;
   }
 }
-
-// Three names at a time for one log line: object_name reuses one buffer.
-struct NameCopy {
-  char text[64];
-  explicit NameCopy(const SpaceObject* o) { std::snprintf(text, sizeof text, "%s", object_name(o)); }
-};
 
 int64_t cross_component(int32_t a1, int32_t b2, int32_t a2, int32_t b1) {
   return int64_t{a1} * b2 - int64_t{a2} * b1;
@@ -278,7 +271,7 @@ void bounce(DynamicObject* a, DynamicObject* b) {
   Vec3 n = vec_sub(a->position, g_last_hit_point);
   while (vec_length(n.x, n.y, n.z) <= 9) n = Vec3{crt_rand() / 8, crt_rand() / 8, crt_rand() / 8};
   const double ra = a->radius, rb = b->radius;
-  const bool surface = is_surface(a->region);
+  const bool surface = object_in_surface_region(a);
   const double ma = surface ? ra * ra : ra * ra * ra;
   const double mb = surface ? rb * rb : rb * rb * rb;
   const double total = ma + mb;
@@ -337,7 +330,7 @@ int swept_sphere_test(DynamicObject* a, Projectile* b, int face_test) {
   const Vec3& b_end = b->previous_position;
   if (!vec_within(a_end, b_end, saturated(4 * r))) return 0;
   const int32_t r32 = saturated(r);
-  if (is_surface(a->region) && object_is_dynamic(b) && !is_guided(a) && surface_blocks(b) &&
+  if (object_in_surface_region(a) && object_is_dynamic(b) && !is_guided(a) && surface_blocks(b) &&
       int64_t{a->position.z} - b->position.z < r)
     obstacle_search(a, static_cast<DynamicObject*>(b), r32);
   if (!vec_within(a_end, b_end, saturated(2 * r))) return 0;
@@ -469,7 +462,7 @@ void ship_ship_collision(DynamicObject* a, DynamicObject* b) {
   else if (a == g_current_craft)
     play_sound("CLUNK.WAV", nullptr, a, kVolumeFromDistance);
   if (FILE* log = gfx_debug_log(0)) {
-    const NameCopy na(a), nb(b);
+    const ObjectNameCopy na(a), nb(b);
     const char* where = a->region && a->region->locale_name ? a->region->locale_name : "";
     i_fprintf(log, "%s:%s and %s collided (dmg:%d)\n", where, na.text, nb.text, saturated(d));
   }
@@ -490,7 +483,7 @@ void weapon_impact(DynamicObject* w, DynamicObject* target) {
 
 void projectile_impact(DynamicObject* a, Projectile* p) {
   p->life_ms = kLifeMark;
-  if (!is_surface(p->region) && object_is_dynamic(a) && a->shield != 0) p->life_ms = kLifeExpired;
+  if (!object_in_surface_region(p) && object_is_dynamic(a) && a->shield != 0) p->life_ms = kLifeExpired;
   object_hit(a, p->damage, p->owner, "fragment", 0);
   for (int i = 0; i < 3; ++i) p->placement.m[i][3] = (&g_last_hit_point.x)[i];
   p->position = g_last_hit_point;

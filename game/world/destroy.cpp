@@ -65,17 +65,12 @@ constexpr int kCargoBudgetBase = 50;
 constexpr int kCargoItemDraws = 10;
 constexpr int kCargoDrawItems = 331;
 
-bool in_surface_region(const SpaceObject* o) { return o->region && o->region->surface_kind != 0; }
 
 CraftRecord* own_record(const SpaceObject* o) {
   const int i = o ? craft_index_of(o) : -1;
   return i >= 0 ? &g_craft[i] : nullptr;
 }
 
-struct Name {
-  char text[64];
-  explicit Name(const SpaceObject* o) { std::snprintf(text, sizeof text, "%s", object_name(o)); }
-};
 
 // The smallest stage among the explosion parts of the model's root node; none gives 0.
 // Stages are kept within what a state byte can count as a stage.
@@ -108,14 +103,14 @@ void credit_crew(PlayerShip& p, int16_t n) {
 void credit_kill(SpaceObject* victim, SpaceObject* killer) {
   CraftRecord* k = own_record(killer);
   if (k && object_is_interceptor(k) && k->status == kCraftStatusInFlight) {
-    if (!in_surface_region(k)) pilot_radio_message(k->craft_slot, translate("PILOT_KILL"));
+    if (!object_in_surface_region(k)) pilot_radio_message(k->craft_slot, translate("PILOT_KILL"));
     if (g_player_ship) credit_crew(*g_player_ship, static_cast<int16_t>(k->craft_slot - kInterceptorFirst));
   }
   if (k && k == g_current_craft && object_is_capital_ship(k)) queue_voice("DHV11.WAV", kKillVoiceMs);
   if (object_is_dynamic(victim)) {
     const ClassRecord* c = static_cast<DynamicObject*>(victim)->class_record;
     if (!c || !(c->flags & kClassFlagGuided)) {
-      const Name who(victim), by(killer);
+      const ObjectNameCopy who(victim), by(killer);
       std::snprintf(g_text_buffer, sizeof g_text_buffer, "%s %s %s %s", who.text, translate("DESTROYED"),
                     translate("BY"), by.text);
       probe_report(kReportDestroyed, victim->region);
@@ -189,7 +184,7 @@ void bail_out(CraftRecord* craft, DynamicObject* pod, int16_t n) {
   craft->model = group_find(kWreckModel);
   dynamic_swap(craft, pod);
   craft->owner = &g_craft[kCraftCapitalShip];
-  if (in_surface_region(craft)) {
+  if (object_in_surface_region(craft)) {
     craft->action = kActionLand;
     craft->order = kOrderBailOut;
   } else {
@@ -224,9 +219,9 @@ void aftermath(DynamicObject* victim, SpaceObject* killer, int remains) {
 
   kill_merit(victim, killer);
   if (FILE* log = gfx_debug_log(0)) {
-    const Name who(victim);
+    const ObjectNameCopy who(victim);
     if (killer) {
-      const Name by(killer);
+      const ObjectNameCopy by(killer);
       i_fprintf(log, "%s destroyed by %s\n", who.text, by.text);
     } else {
       i_fprintf(log, "%s destroyed by nothing\n", who.text);

@@ -28,6 +28,7 @@
 #include "world/names.h"
 #include "world/objects.h"
 #include "world/probes.h"
+#include "world/regions.h"
 
 namespace {
 
@@ -57,7 +58,6 @@ constexpr int kDamageVoiceMs = 2000;
 constexpr int kShieldsDownVoiceMs = 10000;
 
 int class_type(const Projectile* o) { return o->class_record ? o->class_record->type : 0; }
-bool in_surface_region(const SpaceObject* o) { return o->region && o->region->surface_kind != 0; }
 
 // Whom a hit is credited to: a projectile of an owner's weapon credits the owner, a dynamic
 // object itself, anything else nobody.
@@ -71,11 +71,6 @@ SpaceObject* credited_attacker(SpaceObject* attacker) {
   return object_is_dynamic(attacker) ? attacker : nullptr;
 }
 
-// Names for one log line or message: object_name reuses one buffer.
-struct Name {
-  char text[64];
-  explicit Name(const SpaceObject* o) { std::snprintf(text, sizeof text, "%s", object_name(o)); }
-};
 
 int lowered(int value, int amount) { return value > amount ? value - amount : 0; }
 
@@ -159,7 +154,7 @@ bool object_take_damage(DynamicObject* victim, int d, int no_shield) {
 }
 
 void report_under_attack(DynamicObject* victim, SpaceObject* credited) {
-  const Name who(victim), by(credited);
+  const ObjectNameCopy who(victim), by(credited);
   std::snprintf(g_text_buffer, sizeof g_text_buffer, "%s %s %s %s", who.text, translate("DYNAMIC_UNDER_ATTACK"),
                 translate("BY"), by.text);
   probe_report(kReportUnderAttack, victim->region);
@@ -314,9 +309,9 @@ void object_hit(DynamicObject* victim, int damage, SpaceObject* attacker, const 
   if (!victim || victim->state != kObjectAlive) return;
   SpaceObject* const credited = credited_attacker(attacker);
   if (FILE* log = gfx_debug_log(0)) {
-    const Name who(victim);
+    const ObjectNameCopy who(victim);
     if (attacker) {
-      const Name by(attacker);
+      const ObjectNameCopy by(attacker);
       i_fprintf(log, "%d unit hit on %s by %s\n", damage, who.text, by.text);
     } else {
       i_fprintf(log, "%d unit hit on %s by %s\n", damage, who.text, source ? source : "");
@@ -337,7 +332,7 @@ void object_hit(DynamicObject* victim, int damage, SpaceObject* attacker, const 
     if (damage > 0) finished = object_take_damage(victim, damage, no_shield);
     if (!finished) after_hit(victim, credited, lowest_before);
   } else {
-    if (victim == g_current_craft && !in_surface_region(victim) && g_view_state != kViewExternal) screen_flash(0);
+    if (victim == g_current_craft && !object_in_surface_region(victim) && g_view_state != kViewExternal) screen_flash(0);
     const int slot = craft_index_of(victim);
     CraftRecord* craft = slot >= 0 ? &g_craft[slot] : nullptr;
     if (craft && object_is_interceptor(craft))

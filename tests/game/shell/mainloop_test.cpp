@@ -31,6 +31,7 @@
 #include "tests/game/world/world_test_util.h"
 #include "tests/scratch_dir.h"
 #include "tests/ship/idx_fixture.h"
+#include "tests/voice_queue.h"
 #include "world/alliance.h"
 #include "world/craft.h"
 #include "world/dynamic.h"
@@ -79,17 +80,6 @@ int count_present(const uint8_t*, int, int) {
   return 1;
 }
 void no_dacs(int, int, const uint8_t*) {}
-
-// The voices queued since the last look, by name; the queue is emptied.
-std::vector<std::string> take_voices() {
-  std::vector<std::string> names;
-  while (VoiceEntry* e = g_voice_queue) {
-    names.push_back(e->name);
-    g_voice_queue = e->next;
-    delete e;
-  }
-  return names;
-}
 
 void reset_loop_globals() {
   g_frame_ms = kFrameMsStart;

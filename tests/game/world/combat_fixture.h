@@ -20,6 +20,7 @@
 #include "space_fixture.h"
 #include "tests/debug_log.h"
 #include "tests/ship/idx_fixture.h"
+#include "tests/voice_queue.h"
 #include "world/combat.h"
 #include "world/world.h"
 
@@ -37,14 +38,9 @@ inline void record_event(int event, DynamicObject* object, SpaceObject* other, i
   g_seen_events.push_back({event, object, other, old_value, new_value});
 }
 
-// The voices queued since the last look, by name; the queue is emptied.
+// The voices queued since the last look, by name in alphabetical order; the queue is emptied.
 inline std::vector<std::string> queued_voices() {
-  std::vector<std::string> names;
-  while (VoiceEntry* e = g_voice_queue) {
-    names.push_back(e->name);
-    g_voice_queue = e->next;
-    delete e;
-  }
+  std::vector<std::string> names = take_voices();
   std::sort(names.begin(), names.end());
   return names;
 }
