@@ -37,3 +37,8 @@ void script_object_setup(RegionRecord* region, DynamicObject* object);
 void acm_update();
 // The scripts' check for cleared regions, run by the 12-second step of the frame loop.
 void script_check_region_clear();
+
+// The AI's debug overlays of the flight view: an object's state in rows from row, titled,
+// and the colour tables.
+void draw_ai_debug(SpaceObject* object, int row, const char* title);
+void draw_colour_tables();

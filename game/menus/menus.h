@@ -21,3 +21,5 @@ void tacops_draw(int frame_ms);
 
 // 1 while the capital ship's special weapon is armed (the weapon settings menu arms it).
 int craft_special_weapon_selected(const CraftRecord* craft);
+// Disarms it (the turret view does).
+void craft_special_weapon_clear(CraftRecord* craft);

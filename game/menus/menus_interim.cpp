@@ -10,3 +10,4 @@ void tacops_forget_object(const SpaceObject*) {}
 
 void tacops_draw(int) {}
 int craft_special_weapon_selected(const CraftRecord*) { return 0; }
+void craft_special_weapon_clear(CraftRecord*) {}

@@ -17,7 +17,9 @@ inline constexpr const char* kProgramTokens[] = {
     // The flight frame loop's texts and officers' reports.
     "MAINLOOP_TOW_ARRIVE1", "MAINLOOP_TOW_ARRIVE2", "MAINLOOP_PILOTS_DEAD", "MAINLOOP_PILOT_DEAD",
     "MAINLOOP_COPILOT_DEAD", "MAINLOOP_PILOT_LF", "MAINLOOP_COPILOT_LF", "DHV86WTO", "DHV86VTO",
-    "DHV86ZTO", "DHV87BTO", "DHV87NTO", "DHV87STO", "DHV96PCE", "DHV97ACE", "DHV97BCE", "DHV97CCE"};
+    "DHV86ZTO", "DHV87BTO", "DHV87NTO", "DHV87STO", "DHV96PCE", "DHV97ACE", "DHV97BCE", "DHV97CCE",
+    // The flight view's refusals.
+    "DRAW_ALL_PILOT_DEAD", "DRAW_ALL_COPILOT_DEAD"};
 
 // "ENGLISH.LNG" for 0 (and any index outside 1..9), "GERMAN.LNG" for 1, ...
 const char* language_file_name(int index);

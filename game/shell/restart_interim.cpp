@@ -23,6 +23,7 @@
 #include "mainloop.h"
 #include "out_of_memory.h"
 #include "render/renderer.h"
+#include "render/renderstate.h"
 #include "ship/playership.h"
 #include "ship/screennumbers.h"
 #include "ship/setupcfg.h"
@@ -129,6 +130,7 @@ void restart_end(RegionRecord* region) {
   log_at(2, "Initialise palette\n");
   if (region->palette_name && *region->palette_name) palette_load(region->palette_name, region->surface_kind != 0);
   palette_load(nullptr, 0);
+  g_palette_region = region;  // the first frame finds its palette loaded
   g_game_minutes = g_player_ship->Clock();
   g_minute_ms = kMinuteMsAfterRestart;
   g_save_slot = g_settings[kSettingProfileSlot];

@@ -23,3 +23,14 @@ constexpr int32_t kPlacedNotSaved = 0x80;  // also: its object does not respawn
 Vec3 placed_instance_position(const PlacedInstance* instance);
 // Marks the surface-object entries that point at a game object being removed.
 void surface_object_detached(const SpaceObject* object);
+
+// ---- what the region renderer uses ----
+
+struct Matrix34;
+struct RegionRecord;
+// Readies the terrain mesh (g_terrain_mesh) for the view; 0 when there is no terrain to draw.
+int terrain_update_view(RegionRecord* region, const Matrix34& view, int mode);
+// Readies the transformed terrain for its faces to be drawn.
+void terrain_prepare_draw();
+// Makes a terrain texture current for the next face.
+void terrain_texture_frame(int texture);
