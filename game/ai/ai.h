@@ -1,6 +1,7 @@
 // What the world uses of the AI pilots and the mission scripts: the codes of the three AI
-// levels that the world writes, the hold order, the waypoint plans of the own craft, and the
-// scripts' mission objects.
+// levels that the world writes, the per-object update, the orders the world gives, the
+// waypoint plans of the own craft, the cargo tally, and the scripts' mission objects and
+// events.
 #pragma once
 #include <cstdint>
 
@@ -10,14 +11,38 @@ struct SpaceObject;
 
 // AiOrder (200).
 constexpr uint8_t kOrderStrike = 1;   // what every object starts with
+constexpr uint8_t kOrderEscort = 3;
 constexpr uint8_t kOrderHold = 12;
 // AiAction (201).
 constexpr uint8_t kActionCollide = 2;
+constexpr uint8_t kActionEscort = 5;
 constexpr uint8_t kActionPursue = 7;
 constexpr uint8_t kActionHalt = 14;
 // AiManeuver (202).
 constexpr uint8_t kManeuverNone = 0;
 constexpr uint8_t kManeuverFollow = 1;
+
+// One frame of an object's AI: its timers, orders, actions and manoeuvres, its motion and its
+// fire decisions. The region update runs it for every object that nothing tows.
+void dynamic_update(DynamicObject* object, int frame_ms);
+// Sees every object the update runs for (tests watch the region update's order); null for
+// nobody.
+using DynamicUpdateHook = void (*)(DynamicObject* object, int frame_ms);
+void dynamic_update_set_hook(DynamicUpdateHook hook);
+// Set by the AI's steps when the object being updated is to stop (its speed value 0); the
+// speed control clears it once it has written a speed.
+extern int g_stop_request;
+// A jinking craft that is shot at starts a jink.
+void object_start_jink(DynamicObject* object);
+// Order ESCORT of the leader (none: the escort links are released).
+void object_order_escort(DynamicObject* object, DynamicObject* leader);
+
+// The shared tally of cargo by item code: cleared, an object's cargo added, and written over
+// an object's hold (its non-zero entries).
+constexpr int kCargoTallyItems = 358;
+void cargo_tally_clear();
+void cargo_tally_add(const DynamicObject* object);
+void cargo_tally_to_hold(DynamicObject* object);
 
 // Order HOLD, action HALT, manoeuvre NONE; no target (nor navigation object), no route.
 void object_order_hold(DynamicObject* object);
@@ -37,6 +62,10 @@ void script_object_setup(RegionRecord* region, DynamicObject* object);
 void acm_update();
 // The scripts' check for cleared regions, run by the 12-second step of the frame loop.
 void script_check_region_clear();
+// The script id of an object in a region, -1 when none.
+int script_object_id(RegionRecord* region, const SpaceObject* object);
+// The docked event of an object with the key of what it docked with.
+void script_on_docked(DynamicObject* object, int dock_key);
 
 // The AI's debug overlays of the flight view: an object's state in rows from row, titled,
 // and the colour tables.

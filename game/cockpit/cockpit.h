@@ -58,3 +58,8 @@ extern SpaceObject* g_tracked_object;
 extern int g_radar_count;
 // Moves radar contact n (an object's index at 286) to a new position.
 void radar_contact_move(int n, const Vec3& position);
+// Recomputes the colour of the object's radar contact.
+void radar_recolour_contact(SpaceObject* object);
+
+// Radio chatter of interceptor 1-4 (a craft slot); other slots say nothing.
+void pilot_radio_message(int craft_slot, const char* text);

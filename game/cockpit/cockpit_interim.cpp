@@ -1,6 +1,7 @@
 // Interim cockpit services until the cockpit and HUD are in: no art and no HUD over the scene
 // (only the clock), no message window (a posted message goes to the debug log and the post
-// hook), no targets, no launch list, no radar contacts to move.
+// hook, an interceptor pilot's radio call to the debug log), no targets, no launch list, no
+// radar contacts to move or recolour.
 #include "cockpit.h"
 
 #include <algorithm>
@@ -64,3 +65,11 @@ SpaceObject* g_tracked_object = nullptr;
 
 int g_radar_count = 0;
 void radar_contact_move(int, const Vec3&) {}
+void radar_recolour_contact(SpaceObject*) {}
+
+void pilot_radio_message(int craft_slot, const char* text) {
+  constexpr int kFirstInterceptor = 1;
+  constexpr int kLastInterceptor = 4;
+  if (craft_slot < kFirstInterceptor || craft_slot > kLastInterceptor) return;
+  if (FILE* log = gfx_debug_log(1)) i_fprintf(log, "radio IC-%d: %s\n", craft_slot, text ? text : "");
+}

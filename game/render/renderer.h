@@ -13,6 +13,13 @@ struct RegionRecord;
 // One frame of a region's hyperspace anomalies.
 void anomaly_update(RegionRecord* region, int frame_ms);
 
+struct Anomaly;
+struct DynamicObject;
+// Non-zero when the object may open a hyperspace jump here and now.
+int hyperjump_check(DynamicObject* object);
+// The hyperspace anomaly of a jumping object, linked into its region; the object keeps it.
+Anomaly* anomaly_new(DynamicObject* object, int32_t duration_ms);
+
 void clouds_create();
 void clouds_free();
 void horizon_slots_clear();

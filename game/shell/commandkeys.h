@@ -7,6 +7,7 @@ struct CraftRecord;
 // Key codes of the command keys (scan code + 100 x the modifiers).
 constexpr int kKeyFireGuns = 28;     // Enter
 constexpr int kKeyFireMissile = 57;  // Space
+constexpr int kKeyArm = 17;          // W
 constexpr int kKeyQuit = 216;        // Alt+Q
 
 // Takes the keys pressed since the last frame and carries them out; once per flight frame,

@@ -18,6 +18,9 @@ inline constexpr const char* kProgramTokens[] = {
     "MAINLOOP_TOW_ARRIVE1", "MAINLOOP_TOW_ARRIVE2", "MAINLOOP_PILOTS_DEAD", "MAINLOOP_PILOT_DEAD",
     "MAINLOOP_COPILOT_DEAD", "MAINLOOP_PILOT_LF", "MAINLOOP_COPILOT_LF", "DHV86WTO", "DHV86VTO",
     "DHV86ZTO", "DHV87BTO", "DHV87NTO", "DHV87STO", "DHV96PCE", "DHV97ACE", "DHV97BCE", "DHV97CCE",
+    // The world's launches, jumps and tows: the pilots' radio calls and the officer's report.
+    "PILOT_DETECT_INCOMING", "PILOT_MISSILE_LAUNCH", "PILOT_TARGET_JUMPING", "PILOT_JUMPING",
+    "DHV88ITO",
     // The flight view's refusals.
     "DRAW_ALL_PILOT_DEAD", "DRAW_ALL_COPILOT_DEAD"};
 

@@ -23,6 +23,8 @@ constexpr int32_t kPlacedNotSaved = 0x80;  // also: its object does not respawn
 Vec3 placed_instance_position(const PlacedInstance* instance);
 // Marks the surface-object entries that point at a game object being removed.
 void surface_object_detached(const SpaceObject* object);
+// The terrain's height at a world position; 0 without a map or outside it.
+int32_t ground_height(int32_t x, int32_t y, int32_t z);
 
 // ---- what the region renderer uses ----
 

@@ -10,3 +10,5 @@ void object_destroy(SpaceObject* victim, SpaceObject* killer, int remains);
 // The shockwave and the flying fragments of a destroyed object, made when its explosion
 // begins (state byte 0).
 void object_blast(DynamicObject* object);
+// Removes an object quietly (docked, landed, cleaned up): the next purge frees it.
+void object_vanish(SpaceObject* object);

@@ -1,5 +1,8 @@
-// Launch and recovery of the own craft: what the frame loop asks of it.
+// Launch and recovery of the own craft: what the frame loop and docking ask of it.
 #pragma once
+
+struct CraftRecord;
+struct DynamicObject;
 
 // Once a frame: the landing delays of the interceptors in flight.
 void interceptor_return_timers();
@@ -7,3 +10,5 @@ void interceptor_return_timers();
 // back. The 12-second step runs it for a stolen craft.
 void interceptor_command(int n);
 void shuttle_command(int n);
+// The carrier takes the craft back aboard: 1 when it is aboard, 0 when the carrier refused it.
+int craft_recover(CraftRecord* craft, DynamicObject* carrier);

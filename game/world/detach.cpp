@@ -12,6 +12,7 @@
 #include "world/docking.h"
 #include "world/events.h"
 #include "world/region_lists.h"
+#include "world/update.h"
 
 namespace {
 
@@ -116,6 +117,7 @@ void object_detach(SpaceObject* o, int full) {
   forget_in(g_category_objects, o);
   forget(g_dock_target, o);
   forget(g_tracked_object, o);
+  forget(g_player_missile, o);
   forget(g_scene_second_object, o);
   if (full && g_view_object == o) {
     g_view_object = nullptr;

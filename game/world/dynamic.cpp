@@ -47,14 +47,6 @@ ClassRecord* class_record_of(int object_type) {
 
 const char* model_name(const SpaceObject* o) { return o->model && o->model->name ? o->model->name : ""; }
 
-// The object type a class reference of a list names; anything else in its place is a data
-// error (the value holds no class to follow).
-int16_t class_ref_type(const ClassValue* v, const ClassDefinition* def, int var_id) {
-  if (!v || v->tag != kClassValueClass || !v->data.class_ref)
-    world_fatalf(1, "%s: variable %d names something that is not a class\n", def->name, var_id);
-  return v->data.class_ref->concrete_index;
-}
-
 // Element k of a {count, class} pair.
 const ClassValue* pair_at(const ClassValue* list, int i, int k) { return class_struct_at(class_list_at(list, i), k); }
 
@@ -80,7 +72,7 @@ void init_tubes(DynamicObject* o, const ClassRecord* cls) {
   for (int i = 0; i < list->count; ++i) {
     MagazineEntry& m = o->magazines[i];
     m.missiles_left = pair_at(list, i, 0)->data.short_value;
-    m.missile_type = class_ref_type(pair_at(list, i, 1), o->class_def, kClassVarMagazine);
+    m.missile_type = class_ref_object_type(pair_at(list, i, 1), o->class_def, kClassVarMagazine);
     sum += m.missiles_left;
   }
   o->missile_total = static_cast<int16_t>(sum / 2);
@@ -104,7 +96,7 @@ void init_bays(DynamicObject* o, const ClassRecord* cls) {
   int n = 0;
   for (int i = 0; i < list->count; ++i) {
     const int count = pair_at(list, i, 0)->data.short_value;
-    const int16_t type = class_ref_type(pair_at(list, i, 1), o->class_def, kClassVarFighters);
+    const int16_t type = class_ref_object_type(pair_at(list, i, 1), o->class_def, kClassVarFighters);
     for (int k = 0; k < count && n < total; ++k, ++n) o->fighters[n].fighter_type = type;
   }
 }
@@ -125,7 +117,7 @@ void init_turrets(DynamicObject* o, ClassRecord* cls) {
     TurretEntry& t = o->turrets[i];
     const MountEntry& mount = cls->turrets[i];
     matrix_from_direction(&t.orientation, vec_sub(mount.aim, mount.position));
-    t.projectile_type = class_ref_type(class_list_at(list, i), o->class_def, kClassVarTurrets);
+    t.projectile_type = class_ref_object_type(class_list_at(list, i), o->class_def, kClassVarTurrets);
     o->proximity_length += kProximityPerWeapon;
   }
 }
@@ -139,10 +131,16 @@ void init_guns(DynamicObject* o, const ClassRecord* cls) {
   if (list->count != cls->gun_count) class_list_error(translate("DYNAMIC_CLASS_ERR2"), o);
   o->gun_types = allocate<int16_t>(cls->gun_count, __LINE__);
   for (int i = 0; i < cls->gun_count; ++i)
-    o->gun_types[i] = class_ref_type(class_list_at(list, i), o->class_def, kClassVarGuns);
+    o->gun_types[i] = class_ref_object_type(class_list_at(list, i), o->class_def, kClassVarGuns);
 }
 
 }  // namespace
+
+int16_t class_ref_object_type(const ClassValue* v, const ClassDefinition* def, int var_id) {
+  if (!v || v->tag != kClassValueClass || !v->data.class_ref)
+    world_fatalf(1, "%s: variable %d names something that is not a class\n", def ? def->name : "", var_id);
+  return v->data.class_ref->concrete_index;
+}
 
 void space_object_init(SpaceObject* o, RegionRecord* region, int object_type, Mesh* model, int race, int caste) {
   o->next = nullptr;

@@ -13,6 +13,7 @@
 struct Anomaly;
 struct AttackerNode;
 struct ClassDefinition;
+struct ClassValue;
 struct ClassRecord;
 struct DynamicObject;
 struct HitFace;
@@ -262,6 +263,9 @@ DynamicObject* dynamic_init(DynamicObject* object, RegionRecord* region, int obj
 void dynamic_free(DynamicObject* object);
 // Exchanges the DynamicObject parts of two objects; each keeps its list link and craft slot.
 void dynamic_swap(DynamicObject* a, DynamicObject* b);
+// The object type that an element of a class's list variable names; anything but a class
+// reference there ends the program as a data error.
+int16_t class_ref_object_type(const ClassValue* value, const ClassDefinition* def, int var_id);
 
 // ---- predicates and accessors ----
 

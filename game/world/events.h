@@ -5,8 +5,15 @@
 struct SpaceObject;
 struct TimedEvent;
 
+// Event kinds that the world queues.
+constexpr int kEventResupply = 4;  // the end of a resupply at a dock: value the request bits
+
 // The one queue of timed events, sorted by time.
 extern TimedEvent* g_event_queue;
+// Queues an event of the kind for the object at the game minute; value and user event as the
+// kind asks (a Resupply event carries the resupply value instead of the value).
+void event_add(int kind, SpaceObject* object, int32_t time, TimedEvent** queue, int32_t value, int16_t user_event,
+               int32_t resupply_value);
 // Fires, unlinks and frees every event due at `now` (game minutes; times compare unsigned).
 void event_queue_run(TimedEvent** queue, uint32_t now);
 // Frees every event; the queue is empty afterwards.

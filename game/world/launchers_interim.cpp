@@ -1,13 +1,28 @@
-// Interim launcher slots, readiness checks and energy questions until they are in: they offer
-// nothing. No consumer gets power, no salvo can fire, no mount holds anything, no item makes
-// an object, every launcher counts as empty, the EMD systems count as broken, no special
-// device is ready, and the crew and fleet tables have nothing to count.
+// Interim launcher slots, readiness checks and energy questions until they are in: every
+// consumer gets its power, and a gun salvo costs what its setting asks while the weapon
+// energy holds it and the guns are ready. Otherwise they offer nothing: no mount holds
+// anything, no item makes an object, every launcher counts as empty, the EMD systems count as
+// broken, no special device is ready, and the crew and fleet tables have nothing to count.
 #include "world/launchers.h"
 
 #include "ship/craftrecords.h"
+#include "world/craft.h"
 
-int craft_power_request(CraftRecord*, int, int) { return 0; }
-int32_t craft_gun_salvo_cost(CraftRecord*) { return 0; }
+namespace {
+constexpr int kWeaponsConsumer = 7;
+constexpr int kWeaponsUnits = 5;
+constexpr int32_t kSalvoEnergyFull = 30000;  // the energy of a salvo at setting 10
+constexpr int32_t kSalvoSettingFull = 10;
+}  // namespace
+
+int craft_power_request(CraftRecord*, int, int) { return 1; }
+
+int32_t craft_gun_salvo_cost(CraftRecord* c) {
+  if (!craft_power_request(c, kWeaponsConsumer, kWeaponsUnits) || c->gun_selection == 0) return 0;
+  const int32_t cost = c->gun_selection * kSalvoEnergyFull / kSalvoSettingFull;
+  if (cost > c->weapon_energy || c->gun_timer > 0) return 0;
+  return cost;
+}
 int craft_mount_kind(const CraftRecord*, int) { return kMountFiresNothing; }
 int craft_mount_item(const CraftRecord*, int) { return kNoItem; }
 void craft_mount_reload(CraftRecord*, int) {}

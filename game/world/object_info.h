@@ -3,12 +3,12 @@
 // tactical map act on.
 #pragma once
 
+#include "world/names.h"
+
 struct SpaceObject;
 
 // 0..100; 100 for objects without a scan of their own.
 int object_scan_percent(const SpaceObject* object);
-// The display name for logs and messages.
-const char* object_name(const SpaceObject* object);
 // Location types 1-3 are planetary bodies.
 bool location_type_is_planetary(int type);
 

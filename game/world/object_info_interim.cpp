@@ -1,5 +1,5 @@
 // Interim object queries until the world's names and scans are in: the scan is read from the
-// progress counter, the name is the class's display name.
+// progress counter (names are in names_interim.cpp).
 #include "world/object_info.h"
 
 #include <algorithm>
@@ -19,12 +19,6 @@ int object_scan_percent(const SpaceObject* o) {
   const int32_t p = static_cast<const DynamicObject*>(o)->scan_progress;
   if (p == kScanComplete) return 100;
   return p <= 0 ? 0 : static_cast<int>(std::min<int64_t>(p, kScanFull) * 99 / kScanFull);
-}
-
-const char* object_name(const SpaceObject* o) {
-  if (o->object_type < g_class_record_count && g_class_names && g_class_names[o->object_type].display_name)
-    return g_class_names[o->object_type].display_name;
-  return "?";
 }
 
 bool location_type_is_planetary(int type) { return type >= kNavPlanetFirst && type <= kNavPlanetLast; }

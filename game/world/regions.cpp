@@ -21,6 +21,7 @@
 #include "world/fatal.h"
 #include "world/groups.h"
 #include "world/region_lists.h"
+#include "world/update.h"
 
 RegionRecord* g_active_regions = nullptr;
 int32_t g_ageing_ticks_done = 0;
@@ -460,6 +461,8 @@ void region_unload(RegionRecord* region) {
   while (DynamicObject* o = region->objects) {
     region->objects = next_dynamic(o);
     if (FILE* log = gfx_debug_log(3)) i_fprintf(log, "freeing %s\n", model_name(o));
+    // The teardown detaches nobody; the missile view must not keep a freed missile.
+    if (g_player_missile == o) g_player_missile = nullptr;
     dynamic_free(o);
     if (craft_index_of(o) < 0) {
       delete o;

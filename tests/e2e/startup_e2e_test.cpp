@@ -197,6 +197,23 @@ TEST_F(ProgramRun, ANewGameFliesTheStarterWorldUntilAltQ) {
   }
 }
 
+// In flight W arms the capital ship's weapons and Enter fires its four guns; the shots fly
+// until their life runs out. At log level 2 the debug log has a line for each.
+TEST_F(ProgramRun, WArmsAndEnterFiresTheCapitalShipsGuns) {
+  const RunResult r = run("-D2", kSpacesPastTheLogo + "1000 key N\n1500 key Space\n1500 key W\n300 key Return\n4000 " +
+                                     kAltQ + "1500 key Q\n");
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  const std::string log = file_text("vorklog.log");
+  auto count = [&](const std::string& line) {
+    int n = 0;
+    for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("DREADHULL gunfire\n"), 4) << log;
+  EXPECT_EQ(count("DREADHULL missed target\n"), 4) << log;
+  EXPECT_LT(log.find("DREADHULL gunfire\n"), log.find("DREADHULL missed target\n"));
+}
+
 // A band is armed by the press and fires on the release: pressed on New Game and released
 // over Quit, it starts a new game.
 TEST_F(ProgramRun, TheBandUnderThePressFiresOnTheRelease) {

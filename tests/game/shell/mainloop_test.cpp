@@ -34,8 +34,10 @@
 #include "world/alliance.h"
 #include "world/craft.h"
 #include "world/dynamic.h"
+#include "world/objects.h"
 #include "world/regions.h"
 #include "world/transit.h"
+#include "world/update.h"
 #include "world/world.h"
 
 namespace {
@@ -728,6 +730,75 @@ TEST_F(StarterFlight, EnterAndSpaceAskForFireAndTheFrameTakesTheRequests) {
   EXPECT_EQ(g_fire_requests, kFireGuns | kFireMissile);
   EXPECT_EQ(run_frames(2), kLoopEndGame);
   EXPECT_EQ(g_fire_requests, 0);
+}
+
+// Pixels of the projectiles' colour in the stand-in view's last frame.
+int g_shot_pixels = 0;
+int count_shot_pixels(const uint8_t* pixels, int width, int height) {
+  constexpr uint8_t kProjectileColour = 12;
+  g_shot_pixels = 0;
+  for (int i = 0; i < width * height; ++i) g_shot_pixels += pixels[i] == kProjectileColour;
+  return 1;
+}
+
+TEST_F(StarterFlight, WArmsAndEnterFiresTheGunsFromTheirMountsUntilTheirLifeRunsOut) {
+  CraftRecord& ship = g_craft[kCraftCapitalShip];
+  RegionRecord* earth = region("EARTHZ");
+  ship.gun_timer = 0;
+  ship.mounts[3].slot = 5;
+  inject_key(kKeyArm);
+  flight_command_keys();
+  EXPECT_EQ(ship.armed, 1);
+  inject_key(kKeyArm);
+  flight_command_keys();
+  EXPECT_EQ(ship.armed, 0);
+  EXPECT_EQ(ship.mounts[3].slot, kMountEmpty) << "disarming empties the mounts";
+
+  inject_key(kKeyFireGuns);
+  run_frames(2);
+  EXPECT_EQ(earth->projectiles, nullptr) << "nothing fires unarmed";
+
+  gl_set_present_hook(count_shot_pixels);
+  const int fired = g_shots_fired;
+  inject_key(kKeyArm);
+  inject_key(kKeyFireGuns);
+  run_frames(2);
+  EXPECT_EQ(g_shots_fired - fired, 4);
+  EXPECT_GT(g_shot_pixels, 0) << "the next frame's view shows them";
+  const ClassRecord& hull = g_class_records[ship.object_type];
+  EXPECT_EQ(ship.gun_timer, hull.gun_count * hull.gun_interval_ms) << "each gun adds the interval";
+  const Vec3 forward = matrix_column(ship.placement, 0);
+  int shots = 0;
+  for (const RenderItem* i = earth->projectiles; i; i = i->next, ++shots) {
+    const auto* p = static_cast<const Projectile*>(i);
+    EXPECT_EQ(p->owner, &ship);
+    EXPECT_EQ(p->damage, 40) << "the class's damage at gun setting 5";
+    EXPECT_EQ(p->life_ms, 2400);
+    // At a gun mount: as far from the ship as the mount is from its centre.
+    const Vec3 d = vec_sub(p->position, ship.position);
+    const int64_t from_centre = vec_length(d.x, d.y, d.z);
+    bool at_a_mount = false;
+    for (int g = 0; g < hull.gun_count; ++g) {
+      const Vec3& m = hull.guns[g].position;
+      at_a_mount |= std::abs(from_centre - int64_t(vec_length(m.x, m.y, m.z)) / 32) <= 2;
+    }
+    EXPECT_TRUE(at_a_mount) << from_centre;
+    EXPECT_NEAR(vec_dot_fixed(p->velocity.x, p->velocity.y, p->velocity.z, forward.x, forward.y, forward.z), 2400000,
+                100)
+        << "along the ship's axis";
+  }
+  EXPECT_EQ(shots, 4);
+
+  inject_key(kKeyFireGuns);
+  run_frames(2);
+  EXPECT_EQ(g_shots_fired - fired, 4) << "the guns are not ready again yet";
+
+  // Their life runs out in the frame that takes it to 0.
+  const int32_t life = earth->projectiles->life_ms;
+  for (int frame = 0; frame < (life - 1) / 100; ++frame) region_update_objects(100, earth);
+  EXPECT_NE(earth->projectiles, nullptr);
+  region_update_objects(100, earth);
+  EXPECT_EQ(earth->projectiles, nullptr);
 }
 
 TEST_F(StarterFlight, TheEndOfTheGameOpensTheDebriefAndEndsTheGame) {

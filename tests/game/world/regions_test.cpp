@@ -25,6 +25,7 @@
 #include "world/dynamic.h"
 #include "world/groups.h"
 #include "world/objects.h"
+#include "world/update.h"
 #include "world/world.h"
 #include "tests/ship/idx_fixture.h"
 #include "world_test_util.h"
@@ -883,6 +884,7 @@ TEST_F(StarterRegions, ADestroyedObjectIsForgottenByEveryHolder) {
   g_dock_target = victim;
   g_detected_object = victim;
   g_category_objects[7] = victim;
+  g_player_missile = victim;
 
   victim->state = 0;  // destroyed
   for (int t = 1; t <= kObjectDetachStage; ++t) {
@@ -924,7 +926,7 @@ TEST_F(StarterRegions, ADestroyedObjectIsForgottenByEveryHolder) {
   EXPECT_EQ(g_view_object, nullptr);
   EXPECT_EQ(g_external_camera, 0) << "back to the cockpit";
   for (SpaceObject* held : {g_scene_second_object, static_cast<SpaceObject*>(g_dock_target), g_detected_object,
-                            g_category_objects[7]})
+                            g_category_objects[7], static_cast<SpaceObject*>(g_player_missile)})
     EXPECT_EQ(held, nullptr);
 
   for (int t = kObjectDetachStage + 1; t <= kObjectVanished; ++t) {
