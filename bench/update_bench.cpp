@@ -1,6 +1,6 @@
-// One frame of a region of 100 coasting, turning objects and 400 shots in flight (the
-// collision sweep is a separate pass and left out), beside a plain loop that moves the same
-// positions by velocity x ms / 32000 and nothing else.
+// One frame of a region of 100 coasting, turning objects and 400 shots in flight (its
+// collision sweep included; collision_bench measures the sweep alone), beside a plain loop
+// that moves the same positions by velocity x ms / 32000 and nothing else.
 #include <benchmark/benchmark.h>
 
 #include <vector>

@@ -68,6 +68,9 @@ void seed_from_library(const fs::path& path) {
     if (extension_is(name, "wav")) add("fuzz_wav", name, record.data);
     if (strcasecmp(name.c_str(), "objects.dat") == 0) add("fuzz_objects", name, record.data, 0);
     if (strcasecmp(name.c_str(), "connect.dat") == 0) add("fuzz_objects", name, record.data, 1);
+    if (strcasecmp(name.c_str(), "objclass.dat") == 0) add("fuzz_classdb", name, record.data);
+    // Every group, loaded plain (selector 0).
+    if (extension_is(name, "3dc")) add("fuzz_groups", name, record.data, 0);
     if (const int selector = ship_selector(name); selector >= 0)
       add("fuzz_ship", name, record.data, selector);
   }

@@ -13,14 +13,24 @@ struct SpaceObject;
 constexpr uint8_t kOrderStrike = 1;   // what every object starts with
 constexpr uint8_t kOrderEscort = 3;
 constexpr uint8_t kOrderHold = 12;
+constexpr uint8_t kOrderTargetLock = 17;
 // AiAction (201).
 constexpr uint8_t kActionCollide = 2;
 constexpr uint8_t kActionEscort = 5;
 constexpr uint8_t kActionPursue = 7;
+constexpr uint8_t kActionBeamUp = 12;
+constexpr uint8_t kActionBeamDown = 13;
 constexpr uint8_t kActionHalt = 14;
+constexpr uint8_t kActionWalkAhead = 18;
+constexpr uint8_t kActionWalkPause = 19;
+constexpr uint8_t kActionWalkTurnLeft = 20;
+constexpr uint8_t kActionWalkTurnRight = 21;
+constexpr uint8_t kActionWalkBackFirst = 22;  // 22-24 walking back
+constexpr uint8_t kActionWalkBackLast = 24;
 // AiManeuver (202).
 constexpr uint8_t kManeuverNone = 0;
 constexpr uint8_t kManeuverFollow = 1;
+constexpr uint8_t kManeuverAvoidCollision = 9;
 
 // One frame of an object's AI: its timers, orders, actions and manoeuvres, its motion and its
 // fire decisions. The region update runs it for every object that nothing tows.
@@ -46,6 +56,8 @@ void cargo_tally_to_hold(DynamicObject* object);
 
 // Order HOLD, action HALT, manoeuvre NONE; no target (nor navigation object), no route.
 void object_order_hold(DynamicObject* object);
+// A walking person that ran into something turns away from it.
+void object_walk_reverse(DynamicObject* object);
 // Empties waypoint plan n: every waypoint empty, current index -1.
 void waypoint_plan_reset(int n);
 // Turns every object waypoint that names the object into a position waypoint at its last

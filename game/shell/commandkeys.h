@@ -9,6 +9,9 @@ constexpr int kKeyFireGuns = 28;     // Enter
 constexpr int kKeyFireMissile = 57;  // Space
 constexpr int kKeyArm = 17;          // W
 constexpr int kKeyQuit = 216;        // Alt+Q
+// Developer keys: they act only while the debug log is open.
+constexpr int kKeyCargoField = 462;        // Ctrl+F4
+constexpr int kKeyCargoFieldRemove = 662;  // Alt+Ctrl+F4
 
 // Takes the keys pressed since the last frame and carries them out; once per flight frame,
 // also while the world is on hold.

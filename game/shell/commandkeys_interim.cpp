@@ -1,11 +1,14 @@
 // Interim command keys until they are in: Enter and Space ask for gun and missile fire, W arms
-// and disarms the weapons (without the officer's report and the launch list), and Alt+Q ends
-// the game at once (there is no quit question yet). Any other key ends the frame's keys, as a
+// and disarms the weapons (without the officer's report and the launch list), Alt+Q ends
+// the game at once (there is no quit question yet), and with the debug log open Ctrl+F4 and
+// Alt+Ctrl+F4 spawn and remove the debug cargo field. Any other key ends the frame's keys, as a
 // key without an action does; keys still queued wait for the next frame.
 #include "commandkeys.h"
 
 #include "keys.h"
 #include "mainloop.h"
+#include "startup.h"
+#include "world/collision.h"
 #include "world/craft.h"
 
 namespace {
@@ -32,6 +35,12 @@ void flight_command_keys() {
         break;
       case kKeyArm:
         toggle_armed(g_current_craft);
+        break;
+      case kKeyCargoField:
+        if (debug_log(0)) cargo_field_spawn();
+        break;
+      case kKeyCargoFieldRemove:
+        if (debug_log(0)) cargo_field_remove();
         break;
       case kKeyQuit:
         g_loop_exit = kLoopEndGame;

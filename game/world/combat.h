@@ -12,3 +12,7 @@ void object_destroy(SpaceObject* victim, SpaceObject* killer, int remains);
 void object_blast(DynamicObject* object);
 // Removes an object quietly (docked, landed, cleaned up): the next purge frees it.
 void object_vanish(SpaceObject* object);
+// Damage to an object: the shields first, then armour and systems. The attacker may be null;
+// the source names the damage for the log when there is none. With no_shield set the shields
+// are bypassed.
+void object_hit(DynamicObject* victim, int damage, SpaceObject* attacker, const char* source, int no_shield);

@@ -19,6 +19,7 @@
 #include "tests/scratch_dir.h"
 #include "tools/library_writer.h"
 #include "tools/pcx_writer.h"
+#include "tests/debug_log.h"
 
 class TextureCacheTest : public ::testing::Test {
  protected:
@@ -60,14 +61,7 @@ class TextureCacheTest : public ::testing::Test {
     g_log_file = std::tmpfile();
     g_log_level = 2;
   }
-  static std::string log_text() {
-    std::string text;
-    if (!g_log_file) return text;
-    std::fflush(g_log_file);
-    std::rewind(g_log_file);
-    for (int c; (c = std::fgetc(g_log_file)) != EOF;) text += char(c);
-    return text;
-  }
+  static std::string log_text() { return debug_log_text(); }
 
   // An 8-bit picture as the builder writes it (version 5, the palette block at the end).
   static std::vector<uint8_t> pcx8(int width, int height, const std::vector<uint8_t>& pixels,

@@ -801,6 +801,59 @@ TEST_F(StarterFlight, WArmsAndEnterFiresTheGunsFromTheirMountsUntilTheirLifeRuns
   EXPECT_EQ(earth->projectiles, nullptr);
 }
 
+TEST_F(StarterFlight, TheDebugCargoFieldComesOnCtrlF4AndGunfireStrikesItsPods) {
+  RegionRecord* earth = region("EARTHZ");
+  CraftRecord& ship = g_craft[kCraftCapitalShip];
+  const int cargo = class_find_by_name("CARGO")->concrete_index;
+  auto pods = [&] {
+    std::vector<DynamicObject*> list;
+    for (RenderItem* i = earth->objects; i; i = i->next) {
+      auto* o = static_cast<DynamicObject*>(i);
+      if (o->object_type >= cargo && o->object_type < cargo + 13 && o->state == kObjectAlive) list.push_back(o);
+    }
+    return list;
+  };
+  inject_key(kKeyCargoField);
+  flight_command_keys();
+  EXPECT_TRUE(pods().empty()) << "a developer key needs the debug log";
+
+  const int level = g_log_level;
+  g_log_file = std::tmpfile();
+  g_log_level = 2;
+  inject_key(kKeyCargoField);
+  flight_command_keys();
+  ASSERT_EQ(pods().size(), 14u);
+
+  // A pod where the first shot will be after its next 100-ms move.
+  ship.gun_timer = 0;
+  inject_key(kKeyArm);
+  inject_key(kKeyFireGuns);
+  run_frames(2);
+  auto* shot = static_cast<Projectile*>(earth->projectiles);
+  ASSERT_NE(shot, nullptr);
+  DynamicObject* pod = pods()[0];
+  const Vec3 step{static_cast<int32_t>(int64_t{shot->velocity.x} * 100 / 32000),
+                  static_cast<int32_t>(int64_t{shot->velocity.y} * 100 / 32000),
+                  static_cast<int32_t>(int64_t{shot->velocity.z} * 100 / 32000)};
+  object_place_facing(pod, vec_add(shot->position, step), vec_add(shot->position, Vec3{0, 0, 1000000}));
+  region_update_objects(100, earth);
+  EXPECT_EQ(shot->life_ms, -2) << "it stays where it struck the unshielded pod";
+  const Vec3 off = vec_sub(shot->position, pod->position);
+  EXPECT_LE(vec_length(off.x, off.y, off.z), static_cast<uint32_t>(pod->radius + shot->radius));
+  std::fflush(g_log_file);
+  std::rewind(g_log_file);
+  std::string log;
+  for (int c; (c = std::fgetc(g_log_file)) != EOF;) log += static_cast<char>(c);
+  EXPECT_NE(log.find("40 unit hit on"), std::string::npos) << log;
+
+  inject_key(kKeyCargoFieldRemove);
+  flight_command_keys();
+  EXPECT_TRUE(pods().empty());
+  std::fclose(g_log_file);
+  g_log_file = nullptr;
+  g_log_level = level;
+}
+
 TEST_F(StarterFlight, TheEndOfTheGameOpensTheDebriefAndEndsTheGame) {
   g_craft[kCraftCapitalShip].status = kCraftStatusAboard;
   EXPECT_EQ(run_frames(2), kLoopEndGame);

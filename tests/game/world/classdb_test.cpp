@@ -10,6 +10,7 @@
 #include "host/crt.h"
 #include "i32/bytes.h"
 #include "shell/startup.h"
+#include "tests/debug_log.h"
 #include "world/objects.h"
 #include "world_test_util.h"
 
@@ -353,7 +354,7 @@ TEST_F(StarterClasses, DescendantsAndRandomPicks) {
       {position("HOSTILES"), 12},       // 8758 % 4 = 2: HELLRAISER
       {-1, 0},
       {g_class_count, 0},
-      {position("CARGOPODS"), 17},      // 23056 % 1
+      {position("CARGOPODS"), 86},      // 23056 % 1: CARGO
       {position("WARSHIPS"), 13},       // 7717 % 2 = 1: ZERATHA
   };
   crt_srand(1234);
@@ -365,9 +366,7 @@ TEST_F(StarterClasses, TheDebugLogListsTheAbstractClasses) {
   g_log_file = std::tmpfile();
   g_log_level = 3;
   class_list_load("objclass.dat");
-  std::rewind(g_log_file);
-  std::string log;
-  for (int c; (c = std::fgetc(g_log_file)) != EOF;) log += static_cast<char>(c);
+  const std::string log = debug_log_text();
   std::fclose(g_log_file);
   g_log_file = nullptr;
   g_log_level = 0;

@@ -16,6 +16,7 @@
 #include "shell/language.h"
 #include "shell/mainloop.h"
 #include "shell/startup.h"
+#include "tests/debug_log.h"
 #include "sound/dhsound.h"
 #include "terrain/terrain.h"
 #include "world/alliance.h"
@@ -66,6 +67,21 @@ void reset_world_globals() {
   g_dock_target = nullptr;
   for (SpaceObject*& o : g_category_objects) o = nullptr;
 }
+
+// The debug log at a level, read back as text.
+class LogCapture {
+ public:
+  explicit LogCapture(int level) {
+    g_log_file = std::tmpfile();
+    g_log_level = level;
+  }
+  ~LogCapture() {
+    std::fclose(g_log_file);
+    g_log_file = nullptr;
+    g_log_level = 0;
+  }
+  std::string text() const { return debug_log_text(); }
+};
 
 std::vector<const RenderItem*> walk(RegionRecord* r) {
   std::vector<const RenderItem*> items;
@@ -224,18 +240,22 @@ TEST_F(Regions, RemoveObjectUnlinksAndDetachesOnlyAMember) {
   DynamicObject* c = add(alpha());
   a->target = b;
   DynamicObject stranger;
+  alpha()->coverage_cache = 7;
+  g_radar_count = 0;
   region_remove_object(alpha(), &stranger, 1);
   region_remove_object(alpha(), nullptr, 1);
   region_remove_object(gamma(), a, 1);  // an empty list
   EXPECT_EQ(alpha()->object_count, 3);
+  EXPECT_EQ(alpha()->coverage_cache, 7) << "nothing happens";
+  EXPECT_EQ(g_radar_count, 0);
 
-  alpha()->coverage_cache = 7;
   region_remove_object(alpha(), b, 1);
   EXPECT_EQ(dynamics(alpha()), (std::vector<const DynamicObject*>{a, c}));
   EXPECT_EQ(b->next, nullptr);
   EXPECT_EQ(alpha()->object_count, 2);
   EXPECT_EQ(groups_[0]->element_count, 4);
   EXPECT_EQ(alpha()->coverage_cache, 0);
+  EXPECT_EQ(g_radar_count, -1);
   EXPECT_EQ(a->target, nullptr) << "detached";
   region_add_object(beta(), b, nullptr);  // comes back with a null link
   EXPECT_EQ(dynamics(beta()), (std::vector<const DynamicObject*>{b}));
@@ -259,6 +279,7 @@ TEST_F(Regions, ARegionChangeKeepsTheReferencesByIdentity) {
     other->proximity_length = 3;
     other->proximity[2] = mover;
     other->target = mover;
+    other->nav_object = mover;
     other->goal = mover;
     other->leader = mover;
     other->owner = mover;
@@ -274,6 +295,7 @@ TEST_F(Regions, ARegionChangeKeepsTheReferencesByIdentity) {
     const Row rows[] = {
         {"proximity entry", other->proximity[2], false},
         {"target", other->target, false},
+        {"next navigation object, by the target setter", other->nav_object, false},
         {"goal", other->goal, false},
         {"leader", other->leader, true},
         {"owner", other->owner, true},
@@ -321,8 +343,7 @@ TEST_F(Regions, ProjectilesAndEffectsNeedAGroup) {
 }
 
 TEST_F(Regions, OnlyARealCycleEndsTheProgramWhileLogging) {
-  g_log_file = std::tmpfile();
-  g_log_level = 1;
+  LogCapture log(1);
   // Far past the 1,024 objects at which a counting check would give up.
   for (int i = 0; i < 1100; ++i) add(alpha());
   EXPECT_EQ(alpha()->object_count, 1100);
@@ -330,13 +351,11 @@ TEST_F(Regions, OnlyARealCycleEndsTheProgramWhileLogging) {
   const WorldExit e = world_exit_of([&] { region_add_object(alpha(), again, nullptr); });
   EXPECT_EQ(e.code, 1);
   EXPECT_EQ(e.message, "Cyclic List suspected\n");
+  EXPECT_EQ(log.text(), "Cyclic List suspected\n");
   // Mend the list before the teardown walks it.
   DynamicObject* tail = again;
   while (tail->next != again) tail = static_cast<DynamicObject*>(tail->next);
   tail->next = nullptr;
-  std::fclose(g_log_file);
-  g_log_file = nullptr;
-  g_log_level = 0;
 }
 
 // ---- queries and placement ----
@@ -378,16 +397,20 @@ TEST_F(Regions, LocationContainingAPoint) {
     int16_t inner, outer;
     Vec3 point;
     const NavItem* found;
+    int16_t type = 8;
   } rows[] = {
       {"inner 0 takes distance 0", 0, 50, {1000, 0, 0}, &items[0]},
       {"on the outer shell: inside", 0, 50, {1050, 0, 0}, &items[0]},
       {"one beyond it", 0, 50, {1051, 0, 0}, nullptr},
       {"on the inner shell: inside", 20, 50, {1000, 20, 0}, &items[0]},
       {"within the inner shell", 20, 50, {1000, 19, 0}, nullptr},
-      {"outer not above inner: skipped", 50, 50, {1000, 0, 0}, nullptr},
+      {"outer not above inner: skipped, even on the shell", 50, 50, {1050, 0, 0}, nullptr},
       {"a planet measures from 0x400000", 0, 110, {0x400000 + 0x66666, 0, 0}, &items[1]},
+      {"type 3 is planetary too", 0, 1, {1000 + 41000, 0, 0}, &items[0], kNavPlanetLast},
+      {"type 4 is not", 0, 1, {1000 + 41000, 0, 0}, nullptr, kNavPlanetLast + 1},
   };
   for (const Row& row : rows) {
+    items[0].type = row.type;
     items[0].inner_shell = row.inner;
     items[0].outer_shell = row.outer;
     items[1].inner_shell = 0;
@@ -435,6 +458,10 @@ TEST_F(Regions, PlaceFacingAPoint) {
   statue.flags = kObjectFlagBase;
   object_place_facing(&statue, Vec3{1, 2, 3}, Vec3{1, 2, 1000});
   EXPECT_EQ(statue.position.z, 3);
+  Projectile shot;
+  shot.flags = kObjectFlagBase | kObjectFlagProjectile;
+  object_place_facing(&shot, Vec3{1, 2, 3}, Vec3{1, 2, 1000});
+  EXPECT_EQ(shot.previous_position.z, 3) << "a projectile is seen not to move either";
 }
 
 TEST_F(Regions, WorldPositionByKindOfObject) {
@@ -448,6 +475,9 @@ TEST_F(Regions, WorldPositionByKindOfObject) {
   s.position = Vec3{1, 2, 3};
   s.placement.m[0][3] = 9;
   EXPECT_EQ(object_world_position(&s).x, 9) << "a static object: its placement";
+  PlacedInstance instance;  // at 0, 0, 0
+  s.surface_object = &instance;
+  EXPECT_EQ(object_world_position(&s).x, 0) << "a surface object: its record's position";
 }
 
 TEST_F(Regions, OwnForcesTakeThePlayersCaste) {
@@ -480,7 +510,7 @@ TEST_F(Regions, TrailPointsStopAt512AndExpire) {
   for (RenderItem* t = alpha()->trails; t; t = t->next) static_cast<TrailPoint*>(t)->countdown_ms = 5000;
   TrailPoint* oldest = static_cast<TrailPoint*>(alpha()->trails);
   while (oldest->next) oldest = static_cast<TrailPoint*>(oldest->next);
-  oldest->countdown_ms = 150;
+  oldest->countdown_ms = 200;  // reaches 0 exactly on the second frame
   DynamicObject* here = add(alpha());
   DynamicObject* moved_on = add(beta());  // laid its point in alpha, then left
   here->last_trail = oldest;
@@ -563,8 +593,9 @@ TEST_F(Regions, PurgeGoesOnFromTheObjectBeforeAndSparesTheOwnCraft) {
   region_add_object(alpha(), &interceptor, nullptr);
   DynamicObject* d = add(alpha());
   for (DynamicObject* o : {a, b, static_cast<DynamicObject*>(&interceptor), d}) o->life_ms = -1;
+  g_current_craft = &interceptor;  // flown, but not in the test-object mode
   region_purge(alpha(), 1);
-  EXPECT_EQ(dynamics(alpha()), (std::vector<const DynamicObject*>{c}));
+  ASSERT_EQ(dynamics(alpha()), (std::vector<const DynamicObject*>{c}));
   EXPECT_EQ(interceptor.next, nullptr);
   EXPECT_NE(interceptor.proximity, nullptr) << "an own craft keeps what it owns";
 
@@ -700,6 +731,9 @@ TEST_F(Regions, OneAgeingPerTickForTheWholeWorld) {
   region_age_objects(alpha());
   EXPECT_EQ(a->state, 2);
   EXPECT_EQ(g_ageing_ticks_done, 1);
+  ++g_tick_count;
+  region_age_objects(alpha());
+  EXPECT_EQ(a->state, 3);
   EXPECT_EQ(g_flash_step, 0) << "never below 0";
 }
 
@@ -721,6 +755,7 @@ TEST_F(Regions, UnloadFreesTheListsAndKeepsTheOwnCraft) {
   regions_free_all();
   EXPECT_EQ(g_active_regions, nullptr);
   EXPECT_EQ(alpha()->objects, nullptr);
+  EXPECT_EQ(alpha()->object_count, 0);
   EXPECT_EQ(alpha()->projectiles, nullptr);
   EXPECT_EQ(alpha()->trails, nullptr);
   EXPECT_EQ(alpha()->placed_instances, nullptr);
@@ -784,9 +819,13 @@ class StarterRegions : public ::testing::Test {
 TEST_F(StarterRegions, EveryRegionLoadsWithItsNavigationStatics) {
   for (int i = 0; i < g_region_count; ++i) {
     RegionRecord* r = &g_regions[i];
-    EXPECT_EQ(region_load(r, 1, 1), r);
+    const int mission = i % 2;
+    r->activity_flags = kRegionMissionPending | kRegionAutogen;
+    EXPECT_EQ(region_load(r, mission, mission), r);
     ASSERT_NE(r->group, nullptr) << r->locale_name;
     EXPECT_EQ(r->loaded, 1);
+    EXPECT_EQ(r->activity_flags, mission ? kRegionAutogen : kRegionMissionPending | kRegionAutogen)
+        << "the mission objects are read with the mission flag only";
     EXPECT_TRUE(r->group->flags & kGroupInUse);
     EXPECT_STREQ(r->group->name, r->surface_kind ? "NULL.3DC" : (std::string(r->locale_name) + ".3DC").c_str());
     for (int k = 0; k < r->nav_count; ++k) {
@@ -838,7 +877,7 @@ TEST_F(StarterRegions, ADestroyedObjectIsForgottenByEveryHolder) {
   DynamicObject* warship = spawn(mars, "HELLRAISER");  // turret and tubes, in another region
   DynamicObject* wingman = spawn(earth, "SCORPION");
   CraftRecord& ship = g_craft[kCraftCapitalShip];
-  CraftRecord& interceptor = g_craft[kInterceptorFirst];
+  const int one_mount_craft[] = {kInterceptorFirst, kInterceptorLast, kAtvFirst, kAtvLast};
   dynamic_init(&ship, earth, type_of("DREADHULL"), nullptr);
   region_add_object(earth, &ship, nullptr);
 
@@ -873,7 +912,7 @@ TEST_F(StarterRegions, ADestroyedObjectIsForgottenByEveryHolder) {
   ship.mounts[0].slot = 3;
   ship.mounts[4].locked_target = victim;
   ship.mounts[4].slot = 7;
-  interceptor.mounts[0].locked_target = victim;
+  for (int slot : one_mount_craft) g_craft[slot].mounts[0].locked_target = victim;
   ship.probes[2].object = victim;
   ship.probes[2].state = 3;
   ship.drones[1] = victim;
@@ -886,6 +925,7 @@ TEST_F(StarterRegions, ADestroyedObjectIsForgottenByEveryHolder) {
   g_category_objects[7] = victim;
   g_player_missile = victim;
 
+  LogCapture log(3);
   victim->state = 0;  // destroyed
   for (int t = 1; t <= kObjectDetachStage; ++t) {
     g_tick_count = t;
@@ -915,9 +955,12 @@ TEST_F(StarterRegions, ADestroyedObjectIsForgottenByEveryHolder) {
   EXPECT_EQ(ship.mounts[0].slot, 3) << "mount 0 keeps its slot";
   EXPECT_EQ(ship.mounts[4].locked_target, nullptr);
   EXPECT_EQ(ship.mounts[4].slot, kMountEmpty) << "other mounts are reset";
-  EXPECT_EQ(interceptor.mounts[0].locked_target, nullptr);
+  for (int slot : one_mount_craft) EXPECT_EQ(g_craft[slot].mounts[0].locked_target, nullptr) << slot;
   EXPECT_EQ(ship.probes[2].object, nullptr);
   EXPECT_EQ(ship.probes[2].item, kNoItem);
+  EXPECT_EQ(ship.probes[2].state, 0) << "set up empty again";
+  EXPECT_NE(log.text().find("Probe in slot 2 detached\n"), std::string::npos);
+  EXPECT_EQ(log.text().find("Probe in slot 0"), std::string::npos);
   EXPECT_EQ(player->probe_states[2], 9) << "no research engineer on station: not refilled";
   EXPECT_EQ(player->probe_slots[2], kNoItem);
   EXPECT_EQ(player->probe_states[0], 10) << "only the slot that held it";
@@ -941,6 +984,10 @@ TEST_F(StarterRegions, ADestroyedObjectIsForgottenByEveryHolder) {
   region_age_objects(earth);
   for (RegionRecord* r = g_active_regions; r; r = r->next)
     for (RenderItem* i = region_first_object(r); i; i = region_next_object(r)) EXPECT_NE(i, victim);
+  EXPECT_TRUE(warship->model && warship->model->name);
+  const std::string freeing = std::string("freeing ") + (warship->model ? warship->model->name : "") + "\n";
+  region_unload(mars);
+  EXPECT_NE(log.text().find(freeing), std::string::npos) << freeing;
 
   delete g_sound_manager;
   g_sound_manager = nullptr;

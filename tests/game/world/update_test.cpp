@@ -236,7 +236,7 @@ TEST_F(RegionUpdate, ATowedObjectWaitsForItsTowerAndOnlyTheCapitalShipReportsALo
   wreck->towed_by = tug;
   dynamic_update_set_hook(record_update);
   commlink_set_post_hook(record_post);
-  g_watched_shot = shot("LASER6", Vec3{}, Vec3{32000, 0, 0}, 5000);
+  g_watched_shot = shot("LASER6", Vec3{0, 0, 0x1000000}, Vec3{32000, 0, 0}, 5000);
   g_shot_start = g_watched_shot->position;
 
   region_update_objects(100, &region_);
