@@ -417,7 +417,7 @@ void region_draw_frame_start() { g_full_logged = 0; }
 void region_draw_note_full(const char* what) {
   if (g_full_logged) return;
   g_full_logged = 1;
-  if (FILE* log = gfx_debug_log(2)) i_fprintf(log, "%s full: items past %d not drawn\n", what, kDrawListEntries);
+  if (FILE* log = gfx_debug_log(2)) i_fprintf(log, "%s full (%d entries): not all drawn\n", what, kDrawListEntries);
 }
 
 void region_draw_reset() {

@@ -19,6 +19,7 @@
 #include "i32/input.h"
 #include "render/region_draw.h"
 #include "render/renderer.h"
+#include "render/transform.h"
 #include "shell/commandkeys.h"
 #include "shell/frontend.h"
 #include "shell/keys.h"
@@ -634,6 +635,7 @@ class StarterFlight : public FrameClock {
     // The camera turns through the sine table as the program loads it.
     std::copy(g_sine_table, g_sine_table + kSineTableEntries, sines_);
     ASSERT_EQ(sintab_load(), 1);
+    light_ = g_light_direction;
     commander();
     gl_open();
     gl_set_present_hook(count_present);
@@ -655,6 +657,7 @@ class StarterFlight : public FrameClock {
     flush_game();
     g_current_craft = nullptr;
     scene_reset();
+    g_light_direction = light_;  // a frame points it at its sun
     std::copy(sines_, sines_ + kSineTableEntries, g_sine_table);
     starter_world_free();
     palette_set_dacs_hook(nullptr);
@@ -672,6 +675,7 @@ class StarterFlight : public FrameClock {
   }
   static RegionRecord* region(const char* name) { return region_find(name); }
   int32_t sines_[kSineTableEntries] = {};  // the table as the test found it
+  const Vec3* light_ = nullptr;
 };
 
 TEST_F(StarterFlight, RestartBuildsTheWorldAroundTheCapitalShip) {
