@@ -48,7 +48,9 @@ void draw_object(RegionRecord*, DynamicObject*, Mesh* model, int first, const Ma
 }
 
 void face_fill(ScreenVertex** list, int count, int shade, const MeshFace* face, int flags) {
-  int mode = flags & (kTmapGouraud | kTmapFog);
+  // Only faces with shaded vertices take the Gouraud path; the others fill at their flat shade.
+  int mode = flags & kTmapFog;
+  if ((flags & kTmapGouraud) && (face->flags & kFaceShaded)) mode |= kTmapGouraud;
   int glow = 0;
   // A cloaking object's faces glow at its level; 255 (and the alive state's -1) is solid.
   if (g_fog_override > 0 && g_fog_override < kGlowSolid) {

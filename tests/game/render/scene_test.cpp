@@ -629,4 +629,24 @@ TEST_F(StarterScene, TheLaunchFramesTheCapitalShipThenTheBridgeSeesTheRegionAndT
   EXPECT_GT(changed, 1000);
 }
 
+// With the game's own colour tables the hull shows in shades of grey: lit by the sun on one
+// side, in shadow on another, and nowhere black.
+TEST_F(StarterScene, TheLaunchShowsTheHullInLightAndShadow) {
+  tables_->restore();
+  init_gmap();
+  launch_from_station();
+  const std::vector<uint8_t> launch = frame();
+  const Vec3& light = *g_light_direction;
+  EXPECT_NEAR(std::sqrt(double(light.x) * light.x + double(light.y) * light.y + double(light.z) * light.z),
+              double(kFixedOne30), kFixedOne30 / 200)
+      << "the sun's direction in the camera's space";
+  std::vector<int> shades(256, 0);
+  for (int y = 200; y < 280; ++y)
+    for (int x = 280; x < 360; ++x) ++shades[pixel_of(launch, x, y)];
+  int greys = 0;
+  for (int c = 17; c < 64; ++c) greys += shades[c] > 20;
+  EXPECT_GE(greys, 2) << "faces toward the sun and away from it";
+  EXPECT_LT(shades[kSpaceBlack] + shades[0], 2000) << "the hull is not black";
+}
+
 }  // namespace
