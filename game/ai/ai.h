@@ -78,3 +78,8 @@ void script_check_region_clear();
 int script_object_id(RegionRecord* region, const SpaceObject* object);
 // The docked event of an object with the key of what it docked with.
 void script_on_docked(DynamicObject* object, int dock_key);
+
+// The AI's debug overlays of the flight view: an object's state in rows from row, titled,
+// and the colour tables.
+void draw_ai_debug(SpaceObject* object, int row, const char* title);
+void draw_colour_tables();

@@ -16,8 +16,13 @@ void recent_lists_forget_object(const SpaceObject* object);
 // The tactical map forgets an object that goes away (selections, zoom history).
 void tacops_forget_object(const SpaceObject* object);
 
+// Non-zero while the tactical map lights its remote region by that planet's daylight.
+extern int g_tacops_daylight;
+
 // Draws and presents one frame of the tactical map of g_view_region.
 void tacops_draw(int frame_ms);
 
 // 1 while the capital ship's special weapon is armed (the weapon settings menu arms it).
 int craft_special_weapon_selected(const CraftRecord* craft);
+// Disarms it (the turret view does).
+void craft_special_weapon_clear(CraftRecord* craft);
