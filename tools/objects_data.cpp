@@ -59,8 +59,11 @@ constexpr Field kFields[] = {
     {"min_launch", 116, 4, kI32Min, kI32Max}, {"max_launch", 120, 4, kI32Min, kI32Max},
     {"weapon_kind", 124, 1, 0, 255},
 };
-// Three i16 about x, y, z, written "x,y,z".
-constexpr Field kTriples[] = {{"turn_step", 80, 2, kI16Min, kI16Max}, {"turn_limit", 86, 2, kI16Min, kI16Max}};
+constexpr int kEyeOffset = 2;
+// Three values about x, y, z, written "x,y,z" ("-" for 0,0,0).
+constexpr Field kTriples[] = {{"turn_step", 80, 2, kI16Min, kI16Max},
+                              {"turn_limit", 86, 2, kI16Min, kI16Max},
+                              {"eye", kEyeOffset, 4, kI32Min, kI32Max}};
 
 bool parse_mounts(const TsvRow& row, const char* column, std::vector<Mount>* out) {
   std::string cell;
@@ -95,14 +98,16 @@ bool parse_class(const TsvRow& row, ClassRow* c) {
   }
   for (const Field& f : kTriples) {
     std::string cell;
+    if (f.offset == kEyeOffset && !row.has(f.column)) continue;  // tables from before the eye point
     if (!row.text(f.column, &cell)) return false;
     std::vector<std::string> parts = tsv_split(cell, ',');
     if (parts.empty()) parts = {"0", "0", "0"};
     if (parts.size() != 3) return row.fail(std::string(f.column) + " is not x,y,z");
     for (int i = 0; i < 3; ++i) {
       if (!tsv_number(parts[static_cast<size_t>(i)], f.min, f.max, &v))
-        return row.fail(std::string(f.column) + ": '" + parts[static_cast<size_t>(i)] + "' is not a 16-bit number");
-      put16(c->image, f.offset + 2 * i, v);
+        return row.fail(std::string(f.column) + ": '" + parts[static_cast<size_t>(i)] + "' is out of range");
+      if (f.width == 2) put16(c->image, f.offset + 2 * i, v);
+      if (f.width == 4) put32(c->image, f.offset + 4 * i, v);
     }
   }
   if (!row.text("model", &c->model) || !row.text("name", &c->name)) return false;

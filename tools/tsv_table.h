@@ -37,6 +37,7 @@ class TsvRow {
   bool text(std::string_view column, std::string* out) const;  // "-" reads as empty
   bool number(std::string_view column, int64_t min, int64_t max, int64_t* out) const;
   int line() const { return table_.lines[row_]; }
+  bool has(std::string_view column) const { return table_.column(column) >= 0; }
   bool fail(const std::string& message) const;
 
  private:

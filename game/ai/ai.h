@@ -122,3 +122,8 @@ constexpr int kScriptEventDestroyed = 4;
 constexpr int kScriptEventRemoved = 5;
 using ScriptEventHook = void (*)(int event, DynamicObject* object, SpaceObject* other, int old_value, int new_value);
 void script_event_set_hook(ScriptEventHook hook);
+
+// The AI's debug overlays of the flight view: an object's state in rows from row, titled,
+// and the colour tables.
+void draw_ai_debug(SpaceObject* object, int row, const char* title);
+void draw_colour_tables();

@@ -41,6 +41,16 @@ void target_nearest_hostile(int bits);
 // Gives mount 0 of the current craft a launcher slot that holds the item, else the next one.
 void select_launch_item(int item);
 
+// 1 while the full-view layout is on (cockpit art hidden); a command key toggles it.
+extern int g_hud_hidden;
+
+struct Matrix34;
+struct RegionRecord;
+// Draws the cockpit and HUD of the view over the scene (scene 0: no scene was drawn).
+void draw_cockpit(RegionRecord* region, const Matrix34& view, int scene);
+// Presents the finished frame.
+void cockpit_present();
+
 // The HUD's tracked object, or null.
 extern SpaceObject* g_tracked_object;
 

@@ -1,13 +1,41 @@
-// Interim cockpit services until the cockpit and HUD are in: no message window (a posted
-// message goes to the debug log and the post hook, an interceptor pilot's radio call to the
-// debug log), no targets, no launch list, no radar contacts to move or recolour.
+// Interim cockpit services until the cockpit and HUD are in: no art and no HUD over the scene
+// (only the clock), no message window (a posted message goes to the debug log and the post
+// hook, an interceptor pilot's radio call to the debug log), no targets, no launch list, no
+// radar contacts to move or recolour.
 #include "cockpit.h"
 
+#include <algorithm>
+#include <cstdio>
+
+#include "gfx/framebuffer.h"
 #include "gfx/gfx_links.h"
+#include "gfx/hudfont.h"
+#include "gfx/palette.h"
+#include "render/renderer.h"
+#include "shell/mainloop.h"
+#include "ship/datetext.h"
 #include "i32/console.h"
 
 int g_pending_question = 0;
 int g_view_state = 0;
+int g_hud_hidden = 0;
+int g_cockpit_art = -1;
+
+void gfx_forget_cockpit_art() { g_cockpit_art = -1; }
+
+void draw_cockpit(RegionRecord*, const Matrix34&, int) {
+  constexpr int kFont = 1, kColourText = 15, kMargin = 8;
+  char text[48];
+  const int seconds = (kMinuteMs - std::clamp(g_minute_ms, 0, kMinuteMs)) / 1000;
+  std::snprintf(text, sizeof text, "%s:%02d", date_time_text(static_cast<uint32_t>(g_game_minutes)),
+                std::min(seconds, 59));
+  drawfont_text(text, g_screen_width - kMargin, kMargin, kDrawFontRight, kFont, kColourText);
+}
+
+void cockpit_present() {
+  gl_present();
+  if (g_palette_faded) palette_fade_in();
+}
 
 namespace {
 CommlinkPostHook g_post_hook = nullptr;

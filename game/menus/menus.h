@@ -16,6 +16,9 @@ void recent_lists_forget_object(const SpaceObject* object);
 // The tactical map forgets an object that goes away (selections, zoom history).
 void tacops_forget_object(const SpaceObject* object);
 
+// Non-zero while the tactical map lights its remote region by that planet's daylight.
+extern int g_tacops_daylight;
+
 // Draws and presents one frame of the tactical map of g_view_region.
 void tacops_draw(int frame_ms);
 // Leaves the tactical map: no remote region is shown any more and the radar list is rebuilt.
@@ -23,3 +26,5 @@ void tacops_leave();
 
 // 1 while the capital ship's special weapon is armed (the weapon settings menu arms it).
 int craft_special_weapon_selected(const CraftRecord* craft);
+// Disarms it (the turret view does).
+void craft_special_weapon_clear(CraftRecord* craft);

@@ -2,3 +2,4 @@
 #include "flightcontrols.h"
 
 void player_flight_controls(CraftRecord*, int) {}
+void player_craft_move(CraftRecord*, int) {}

@@ -19,7 +19,10 @@ inline constexpr const char* kProgramTokens[] = {
     "MAINLOOP_COPILOT_DEAD", "MAINLOOP_PILOT_LF", "MAINLOOP_COPILOT_LF", "DHV86WTO", "DHV86VTO",
     "DHV86ZTO", "DHV87BTO", "DHV87NTO", "DHV87STO", "DHV96PCE", "DHV97ACE", "DHV97BCE", "DHV97CCE",
     // The world's launches, jumps and tows: the pilots' radio calls and the officer's report.
-    "PILOT_DETECT_INCOMING", "PILOT_MISSILE_LAUNCH", "PILOT_TARGET_JUMPING", "PILOT_JUMPING", "DHV88ITO",
+    "PILOT_DETECT_INCOMING", "PILOT_MISSILE_LAUNCH", "PILOT_TARGET_JUMPING", "PILOT_JUMPING",
+    "DHV88ITO",
+    // The flight view's refusals.
+    "DRAW_ALL_PILOT_DEAD", "DRAW_ALL_COPILOT_DEAD",
     // Hits and destruction: the reports, and the pilots' radio calls.
     "DESTROYED", "BY", "DYNAMIC_UNDER_ATTACK", "PILOT_KILL", "PILOT_BAILOUT", "PILOT_CRITICAL_SYSTEMS"};
 

@@ -25,3 +25,14 @@ Vec3 placed_instance_position(const PlacedInstance* instance);
 void surface_object_detached(const SpaceObject* object);
 // The terrain's height at a world position; 0 without a map or outside it.
 int32_t ground_height(int32_t x, int32_t y, int32_t z);
+
+// ---- what the region renderer uses ----
+
+struct Matrix34;
+struct RegionRecord;
+// Readies the terrain mesh (g_terrain_mesh) for the view; 0 when there is no terrain to draw.
+int terrain_update_view(RegionRecord* region, const Matrix34& view, int mode);
+// Readies the transformed terrain for its faces to be drawn.
+void terrain_prepare_draw();
+// Makes a terrain texture current for the next face.
+void terrain_texture_frame(int texture);

@@ -1,7 +1,14 @@
 // Interim terrain glue until the terrain engine is in: no surface objects exist, so none has
 // a position to give and none points at a departing object; no map is loaded, so the ground
-// lies at height 0.
+// lies at height 0; there is no terrain to draw and no climate palette.
 #include "terrain/terrain.h"
+
+#include "gfx/gfx_links.h"
+
+int terrain_update_view(RegionRecord*, const Matrix34&, int) { return 0; }
+void terrain_prepare_draw() {}
+void terrain_texture_frame(int) {}
+int gfx_climate_palette(Palette*) { return 0; }
 
 Vec3 placed_instance_position(const PlacedInstance*) { return Vec3{}; }
 void surface_object_detached(const SpaceObject*) {}

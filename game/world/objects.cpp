@@ -77,7 +77,7 @@ void objects_data_error(const char* file, const char* message) {
 
 void read_class_record(const uint8_t* p, ClassRecord* r) {
   r->damage = le16(p + 0);
-  std::memcpy(r->unassigned_2, p + 2, sizeof r->unassigned_2);
+  r->eye = {le32(p + 2), le32(p + 6), le32(p + 10)};
   r->lifetime_ms = le32(p + 14);
   r->shield = le16(p + 18);
   r->armour = le16(p + 20);

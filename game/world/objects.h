@@ -47,7 +47,9 @@ constexpr int16_t kClassTypeMiningDrone = 27;
 // The 155-byte class record; the trailing comments give the byte offsets of the image.
 struct ClassRecord {
   int16_t damage;                      // +0  damage units a hit delivers
-  uint8_t unassigned_2[12];            // +2
+  // +2 the cockpit eye point of the craft, which is also where its beam weapon fires from
+  // (1/32 world units, in the object's frame).
+  Vec3 eye;                            // +2
   int32_t lifetime_ms;                 // +14 lifetime of a projectile
   int16_t shield;                      // +18
   int16_t armour;                      // +20

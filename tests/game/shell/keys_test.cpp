@@ -6,6 +6,7 @@
 #include "i32/winmain.h"
 #include "render/renderer.h"
 #include "shell/keys.h"
+#include "world/craft.h"
 
 namespace {
 
@@ -126,6 +127,11 @@ TEST_F(JoystickTest, ViewHatTogglesBackToTheCockpitOnASecondPush) {
     uint32_t word;
     int yaw;  // of the preset the direction picks
   } rows[] = {{3, 0xa000}, {7, 16}, {11, 0x6000}, {15, 0x8000}};
+  // The external camera views the player's craft.
+  struct CurrentCraft {
+    CurrentCraft() { g_current_craft = &g_craft[0]; }
+    ~CurrentCraft() { g_current_craft = nullptr; }
+  } current;
   for (const Row& r : rows) {
     g_external_camera = 0;
     g_external_view = 4;

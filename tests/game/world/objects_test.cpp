@@ -96,7 +96,8 @@ TEST_F(Loaders, ClassRecordFieldsAtTheirOffsets) {
   ClassRecord r;
   read_class_record(image, &r);
   EXPECT_EQ(r.damage, 0x0100);
-  EXPECT_EQ(r.unassigned_2[0], 2);
+  EXPECT_EQ(r.eye.x, 0x05040302);
+  EXPECT_EQ(r.eye.z, 0x0D0C0B0A);
   EXPECT_EQ(r.lifetime_ms, 0x11100F0E);
   EXPECT_EQ(r.type, 0x1918);
   EXPECT_EQ(r.max_speed, 0x3F3E3D3C);
