@@ -563,14 +563,7 @@ void cargo_field_spawn() {
   CraftRecord* craft = g_current_craft;
   if (cargo < 0 || !craft || !craft->region) return;
   for (int i = 0; i < kCargoFieldObjects; ++i) {
-    Vec3 offset = random_offset(kCargoNear, kCargoFar, kCargoSteps);
-    // The first pod lies straight ahead at its distance, where the guns fire, so that the craft
-    // that made the field can shoot it where it is.
-    if (i == 0) {
-      const auto distance = static_cast<int32_t>(vec_length(offset.x, offset.y, offset.z));
-      offset = vec_scale_fixed(matrix_column(craft->placement, 0), distance);
-    }
-    const Vec3 at = vec_add(craft->position, offset);
+    const Vec3 at = vec_add(craft->position, random_offset(kCargoNear, kCargoFar, kCargoSteps));
     const Vec3 facing = vec_add(craft->position, random_offset(kCargoFacingNear, kCargoFacingFar, kCargoSteps));
     DynamicObject* pod = spawn_object(craft->region, cargo, at, facing);
     pod->scan_progress = kScanComplete;

@@ -471,12 +471,7 @@ TEST_F(Collisions, TheCargoFieldComesAndGoes) {
   int pods = 0;
   for (const DynamicObject* o : objects()) {
     if (o == craft || o == other) continue;
-    if (pods++ == 0) {  // the first lies ahead, where the craft's guns fire
-      const Vec3 ahead = vec_sub(o->position, craft->position);
-      EXPECT_GT(ahead.x, 0);
-      EXPECT_LE(std::abs(ahead.y), 2);
-      EXPECT_LE(std::abs(ahead.z), 2);
-    }
+    ++pods;
     EXPECT_EQ(o->object_type, type_of("CARGO"));
     EXPECT_EQ(o->scan_progress, kScanComplete);
     EXPECT_EQ(o->race, 1);
