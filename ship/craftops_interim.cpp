@@ -1,7 +1,10 @@
-// Interim operations of the carried craft: what the engineering, the roster and the chief
-// engineer's duty check use of them.
+// Interim operations of the carried craft: what the engineering, the roster, the chief
+// engineer's duty check and the hits and losses in flight use of them.
 // A craft's loss marks it destroyed and damage to one of its systems is that system's own
-// damage. A launch leaves the bay when the craft is ready and crewed (pilots or a hijacker
+// damage (conditions fall, never below 0), without the people inside, the bays and the
+// reports. An ejected crew takes the pod posts and dies with a lost pod; a drone loses
+// condition until a hit would leave 14 or less, which destroys it and drops it from its
+// shuttle. A launch leaves the bay when the craft is ready and crewed (pilots or a hijacker
 // in an interceptor, an assigned person or a hijacker in a shuttle), without the bay,
 // flight-deck, power and charge checks or the reports. The flight engineers keep their
 // posts (no shift plan). The seat and crew lookups and a shuttle's free cargo are the full
@@ -86,7 +89,45 @@ void PlayerShip::DestroyShuttle(int16_t n) {
 
 void PlayerShip::DamageShuttleSystem(int16_t n, int16_t s, int amount) {
   if (n < 0 || n >= kCarriedCraft || s < 0 || s >= kShuttleSystems) return;
-  shuttles[n].systems[s].Damage(amount);
+  shuttles[n].systems[s].Damage(amount > 100 ? 100 : amount);
+}
+
+void PlayerShip::DestroyAtv(int16_t n) {
+  if (n >= 0 && n < kCarriedCraft) atvs[n].state = kCraftDestroyed;
+}
+
+void PlayerShip::DamageAtvSystem(int16_t n, int16_t s, int amount) {
+  if (n < 0 || n >= kCarriedCraft || s < 0 || s >= kAtvSystems) return;
+  atvs[n].systems[s].Damage(amount > 100 ? 100 : amount);
+}
+
+void PlayerShip::DamageDrone(int16_t n, int amount) {
+  if (n < 0 || n >= kCarriedCraft) return;
+  DroneRecord& drone = drones[n];
+  if (drone.state == kCraftDestroyed) return;
+  if (drone.condition - amount > kDestroyedBelow - 1) {
+    drone.condition = static_cast<uint8_t>(drone.condition - amount);
+    return;
+  }
+  drone.state = kCraftDestroyed;
+  for (ShuttleRecord& s : shuttles)
+    if (s.drone == n) s.drone = kNoCarriedCraft;
+}
+
+void PlayerShip::EjectInterceptorCrew(int16_t n) {
+  if (n < 0 || n >= kCarriedCraft) return;
+  interceptors[n].state = kCraftEjected;
+  const int16_t pilot = InterceptorPilot(n), copilot = InterceptorCopilot(n);
+  for (const int16_t i : {pilot, copilot})
+    if (i != kNoPerson) roster[kFirstPilot + i]->SetPost(static_cast<int16_t>(kPostEvacuationPod + n));
+}
+
+void PlayerShip::LoseEvacPod(int16_t n) {
+  if (n < 0 || n >= kCarriedCraft) return;
+  for (int16_t i = 0; i < kPilots; ++i)
+    if (roster[kFirstPilot + i] && roster[kFirstPilot + i]->Post() == kPostEvacuationPod + n)
+      KillPerson(static_cast<int16_t>(kFirstPilot + i));
+  interceptors[n].state = kCraftDestroyed;
 }
 
 int16_t PlayerShip::FindPilotOf(int16_t n) const {

@@ -305,6 +305,7 @@ class Pilot : public Officer {
   int Bombing() const { return bombing; }
   int Sorties() const { return sorties; }
   int Kills() const { return kills; }
+  void AddKill() { kills = static_cast<int16_t>(kills + 1); }
 
  protected:
   uint8_t dogfighting = 0;

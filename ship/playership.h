@@ -72,6 +72,7 @@ constexpr uint16_t kCareerActive = 0;
 constexpr uint16_t kCareerCourtMarshalled = 1;
 constexpr uint16_t kCareerKilledInAction = 2;
 constexpr uint16_t kCommandCraftCapitalShip = 1;
+constexpr uint16_t kAssignmentArena = 21;
 constexpr uint16_t kAlertGreen = 1;
 constexpr uint16_t kAlertYellow = 2;
 constexpr uint16_t kAlertRed = 3;
@@ -138,6 +139,13 @@ class PlayerShip {
   void DamageInterceptorSystem(int16_t n, int16_t s, int amount);
   void DestroyShuttle(int16_t n);
   void DamageShuttleSystem(int16_t n, int16_t s, int amount);
+  void DestroyAtv(int16_t n);
+  void DamageAtvSystem(int16_t n, int16_t s, int amount);
+  // A destroyed drone stays destroyed; a hit that would leave 14 or less destroys it.
+  void DamageDrone(int16_t n, int amount);
+  // The interceptor's crew ejects in its pod (state 13), and the pod is lost with them.
+  void EjectInterceptorCrew(int16_t n);
+  void LoseEvacPod(int16_t n);
 
   // ---- The carried craft and the stores, as the roster uses them ----
   // Launches interceptor n or shuttle n (0-3): null, or the failure text.

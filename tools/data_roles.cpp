@@ -488,6 +488,15 @@ void RoleChecker::check_objects() {
       fail(t, row(id) + " (item " + std::to_string(item) + ")",
            "the capital ship's launchers fire it in space: its side flags need 0x1000 without 0x400");
   }
+  // Classes the game finds by name: what a blast throws and what a wreck leaves.
+  std::set<std::string> names;
+  for (size_t i = 0; i < t.t->rows.size(); ++i) names.insert(t.cell(i, "name"));
+  for (const char* name : {"LASER6", "TORP1", "FRAG0", "FRAG1", "FRAG2", "FRAG3", "FRAG4", "FRAG5", "FRAG6"})
+    if (!names.count(name))
+      fail(t, std::string("class ") + name, "a blast throws fragments of LASER6, TORP1 and FRAG0-FRAG6: a row must be named so");
+  for (const char* name : {"CARGO", "CARGO2"})
+    if (!names.count(name))
+      fail(t, std::string("class ") + name, "a destroyed ship leaves cargo pods of CARGO and CARGO2: a row must be named so");
 }
 
 std::vector<std::string> RoleChecker::run() {

@@ -9,6 +9,7 @@
 //   @saved_state_regions: the regions whose group saves its objects' state (flag 0x10).
 //   @distance_limit: the camera distance beyond which every model's faces are culled; it must
 //     lie beyond every distance of the regions.
+//   [explosions] model, at, radius, animation, stage, loops: the explosion parts of the models.
 #include "models_data.h"
 
 #include <algorithm>
@@ -19,10 +20,12 @@
 #include <set>
 
 #include "i32/bytes.h"
+#include "render/animate.h"
 #include "render/clipper.h"
 #include "render/region_draw.h"
 #include "render/transform.h"
 #include "tsv_table.h"
+#include "world/combat.h"
 #include "world/groups.h"
 
 namespace {
@@ -208,6 +211,53 @@ bool read_models(const TsvTable& table, int32_t distance_limit, std::map<std::st
     if (!rows->emplace(m.spec.name, m).second) return row.fail("model " + m.spec.name + " is given twice");
   }
   return true;
+}
+
+// The explosion parts of [explosions], each added to its model's row.
+bool read_explosions(const TsvTable& table, std::map<std::string, ModelRow>* rows, std::string* error) {
+  for (size_t i = 0; i < table.rows.size(); ++i) {
+    TsvRow row(table, i, error);
+    std::string model, at;
+    int64_t radius, animation, stage, loops, v[3];
+    if (!row.text("model", &model) || !row.text("at", &at) || !row.number("radius", 1, 1 << 22, &radius) ||
+        !row.number("animation", 0, kAnimationCount - 1, &animation) || !row.number("loops", 1, 100, &loops))
+      return false;
+    // A wreck's state byte starts at the stage: -128, 126 and 127 mean alive, vanished, docked.
+    if (!row.number("stage", kExplosionStageMin, kExplosionStageMax, &stage)) return false;
+    auto it = rows->find(model);
+    if (it == rows->end()) return row.fail("models.tsv has no model " + model);
+    if (!parse_vec(at, -(1 << 22), 1 << 22, v)) return row.fail("at '" + at + "' is not x,y,z within 4194304");
+    ExplosionPart part;
+    for (int k = 0; k < 3; ++k) part.at[k] = static_cast<int32_t>(v[k]);
+    part.radius = static_cast<int32_t>(radius);
+    part.animation = static_cast<int16_t>(animation);
+    part.stage = static_cast<int16_t>(stage);
+    part.loops = static_cast<int16_t>(loops);
+    it->second.spec.explosions.push_back(part);
+  }
+  return true;
+}
+
+// An explosion part: four points at its centre, which the renderer turns into a billboard,
+// and the face over them; it shows only in destroyed states.
+void add_explosion_part(Mesh* node, const ExplosionPart& part, int first_point) {
+  MeshFace* f = mesh_add_face(node, 5, true, 0);
+  f->flags |= kFaceClosed | kFaceDestroyedStates | kFaceAnimated;
+  f->colour = part.animation;
+  face_set_explosion_stage(f, part.stage);
+  f->position = Vec3{part.at[0] * kModelUnitsPerWorldUnit, part.at[1] * kModelUnitsPerWorldUnit,
+                     part.at[2] * kModelUnitsPerWorldUnit};
+  f->radius = part.radius;
+  for (int i = 0; i < 4; ++i) f->indices[i] = static_cast<int16_t>(first_point + i);
+  f->indices[4] = static_cast<int16_t>(first_point);
+  const auto w = static_cast<int16_t>(g_anim_table[part.animation].frame_width - 1);
+  const auto h = static_cast<int16_t>(g_anim_table[part.animation].frame_height - 1);
+  f->uv[0] = TexCoord{0, 0};
+  f->uv[1] = TexCoord{w, 0};
+  f->uv[2] = TexCoord{w, h};
+  f->uv[3] = TexCoord{0, h};
+  f->loop_count = part.loops;
+  f->start_state = part.stage;
 }
 
 // A placed object of a group: alive, unharmed, facing along x at its position.
@@ -397,6 +447,14 @@ Mesh* model_build(const ModelSpec& spec) {
     radius = std::max(radius, length(m));
     model.push_back(m);
   }
+  // Each explosion part's four points lie at its centre; they do not widen the model.
+  const size_t shape_points = model.size();
+  for (const ExplosionPart& part : spec.explosions) {
+    const Point c{double(part.at[0]) * kModelUnitsPerWorldUnit, double(part.at[1]) * kModelUnitsPerWorldUnit,
+                  double(part.at[2]) * kModelUnitsPerWorldUnit};
+    for (double v : c) extent = std::max(extent, std::fabs(std::round(v)));
+    model.insert(model.end(), 4, c);
+  }
   int shift = 0;
   while (extent / (1 << shift) > 32767) ++shift;
 
@@ -436,6 +494,8 @@ Mesh* model_build(const ModelSpec& spec) {
     f->radius = static_cast<int32_t>(std::ceil(reach / kModelUnitsPerWorldUnit));
     if (textured) map_texture(model, face, n, f);
   }
+  for (size_t i = 0; i < spec.explosions.size(); ++i)
+    add_explosion_part(node, spec.explosions[i], static_cast<int>(shape_points + 4 * i));
   return node;
 }
 
@@ -453,9 +513,13 @@ bool build_groups(std::string_view models_text, std::string_view objects_text, s
   }
   std::map<std::string, ModelRow> rows;
   if (!read_models(models_doc.sections["models"], static_cast<int32_t>(distance_limit), &rows, error)) return false;
+  if (!read_explosions(models_doc.sections["explosions"], &rows, error)) return false;
 
-  // The group files: every model objects.tsv names, and those the regions name.
+  // The group files: every model row named as one (the game also looks some up by name),
+  // every model objects.tsv names, and those the regions name.
   std::set<std::string> files;
+  for (const auto& [name, row] : rows)
+    if (name.find(".3DC") != std::string::npos) files.insert(name);
   const TsvTable& classes = objects_doc.sections[""];
   for (size_t i = 0; i < classes.rows.size(); ++i) {
     std::string model;

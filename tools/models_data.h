@@ -15,6 +15,16 @@ struct Mesh;
 // The shapes a model row may give.
 enum class ModelShape { kBox, kOctahedron, kPrism, kSphere };
 
+// An explosion part: a billboard of an explosion animation that shows from its stage of the
+// wreck's destruction on.
+struct ExplosionPart {
+  int32_t at[3] = {};        // centre, world units in the model's frame
+  int32_t radius = 0;        // world units
+  int16_t animation = 0;     // index of the game's animation table
+  int16_t stage = 0;         // -127..125: a wreck starts at its model's smallest stage
+  int16_t loops = 1;
+};
+
 struct ModelSpec {
   std::string name;
   ModelShape shape = ModelShape::kBox;
@@ -24,12 +34,14 @@ struct ModelSpec {
   std::string texture;       // "" untextured
   uint16_t flags = 0;        // node flags stored in the file
   int32_t distance_limit = 0;  // camera distance beyond which the faces are culled
+  std::vector<ExplosionPart> explosions;
 };
 
 // Builds the node of one model: points, closed index lists wound clockwise seen from outside
 // with their normals and the points' normals pointing into the shape (as the renderer's
 // facing test and shading take them), face centres and radii, the radius, the distance limit
-// and the vertex shift. The caller frees it with mesh_free.
+// and the vertex shift; then its explosion parts, each a closed textured billboard over four
+// points of its own at its centre. The caller frees it with mesh_free.
 Mesh* model_build(const ModelSpec& spec);
 
 // Every group record of the data set; false with a message when a table is malformed or a

@@ -3,17 +3,23 @@
 // waypoint plans of the own craft, the cargo tally, and the scripts' mission objects and
 // events.
 #pragma once
+#include <array>
 #include <cstdint>
 
+struct Bitmap;
 struct DynamicObject;
+struct Mesh;
 struct RegionRecord;
 struct SpaceObject;
 
 // AiOrder (200).
+constexpr uint8_t kOrderReturnToBase = 0;
 constexpr uint8_t kOrderStrike = 1;   // what every object starts with
 constexpr uint8_t kOrderEscort = 3;
 constexpr uint8_t kOrderHold = 12;
 constexpr uint8_t kOrderTargetLock = 17;
+constexpr uint8_t kOrderLeave = 26;
+constexpr uint8_t kOrderBailOut = 29;
 // AiAction (201).
 constexpr uint8_t kActionCollide = 2;
 constexpr uint8_t kActionEscort = 5;
@@ -21,6 +27,7 @@ constexpr uint8_t kActionPursue = 7;
 constexpr uint8_t kActionBeamUp = 12;
 constexpr uint8_t kActionBeamDown = 13;
 constexpr uint8_t kActionHalt = 14;
+constexpr uint8_t kActionLand = 15;
 constexpr uint8_t kActionWalkAhead = 18;
 constexpr uint8_t kActionWalkPause = 19;
 constexpr uint8_t kActionWalkTurnLeft = 20;
@@ -46,12 +53,24 @@ extern int g_stop_request;
 void object_start_jink(DynamicObject* object);
 // Order ESCORT of the leader (none: the escort links are released).
 void object_order_escort(DynamicObject* object, DynamicObject* leader);
+// A badly damaged craft breaks off its attack.
+void object_break_off(DynamicObject* object);
+// A mobile object that is not leaving yet flees (the order given is always LEAVE).
+void object_flee(DynamicObject* object, int order);
+// The lead of a destroyed leader's flight passes to a wingman.
+void flight_pass_lead(DynamicObject* object);
+
+// The hull condition (418) is the mean of the system integrities the class has (none: 0);
+// unless the condition freeze runs, the lowest condition (420) follows it down.
+void object_update_condition(DynamicObject* object);
 
 // The shared tally of cargo by item code: cleared, an object's cargo added, and written over
 // an object's hold (its non-zero entries).
 constexpr int kCargoTallyItems = 358;
 void cargo_tally_clear();
 void cargo_tally_add(const DynamicObject* object);
+// Clears the counts of the items first..last (last at most the tally's end).
+void cargo_tally_clear_range(int first, int last);
 void cargo_tally_to_hold(DynamicObject* object);
 
 // Order HOLD, action HALT, manoeuvre NONE; no target (nor navigation object), no route.
@@ -63,6 +82,14 @@ void waypoint_plan_reset(int n);
 // Turns every object waypoint that names the object into a position waypoint at its last
 // position.
 void waypoints_forget_object(const SpaceObject* object);
+// The waypoint plan of each roster slot's away-team member; kNoTeamPlan none.
+constexpr int kTeamPlanSlots = 237;
+constexpr uint8_t kNoTeamPlan = 255;
+extern std::array<uint8_t, kTeamPlanSlots> g_team_plan_map;
+
+// Texture n of a model, loaded on first use and kept in the model; null for a negative n or
+// one the model does not name.
+Bitmap* mesh_texture(Mesh* mesh, int n);
 
 // The mission scripts' detected object, or null.
 extern SpaceObject* g_detected_object;
@@ -78,6 +105,23 @@ void script_check_region_clear();
 int script_object_id(RegionRecord* region, const SpaceObject* object);
 // The docked event of an object with the key of what it docked with.
 void script_on_docked(DynamicObject* object, int dock_key);
+// The events of hits and destruction: the first hostile hit (it clears the script events
+// byte), a change of the lowest condition, the fall to 15 or below, destruction by a killer
+// (or none) and the removal of a destroyed or vanished object.
+void script_on_under_attack(DynamicObject* object);
+void script_on_condition_drop(DynamicObject* object, int old_value, int new_value);
+void script_on_disabled(DynamicObject* object);
+void script_on_destroyed(DynamicObject* object, SpaceObject* killer);
+void script_on_removed(DynamicObject* object);
+// Sees every event of hits and destruction (tests watch them); null for nobody. `other` is the
+// killer of a destroyed event; the values are those of a condition drop.
+constexpr int kScriptEventUnderAttack = 1;
+constexpr int kScriptEventConditionDrop = 2;
+constexpr int kScriptEventDisabled = 3;
+constexpr int kScriptEventDestroyed = 4;
+constexpr int kScriptEventRemoved = 5;
+using ScriptEventHook = void (*)(int event, DynamicObject* object, SpaceObject* other, int old_value, int new_value);
+void script_event_set_hook(ScriptEventHook hook);
 
 // The AI's debug overlays of the flight view: an object's state in rows from row, titled,
 // and the colour tables.

@@ -1,7 +1,11 @@
 // Interim mission scripts until they are in: there are no mission texts to free, no mission
 // objects to load, no scripts to set up, nothing detected, no scenario to sequence, no region
-// to check and no docked event to run; a dynamic object's script id is its own id.
+// to check and no docked event to run; a dynamic object's script id is its own id. The events
+// of hits and destruction run no handlers: they only tell the hook (the first hostile hit
+// still clears the script events byte). A model's textures load on first use.
 #include "ai/ai.h"
+#include "render/bitmap.h"
+#include "world/mesh.h"
 #include "shell/mainloop.h"
 #include "world/dynamic.h"
 
@@ -19,3 +23,32 @@ int script_object_id(RegionRecord*, const SpaceObject* object) {
   return object_id(static_cast<const DynamicObject*>(object));
 }
 void script_on_docked(DynamicObject*, int) {}
+
+namespace {
+ScriptEventHook g_event_hook = nullptr;
+
+void tell(int event, DynamicObject* object, SpaceObject* other, int old_value, int new_value) {
+  if (g_event_hook) g_event_hook(event, object, other, old_value, new_value);
+}
+}  // namespace
+
+void script_event_set_hook(ScriptEventHook hook) { g_event_hook = hook; }
+
+void script_on_under_attack(DynamicObject* object) {
+  object->script_events = 0;
+  tell(kScriptEventUnderAttack, object, nullptr, 0, 0);
+}
+void script_on_condition_drop(DynamicObject* object, int old_value, int new_value) {
+  tell(kScriptEventConditionDrop, object, nullptr, old_value, new_value);
+}
+void script_on_disabled(DynamicObject* object) { tell(kScriptEventDisabled, object, nullptr, 0, 0); }
+void script_on_destroyed(DynamicObject* object, SpaceObject* killer) {
+  tell(kScriptEventDestroyed, object, killer, 0, 0);
+}
+void script_on_removed(DynamicObject* object) { tell(kScriptEventRemoved, object, nullptr, 0, 0); }
+
+Bitmap* mesh_texture(Mesh* mesh, int n) {
+  if (!mesh || n < 0 || n >= mesh->texture_count || !mesh->texture_bitmaps || !mesh->texture_names) return nullptr;
+  if (!mesh->texture_bitmaps[n]) mesh->texture_bitmaps[n] = texture_load(mesh->texture_names[n], 0);
+  return mesh->texture_bitmaps[n];
+}

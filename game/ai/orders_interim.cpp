@@ -1,7 +1,14 @@
 // Interim AI orders until the AI pilots are in: the hold order sets its codes, and there are
-// no waypoint plans to reset or to forget an object in.
+// no waypoint plans to reset or to forget an object in (no away team has one). A damaged
+// craft does not break off, nothing flees, and a flight's lead is not passed on.
 #include "ai/ai.h"
 #include "world/dynamic.h"
+
+std::array<uint8_t, kTeamPlanSlots> g_team_plan_map = [] {
+  std::array<uint8_t, kTeamPlanSlots> none{};
+  none.fill(kNoTeamPlan);
+  return none;
+}();
 
 void object_order_hold(DynamicObject* object) {
   object->order = kOrderHold;
@@ -13,3 +20,7 @@ void object_order_hold(DynamicObject* object) {
 
 void waypoint_plan_reset(int) {}
 void waypoints_forget_object(const SpaceObject*) {}
+
+void object_break_off(DynamicObject*) {}
+void object_flee(DynamicObject*, int) {}
+void flight_pass_lead(DynamicObject*) {}

@@ -58,6 +58,12 @@ void cargo_tally_add(const DynamicObject* o) {
   }
 }
 
+void cargo_tally_clear_range(int first, int last) {
+  first = std::max(first, 0);
+  last = std::min(last, kCargoTallyItems - 1);
+  for (int item = first; item <= last; ++item) g_cargo_tally[item] = 0;
+}
+
 void cargo_tally_to_hold(DynamicObject* o) {
   int n = 0;
   for (int32_t count : g_cargo_tally) n += count != 0;

@@ -21,6 +21,8 @@ extern int g_tacops_daylight;
 
 // Draws and presents one frame of the tactical map of g_view_region.
 void tacops_draw(int frame_ms);
+// Leaves the tactical map: no remote region is shown any more and the radar list is rebuilt.
+void tacops_leave();
 
 // 1 while the capital ship's special weapon is armed (the weapon settings menu arms it).
 int craft_special_weapon_selected(const CraftRecord* craft);

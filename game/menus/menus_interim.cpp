@@ -1,7 +1,11 @@
 // Interim in-flight menus and tactical map until they are in: the target-category list exists,
 // empty, no recent list or map selection holds an object to forget, the map draws nothing (and
-// asks for no daylight) and nothing arms the special weapon.
+// asks for no daylight) and nothing arms the special weapon. Leaving the map forgets the remote
+// region and rebuilds the radar list.
 #include "menus/menus.h"
+
+#include "cockpit/cockpit.h"
+#include "world/world.h"
 
 SpaceObject* g_category_objects[kCategoryObjects] = {};
 
@@ -12,3 +16,8 @@ int g_tacops_daylight = 0;
 void tacops_draw(int) {}
 int craft_special_weapon_selected(const CraftRecord*) { return 0; }
 void craft_special_weapon_clear(CraftRecord*) {}
+
+void tacops_leave() {
+  g_view_region = nullptr;
+  g_radar_count = -1;
+}

@@ -22,7 +22,9 @@ inline constexpr const char* kProgramTokens[] = {
     "PILOT_DETECT_INCOMING", "PILOT_MISSILE_LAUNCH", "PILOT_TARGET_JUMPING", "PILOT_JUMPING",
     "DHV88ITO",
     // The flight view's refusals.
-    "DRAW_ALL_PILOT_DEAD", "DRAW_ALL_COPILOT_DEAD"};
+    "DRAW_ALL_PILOT_DEAD", "DRAW_ALL_COPILOT_DEAD",
+    // Hits and destruction: the reports, and the pilots' radio calls.
+    "DESTROYED", "BY", "DYNAMIC_UNDER_ATTACK", "PILOT_KILL", "PILOT_BAILOUT", "PILOT_CRITICAL_SYSTEMS"};
 
 // "ENGLISH.LNG" for 0 (and any index outside 1..9), "GERMAN.LNG" for 1, ...
 const char* language_file_name(int index);

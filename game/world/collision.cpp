@@ -58,14 +58,16 @@ constexpr int32_t kLifeExpired = -1;
 constexpr uint32_t kMarkFlags = 0x1000040c;
 constexpr int32_t kMarkLifetimeMs = 1500;
 constexpr int16_t kMarkShade = 32;
-constexpr int kMarkIndices = 5;
 constexpr int kFaceColourDebug = 7;
 constexpr int kFaceColourStruck = 4;
 // The debug cargo field.
 constexpr int kCargoFieldObjects = 14;
 constexpr int kCargoTypes = 13;
-constexpr int32_t kCargoNear = 0x1ffff;
+constexpr int32_t kCargoNear = 0x1ffff;   // the pods lie this far out and up to twice as far
+constexpr int32_t kCargoFar = 0x3ffff;
 constexpr int32_t kCargoFacingNear = 0x1fffff;
+constexpr int32_t kCargoFacingFar = 0x3fffff;
+constexpr int kCargoSteps = 256;
 
 // The obstacle search of the current object of the sweep.
 int32_t g_best_alignment = kBestReset;
@@ -73,9 +75,6 @@ int32_t g_best_distance = kBestReset;
 DynamicObject* g_obstacle = nullptr;
 
 CollisionSweepHook g_sweep_hook = nullptr;
-
-int16_t g_mark_indices[kMarkIndices + 1] = {};
-TexCoord g_mark_uv[kMarkIndices - 1] = {};
 
 int32_t saturated(int64_t v) {
   if (v > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
@@ -107,7 +106,6 @@ Vec3 unit(Vec3 v) {
 
 bool is_guided(const Projectile* p) { return p->class_record && (p->class_record->flags & kClassFlagGuided); }
 int class_type(const Projectile* p) { return p->class_record ? p->class_record->type : 0; }
-bool is_surface(const RegionRecord* r) { return r && r->surface_kind != 0; }
 bool is_walking(const DynamicObject* o) {
   return o->action == kActionWalkAhead || (o->action >= kActionWalkBackFirst && o->action <= kActionWalkBackLast);
 }
@@ -137,17 +135,6 @@ bool pair_excluded(const DynamicObject* a, const DynamicObject* b) {
   if (a->tow == b && b->towed_by == a) return true;
   if (b->tow == a && a->towed_by == b) return true;
   return surface_blocks(a) && surface_blocks(b);
-}
-
-// Explosion parts by class type: the shockwave kind and the fragment factor of destruction.
-bool class_leaves_debris(int type) {
-  switch (type) {
-    case 4: case 10: case 12: case 13: case 14: case 15: case 17: case 18: case 19: case 20:
-    case 21: case 22: case 23: case 24: case 25: case 26:
-      return true;
-    default:
-      return false;
-  }
 }
 
 // Steers A around the obstacle the pair loop found.
@@ -188,12 +175,6 @@ void obstacle_search(DynamicObject* a, DynamicObject* b, int32_t r) {
   }
 }
 
-// Three names at a time for one log line: object_name reuses one buffer.
-struct NameCopy {
-  char text[64];
-  explicit NameCopy(const SpaceObject* o) { std::snprintf(text, sizeof text, "%s", object_name(o)); }
-};
-
 int64_t cross_component(int32_t a1, int32_t b2, int32_t a2, int32_t b1) {
   return int64_t{a1} * b2 - int64_t{a2} * b1;
 }
@@ -223,18 +204,19 @@ void fill_hit_mark(const Projectile* target, const MeshFace& face, const Vec3& h
   const int anim = forced ? kAnimHit : kAnimShield;
   m.colour = static_cast<int16_t>(anim);
   m.shade = kMarkShade;
-  m.count = kMarkIndices;
+  m.count = kHitMarkIndices;
   const int points = target->model ? target->model->point_count : 0;
-  for (int i = 0; i < kMarkIndices - 1; ++i) g_mark_indices[i] = static_cast<int16_t>(i < points ? i : 0);
-  g_mark_indices[kMarkIndices - 1] = g_mark_indices[0];
-  m.indices = g_mark_indices;
+  for (int i = 0; i < kHitMarkIndices - 1; ++i) m.own_indices[i] = static_cast<int16_t>(i < points ? i : 0);
+  m.own_indices[kHitMarkIndices - 1] = m.own_indices[0];
+  m.own_indices[kHitMarkIndices] = -1;
+  m.indices = m.own_indices;
   m.texture = -1;
   const int w = g_anim_table[anim].frame_width - 1, h = g_anim_table[anim].frame_height - 1;
-  g_mark_uv[0] = TexCoord{0, 0};
-  g_mark_uv[1] = TexCoord{static_cast<int16_t>(w), 0};
-  g_mark_uv[2] = TexCoord{static_cast<int16_t>(w), static_cast<int16_t>(h)};
-  g_mark_uv[3] = TexCoord{0, static_cast<int16_t>(h)};
-  m.uv = g_mark_uv;
+  m.own_uv[0] = TexCoord{0, 0};
+  m.own_uv[1] = TexCoord{static_cast<int16_t>(w), 0};
+  m.own_uv[2] = TexCoord{static_cast<int16_t>(w), static_cast<int16_t>(h)};
+  m.own_uv[3] = TexCoord{0, static_cast<int16_t>(h)};
+  m.uv = m.own_uv;
   for (int k = 0; k < 3; ++k) m.normal[k] = face.normal[k];
   m.lifetime_ms = kMarkLifetimeMs;
   const Vec3 n{face.normal[0], face.normal[1], face.normal[2]};
@@ -289,7 +271,7 @@ void bounce(DynamicObject* a, DynamicObject* b) {
   Vec3 n = vec_sub(a->position, g_last_hit_point);
   while (vec_length(n.x, n.y, n.z) <= 9) n = Vec3{crt_rand() / 8, crt_rand() / 8, crt_rand() / 8};
   const double ra = a->radius, rb = b->radius;
-  const bool surface = is_surface(a->region);
+  const bool surface = object_in_surface_region(a);
   const double ma = surface ? ra * ra : ra * ra * ra;
   const double mb = surface ? rb * rb : rb * rb * rb;
   const double total = ma + mb;
@@ -321,15 +303,6 @@ int bump_damage(int64_t d, int32_t radius) {
   return saturated((d + r10 - 1) / r10);
 }
 
-Vec3 random_offset(int32_t nearest, int32_t step) {
-  Vec3 dir;
-  do {
-    dir = Vec3{crt_rand() - kCrtRandMax / 2, crt_rand() - kCrtRandMax / 2, crt_rand() - kCrtRandMax / 2};
-  } while (dir.x == 0 && dir.y == 0 && dir.z == 0);
-  const int32_t distance = nearest + (crt_rand() & 255) * step;
-  return vec_scale_fixed(unit(dir), distance);
-}
-
 int first_cargo_class() {
   for (int i = 0; i < g_class_record_count; ++i)
     if (g_class_names[i].model_file && strcasecmp(g_class_names[i].model_file, "CARGO.3DC") == 0) return i;
@@ -357,7 +330,7 @@ int swept_sphere_test(DynamicObject* a, Projectile* b, int face_test) {
   const Vec3& b_end = b->previous_position;
   if (!vec_within(a_end, b_end, saturated(4 * r))) return 0;
   const int32_t r32 = saturated(r);
-  if (is_surface(a->region) && object_is_dynamic(b) && !is_guided(a) && surface_blocks(b) &&
+  if (object_in_surface_region(a) && object_is_dynamic(b) && !is_guided(a) && surface_blocks(b) &&
       int64_t{a->position.z} - b->position.z < r)
     obstacle_search(a, static_cast<DynamicObject*>(b), r32);
   if (!vec_within(a_end, b_end, saturated(2 * r))) return 0;
@@ -489,7 +462,7 @@ void ship_ship_collision(DynamicObject* a, DynamicObject* b) {
   else if (a == g_current_craft)
     play_sound("CLUNK.WAV", nullptr, a, kVolumeFromDistance);
   if (FILE* log = gfx_debug_log(0)) {
-    const NameCopy na(a), nb(b);
+    const ObjectNameCopy na(a), nb(b);
     const char* where = a->region && a->region->locale_name ? a->region->locale_name : "";
     i_fprintf(log, "%s:%s and %s collided (dmg:%d)\n", where, na.text, nb.text, saturated(d));
   }
@@ -502,7 +475,7 @@ void weapon_impact(DynamicObject* w, DynamicObject* target) {
   w->velocity = Vec3{};
   w->speed = 0;
   w->position = g_last_hit_point;
-  if (class_leaves_debris(class_type(w)))
+  if (blast_shockwave_kind(class_type(w)) != 0 || blast_fragment_factor(class_type(w)) != 0)
     object_destroy(w, nullptr, 1);
   else
     object_vanish(w);
@@ -510,7 +483,7 @@ void weapon_impact(DynamicObject* w, DynamicObject* target) {
 
 void projectile_impact(DynamicObject* a, Projectile* p) {
   p->life_ms = kLifeMark;
-  if (!is_surface(p->region) && object_is_dynamic(a) && a->shield != 0) p->life_ms = kLifeExpired;
+  if (!object_in_surface_region(p) && object_is_dynamic(a) && a->shield != 0) p->life_ms = kLifeExpired;
   object_hit(a, p->damage, p->owner, "fragment", 0);
   for (int i = 0; i < 3; ++i) p->placement.m[i][3] = (&g_last_hit_point.x)[i];
   p->position = g_last_hit_point;
@@ -590,8 +563,8 @@ void cargo_field_spawn() {
   CraftRecord* craft = g_current_craft;
   if (cargo < 0 || !craft || !craft->region) return;
   for (int i = 0; i < kCargoFieldObjects; ++i) {
-    const Vec3 at = vec_add(craft->position, random_offset(kCargoNear, (kCargoNear + 1) / 256));
-    const Vec3 facing = vec_add(craft->position, random_offset(kCargoFacingNear, (kCargoFacingNear + 1) / 256));
+    const Vec3 at = vec_add(craft->position, random_offset(kCargoNear, kCargoFar, kCargoSteps));
+    const Vec3 facing = vec_add(craft->position, random_offset(kCargoFacingNear, kCargoFacingFar, kCargoSteps));
     DynamicObject* pod = spawn_object(craft->region, cargo, at, facing);
     pod->scan_progress = kScanComplete;
     pod->race = 1;

@@ -12,6 +12,7 @@
 
 struct Anomaly;
 struct AttackerNode;
+struct Bitmap;
 struct ClassDefinition;
 struct ClassValue;
 struct ClassRecord;
@@ -38,6 +39,7 @@ struct Projectile : SpaceObject {
   Vec3 previous_position;                  // +176 at the end of the last motion step
   int32_t ground_motion = 0;               // +188 a walker's cycle, a vehicle's ground speed
   int32_t anim_frame = 0;                  // +192 the renderer's frame counter
+  Bitmap* fragment_texture = nullptr;      // +192 of a blast fragment: the picture it shows
 };
 constexpr int kProjectileBytes = 196;
 
@@ -81,11 +83,15 @@ struct AttackerNode {
 };
 
 // A temporary hit face of the shield: a model face with a lifetime and two axes, linked
-// through the face's own link.
+// through the face's own link. Its quad is the first four points of the model it marks and the
+// first again; a face kept in an object's list owns that index list and its corners.
+constexpr int kHitMarkIndices = 5;
 struct HitFace : MeshFace {
   int32_t lifetime_ms = 0;                 // +80
   Vec3 axis_u;                             // +84
   Vec3 axis_v;                             // +96
+  int16_t own_indices[kHitMarkIndices + 1] = {};
+  TexCoord own_uv[kHitMarkIndices - 1] = {};
 };
 
 // Bits of the cloak flags (533).

@@ -29,6 +29,9 @@ int item_class_index(int item);
 void craft_refresh_launchers(CraftRecord* craft);
 // Percent condition of the craft's EMD systems.
 int craft_emd_condition(const CraftRecord* craft);
+// The mean condition of the systems of own craft slot n (0 the capital ship's 53, 1-12 the
+// carried craft's); 0 for any other slot.
+int craft_systems_health(int slot);
 
 // 1 when the craft's cloak detection (TMCD) can be used now.
 int tmcd_ready(const CraftRecord* craft);

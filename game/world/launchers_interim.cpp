@@ -3,9 +3,11 @@
 // energy holds it and the guns are ready. Otherwise they offer nothing: no mount holds
 // anything, no item makes an object, every launcher counts as empty, the EMD systems count as
 // broken, no special device is ready, and the crew and fleet tables have nothing to count.
+// A craft's systems health is the mean of its systems' conditions.
 #include "world/launchers.h"
 
 #include "ship/craftrecords.h"
+#include "ship/playership.h"
 #include "world/craft.h"
 
 namespace {
@@ -36,3 +38,23 @@ int random_weapon_ready(const CraftRecord*) { return 0; }
 
 void craft_crews_count() {}
 void fleet_command_update() {}
+
+namespace {
+int mean_condition(const ShipSystem* systems, int n) {
+  int sum = 0;
+  for (int i = 0; i < n; ++i) sum += systems[i].Condition();
+  return sum / n;
+}
+}  // namespace
+
+int craft_systems_health(int slot) {
+  const PlayerShip* p = g_player_ship;
+  if (!p) return 0;
+  if (slot == kCraftCapitalShip) return mean_condition(p->systems, kShipSystems);
+  if (slot >= kInterceptorFirst && slot <= kInterceptorLast)
+    return mean_condition(p->interceptors[slot - kInterceptorFirst].systems, kInterceptorSystems);
+  if (slot >= kShuttleFirst && slot <= kShuttleLast)
+    return mean_condition(p->shuttles[slot - kShuttleFirst].systems, kShuttleSystems);
+  if (slot >= kAtvFirst && slot <= kAtvLast) return mean_condition(p->atvs[slot - kAtvFirst].systems, kAtvSystems);
+  return 0;
+}

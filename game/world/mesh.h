@@ -26,6 +26,7 @@ constexpr int kMeshPointBytes = 12;
 // Face flag bits that the model code names.
 constexpr uint32_t kFaceVisible = 0x00000001;
 constexpr uint32_t kFaceTextured = 0x00000004;   // a texture number and coordinates follow
+constexpr uint32_t kFaceDestroyedStates = 0x00000020;  // shown only while the object is destroyed
 constexpr uint32_t kFaceAnimated = 0x00000040;   // a billboard of an animation: loop count and
                                                  // start state follow the coordinates
 constexpr uint32_t kFaceClosed = 0x00000400;     // the last index repeats the first
@@ -57,6 +58,11 @@ struct MeshFace : RenderItem {
   int32_t tail_bytes = 0;
 };
 constexpr int kMeshFaceHeadBytes = 48;
+
+// An explosion part of a model (an animated face of its root node) keeps the destruction
+// stage it shows from in its third normal word (+44): billboards need no normal.
+inline int16_t face_explosion_stage(const MeshFace& face) { return face.normal[2]; }
+inline void face_set_explosion_stage(MeshFace* face, int16_t stage) { face->normal[2] = stage; }
 
 // Node flag bits.
 constexpr uint16_t kGroupInUse = 0x0001;      // by a loaded region or the player's ship

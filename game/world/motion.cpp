@@ -52,7 +52,6 @@ constexpr const char* kContrailClass = "CONTRAIL";
 constexpr int32_t kContrailLifeMs = 1000;
 constexpr int32_t kContrailAimBehind = 0x100000;
 
-bool in_surface_region(const SpaceObject* o) { return o->region && o->region->surface_kind != 0; }
 
 int32_t step(int32_t velocity, int ms) { return static_cast<int32_t>(int64_t{velocity} * ms / kMsPerVelocityUnit); }
 
@@ -125,7 +124,7 @@ bool speed_control_acts(uint8_t maneuver) { return maneuver == 0 || maneuver == 
 
 void object_free_motion(Projectile* o, int ms) {
   if (o->flags & kObjectFlagPuff) return;
-  if ((o->flags & kObjectFlagFalls) && in_surface_region(o))
+  if ((o->flags & kObjectFlagFalls) && object_in_surface_region(o))
     o->velocity.z = wrap_sub32(o->velocity.z, static_cast<int32_t>(kGravity * ms / kMsPerSecond));
   if (o->class_record && (o->class_record->flags & kClassFlagInert)) return;
   if (o->spin_rate != 0)
@@ -144,7 +143,7 @@ void missile_move(DynamicObject* o, int ms) {
     return;
   }
   move_scratch(o->velocity, ms);
-  if (in_surface_region(o) &&
+  if (object_in_surface_region(o) &&
       int64_t{g_motion_position.z} < int64_t{ground_height(g_motion_position.x, g_motion_position.y,
                                                            g_motion_position.z)} + o->radius) {
     o->life_ms = -2;  // it hit the ground
@@ -168,14 +167,14 @@ void object_hyperjump(DynamicObject* o, SpaceObject* goal, int ms) {
   if (goal && distance != 0) {
     if (distance < kSpeedLeftAlone) return;
     const int64_t r = std::min(int64_t{o->radius} * 5 + int64_t{goal->radius} * 2, kRangeRadiusMax);
-    if (!o->derelict && distance > r * kJumpRangeFactor + kJumpRangeBase && !in_surface_region(o) &&
+    if (!o->derelict && distance > r * kJumpRangeFactor + kJumpRangeBase && !object_in_surface_region(o) &&
         o->jump_timer == 0 && cls->hyperdrive_power != 0 && cls->type >= kJumpClassTypeMin && try_jump(o))
       return;
     const Vec3 to_steer = vec_sub(g_steer_point, o->position);
     const Vec3 forward = matrix_column(o->placement, 0);
     if (vec_dot_negative(forward, to_steer)) return;
   }
-  const int shift = distance < kNearDistance ? kShiftNear : in_surface_region(o) ? kShiftSurface : kShiftSpace;
+  const int shift = distance < kNearDistance ? kShiftNear : object_in_surface_region(o) ? kShiftSurface : kShiftSpace;
   const int64_t root = fixed_sqrt(static_cast<uint32_t>(std::max(distance, 0)));
   int64_t target = (int64_t{cls->max_speed >> shift} + 1) * (root + kSqrtBase) * object_drive_condition(o) / 100;
   if (goal && object_is_dynamic(goal)) {

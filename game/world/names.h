@@ -1,6 +1,9 @@
-// Names of objects: what log lines, messages and displays call an object.
+// Names of objects: what log lines, messages and displays call an object; and the scoring of
+// kills into the player record.
 #pragma once
+#include <cstdio>
 
+struct DynamicObject;
 struct SpaceObject;
 
 // The display name with the race and caste prefix; "" for null. The text lives in a buffer
@@ -8,3 +11,11 @@ struct SpaceObject;
 const char* object_name(const SpaceObject* object);
 // The display name without the prefix.
 const char* object_plain_name(const SpaceObject* object);
+// An object's name copied out of the shared buffer, for a line that names several objects.
+struct ObjectNameCopy {
+  char text[64];
+  explicit ObjectNameCopy(const SpaceObject* object) { std::snprintf(text, sizeof text, "%s", object_name(object)); }
+};
+
+// Career points for a destroyed object, by its class, race and caste and who killed it.
+void kill_merit(DynamicObject* victim, SpaceObject* killer);

@@ -1,5 +1,6 @@
 // Interim object names until the names and titles are in: an object is called by its class's
-// display name, or its model's name when the class has none, without any prefix.
+// display name, or its model's name when the class has none, without any prefix. Kills score
+// nothing yet.
 #include "world/names.h"
 
 #include "world/mesh.h"
@@ -15,3 +16,5 @@ const char* object_plain_name(const SpaceObject* object) {
 }
 
 const char* object_name(const SpaceObject* object) { return object_plain_name(object); }
+
+void kill_merit(DynamicObject*, SpaceObject*) {}

@@ -265,6 +265,8 @@ Vec3 object_world_position(const SpaceObject* object) {
   return matrix_column(object->placement, 3);
 }
 
+bool object_in_surface_region(const SpaceObject* o) { return o->region && o->region->surface_kind != 0; }
+
 void object_place_facing(SpaceObject* object, const Vec3& position, const Vec3& target) {
   const Vec3 forward = vec_normalize(vec_sub(target, position));
   Vec3 side = vec_cross(Vec3{0, 0, 0x3ffffff0}, forward);

@@ -82,6 +82,8 @@ const char* region_name(const RegionRecord* region);
 NavItem* region_location_containing(const RegionRecord* region, const Vec3& point);
 // The object lies in a region whose closed byte is 0.
 bool object_region_open(const SpaceObject* object);
+// The object lies in a planet-surface region.
+bool object_in_surface_region(const SpaceObject* object);
 Vec3 object_world_position(const SpaceObject* object);
 
 // Places the object at the position with its axis 0 toward the target.

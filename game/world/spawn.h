@@ -1,9 +1,20 @@
-// Spawning objects into a region.
+// Spawning objects into a region, and the random directions and offsets that place them.
 #pragma once
 #include "raster/fixmath.h"
 
 struct DynamicObject;
 struct RegionRecord;
+
+// The 256 random unit directions (2.30) that every table-drawn random direction comes from;
+// zero until iam_init fills them at start-up.
+constexpr int kRandomDirections = 256;
+extern Vec3 g_random_directions[kRandomDirections];
+
+// One entry of the table, drawn by rand() & 255.
+Vec3 random_direction();
+// A random direction times a random length start + k x ((end - start) / steps), k drawn first
+// as rand() % steps; the length never reaches end.
+Vec3 random_offset(int32_t start, int32_t end, int steps);
 
 // A new object of the type at the head of the region's object list, holding still at the
 // position and facing the point; never null.

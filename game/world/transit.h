@@ -17,3 +17,5 @@ void transit_phase_end();
 void transit_proximity_update();
 // The capital ship is lost (the 12-second step's ship cycle lost its reactor).
 void capital_ship_loss_start();
+// The player's craft has just been destroyed and the view follows its record.
+void craft_loss_camera_start();

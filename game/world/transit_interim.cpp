@@ -1,10 +1,12 @@
 // Interim transit until the transit sequences are in: of the scenes only the launch from a
 // station runs (its outside camera, then back to the cockpit with the throttle low); nothing
-// comes near enough to warn of, and the loss of the capital ship starts no sequence.
+// comes near enough to warn of, the loss of the capital ship starts no sequence, and the loss of
+// the player's craft only turns the external camera on it.
 #include "world/transit.h"
 
 #include "cockpit/cockpit.h"
 #include "gfx/palette.h"
+#include "render/renderer.h"
 #include "render/scene.h"
 #include "ship/playership.h"
 #include "shell/mainloop.h"
@@ -20,7 +22,6 @@ namespace {
 constexpr int32_t kLaunchStillMs = 5000;
 constexpr int32_t kThrottleCapitalShip = 10;
 constexpr int32_t kThrottleCraft = 100;
-constexpr uint16_t kArenaAssignment = 21;
 
 int cockpit_view_of(const CraftRecord* craft) {
   if (object_is_capital_ship(craft)) return kViewBridge;
@@ -53,7 +54,7 @@ void transit_phase_end() {
   g_transit_phase = 0;
   CraftRecord* craft = g_current_craft;
   if (phase != kTransitLaunch || !craft) return;
-  if (g_player_ship && g_player_ship->assignment == kArenaAssignment)
+  if (g_player_ship && g_player_ship->assignment == kAssignmentArena)
     craft->control_mode = 0;
   else
     craft->throttle = object_is_capital_ship(craft) ? kThrottleCapitalShip : kThrottleCraft;
@@ -70,3 +71,9 @@ void transit_phase_end() {
 
 void transit_proximity_update() {}
 void capital_ship_loss_start() {}
+
+void craft_loss_camera_start() {
+  constexpr int kSideView = 3;
+  constexpr int kLockedCamera = 1;
+  set_external_view(kSideView, kLockedCamera);
+}

@@ -5,7 +5,6 @@
 RegionRecord* g_view_region = nullptr;
 int g_save_slot = -1;
 
-void iam_init() {}
 void alliance_init() {}
 
 void region_palette_load(RegionRecord*) {}

@@ -45,8 +45,9 @@ class ProgramRun : public ::testing::Test {
     fs::remove_all(dir_, ec);
   }
 
-  // Runs vorkwin with the arguments and, when given, a script of input events.
-  RunResult run(const std::string& args, const std::string& script = "") {
+  // Runs vorkwin with the arguments and, when given, a script of input events; a run that
+  // takes longer than the limit is ended.
+  RunResult run(const std::string& args, const std::string& script = "", int limit_seconds = 60) {
     std::string env = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy VORK_CONSOLE_ECHO=1 ";
     if (!script.empty()) {
       std::ofstream(dir_ / "input.txt") << script;
@@ -54,7 +55,8 @@ class ProgramRun : public ::testing::Test {
     }
     const std::string program = (fs::path(VORK_BINARY_DIR) / "game" / "vorkwin").string();
     const std::string command =
-        "cd '" + dir_.string() + "' && " + env + "timeout 60 '" + program + "' " + args + " 2>&1";
+        "cd '" + dir_.string() + "' && " + env + "timeout " + std::to_string(limit_seconds) + " '" + program + "' " +
+        args + " 2>&1";
     RunResult r;
     FILE* p = popen(command.c_str(), "r");
     if (!p) return r;

@@ -138,6 +138,8 @@ TEST(DataRoles, ARowThatBreaksItsRoleIsRefusedWithTableRowAndRule) {
        "objects.tsv: missile rows: the set needs space (0x1000), ground (0x400) and air (0x800) missiles"},
       {{{"objects.tsv", "", "id", "40", "type_flags", "0x0800"}},
        "objects.tsv: row 40 (item 272): the capital ship's launchers fire it in space"},
+      {{{"objects.tsv", "", "id", "26", "name", "SHARD3"}}, "objects.tsv: class FRAG3: a blast throws fragments"},
+      {{{"objects.tsv", "", "id", "87", "name", "CRATE"}}, "objects.tsv: class CARGO2: a destroyed ship leaves cargo pods"},
   };
   const StarterTables base = starter();
   for (const Case& c : cases) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "render/animate.h"
 #include "render/clipper.h"
 #include "tools/tsv_table.h"
 #include "world/groups.h"
@@ -44,6 +45,32 @@ TEST(ModelsData, TheVertexShiftIsTheSmallestThatFitsInt16) {
   }
 }
 
+// An explosion part: a closed quad of four points of its own, all at its centre, shown only in
+// destroyed states, with the corners of its animation's frames and its stage where the wreck
+// reads it.
+void expect_explosion_part(const Mesh& node, const MeshFace& f) {
+  EXPECT_EQ(f.flags & (kFaceTextured | kFaceDestroyedStates | kFaceClosed),
+            kFaceTextured | kFaceDestroyedStates | kFaceClosed);
+  ASSERT_EQ(f.count, 5);
+  EXPECT_EQ(f.indices[0], f.indices[4]);
+  std::set<int> own;
+  for (int i = 0; i < 4; ++i) {
+    ASSERT_LT(f.indices[i], node.point_count);
+    own.insert(f.indices[i]);
+    const MeshPoint& p = node.points[f.indices[i]];
+    const int unit = 1 << node.vertex_shift;
+    EXPECT_NEAR(p.x * unit, f.position.x, unit);
+    EXPECT_NEAR(p.y * unit, f.position.y, unit);
+    EXPECT_NEAR(p.z * unit, f.position.z, unit);
+  }
+  EXPECT_EQ(own.size(), 4u);
+  EXPECT_EQ(f.start_state, face_explosion_stage(f));
+  EXPECT_GE(face_explosion_stage(f), -127);
+  EXPECT_LE(face_explosion_stage(f), 125);
+  EXPECT_EQ(f.uv[2].u, g_anim_table[f.colour].frame_width - 1);
+  EXPECT_EQ(f.uv[2].v, g_anim_table[f.colour].frame_height - 1);
+}
+
 // Checks one node of a built model and its embedded parts: the distance limit; every face a
 // closed index list that the clippers take, wound clockwise seen from outside with its normal
 // pointing into the shape, as the renderer's facing test reads it; the points' normals
@@ -63,6 +90,10 @@ void expect_closed_and_facing_in(const Mesh& node, int32_t distance_limit) {
       continue;
     }
     const MeshFace& f = *static_cast<const MeshFace*>(item);
+    if (f.flags & kFaceAnimated) {
+      expect_explosion_part(node, f);
+      continue;
+    }
     ++faces;
     ASSERT_GE(f.count, 4);
     ASSERT_LE(f.count, kFaceIndicesMax);
@@ -143,6 +174,17 @@ TEST(ModelsData, StarterGroupsAreClosedPolyhedraAndRegionContents) {
     const size_t header = 4 + 2 + std::strlen(name) + 1 + 4;
     return b[header + 76] | b[header + 77] << 8;
   };
+  // The wreck of a bailed-out interceptor, which no class names, and the explosion parts of a
+  // ship whose wreck burns for six stages before it blasts.
+  ASSERT_TRUE(by_name.count("ICBODY.3DC"));
+  std::string fault;
+  MeshPtr hull = group_parse(by_name["DHRUZ.3DC"].data(), by_name["DHRUZ.3DC"].size(), &fault);
+  ASSERT_TRUE(hull) << fault;
+  std::vector<int> stages;
+  for (const RenderItem* e = hull->elements; e; e = e->next)
+    if (!(e->flags & kObjectFlagBase) && (e->flags & kFaceAnimated))
+      stages.push_back(face_explosion_stage(*static_cast<const MeshFace*>(e)));
+  EXPECT_EQ(stages, (std::vector<int>{-6, -6, 0}));
   EXPECT_EQ(flags("MARSZ.3DC"), kGroupSavesState);
   EXPECT_EQ(flags("EARTHZ.3DC"), 0);
   EXPECT_EQ(flags("DHRUZ.3DC"), kGroupKept);
@@ -163,6 +205,7 @@ TEST(ModelsData, TablesTheGameCouldNotLoadAreRefused) {
       "[regions]\nlocale\tsurface\n"
       "NULSPACE\t0\nSPACE\t0\nLAND\t7\n";
   const std::string nav_head = "[navigation]\nregion\tid\ttype\tx\ty\tz\tname1\n";
+  const std::string kExplosionsHead = "[explosions]\nmodel\tat\tradius\tanimation\tstage\tloops\n";
   const std::string items_head = "[region_items]\nregion\tkind\tcolour\tradius\tpoints\n";
   struct Case {
     std::string models, connect;
@@ -178,6 +221,15 @@ TEST(ModelsData, TablesTheGameCouldNotLoadAreRefused) {
       {models_head + "SHIP.3DC\tbox\t1,1,1\t3\t-\t0\tNOPE@0,0,0\n" + navigation, regions + nav_head, "models.tsv has no model NOPE"},
       {models_head + "SHIP.3DC\tcone\t1,1,1\t3\t-\t0\t-\n" + navigation, regions + nav_head, "shape 'cone' is not"},
       {models_head + "SHIP.3DC\tbox\t0,1,1\t3\t-\t0\t-\n" + navigation, regions + nav_head, "size '0,1,1' is not"},
+      // A wreck's state byte starts at its stage: -128, 126 and 127 mean alive, vanished, docked.
+      {models_head + ship + navigation + kExplosionsHead + "SHIP.3DC\t0,0,0\t10\t26\t126\t1\n", regions + nav_head,
+       "stage"},
+      {models_head + ship + navigation + kExplosionsHead + "SHIP.3DC\t0,0,0\t10\t26\t-128\t1\n", regions + nav_head,
+       "stage"},
+      {models_head + ship + navigation + kExplosionsHead + "SHIP.3DC\t0,0,0\t10\t41\t0\t1\n", regions + nav_head,
+       "animation"},
+      {models_head + ship + navigation + kExplosionsHead + "BOAT.3DC\t0,0,0\t10\t26\t0\t1\n", regions + nav_head,
+       "models.tsv has no model BOAT.3DC"},
       {"@distance_limit\t0\n" + models_table + ship + navigation, regions + nav_head, "@distance_limit is not a distance"},
       // Two items 100,000 apart: a model at one is out of sight from the other.
       {models_head + ship + navigation, regions + nav_head + "SPACE\t5\t4\t60000\t0\t0\tG\nSPACE\t6\t4\t-40000\t0\t0\tH\n",

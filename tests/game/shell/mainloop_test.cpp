@@ -34,6 +34,7 @@
 #include "tests/game/world/world_test_util.h"
 #include "tests/scratch_dir.h"
 #include "tests/ship/idx_fixture.h"
+#include "tests/voice_queue.h"
 #include "world/alliance.h"
 #include "world/craft.h"
 #include "world/dynamic.h"
@@ -83,17 +84,6 @@ int count_present(const uint8_t*, int, int) {
   return 1;
 }
 void no_dacs(int, int, const uint8_t*) {}
-
-// The voices queued since the last look, by name; the queue is emptied.
-std::vector<std::string> take_voices() {
-  std::vector<std::string> names;
-  while (VoiceEntry* e = g_voice_queue) {
-    names.push_back(e->name);
-    g_voice_queue = e->next;
-    delete e;
-  }
-  return names;
-}
 
 void reset_loop_globals() {
   g_frame_ms = kFrameMsStart;
@@ -783,7 +773,7 @@ TEST_F(StarterFlight, WArmsAndEnterFiresTheGunsFromTheirMountsUntilTheirLifeRuns
     const auto* p = static_cast<const Projectile*>(i);
     EXPECT_EQ(p->owner, &ship);
     EXPECT_EQ(p->damage, 40) << "the class's damage at gun setting 5";
-    EXPECT_EQ(p->life_ms, 2400);
+    EXPECT_EQ(p->life_ms, p->class_record->lifetime_ms);
     // At a gun mount: as far from the ship as the mount is from its centre.
     const Vec3 d = vec_sub(p->position, ship.position);
     const int64_t from_centre = vec_length(d.x, d.y, d.z);

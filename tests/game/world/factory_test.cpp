@@ -196,7 +196,7 @@ TEST_F(Factory, NothingIsMadeWithoutItsMountOrClass) {
       {"fighter beyond those carried", ship_, kLaunchFighter, 4, nullptr},
       {"escort beyond those carried", base_, kLaunchFormation, 6, nullptr},
       {"no bays", shuttle_, kLaunchFighter, 0, nullptr},
-      {"pod beyond those left", ship_, kLaunchEscapePod, 2, nullptr},
+      {"pod beyond those left", ship_, kLaunchEscapePod, 6, nullptr},
       {"no pods left", no_pods_left, kLaunchEscapePod, 0, nullptr},
       {"cargo with no pods left", no_pods_left, kLaunchCargo, 0, nullptr},
       {"no pod table", shuttle_, kLaunchCargoLoaded, 0, nullptr},
@@ -349,8 +349,8 @@ TEST_F(Factory, AnAimedTurretShotThatCannotReachItsTargetIsNotFired) {
   const Vec3 start = world_point(class_named("DREADHULL").turrets[0].position);
   DynamicObject* fast = spawn("SCORPION", Vec3{start.x, start.y + 100000, start.z});
   fast->velocity = Vec3{2400000, 0, 0};  // as fast as the shot
-  // Beyond the shot's life: 2400 ms at 75000 units a second reach 180000.
-  DynamicObject* far = spawn("SCORPION", Vec3{start.x, start.y + 200000, start.z});
+  // Beyond the shot's life: 3600 ms at 75000 units a second reach 270000.
+  DynamicObject* far = spawn("SCORPION", Vec3{start.x, start.y + 300000, start.z});
   ship_->turrets[0].fire_timer = 123;
   ship_->turrets[0].retarget_ms = 45;
   EXPECT_EQ(launch(ship_, kLaunchTurretAimed, 0, 0, nullptr, fast), nullptr);

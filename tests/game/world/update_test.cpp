@@ -225,10 +225,11 @@ TEST_F(RegionUpdate, FixedTurnStepsOncePerFrameAndSpinByTheFrameTime) {
 }
 
 TEST_F(RegionUpdate, ATowedObjectWaitsForItsTowerAndOnlyTheCapitalShipReportsALostTow) {
+  // Apart, so that no two of them collide.
   CraftRecord* ship = own_craft(kCraftCapitalShip, "DREADHULL");
-  DynamicObject* freighter = spawn("ROAMER");
-  DynamicObject* tug = spawn("HELLRAISER");
-  DynamicObject* wreck = spawn("LACE");
+  DynamicObject* freighter = spawn("ROAMER", Vec3{0, 200000, 0});
+  DynamicObject* tug = spawn("HELLRAISER", Vec3{0, -200000, 0});
+  DynamicObject* wreck = spawn("LACE", Vec3{0, 0, 200000});
   for (DynamicObject* towed : {freighter, wreck}) towed->velocity = Vec3{32000, 0, 0};
   ship->tow = freighter;
   freighter->towed_by = ship;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host/crt.h"
 #include "i32/mfs.h"
 #include "tools/library_writer.h"
 #include "world/classdb.h"
@@ -65,12 +66,14 @@ WorldExit world_exit_of(F f) {
 }
 
 // The starter data set's world as start-up loads it: the libraries, the class database, the
-// object classes, the region graph and the prepared craft records.
+// object classes, the region graph, the random direction table and the prepared craft records.
 inline void starter_world_load() {
   open_starter_libraries();
   class_list_load("objclass.dat");
   objects_load("objects.dat");
   connect_load("connect.dat");
+  crt_srand(4);  // the same table in every test, whatever ran before
+  iam_init();
   craft_records_prepare();
 }
 

@@ -1,0 +1,17 @@
+// Sensor probes of the capital ship: what the world's messages use of them. A message made for
+// the player is composed in g_text_buffer and handed to probe_report, which relays it when a
+// probe watches the region.
+#pragma once
+
+struct RegionRecord;
+
+// The shared message buffer of the world's reports.
+constexpr int kTextBufferSize = 256;
+extern char g_text_buffer[kTextBufferSize];
+
+// Report kinds that callers pass; the kind does not change what happens.
+constexpr int kReportDestroyed = 1;
+constexpr int kReportUnderAttack = 2;
+
+// Relays the message in g_text_buffer when a probe of the capital ship watches the region.
+void probe_report(int kind, RegionRecord* region);

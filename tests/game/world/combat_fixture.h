@@ -1,0 +1,108 @@
+// Shared by the tests of hits and destruction: the starter world's region of space with a new
+// commander's player record (the starter databases loaded), the debug log open at level 2, the
+// script events and the posted radio calls recorded, and sound on so that voices queue.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/crt.h"
+#include "render/renderer.h"
+#include "shell/startup.h"
+#include "ship/playership.h"
+#include "ship/setupcfg.h"
+#include "sound/dhsound.h"
+#include "space_fixture.h"
+#include "tests/debug_log.h"
+#include "tests/ship/idx_fixture.h"
+#include "tests/voice_queue.h"
+#include "world/combat.h"
+#include "world/world.h"
+
+// A script event as the hook saw it.
+struct SeenEvent {
+  int event;
+  const DynamicObject* object;
+  const SpaceObject* other;
+  int old_value, new_value;
+  bool operator==(const SeenEvent&) const = default;
+};
+
+inline std::vector<SeenEvent> g_seen_events;
+inline void record_event(int event, DynamicObject* object, SpaceObject* other, int old_value, int new_value) {
+  g_seen_events.push_back({event, object, other, old_value, new_value});
+}
+
+// The voices queued since the last look, by name in alphabetical order; the queue is emptied.
+inline std::vector<std::string> queued_voices() {
+  std::vector<std::string> names = take_voices();
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class Combat : public StarterSpace {
+ protected:
+  void SetUp() override {
+    StarterSpace::SetUp();
+    use_starter_databases();
+    ship_ = std::make_unique<PlayerShip>();
+    crt_srand(4);
+    ship_->NewCareer(0);
+    g_player_ship = ship_.get();
+    std::memcpy(g_settings, g_setup_defaults, sizeof g_settings);
+    log_level_ = g_log_level;
+    g_log_file = std::tmpfile();
+    g_log_level = 2;
+    g_seen_events.clear();
+    script_event_set_hook(record_event);
+    g_sound_on = 1;
+    reset_view();
+  }
+  void TearDown() override {
+    queued_voices();
+    g_sound_on = 0;
+    script_event_set_hook(nullptr);
+    std::fclose(g_log_file);
+    g_log_file = nullptr;
+    g_log_level = log_level_;
+    reset_view();
+    StarterSpace::TearDown();
+    g_player_ship = nullptr;
+    ship_.reset();
+    PlayerShip::FreeDatabases();
+    set_idx_record_source(nullptr);
+  }
+  static void reset_view() {
+    g_view_state = kViewCockpit;
+    g_view_object = nullptr;
+    g_view_region = nullptr;
+    g_flash_step = 0;
+    g_test_object = nullptr;
+    g_no_own_damage = 0;
+    g_pending_hit_mark = nullptr;
+    g_tracked_object = nullptr;
+    g_external_camera = 0;
+  }
+  // How many lines of the debug log are exactly the line.
+  static int log_lines(const std::string& line) {
+    const std::string log = "\n" + debug_log_text();
+    int n = 0;
+    for (size_t at = log.find("\n" + line + "\n"); at != std::string::npos; at = log.find("\n" + line + "\n", at + 1))
+      ++n;
+    return n;
+  }
+  // The sum of the conditions of n systems.
+  static int condition_sum(const ShipSystem* systems, int n) {
+    int sum = 0;
+    for (int i = 0; i < n; ++i) sum += systems[i].Condition();
+    return sum;
+  }
+
+  std::unique_ptr<PlayerShip> ship_;
+  int log_level_ = 0;
+};
