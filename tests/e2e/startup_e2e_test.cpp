@@ -117,8 +117,8 @@ const std::string kQuitAtTheMenu = [] {
   return s;
 }();
 
-// Alt+Q in flight: the game ends and the main menu comes back.
-const std::string kAltQ = "down Left Alt\n100 key Q\n100 up Left Alt\n";
+// Alt+Q in flight asks whether to end the game; Y ends it and the main menu comes back.
+const std::string kAltQ = "down Left Alt\n100 key Q\n100 up Left Alt\n100 key Y\n";
 
 // A new game opens with the launch from the station, an outside view of 5.5 s that takes no
 // command keys: the first key in flight waits this long.

@@ -656,13 +656,15 @@ class StarterFlight : public FrameClock {
     world_set_exit_hook(nullptr);
     FrameClock::TearDown();
   }
-  // Runs main_loop for n frames: each but the last ends its keys at an unbound key; the last
-  // ends the game with Alt+Q before its world runs.
+  // Runs main_loop for n frames: each but the last ends its keys at a key without an action;
+  // the last ends the game with Alt+Q, Y before its world runs.
   static int run_frames(int n) {
-    for (int i = 1; i < n; ++i) inject_key(kScanF1);
+    for (int i = 1; i < n; ++i) inject_key(kKeyUnbound);
     inject_key(kKeyQuit);
+    inject_key(kKeyYes);
     return main_loop();
   }
+  static constexpr int kKeyUnbound = 88;  // F12
   static RegionRecord* region(const char* name) { return region_find(name); }
   int32_t sines_[kSineTableEntries] = {};  // the table as the test found it
   const Vec3* light_ = nullptr;
