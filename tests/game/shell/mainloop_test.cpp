@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/ai.h"
 #include "cockpit/cockpit.h"
 #include "gfx/framebuffer.h"
 #include "gfx/palette.h"
@@ -851,6 +852,36 @@ TEST_F(StarterFlight, TheDebugCargoFieldComesOnCtrlF4AndGunfireStrikesItsPods) {
   inject_key(kKeyCargoFieldRemove);
   flight_command_keys();
   EXPECT_TRUE(pods().empty());
+  std::fclose(g_log_file);
+  g_log_file = nullptr;
+  g_log_level = level;
+}
+
+// With the cargo field up, "." takes a pod as the target and F flies to it: the autopilot,
+// which flies the ship from the launch on, turns it toward the pod; a salvo then strikes it.
+TEST_F(StarterFlight, TheAutopilotTurnsTheShipToATargetedPodAndTheGunsStrikeIt) {
+  RegionRecord* earth = region("EARTHZ");
+  CraftRecord& ship = g_craft[kCraftCapitalShip];
+  const int level = g_log_level;
+  g_log_file = std::tmpfile();
+  g_log_level = 2;
+  inject_key(kKeyCargoField);
+  inject_key(52);  // "."
+  inject_key(kKeyFlyToTarget);
+  flight_command_keys();
+  auto* pod = static_cast<DynamicObject*>(ship.hud_target);
+  ASSERT_NE(pod, nullptr);
+  EXPECT_EQ(ship.target, pod);
+  EXPECT_EQ(ship.fly_to_target, 1);
+  EXPECT_EQ(ship.action, kActionPursue);
+  EXPECT_EQ(ship.control_mode & 1, 1);
+  auto facing = [&] {
+    const Vec3 to = vec_normalize(vec_sub(pod->position, ship.position));
+    const Vec3 f = matrix_column(ship.placement, 0);
+    return vec_dot_fixed(to.x, to.y, to.z, f.x, f.y, f.z);
+  };
+  for (int frame = 0; frame < 100; ++frame) region_update_objects(100, earth);
+  EXPECT_GT(facing(), 0x3fff0000);
   std::fclose(g_log_file);
   g_log_file = nullptr;
   g_log_level = level;
