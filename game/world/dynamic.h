@@ -80,13 +80,9 @@ struct AttackerNode {
   DynamicObject* object = nullptr;
 };
 
-// A temporary hit face of the shield: a model face with a lifetime and two axes, linked
-// through the face's own link.
-struct HitFace : MeshFace {
-  int32_t lifetime_ms = 0;                 // +80
-  Vec3 axis_u;                             // +84
-  Vec3 axis_v;                             // +96
-};
+// A temporary hit face of the shield: an effect face (its lifetime and two axes at +80, +84
+// and +96), linked through the face's own link.
+struct HitFace : MeshFace {};
 
 // Bits of the cloak flags (533).
 constexpr uint8_t kCloakOn = 0x02;      // switched on: the object is hidden
