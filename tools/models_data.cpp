@@ -3,6 +3,9 @@
 //     with ".3DC" is a group file; any other name is a part that groups embed.
 //   [navigation] type, model: what stands for a navigation item of each type. A ".3DC"
 //     model is named as a shared child; a part is embedded, named after the item.
+//   [region_items] region, kind, colour, radius, points: items of a region's own group in
+//     world units: a face (a flat polygon seen from both sides), a dot (a group item drawn as
+//     a distant dot; its group bits are the colour's high byte) or a line (its points joined).
 //   @saved_state_regions: the regions whose group saves its objects' state (flag 0x10).
 //   @distance_limit: the camera distance beyond which every model's faces are culled; it must
 //     lie beyond every distance of the regions.
@@ -16,6 +19,9 @@
 #include <set>
 
 #include "i32/bytes.h"
+#include "render/clipper.h"
+#include "render/region_draw.h"
+#include "render/transform.h"
 #include "tsv_table.h"
 #include "world/groups.h"
 
@@ -268,6 +274,107 @@ struct NavRow {
   std::string name;
 };
 
+// An item of a region's own group: its kind, colour word, dot radius and points (world units).
+struct RegionItemRow {
+  std::string kind;
+  int16_t colour = 0;
+  int32_t radius = 0;
+  std::vector<Point> points;
+};
+
+bool read_region_items(const TsvTable& table, std::map<std::string, std::vector<RegionItemRow>>* out,
+                       std::string* error) {
+  for (size_t i = 0; i < table.rows.size(); ++i) {
+    TsvRow row(table, i, error);
+    std::string region, points;
+    RegionItemRow item;
+    int64_t colour, radius, v[3];
+    if (!row.text("region", &region) || !row.text("kind", &item.kind) || !row.number("colour", 0, 0xFFFF, &colour) ||
+        !row.number("radius", 0, INT32_MAX, &radius) || !row.text("points", &points))
+      return false;
+    for (const std::string& p : tsv_split(points, ';')) {
+      if (!parse_vec(p, INT32_MIN, INT32_MAX, v)) return row.fail("point '" + p + "' is not x,y,z");
+      item.points.push_back({double(v[0]), double(v[1]), double(v[2])});
+    }
+    item.colour = static_cast<int16_t>(colour);
+    item.radius = static_cast<int32_t>(radius);
+    const size_t n = item.points.size();
+    if (item.kind == "face") {
+      if (n < 3 || n + 1 > static_cast<size_t>(kFaceIndicesMax)) return row.fail("a face needs 3 to 63 points");
+    } else if (item.kind == "line") {
+      if (n < 2 || n > static_cast<size_t>(kFaceIndicesMax)) return row.fail("a line needs 2 to 64 points");
+    } else if (item.kind == "dot") {
+      // A dot without group bits would never be shown.
+      if (n != 1 || (colour >> 8) == 0) return row.fail("a dot needs one point and group bits above its colour");
+    } else {
+      return row.fail("kind '" + item.kind + "' is not face, dot or line");
+    }
+    if ((colour & 0xFF) == 0) return row.fail("colour 0 would not show");
+    (*out)[region].push_back(item);
+  }
+  return true;
+}
+
+// The region's items as faces of its root: face and line points become the root's points,
+// shifted to fit 16 bits; the centres and radii are in world units.
+void add_region_items(Mesh* root, const std::vector<RegionItemRow>& items) {
+  double extent = 0;
+  for (const RegionItemRow& item : items)
+    if (item.kind != "dot")
+      for (const Point& p : item.points)
+        for (double c : p) extent = std::max(extent, std::fabs(c));
+  int shift = 0;
+  while (extent / (1 << shift) > 32767) ++shift;
+  std::vector<Point> stored;  // the points as the game will read them back
+  for (const RegionItemRow& item : items)
+    if (item.kind != "dot")
+      for (const Point& p : item.points) stored.push_back(p);
+  MeshPoint* points = mesh_alloc_points(root, static_cast<int>(stored.size()));
+  root->vertex_shift = static_cast<int16_t>(shift);
+  for (size_t i = 0; i < stored.size(); ++i) {
+    int16_t* const axes[3] = {&points[i].x, &points[i].y, &points[i].z};
+    for (int k = 0; k < 3; ++k) {
+      *axes[k] = static_cast<int16_t>(round32(stored[i][k]) >> shift);
+      stored[i][k] = double(int64_t{*axes[k]} << shift);
+    }
+  }
+  int next = 0;
+  for (const RegionItemRow& item : items) {
+    const bool face = item.kind == "face", dot = item.kind == "dot";
+    const int n = static_cast<int>(item.points.size());
+    MeshFace* f = mesh_add_face(root, dot ? 0 : face ? n + 1 : n, false, 0);
+    f->colour = item.colour;
+    if (dot) {
+      f->flags = kItemGroup;
+      const Point& p = item.points[0];
+      f->position = Vec3{round32(p[0]), round32(p[1]), round32(p[2])};
+      f->radius = item.radius;
+      continue;
+    }
+    Geometry g{std::vector<Point>(stored.begin() + next, stored.begin() + next + n), {}};
+    std::vector<int> corners(static_cast<size_t>(n));
+    for (int k = 0; k < n; ++k) {
+      corners[static_cast<size_t>(k)] = k;
+      f->indices[k] = static_cast<int16_t>(next + k);
+    }
+    const Point c = centroid(g, corners);
+    double reach = 0;
+    for (const Point& p : g.points) reach = std::max(reach, length(Point{p[0] - c[0], p[1] - c[1], p[2] - c[2]}));
+    f->position = Vec3{round32(c[0]), round32(c[1]), round32(c[2])};
+    f->radius = static_cast<int32_t>(std::ceil(reach));
+    if (face) {
+      f->flags = kFaceClosed | kFaceDoubleSided;
+      f->indices[n] = f->indices[0];
+      const Point nn = newell_normal(g, corners);
+      const double len = length(nn);
+      for (int k = 0; k < 3; ++k) f->normal[k] = static_cast<int16_t>(len > 0 ? std::lround(nn[k] / len * kFaceNormalUnit) : 0);
+    } else {
+      f->flags = kItemLine;
+    }
+    next += n;
+  }
+}
+
 // The largest distance between two navigation items of a region, or an item and its origin.
 double region_extent(const std::map<int64_t, NavRow>& items) {
   std::vector<Point> points{{0, 0, 0}};
@@ -368,6 +475,8 @@ bool build_groups(std::string_view models_text, std::string_view objects_text, s
   }
   std::set<std::string> saved;
   for (const std::string& r : tsv_split(models_doc.settings["saved_state_regions"], ',')) saved.insert(r);
+  std::map<std::string, std::vector<RegionItemRow>> region_items;
+  if (!read_region_items(models_doc.sections["region_items"], &region_items, error)) return false;
 
   for (const std::string& file : files) {
     if (file.find(".3DC") == std::string::npos) {
@@ -416,6 +525,7 @@ bool build_groups(std::string_view models_text, std::string_view objects_text, s
     if (surface != 0) {
       // Surface regions load "NULL.3DC", which has no static objects for items.
       if (!items.empty()) return row.fail("surface region " + locale + " has navigation items");
+      if (region_items.count(locale)) return row.fail("surface region " + locale + " has region items");
       continue;
     }
     MeshPtr root(mesh_new());
@@ -450,9 +560,19 @@ bool build_groups(std::string_view models_text, std::string_view objects_text, s
     }
     Mesh** slots = mesh_alloc_children(root.get(), static_cast<int>(children.size()));
     for (size_t c = 0; c < children.size(); ++c) slots[c] = children[c].get();
-    for (auto& [n, child] : placed) place(root.get(), child, n->position, static_cast<uint16_t>(n->id));
+    // A navigation item's static is a location: the renderer places it by translation only.
+    for (auto& [n, child] : placed)
+      place(root.get(), child, n->position, static_cast<uint16_t>(n->id))->flags |= kItemLocation;
     for (MeshPtr& c : children) mesh_adopt_child(root.get(), c.release());
+    if (auto it = region_items.find(locale); it != region_items.end()) {
+      add_region_items(root.get(), it->second);
+      region_items.erase(it);
+    }
     if (!add_group(*root, locale + ".3DC", out, error)) return false;
+  }
+  if (!region_items.empty()) {
+    *error = "models.tsv: region items for " + region_items.begin()->first + ", which is no region of connect.tsv";
+    return false;
   }
   MeshPtr empty(mesh_new());
   mesh_set_name(empty.get(), "NULL.3DC");

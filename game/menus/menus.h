@@ -16,6 +16,9 @@ void recent_lists_forget_object(const SpaceObject* object);
 // The tactical map forgets an object that goes away (selections, zoom history).
 void tacops_forget_object(const SpaceObject* object);
 
+// Non-zero while the tactical map lights its remote region by that planet's daylight.
+extern int g_tacops_daylight;
+
 // Draws and presents one frame of the tactical map of g_view_region.
 void tacops_draw(int frame_ms);
 

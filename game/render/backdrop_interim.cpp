@@ -18,7 +18,8 @@
 
 namespace {
 
-// The sun of every space region: axis 0 turned about z by -15152, then about y by 4187.
+// The sun of every space region: axis 0 turned about z by -15152, then about y by 4187. Made
+// through the sine table, so only once the table is loaded.
 Vec3 fixed_sun() {
   Matrix34 m;
   matrix_identity(&m);
@@ -26,8 +27,8 @@ Vec3 fixed_sun() {
   matrix_rotate_y(&m, 4187);
   return matrix_column(m, 0);
 }
-const Vec3 kFixedSun = fixed_sun();
-Vec3 g_sun_camera = kFixedSun;
+Vec3 g_sun_world;
+Vec3 g_sun_camera;
 constexpr int kPlanetColour = 0x69;
 // Standard days until the planets' own records are read.
 constexpr int kDayMinutes = 1440;
@@ -43,10 +44,11 @@ bool to_screen(const Vec3& world, int* x, int* y, int32_t* z) {
 
 }  // namespace
 
-const Vec3* g_sun_direction = &kFixedSun;
+const Vec3* g_sun_direction = &g_sun_world;
 Bitmap* g_cloud_bitmap = nullptr;
 
 void sun_follow_camera(const Matrix34& view) {
+  g_sun_world = fixed_sun();
   g_sun_camera = vec_rotate(*g_sun_direction, view);
   g_light_direction = &g_sun_camera;
 }

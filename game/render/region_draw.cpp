@@ -60,7 +60,6 @@ bool passes_state(uint32_t flags, int g) {
 void mark(RegionRecord* region) {
   const int g = g_draw_object_state;
   for (RenderItem* item = region_first_object(region); item; item = region_next_object(region)) {
-    if (region->iter_list == kListTrails) continue;
     item->flags &= ~kFaceVisible;
     if (!is_object(item)) item->flags &= ~kItemMarksCleared;
     if (!passes_state(item->flags, g)) continue;
@@ -131,12 +130,15 @@ void draw_edges(const Pass& p, MeshFace* face) {
   }
 }
 
-void draw_beam(const BeamItem* beam) {
-  if (beam->remaining_ms <= 0) return;
+// A flight-path trail point is the region's beam item: its three corners drawn as a chevron
+// from the tip, darkening through its last second.
+void draw_beam(const TrailPoint* beam) {
+  if (beam->countdown_ms <= 0) return;
   int colour = beam->colour & 0xff;
-  if (beam->remaining_ms < 1000) colour = g_brightness_table[beam->remaining_ms * 64 / 2000][colour];
-  draw_line_3d(beam->p, beam->q, colour);
-  draw_line_3d(beam->r, beam->p, colour);
+  if (beam->countdown_ms < 1000) colour = g_brightness_table[beam->countdown_ms * 64 / 2000][colour];
+  const Vec3& p = beam->corners[0];
+  draw_line_3d(p, beam->corners[1], colour);
+  draw_line_3d(beam->corners[2], p, colour);
 }
 
 void draw_model(const Pass& p, SpaceObject* o, DynamicObject* d, const Bitmap* override_texture, const Matrix34& m,
@@ -228,7 +230,7 @@ void draw_object_item(const Pass& p, SpaceObject* o) {
 void draw_item(const Pass& p, RenderItem* item) {
   if (is_object(item)) return draw_object_item(p, static_cast<SpaceObject*>(item));
   if (item->flags & kItemLine) {
-    if (item->flags & kFaceBeam) return draw_beam(static_cast<BeamItem*>(item));
+    if (item->flags & kFaceBeam) return draw_beam(static_cast<TrailPoint*>(item));
     return draw_edges(p, static_cast<MeshFace*>(item));
   }
   if (item->flags & kItemGroup) {
@@ -258,7 +260,6 @@ int fill_list(const Pass& p, bool clouds, bool camera_below) {
     g_draw_list[n++] = item;
   };
   for (RenderItem* item = region_first_object(p.region); item; item = region_next_object(p.region)) {
-    if (p.region->iter_list == kListTrails) break;
     if ((item->flags & kFaceVisible) && on_side(item, clouds, camera_below, false)) add(item);
   }
   if (p.region->surface_kind && p.terrain_flags >= 0) {
@@ -357,6 +358,7 @@ void draw_region(RegionRecord* region, Mesh* mesh, int first, const Matrix34& vi
   if (mesh->elements) lists[k++] = mesh->elements;
   if (region->objects) lists[k++] = region->objects;
   if (region->projectiles) lists[k++] = region->projectiles;
+  if (region->trails) lists[k++] = region->trails;
   lists[k] = nullptr;
   const int vertex_shift = mesh->vertex_shift + 2;
   if (mesh->point_count > kScreenVertexCount - 5) region_draw_note_full("vertex buffer");
@@ -415,7 +417,7 @@ void region_draw_frame_start() { g_full_logged = 0; }
 void region_draw_note_full(const char* what) {
   if (g_full_logged) return;
   g_full_logged = 1;
-  if (FILE* log = gfx_debug_log(2)) i_fprintf(log, "%s full: items past %d not drawn\n", what, kDrawListEntries);
+  if (FILE* log = gfx_debug_log(2)) i_fprintf(log, "%s full (%d entries): not all drawn\n", what, kDrawListEntries);
 }
 
 void region_draw_reset() {

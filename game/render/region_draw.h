@@ -26,13 +26,6 @@ constexpr uint32_t kItemTerrain = 0x00004000;
 constexpr uint32_t kItemScaledAxes = 0x02000000;
 constexpr uint32_t kItemLocation = 0x04000000;
 
-// A weapon beam of the object update: P to Q and R to P while its time runs.
-struct BeamItem : RenderItem {
-  Vec3 p, q, r;
-  int32_t remaining_ms = 0;
-  int32_t colour = 0;
-};
-
 extern Vec3 g_light_vector;          // camera space, the specular term's light
 extern Vec3 g_view_velocity;         // the current projectile's, camera space
 extern const Mesh* g_current_mesh;

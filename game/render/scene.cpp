@@ -11,6 +11,7 @@
 #include "gfx/framebuffer.h"
 #include "gfx/gfx_links.h"
 #include "gfx/palette.h"
+#include "host/crt.h"
 #include "i32/console.h"
 #include "i32/input.h"
 #include "menus/menus.h"
@@ -32,9 +33,8 @@
 #include "world/craft.h"
 #include "world/objects.h"
 #include "world/regions.h"
-#include "world/world.h"
 #include "world/object_info.h"
-#include "render/meshdraw.h"
+#include "world/world.h"
 
 Matrix34 g_camera_matrix;
 Vec3 g_camera_position;
@@ -464,13 +464,13 @@ int screen_flash(int kind) {
 
 void craft_randomize_jolt(CraftRecord* craft, int n) {
   for (auto& table : craft->jolt)
-    for (uint8_t& b : table) b = static_cast<uint8_t>(std::rand() % (n + 1));
+    for (uint8_t& b : table) b = static_cast<uint8_t>(crt_rand() % (n + 1));
 }
 
-// The planet whose daylight applies: a surface region with an atmosphere (bit 2), the craft's
-// or, for the tactical map, the remote one.
+// The planet whose daylight applies: the craft's region, or the remote one while the tactical
+// map asks for its daylight; only a surface with an atmosphere (bit 2) and a planet has one.
 int gfx_daylight_planet(long long* game_minutes, int* day_length) {
-  if (g_view_region && g_view_state != kViewTacticalMap) return 0;
+  if (g_view_region && !g_tacops_daylight) return 0;
   const RegionRecord* r = g_view_region ? g_view_region : g_current_craft ? g_current_craft->region : nullptr;
   if (!r || !(r->surface_kind & 4)) return 0;
   const int d = region_day_length(r);

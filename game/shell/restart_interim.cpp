@@ -2,8 +2,9 @@
 // player's craft are in. A restart always builds a fresh world: a commander from a new career
 // when the screens made none, every region of space loaded, and the capital ship made from its
 // class in craft slot 0 beside the start region's first navigation static, in flight with the
-// player aboard (no carried craft away check, no waypoints, no automatic generation, no launch
-// from the station). The save slot is taken from the settings as the save loader will set it.
+// player aboard and the launch from the station asked for (no carried craft away check, no
+// waypoints, no automatic generation). The launch places the ship beside that static again.
+// The save slot is taken from the settings as the save loader will set it.
 // The front-end switch runs the screens as it will, without the course to the navigation
 // screen's destination, the tactical map's refresh and the probe slots. The flush runs the steps
 // whose services exist, and the profile save everything but the record files.
@@ -18,6 +19,7 @@
 #include "gfx/framebuffer.h"
 #include "gfx/gfx_links.h"
 #include "gfx/palette.h"
+#include "host/crt.h"
 #include "i32/console.h"
 #include "keys.h"
 #include "mainloop.h"
@@ -120,6 +122,14 @@ void place_beside(CraftRecord* ship, const SpaceObject* beside) {
   object_place_facing(ship, vec_add(at, offset), vec_add(at, vec_add(offset, offset)));
 }
 
+// Where a craft starts in its region: beside the region's first navigation static.
+void place_at_start(CraftRecord* craft) {
+  const RegionRecord* region = craft->region;
+  const SpaceObject* beside = region && region->nav_count > 0 ? region->nav_items[0].static_object : nullptr;
+  if (beside) place_beside(craft, beside);
+  else object_place_facing(craft, Vec3{}, Vec3{kTestObjectFacing, 0, 0});
+}
+
 // What every restart does after its world is built.
 void restart_end(RegionRecord* region) {
   g_settings[kSettingExitBits] = static_cast<int16_t>(g_settings[kSettingExitBits] & ~kExitCommanderChanged);
@@ -214,11 +224,10 @@ void restart() {
   load_regions_of_space();
   RegionRecord* start = region_load(region_find(g_player_ship->region), 1, 0);
   CraftRecord* ship = create_capital_ship(start);
-  const SpaceObject* beside = start->nav_count > 0 ? start->nav_items[0].static_object : nullptr;
-  if (beside) place_beside(ship, beside);
-  else object_place_facing(ship, Vec3{}, Vec3{kTestObjectFacing, 0, 0});
+  place_at_start(ship);
   g_current_craft = ship;
-  g_view_state = kViewBridge;
+  g_view_state = kViewExternal;
+  g_settings[kSettingExitBits] = static_cast<int16_t>(g_settings[kSettingExitBits] | kExitLaunchFromStation);
   restart_end(start);
 }
 
@@ -278,6 +287,7 @@ void launch_from_station() {
   g_transit_phase = 0;
   g_transit_timer = 0;
   if (!craft) return;
+  place_at_start(craft);
   craft->control_mode = 1;
   g_view_state = object_is_capital_ship(craft) ? kViewBridge : object_is_shuttle(craft) ? kViewShuttle : kViewCockpit;
   craft->selected_turret = 0;
@@ -285,6 +295,11 @@ void launch_from_station() {
   craft->hud_target = nullptr;
   object_set_target(craft, nullptr);
   if (object_is_interceptor(craft)) craft->drive_energy = kInterceptorLaunchEnergy;
+  // The scene from outside: beside the craft at random, the camera then staying put.
+  set_external_view((crt_rand() & 2) ? 2 : 3, kExternalLocked);
+  g_external_view = kExternalStatic;
+  g_transit_phase = kTransitLaunch;
+  g_transit_timer = kTransitLaunchMs;
   craft->anomaly = nullptr;
 }
 

@@ -7,9 +7,12 @@
 extern int g_transit_phase;
 extern int32_t g_transit_timer;
 constexpr int kTransitLaunch = 3;  // the launch from a station
+constexpr int32_t kTransitLaunchMs = 5500;
 
 // Every flight frame, whether or not a phase runs.
 void transit_sequence_update();
+// Ends the running phase at once: after a launch the view goes back to the cockpit.
+void transit_phase_end();
 // Every flight frame while no phase runs.
 void transit_proximity_update();
 // The capital ship is lost (the 12-second step's ship cycle lost its reactor).

@@ -118,10 +118,14 @@ const std::string kQuitAtTheMenu = [] {
 // Alt+Q in flight: the game ends and the main menu comes back.
 const std::string kAltQ = "down Left Alt\n100 key Q\n100 up Left Alt\n";
 
+// A new game opens with the launch from the station, an outside view of 5.5 s that takes no
+// command keys: the first key in flight waits this long.
+const std::string kPastTheLaunch = "7000 ";
+
 // Past the logo, N starts a game: the new commander's screen, a stand-in so far, goes on to
 // flight on a key; Alt+Q ends the game and Q quits at the menu.
 const std::string kNewGameAndQuit =
-    kSpacesPastTheLogo + "1000 key N\n1500 key Space\n1500 " + kAltQ + "1500 key Q\n";
+    kSpacesPastTheLogo + "1000 key N\n1500 key Space\n" + kPastTheLaunch + kAltQ + "1500 key Q\n";
 
 TEST_F(ProgramRun, LogoMenuNewGameBackToMenuAndQuit) {
   const RunResult r = run("-D2", kNewGameAndQuit);
@@ -162,8 +166,8 @@ TEST_F(ProgramRun, MenuBandClickQuits) {
 // flight, N a new commander and flight; then Q quits. Every start is a new commander so far
 // (no record files load). The debug log on the standard output marks each flight's restart.
 TEST_F(ProgramRun, EachMenuChoiceReachesItsScreen) {
-  const RunResult r = run("-D-1", "7000 key R\n1500 key Space\n1500 key X\n1500 " + kAltQ +
-                                      "1500 key N\n1500 key Space\n1500 " + kAltQ + "1500 key Q\n");
+  const RunResult r = run("-D-1", "7000 key R\n1500 key Space\n1500 key X\n" + kPastTheLaunch + kAltQ +
+                                      "1500 key N\n1500 key Space\n" + kPastTheLaunch + kAltQ + "1500 key Q\n");
   EXPECT_EQ(r.exit_code, 0) << r.output;
   const size_t load = r.output.find("LOAD GAME (NOT BUILT YET)");
   const size_t arena = r.output.find("Entering restart()");
@@ -200,8 +204,8 @@ TEST_F(ProgramRun, ANewGameFliesTheStarterWorldUntilAltQ) {
 // In flight W arms the capital ship's weapons and Enter fires its four guns; the shots fly
 // until their life runs out. At log level 2 the debug log has a line for each.
 TEST_F(ProgramRun, WArmsAndEnterFiresTheCapitalShipsGuns) {
-  const RunResult r = run("-D2", kSpacesPastTheLogo + "1000 key N\n1500 key Space\n1500 key W\n300 key Return\n4000 " +
-                                     kAltQ + "1500 key Q\n");
+  const RunResult r = run("-D2", kSpacesPastTheLogo + "1000 key N\n1500 key Space\n" + kPastTheLaunch +
+                                     "key W\n300 key Return\n4000 " + kAltQ + "1500 key Q\n");
   EXPECT_EQ(r.exit_code, 0) << r.output;
   const std::string log = file_text("vorklog.log");
   auto count = [&](const std::string& line) {
@@ -218,7 +222,7 @@ TEST_F(ProgramRun, WArmsAndEnterFiresTheCapitalShipsGuns) {
 // over Quit, it starts a new game.
 TEST_F(ProgramRun, TheBandUnderThePressFiresOnTheRelease) {
   const RunResult r = run("", "7000 press 500 300\n300 move 500 440\n300 release 500 440\n"
-                              "1500 key Space\n1500 " + kAltQ + "1500 key Q\n");
+                              "1500 key Space\n" + kPastTheLaunch + kAltQ + "1500 key Q\n");
   EXPECT_EQ(r.exit_code, 0) << r.output;
   EXPECT_NE(r.output.find("NEW COMMANDER (NOT BUILT YET)"), std::string::npos) << r.output;
 }
@@ -305,7 +309,7 @@ TEST_F(ProgramRun, APressOnNewGameDraggedToQuitInOnePollStartsANewGame) {
   // After the logo, a press on the New Game band (y 290..315) and a drag into the Quit band that
   // arrive together; the release comes later. Then back to the menu and quit by key.
   std::string script = kSpacesPastTheLogo;
-  script += "1000 press 500 300\n0 move 500 440\n300 release 500 440\n1500 key Space\n1500 " + kAltQ +
+  script += "1000 press 500 300\n0 move 500 440\n300 release 500 440\n1500 key Space\n" + kPastTheLaunch + kAltQ +
             "1500 key Q\n";
   const RunResult r = run("", script);
   EXPECT_EQ(r.exit_code, 0) << r.output;

@@ -128,7 +128,7 @@ TEST(ModelsData, StarterGroupsAreClosedPolyhedraAndRegionContents) {
     ASSERT_TRUE(root) << name << ": " << fault;
     expect_closed_and_facing_in(*root, 536870911);
   }
-  // One group per region of space and one for the surfaces; the regions hold no faces.
+  // One group per region of space and one for the surfaces.
   const TsvTable& regions = connect.sections["regions"];
   for (const auto& row : regions.rows) {
     if (row[static_cast<size_t>(regions.column("surface"))] == "0") {
@@ -146,6 +146,7 @@ TEST(ModelsData, StarterGroupsAreClosedPolyhedraAndRegionContents) {
   EXPECT_EQ(flags("MARSZ.3DC"), kGroupSavesState);
   EXPECT_EQ(flags("EARTHZ.3DC"), 0);
   EXPECT_EQ(flags("DHRUZ.3DC"), kGroupKept);
+
 }
 
 TEST(ModelsData, TablesTheGameCouldNotLoadAreRefused) {
@@ -162,6 +163,7 @@ TEST(ModelsData, TablesTheGameCouldNotLoadAreRefused) {
       "[regions]\nlocale\tsurface\n"
       "NULSPACE\t0\nSPACE\t0\nLAND\t7\n";
   const std::string nav_head = "[navigation]\nregion\tid\ttype\tx\ty\tz\tname1\n";
+  const std::string items_head = "[region_items]\nregion\tkind\tcolour\tradius\tpoints\n";
   struct Case {
     std::string models, connect;
     const char* message;
@@ -180,6 +182,18 @@ TEST(ModelsData, TablesTheGameCouldNotLoadAreRefused) {
       // Two items 100,000 apart: a model at one is out of sight from the other.
       {models_head + ship + navigation, regions + nav_head + "SPACE\t5\t4\t60000\t0\t0\tG\nSPACE\t6\t4\t-40000\t0\t0\tH\n",
        "@distance_limit 100000 is not beyond region SPACE"},
+      {models_head + ship + navigation + items_head + "SPACE\tdot\t0x0F\t10\t0,0,0\n", regions + nav_head,
+       "a dot needs one point and group bits"},
+      {models_head + ship + navigation + items_head + "SPACE\tface\t5\t0\t0,0,0;1,0,0\n", regions + nav_head,
+       "a face needs 3 to 63 points"},
+      {models_head + ship + navigation + items_head + "SPACE\tline\t0x100\t0\t0,0,0;1,0,0\n", regions + nav_head,
+       "colour 0 would not show"},
+      {models_head + ship + navigation + items_head + "SPACE\tbeam\t5\t0\t0,0,0;1,0,0\n", regions + nav_head,
+       "kind 'beam' is not"},
+      {models_head + ship + navigation + items_head + "LAND\tline\t5\t0\t0,0,0;1,0,0\n", regions + nav_head,
+       "surface region LAND has region items"},
+      {models_head + ship + navigation + items_head + "NOWHERE\tline\t5\t0\t0,0,0;1,0,0\n", regions + nav_head,
+       "region items for NOWHERE, which is no region"},
   };
   for (const Case& c : cases) {
     std::vector<LibraryRecord> records;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -16,7 +17,9 @@
 #include "host/clock.h"
 #include "host/crt.h"
 #include "i32/input.h"
+#include "render/region_draw.h"
 #include "render/renderer.h"
+#include "render/transform.h"
 #include "shell/commandkeys.h"
 #include "shell/frontend.h"
 #include "shell/keys.h"
@@ -34,6 +37,7 @@
 #include "world/alliance.h"
 #include "world/craft.h"
 #include "world/dynamic.h"
+#include "world/mesh.h"
 #include "world/objects.h"
 #include "world/regions.h"
 #include "world/transit.h"
@@ -628,6 +632,10 @@ class StarterFlight : public FrameClock {
     world_set_exit_hook(throw_world_exit);
     language_clear();
     starter_world_load();
+    // The camera turns through the sine table as the program loads it.
+    std::copy(g_sine_table, g_sine_table + kSineTableEntries, sines_);
+    ASSERT_EQ(sintab_load(), 1);
+    light_ = g_light_direction;
     commander();
     gl_open();
     gl_set_present_hook(count_present);
@@ -637,6 +645,9 @@ class StarterFlight : public FrameClock {
     g_screens_run.clear();
     g_screens_result = kScreenFlight;
     restart();
+    // Flown from the bridge at once: the launch scene's outside camera would hold the keys.
+    g_settings[kSettingExitBits] = static_cast<int16_t>(g_settings[kSettingExitBits] & ~kExitLaunchFromStation);
+    g_view_state = kViewBridge;
     g_palette_faded = 0;
     g_presents = 0;
     g_active_screen = kScreenFlight;
@@ -645,6 +656,9 @@ class StarterFlight : public FrameClock {
     set_frontend_runner(nullptr);
     flush_game();
     g_current_craft = nullptr;
+    scene_reset();
+    g_light_direction = light_;  // a frame points it at its sun
+    std::copy(sines_, sines_ + kSineTableEntries, g_sine_table);
     starter_world_free();
     palette_set_dacs_hook(nullptr);
     gl_set_present_hook(nullptr);
@@ -660,6 +674,8 @@ class StarterFlight : public FrameClock {
     return main_loop();
   }
   static RegionRecord* region(const char* name) { return region_find(name); }
+  int32_t sines_[kSineTableEntries] = {};  // the table as the test found it
+  const Vec3* light_ = nullptr;
 };
 
 TEST_F(StarterFlight, RestartBuildsTheWorldAroundTheCapitalShip) {
@@ -732,15 +748,6 @@ TEST_F(StarterFlight, EnterAndSpaceAskForFireAndTheFrameTakesTheRequests) {
   EXPECT_EQ(g_fire_requests, 0);
 }
 
-// Pixels of the projectiles' colour in the stand-in view's last frame.
-int g_shot_pixels = 0;
-int count_shot_pixels(const uint8_t* pixels, int width, int height) {
-  constexpr uint8_t kProjectileColour = 12;
-  g_shot_pixels = 0;
-  for (int i = 0; i < width * height; ++i) g_shot_pixels += pixels[i] == kProjectileColour;
-  return 1;
-}
-
 TEST_F(StarterFlight, WArmsAndEnterFiresTheGunsFromTheirMountsUntilTheirLifeRunsOut) {
   CraftRecord& ship = g_craft[kCraftCapitalShip];
   RegionRecord* earth = region("EARTHZ");
@@ -758,13 +765,16 @@ TEST_F(StarterFlight, WArmsAndEnterFiresTheGunsFromTheirMountsUntilTheirLifeRuns
   run_frames(2);
   EXPECT_EQ(earth->projectiles, nullptr) << "nothing fires unarmed";
 
-  gl_set_present_hook(count_shot_pixels);
   const int fired = g_shots_fired;
   inject_key(kKeyArm);
   inject_key(kKeyFireGuns);
   run_frames(2);
   EXPECT_EQ(g_shots_fired - fired, 4);
-  EXPECT_GT(g_shot_pixels, 0) << "the next frame's view shows them";
+  // The second pass's view from the bridge takes them: marked visible, in its draw list.
+  for (const RenderItem* i = earth->projectiles; i; i = i->next) {
+    EXPECT_TRUE(i->flags & kFaceVisible);
+    EXPECT_NE(std::find(g_draw_list, g_draw_list + kDrawListEntries, i), g_draw_list + kDrawListEntries);
+  }
   const ClassRecord& hull = g_class_records[ship.object_type];
   EXPECT_EQ(ship.gun_timer, hull.gun_count * hull.gun_interval_ms) << "each gun adds the interval";
   const Vec3 forward = matrix_column(ship.placement, 0);

@@ -7,8 +7,11 @@
 #include <vector>
 
 #include "i32/winmain.h"
+#include "render/region_draw.h"
+#include "render/transform.h"
 #include "shell/language.h"
 #include "tools/connect_data.h"
+#include "world/mesh.h"
 #include "world/objects.h"
 #include "world_test_util.h"
 
@@ -575,6 +578,34 @@ TEST_F(StarterGroups, LoadingARegionLinksItsStaticObjects) {
   }
   EXPECT_STREQ(earth->nav_items[0].static_object->model->name, "EARTH");
   EXPECT_STREQ(earth->nav_items[2].static_object->model->name, "ASTSTAT.3DC");
+
+  // The statics are locations; EARTHZ has items of its own: a face seen from both sides, a
+  // line and two dots of different groups, its points in world units.
+  std::vector<const MeshFace*> faces, lines, dots;
+  for (const RenderItem* item = g->elements; item; item = item->next) {
+    if (item->flags & kObjectFlagBase) {
+      EXPECT_EQ(item->flags, kObjectFlagBase | kItemLocation);
+      continue;
+    }
+    const auto* f = static_cast<const MeshFace*>(item);
+    (f->flags & kItemGroup ? dots : f->flags & kItemLine ? lines : faces).push_back(f);
+  }
+  ASSERT_EQ(faces.size(), 1u);
+  ASSERT_EQ(lines.size(), 1u);
+  ASSERT_EQ(dots.size(), 2u);
+  EXPECT_EQ(faces[0]->flags, kFaceClosed | kFaceDoubleSided);
+  EXPECT_EQ(faces[0]->count, 5);
+  EXPECT_EQ(faces[0]->indices[4], faces[0]->indices[0]);
+  EXPECT_EQ(lines[0]->count, 3);
+  EXPECT_NE((dots[0]->colour >> 8) & 0xFF, (dots[1]->colour >> 8) & 0xFF);
+  EXPECT_EQ(dots[0]->count, 0);
+  EXPECT_EQ(g->point_count, 7);
+  const int unit = 1 << g->vertex_shift;
+  const MeshPoint& corner = g->points[faces[0]->indices[0]];
+  EXPECT_NEAR(double(corner.x) * unit, 3022981, unit);
+  EXPECT_NEAR(double(corner.z) * unit, -1500, unit);
+  EXPECT_NEAR(faces[0]->position.x, 3024042, unit);
+  EXPECT_NEAR(faces[0]->radius, 2121, unit) << "half the diagonal of its 3000-unit square";
 
   // The items of EARTHZ are not in the group of MARSZ.
   WorldExit e = world_exit_of([&] { group_load("MARSZ.3DC", earth); });

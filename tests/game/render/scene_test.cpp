@@ -1,0 +1,654 @@
+// The scene frame: the view calls of the keys and sequences (external modes and presets,
+// cockpit seats, turrets), the camera's placements, the attitude it leaves for the HUD, the
+// background flash, the palette per shown region, and whole frames of the starter world caught
+// through the present hook.
+#include "render/scene.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cockpit/cockpit.h"
+#include "gfx/framebuffer.h"
+#include "gfx/palette.h"
+#include "host/crt.h"
+#include "render/region_draw.h"
+#include "render/renderstate.h"
+#include "render/transform.h"
+#include "shell/datapath.h"
+#include "shell/mainloop.h"
+#include "shell/startup.h"
+#include "ship/crew.h"
+#include "ship/playership.h"
+#include "ship/setupcfg.h"
+#include "tests/debug_log.h"
+#include "tests/game/render/scene_fixture.h"
+#include "tests/game/world/space_fixture.h"
+#include "tests/ship/idx_fixture.h"
+#include "world/craft.h"
+#include "world/object_info.h"
+#include "world/transit.h"
+
+namespace {
+
+struct Posted {
+  int person;
+  std::string text;
+  bool voiced;
+  int duration, colour, type;
+};
+std::vector<Posted> g_posted;
+void record_post(int person, const char* text, const char* const* voices, int duration, int colour, int type) {
+  g_posted.push_back({person, text ? text : "", voices && (voices[0] || voices[1]), duration, colour, type});
+}
+void no_dacs(int, int, const uint8_t*) {}
+
+constexpr int kBridge = kViewBridge;
+constexpr uint8_t kSpaceBlack = 16;
+
+// The view calls and frames of one region of space with the starter classes: the player's
+// craft is made there by each test.
+class Scene : public StarterSpace {
+ protected:
+  void SetUp() override {
+    StarterSpace::SetUp();
+    use_starter_databases();
+    crt_srand(4);
+    ship_ = std::make_unique<PlayerShip>();
+    ship_->NewCareer(0);
+    g_player_ship = ship_.get();
+    gl_open();
+    gl_set_present_hook(catch_frame);
+    palette_set_dacs_hook(no_dacs);
+    commlink_set_post_hook(record_post);
+    presented_frames().clear();
+    g_posted.clear();
+    scene_reset();
+    region_draw_reset();
+    g_view_state = kBridge;
+    g_hud_hidden = 0;
+    g_self_destruct_ms = 0;
+    g_view_region = nullptr;
+    g_selected_object = nullptr;
+    g_tick_count = 0;
+    g_ageing_ticks_done = 0;
+    saved_data_path_ = g_data_path;
+    g_data_path = VORK_BINARY_DIR "/data/";  // DEFAULT.PAL
+    light_ = g_light_direction;
+  }
+  void TearDown() override {
+    g_light_direction = light_;  // a frame points it at its sun
+    g_data_path = saved_data_path_;
+    scene_reset();
+    region_draw_reset();
+    g_view_state = 0;
+    g_hud_hidden = 0;
+    g_self_destruct_ms = 0;
+    g_view_region = nullptr;
+    g_selected_object = nullptr;
+    g_tick_count = 0;
+    g_ageing_ticks_done = 0;
+    commlink_set_post_hook(nullptr);
+    palette_set_dacs_hook(nullptr);
+    gl_set_present_hook(nullptr);
+    gl_close();
+    g_player_ship = nullptr;
+    ship_.reset();
+    PlayerShip::FreeDatabases();
+    set_idx_record_source(nullptr);
+    StarterSpace::TearDown();
+  }
+
+  // The player's craft of the slot, current, at the origin facing along x.
+  CraftRecord* fly(int slot, const char* cls) {
+    CraftRecord* c = own_craft(slot, cls);
+    g_current_craft = c;
+    return c;
+  }
+  // One frame; the frame the present hook caught.
+  static const std::vector<uint8_t>& frame() {
+    draw_all();
+    EXPECT_FALSE(presented_frames().empty());
+    return presented_frames().back();
+  }
+
+  std::unique_ptr<PlayerShip> ship_;
+  std::string saved_data_path_;
+  const Vec3* light_ = nullptr;
+};
+
+// ---- external camera modes and presets ----
+
+TEST_F(Scene, ModeSevenResumesTheLastCameraFromACockpitAndStepsThroughThemOutside) {
+  struct Case {
+    int view_state, mode, expected;
+  } cases[] = {
+      // From a cockpit the last of modes 1, 2, 5 and 6 comes back.
+      {kBridge, 1, 1}, {kBridge, 2, 2}, {kBridge, 5, 5}, {kBridge, 6, 6}, {kBridge, 3, 1}, {kBridge, 4, 1},
+      // Outside: 1, 5, 2, 6 and back to 1; any other mode starts over at 1.
+      {kViewExternal, 1, 5}, {kViewExternal, 5, 2}, {kViewExternal, 2, 6}, {kViewExternal, 6, 1},
+      {kViewExternal, 3, 1}, {kViewExternal, 4, 1}, {kViewExternal, 0, 1},
+  };
+  for (const Case& c : cases) {
+    g_view_state = c.view_state;
+    g_external_view = c.mode;
+    set_external_mode(kExternalStep);
+    EXPECT_EQ(g_external_view, c.expected) << "view " << c.view_state << ", mode " << c.mode;
+  }
+  set_external_mode(kExternalSpectator);
+  EXPECT_EQ(g_external_view, kExternalSpectator) << "other modes are stored as they are";
+}
+
+TEST_F(Scene, PresetsSetTheCameraAnglesAndPlaceTheEyeTwoRadiiOut) {
+  CraftRecord* ship = fly(kCraftCapitalShip, "DREADHULL");
+  const double radii = 2.0 * ship->radius;
+  struct Case {
+    int preset, yaw, pitch, roll;
+    double ahead;  // the eye's offset along the ship's nose, in radii (sign only: + ahead)
+  } cases[] = {
+      {0, 16, -1024, 77, -1}, {1, 0x6000, -1024, 77, +1}, {2, 0xa000, -1024, 77, +1},
+      {3, 0x8000, -1024, 77, +1}, {4, 0, 0xc400, 77, 0},
+  };
+  for (const Case& c : cases) {
+    scene_reset();
+    g_view_state = kBridge;
+    g_camera_roll = 77;  // presets 0-4 keep the roll
+    set_external_view(c.preset, kExternalLocked);
+    EXPECT_EQ(g_camera_yaw, c.yaw) << c.preset;
+    EXPECT_EQ(g_camera_pitch, c.pitch) << c.preset;
+    EXPECT_EQ(g_camera_roll, c.roll) << c.preset;
+    EXPECT_EQ(g_external_camera, 1);
+    EXPECT_EQ(g_camera_distance, 2000);
+    EXPECT_EQ(g_view_object, ship);
+    EXPECT_EQ(g_view_state, kViewExternal);
+    EXPECT_EQ(g_external_view, kExternalLocked);
+    const Vec3 e = vec_sub(g_camera_position, ship->position);
+    EXPECT_NEAR(std::sqrt(double(e.x) * e.x + double(e.y) * e.y + double(e.z) * e.z), radii, radii / 200) << c.preset;
+    if (c.ahead > 0) {
+      EXPECT_GT(e.x, radii / 2) << c.preset << ": ahead of the nose, looking back";
+    } else if (c.ahead < 0) {
+      EXPECT_LT(e.x, -radii * 0.9) << c.preset << ": behind the ship";
+    } else {
+      EXPECT_GT(std::abs(e.z), radii * 0.9) << "the top view";
+    }
+  }
+}
+
+TEST_F(Scene, PresetFiveViewsTheTargetOnlyOnceItIsScanned) {
+  CraftRecord* ship = fly(kCraftCapitalShip, "DREADHULL");
+  DynamicObject* target = spawn("SCORPION", Vec3{50000, 0, 0});
+  struct Case {
+    SpaceObject* target;
+    int32_t scan;
+    SpaceObject* viewed;
+  } cases[] = {
+      {nullptr, 0, ship},
+      {target, 0x7fffff, ship},  // 99 %
+      {target, kScanComplete, target},
+  };
+  for (const Case& c : cases) {
+    ship->target = c.target;
+    target->scan_progress = c.scan;
+    g_camera_roll = 77;
+    set_external_view(5, kExternalStep);
+    EXPECT_EQ(g_view_object, c.viewed) << c.scan;
+    EXPECT_EQ(g_camera_yaw, 16);
+    EXPECT_EQ(g_camera_pitch, -1024);
+    EXPECT_EQ(g_camera_roll, 0);
+  }
+  // Preset 6 takes the selected object while a remote region is shown.
+  ship->target = nullptr;
+  g_selected_object = target;
+  set_external_view(6, kExternalLocked);
+  EXPECT_EQ(g_view_object, ship);
+  g_view_region = &region_;
+  set_external_view(6, kExternalLocked);
+  EXPECT_EQ(g_view_object, target);
+}
+
+// ---- cockpit seats and turrets ----
+
+TEST_F(Scene, EachCraftKindsSeatsSelectTheirViewsAndTheForwardSeatAgainTogglesTheHud) {
+  struct Case {
+    int slot;
+    const char* cls;
+    int seat_views[5];  // seats 0-4 from the external camera; -1: the view stays
+    int toggles[2];     // seat, view in which selecting it again toggles the HUD
+  } cases[] = {
+      {kCraftCapitalShip, "DREADHULL", {-1, 4, 7, 8, 6}, {1, 4}},
+      {kInterceptorFirst, "INTERCEPTOR", {-1, 0, 2, 3, 1}, {1, 0}},
+      {kInterceptorFirst, "INTERCEPTOR", {-1, 0, 2, 3, 1}, {4, 1}},
+      {kShuttleFirst, "SHUTTLE1", {-1, 12, 14, 15, 13}, {1, 12}},
+      {kAtvFirst, "ATV", {-1, 16, 18, 19, 17}, {1, 16}},
+  };
+  for (const Case& c : cases) {
+    CraftRecord* craft = fly(c.slot, c.cls);
+    for (int seat = 0; seat <= 4; ++seat) {
+      set_external_view(0, kExternalLocked);
+      craft->selected_turret = 2;
+      select_cockpit_view(seat);
+      EXPECT_EQ(g_external_camera, 0);
+      EXPECT_EQ(g_view_object, nullptr);
+      EXPECT_EQ(craft->selected_turret, 0);
+      EXPECT_EQ(g_view_state, c.seat_views[seat] < 0 ? kViewExternal : c.seat_views[seat]) << c.cls << " seat " << seat;
+      EXPECT_EQ(g_hud_hidden, 0);
+    }
+    g_view_state = c.toggles[1];
+    select_cockpit_view(c.toggles[0]);
+    EXPECT_EQ(g_hud_hidden, 1) << c.cls;
+    select_cockpit_view(c.toggles[0]);
+    EXPECT_EQ(g_hud_hidden, 0) << c.cls;
+    EXPECT_EQ(g_view_state, c.toggles[1]);
+    region_remove_object(&region_, craft, 0);
+  }
+  EXPECT_TRUE(g_posted.empty()) << "the interceptor's crew is aboard and alive";
+}
+
+TEST_F(Scene, ASeatIsRefusedDuringTheSelfDestructAndWithoutItsLivingCrewman) {
+  CraftRecord* ship = fly(kCraftCapitalShip, "DREADHULL");
+  g_self_destruct_ms = 90000;
+  set_external_view(3, kExternalLocked);
+  select_cockpit_view(1);
+  EXPECT_EQ(g_external_camera, 1) << "refused";
+  select_cockpit_view(0);
+  EXPECT_EQ(g_external_camera, 0) << "seat 0 only leaves the camera";
+  EXPECT_EQ(g_view_state, kViewExternal);
+  g_view_state = kBridge;
+  set_external_mode(kExternalLocked);
+  g_external_camera = 1;
+  select_cockpit_view(0);
+  EXPECT_EQ(g_external_camera, 1) << "nothing at all from the bridge";
+  g_self_destruct_ms = 0;
+  region_remove_object(&region_, ship, 0);
+
+  fly(kInterceptorFirst, "INTERCEPTOR");
+  CrewMember* pilot = g_player_ship->Person(kFirstPilot);
+  CrewMember* copilot = g_player_ship->Person(kFirstPilot + 1);
+  struct Case {
+    int pilot_life, copilot_life, seat;
+    const char* posted;  // null: the seat is taken
+  } cases[] = {
+      {0, 100, 1, "DRAW_ALL_PILOT_DEAD"}, {100, 0, 4, "DRAW_ALL_COPILOT_DEAD"},
+      {0, 100, 4, nullptr}, {100, 0, 1, nullptr}, {0, 0, 2, nullptr},
+  };
+  for (const Case& c : cases) {
+    pilot->SetLife(c.pilot_life);
+    copilot->SetLife(c.copilot_life);
+    g_view_state = 3;
+    g_posted.clear();
+    select_cockpit_view(c.seat);
+    if (c.posted) {
+      EXPECT_EQ(g_view_state, 3) << c.posted;
+      ASSERT_EQ(g_posted.size(), 1u);
+      EXPECT_EQ(g_posted[0].person, 0);
+      EXPECT_EQ(g_posted[0].text, c.posted);
+      EXPECT_FALSE(g_posted[0].voiced);
+      EXPECT_EQ(g_posted[0].duration, 1000);
+      EXPECT_EQ(g_posted[0].colour, 15);
+      EXPECT_EQ(g_posted[0].type, 4);
+    } else {
+      EXPECT_NE(g_view_state, 3) << "seat " << c.seat;
+      EXPECT_TRUE(g_posted.empty());
+    }
+  }
+}
+
+TEST_F(Scene, ATurretViewAimsTheTurretAndKeepsTheHudSetting) {
+  CraftRecord* ship = fly(kCraftCapitalShip, "DREADHULL");
+  const ClassRecord& cls = g_class_records[ship->object_type];
+  ASSERT_GE(cls.turret_count, 2);
+  for (int hud : {0, 1}) {
+    g_view_state = kBridge;
+    g_hud_hidden = hud;
+    ship->selected_turret = 0;
+    select_turret_view(2);
+    EXPECT_EQ(g_view_state, kViewTurret);
+    EXPECT_EQ(ship->selected_turret, 2);
+    EXPECT_EQ(g_hud_hidden, hud);
+    const MountEntry& m = cls.turrets[1];
+    const Vec3 aim = vec_normalize(vec_sub(m.aim, m.position));
+    const Vec3 axis = matrix_column(ship->turrets[1].orientation, 0);
+    EXPECT_NEAR(axis.x, aim.x, 1 << 16);
+    EXPECT_NEAR(axis.y, aim.y, 1 << 16);
+    EXPECT_NEAR(axis.z, aim.z, 1 << 16);
+    select_turret_view(2);
+    EXPECT_EQ(ship->selected_turret, 0) << "the same turret again: back to the bridge";
+    EXPECT_EQ(g_view_state, kBridge);
+    EXPECT_EQ(g_hud_hidden, hud);
+  }
+  region_remove_object(&region_, ship, 0);
+  fly(kInterceptorFirst, "INTERCEPTOR");
+  g_view_state = 0;
+  select_turret_view(1);
+  EXPECT_EQ(g_view_state, 0) << "only the capital ship has turrets";
+}
+
+// ---- the camera of a frame ----
+
+TEST_F(Scene, TheAttitudeOfTheCraftForTheHud) {
+  CraftRecord* ship = fly(kCraftCapitalShip, "DREADHULL");
+  constexpr double kTurn = 65536.0;
+  struct Case {
+    const char* name;
+    Vec3 nose;  // facing along it, or rolled when roll is set
+    int roll_turn;
+    int pitch, roll, heading;
+  } cases[] = {
+      {"level along x", {1000, 0, 0}, 0, 0, 0, 0},
+      {"heading 60 degrees", {500, 866, 0}, 0, 0, 0, int(60 / 360.0 * kTurn)},
+      {"heading 135 degrees, beyond a right angle", {-707, 707, 0}, 0, 0, 0, 0x6000},
+      {"heading -135 degrees", {-707, -707, 0}, 0, 0, 0, -0x6000},
+      {"climbing 30 degrees", {866, 0, 500}, 0, int(30 / 360.0 * kTurn), 0, 0},
+      {"rolled 45 degrees", {1000, 0, 0}, 0x2000, 0, 0x2000, 0},
+  };
+  for (const Case& c : cases) {
+    object_place_facing(ship, Vec3{}, vec_scale(c.nose, 100));
+    if (c.roll_turn) matrix_rotate_x(&ship->placement, c.roll_turn);
+    frame();
+    const int16_t* a = ship->view_shorts;
+    const int32_t* cs = ship->view_ints;
+    EXPECT_NEAR(a[0], c.pitch, 4) << c.name;
+    // The roll's sign follows the lateral axis: up on the right is a positive roll.
+    const int roll_sign = ship->placement.m[2][1] >= 0 ? 1 : -1;
+    EXPECT_NEAR(a[1], roll_sign * c.roll, 4) << c.name;
+    EXPECT_NEAR(static_cast<int16_t>(a[2]), static_cast<int16_t>(c.heading), 4) << c.name;
+    // Cosine and sine of each, 2.30.
+    auto near = [&](int32_t v, double expected) { EXPECT_NEAR(v / 1073741824.0, expected, 0.002) << c.name; };
+    const double pi2 = 2 * 3.14159265358979 / kTurn;
+    near(cs[0], std::cos(a[0] * pi2));
+    near(cs[1], std::sin(a[0] * pi2));
+    near(cs[4], std::cos(static_cast<int16_t>(a[2]) * pi2));
+    near(cs[5], std::sin(static_cast<int16_t>(a[2]) * pi2));
+    near(cs[3], std::sin(a[1] * pi2));
+  }
+}
+
+TEST_F(Scene, TheBoresightAndTheSeatsTurn) {
+  CraftRecord* ship = fly(kCraftCapitalShip, "DREADHULL");
+  object_place_facing(ship, Vec3{}, Vec3{1000, 0, 0});
+  struct Case {
+    int view, hud_hidden, boresight;
+    Vec3 looking;  // the world direction of the camera's depth axis
+  } cases[] = {
+      {kBridge, 0, 219, {1, 0, 0}},   // pitched down a little: the depth axis still mostly x
+      {kBridge, 1, 240, {1, 0, 0}},
+      {6, 0, 240, {-1, 0, 0}},
+      {7, 0, 240, {0, -1, 0}},  // the lateral axis, screen right, is +y here
+      {8, 0, 240, {0, 1, 0}},
+  };
+  for (const Case& c : cases) {
+    g_view_state = c.view;
+    g_hud_hidden = c.hud_hidden;
+    frame();
+    EXPECT_EQ(g_boresight_y, c.boresight) << c.view;
+    const Vec3 depth{g_camera_matrix.m[2][0], g_camera_matrix.m[2][1], g_camera_matrix.m[2][2]};
+    EXPECT_GT(vec_dot_fixed(depth.x, depth.y, depth.z, c.looking.x * kFixedOne30, c.looking.y * kFixedOne30,
+                            c.looking.z * kFixedOne30),
+              0x3f000000)
+        << c.view;
+    EXPECT_EQ(g_cockpit_type, c.view);
+  }
+  // The bridge with its HUD is pitched so that the nose's direction shows on the boresight row.
+  g_view_state = kBridge;
+  g_hud_hidden = 0;
+  frame();
+  const double y = g_camera_matrix.m[1][0], z = g_camera_matrix.m[2][0];
+  EXPECT_NEAR(240 - y * 320 / z, 219, 1.5);
+}
+
+TEST_F(Scene, TheTacticalCameraFallsBackToTheLockedOneWithoutADistinctTargetHere) {
+  CraftRecord* ship = fly(kCraftCapitalShip, "DREADHULL");
+  DynamicObject* target = spawn("SCORPION");
+  RegionRecord other{};
+  set_external_view(0, kExternalLocked);
+  frame();
+  const Vec3 locked = g_view_offset;
+  struct Case {
+    const char* name;
+    SpaceObject* target;
+    Vec3 at;
+    RegionRecord* region;
+    bool locked;
+  } cases[] = {
+      {"no target", nullptr, {}, &region_, true},
+      {"the ship itself", ship, {}, &region_, true},
+      {"on the same spot", target, {5, 5, 0}, &region_, true},
+      {"in another region", target, {0, 80000, 0}, &other, true},
+      {"away to the side", target, {0, 80000, 0}, &region_, false},
+  };
+  for (const Case& c : cases) {
+    ship->target = c.target;
+    object_place_facing(target, c.at, vec_add(c.at, Vec3{1000, 0, 0}));
+    target->region = c.region;
+    g_external_view = kExternalTactical;
+    frame();
+    EXPECT_EQ(g_view_target, c.target) << c.name;
+    if (c.locked) {
+      EXPECT_EQ(g_view_offset.x, locked.x) << c.name;
+      EXPECT_EQ(g_view_offset.y, locked.y) << c.name;
+    } else {
+      // Behind the ship, looking past it at the target off to the side.
+      EXPECT_LT(g_view_offset.y, 0) << c.name;
+      EXPECT_GT(g_camera_matrix.m[2][1], 0x30000000) << c.name;
+    }
+  }
+  target->region = &region_;
+}
+
+// ---- the background and the palette ----
+
+TEST_F(Scene, AHitFlashStepsBackToTheSpaceBlackOneAgeingTickAFrame) {
+  fly(kCraftCapitalShip, "DREADHULL");
+  auto background = [] { return pixel_of(frame(), 4, 470); };
+  EXPECT_EQ(background(), kSpaceBlack);
+  EXPECT_EQ(screen_flash(0), 0);
+  std::vector<int> seen{background()};
+  for (int tick = 1; tick <= 7; ++tick) {
+    ++g_tick_count;
+    seen.push_back(background());
+  }
+  // A frame paints its background before it ages the region: each tick shows in the next frame.
+  EXPECT_EQ(seen, (std::vector<int>{79, 79, 74, 70, 67, 65, 64, 16}));
+  EXPECT_EQ(screen_flash(1), 1);
+  EXPECT_EQ(background(), 160) << "planet entry starts at entry 7";
+  EXPECT_EQ(screen_flash(3), 3);
+  EXPECT_EQ(g_flash_step, 6);
+  EXPECT_EQ(g_flash_ramp[7], 160) << "kind 3 keeps entry 7";
+  EXPECT_EQ(screen_flash(4), 4);
+  EXPECT_EQ(g_flash_step, 6) << "an unknown kind changes nothing";
+  EXPECT_EQ(background(), 112);
+}
+
+// Frames of a space, a surface and the space again: DEFAULT.PAL, read from the data set,
+// puts back a colour the test spoiled only when the shown region changes to space.
+TEST_F(Scene, ThePaletteIsBuiltOncePerChangeOfTheShownRegion) {
+  CraftRecord* ship = fly(kCraftCapitalShip, "DREADHULL");
+  RegionRecord surface{};
+  surface.locale_name = "TESTLAND";
+  surface.surface_kind = 7;
+  surface.group = mesh_new();
+  const PaletteRgb spoiled{1, 2, 3};
+  std::vector<bool> rebuilt;
+  for (RegionRecord* shown : {&region_, &region_, &surface, &surface, &region_, &region_}) {
+    ship->region = shown;
+    g_palette.entry[7] = spoiled;
+    frame();
+    EXPECT_EQ(g_palette_region, shown);
+    const PaletteRgb now = g_palette.entry[7];
+    rebuilt.push_back(now.r != spoiled.r || now.g != spoiled.g || now.b != spoiled.b);
+  }
+  EXPECT_EQ(rebuilt, (std::vector<bool>{true, false, false, false, true, false}));
+  ship->region = &region_;
+  mesh_free(surface.group);
+}
+
+// The bridge's personnel scan covers the view: the cockpit is drawn, the region is not.
+TEST_F(Scene, ThePersonnelScanOnTheBridgeDrawsTheCockpitAndNoScene) {
+  CraftRecord* ship = fly(kCraftCapitalShip, "DREADHULL");
+  object_place_facing(ship, Vec3{}, Vec3{1000, 0, 0});
+  DynamicObject* ahead = spawn("STATION", Vec3{20000, 0, 0});
+  SavedColourTables tables;
+  identity_colour_tables();
+  const uint8_t colour = static_cast<uint8_t>(ahead->model->elements ? static_cast<MeshFace*>(ahead->model->elements)->colour : 0);
+  EXPECT_GT(pixels_of_colour(frame(), colour), 100);
+  EXPECT_TRUE(ahead->flags & kFaceVisible);
+  g_perscan_state = 1;
+  ahead->flags &= ~kFaceVisible;
+  const std::vector<uint8_t>& covered = frame();
+  EXPECT_EQ(pixels_of_colour(covered, colour), 0);
+  EXPECT_FALSE(ahead->flags & kFaceVisible) << "not even marked";
+  EXPECT_EQ(pixels_of_colour(covered, kSpaceBlack) + pixels_of_colour(covered, 15), kScreenWidth * kScreenHeight)
+      << "the space black and the cockpit's clock";
+  EXPECT_EQ(g_cockpit_type, kBridge) << "the cockpit presented it";
+  g_view_state = 8;
+  EXPECT_GT(pixels_of_colour(frame(), kSpaceBlack), 0) << "only on the bridge";
+  tables.restore();
+}
+
+using SceneDeathTest = Scene;
+TEST_F(SceneDeathTest, AFrameWithoutARegionEndsTheProgram) {
+  EXPECT_EXIT(draw_all(), ::testing::ExitedWithCode(1), "NULL region in draw_all\\(\\)");
+}
+
+// ---- the starter world ----
+
+// A new game of the starter data, frames caught through the present hook: the launch scene
+// frames the capital ship from outside, the bridge then sees the station's neighbours, and a
+// turn of the ship turns the picture.
+class StarterScene : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    world_set_exit_hook(throw_world_exit);
+    language_clear();
+    starter_world_load();
+    std::copy(g_sine_table, g_sine_table + kSineTableEntries, sines_);
+    ASSERT_EQ(sintab_load(), 1);
+    use_starter_databases();
+    crt_srand(4);
+    ship_ = std::make_unique<PlayerShip>();
+    ship_->NewCareer(0);
+    g_player_ship = ship_.get();
+    gl_open();
+    gl_set_present_hook(catch_frame);
+    palette_set_dacs_hook(no_dacs);
+    presented_frames().clear();
+    scene_reset();
+    region_draw_reset();
+    std::memcpy(settings_, g_settings, sizeof settings_);
+    light_ = g_light_direction;
+    restart();
+    tables_ = std::make_unique<SavedColourTables>();
+    identity_colour_tables();
+  }
+  void TearDown() override {
+    g_light_direction = light_;
+    tables_->restore();
+    flush_game();
+    g_current_craft = nullptr;
+    g_view_state = 0;
+    g_transit_phase = 0;
+    g_transit_timer = 0;
+    g_save_slot = -1;
+    std::memcpy(g_settings, settings_, sizeof settings_);
+    scene_reset();
+    region_draw_reset();
+    palette_set_dacs_hook(nullptr);
+    gl_set_present_hook(nullptr);
+    gl_close();
+    g_player_ship = nullptr;
+    ship_.reset();
+    PlayerShip::FreeDatabases();
+    set_idx_record_source(nullptr);
+    std::copy(sines_, sines_ + kSineTableEntries, g_sine_table);
+    starter_world_free();
+    world_set_exit_hook(nullptr);
+  }
+  static const std::vector<uint8_t>& frame() {
+    draw_all();
+    return presented_frames().back();
+  }
+  // Pixels of the 3D view that are not the space black (the clock's corner left out).
+  static int drawn_pixels(const std::vector<uint8_t>& f) {
+    int n = 0;
+    for (int y = 24; y < kScreenHeight; ++y)
+      for (int x = 0; x < kScreenWidth; ++x) n += pixel_of(f, x, y) != kSpaceBlack;
+    return n;
+  }
+  std::unique_ptr<PlayerShip> ship_;
+  std::unique_ptr<SavedColourTables> tables_;
+  int32_t sines_[kSineTableEntries] = {};
+  int16_t settings_[kSettingsWords] = {};
+  const Vec3* light_ = nullptr;
+};
+
+TEST_F(StarterScene, TheLaunchFramesTheCapitalShipThenTheBridgeSeesTheRegionAndTurnsWithTheShip) {
+  CraftRecord* ship = &g_craft[kCraftCapitalShip];
+  ASSERT_EQ(g_current_craft, ship);
+  ASSERT_TRUE(g_settings[kSettingExitBits] & kExitLaunchFromStation);
+  launch_from_station();
+  EXPECT_EQ(g_transit_phase, kTransitLaunch);
+  EXPECT_EQ(g_external_camera, 1);
+  EXPECT_EQ(g_external_view, kExternalStatic);
+
+  // The launch scene: the ship in the middle of the picture.
+  const std::vector<uint8_t> launch = frame();
+  const Vec3 c = vec_add(vec_rotate(ship->position, g_camera_matrix), matrix_column(g_camera_matrix, 3));
+  EXPECT_GT(c.z, ship->radius);
+  EXPECT_LT(std::abs(c.x), c.z / 50) << "centred across";
+  EXPECT_LT(std::abs(c.y), c.z / 50) << "centred up and down";
+  int hull_near_centre = 0;
+  for (int y = 200; y < 280; ++y)
+    for (int x = 280; x < 360; ++x) hull_near_centre += pixel_of(launch, x, y) != kSpaceBlack;
+  EXPECT_GT(hull_near_centre, 800) << "the hull fills the middle";
+
+  // The scene ends after 5.5 s of frames and the bridge looks out at the station's neighbours.
+  g_frame_ms = 500;
+  for (int i = 0; i < 11 && g_transit_phase; ++i) transit_sequence_update();
+  EXPECT_EQ(g_transit_phase, 0);
+  EXPECT_EQ(g_view_state, kViewBridge);
+  EXPECT_EQ(g_external_camera, 0);
+  for (RenderItem* f = ship->model->elements; f; f = f->next) f->flags &= ~kFaceVisible;
+  const std::vector<uint8_t> bridge = frame();
+  EXPECT_GT(drawn_pixels(bridge), 1000);
+  RegionRecord* earth = ship->region;
+  int seen = 0;
+  for (const RenderItem* i = earth->group->elements; i; i = i->next) seen += (i->flags & kFaceVisible) != 0;
+  EXPECT_GE(seen, 5) << "the gate, the panel, the guide line and the beacons";
+  int hull_faces = 0;
+  for (const RenderItem* f = ship->model->elements; f; f = f->next) hull_faces += (f->flags & kFaceVisible) != 0;
+  EXPECT_EQ(hull_faces, 0) << "the ship is not drawn around its own bridge";
+
+  // A quarter turn of the ship: a new picture.
+  matrix_rotate_z(&ship->placement, 0x4000);
+  const std::vector<uint8_t> turned = frame();
+  int changed = 0;
+  for (size_t i = 0; i < turned.size(); ++i) changed += turned[i] != bridge[i];
+  EXPECT_GT(changed, 1000);
+}
+
+// With the game's own colour tables the hull shows in shades of grey: lit by the sun on one
+// side, in shadow on another, and nowhere black.
+TEST_F(StarterScene, TheLaunchShowsTheHullInLightAndShadow) {
+  tables_->restore();
+  init_gmap();
+  launch_from_station();
+  const std::vector<uint8_t> launch = frame();
+  const Vec3& light = *g_light_direction;
+  EXPECT_NEAR(std::sqrt(double(light.x) * light.x + double(light.y) * light.y + double(light.z) * light.z),
+              double(kFixedOne30), kFixedOne30 / 200)
+      << "the sun's direction in the camera's space";
+  std::vector<int> shades(256, 0);
+  for (int y = 200; y < 280; ++y)
+    for (int x = 280; x < 360; ++x) ++shades[pixel_of(launch, x, y)];
+  int greys = 0;
+  for (int c = 17; c < 64; ++c) greys += shades[c] > 20;
+  EXPECT_GE(greys, 2) << "faces toward the sun and away from it";
+  EXPECT_LT(shades[kSpaceBlack] + shades[0], 2000) << "the hull is not black";
+}
+
+}  // namespace
