@@ -75,10 +75,10 @@ void load_grid() {
 
 // Whether a face (or sub-object) goes on at drawing state s; rebuilt: the rebuild look G.
 bool shown_in_state(uint32_t flags, int s, bool rebuilt) {
-  if (s == kObjectAlive) return !(flags & kFaceDestroyed);
-  if (flags & kFaceAnimated) return (flags & kFaceDestroyed) || s <= 0;
-  if (s < 0) return !(flags & kFaceDestroyed);
-  return (flags & kFaceDestroyed) || rebuilt;
+  if (s == kObjectAlive) return !(flags & kFaceDestroyedStates);
+  if (flags & kFaceAnimated) return (flags & kFaceDestroyedStates) || s <= 0;
+  if (s < 0) return !(flags & kFaceDestroyedStates);
+  return (flags & kFaceDestroyedStates) || rebuilt;
 }
 
 void mark_faces(Mesh* model, bool rebuilt) {

@@ -31,7 +31,7 @@ constexpr uint32_t kFaceTextured = 0x00000004;    // a texture number and coordi
 constexpr uint32_t kFaceDoubleSided = 0x00000008; // a back face is turned, not culled
 constexpr uint32_t kFaceGroup = 0x00000010;       // a group item (group bits in the colour's
                                                   // high byte); outside a model a distant dot
-constexpr uint32_t kFaceDestroyed = 0x00000020;   // shown only in destroyed states
+constexpr uint32_t kFaceDestroyedStates = 0x00000020;   // shown only in destroyed states
 constexpr uint32_t kFaceAnimated = 0x00000040;    // a billboard of an animation, shown in every
                                                   // state: loop count and start state follow
                                                   // the coordinates

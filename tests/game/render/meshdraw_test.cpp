@@ -198,7 +198,7 @@ struct DynamicFixture {
 // Which faces a drawing state shows: plain, destroyed-state (0x20), animated (0x40) and both,
 // for an object whose class has a rebuild time or none, and the docked state's exception.
 TEST_F(MeshDraw, FaceMarkingByState) {
-  MeshPtr m = quads({0, kFaceDestroyed, kFaceAnimated, kFaceAnimated | kFaceDestroyed});
+  MeshPtr m = quads({0, kFaceDestroyedStates, kFaceAnimated, kFaceAnimated | kFaceDestroyedStates});
   DynamicFixture d;
   struct Row {
     int state;
