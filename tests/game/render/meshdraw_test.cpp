@@ -25,7 +25,6 @@
 #include "shell/mainloop.h"
 #include "tests/game/render/texture_fixture.h"
 #include "tests/game/render/tmap_reference.h"
-#include "tools/caf_writer.h"
 #include "tools/models_data.h"
 #include "tools/sintab_data.h"
 #include "world/dynamic.h"
@@ -40,15 +39,6 @@ using namespace tmap_reference;
 constexpr int kDepth = 1500;        // where the test models stand, world units
 constexpr int kFlatColour = 20;     // column 20 of table B is set apart from the background
 constexpr uint8_t kTexel = 77;
-
-// Frame f of an animation: every pixel f + 1.
-std::vector<uint8_t> frame_record(int width, int height, int f) {
-  CafFrame c;
-  c.width = width;
-  c.height = height;
-  c.pixels.assign(size_t(width) * size_t(height), uint8_t(f + 1));
-  return caf_encode(c);
-}
 
 // Model to camera: the model turned by the three angles, standing at depth z ahead.
 Matrix34 placed_at(int z, int ax = 0, int ay = 0, int az = 0) {
@@ -67,7 +57,6 @@ class MeshDraw : public TextureCacheTest {
     TextureCacheTest::SetUp();
     std::memcpy(saved_sines_, g_sine_table, sizeof saved_sines_);
     sintab_compute(g_sine_table);  // the turns go through the game's sine table
-    tables_.save();
     gl_open();
     std::memset(g_frame_buffer, 0, kFrameBufferBytes);
     clip_reset();
@@ -121,14 +110,7 @@ class MeshDraw : public TextureCacheTest {
   // Library 2 holds every frame of the animations.
   void open_frames(std::initializer_list<int> animations) {
     std::vector<LibraryRecord> two;
-    for (int index : animations) {
-      const AnimationDesc& d = g_anim_table[index];
-      for (int f = 0; f <= d.last_frame; ++f) {
-        char name[16];
-        std::snprintf(name, sizeof name, "%s%02d.CAF", d.name, f);
-        two.push_back({name, frame_record(d.frame_width, d.frame_height, f)});
-      }
-    }
+    for (int index : animations) add_frames(two, g_anim_table[index]);
     open_libraries({}, two, {});
   }
 
@@ -139,7 +121,7 @@ class MeshDraw : public TextureCacheTest {
   std::vector<Bitmap*> bitmaps_;
 
  private:
-  SavedTables tables_;
+  SavedColourTables tables_;
   int32_t saved_sines_[kSineTableEntries] = {};
   int saved_daylight_ = 0;
   int32_t saved_frame_ms_ = 0;
@@ -176,6 +158,17 @@ MeshPtr quads(const std::vector<uint32_t>& flags) {
       for (int i = 0; i < 4; ++i) f->uv[i] = TexCoord{int16_t(i >= 2 ? 63 : 0), int16_t(i == 1 || i == 2 ? 63 : 0)};
   }
   return m;
+}
+
+// A sub-object of the parent: the model placed at its origin, alive.
+SpaceObject* add_sub_object(Mesh* parent, Mesh* model) {
+  SpaceObject* o = mesh_add_object(parent);
+  o->flags = kObjectFlagBase;
+  o->model = model;
+  o->state = kObjectAlive;
+  o->radius = 50;
+  matrix_identity(&o->placement);
+  return o;
 }
 
 std::vector<bool> visible(const Mesh& m) {
@@ -299,12 +292,7 @@ TEST_F(MeshDraw, ShieldGridOnlyWithALevelAndBelowState126) {
   MeshPtr m = quads({0});
   MeshPtr dish_model = quads({0});
   mesh_set_name(dish_model.get(), "dish");
-  SpaceObject* dish = mesh_add_object(m.get());
-  dish->flags = kObjectFlagBase;
-  dish->model = dish_model.get();
-  dish->state = kObjectAlive;
-  dish->radius = 50;
-  matrix_identity(&dish->placement);
+  add_sub_object(m.get(), dish_model.get());
 
   DynamicFixture d;
   d.object.blast_kind = 3;
@@ -486,11 +474,8 @@ TEST_F(MeshDraw, DishTurnsOncePer2048Ms) {
   MeshPtr dish_model = quads({0});
   mesh_set_name(dish_model.get(), "Dish");
   MeshPtr m = quads({0});
-  SpaceObject* dish = mesh_add_object(m.get());
-  dish->flags = kObjectFlagBase | kItemLocation;
-  dish->model = dish_model.get();
-  dish->state = kObjectAlive;
-  dish->radius = 50;
+  SpaceObject* dish = add_sub_object(m.get(), dish_model.get());
+  dish->flags |= kItemLocation;
   g_draw_object_state = kObjectAlive;
   auto axis_x = [&] { return matrix_column(dish->placement, 0); };
   for (int step : {10, 16, 32, 128, 500}) {
@@ -842,12 +827,7 @@ TEST_F(MeshDraw, StretchesStayInsideTheBuffers) {
   open_log();
   MeshPtr m = quads({0});
   MeshPtr sub = quads({0});
-  SpaceObject* o = mesh_add_object(m.get());
-  o->flags = kObjectFlagBase;
-  o->model = sub.get();
-  o->state = kObjectAlive;
-  o->radius = 50;
-  matrix_identity(&o->placement);
+  SpaceObject* o = add_sub_object(m.get(), sub.get());
   o->placement.m[0][3] = 150 * 32;  // 150 world units to the right: x 470 on the screen
   o->position = Vec3{150 * 32, 0, 0};
   MeshPtr shield = quads({kFaceTextured});

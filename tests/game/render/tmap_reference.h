@@ -274,16 +274,17 @@ inline void scrambled_tables() {
   link_level_rows();
 }
 
-// The colour tables as a test found them, put back when it ends.
-class SavedTables {
+// The colour tables as a test found them (when it was made), put back by restore().
+class SavedColourTables {
  public:
-  void save() {
+  SavedColourTables() {
     std::memcpy(a_, g_shade_table_a, sizeof a_);
     std::memcpy(b_, g_shade_table_b, sizeof b_);
     std::memcpy(brightness_, g_brightness_table, sizeof brightness_);
     std::memcpy(colour_level_, g_colour_level, sizeof colour_level_);
     std::memcpy(rows_a_, g_level_rows_a, sizeof rows_a_);
     std::memcpy(rows_b_, g_level_rows_b, sizeof rows_b_);
+    std::memcpy(rows_min_b_, g_level_rows_min_b, sizeof rows_min_b_);
   }
   void restore() const {
     std::memcpy(g_shade_table_a, a_, sizeof a_);
@@ -292,6 +293,7 @@ class SavedTables {
     std::memcpy(g_colour_level, colour_level_, sizeof colour_level_);
     std::memcpy(g_level_rows_a, rows_a_, sizeof rows_a_);
     std::memcpy(g_level_rows_b, rows_b_, sizeof rows_b_);
+    std::memcpy(g_level_rows_min_b, rows_min_b_, sizeof rows_min_b_);
   }
 
  private:
@@ -299,6 +301,7 @@ class SavedTables {
   uint8_t colour_level_[256];
   const uint8_t* rows_a_[64][64];
   const uint8_t* rows_b_[64][64];
+  const uint8_t* rows_min_b_[64][64];
 };
 
 inline void clear(uint8_t colour) {

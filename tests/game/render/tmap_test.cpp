@@ -27,7 +27,6 @@ using namespace tmap_reference;
 class Tmap : public ClearFrameTest {
  protected:
   void SetUp() override {
-    saved_.save();
     ClearFrameTest::SetUp();
     clipper_reset();
     g_view_window = kView;
@@ -72,7 +71,7 @@ class Tmap : public ClearFrameTest {
   }
 
  private:
-  SavedTables saved_;
+  SavedColourTables saved_;
   std::vector<Bitmap*> bitmaps_;
 };
 
