@@ -16,7 +16,7 @@ int32_t g_transit_timer = 0;
 
 namespace {
 
-// The launch camera stops turning with the ship this long before the scene ends.
+// With less than this left of the launch, the camera holds still where it stands.
 constexpr int32_t kLaunchStillMs = 5000;
 constexpr int32_t kThrottleCapitalShip = 10;
 constexpr int32_t kThrottleCraft = 100;
