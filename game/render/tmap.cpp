@@ -36,37 +36,13 @@ int32_t saturate_trunc(double v) {
   return int32_t(v);
 }
 
-// floor(n / d) for a positive d below 2^31 and |n| below 2^62, when it fits 32 bits: the
-// floating-point divider's quotient, corrected to the exact one (it is off by at most one or
-// two), costs a fraction of a 64-bit integer division. False when it does not apply.
-bool fast_floor_quotient(int64_t n, int64_t d, int32_t* q) {
-  if (d <= 0 || d > INT32_MAX) return false;
-  const double approx = double(n) / double(d);
-  if (!(approx > -double(kSaturated) - 4 && approx < double(kSaturated) + 4)) return false;
-  int64_t quot = int64_t(approx);  // truncated: the correction below floors it
-  int64_t r = n - quot * d;
-  while (r < 0) {
-    --quot;
-    r += d;
-  }
-  while (r >= d) {
-    ++quot;
-    r -= d;
-  }
-  if (quot > kSaturated || quot < -kSaturated) return false;
-  *q = int32_t(quot);
-  return true;
-}
-
 // floor(num x 2^shift / den), saturated to 32 bits.
 int32_t shifted_quotient(int64_t num, int shift, int64_t den) {
   int32_t q;
   int64_t r;
   const int64_t limit = int64_t{1} << (62 - shift);
   if (num > -limit && num < limit) {
-    const int64_t n = num * (int64_t{1} << shift);
-    if (fast_floor_quotient(n, den, &q)) return q;
-    floor_divmod(n, den, &q, &r);
+    floor_divmod(num * (int64_t{1} << shift), den, &q, &r);
     return q;
   }
   // Far beyond any polygon's values: worked out wide, then saturated.
@@ -285,18 +261,11 @@ void subdivided_span(const Polygon& p, uint8_t* dst, int n, const Terms& at) {
       vw += int64_t{g.vw_dx} * len;
     }
     const int32_t u1 = shifted_quotient(uw, 16, w), v1 = shifted_quotient(vw, 16, w);
+    int64_t r;
     run.u = u0;
     run.v = v0;
-    if (len == kTmapRunLength) {
-      // A whole run: the floored division by 32 is a shift.
-      static_assert(kTmapRunLength == 32);
-      run.du = int32_t((int64_t{u1} - u0) >> 5);
-      run.dv = int32_t((int64_t{v1} - v0) >> 5);
-    } else {
-      int64_t r;
-      floor_divmod(int64_t{u1} - u0, len, &run.du, &r);
-      floor_divmod(int64_t{v1} - v0, len, &run.dv, &r);
-    }
+    floor_divmod(int64_t{u1} - u0, len, &run.du, &r);
+    floor_divmod(int64_t{v1} - v0, len, &run.dv, &r);
     switch (p.mode) {
       case 4:
         run_texture(dst, len, run, p.table[p.level]);
@@ -423,15 +392,7 @@ void floor_divmod(int64_t num, int64_t den, int32_t* quotient, int64_t* remainde
     *remainder = 0;
     return;
   }
-  int64_t q, r;
-  if (num == int32_t(num) && den == int32_t(den) && !(den == -1 && num == INT32_MIN)) {
-    // Both fit 32 bits: the cheaper division.
-    q = int32_t(num) / int32_t(den);
-    r = int32_t(num) % int32_t(den);
-  } else {
-    q = num / den;
-    r = num % den;
-  }
+  int64_t q = num / den, r = num % den;
   if (r != 0 && ((r < 0) != (den < 0))) {
     --q;
     r += den;
