@@ -505,6 +505,13 @@ TEST_F(MeshDraw, DishTurnsOncePer2048Ms) {
     EXPECT_EQ(matrix_column(dish->placement, 2).z, kFixedOne30);
     EXPECT_FALSE(dish->flags & kItemLocation);
   }
+  // A cloaking parent's glow level goes on after its dish (which is drawn solid), and is
+  // left as it was found.
+  g_fog_override = 100;
+  draw(m.get(), nullptr, placed_at(kDepth));
+  EXPECT_EQ(g_fog_override, 100);
+  g_fog_override = 0;
+
   // Another name does not turn.
   mesh_set_name(dish_model.get(), "DISHES");
   matrix_identity(&dish->placement);
