@@ -474,7 +474,7 @@ void add_region_items(Mesh* root, const std::vector<RegionItemRow>& items) {
     MeshFace* f = mesh_add_face(root, dot ? 0 : face ? n + 1 : n, false, 0);
     f->colour = item.colour;
     if (dot) {
-      f->flags = kItemGroup;
+      f->flags = kFaceGroup;
       const Point& p = item.points[0];
       f->position = Vec3{round32(p[0]), round32(p[1]), round32(p[2])};
       f->radius = item.radius;
@@ -498,7 +498,7 @@ void add_region_items(Mesh* root, const std::vector<RegionItemRow>& items) {
       const double len = length(nn);
       for (int k = 0; k < 3; ++k) f->normal[k] = static_cast<int16_t>(len > 0 ? std::lround(nn[k] / len * kFaceNormalUnit) : 0);
     } else {
-      f->flags = kItemLine;
+      f->flags = kFaceLine;
     }
     next += n;
   }

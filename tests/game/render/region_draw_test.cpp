@@ -101,7 +101,7 @@ class RegionDraw : public ClearFrameTest {
   // A distant dot of the colour word (group bits above the colour).
   MeshFace* dot(int d, int x, int y, int radius, int colour_word) {
     MeshFace* f = mesh_add_face(root_.get(), 0, false, 0);
-    f->flags = kItemGroup;
+    f->flags = kFaceGroup;
     f->colour = static_cast<int16_t>(colour_word);
     f->position = Vec3{d, x, y};
     f->radius = radius;
@@ -443,6 +443,23 @@ TEST_F(RegionDraw, OverlappingItemsAreDrawnBackToFront) {
     EXPECT_EQ(at(270, 240), 22) << "the object where nothing nearer covers it";
     EXPECT_EQ(at(280, 240), 20) << "the far square over the object";
   }
+}
+
+// An open textured face stores one coordinate fewer than its indices: drawing it reads only
+// those (the address sanitizer sees any read past them).
+TEST_F(RegionDraw, AnOpenTexturedFaceReadsOnlyItsStoredCoordinates) {
+  const int first = root_->point_count;
+  square(3000, 0, 0, 300, 21);
+  MeshFace* open = mesh_add_face(root_.get(), 4, true, 0);
+  for (int k = 0; k < 4; ++k) open->indices[k] = static_cast<int16_t>(first + k);
+  open->flags = kFaceDoubleSided | kFaceTextured;
+  open->colour = 23;
+  open->normal[0] = 32767;
+  open->position = Vec3{2000, 0, 0};
+  open->radius = 450;
+  for (int k = 0; k < 3; ++k) open->uv[k] = TexCoord{static_cast<int16_t>(k), static_cast<int16_t>(k)};
+  draw();
+  EXPECT_GT(count(21) + count(23), 0);
 }
 
 // A surface region with a cloud layer at height 1000 seen from below: the side beyond the

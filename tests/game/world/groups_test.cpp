@@ -588,7 +588,7 @@ TEST_F(StarterGroups, LoadingARegionLinksItsStaticObjects) {
       continue;
     }
     const auto* f = static_cast<const MeshFace*>(item);
-    (f->flags & kItemGroup ? dots : f->flags & kItemLine ? lines : faces).push_back(f);
+    (f->flags & kFaceGroup ? dots : f->flags & kFaceLine ? lines : faces).push_back(f);
   }
   ASSERT_EQ(faces.size(), 1u);
   ASSERT_EQ(lines.size(), 1u);
