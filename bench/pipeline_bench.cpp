@@ -4,28 +4,11 @@
 // that a frame allocates nothing.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
+#include "allocations.h"
 #include "render/clipper.h"
 #include "render/transform.h"
 #include "scene.h"
 #include "world/mesh.h"
-
-namespace {
-std::atomic<long> g_allocations{0};
-// Out of line, so that the compiler does not pair a new it sees with this free.
-[[gnu::noinline]] void release(void* p) { std::free(p); }
-}  // namespace
-
-void* operator new(std::size_t n) {
-  ++g_allocations;
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { release(p); }
-void operator delete(void* p, std::size_t) noexcept { release(p); }
 
 namespace {
 
@@ -64,7 +47,7 @@ FrameCounts scene_geometry(BenchScene& s) {
     const int first = n;
     int end = first;
     for (RenderItem* f = model.elements; f; f = f->next)
-      if (f->flags & kFaceVisible) draw[end++] = f;
+      if ((f->flags & kFaceVisible) && !(f->flags & kFaceSubObject)) draw[end++] = f;
     if (end - first > 1) sort_draw_list(draw + first, end - first);
     for (int k = first; k < end; ++k) {
       ScreenVertex** polygon =
@@ -82,13 +65,13 @@ void BM_SceneGeometry(benchmark::State& state) {
   BenchScene& s = bench_scene();
   g_view_window = s.view;
   FrameCounts counts;
-  const long allocations = g_allocations.load();
+  const long allocations = bench_allocations();
   for (auto _ : state) {
     counts = scene_geometry(s);
     benchmark::DoNotOptimize(counts);
     benchmark::ClobberMemory();
   }
-  const long per_frame = (g_allocations.load() - allocations) / static_cast<long>(state.iterations());
+  const long per_frame = (bench_allocations() - allocations) / static_cast<long>(state.iterations());
   if (per_frame != 0) state.SkipWithError("a frame allocates");
   state.counters["objects"] = counts.objects;
   state.counters["faces"] = counts.faces;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <random>
 
+#include "render/bitmap.h"
 #include "tools/models_data.h"
 #include "tools/sintab_data.h"
 
@@ -14,6 +15,7 @@ constexpr int kObjects = 200;
 constexpr double kNearest = 2000, kFarthest = 20000;
 constexpr int kCell = 8;
 constexpr ViewWindow kView = {240, 320, 320, 240};
+constexpr int kDishEvery = 5;
 
 struct Placement {
   int model;
@@ -35,6 +37,8 @@ std::vector<ModelSpec> shapes() {
     s.size[2] = z;
     s.colour = static_cast<int16_t>(16 + specs.size());
     s.distance_limit = 536870911;
+    s.texture = "BENCH.PCX";
+    s.shaded = shape == ModelShape::kSphere || shape == ModelShape::kPrism;
     specs.push_back(s);
   };
   add(ModelShape::kBox, 0, 300, 150, 100);
@@ -70,6 +74,19 @@ double covered(const std::vector<Placement>& placed, const std::vector<double>& 
 BenchScene* build() {
   sintab_compute(g_sine_table);  // the rotations turn through the game's sine table
   auto* scene = new BenchScene;
+  // Plates of 16 texels with light seams, so that every span reads texels that differ.
+  scene->texture = bitmap_create(64, 64, "BENCH.PCX", kBitmapOpaque);
+  for (int v = 0; v < 64; ++v)
+    for (int u = 0; u < 64; ++u)
+      scene->texture->rows[v][u] = static_cast<uint8_t>(u % 16 == 0 || v % 16 == 0 ? 60 : 20 + (u * 7 + v * 13) % 24);
+  ModelSpec dish;
+  dish.name = "DISH";
+  dish.shape = ModelShape::kOctahedron;
+  dish.size[0] = 320, dish.size[1] = 120, dish.size[2] = 100;
+  dish.colour = 23;
+  dish.shaded = true;
+  dish.distance_limit = 536870911;
+  scene->dish.reset(model_build(dish));
   scene->view = kView;
   matrix_identity(&scene->camera);
   const std::vector<ModelSpec> specs = shapes();
@@ -108,6 +125,18 @@ BenchScene* build() {
     for (int32_t& s : spec.size) s = std::max(1, static_cast<int32_t>(std::lround(s * p.size * high / extent)));
     scene->models.emplace_back(model_build(spec));
     Mesh* model = scene->models.back().get();
+    model->texture_bitmaps[0] = scene->texture;
+    if (i % kDishEvery == 0) {
+      // On top of the model, in model units.
+      SpaceObject* d = mesh_add_object(model);
+      d->flags = kObjectFlagBase;
+      d->model = scene->dish.get();
+      d->state = kObjectAlive;
+      d->radius = (scene->dish->radius + 31) / 32;
+      matrix_identity(&d->placement);
+      d->placement.m[2][3] = spec.size[2] * 32 + scene->dish->radius / 2;
+      d->position = Vec3{0, 0, d->placement.m[2][3]};
+    }
 
     SpaceObject& o = scene->objects[static_cast<size_t>(i)];
     o.flags = kObjectFlagBase;

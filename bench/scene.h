@@ -1,6 +1,7 @@
 // The renderer benchmarks' scene: 200 models from the data builder's generator, placed 2,000
 // to 20,000 world units ahead of one camera in a 640x480 view, overlapping and covering
-// about half of it, as the objects of one region. Built once, the same in every run.
+// about half of it, as the objects of one region. The models are textured, the rounded ones
+// shaded, and every fifth carries a turning dish. Built once, the same in every run.
 #pragma once
 #include <vector>
 
@@ -9,8 +10,12 @@
 #include "world/groups.h"
 #include "world/spaceobject.h"
 
+struct Bitmap;
+
 struct BenchScene {
   std::vector<MeshPtr> models;       // the distinct models the objects share
+  MeshPtr dish;                      // the dishes' model
+  Bitmap* texture = nullptr;         // every model's texture
   std::vector<SpaceObject> objects;  // linked in order through next, as a region's list
   MeshPtr root;                      // the region's own mesh: no points, no faces
   Matrix34 camera;                   // world to camera

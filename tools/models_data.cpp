@@ -6,10 +6,12 @@
 //   [region_items] region, kind, colour, radius, points: items of a region's own group in
 //     world units: a face (a flat polygon seen from both sides), a dot (a group item drawn as
 //     a distant dot; its group bits are the colour's high byte) or a line (its points joined).
+//   [looks] model, shaded, neutral, wreck: how the object renderer draws a model.
+//   [billboards] model, at, radius, animation, loops: animated billboards shown in every state.
+//   [explosions] model, at, radius, animation, stage, loops: the explosion parts of the models.
 //   @saved_state_regions: the regions whose group saves its objects' state (flag 0x10).
 //   @distance_limit: the camera distance beyond which every model's faces are culled; it must
 //     lie beyond every distance of the regions.
-//   [explosions] model, at, radius, animation, stage, loops: the explosion parts of the models.
 #include "models_data.h"
 
 #include <algorithm>
@@ -35,6 +37,8 @@ constexpr double kFaceNormalUnit = 32767.0;
 constexpr double kPointNormalUnit = 127.0;
 constexpr int kTextureSpan = 63;   // texels across a face
 constexpr int kPartNestingMax = 8;
+constexpr double kWreckScale = 0.7;
+constexpr int32_t kModelExtentMax = 1 << 22;  // world units: every model unit fits 32 bits
 
 using Point = std::array<double, 3>;
 
@@ -203,8 +207,8 @@ bool read_models(const TsvTable& table, int32_t distance_limit, std::map<std::st
     m.spec.distance_limit = distance_limit;
     for (const std::string& part : tsv_split(parts, ';')) {
       const size_t at = part.find('@');
-      if (at == std::string::npos || !parse_vec(part.substr(at + 1), INT32_MIN, INT32_MAX, v))
-        return row.fail("part '" + part + "' is not NAME@x,y,z");
+      if (at == std::string::npos || !parse_vec(part.substr(at + 1), -kModelExtentMax, kModelExtentMax, v))
+        return row.fail("part '" + part + "' is not NAME@x,y,z within 4194304");
       m.parts.push_back({part.substr(0, at), Vec3{static_cast<int32_t>(v[0]), static_cast<int32_t>(v[1]),
                                                   static_cast<int32_t>(v[2])}});
     }
@@ -213,20 +217,67 @@ bool read_models(const TsvTable& table, int32_t distance_limit, std::map<std::st
   return true;
 }
 
-// The explosion parts of [explosions], each added to its model's row.
+// [looks]: each row sets how the renderer draws its model.
+bool read_looks(const TsvTable& table, std::map<std::string, ModelRow>* rows, std::string* error) {
+  for (size_t i = 0; i < table.rows.size(); ++i) {
+    TsvRow row(table, i, error);
+    std::string model, wreck;
+    int64_t shaded, neutral = -1, colour = -1;
+    if (!row.text("model", &model) || !row.number("shaded", 0, 1, &shaded) || !row.text("wreck", &wreck)) return false;
+    std::string neutral_text;
+    if (!row.text("neutral", &neutral_text)) return false;
+    if (!neutral_text.empty() && !row.number("neutral", 0, 32767, &neutral)) return false;
+    if (!wreck.empty() && !row.number("wreck", 1, 255, &colour)) return false;
+    auto it = rows->find(model);
+    if (it == rows->end()) return row.fail("models.tsv has no model " + model);
+    ModelSpec& spec = it->second.spec;
+    // Only a textured face takes the neutral level.
+    if (neutral >= 0 && spec.texture.empty()) return row.fail("a neutral face on the untextured " + model);
+    if (neutral >= static_cast<int64_t>(shape_geometry(spec).faces.size()))
+      return row.fail("face " + std::to_string(neutral) + " is not one of " + model + "'s");
+    spec.shaded = shaded != 0;
+    spec.neutral_face = static_cast<int>(neutral);
+    spec.wreck_colour = static_cast<int16_t>(colour);
+  }
+  return true;
+}
+
+// [billboards]: each row adds one to its model.
+bool read_billboards(const TsvTable& table, std::map<std::string, ModelRow>* rows, std::string* error) {
+  for (size_t i = 0; i < table.rows.size(); ++i) {
+    TsvRow row(table, i, error);
+    std::string model, at;
+    int64_t radius, animation, loops, v[3];
+    if (!row.text("model", &model) || !row.text("at", &at) || !row.number("radius", 1, kModelExtentMax, &radius) ||
+        !row.number("animation", 0, kAnimationCount - 1, &animation) || !row.number("loops", -1, 100, &loops))
+      return false;
+    auto it = rows->find(model);
+    if (it == rows->end()) return row.fail("models.tsv has no model " + model);
+    if (!parse_vec(at, -kModelExtentMax, kModelExtentMax, v)) return row.fail("at '" + at + "' is not x,y,z within 4194304");
+    BillboardPart b;
+    for (int k = 0; k < 3; ++k) b.at[k] = static_cast<int32_t>(v[k]);
+    b.radius = static_cast<int32_t>(radius);
+    b.animation = static_cast<int16_t>(animation);
+    b.loops = static_cast<int16_t>(loops);
+    it->second.spec.billboards.push_back(b);
+  }
+  return true;
+}
+
+// [explosions]: each row adds an explosion part to its model.
 bool read_explosions(const TsvTable& table, std::map<std::string, ModelRow>* rows, std::string* error) {
   for (size_t i = 0; i < table.rows.size(); ++i) {
     TsvRow row(table, i, error);
     std::string model, at;
     int64_t radius, animation, stage, loops, v[3];
-    if (!row.text("model", &model) || !row.text("at", &at) || !row.number("radius", 1, 1 << 22, &radius) ||
+    if (!row.text("model", &model) || !row.text("at", &at) || !row.number("radius", 1, kModelExtentMax, &radius) ||
         !row.number("animation", 0, kAnimationCount - 1, &animation) || !row.number("loops", 1, 100, &loops))
       return false;
     // A wreck's state byte starts at the stage: -128, 126 and 127 mean alive, vanished, docked.
     if (!row.number("stage", kExplosionStageMin, kExplosionStageMax, &stage)) return false;
     auto it = rows->find(model);
     if (it == rows->end()) return row.fail("models.tsv has no model " + model);
-    if (!parse_vec(at, -(1 << 22), 1 << 22, v)) return row.fail("at '" + at + "' is not x,y,z within 4194304");
+    if (!parse_vec(at, -kModelExtentMax, kModelExtentMax, v)) return row.fail("at '" + at + "' is not x,y,z within 4194304");
     ExplosionPart part;
     for (int k = 0; k < 3; ++k) part.at[k] = static_cast<int32_t>(v[k]);
     part.radius = static_cast<int32_t>(radius);
@@ -238,26 +289,50 @@ bool read_explosions(const TsvTable& table, std::map<std::string, ModelRow>* row
   return true;
 }
 
-// An explosion part: four points at its centre, which the renderer turns into a billboard,
-// and the face over them; it shows only in destroyed states.
-void add_explosion_part(Mesh* node, const ExplosionPart& part, int first_point) {
+// A closed textured face over the four points from first_point, which the renderer turns to
+// the camera, showing the animation's whole frame.
+MeshFace* add_billboard_face(Mesh* node, const Point& centre, int32_t radius, int animation, int loops,
+                             int first_point) {
   MeshFace* f = mesh_add_face(node, 5, true, 0);
-  f->flags |= kFaceClosed | kFaceDestroyedStates | kFaceAnimated;
-  f->colour = part.animation;
-  face_set_explosion_stage(f, part.stage);
-  f->position = Vec3{part.at[0] * kModelUnitsPerWorldUnit, part.at[1] * kModelUnitsPerWorldUnit,
-                     part.at[2] * kModelUnitsPerWorldUnit};
-  f->radius = part.radius;
+  f->flags |= kFaceClosed | kFaceAnimated;
+  f->colour = static_cast<int16_t>(animation);
+  f->position = Vec3{round32(centre[0]), round32(centre[1]), round32(centre[2])};
+  f->radius = radius;
   for (int i = 0; i < 4; ++i) f->indices[i] = static_cast<int16_t>(first_point + i);
   f->indices[4] = static_cast<int16_t>(first_point);
-  const auto w = static_cast<int16_t>(g_anim_table[part.animation].frame_width - 1);
-  const auto h = static_cast<int16_t>(g_anim_table[part.animation].frame_height - 1);
+  const auto w = static_cast<int16_t>(g_anim_table[animation].frame_width - 1);
+  const auto h = static_cast<int16_t>(g_anim_table[animation].frame_height - 1);
   f->uv[0] = TexCoord{0, 0};
   f->uv[1] = TexCoord{w, 0};
   f->uv[2] = TexCoord{w, h};
   f->uv[3] = TexCoord{0, h};
-  f->loop_count = part.loops;
-  f->start_state = part.stage;
+  f->loop_count = static_cast<int16_t>(loops);
+  return f;
+}
+
+// The faces of a shape over the points from `first` of the node's points (model units), closed
+// and carrying their normals, centres and radii.
+void add_shape_faces(Mesh* node, const std::vector<Point>& model, const std::vector<std::vector<int>>& faces, int first,
+                     int16_t colour, bool textured, uint32_t flags) {
+  Geometry shape{std::vector<Point>(model.begin() + first, model.end()), faces};
+  for (const std::vector<int>& face : faces) {
+    MeshFace* f = mesh_add_face(node, static_cast<int>(face.size()) + 1, textured, 0);
+    f->flags |= kFaceClosed | flags;
+    f->colour = colour;
+    const Point n = newell_normal(shape, face), c = centroid(shape, face);
+    const double len = length(n);
+    for (int k = 0; k < 3; ++k) f->normal[k] = static_cast<int16_t>(std::lround(n[k] / len * kFaceNormalUnit));
+    f->position = Vec3{round32(c[0]), round32(c[1]), round32(c[2])};
+    double reach = 0;
+    for (size_t i = 0; i < face.size(); ++i) {
+      f->indices[i] = static_cast<int16_t>(first + face[i]);
+      const Point& p = shape.points[static_cast<size_t>(face[i])];
+      reach = std::max(reach, length(Point{p[0] - c[0], p[1] - c[1], p[2] - c[2]}));
+    }
+    f->indices[face.size()] = static_cast<int16_t>(first + face[0]);
+    f->radius = static_cast<int32_t>(std::ceil(reach / kModelUnitsPerWorldUnit));
+    if (textured) map_texture(shape.points, face, n, f);
+  }
 }
 
 // A placed object of a group: alive, unharmed, facing along x at its position.
@@ -302,7 +377,11 @@ MeshPtr build_model(const std::map<std::string, ModelRow>& rows, const std::stri
     MeshPtr part = build_model(rows, parts[i].model, parts[i].model, depth + 1, error);
     if (!part) return nullptr;
     children[i] = part.get();
-    place(node.get(), part.get(), parts[i].position, 0);
+    // A part's placement is in model units (the renderer takes its translation back to world
+    // units), as its centre is.
+    const Vec3& at = parts[i].position;
+    const Vec3 model_units{at.x * kModelUnitsPerWorldUnit, at.y * kModelUnitsPerWorldUnit, at.z * kModelUnitsPerWorldUnit};
+    place(node.get(), part.get(), model_units, 0);
     mesh_adopt_child(node.get(), part.release());
   }
   return node;
@@ -395,7 +474,7 @@ void add_region_items(Mesh* root, const std::vector<RegionItemRow>& items) {
     MeshFace* f = mesh_add_face(root, dot ? 0 : face ? n + 1 : n, false, 0);
     f->colour = item.colour;
     if (dot) {
-      f->flags = kItemGroup;
+      f->flags = kFaceGroup;
       const Point& p = item.points[0];
       f->position = Vec3{round32(p[0]), round32(p[1]), round32(p[2])};
       f->radius = item.radius;
@@ -419,7 +498,7 @@ void add_region_items(Mesh* root, const std::vector<RegionItemRow>& items) {
       const double len = length(nn);
       for (int k = 0; k < 3; ++k) f->normal[k] = static_cast<int16_t>(len > 0 ? std::lround(nn[k] / len * kFaceNormalUnit) : 0);
     } else {
-      f->flags = kItemLine;
+      f->flags = kFaceLine;
     }
     next += n;
   }
@@ -447,8 +526,22 @@ Mesh* model_build(const ModelSpec& spec) {
     radius = std::max(radius, length(m));
     model.push_back(m);
   }
-  // Each explosion part's four points lie at its centre; they do not widen the model.
-  const size_t shape_points = model.size();
+  const int hull_points = static_cast<int>(model.size());
+  if (spec.wreck_colour >= 0)
+    for (int i = 0; i < hull_points; ++i) {
+      const Point& p = model[static_cast<size_t>(i)];
+      model.push_back({p[0] * kWreckScale, p[1] * kWreckScale, p[2] * kWreckScale});
+    }
+  // Each billboard's four points lie at its centre; they do not widen the model.
+  const int billboard_points = static_cast<int>(model.size());
+  for (const BillboardPart& b : spec.billboards) {
+    const Point c{double(b.at[0]) * kModelUnitsPerWorldUnit, double(b.at[1]) * kModelUnitsPerWorldUnit,
+                  double(b.at[2]) * kModelUnitsPerWorldUnit};
+    for (double v : c) extent = std::max(extent, std::fabs(std::round(v)));
+    model.insert(model.end(), 4, c);
+  }
+  // So do the explosion parts'.
+  const int explosion_points = static_cast<int>(model.size());
   for (const ExplosionPart& part : spec.explosions) {
     const Point c{double(part.at[0]) * kModelUnitsPerWorldUnit, double(part.at[1]) * kModelUnitsPerWorldUnit,
                   double(part.at[2]) * kModelUnitsPerWorldUnit};
@@ -475,27 +568,31 @@ Mesh* model_build(const ModelSpec& spec) {
   }
   const bool textured = !spec.texture.empty();
   if (textured) mesh_add_texture(node, spec.texture);
-  Geometry scaled{model, g.faces};
-  for (const std::vector<int>& face : g.faces) {
-    MeshFace* f = mesh_add_face(node, static_cast<int>(face.size()) + 1, textured, 0);
-    f->flags |= kFaceClosed;
-    f->colour = spec.colour;
-    const Point n = newell_normal(scaled, face), c = centroid(scaled, face);
-    const double len = length(n);
-    for (int k = 0; k < 3; ++k) f->normal[k] = static_cast<int16_t>(std::lround(n[k] / len * kFaceNormalUnit));
-    f->position = Vec3{round32(c[0]), round32(c[1]), round32(c[2])};
-    double reach = 0;
-    for (size_t i = 0; i < face.size(); ++i) {
-      f->indices[i] = static_cast<int16_t>(face[i]);
-      const Point& p = model[static_cast<size_t>(face[i])];
-      reach = std::max(reach, length(Point{p[0] - c[0], p[1] - c[1], p[2] - c[2]}));
-    }
-    f->indices[face.size()] = static_cast<int16_t>(face[0]);
-    f->radius = static_cast<int32_t>(std::ceil(reach / kModelUnitsPerWorldUnit));
-    if (textured) map_texture(model, face, n, f);
+  const std::vector<Point> hull(model.begin(), model.begin() + hull_points);
+  add_shape_faces(node, hull, g.faces, 0, spec.colour, textured, spec.shaded ? kFaceShaded : 0);
+  if (spec.neutral_face >= 0 && textured) {
+    int k = 0;
+    for (RenderItem* f = node->elements; f; f = f->next, ++k)
+      if (k == spec.neutral_face) f->flags |= kFaceNeutral;
   }
-  for (size_t i = 0; i < spec.explosions.size(); ++i)
-    add_explosion_part(node, spec.explosions[i], static_cast<int>(shape_points + 4 * i));
+  if (spec.wreck_colour >= 0) {
+    const std::vector<Point> wreck(model.begin(), model.begin() + billboard_points);
+    add_shape_faces(node, wreck, g.faces, hull_points, spec.wreck_colour, false, kFaceDestroyedStates);
+  }
+  for (size_t i = 0; i < spec.billboards.size(); ++i) {
+    const BillboardPart& b = spec.billboards[i];
+    add_billboard_face(node, model[static_cast<size_t>(billboard_points) + 4 * i], b.radius, b.animation, b.loops,
+                       billboard_points + 4 * static_cast<int>(i));
+  }
+  // An explosion part shows only in destroyed states, from its stage on.
+  for (size_t i = 0; i < spec.explosions.size(); ++i) {
+    const ExplosionPart& part = spec.explosions[i];
+    const int first = explosion_points + 4 * static_cast<int>(i);
+    MeshFace* f = add_billboard_face(node, model[static_cast<size_t>(first)], part.radius, part.animation, part.loops, first);
+    f->flags |= kFaceDestroyedStates;
+    face_set_explosion_stage(f, part.stage);
+    f->start_state = part.stage;
+  }
   return node;
 }
 
@@ -513,7 +610,10 @@ bool build_groups(std::string_view models_text, std::string_view objects_text, s
   }
   std::map<std::string, ModelRow> rows;
   if (!read_models(models_doc.sections["models"], static_cast<int32_t>(distance_limit), &rows, error)) return false;
-  if (!read_explosions(models_doc.sections["explosions"], &rows, error)) return false;
+  if (!read_looks(models_doc.sections["looks"], &rows, error) ||
+      !read_billboards(models_doc.sections["billboards"], &rows, error) ||
+      !read_explosions(models_doc.sections["explosions"], &rows, error))
+    return false;
 
   // The group files: every model row named as one (the game also looks some up by name),
   // every model objects.tsv names, and those the regions name.

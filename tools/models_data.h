@@ -15,6 +15,15 @@ struct Mesh;
 // The shapes a model row may give.
 enum class ModelShape { kBox, kOctahedron, kPrism, kSphere };
 
+// A billboard of one of the game's animations, shown in every state of the object: free-running
+// with the game time while its loop count is negative.
+struct BillboardPart {
+  int32_t at[3] = {};     // centre, world units in the model's frame
+  int32_t radius = 0;     // world units
+  int16_t animation = 0;  // index of the game's animation table
+  int16_t loops = -1;
+};
+
 // An explosion part: a billboard of an explosion animation that shows from its stage of the
 // wreck's destruction on.
 struct ExplosionPart {
@@ -34,14 +43,20 @@ struct ModelSpec {
   std::string texture;       // "" untextured
   uint16_t flags = 0;        // node flags stored in the file
   int32_t distance_limit = 0;  // camera distance beyond which the faces are culled
-  std::vector<ExplosionPart> explosions;
+  // How the object renderer draws it:
+  bool shaded = false;         // every face's vertex shades interpolated (rounded hulls)
+  int neutral_face = -1;       // a textured face drawn at the neutral level, unshaded
+  int16_t wreck_colour = -1;   // destroyed-state faces in this colour: the shape at 70 % (-1 none)
+  std::vector<BillboardPart> billboards;
+  std::vector<ExplosionPart> explosions;  // shown only in destroyed states
 };
 
 // Builds the node of one model: points, closed index lists wound clockwise seen from outside
 // with their normals and the points' normals pointing into the shape (as the renderer's
 // facing test and shading take them), face centres and radii, the radius, the distance limit
-// and the vertex shift; then its explosion parts, each a closed textured billboard over four
-// points of its own at its centre. The caller frees it with mesh_free.
+// and the vertex shift; then the wreck's faces over points of their own, the billboards and the
+// explosion parts, each a closed textured face over four points at its centre. The caller
+// frees it with mesh_free.
 Mesh* model_build(const ModelSpec& spec);
 
 // Every group record of the data set; false with a message when a table is malformed or a

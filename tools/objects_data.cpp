@@ -60,6 +60,8 @@ constexpr Field kFields[] = {
     {"weapon_kind", 124, 1, 0, 255},
 };
 constexpr int kEyeOffset = 2;
+// Columns that older tables lack: the class then gets 0.
+constexpr Field kLaterFields[] = {{"rebuild", 32, 4, 0, kI32Max}};
 // Three values about x, y, z, written "x,y,z" ("-" for 0,0,0).
 constexpr Field kTriples[] = {{"turn_step", 80, 2, kI16Min, kI16Max},
                               {"turn_limit", 86, 2, kI16Min, kI16Max},
@@ -95,6 +97,11 @@ bool parse_class(const TsvRow& row, ClassRow* c) {
     if (f.width == 1) c->image[f.offset] = static_cast<uint8_t>(v);
     if (f.width == 2) put16(c->image, f.offset, v);
     if (f.width == 4) put32(c->image, f.offset, v);
+  }
+  for (const Field& f : kLaterFields) {
+    if (!row.has(f.column)) continue;
+    if (!row.number(f.column, f.min, f.max, &v)) return false;
+    put32(c->image, f.offset, v);
   }
   for (const Field& f : kTriples) {
     std::string cell;

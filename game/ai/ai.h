@@ -140,3 +140,7 @@ void script_event_set_hook(ScriptEventHook hook);
 // and the colour tables.
 void draw_ai_debug(SpaceObject* object, int row, const char* title);
 void draw_colour_tables();
+
+// Texture n (0-based) of a model, loaded by its name on first use and kept in the model; null
+// for a negative n, one past the model's textures, or a texture that is nowhere.
+Bitmap* mesh_texture(Mesh* mesh, int n);

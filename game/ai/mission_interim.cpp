@@ -3,10 +3,8 @@
 // active), no region
 // to check and no docked event to run; a dynamic object's script id is its own id. The events
 // of hits and destruction run no handlers: they only tell the hook (the first hostile hit
-// still clears the script events byte). A model's textures load on first use.
+// still clears the script events byte).
 #include "ai/ai.h"
-#include "render/bitmap.h"
-#include "world/mesh.h"
 #include "shell/mainloop.h"
 #include "world/dynamic.h"
 
@@ -50,9 +48,3 @@ void script_on_destroyed(DynamicObject* object, SpaceObject* killer) {
   tell(kScriptEventDestroyed, object, killer, 0, 0);
 }
 void script_on_removed(DynamicObject* object) { tell(kScriptEventRemoved, object, nullptr, 0, 0); }
-
-Bitmap* mesh_texture(Mesh* mesh, int n) {
-  if (!mesh || n < 0 || n >= mesh->texture_count || !mesh->texture_bitmaps || !mesh->texture_names) return nullptr;
-  if (!mesh->texture_bitmaps[n]) mesh->texture_bitmaps[n] = texture_load(mesh->texture_names[n], 0);
-  return mesh->texture_bitmaps[n];
-}

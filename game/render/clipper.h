@@ -7,7 +7,7 @@
 #pragma once
 #include <cstdint>
 
-struct MeshFace;
+#include "world/mesh.h"
 
 // One transformed vertex. The transforms write x, y, z, y_clip, shade, shade2, state and
 // outcode; the projection writes fog, sx and sy; the texture mapper the perspective terms.
@@ -39,10 +39,6 @@ constexpr uint8_t kOutBottom = 0x04;  // y_clip < -z
 constexpr uint8_t kOutTop = 0x08;     // y_clip > z
 constexpr uint8_t kOutNear = 0x10;    // z < 8
 constexpr int32_t kNearPlane = 8;
-
-// Face flag bits the clippers read.
-constexpr uint32_t kFaceShaded = 0x00000002;
-constexpr uint32_t kFaceReversed = 0x00000800;  // drawn in reverse index order
 
 // The frame's one vertex buffer; each caller fills its own stretch.
 constexpr int kScreenVertexCount = 4096;

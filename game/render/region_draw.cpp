@@ -51,10 +51,10 @@ bool is_object(const RenderItem* item) { return (item->flags & kObjectFlagBase) 
 
 // The marking rule of one item by the drawing state g.
 bool passes_state(uint32_t flags, int g) {
-  if (g == kObjectAlive) return !(flags & kItemNotAlive);
-  if (flags & kItemAnyState) return true;
-  if (g < 0) return !(flags & kItemNotAlive);
-  return (flags & kItemNotAlive) != 0;
+  if (g == kObjectAlive) return !(flags & kFaceDestroyedStates);
+  if (flags & kFaceAnimated) return true;
+  if (g < 0) return !(flags & kFaceDestroyedStates);
+  return (flags & kFaceDestroyedStates) != 0;
 }
 
 void mark(RegionRecord* region) {
@@ -66,7 +66,7 @@ void mark(RegionRecord* region) {
     if (region->iter_list == kListDynamic && g_view_state == kViewTacticalMap &&
         static_cast<DynamicObject*>(item)->scan_progress != kScanComplete)
       continue;
-    if (!is_object(item) && (item->flags & kItemGroup)) {
+    if (!is_object(item) && (item->flags & kFaceGroup)) {
       const uint32_t group = (static_cast<uint16_t>(static_cast<MeshFace*>(item)->colour) >> 8);
       if (!(group & g_group_mask)) continue;
     }
@@ -74,18 +74,6 @@ void mark(RegionRecord* region) {
   }
 }
 
-// The camera-space point projected with the view's focal length of half the screen width.
-struct Dot {
-  int x, y, r;
-};
-bool project_dot(const Vec3& c, int32_t radius, Dot* out) {
-  const int w2 = g_screen_width / 2;
-  if (!(c.z > w2 || c.z < -w2)) return false;
-  out->x = w2 + fixed_muldiv(c.x, w2, c.z);
-  out->y = g_screen_height / 2 - fixed_muldiv(c.y, w2, c.z);
-  out->r = fixed_muldiv(150, radius, c.z);
-  return true;
-}
 
 struct Pass {
   RegionRecord* region;
@@ -102,14 +90,14 @@ struct Pass {
 void draw_face(const Pass& p, MeshFace* face) {
   ScreenVertex* vertices = g_screen_vertices;
   if (face->flags & kFaceTextured) {
-    const int n = face->count - ((face->flags & kFaceClosed) ? 1 : 0);
-    for (int k = 0; k < n && face->uv; ++k) {
+    // One coordinate fewer than indices: a closed face's last index repeats its first.
+    for (int k = 0; k < face->count - 1 && face->uv; ++k) {
       const int idx = face->indices[k];
       if (idx < 0 || idx >= p.vertex_count) continue;
       vertices[idx].u = int32_t{face->uv[k].u} * 65536;
       vertices[idx].v = int32_t{face->uv[k].v} * 65536;
     }
-    if (face->flags & kItemTerrain) terrain_texture_frame(face->texture);
+    if (face->flags & kFaceTerrain) terrain_texture_frame(face->texture);
   }
   if (face->flags & kFaceAnimated) {
     face->shade = face->colour;
@@ -117,18 +105,9 @@ void draw_face(const Pass& p, MeshFace* face) {
   }
   ScreenVertex** list = clip_polygon(*face, vertices, p.vertex_count + 5, p.region->surface_kind);
   if (!list) return;
-  face_fill(list, g_clip_count, face->shade, face, (face->flags & kItemTerrain) ? p.terrain_flags : p.flags);
+  face_fill(list, g_clip_count, face->shade, face, (face->flags & kFaceTerrain) ? p.terrain_flags : p.flags);
 }
 
-void draw_edges(const Pass& p, MeshFace* face) {
-  ScreenVertex** edges = clip_edges(*face, g_screen_vertices, p.vertex_count + 5);
-  if (!edges) return;
-  for (int k = 0; k < g_clip_count; ++k) {
-    const ScreenVertex* a = edges[2 * k];
-    const ScreenVertex* b = edges[2 * k + 1];
-    gl_draw_line(a->sx >> 4, a->sy >> 4, b->sx >> 4, b->sy >> 4, face->colour & 0xff, 0);
-  }
-}
 
 // A flight-path trail point is the region's beam item: its three corners drawn as a chevron
 // from the tip, darkening through its last second.
@@ -160,8 +139,7 @@ void draw_location(const Pass& p, SpaceObject* o, DynamicObject* d, const Bitmap
         if (!g_planet_direct) planet_impostor_draw(region, o);
         g_planet_drawn = 1;
       } else {
-        Dot dot;
-        if (project_dot(c, o->radius, &dot)) disc_fill(dot.x, dot.y, dot.r, nav.type == 2 ? 0x20 : 0x69);
+        distant_dot_draw(*o, nav.type == 2 ? 0x20 : 0x69);
       }
       return;
     }
@@ -229,16 +207,11 @@ void draw_object_item(const Pass& p, SpaceObject* o) {
 
 void draw_item(const Pass& p, RenderItem* item) {
   if (is_object(item)) return draw_object_item(p, static_cast<SpaceObject*>(item));
-  if (item->flags & kItemLine) {
+  if (item->flags & kFaceLine) {
     if (item->flags & kFaceBeam) return draw_beam(static_cast<TrailPoint*>(item));
-    return draw_edges(p, static_cast<MeshFace*>(item));
+    return face_edges_draw(*static_cast<MeshFace*>(item), g_screen_vertices, p.vertex_count + 5);
   }
-  if (item->flags & kItemGroup) {
-    Dot dot;
-    if (project_dot(item->view_position, item->radius, &dot))
-      disc_fill(dot.x, dot.y, dot.r, static_cast<MeshFace*>(item)->colour & 0xff);
-    return;
-  }
+  if (item->flags & kFaceGroup) return distant_dot_draw(*item, static_cast<MeshFace*>(item)->colour & 0xff);
   draw_face(p, static_cast<MeshFace*>(item));
 }
 

@@ -5,6 +5,7 @@
 
 #include "raster/fixmath.h"
 #include "render/animate.h"
+#include "world/mesh.h"
 #include "world/spaceobject.h"
 
 struct Bitmap;
@@ -16,13 +17,9 @@ struct RegionRecord;
 constexpr int kDrawListEntries = 4096;
 extern RenderItem* g_draw_list[kDrawListEntries];
 
-// Item flag bits of the region pass (besides those of render/transform.h).
-constexpr uint32_t kItemGroup = 0x00000010;        // shown by its group bits; faces: a distant dot
-constexpr uint32_t kItemNotAlive = 0x00000020;     // only while the drawing state is not alive
-constexpr uint32_t kItemAnyState = 0x00000040;     // whatever the drawing state
-constexpr uint32_t kItemLine = 0x00000100;
-constexpr uint32_t kItemMarksCleared = 0x00002800; // cleared on non-objects by the marking
-constexpr uint32_t kItemTerrain = 0x00004000;
+// Item flag bits of the region pass besides the face flags of world/mesh.h (group items,
+// destroyed-state and animated faces, lines and terrain triangles are marked by those).
+constexpr uint32_t kItemMarksCleared = kFaceShieldGrid | kFaceReversed;  // cleared on non-objects by the marking
 constexpr uint32_t kItemScaledAxes = 0x02000000;
 constexpr uint32_t kItemLocation = 0x04000000;
 

@@ -7,26 +7,20 @@
 #include <cstdint>
 
 #include "raster/fixmath.h"
+#include "world/mesh.h"
 
-struct Mesh;
-struct MeshFace;
-struct RenderItem;
 struct ScreenVertex;
 
-// Item flag bits the transforms and the sort read (the object bits of region items included;
-// kFaceAnimated, a billboard, is in world/mesh.h: no facing test, no flat shade).
-constexpr uint32_t kFaceDoubleSided = 0x00000008;  // a back face is turned, not culled
-constexpr uint32_t kFaceLine = 0x00000100;         // terrain: no facing test, no flat shade
-constexpr uint32_t kFaceNoSizeCull = 0x00001000;   // kept however small at its distance
-constexpr uint32_t kFaceBeam = 0x00100000;         // with kFaceLine: a weapon beam item
+// Item flag bits the transforms and the sort read besides the face flags of world/mesh.h
+// (terrain lines, kFaceLine, get no facing test and no flat shade).
 constexpr uint32_t kItemFarTerrain = 0x20000000;   // terrain: distance / 8 in the size cull
 constexpr uint32_t kItemProjectile = 0x40000000;   // with the object bit: no size cull
 // Items that are only marked visible: objects, effect faces, beams and billboards.
-constexpr uint32_t kItemNotTransformed = 0x90100040;
+constexpr uint32_t kItemNotTransformed = kFaceSubObject | kFaceEffect | kFaceBeam | kFaceAnimated;
 // Faces without a flat shade of their own: effect faces and billboards.
-constexpr uint32_t kFaceNoFlatShade = 0x10000040;
+constexpr uint32_t kFaceNoFlatShade = kFaceEffect | kFaceAnimated;
 // Terrain items that are only marked visible.
-constexpr uint32_t kTerrainNotTransformed = 0x80000040;
+constexpr uint32_t kTerrainNotTransformed = kFaceSubObject | kFaceAnimated;
 
 // The light of the transforms: a camera-space unit vector (2.30) pointing toward the light;
 // the sun code points it at its camera-space sun. Until then it lights from the viewer.

@@ -19,6 +19,8 @@ struct PlacedInstance {
 constexpr int32_t kPlacedDestroyed = 0x02;
 constexpr int32_t kPlacedNotSaved = 0x80;  // also: its object does not respawn
 
+// Keeps the realised surface object of a game object alive while it is drawn.
+void realise_record_refresh(PlacedInstance* instance);
 // The world position of a surface object.
 Vec3 placed_instance_position(const PlacedInstance* instance);
 // Marks the surface-object entries that point at a game object being removed.

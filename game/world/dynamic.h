@@ -82,14 +82,12 @@ struct AttackerNode {
   DynamicObject* object = nullptr;
 };
 
-// A temporary hit face of the shield: a model face with a lifetime and two axes, linked
-// through the face's own link. Its quad is the first four points of the model it marks and the
-// first again; a face kept in an object's list owns that index list and its corners.
+// A temporary hit face of the shield: an effect face (its lifetime and two axes at +80, +84
+// and +96), linked through the face's own link. Its quad is the first four points of the model
+// it marks and the first again; a face kept in an object's list owns that index list and its
+// corners.
 constexpr int kHitMarkIndices = 5;
 struct HitFace : MeshFace {
-  int32_t lifetime_ms = 0;                 // +80
-  Vec3 axis_u;                             // +84
-  Vec3 axis_v;                             // +96
   int16_t own_indices[kHitMarkIndices + 1] = {};
   TexCoord own_uv[kHitMarkIndices - 1] = {};
 };

@@ -160,9 +160,12 @@ void write_mesh_header(ByteWriter& out, const Mesh& m) {
 size_t mesh_face_bytes(uint32_t flags, int count, int tail_bytes) {
   size_t n = kMeshFaceHeadBytes + 2 * static_cast<size_t>(count);
   if (flags & kFaceTextured) n += 2 + 4 * static_cast<size_t>(count > 1 ? count - 1 : 0);
-  if (flags & kFaceAnimated) n += 4;
+  if (flags & (kFaceAnimated | kFaceEffect)) n += 4;
+  if (flags & kFaceEffect) n += kEffectTailBytes;
   return n + static_cast<size_t>(tail_bytes);
 }
+
+void face_construct(MeshFace* face) { *face = MeshFace{}; }
 
 bool read_mesh_face(ByteReader& in, size_t length, Mesh* node, MeshFace** out, const char** fault) {
   if (length < kMeshFaceHeadBytes) {
@@ -177,8 +180,12 @@ bool read_mesh_face(ByteReader& in, size_t length, Mesh* node, MeshFace** out, c
     *fault = "a face whose index list does not fit its record";
     return false;
   }
-  if (mesh_face_bytes(head.flags, count, 0) > length) {
+  if (mesh_face_bytes(head.flags & (kFaceTextured | kFaceAnimated), count, 0) > length) {
     *fault = "an animated face without its loop count and start state";
+    return false;
+  }
+  if (mesh_face_bytes(head.flags, count, 0) > length) {
+    *fault = "an effect face without its time and axes";
     return false;
   }
   const int tail = static_cast<int>(length - mesh_face_bytes(head.flags, count, 0));
@@ -197,9 +204,14 @@ bool read_mesh_face(ByteReader& in, size_t length, Mesh* node, MeshFace** out, c
       f->uv[i].v = in.i16();
     }
   }
-  if (head.flags & kFaceAnimated) {
+  if (head.flags & (kFaceAnimated | kFaceEffect)) {
     f->loop_count = in.i16();
     f->start_state = in.i16();
+  }
+  if (head.flags & kFaceEffect) {
+    f->lifetime_ms = in.i32();
+    read_vec(in, &f->axis_u);
+    read_vec(in, &f->axis_v);
   }
   if (tail) in.bytes(f->tail, static_cast<size_t>(tail));
   *out = f;
@@ -220,9 +232,14 @@ void write_mesh_face(ByteWriter& out, const MeshFace& f) {
       out.i16(f.uv[i].v);
     }
   }
-  if (f.flags & kFaceAnimated) {
+  if (f.flags & (kFaceAnimated | kFaceEffect)) {
     out.i16(f.loop_count);
     out.i16(f.start_state);
+  }
+  if (f.flags & kFaceEffect) {
+    out.i32(f.lifetime_ms);
+    write_vec(out, f.axis_u);
+    write_vec(out, f.axis_v);
   }
   if (f.tail_bytes > 0) out.bytes(f.tail, static_cast<size_t>(f.tail_bytes));
 }

@@ -23,14 +23,30 @@ struct MeshPoint {
 };
 constexpr int kMeshPointBytes = 12;
 
-// Face flag bits that the model code names.
-constexpr uint32_t kFaceVisible = 0x00000001;
-constexpr uint32_t kFaceTextured = 0x00000004;   // a texture number and coordinates follow
-constexpr uint32_t kFaceDestroyedStates = 0x00000020;  // shown only while the object is destroyed
-constexpr uint32_t kFaceAnimated = 0x00000040;   // a billboard of an animation: loop count and
-                                                 // start state follow the coordinates
-constexpr uint32_t kFaceClosed = 0x00000400;     // the last index repeats the first
-constexpr uint32_t kFaceEffect = 0x10000000;
+// Face flag bits (the flag word of a MeshFace). Placed sub-objects met in a face list carry
+// the object bits of world/spaceobject.h instead, bit 31 first.
+constexpr uint32_t kFaceVisible = 0x00000001;     // visible this frame
+constexpr uint32_t kFaceShaded = 0x00000002;      // vertex shades interpolated
+constexpr uint32_t kFaceTextured = 0x00000004;    // a texture number and coordinates follow
+constexpr uint32_t kFaceDoubleSided = 0x00000008; // a back face is turned, not culled
+constexpr uint32_t kFaceGroup = 0x00000010;       // a group item (group bits in the colour's
+                                                  // high byte); outside a model a distant dot
+constexpr uint32_t kFaceDestroyedStates = 0x00000020;   // shown only in destroyed states
+constexpr uint32_t kFaceAnimated = 0x00000040;    // a billboard of an animation, shown in every
+                                                  // state: loop count and start state follow
+                                                  // the coordinates
+constexpr uint32_t kFaceNeutral = 0x00000080;     // textured at the neutral level, unshaded
+constexpr uint32_t kFaceLine = 0x00000100;        // its index list is drawn as edges
+constexpr uint32_t kFaceDamageGrid = 0x00000200;  // textured with the damage grid this frame
+constexpr uint32_t kFaceClosed = 0x00000400;      // the last index repeats the first
+constexpr uint32_t kFaceReversed = 0x00000800;    // drawn in reverse index order this frame
+constexpr uint32_t kFaceNoSizeCull = 0x00001000;  // kept however small at its distance
+constexpr uint32_t kFaceShieldGrid = 0x00002000;  // a face of the shield grid this frame
+constexpr uint32_t kFaceTerrain = 0x00004000;     // a terrain triangle
+constexpr uint32_t kFaceBeam = 0x00100000;        // with kFaceLine: a weapon beam item
+constexpr uint32_t kFaceEffect = 0x10000000;      // a timed effect: four more bytes after the
+                                                  // coordinates, then time and axes
+constexpr uint32_t kFaceSubObject = 0x80000000;   // not a face: a placed SpaceObject
 
 struct TexCoord {
   int16_t u = 0, v = 0;  // texels
@@ -48,16 +64,23 @@ struct MeshFace : RenderItem {
   // word and keeps its current frame in the texture word.
   int16_t texture = 0;
   TexCoord* uv = nullptr;
-  // Animated faces only, after the coordinates (at 76 and 78 of a five-index face): the
-  // loops it shows (negative: free-running with the game time; 0 counts as 1) and the
-  // object state at which they start.
+  // Animated and effect faces, after the coordinates (at 76 and 78 of a five-index face):
+  // the loops an animated face shows (negative: free-running with the game time; 0 counts as
+  // 1) and the object state at which they start. An effect face keeps the bytes as they are.
   int16_t loop_count = 0;
   int16_t start_state = 0;
-  // Bytes of the record after that (an effect face's timer and axes); kept as they are.
+  // Effect faces only (at 80, 84 and 96 of a five-index face): the time left, counting down
+  // from 1500 ms, and the two half-axes of the quad about the centre, in model units.
+  int32_t lifetime_ms = 0;
+  Vec3 axis_u;
+  Vec3 axis_v;
+  // Bytes of the record after that; kept as they are.
   uint8_t* tail = nullptr;
   int32_t tail_bytes = 0;
 };
 constexpr int kMeshFaceHeadBytes = 48;
+// An effect face's time and two axes.
+constexpr int kEffectTailBytes = 28;
 
 // An explosion part of a model (an animated face of its root node) keeps the destruction
 // stage it shows from in its third normal word (+44): billboards need no normal.
@@ -114,6 +137,8 @@ void mesh_add_texture(Mesh* node, std::string_view name);
 // its arrays: count indices, the coordinates when textured, tail_bytes zeros.
 SpaceObject* mesh_add_object(Mesh* node);
 MeshFace* mesh_add_face(Mesh* node, int count, bool textured, int tail_bytes);
+// Constructs a face in place (one built on the stack): every field cleared, no arrays.
+void face_construct(MeshFace* face);
 
 // ---- images ----
 
@@ -124,7 +149,8 @@ void write_mesh_header(ByteWriter& out, const Mesh& node);
 // with a reason when the record is shorter than the face it describes.
 bool read_mesh_face(ByteReader& in, size_t length, Mesh* node, MeshFace** out, const char** fault);
 void write_mesh_face(ByteWriter& out, const MeshFace& face);
-// The bytes the image of a face with these flags (kFaceTextured, kFaceAnimated) takes.
+// The bytes the image of a face with these flags (kFaceTextured, kFaceAnimated, kFaceEffect)
+// takes.
 size_t mesh_face_bytes(uint32_t flags, int count, int tail_bytes);
 void read_mesh_point(ByteReader& in, MeshPoint* out);
 void write_mesh_point(ByteWriter& out, const MeshPoint& point);

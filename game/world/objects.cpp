@@ -85,7 +85,7 @@ void read_class_record(const uint8_t* p, ClassRecord* r) {
   r->type = le16(p + 24);
   std::memcpy(r->unassigned_26, p + 26, sizeof r->unassigned_26);
   r->respawn_minutes = le32(p + 28);
-  std::memcpy(r->unassigned_32, p + 32, sizeof r->unassigned_32);
+  r->rebuild_minutes = le32(p + 32);
   r->ai_close_distance = le32(p + 36);
   std::memcpy(r->unassigned_40, p + 40, sizeof r->unassigned_40);
   r->ai_engage_distance = le32(p + 48);

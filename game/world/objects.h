@@ -57,7 +57,10 @@ struct ClassRecord {
   int16_t type;                        // +24 class type 1..27
   uint8_t unassigned_26[2];            // +26
   int32_t respawn_minutes;             // +28 0 = none
-  uint8_t unassigned_32[4];            // +32
+  // +32 a destroyed object's rebuild time in minutes (0 none): it is drawn whole under the
+  // damage grid while its out-of-play timer runs (the region purge sets that timer from the
+  // respawn delay).
+  int32_t rebuild_minutes;             // +32
   int32_t ai_close_distance;           // +36 1/32 world units; 0 = the object's radius
   uint8_t unassigned_40[8];            // +40
   int32_t ai_engage_distance;          // +48

@@ -3,8 +3,6 @@
 
 #include "i32/bytes.h"
 
-namespace {
-
 void read_vec(ByteReader& in, Vec3* v) {
   v->x = in.i32();
   v->y = in.i32();
@@ -16,8 +14,6 @@ void write_vec(ByteWriter& out, const Vec3& v) {
   out.i32(v.y);
   out.i32(v.z);
 }
-
-}  // namespace
 
 uint32_t read_render_item(ByteReader& in, RenderItem* item) {
   const uint32_t link = in.u32();

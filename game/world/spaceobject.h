@@ -67,6 +67,10 @@ struct SpaceObjectRefs {
   uint32_t surface_object = 0;
 };
 
+// A vector of three int32 in an image.
+void read_vec(ByteReader& in, Vec3* out);
+void write_vec(ByteWriter& out, const Vec3& v);
+
 // The head that objects and faces share (36 bytes). The link is left null; its image word
 // is returned, and written as given.
 uint32_t read_render_item(ByteReader& in, RenderItem* out);

@@ -137,7 +137,7 @@ TEST_F(ProgramRun, LogoMenuNewGameBackToMenuAndQuit) {
   EXPECT_EQ(fs::file_size(dir_ / "SETUP.CFG"), 66u);
 
   // The start-up lines of the debug log, in order; the pictures were freed when they were
-  // shown, so the texture cache is empty at the end.
+  // shown, and the textures of flight (the damage grid among them) are freed at shutdown.
   const std::string log = file_text("vorklog.log");
   const std::vector<std::string> lines = {
       "MfsSetLimits(256,0)", "Resource files loaded ok", "Creating Setup File",
@@ -148,10 +148,10 @@ TEST_F(ProgramRun, LogoMenuNewGameBackToMenuAndQuit) {
       "Initialise debris", "Initialise stars", "Initialise planet", "Initialise shockwave",
       "set graphics mode", "control_open()", "init() completed",
       "Opaque texture: zqlogo.pcx (640,480)loaded", "Opaque texture: mmenu.pcx (640,480)loaded",
-      "-- Game shutting down --", "Total bitmaps loaded: 0 bytes"};
+      "-- Game shutting down --", "Total bitmaps loaded: ", "Freeing texture GRIDWORK.PCX"};
   size_t at = 0;
   for (const std::string& line : lines) {
-    const size_t found = log.find(line + "\n", at);
+    const size_t found = log.find(line.back() == ' ' ? line : line + "\n", at);
     ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << log;
     at = found + line.size();
   }
@@ -197,7 +197,7 @@ TEST_F(ProgramRun, ANewGameFliesTheStarterWorldUntilAltQ) {
         "Loading group CENTAURIZ.3DC", "Leaving restart()", "after elapse_time, gamer->status is 0",
         "after elapse_time, gamer->status is 0", "after elapse_time, gamer->status is 0",
         "Writing setup.cfg with index 0", "-- Game shutting down --"}) {
-    const size_t found = log.find(line + "\n", at);
+    const size_t found = log.find(line.back() == ' ' ? line : line + "\n", at);
     ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << log;
     at = found + line.size();
   }

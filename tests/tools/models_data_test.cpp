@@ -45,12 +45,10 @@ TEST(ModelsData, TheVertexShiftIsTheSmallestThatFitsInt16) {
   }
 }
 
-// An explosion part: a closed quad of four points of its own, all at its centre, shown only in
-// destroyed states, with the corners of its animation's frames and its stage where the wreck
-// reads it.
-void expect_explosion_part(const Mesh& node, const MeshFace& f) {
-  EXPECT_EQ(f.flags & (kFaceTextured | kFaceDestroyedStates | kFaceClosed),
-            kFaceTextured | kFaceDestroyedStates | kFaceClosed);
+// A billboard: a closed quad of four points of its own, all at its centre, with the corners of
+// its animation's frames.
+void expect_billboard(const Mesh& node, const MeshFace& f) {
+  EXPECT_EQ(f.flags & (kFaceTextured | kFaceClosed), kFaceTextured | kFaceClosed);
   ASSERT_EQ(f.count, 5);
   EXPECT_EQ(f.indices[0], f.indices[4]);
   std::set<int> own;
@@ -64,11 +62,20 @@ void expect_explosion_part(const Mesh& node, const MeshFace& f) {
     EXPECT_NEAR(p.z * unit, f.position.z, unit);
   }
   EXPECT_EQ(own.size(), 4u);
+  ASSERT_GE(f.colour, 0);
+  ASSERT_LT(f.colour, kAnimationCount);
+  EXPECT_EQ(f.uv[2].u, g_anim_table[f.colour].frame_width - 1);
+  EXPECT_EQ(f.uv[2].v, g_anim_table[f.colour].frame_height - 1);
+}
+
+// An explosion part: a billboard shown only in destroyed states, with its stage where the wreck
+// reads it.
+void expect_explosion_part(const Mesh& node, const MeshFace& f) {
+  expect_billboard(node, f);
+  EXPECT_TRUE(f.flags & kFaceDestroyedStates);
   EXPECT_EQ(f.start_state, face_explosion_stage(f));
   EXPECT_GE(face_explosion_stage(f), -127);
   EXPECT_LE(face_explosion_stage(f), 125);
-  EXPECT_EQ(f.uv[2].u, g_anim_table[f.colour].frame_width - 1);
-  EXPECT_EQ(f.uv[2].v, g_anim_table[f.colour].frame_height - 1);
 }
 
 // Checks one node of a built model and its embedded parts: the distance limit; every face a
@@ -91,7 +98,10 @@ void expect_closed_and_facing_in(const Mesh& node, int32_t distance_limit) {
     }
     const MeshFace& f = *static_cast<const MeshFace*>(item);
     if (f.flags & kFaceAnimated) {
-      expect_explosion_part(node, f);
+      if (f.flags & kFaceDestroyedStates)
+        expect_explosion_part(node, f);
+      else
+        expect_billboard(node, f);
       continue;
     }
     ++faces;
@@ -189,6 +199,49 @@ TEST(ModelsData, StarterGroupsAreClosedPolyhedraAndRegionContents) {
   EXPECT_EQ(flags("EARTHZ.3DC"), 0);
   EXPECT_EQ(flags("DHRUZ.3DC"), kGroupKept);
 
+  // How the renderer draws the capital ship: shaded faces, a neutral face, a wreck inside the
+  // hull shown only when destroyed, and a dish placed in model units.
+  int shaded = 0, neutral = -1, wreck = 0, index = 0;
+  const SpaceObject* dish = nullptr;
+  for (const RenderItem* e = hull->elements; e; e = e->next, ++index) {
+    if (e->flags & kObjectFlagBase) {
+      dish = static_cast<const SpaceObject*>(e);
+      continue;
+    }
+    const MeshFace& f = *static_cast<const MeshFace*>(e);
+    if (f.flags & kFaceShaded) ++shaded;
+    if (f.flags & kFaceNeutral) neutral = index;
+    if ((f.flags & kFaceDestroyedStates) && !(f.flags & kFaceAnimated)) {
+      ++wreck;
+      EXPECT_EQ(f.colour, 18);
+      EXPECT_FALSE(f.flags & (kFaceTextured | kFaceShaded));
+    }
+  }
+  EXPECT_EQ(shaded, 8) << "the six sides and the two ends of the prism";
+  EXPECT_EQ(neutral, 7);
+  EXPECT_EQ(wreck, 8);
+  ASSERT_NE(dish, nullptr);
+  EXPECT_STREQ(dish->model->name, "DISH");
+  EXPECT_EQ(dish->placement.m[0][3], -1800 * 32);
+  EXPECT_EQ(dish->placement.m[2][3], 600 * 32);
+  EXPECT_EQ(dish->position.x, -1800 * 32);
+
+  // The station: a dish and a free-running beacon shown in every state.
+  MeshPtr station = group_parse(by_name["ASTSTAT.3DC"].data(), by_name["ASTSTAT.3DC"].size(), &fault);
+  ASSERT_TRUE(station) << fault;
+  const MeshFace* beacon = nullptr;
+  const SpaceObject* station_dish = nullptr;
+  for (const RenderItem* e = station->elements; e; e = e->next) {
+    if (e->flags & kObjectFlagBase) station_dish = static_cast<const SpaceObject*>(e);
+    if (!(e->flags & kObjectFlagBase) && (e->flags & kFaceAnimated) && !(e->flags & kFaceDestroyedStates))
+      beacon = static_cast<const MeshFace*>(e);
+  }
+  ASSERT_NE(station_dish, nullptr);
+  EXPECT_STREQ(station_dish->model->name, "DISH");
+  ASSERT_NE(beacon, nullptr);
+  EXPECT_EQ(beacon->colour, 0);
+  EXPECT_EQ(beacon->loop_count, -1);
+  EXPECT_FALSE(beacon->flags & kFaceDestroyedStates);
 }
 
 TEST(ModelsData, TablesTheGameCouldNotLoadAreRefused) {
@@ -207,6 +260,8 @@ TEST(ModelsData, TablesTheGameCouldNotLoadAreRefused) {
   const std::string nav_head = "[navigation]\nregion\tid\ttype\tx\ty\tz\tname1\n";
   const std::string kExplosionsHead = "[explosions]\nmodel\tat\tradius\tanimation\tstage\tloops\n";
   const std::string items_head = "[region_items]\nregion\tkind\tcolour\tradius\tpoints\n";
+  const std::string looks_head = "[looks]\nmodel\tshaded\tneutral\twreck\n";
+  const std::string billboards_head = "[billboards]\nmodel\tat\tradius\tanimation\tloops\n";
   struct Case {
     std::string models, connect;
     const char* message;
@@ -246,6 +301,19 @@ TEST(ModelsData, TablesTheGameCouldNotLoadAreRefused) {
        "surface region LAND has region items"},
       {models_head + ship + navigation + items_head + "NOWHERE\tline\t5\t0\t0,0,0;1,0,0\n", regions + nav_head,
        "region items for NOWHERE, which is no region"},
+      {models_head + ship + navigation + looks_head + "GATE.3DC\t0\t1\t-\n", regions + nav_head,
+       "a neutral face on the untextured GATE.3DC"},
+      {models_head + ship + navigation + looks_head + "SHIP.3DC\t0\t8\t-\n", regions + nav_head,
+       "face 8 is not one of SHIP.3DC's"},  // a prism of six sides has eight faces
+      {models_head + ship + navigation + looks_head + "BOAT.3DC\t1\t-\t-\n", regions + nav_head,
+       "models.tsv has no model BOAT.3DC"},
+      {models_head + ship + navigation + looks_head + "SHIP.3DC\t1\t-\t0\n", regions + nav_head, "wreck"},
+      {models_head + ship + navigation + billboards_head + "SHIP.3DC\t0,0,0\t10\t41\t-1\n", regions + nav_head,
+       "animation"},
+      {models_head + ship + navigation + billboards_head + "SHIP.3DC\t0,0,0\t10\t0\t-2\n", regions + nav_head,
+       "loops"},
+      {models_head + "SHIP.3DC\tbox\t1,1,1\t3\t-\t0\tROCK@0,0,4194305\n" + navigation, regions + nav_head,
+       "part 'ROCK@0,0,4194305' is not NAME@x,y,z within 4194304"},
   };
   for (const Case& c : cases) {
     std::vector<LibraryRecord> records;

@@ -5,34 +5,15 @@
 
 #include "i32/bytes.h"
 #include "tests/game/render/texture_fixture.h"
-#include "tools/caf_writer.h"
 #include "world/mesh.h"
 
 namespace {
-
-// Frame f of a test animation: every pixel f + 1, so the frame shows in g_anim_pixels.
-std::vector<uint8_t> frame_record(int width, int height, int f) {
-  CafFrame c;
-  c.width = width;
-  c.height = height;
-  c.pixels.assign(size_t(width) * size_t(height), uint8_t(f + 1));
-  return caf_encode(c);
-}
 
 // A record of any header and body, for frames the writer would refuse to write.
 std::vector<uint8_t> raw_record(int width, int height, std::vector<uint8_t> body = {0x80, 4, 9}) {
   std::vector<uint8_t> r = {uint8_t(width), uint8_t(width >> 8), uint8_t(height), uint8_t(height >> 8)};
   r.insert(r.end(), body.begin(), body.end());
   return r;
-}
-
-// Every frame of an animation of the table at its nominal size.
-void add_frames(std::vector<LibraryRecord>& records, const AnimationDesc& d) {
-  for (int f = 0; f <= d.last_frame; ++f) {
-    char name[16];
-    std::snprintf(name, sizeof name, "%s%02d.CAF", d.name, f);
-    records.push_back({name, frame_record(d.frame_width, d.frame_height, f)});
-  }
 }
 
 class Animate : public TextureCacheTest {

@@ -101,7 +101,7 @@ class RegionDraw : public ClearFrameTest {
   // A distant dot of the colour word (group bits above the colour).
   MeshFace* dot(int d, int x, int y, int radius, int colour_word) {
     MeshFace* f = mesh_add_face(root_.get(), 0, false, 0);
-    f->flags = kItemGroup;
+    f->flags = kFaceGroup;
     f->colour = static_cast<int16_t>(colour_word);
     f->position = Vec3{d, x, y};
     f->radius = radius;
@@ -263,11 +263,15 @@ TEST_F(RegionDraw, CloakLevelsHideGlowOrDrawSolid) {
   EXPECT_EQ(frame(1), solid) << "level 1 counts as 0";
   EXPECT_EQ(frame(-128), solid) << "the most negative level glows at 255: solid";
   EXPECT_EQ(pixels_of_colour(frame(127), kBackground), int(solid.size())) << "127 is not drawn";
-  // 64 glows at 255 - 128 = 127, which the filler takes as level 127 x 0x1fff >> 16 = 15.
+  // 64 glows at 255 - 128 = 127, which the filler takes as level 127 x 0x1fff >> 16 = 15. The
+  // glow goes through the texture mapper, whose fill rule leaves the right and bottom edges
+  // to the neighbours that the flat filler covers too.
   const std::vector<uint8_t> glowing = frame(64);
-  EXPECT_EQ(pixels_of_colour(glowing, 15), drawn);
+  const int glowed = int(glowing.size()) - pixels_of_colour(glowing, kBackground);
+  EXPECT_EQ(pixels_of_colour(glowing, 15), glowed);
+  EXPECT_NEAR(glowed, drawn, drawn / 10);
   EXPECT_EQ(frame(-64), glowing) << "a negative level counts by its size";
-  EXPECT_EQ(pixels_of_colour(frame(60), 16), drawn) << "glow 135";
+  EXPECT_EQ(pixels_of_colour(frame(60), 16), glowed) << "glow 135";
 }
 
 TEST_F(RegionDraw, TheOwnCraftIsNotDrawnFromItsOwnCockpit) {
@@ -439,6 +443,23 @@ TEST_F(RegionDraw, OverlappingItemsAreDrawnBackToFront) {
     EXPECT_EQ(at(270, 240), 22) << "the object where nothing nearer covers it";
     EXPECT_EQ(at(280, 240), 20) << "the far square over the object";
   }
+}
+
+// An open textured face stores one coordinate fewer than its indices: drawing it reads only
+// those (the address sanitizer sees any read past them).
+TEST_F(RegionDraw, AnOpenTexturedFaceReadsOnlyItsStoredCoordinates) {
+  const int first = root_->point_count;
+  square(3000, 0, 0, 300, 21);
+  MeshFace* open = mesh_add_face(root_.get(), 4, true, 0);
+  for (int k = 0; k < 4; ++k) open->indices[k] = static_cast<int16_t>(first + k);
+  open->flags = kFaceDoubleSided | kFaceTextured;
+  open->colour = 23;
+  open->normal[0] = 32767;
+  open->position = Vec3{2000, 0, 0};
+  open->radius = 450;
+  for (int k = 0; k < 3; ++k) open->uv[k] = TexCoord{static_cast<int16_t>(k), static_cast<int16_t>(k)};
+  draw();
+  EXPECT_GT(count(21) + count(23), 0);
 }
 
 // A surface region with a cloud layer at height 1000 seen from below: the side beyond the

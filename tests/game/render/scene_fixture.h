@@ -11,36 +11,9 @@
 #include "gfx/framebuffer.h"
 #include "gfx/palette.h"
 #include "raster/fixmath.h"
+#include "tests/game/render/tmap_reference.h"
 
-// The colour tables as a test found them, put back by restore().
-class SavedColourTables {
- public:
-  SavedColourTables() {
-    std::memcpy(a_, g_shade_table_a, sizeof a_);
-    std::memcpy(b_, g_shade_table_b, sizeof b_);
-    std::memcpy(brightness_, g_brightness_table, sizeof brightness_);
-    std::memcpy(colour_level_, g_colour_level, sizeof colour_level_);
-    std::memcpy(rows_a_, g_level_rows_a, sizeof rows_a_);
-    std::memcpy(rows_b_, g_level_rows_b, sizeof rows_b_);
-    std::memcpy(rows_min_b_, g_level_rows_min_b, sizeof rows_min_b_);
-  }
-  void restore() const {
-    std::memcpy(g_shade_table_a, a_, sizeof a_);
-    std::memcpy(g_shade_table_b, b_, sizeof b_);
-    std::memcpy(g_brightness_table, brightness_, sizeof brightness_);
-    std::memcpy(g_colour_level, colour_level_, sizeof colour_level_);
-    std::memcpy(g_level_rows_a, rows_a_, sizeof rows_a_);
-    std::memcpy(g_level_rows_b, rows_b_, sizeof rows_b_);
-    std::memcpy(g_level_rows_min_b, rows_min_b_, sizeof rows_min_b_);
-  }
-
- private:
-  uint8_t a_[64][256], b_[64][256], brightness_[64][256];
-  uint8_t colour_level_[256];
-  const uint8_t* rows_a_[64][64];
-  const uint8_t* rows_b_[64][64];
-  const uint8_t* rows_min_b_[64][64];
-};
+using tmap_reference::SavedColourTables;
 
 // Every row of the shade, fog and brightness tables maps a colour to itself.
 inline void identity_colour_tables() {

@@ -17,6 +17,7 @@
 #include "shell/mainloop.h"
 #include "shell/startup.h"
 #include "tests/scratch_dir.h"
+#include "tools/caf_writer.h"
 #include "tools/library_writer.h"
 #include "tools/pcx_writer.h"
 #include "tests/debug_log.h"
@@ -75,6 +76,24 @@ class TextureCacheTest : public ::testing::Test {
   }
   static std::vector<uint8_t> pcx8(int width, int height, uint8_t colour) {
     return pcx8(width, height, std::vector<uint8_t>(size_t(width) * size_t(height), colour));
+  }
+
+  // Frame f of an animation as the builder writes it: every pixel f + 1, so the frame shows in
+  // what it is decoded into.
+  static std::vector<uint8_t> frame_record(int width, int height, int f) {
+    CafFrame c;
+    c.width = width;
+    c.height = height;
+    c.pixels.assign(size_t(width) * size_t(height), uint8_t(f + 1));
+    return caf_encode(c);
+  }
+  // Every frame of an animation of the table at its nominal size.
+  static void add_frames(std::vector<LibraryRecord>& records, const AnimationDesc& d) {
+    for (int f = 0; f <= d.last_frame; ++f) {
+      char name[16];
+      std::snprintf(name, sizeof name, "%s%02d.CAF", d.name, f);
+      records.push_back({name, frame_record(d.frame_width, d.frame_height, f)});
+    }
   }
 
   Palette saved_palette_{};

@@ -216,6 +216,48 @@ TEST(GroupLayouts, AnimatedFaceOffsets) {
   mesh_free(node);
 }
 
+// An effect face (a hit mark) fills 108 bytes: four bytes after the coordinates, then the time
+// left at 80 and the two half-axes at 84 and 96. A record that stops before them is refused;
+// bytes after them stay with the face.
+TEST(GroupLayouts, EffectFaceOffsets) {
+  Mesh* node = mesh_new();
+  MeshFace* f = mesh_add_face(node, 5, true, 0);
+  f->flags |= kFaceEffect | kFaceClosed;
+  f->colour = 27;
+  f->start_state = 0x1234;
+  f->lifetime_ms = 1500;
+  f->axis_u = Vec3{-1, 2, -3};
+  f->axis_v = Vec3{400000, 5, 6};
+  ByteWriter w;
+  write_mesh_face(w, *f);
+  ASSERT_EQ(w.pos(), 108u);
+  ASSERT_EQ(mesh_face_bytes(kFaceTextured | kFaceEffect, 5, 0), 108u);
+  expect_fields(w.data(), {{4, 4, kFaceTextured | kFaceEffect | kFaceClosed}, {38, 2, 27}, {78, 2, 0x1234},
+                           {80, 4, 1500}, {84, 4, -1}, {92, 4, -3}, {96, 4, 400000}, {104, 4, 6}});
+  MeshFace* back = nullptr;
+  const char* fault = nullptr;
+  ByteReader r(w.data());
+  ASSERT_TRUE(read_mesh_face(r, w.pos(), node, &back, &fault));
+  EXPECT_EQ(back->lifetime_ms, 1500);
+  EXPECT_EQ(back->axis_u.z, -3);
+  EXPECT_EQ(back->axis_v.x, 400000);
+  EXPECT_EQ(back->tail_bytes, 0);
+  ByteWriter again;
+  write_mesh_face(again, *back);
+  EXPECT_EQ(again.data(), w.data());
+
+  std::vector<uint8_t> longer = w.data();
+  longer.push_back(0x77);
+  ByteReader r2(longer);
+  ASSERT_TRUE(read_mesh_face(r2, longer.size(), node, &back, &fault));
+  ASSERT_EQ(back->tail_bytes, 1);
+  EXPECT_EQ(back->tail[0], 0x77);
+  ByteReader short_record(w.data());
+  EXPECT_FALSE(read_mesh_face(short_record, 104, node, &back, &fault));
+  EXPECT_STREQ(fault, "an effect face without its time and axes");
+  mesh_free(node);
+}
+
 // A root with three points, a plain and a textured face, a placed object on an embedded
 // child, a texture name; the child has a point and a texture of its own.
 MeshPtr sample_tree() {
@@ -546,7 +588,7 @@ TEST_F(StarterGroups, LoadingARegionLinksItsStaticObjects) {
       continue;
     }
     const auto* f = static_cast<const MeshFace*>(item);
-    (f->flags & kItemGroup ? dots : f->flags & kItemLine ? lines : faces).push_back(f);
+    (f->flags & kFaceGroup ? dots : f->flags & kFaceLine ? lines : faces).push_back(f);
   }
   ASSERT_EQ(faces.size(), 1u);
   ASSERT_EQ(lines.size(), 1u);

@@ -100,6 +100,8 @@ TEST_F(Loaders, ClassRecordFieldsAtTheirOffsets) {
   EXPECT_EQ(r.eye.z, 0x0D0C0B0A);
   EXPECT_EQ(r.lifetime_ms, 0x11100F0E);
   EXPECT_EQ(r.type, 0x1918);
+  EXPECT_EQ(r.respawn_minutes, 0x1F1E1D1C);
+  EXPECT_EQ(r.rebuild_minutes, 0x23222120);
   EXPECT_EQ(r.max_speed, 0x3F3E3D3C);
   EXPECT_EQ(r.turn_step[0], 0x5150);
   EXPECT_EQ(r.turn_limit[2], 0x5B5A);
@@ -110,6 +112,28 @@ TEST_F(Loaders, ClassRecordFieldsAtTheirOffsets) {
   EXPECT_EQ(r.pod_count, static_cast<int16_t>(0x9695));
   EXPECT_EQ(r.turrets, nullptr);
   EXPECT_EQ(r.pods, nullptr);
+}
+
+// The rebuild time is a later column: tables without it give 0, a table with it the value.
+TEST_F(Loaders, RebuildTimeFromItsColumn) {
+  std::string header = kClassHeader;
+  header.insert(header.size() - 1, "\teye\trebuild");
+  // Each row gains an eye ("-") and a rebuild time: 0, 45, 0.
+  std::string with;
+  int row = 0;
+  for (char c : std::string(kClassRows)) {
+    if (c == '\n') with += row++ == 1 ? "\t-\t45" : "\t-\t0";
+    with += c;
+  }
+  std::vector<uint8_t> b;
+  std::string error;
+  ASSERT_TRUE(encode_objects(header + with, &b, &error)) << error;
+  objects_parse("objects.dat", b.data(), b.size());
+  EXPECT_EQ(g_class_records[0].rebuild_minutes, 0);
+  EXPECT_EQ(g_class_records[1].rebuild_minutes, 45);
+  const std::vector<uint8_t> without = encoded_classes();
+  objects_parse("objects.dat", without.data(), without.size());
+  EXPECT_EQ(g_class_records[1].rebuild_minutes, 0);
 }
 
 TEST_F(Loaders, ClassesRoundTripFromTheTable) {
