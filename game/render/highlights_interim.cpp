@@ -1,5 +1,5 @@
-// Interim specular highlights until the object renderer draws them: the switch is kept, and
-// nothing reads it yet.
+// Interim specular highlights switch until the renderer that reads it is in: the developer
+// key toggles it, and nothing reads it yet.
 #include "render/renderer.h"
 
 int g_specular_highlights = 1;
