@@ -120,8 +120,8 @@ NavItem* ingress_by_link(RegionRecord* r, int16_t link) {
 RegionRecord* transit_destination(const DynamicObject* o, const NavItem* item, const char* name) {
   if (!item) return region_find(name ? name : kNullRegionName);
   switch (item->type) {
-    case 4:
-    case 6:
+    case kNavJumpFirst:  // a gate
+    case kNavJumpLast:   // a wormhole
       return item->destinations[0];
     case kNavJumpRandom:
       if (item->destination_count <= 1) return o->home_region;
