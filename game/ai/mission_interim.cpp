@@ -1,7 +1,7 @@
 // Interim mission scripts until they are in: there are no mission texts to free, no mission
 // objects to load, no scripts to set up, nothing detected, no scenario to sequence (none is
 // active), no region to check; a dynamic object's script id is its own id. The events of hits, destruction,
-// docking and region changes run no handlers: they only tell the hook (the first hostile hit
+// docking, region changes and patrol points run no handlers: they only tell the hook (the first hostile hit
 // still clears the script events byte).
 #include "ai/ai.h"
 #include "shell/mainloop.h"
@@ -49,4 +49,7 @@ void script_on_removed(DynamicObject* object) { tell(kScriptEventRemoved, object
 void script_on_docked(DynamicObject* object, int dock_key) { tell(kScriptEventDocked, object, nullptr, dock_key, 0); }
 void script_on_region_entered(DynamicObject* object, int region_index) {
   tell(kScriptEventRegionEntered, object, nullptr, region_index, 0);
+}
+void script_on_waypoint_reached(DynamicObject* object, int script_id) {
+  tell(kScriptEventWaypointReached, object, nullptr, script_id, 0);
 }

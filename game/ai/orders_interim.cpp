@@ -37,3 +37,4 @@ void flight_pass_lead(DynamicObject*) {}
 void object_take_off(DynamicObject*) {}
 WaypointPlan* object_waypoint_plan(DynamicObject*) { return nullptr; }
 int waypoint_advance(WaypointPlan*) { return 0; }
+RegionRecord* waypoint_next_region(const WaypointPlan*) { return nullptr; }
