@@ -335,6 +335,9 @@ void random_weapon_fire(CraftRecord* craft, const Matrix34& aim) {
         g_pending_hit_mark = nullptr;
       }
       g_beam_cooldown = kBeamMarkMs;
+    } else {
+      // Between marks the hit leaves no mark: the test's pending mark is dropped.
+      g_pending_hit_mark = nullptr;
     }
     craft->beam_end = g_last_hit_point;
     craft->object_flags |= kObjectBeamHits;
