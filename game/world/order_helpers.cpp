@@ -82,9 +82,11 @@ int32_t object_rotate_toward(DynamicObject* o, int axis, const Vec3& target, con
   }
   if (angle > maximum) angle = maximum;
   angle *= sign;
-  // A zero axis turns nothing: the rotation about it is the identity.
+  if (length == 0) return angle;  // a zero axis turns nothing
+  // A positive angle turns the current direction toward the target: in our right-handed
+  // rotations that is a turn about current x target, the negated cross product.
   Matrix34 r;
-  const Vec3 unit = length == 0 ? Vec3{} : vec_normalize(turn_axis);
+  const Vec3 unit = vec_normalize(vec_negate(turn_axis));
   matrix_from_axis_angle(&r, unit.x, unit.y, unit.z, angle);
   if (vector) {
     *vector = vec_rotate(*vector, r);
