@@ -181,6 +181,7 @@ TEST_F(Orders, PatrolVisitsEveryPointOnceThenReturnsToBase) {
 TEST_F(Orders, TheCapitalShipStaysAfterItsPatrol) {
   nav_points({4, 5, 6});
   CraftRecord* ship = own_craft(kCraftCapitalShip, "DREADHULL");
+  of_race("BASE", ship->race, Vec3{0, 300000, 0});  // a base it could return to
   ship->order = kOrderSad;
   const std::vector<const SpaceObject*> visited = fly_patrol(ship, 3);
   EXPECT_EQ(visited.size(), 3u);
