@@ -1,0 +1,51 @@
+// Exact integer division by a divisor that serves several quotients: each quotient is
+// estimated from the divisor's reciprocal in double and then put right by its exact
+// remainder, so that one floating-point division stands for several integer ones. The
+// results are those of integer division, bit for bit; where the estimate cannot be trusted
+// the functions say so and the caller divides.
+#pragma once
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+// Divisors from 1 to 2^31 - 1 have a reciprocal; any other has a NaN, which no estimate trusts.
+struct Reciprocal {
+  int64_t den = 1;
+  double inv = 1;
+};
+
+constexpr Reciprocal reciprocal(int64_t den) {
+  if (den > 0 && den < (int64_t{1} << 31)) return {den, 1.0 / static_cast<double>(den)};
+  return {den, std::numeric_limits<double>::quiet_NaN()};
+}
+
+// Estimates below this size are trusted. num, 1 / den and their product are each rounded to
+// 53 bits, so an estimate is within a relative 2^-51 of the quotient: below 2^31 that is less
+// than 2^-20, and the truncated estimate lies within two of the floored quotient. The
+// dividend num x 2^shift is then below 2^31 x den < 2^62, so the products and remainders fit
+// 64 bits.
+constexpr double kReciprocalQuotientLimit = 2147483000.0;
+
+// floor(num x 2^Shift / r.den) and the remainder num x 2^Shift - quotient x den (0..den-1).
+// False, with nothing written, when the quotient is not certain to lie within
+// +-kReciprocalQuotientLimit or the divisor has no reciprocal.
+template <int Shift>
+[[gnu::always_inline]] inline bool floor_divide(int64_t num, const Reciprocal& r, int64_t* quotient,
+                                                int64_t* remainder) {
+  static_assert(Shift >= 0 && Shift <= 30);
+  const double estimate = static_cast<double>(num) * (r.inv * static_cast<double>(int64_t{1} << Shift));
+  if (!(std::fabs(estimate) < kReciprocalQuotientLimit)) return false;
+  int64_t q = static_cast<int64_t>(estimate);
+  int64_t rem = num * (int64_t{1} << Shift) - q * r.den;
+  while (rem < 0) {
+    --q;
+    rem += r.den;
+  }
+  while (rem >= r.den) {
+    ++q;
+    rem -= r.den;
+  }
+  *quotient = q;
+  *remainder = rem;
+  return true;
+}

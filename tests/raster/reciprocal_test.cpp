@@ -1,0 +1,96 @@
+#include "raster/reciprocal.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+
+namespace {
+
+struct Exact {
+  __int128 quotient, remainder;
+};
+
+Exact exact(int64_t num, int shift, int64_t den) {
+  const __int128 n = __int128{num} * (__int128{1} << shift);
+  __int128 q = n / den;
+  if (n % den != 0 && ((n < 0) != (den < 0))) --q;
+  return {q, n - q * den};
+}
+
+// The division by the reciprocal against 128-bit integer division: the same quotient and
+// remainder whenever it answers, and an answer whenever the quotient lies well inside 31 bits
+// and the divisor has a reciprocal.
+template <int Shift>
+void expect_exact(int64_t num, int64_t den) {
+  int64_t q = 12345, r = 12345;
+  const bool answered = floor_divide<Shift>(num, reciprocal(den), &q, &r);
+  const bool has_reciprocal = den >= 1 && den < (int64_t{1} << 31);
+  if (!has_reciprocal) {
+    EXPECT_FALSE(answered) << num << " / " << den;
+    return;
+  }
+  const Exact e = exact(num, Shift, den);
+  const __int128 inside = __int128{2147483000} - 2;
+  if (e.quotient > -inside && e.quotient < inside) {
+    EXPECT_TRUE(answered) << num << " << " << Shift << " / " << den;
+  }
+  if (!answered) {
+    EXPECT_EQ(q, 12345);
+    return;
+  }
+  EXPECT_EQ(q, e.quotient) << num << " << " << Shift << " / " << den;
+  EXPECT_EQ(r, e.remainder) << num << " << " << Shift << " / " << den;
+}
+
+TEST(Reciprocal, EdgeCases) {
+  struct Row {
+    int64_t num, den;
+  };
+  const int64_t big_den = (int64_t{1} << 31) - 1;
+  const Row rows[] = {
+      {0, 1},           {1, 1},           {-1, 1},           {7, 2},          {-7, 2},
+      {-8, 2},          {2147482999, 1},  {-2147482999, 1},  {2147483000, 1}, {INT32_MAX, 1},
+      {INT64_MAX, 3},   {INT64_MIN, 3},   {5, 0},            {5, -3},         {-5, -3},
+      {5, int64_t{1} << 31}, {5, int64_t{1} << 40}, {1, big_den}, {-1, big_den}, {big_den * 1000, big_den},
+      {big_den * 1000 - 1, big_den}, {big_den * 1000 + 1, big_den}, {-big_den * 1000, big_den},
+      {-big_den * 1000 + 1, big_den}, {-big_den * 1000 - 1, big_den},
+  };
+  for (const Row& r : rows) {
+    expect_exact<0>(r.num, r.den);
+    expect_exact<16>(r.num, r.den);
+    expect_exact<24>(r.num, r.den);
+  }
+}
+
+// Dividends on and beside multiples of the divisor, where a rounded estimate falls either side
+// of the integer.
+TEST(Reciprocal, BesideExactQuotients) {
+  std::mt19937_64 rng(31);
+  for (int i = 0; i < 200000; ++i) {
+    const int64_t den = 1 + int64_t(rng() % ((uint64_t{1} << (1 + rng() % 31)) - 1));
+    const int64_t q = int64_t(rng() % 4294960000) - 2147480000;
+    const int64_t num = q * den + int64_t(rng() % 3) - 1;
+    expect_exact<0>(num, den);
+    if (HasFailure()) return;
+  }
+}
+
+// Random dividends and divisors of every size, each magnitude equally likely.
+TEST(Reciprocal, RandomQuotients) {
+  std::mt19937_64 rng(1500);
+  auto any = [&rng](int bits) {
+    const int b = int(rng() % uint64_t(bits));
+    const int64_t v = int64_t(rng() >> (63 - b));
+    return rng() % 2 ? -v : v;
+  };
+  for (int i = 0; i < 300000; ++i) {
+    const int64_t num = any(63), den = rng() % 16 ? 1 + (any(32) & 0xFFFFFFFF) : any(40);
+    expect_exact<0>(num, den);
+    expect_exact<16>(num >> 16, den);
+    expect_exact<24>(num >> 24, den);
+    if (HasFailure()) return;
+  }
+}
+
+}  // namespace
