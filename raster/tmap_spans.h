@@ -13,29 +13,25 @@ using LevelTable = const uint8_t (*)[256];
 // 64 x 64 row pointers: entry [i][j] points to a row of a LevelTable.
 using LevelRows = const uint8_t* const (*)[64];
 
-// A level walking linearly along a span in fixed point with `shift` fraction bits: each pixel
-// adds `step`, and one more unit whenever the remainders `rem` add up to `den`, so that the
-// last pixel lands exactly on the value the walk was aimed at.
+// A level walking linearly along a span in fixed point with `shift` fraction bits: pixel i of
+// an n-pixel span takes first + floor(i x D / (n - 1)), D = last - first, so that the last pixel
+// lands exactly on the value the walk was aimed at. The walk holds 2^31 x the value: it starts
+// at 2^31 x first and adds step = floor(D x 2^31 / (n - 1)) + 1 a pixel. That step exceeds the
+// exact one by at most 1, so pixel i is ahead by at most i / 2^31 of a unit, less than
+// 1 / (n - 1) in spans of up to kSpanLevelPixels pixels; and i x D / (n - 1) falls short of
+// the next whole unit by at least 1 / (n - 1). The whole part is that of the exact walk.
+constexpr int kSpanLevelFraction = 31;
+constexpr int kSpanLevelPixels = 1 << 15;
 struct SpanLevel {
-  int32_t value = 0;
-  int32_t step = 0;
-  uint32_t rem = 0;  // below den, which is below 2^31: acc + rem fits
-  uint32_t den = 1;
-  uint32_t acc = 0;
+  int64_t at = 0;
+  int64_t step = 0;
   int shift = 0;
 
-  int index() const { return value >> shift; }
+  int index() const { return static_cast<int>(at >> (kSpanLevelFraction + shift)); }
   // No pixel's index differs from the first one's: the mapper sets a walk so when both ends of
   // its span share their index, as every value between does.
-  bool constant() const { return step == 0 && rem == 0; }
-  void next() {
-    value += step;
-    acc += rem;
-    if (acc >= den) {
-      acc -= den;
-      ++value;
-    }
-  }
+  bool constant() const { return step == 0; }
+  void next() { at += step; }
 };
 
 // A texture walked in 16.16 steps: texel (u, v) is pixels[((v << shift) + u) AND mask], so a u

@@ -174,14 +174,12 @@ void edge_terms_start(EdgeTerms& t, const Edge& e, const ScreenVertex& a, int y)
 }
 
 // Down one row: the x step, one pixel more when the remainder carries; true on a carry.
+// Without a branch, which would follow the edge's slope and be mispredicted.
 [[gnu::always_inline]] inline bool edge_next(Edge& e) {
-  e.x += e.step;
   e.err += e.err_add;
   const bool carry = e.err >= e.den;
-  if (carry) {
-    e.err -= e.den;
-    ++e.x;
-  }
+  e.err -= carry ? e.den : 0;
+  e.x += e.step + (carry ? 1 : 0);
   return carry;
 }
 
@@ -207,7 +205,9 @@ template <int Use, class Span>
 [[gnu::always_inline]] inline void scan_edges(ScreenVertex** list, int top, int bottom, int count,
                                               uint8_t* const* rows, Span&& span) {
   if (!list || !rows || count < 1 || top < 0 || top >= count || bottom < 0 || bottom >= count) return;
-  const int width = g_screen_width, height = g_screen_height;
+  // The level walks hold for spans of up to kSpanLevelPixels: buffers are narrower.
+  const int width = g_screen_width < kSpanLevelPixels ? g_screen_width : kSpanLevelPixels;
+  const int height = g_screen_height;
   int y = ceil_row(list[top]->sy);
   Edge left, right;
   EdgeTerms terms;
@@ -282,15 +282,19 @@ template <int Shift>
                                                    int32_t d_w, int n) {
   SpanLevel s;
   s.shift = Shift;
-  s.value = level_fixed<Shift>(first_num, first_w);
+  const int32_t first = level_fixed<Shift>(first_num, first_w);
+  s.at = int64_t{first} << kSpanLevelFraction;
   if (n > 1) {
     const Reciprocal last_w = reciprocal(first_w.den + int64_t{d_w} * (n - 1));
     const int32_t last = level_fixed<Shift>(first_num + int64_t{d_num} * (n - 1), last_w);
-    if ((last >> Shift) != (s.value >> Shift)) {
-      int64_t rem;
-      floor_divmod(int64_t{last} - s.value, pixel_count_divisor(n - 1), &s.step, &rem);
-      s.rem = uint32_t(rem);
-      s.den = uint32_t(n - 1);
+    if ((last >> Shift) != (first >> Shift)) {
+      // floor(D x 2^31 / den) from D = q x den + r: q x 2^31 + floor(r x 2^31 / den), r in 0..den-1.
+      const Reciprocal den = pixel_count_divisor(n - 1);
+      int32_t q;
+      int64_t r, fraction, unused;
+      floor_divmod(int64_t{last} - first, den, &q, &r);
+      if (!floor_divide<kSpanLevelFraction>(r, den, &fraction, &unused)) fraction = (r << kSpanLevelFraction) / den.den;
+      s.step = (int64_t{q} << kSpanLevelFraction) + fraction + 1;
     }
   }
   return s;
@@ -532,13 +536,14 @@ struct VertexAttributes {
 };
 
 void write_terms(ScreenVertex* out, const VertexAttributes& a, int32_t zmax, int flags) {
-  out->w = fixed_muldiv(zmax, 0x10000, a.z);
+  const Reciprocal z = reciprocal(a.z);
+  out->w = fixed_muldiv_by(zmax, 0x10000, z);
   if (flags & kTmapTextured) {
-    out->uw = fixed_muldiv(zmax, a.u, a.z);
-    out->vw = fixed_muldiv(zmax, a.v, a.z);
+    out->uw = fixed_muldiv_by(zmax, a.u, z);
+    out->vw = fixed_muldiv_by(zmax, a.v, z);
   }
-  if (flags & kTmapFog) out->fog_w = fixed_muldiv(zmax, a.fog, a.z);
-  out->shade_w = fixed_muldiv(zmax, a.shade, a.z);
+  if (flags & kTmapFog) out->fog_w = fixed_muldiv_by(zmax, a.fog, z);
+  out->shade_w = fixed_muldiv_by(zmax, a.shade, z);
 }
 
 // d/dx and d/dy of a term with the values a0, a1, a2 at the three plane vertices.
@@ -663,13 +668,18 @@ void tmap_polygon(ScreenVertex** list, int count, const Bitmap* texture, uint8_t
     const double det = x0 * s.C + x1 * s.A + x2 * s.B;
     s.K = double(zmax) / (det * g_view_window.half_width);
 
+    // The scans read the terms of the vertices that start left edges: from the top one
+    // forward through the list to the one before the bottom one.
+    auto left_chain = [&](auto write) {
+      for (int i = top; i != bottom; i = i + 1 == count ? 0 : i + 1) write(list[i]);
+    };
     if (det == 0 || !std::isfinite(s.K)) {
       // The plane vertices and the eye lie in one plane: no gradients exist. The polygon
       // takes plane vertex 0's attributes throughout.
       const VertexAttributes a = attributes(plane[0]);
-      for (int i = 0; i < count; ++i) write_terms(list[i], a, zmax, flags);
+      left_chain([&](ScreenVertex* v) { write_terms(v, a, zmax, flags); });
     } else {
-      for (int i = 0; i < count; ++i) write_terms(list[i], attributes(*list[i]), zmax, flags);
+      left_chain([&](ScreenVertex* v) { write_terms(v, attributes(*v), zmax, flags); });
       const VertexAttributes a0 = attributes(plane[0]), a1 = attributes(plane[1]), a2 = attributes(plane[2]);
       s.gradients(0x10000, 0x10000, 0x10000, &g.w_dx, &g.w_dy);
       if (textured) {
