@@ -144,9 +144,12 @@ bool edge_start(Edge& e, const ScreenVertex& a, const ScreenVertex& b, int y) {
   if (e.rows <= 0) return false;
   const int64_t dx = int64_t{b.sx} - a.sx, dy = int64_t{b.sy} - a.sy;
   e.den = 16 * dy;
-  floor_divmod((a.sx + 16) * dy - 1 + (16 * int64_t{y} - a.sy) * dx, e.den, &e.x, &e.err);
+  // dy is above 0 (the edge covers a row) and a 12.4 difference: both divisors have
+  // reciprocals, the second 1/16 of the first.
+  const Reciprocal per_row = reciprocal(dy), per_row16{e.den, per_row.inv * (1.0 / 16)};
+  floor_divmod((a.sx + 16) * dy - 1 + (16 * int64_t{y} - a.sy) * dx, per_row16, &e.x, &e.err);
   int64_t r;
-  floor_divmod(dx, dy, &e.step, &r);
+  floor_divmod(dx, per_row, &e.step, &r);
   e.err_add = 16 * r;
   return true;
 }
@@ -278,15 +281,14 @@ Polygon polygon_for(const Bitmap* texture, int flags, int colour, int level, boo
 // exactly divided last one. When both ends have one index, so has every pixel between them,
 // and the walk stands still.
 template <int Shift>
-[[gnu::always_inline]] inline SpanLevel span_level(int64_t first_num, const Reciprocal& first_w, int32_t d_num,
-                                                   int32_t d_w, int n) {
+[[gnu::always_inline]] inline SpanLevel span_level(int64_t first_num, const Reciprocal& first_w, int64_t last_num,
+                                                   const Reciprocal& last_w, int n) {
   SpanLevel s;
   s.shift = Shift;
   const int32_t first = level_fixed<Shift>(first_num, first_w);
   s.at = int64_t{first} << kSpanLevelFraction;
   if (n > 1) {
-    const Reciprocal last_w = reciprocal(first_w.den + int64_t{d_w} * (n - 1));
-    const int32_t last = level_fixed<Shift>(first_num + int64_t{d_num} * (n - 1), last_w);
+    const int32_t last = level_fixed<Shift>(last_num, last_w);
     if ((last >> Shift) != (first >> Shift)) {
       // floor(D x 2^31 / den) from D = q x den + r: q x 2^31 + floor(r x 2^31 / den), r in 0..den-1.
       const Reciprocal den = pixel_count_divisor(n - 1);
@@ -318,9 +320,8 @@ struct RunEnd {
   int32_t u, v;
 };
 
-// Steps the terms over the run of len (2 or more) pixels that starts at `end` and divides out
-// its end; the run's steps go into du and dv.
-[[gnu::always_inline]] inline void run_end(RunEnd& end, int32_t u, int32_t v, int len, int32_t* du, int32_t* dv) {
+// The terms' steps over a run of len pixels.
+[[gnu::always_inline]] inline void run_terms(RunEnd& end, int len) {
   const TmapGradients& g = g_tmap_gradients;
   if (len == kTmapRunLength) {
     end.w += g.w_run;
@@ -331,7 +332,12 @@ struct RunEnd {
     end.uw += int64_t{g.uw_dx} * len;
     end.vw += int64_t{g.vw_dx} * len;
   }
-  const Reciprocal w = reciprocal(end.w);
+}
+
+// The coordinates at a run's end, whose terms are stepped and w's reciprocal at hand; the
+// steps of a run of len (2 or more) pixels from (u, v) to there go into du and dv.
+[[gnu::always_inline]] inline void run_end(RunEnd& end, const Reciprocal& w, int32_t u, int32_t v, int len,
+                                           int32_t* du, int32_t* dv) {
   end.u = shifted_quotient<16>(end.uw, w);
   end.v = shifted_quotient<16>(end.vw, w);
   *du = run_step(u, end.u, len);
@@ -339,12 +345,16 @@ struct RunEnd {
 }
 
 // One span of tmap_scan with its divisions done ahead of its pixels: the levels at both ends
-// and the texture coordinates of its first run. A polygon's spans are set up in batches and
-// then drawn, so that the divisions of one span overlap those of the next instead of
-// waiting on the pixels between.
+// and the texture coordinates of its first run. A polygon's spans are queued in batches and
+// set up in steps over the whole batch before any is drawn, so that the divisions of many
+// spans overlap instead of each waiting on the one before.
 struct SpanJob {
   uint8_t* dst;
   int n;
+  Terms at;              // at the first pixel
+  Reciprocal w_first;    // of w at the first pixel,
+  Reciprocal w_last;     // at the last one (for the levels)
+  Reciprocal w_run_end;  // and after the first run (for the texture)
   int32_t u, v, du, dv;  // the first run; a one-pixel span has no steps
   SpanLevel shade, fog;
   RunEnd end;            // after the first run, for a span of more than one
@@ -352,27 +362,40 @@ struct SpanJob {
 constexpr int kSpanBatch = 64;
 SpanJob g_span_jobs[kSpanBatch];  // one polygon's batch: the mapper is not re-entrant
 
-// Textured modes divide u and v out at the span start and after every run of 32 pixels and
-// step linearly between; levels are divided out at both ends of the span. The quotients at
-// one pixel share one reciprocal of w.
+constexpr int run_length(int n) { return n < kTmapRunLength ? n : kTmapRunLength; }
+
+// The divisions of a queued span.
 template <int Mode>
-[[gnu::always_inline]] inline void span_setup(SpanJob& job, uint8_t* dst, int n, const Terms& at) {
+[[gnu::always_inline]] inline void span_divide(SpanJob& job) {
+  const TmapGradients& g = g_tmap_gradients;
+  job.w_first = reciprocal(job.at.w);
+  if (job.n <= 1) return;
+  if constexpr (uses_shade(Mode) || uses_fog(Mode)) job.w_last = reciprocal(job.at.w + int64_t{g.w_dx} * (job.n - 1));
+  if constexpr (is_textured(Mode)) {
+    job.end.w = job.at.w;
+    job.end.uw = job.at.uw;
+    job.end.vw = job.at.vw;
+    run_terms(job.end, run_length(job.n));
+    job.w_run_end = reciprocal(job.end.w);
+  }
+}
+
+// Textured modes divide u and v out at the span start and after every run of 32 pixels and
+// step linearly between; levels are divided out at both ends of the span.
+template <int Mode>
+[[gnu::always_inline]] inline void span_setup(SpanJob& job) {
   const TmapGradients& g = g_tmap_gradients;
   constexpr int shift = level_shift(Mode);
-  job.dst = dst;
-  job.n = n;
-  if constexpr (!terms_used(Mode)) return;
-  const Reciprocal w0 = reciprocal(at.w);
-  if constexpr (uses_shade(Mode)) job.shade = span_level<shift>(at.shade, w0, g.shade_dx, g.w_dx, n);
-  if constexpr (uses_fog(Mode)) job.fog = span_level<shift>(at.fog, w0, g.fog_dx, g.w_dx, n);
+  const Terms& at = job.at;
+  const int n = job.n;
+  if constexpr (uses_shade(Mode))
+    job.shade = span_level<shift>(at.shade, job.w_first, at.shade + int64_t{g.shade_dx} * (n - 1), job.w_last, n);
+  if constexpr (uses_fog(Mode))
+    job.fog = span_level<shift>(at.fog, job.w_first, at.fog + int64_t{g.fog_dx} * (n - 1), job.w_last, n);
   if constexpr (is_textured(Mode)) {
-    job.u = shifted_quotient<16>(at.uw, w0);
-    job.v = shifted_quotient<16>(at.vw, w0);
-    if (n > 1) {
-      RunEnd end{at.w, at.uw, at.vw, 0, 0};
-      run_end(end, job.u, job.v, n < kTmapRunLength ? n : kTmapRunLength, &job.du, &job.dv);
-      if (n > kTmapRunLength) job.end = end;
-    }
+    job.u = shifted_quotient<16>(at.uw, job.w_first);
+    job.v = shifted_quotient<16>(at.vw, job.w_first);
+    if (n > 1) run_end(job.end, job.w_run_end, job.u, job.v, run_length(n), &job.du, &job.dv);
   }
 }
 
@@ -450,7 +473,10 @@ template <int Mode>
     dst += len;
     run.u = job.end.u;
     run.v = job.end.v;
-    if (n > 1) run_end(job.end, run.u, run.v, n < kTmapRunLength ? n : kTmapRunLength, &run.du, &run.dv);
+    if (n > 1) {
+      run_terms(job.end, run_length(n));
+      run_end(job.end, reciprocal(job.end.w), run.u, run.v, run_length(n), &run.du, &run.dv);
+    }
   }
 }
 
@@ -460,12 +486,19 @@ void scan_mode(const Polygon& p, ScreenVertex** list, int top, int bottom, int c
   int queued = 0;
   TexelRun run = p.texels;
   auto draw_queued = [&]() __attribute__((always_inline)) {
+    if constexpr (terms_used(Mode) != 0) {
+      for (int i = 0; i < queued; ++i) span_divide<Mode>(jobs[i]);
+      for (int i = 0; i < queued; ++i) span_setup<Mode>(jobs[i]);
+    }
     for (int i = 0; i < queued; ++i) span_draw<Mode>(p, jobs[i], run);
     queued = 0;
   };
   scan_edges<terms_used(Mode)>(list, top, bottom, count, rows,
                                [&](uint8_t* dst, int n, const Terms& at) __attribute__((always_inline)) {
-                                 span_setup<Mode>(jobs[queued++], dst, n, at);
+                                 SpanJob& job = jobs[queued++];
+                                 job.dst = dst;
+                                 job.n = n;
+                                 job.at = at;
                                  if (queued == kSpanBatch) draw_queued();
                                });
   draw_queued();

@@ -354,31 +354,58 @@ void transform_terrain(const TerrainMesh& mesh, ScreenVertex* vertices, const Ma
 
 namespace {
 
+// What the sort compares of an item, beside the item: its depth, its radius and its class,
+// 2 for objects, 1 for effect faces and 0 for other faces. Kept together, so that the
+// comparisons read neither the items nor their flags.
+struct SortKey {
+  int64_t z;
+  int64_t radius;
+  uint32_t kind;
+  RenderItem* item;
+};
+
+SortKey sort_key(RenderItem* item) {
+  const uint32_t kind = (item->flags & kObjectFlagBase) ? 2 : (item->flags & kFaceEffect) ? 1 : 0;
+  return {item->view_position.z, item->radius, kind, item};
+}
+
 // Item a (earlier in the list) must be drawn after item b.
-bool must_follow(const RenderItem& a, const RenderItem& b) {
-  const int64_t az = a.view_position.z, bz = b.view_position.z;
-  const int64_t reach = int64_t{a.radius} + b.radius;
-  if (az > bz + reach) return false;
-  if (az <= bz - reach) return true;
+bool must_follow(const SortKey& a, const SortKey& b) {
+  const int64_t reach = a.radius + b.radius;
+  if (a.z > b.z + reach) return false;
+  if (a.z <= b.z - reach) return true;
   // Depth ranges overlap: objects go after faces, then effect faces after other faces.
-  const bool a_object = a.flags & kObjectFlagBase, b_object = b.flags & kObjectFlagBase;
-  if (a_object != b_object) return a_object;
-  if (!a_object) {
-    const bool a_effect = a.flags & kFaceEffect, b_effect = b.flags & kFaceEffect;
-    if (a_effect != b_effect) return a_effect;
-  }
-  return az <= bz;
+  if (a.kind != b.kind) return a.kind > b.kind;
+  return a.z <= b.z;
+}
+
+SortKey sort_key_of(RenderItem* item) { return sort_key(item); }
+const SortKey& sort_key_of(const SortKey& key) { return key; }
+
+constexpr int kSortKeys = 4096;
+SortKey g_sort_keys[kSortKeys];
+
+template <class Item>
+void shell_sort(Item* items, int n) {
+  const int passes = std::bit_width(static_cast<unsigned>(n)) - 1;
+  int gap = n / 2;
+  for (int pass = 0; pass < passes; ++pass, gap /= 2)
+    for (int i = 0; i < n - gap; ++i)
+      for (int j = i; j >= 0 && must_follow(sort_key_of(items[j]), sort_key_of(items[j + gap])); j -= gap)
+        std::swap(items[j], items[j + gap]);
 }
 
 }  // namespace
 
 void sort_draw_list(RenderItem** items, int n) {
   if (n <= 0) return;
-  const int passes = std::bit_width(static_cast<unsigned>(n)) - 1;
-  int gap = n / 2;
-  for (int pass = 0; pass < passes; ++pass, gap /= 2)
-    for (int i = 0; i < n - gap; ++i)
-      for (int j = i; j >= 0 && must_follow(*items[j], *items[j + gap]); j -= gap) std::swap(items[j], items[j + gap]);
+  if (n > kSortKeys) {
+    shell_sort(items, n);
+    return;
+  }
+  for (int i = 0; i < n; ++i) g_sort_keys[i] = sort_key(items[i]);
+  shell_sort(g_sort_keys, n);
+  for (int i = 0; i < n; ++i) items[i] = g_sort_keys[i].item;
 }
 
 void matrix_concat(Matrix34* out, const Matrix34& a, const Matrix34& b) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <random>
@@ -486,6 +487,42 @@ TEST(DrawListSort, SeparatedDepthsComeOutBackToFront) {
     sort_draw_list(list.data(), n);
     for (int i = 1; i < n; ++i)
       ASSERT_GT(list[static_cast<size_t>(i - 1)]->view_position.z, list[static_cast<size_t>(i)]->view_position.z) << n;
+  }
+}
+
+// The sort's order, overlaps and classes included, against the rule restated on the items
+// themselves: a Shell sort halving its gap from n / 2, an item moving ahead while it must be
+// drawn after the one a gap before it.
+TEST(DrawListSort, TheSameOrderAsTheRuleOnTheItems) {
+  auto must_follow = [](const RenderItem& a, const RenderItem& b) {
+    const int64_t az = a.view_position.z, bz = b.view_position.z, reach = int64_t{a.radius} + b.radius;
+    if (az > bz + reach) return false;
+    if (az <= bz - reach) return true;
+    const bool a_object = a.flags & kObjectFlagBase, b_object = b.flags & kObjectFlagBase;
+    if (a_object != b_object) return a_object;
+    const bool a_effect = a.flags & kFaceEffect, b_effect = b.flags & kFaceEffect;
+    if (!a_object && a_effect != b_effect) return a_effect;
+    return az <= bz;
+  };
+  std::mt19937 random(11);
+  const uint32_t kinds[] = {0, kFaceEffect, kObjectFlagBase, kObjectFlagBase | kFaceEffect, kFaceTextured};
+  for (int n : {2, 3, 5, 17, 64, 255, 1000, 4096, 5000}) {
+    for (int spread : {10, 1000, 1 << 30}) {
+      std::vector<RenderItem> items(static_cast<size_t>(n));
+      for (RenderItem& i : items) {
+        i = item(kinds[random() % 5], int32_t(random() % uint32_t(spread)) - spread / 2, int32_t(random() % 200));
+        if (random() % 50 == 0) i.radius = 0x7FFFFFFF;
+      }
+      std::vector<RenderItem*> want, got;
+      for (RenderItem& i : items) want.push_back(&i), got.push_back(&i);
+      const int passes = std::bit_width(static_cast<unsigned>(n)) - 1;
+      for (int pass = 0, gap = n / 2; pass < passes; ++pass, gap /= 2)
+        for (int i = 0; i < n - gap; ++i)
+          for (int j = i; j >= 0 && must_follow(*want[size_t(j)], *want[size_t(j + gap)]); j -= gap)
+            std::swap(want[size_t(j)], want[size_t(j + gap)]);
+      sort_draw_list(got.data(), n);
+      ASSERT_EQ(got, want) << n << " items spread over " << spread;
+    }
   }
 }
 
