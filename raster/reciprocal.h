@@ -23,7 +23,7 @@ constexpr Reciprocal reciprocal(int64_t den) {
 
 // Estimates below this size are trusted. num, 1 / den and their product are each rounded to
 // 53 bits, so an estimate is within a relative 2^-51 of the quotient: below 2^31 that is less
-// than 2^-20, and the truncated estimate lies within two of the floored quotient. The
+// than 2^-20, and the floored estimate lies within one of the floored quotient. The
 // dividend num x 2^shift is then below 2^31 x den < 2^62, so the products and remainders fit
 // 64 bits.
 constexpr double kReciprocalQuotientLimit = 2147483000.0;
@@ -37,7 +37,10 @@ template <int Shift>
   static_assert(Shift >= 0 && Shift <= 31);
   const double estimate = static_cast<double>(num) * (r.inv * static_cast<double>(int64_t{1} << Shift));
   if (!(std::fabs(estimate) < kReciprocalQuotientLimit)) return false;
-  int64_t q = static_cast<int64_t>(estimate);
+  // Floored through a positive bias, so that a negative estimate is not rounded up: the
+  // estimate then lies within one of the quotient, and the corrections below are rare.
+  constexpr double kBias = 2147483648.0;
+  int64_t q = static_cast<int64_t>(estimate + kBias) - static_cast<int64_t>(kBias);
   int64_t rem = num * (int64_t{1} << Shift) - q * r.den;
   while (rem < 0) {
     --q;

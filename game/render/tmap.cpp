@@ -181,8 +181,8 @@ void edge_terms_start(EdgeTerms& t, const Edge& e, const ScreenVertex& a, int y)
 [[gnu::always_inline]] inline bool edge_next(Edge& e) {
   e.err += e.err_add;
   const bool carry = e.err >= e.den;
-  e.err -= carry ? e.den : 0;
-  e.x += e.step + (carry ? 1 : 0);
+  e.err -= e.den & -int64_t{carry};
+  e.x += e.step + int32_t{carry};
   return carry;
 }
 
@@ -278,27 +278,26 @@ Polygon polygon_for(const Bitmap* texture, int flags, int colour, int level, boo
 }
 
 // The walk of a level over an n-pixel span from its exactly divided first pixel to its
-// exactly divided last one. When both ends have one index, so has every pixel between them,
-// and the walk stands still.
+// exactly divided last one (for one pixel, the same one). When both ends have one index, so
+// has every pixel between them, and the walk stands still. No branch depends on the span:
+// each would be mispredicted often.
 template <int Shift>
 [[gnu::always_inline]] inline SpanLevel span_level(int64_t first_num, const Reciprocal& first_w, int64_t last_num,
                                                    const Reciprocal& last_w, int n) {
   SpanLevel s;
   s.shift = Shift;
   const int32_t first = level_fixed<Shift>(first_num, first_w);
+  const int32_t last = level_fixed<Shift>(last_num, last_w);
   s.at = int64_t{first} << kSpanLevelFraction;
-  if (n > 1) {
-    const int32_t last = level_fixed<Shift>(last_num, last_w);
-    if ((last >> Shift) != (first >> Shift)) {
-      // floor(D x 2^31 / den) from D = q x den + r: q x 2^31 + floor(r x 2^31 / den), r in 0..den-1.
-      const Reciprocal den = pixel_count_divisor(n - 1);
-      int32_t q;
-      int64_t r, fraction, unused;
-      floor_divmod(int64_t{last} - first, den, &q, &r);
-      if (!floor_divide<kSpanLevelFraction>(r, den, &fraction, &unused)) fraction = (r << kSpanLevelFraction) / den.den;
-      s.step = (int64_t{q} << kSpanLevelFraction) + fraction + 1;
-    }
-  }
+  // floor(D x 2^31 / den) from D = q x den + r: q x 2^31 + floor(r x 2^31 / den), r in 0..den-1.
+  const Reciprocal den = pixel_count_divisor(n > 1 ? n - 1 : 1);
+  int32_t q;
+  int64_t r, fraction, unused;
+  floor_divmod(int64_t{last} - first, den, &q, &r);
+  if (!floor_divide<kSpanLevelFraction>(r, den, &fraction, &unused)) [[unlikely]]
+    fraction = (r << kSpanLevelFraction) / den.den;
+  const int64_t step = (int64_t{q} << kSpanLevelFraction) + fraction + 1;
+  s.step = (last >> Shift) != (first >> Shift) ? step : 0;
   return s;
 }
 
@@ -335,7 +334,7 @@ struct RunEnd {
 }
 
 // The coordinates at a run's end, whose terms are stepped and w's reciprocal at hand; the
-// steps of a run of len (2 or more) pixels from (u, v) to there go into du and dv.
+// steps of a run of len pixels from (u, v) to there go into du and dv.
 [[gnu::always_inline]] inline void run_end(RunEnd& end, const Reciprocal& w, int32_t u, int32_t v, int len,
                                            int32_t* du, int32_t* dv) {
   end.u = shifted_quotient<16>(end.uw, w);
@@ -355,7 +354,7 @@ struct SpanJob {
   Reciprocal w_first;    // of w at the first pixel,
   Reciprocal w_last;     // at the last one (for the levels)
   Reciprocal w_run_end;  // and after the first run (for the texture)
-  int32_t u, v, du, dv;  // the first run; a one-pixel span has no steps
+  int32_t u, v, du, dv;  // the first run
   SpanLevel shade, fog;
   RunEnd end;            // after the first run, for a span of more than one
 };
@@ -368,8 +367,9 @@ constexpr int run_length(int n) { return n < kTmapRunLength ? n : kTmapRunLength
 template <int Mode>
 [[gnu::always_inline]] inline void span_divide(SpanJob& job) {
   const TmapGradients& g = g_tmap_gradients;
+  // A one-pixel span is set up as the others (its last pixel its first, its run one pixel
+  // long): the steps it does not take cost less than a branch mispredicted.
   job.w_first = reciprocal(job.at.w);
-  if (job.n <= 1) return;
   if constexpr (uses_shade(Mode) || uses_fog(Mode)) job.w_last = reciprocal(job.at.w + int64_t{g.w_dx} * (job.n - 1));
   if constexpr (is_textured(Mode)) {
     job.end.w = job.at.w;
@@ -395,7 +395,7 @@ template <int Mode>
   if constexpr (is_textured(Mode)) {
     job.u = shifted_quotient<16>(at.uw, job.w_first);
     job.v = shifted_quotient<16>(at.vw, job.w_first);
-    if (n > 1) run_end(job.end, job.w_run_end, job.u, job.v, run_length(n), &job.du, &job.dv);
+    run_end(job.end, job.w_run_end, job.u, job.v, run_length(n), &job.du, &job.dv);
   }
 }
 
@@ -442,23 +442,15 @@ template <int Mode>
       case 4:
         run_texture(dst, len, run, p.table[p.level]);
         break;
+      // A level that stands still walks as well: a branch on it would often be mispredicted.
       case 5:
-        if (shade.constant())
-          run_texture(dst, len, run, p.table[shade.index()]);
-        else
-          run_texture_shade(dst, len, run, p.table, shade);
+        run_texture_shade(dst, len, run, p.table, shade);
         break;
       case 6:
-        if (fog.constant())
-          run_texture(dst, len, run, p.level_rows[fog.index()][p.level]);
-        else
-          run_texture_fog(dst, len, run, p.level_rows, fog, p.level);
+        run_texture_fog(dst, len, run, p.level_rows, fog, p.level);
         break;
       case 7:
-        if (fog.constant() && shade.constant())
-          run_texture(dst, len, run, p.level_rows[fog.index()][shade.index()]);
-        else
-          run_texture_shade_fog(dst, len, run, p.level_rows, fog, shade);
+        run_texture_shade_fog(dst, len, run, p.level_rows, fog, shade);
         break;
       case kModeCloud:
         run_cloud(dst, len, run, g_brightness_table);
