@@ -297,7 +297,7 @@ template <int Shift>
   if (!floor_divide<kSpanLevelFraction>(r, den, &fraction, &unused)) [[unlikely]]
     fraction = (r << kSpanLevelFraction) / den.den;
   const int64_t step = (int64_t{q} << kSpanLevelFraction) + fraction + 1;
-  s.step = (last >> Shift) != (first >> Shift) ? step : 0;
+  s.step = step & -int64_t{(last >> Shift) != (first >> Shift)};
   return s;
 }
 
@@ -661,6 +661,8 @@ void tmap_polygon(ScreenVertex** list, int count, const Bitmap* texture, uint8_t
     if (v.u < umin) umin = v.u;
     if (v.v < vmin) vmin = v.v;
   }
+  // A polygon between two rows' sample points covers no pixel: nothing to set up.
+  if (ceil_row(list[bottom]->sy) <= ceil_row(list[top]->sy)) return;
   const ScreenVertex* plane = g_tmap_plane_vertices;
   int64_t uoff = 0, voff = 0;
   if (textured) {

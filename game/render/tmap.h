@@ -3,7 +3,8 @@
 // going through the palette unit's 64-level tables. tmap_polygon sets the polygon up from the
 // plane of its first three unclipped vertices; tmap_scan (a division every 32 pixels, the
 // normal path) or tmap_scan_exact (a division per pixel, a debug mode) fills it.
-// The gradients and the scan state are globals rewritten by every polygon: not re-entrant.
+// The gradients and the scan state are globals rewritten by every polygon that reaches a
+// pixel row (one that lies between two rows' sample points is not set up): not re-entrant.
 #pragma once
 #include <cstdint>
 

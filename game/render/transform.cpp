@@ -195,7 +195,8 @@ void transform_points(const Mesh& mesh, ScreenVertex* vertices, int points, cons
     }
     // The specular term is summed in 16 bits.
     const int16_t specular = static_cast<int16_t>(hi16(n[0] * view[0]) + hi16(n[1] * view[1]) + hi16(n[2] * view[2]));
-    if (specular >= 0) v.shade2 = static_cast<uint16_t>(specular * 4 > 0xFFFF ? 0xFFFF : specular * 4);
+    const int brightness = specular * 4 > 0xFFFF ? 0xFFFF : specular * 4;
+    v.shade2 = static_cast<uint16_t>(specular >= 0 ? brightness : v.shade2);
   }
 }
 
@@ -369,14 +370,15 @@ SortKey sort_key(RenderItem* item) {
   return {item->view_position.z, item->radius, kind, item};
 }
 
-// Item a (earlier in the list) must be drawn after item b.
+// Item a (earlier in the list) must be drawn after item b. Where the depth ranges overlap,
+// objects go after faces, then effect faces after other faces. Worked out whole, without
+// branches on the way: the outcomes follow no pattern.
 bool must_follow(const SortKey& a, const SortKey& b) {
   const int64_t reach = a.radius + b.radius;
-  if (a.z > b.z + reach) return false;
-  if (a.z <= b.z - reach) return true;
-  // Depth ranges overlap: objects go after faces, then effect faces after other faces.
-  if (a.kind != b.kind) return a.kind > b.kind;
-  return a.z <= b.z;
+  const bool behind = a.z > b.z + reach, in_front = a.z <= b.z - reach;
+  const bool by_class = (a.kind != b.kind) & (a.kind > b.kind);
+  const bool by_depth = (a.kind == b.kind) & (a.z <= b.z);
+  return (!behind) & (in_front | by_class | by_depth);
 }
 
 SortKey sort_key_of(RenderItem* item) { return sort_key(item); }
