@@ -11,6 +11,7 @@
 
 #include "gfx/gfx_links.h"
 #include "i32/console.h"
+#include "raster/reciprocal.h"
 #include "render/clipper.h"
 #include "world/mesh.h"
 
@@ -89,6 +90,21 @@ void cull_all(RenderItem* const* face_lists) {
   for (int i = 0; i < marked; ++i) vertices[static_cast<uint16_t>(f.indices[i])].state |= bits;
 }
 
+// The same, listing each vertex the first time it is marked: the transform then works through
+// the list rather than testing every vertex of the mesh, a test that would follow no pattern.
+int g_marked[kScreenVertexCount + 1];  // one spare: a vertex marked again is written past the last
+
+[[gnu::always_inline]] inline void mark_vertices(const MeshFace& f, int marked, ScreenVertex* vertices, int* listed) {
+  const uint8_t bits = (f.flags & kFaceShaded) ? kVertexUsed | kVertexShaded : kVertexUsed;
+  for (int i = 0; i < marked; ++i) {
+    const int index = static_cast<uint16_t>(f.indices[i]);
+    ScreenVertex& v = vertices[index];
+    g_marked[*listed] = index;
+    *listed += v.state == 0;
+    v.state |= bits;
+  }
+}
+
 // ---- the bounding-sphere cull shared by both transforms ----
 
 // Camera-space coordinate `row` of a face centre: the high halves of the rotation's products,
@@ -150,16 +166,23 @@ bool sphere_in_view(RenderItem& item, int64_t r, const ViewCull& v, TooSmall too
 // A flat shade level 0..63 from a dot product whose unit is 2^(shift + 5).
 int16_t flat_shade(int64_t dot, int shift) { return static_cast<int16_t>(63 - (((dot >> shift) + 32) & 62)); }
 
-// y_clip and the outcode of a transformed vertex.
-[[gnu::always_inline]] inline void finish_vertex(ScreenVertex& out, int64_t x, int64_t y, int64_t z, int32_t half_width, int32_t half_height) {
+// y_clip and the outcode of a transformed vertex; rh: the reciprocal of half_height.
+[[gnu::always_inline]] inline void finish_vertex(ScreenVertex& out, int64_t x, int64_t y, int64_t z, int32_t half_width,
+                                                 int32_t half_height, const Reciprocal& rh) {
   out.x = saturate32(x);
   out.y = saturate32(y);
   out.z = saturate32(z);
   const int64_t p = int64_t{out.y} * half_width;
-  if (half_height > 0 && p == static_cast<int32_t>(p))
-    out.y_clip = static_cast<int32_t>(p) / half_height;  // the usual case, a cheaper division
-  else
+  int64_t q, r;
+  if (half_height > 0 && p == static_cast<int32_t>(p)) {
+    // The usual case: a 32-bit quotient, truncated.
+    if (floor_divide<0>(p, rh, &q, &r)) [[likely]]
+      out.y_clip = static_cast<int32_t>(q + (r != 0 && p < 0 ? 1 : 0));
+    else
+      out.y_clip = static_cast<int32_t>(p) / half_height;
+  } else {
     out.y_clip = half_height ? saturate32(p / half_height) : p < 0 ? INT32_MIN : INT32_MAX;
+  }
   out.outcode = screen_outcode(out.x, out.y_clip, out.z);
   out.shade2 = 0;
 }
@@ -176,17 +199,18 @@ int64_t point_axis(const Matrix34& m, int row, const int64_t p[3]) {
 // Step 4 of transform_faces for every marked vertex. Wide: the product type, 128 bits once a
 // shifted coordinate no longer fits 32 bits.
 template <class Wide>
-void transform_points(const Mesh& mesh, ScreenVertex* vertices, int points, const Matrix34& camera,
+void transform_points(const Mesh& mesh, ScreenVertex* vertices, int listed, const Matrix34& camera,
                       int32_t half_width, int32_t half_height, int shift, const int64_t light[3],
                       const Vec3& view_vector) {
   const int64_t view[3] = {hi16(view_vector.x), hi16(view_vector.y), hi16(view_vector.z)};
-  for (int i = 0; i < points; ++i) {
+  const Reciprocal rh = reciprocal(half_height);
+  for (int k = 0; k < listed; ++k) {
+    const int i = g_marked[k];
     ScreenVertex& v = vertices[i];
-    if (!(v.state & kVertexUsed)) continue;
     const MeshPoint& point = mesh.points[i];
     const int64_t p[3] = {scale_pow2(point.x, shift), scale_pow2(point.y, shift), scale_pow2(point.z, shift)};
     finish_vertex(v, point_axis<Wide>(camera, 0, p), point_axis<Wide>(camera, 1, p), point_axis<Wide>(camera, 2, p),
-                  half_width, half_height);
+                  half_width, half_height, rh);
     const int64_t n[3] = {int64_t{point.normal[0]} * 256, int64_t{point.normal[1]} * 256,
                           int64_t{point.normal[2]} * 256};
     if (v.state & kVertexShaded) {
@@ -239,6 +263,7 @@ void transform_faces(RenderItem* const* face_lists, const Mesh& mesh, ScreenVert
   for (int i = 0; i < 3; ++i)
     for (int k = 0; k < 3; ++k) rotation[i][k] = hi16(orientation.m[i][k]);
   const ViewCull cull{camera, 2 - scale_shift, static_cast<uint32_t>(mesh.distance_limit), half_width, half_height};
+  int listed = 0;
   for (RenderItem* const* list = face_lists; *list; ++list) {
     for (RenderItem* item = *list; item; item = item->next) {
       if (!(item->flags & kFaceVisible)) continue;
@@ -266,16 +291,16 @@ void transform_faces(RenderItem* const* face_lists, const Mesh& mesh, ScreenVert
                                  hi16(hi16(normal[2]) * light_high[2]),
                              6);
       f.flags |= kFaceVisible;
-      mark_vertices(f, marked, vertices);
+      mark_vertices(f, marked, vertices, &listed);
     }
   }
 
   // Shifts beyond a coordinate's width are taken as the widest.
   const int shift = vertex_shift < -31 ? -31 : vertex_shift > 31 ? 31 : vertex_shift;
   if (shift <= 16)
-    transform_points<int64_t>(mesh, vertices, points, camera, half_width, half_height, shift, light, view_vector);
+    transform_points<int64_t>(mesh, vertices, listed, camera, half_width, half_height, shift, light, view_vector);
   else
-    transform_points<__int128>(mesh, vertices, points, camera, half_width, half_height, shift, light, view_vector);
+    transform_points<__int128>(mesh, vertices, listed, camera, half_width, half_height, shift, light, view_vector);
 }
 
 void transform_terrain(const TerrainMesh& mesh, ScreenVertex* vertices, const Matrix34& camera,
@@ -334,6 +359,7 @@ void transform_terrain(const TerrainMesh& mesh, ScreenVertex* vertices, const Ma
     mark_vertices(*f, kTriangle, vertices);
   }
 
+  const Reciprocal rh = reciprocal(half_height);
   for (int i = 0; i < points; ++i) {
     ScreenVertex& v = vertices[i];
     if (!(v.state & kVertexUsed)) continue;
@@ -344,7 +370,7 @@ void transform_terrain(const TerrainMesh& mesh, ScreenVertex* vertices, const Ma
       axis[row] = ((hi32(camera.m[row][0] * p[0]) + hi32(camera.m[row][1] * p[1]) + hi32(camera.m[row][2] * p[2]))
                    << 2) +
                   camera.m[row][3];
-    finish_vertex(v, axis[0], axis[1], axis[2], half_width, half_height);
+    finish_vertex(v, axis[0], axis[1], axis[2], half_width, half_height, rh);
     if (v.state & kVertexShaded) {
       int64_t d = 0;
       for (int k = 0; k < 3; ++k) d += hi32(int64_t{static_cast<int32_t>(t.normal[k]) << 24} * light[k]);

@@ -285,6 +285,35 @@ TEST_F(Transform, VerticesLandWhereAPlainProjectionPutsThem) {
   }
 }
 
+// y_clip, y x half width / half height, truncated as integer division truncates, for heights
+// and positions of every size; and every vertex of a visible face transformed, once.
+TEST_F(Transform, YClipIsTheTruncatedQuotient) {
+  std::mt19937 random(41);
+  for (int32_t half_height : {240, 7, 1, 100000, 0x7FFFFFFF}) {
+    for (int trial = 0; trial < 40; ++trial) {
+      MeshPtr m = mesh_of(30);
+      m->vertex_shift = int16_t(3 + trial % 12);  // coordinates up to 2^26: products beyond 32 bits
+      for (int i = 0; i < 30; ++i) {
+        m->points[i].x = static_cast<int16_t>(random());
+        m->points[i].y = static_cast<int16_t>(random());
+        m->points[i].z = static_cast<int16_t>(random());
+      }
+      for (int16_t i = 0; i < 30; i += 3)
+        add_face(m.get(), {i, int16_t(i + 1), int16_t(i + 2)}, kFaceDoubleSided | kFaceNoSizeCull, 0, 0x7FFFFFF);
+      const Matrix34 camera = placed_at(0, 0, 1 << 28);
+      for (RenderItem* item = m->elements; item; item = item->next) item->flags |= kFaceVisible;
+      RenderItem* lists[] = {m->elements, nullptr};
+      transform_faces(lists, *m, g_screen_vertices, camera, camera, kHalfWidth, half_height, 5, m->vertex_shift - 3, kAhead);
+      for (int i = 0; i < 30; ++i) {
+        const ScreenVertex& v = g_screen_vertices[i];
+        ASSERT_TRUE(v.state & kVertexUsed) << i;
+        const int64_t p = int64_t{v.y} * kHalfWidth, q = p / half_height;
+        ASSERT_EQ(v.y_clip, std::clamp<int64_t>(q, INT32_MIN, INT32_MAX)) << v.y << " / " << half_height;
+      }
+    }
+  }
+}
+
 TEST_F(Transform, TheDataBuildersModelsShowTheSideFacingTheEye) {
   // A box 1000 ahead shows its near face only, wound so that from its top vertex the list
   // goes down the left side (counter-clockwise on the screen).
