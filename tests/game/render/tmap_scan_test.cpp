@@ -17,7 +17,7 @@
 #include "render/bitmap.h"
 #include "render/clipper.h"
 #include "render/tmap.h"
-#include "tests/game/gfx/clear_frame_fixture.h"
+#include "tests/game/render/tmap_fixture.h"
 #include "tests/game/render/tmap_reference.h"
 
 namespace {
@@ -163,97 +163,96 @@ void reference_scan(ScreenVertex** list, int top, int bottom, int count, const B
   }
 }
 
-class TmapScan : public ClearFrameTest {
- protected:
-  void SetUp() override {
-    ClearFrameTest::SetUp();
-    clipper_reset();
-    g_view_window = kView;
-    tmap_reset();
-    scrambled_tables();
-  }
-  void TearDown() override {
-    saved_.restore();
-    for (Bitmap* b : bitmaps_) bitmap_free(b);
-    tmap_reset();
-    clipper_reset();
-    ClearFrameTest::TearDown();
-  }
-  Bitmap* noise_texture(int width, int height, int flags, bool zeros, uint32_t seed) {
-    Bitmap* b = bitmap_create(width, height, "noise", flags);
-    std::mt19937 rng(seed);
-    for (int v = 0; v < height; ++v)
-      for (int u = 0; u < width; ++u) b->rows[v][u] = uint8_t(zeros && rng() % 4 == 0 ? 0 : 1 + rng() % 255);
-    bitmaps_.push_back(b);
-    return b;
-  }
-  // A picture behind that varies, so that the blends show what they read.
-  static void backdrop() {
-    for (int y = 0; y < kH; ++y)
-      for (int x = 0; x < kW; ++x) g_screen_rows[y][x] = uint8_t(x * 3 + y * 5);
-  }
-  // The polygon through tmap_scan and through the reference over the same picture.
-  static void expect_same_scan(ScreenVertex** list, int count, const Bitmap* t, int flags, int colour, int level) {
-    int top = 0, bottom = 0;
-    for (int i = 1; i < count; ++i) {
-      if (list[i]->sy < list[top]->sy) top = i;
-      if (list[i]->sy > list[bottom]->sy) bottom = i;
-    }
-    list[count] = list[0];
-    backdrop();
-    std::vector<uint8_t> want = picture();
-    std::vector<uint8_t*> rows(kH);
-    for (int y = 0; y < kH; ++y) rows[size_t(y)] = &want[size_t(y) * kW];
-    reference_scan(list, top, bottom, count, t, rows.data(), flags, colour, level);
-    tmap_scan(list, top, bottom, count, t, g_screen_rows, flags, colour, level);
-    expect_same_picture(picture(), want);
-  }
+// A picture behind that varies, so that the blends show what they read.
+void backdrop() {
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) g_screen_rows[y][x] = uint8_t(x * 3 + y * 5);
+}
 
- private:
-  SavedColourTables saved_;
-  std::vector<Bitmap*> bitmaps_;
+// One polygon for the scan converter: its vertices with their terms, the gradients it was set
+// up with, and how it is drawn.
+struct ScanCase {
+  Polygon polygon;
+  TmapGradients gradients;
+  const Bitmap* texture;
+  int flags, colour, level;
 };
+
+// The polygons, in turn, through tmap_scan and through the reference over the same picture.
+void expect_same_scans(std::vector<ScanCase>& cases) {
+  backdrop();
+  std::vector<uint8_t> want = picture();
+  std::vector<uint8_t*> rows(kH);
+  for (int y = 0; y < kH; ++y) rows[size_t(y)] = &want[size_t(y) * kW];
+  for (int pass = 0; pass < 2; ++pass)
+    for (ScanCase& c : cases) {
+      ScreenVertex** list = c.polygon.list.data();
+      const int count = c.polygon.count();
+      int top = 0, bottom = 0;
+      for (int i = 1; i < count; ++i) {
+        if (list[i]->sy < list[top]->sy) top = i;
+        if (list[i]->sy > list[bottom]->sy) bottom = i;
+      }
+      list[count] = list[0];
+      g_tmap_gradients = c.gradients;
+      if (pass == 0)
+        reference_scan(list, top, bottom, count, c.texture, rows.data(), c.flags, c.colour, c.level);
+      else
+        tmap_scan(list, top, bottom, count, c.texture, g_screen_rows, c.flags, c.colour, c.level);
+    }
+  expect_same_picture(picture(), want);
+}
 
 const int kModes[] = {0, 1, 2, 3, 4, 5, 6, 7, kTmapGlow, kTmapGlow | kTmapTextured, kTmapGouraud | kTmapTableA,
                       kTmapTextured | kTmapGouraud | kTmapTableA, kTmapTextured | kTmapGouraud | kTmapFog};
+constexpr int kPolygonsAPicture = 8;
 
 // Polygons set up by the mapper itself from random camera-space planes: the terms and
 // gradients of real faces, near and far, small and screen-filling, seen at a slant.
-TEST_F(TmapScan, MatchesItsRulesOnRealFaces) {
-  const Bitmap* textures[] = {noise_texture(64, 64, kBitmapOpaque, false, 1), noise_texture(64, 64, 0, true, 2),
-                              noise_texture(16, 128, kBitmapOpaque, true, 3), noise_texture(32, 32, kBitmapCloud, true, 4),
-                              noise_texture(256, 256, kBitmapOpaque, false, 5)};
+TEST_F(Tmap, ScanMatchesItsRulesOnRealFaces) {
+  const Bitmap* textures[] = {noise_texture(kBitmapOpaque, false, 64, 64, 1), noise_texture(0, true, 64, 64, 2),
+                              noise_texture(kBitmapOpaque, true, 16, 128, 3), noise_texture(kBitmapCloud, true, 32, 32, 4),
+                              noise_texture(kBitmapOpaque, false, 256, 256, 5)};
+  // tmap_polygon sets the terms and gradients up as tmap_scan reads them, drawing aside.
+  std::vector<uint8_t> aside(size_t(kW) * kH);
+  std::vector<uint8_t*> aside_rows(kH);
+  for (int y = 0; y < kH; ++y) aside_rows[size_t(y)] = &aside[size_t(y) * kW];
   std::mt19937 rng(1500);
   auto uniform = [&rng](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
-  for (int k = 0; k < 600; ++k) {
-    SCOPED_TRACE(testing::Message() << "polygon " << k);
-    // A plane at a random slant through a point in view; corners around that point.
-    const double depth = std::exp(uniform(std::log(10.0), std::log(40000.0)));
-    const double cx = uniform(-0.8, 0.8) * depth, cy = uniform(-0.6, 0.6) * depth;
-    const double size = depth * std::exp(uniform(std::log(0.003), std::log(0.6)));
-    const double nx = uniform(-1, 1), ny = uniform(-1, 1);  // dz = nx dx + ny dy
-    const int corners = 3 + int(rng() % 4);
-    const double turn = uniform(0, 6.283);
-    std::vector<Point> points;
-    for (int i = 0; i < corners; ++i) {
-      // Convex, in the mapper's winding: forward down the left side.
-      const double angle = turn + 6.283 * i / corners;
-      const double dx = size * std::cos(angle), dy = size * std::sin(angle);
-      const double z = std::max(8.0, depth + (nx * dx + ny * dy) * 0.35);
-      Point p{int32_t(cx + dx), int32_t(cy + dy), int32_t(z)};
-      p.u = fixed(uniform(-300, 300)), p.v = fixed(uniform(-300, 300));
-      p.shade = fixed(uniform(-10, 74)), p.fog = fixed(uniform(-10, 74));
-      points.push_back(p);
+  for (int picture = 0; picture < 80; ++picture) {
+    SCOPED_TRACE(testing::Message() << "picture " << picture);
+    std::vector<ScanCase> cases;
+    cases.reserve(kPolygonsAPicture);
+    for (int k = 0; k < kPolygonsAPicture; ++k) {
+      // A plane at a random slant through a point in view; corners around that point.
+      const double depth = std::exp(uniform(std::log(10.0), std::log(40000.0)));
+      const double cx = uniform(-0.8, 0.8) * depth, cy = uniform(-0.6, 0.6) * depth;
+      const double size = depth * std::exp(uniform(std::log(0.003), std::log(0.6)));
+      const double nx = uniform(-1, 1), ny = uniform(-1, 1);  // dz = nx dx + ny dy
+      const int corners = 3 + int(rng() % 4);
+      const double turn = uniform(0, 6.283);
+      std::vector<Point> points;
+      for (int i = 0; i < corners; ++i) {
+        // Convex, in the mapper's winding: forward down the left side.
+        const double angle = turn + 6.283 * i / corners;
+        const double dx = size * std::cos(angle), dy = size * std::sin(angle);
+        const double z = std::max(8.0, depth + (nx * dx + ny * dy) * 0.35);
+        Point p{int32_t(cx + dx), int32_t(cy + dy), int32_t(z)};
+        p.u = fixed(uniform(-300, 300)), p.v = fixed(uniform(-300, 300));
+        p.shade = fixed(uniform(-10, 74)), p.fog = fixed(uniform(-10, 74));
+        points.push_back(p);
+      }
+      ScanCase c{project(points), {}, textures[rng() % std::size(textures)], 0, 0, 0};
+      c.flags = kModes[rng() % std::size(kModes)] | (rng() % 2 ? kTmapOpaque : 0);
+      c.colour = int(rng() % 256);
+      c.level = int(rng() % 70) - 3;
+      std::copy(std::begin(c.polygon.plane), std::end(c.polygon.plane), g_tmap_plane_vertices);
+      tmap_polygon(c.polygon.list.data(), c.polygon.count(), c.texture, aside_rows.data(), fixed(uniform(0, 63)),
+                   c.flags | kTmapTextured | kTmapGouraud | kTmapFog, 0, 0);
+      c.gradients = g_tmap_gradients;
+      cases.push_back(std::move(c));
     }
-    Polygon poly = project(points);
-    const Bitmap* t = textures[rng() % std::size(textures)];
-    const int flags = kModes[rng() % std::size(kModes)] | (rng() % 2 ? kTmapOpaque : 0);
-    // The exact converter sets the terms and gradients up as tmap_scan reads them.
-    g_perspective_mode = 2;
-    std::copy(std::begin(poly.plane), std::end(poly.plane), g_tmap_plane_vertices);
-    tmap_polygon(poly.list.data(), poly.count(), t, g_screen_rows, fixed(uniform(0, 63)),
-                 flags | kTmapTextured | kTmapGouraud | kTmapFog, 0, 0);
-    expect_same_scan(poly.list.data(), poly.count(), t, flags, int(rng() % 256), int(rng() % 70) - 3);
+    expect_same_scans(cases);
     if (HasFatalFailure()) return;
   }
   expect_nothing_past_picture();
@@ -261,9 +260,9 @@ TEST_F(TmapScan, MatchesItsRulesOnRealFaces) {
 
 // Terms, gradients and positions that no plane gives: zero and negative w, quotients beyond 32
 // bits, runs whose steps saturate, vertices far outside the buffer.
-TEST_F(TmapScan, MatchesItsRulesOnAbsurdTerms) {
-  const Bitmap* textures[] = {noise_texture(64, 64, kBitmapOpaque, false, 6), noise_texture(8, 8, 0, true, 7),
-                              noise_texture(64, 64, kBitmapCloud | kBitmapOpaque, false, 8)};
+TEST_F(Tmap, ScanMatchesItsRulesOnAbsurdTerms) {
+  const Bitmap* textures[] = {noise_texture(kBitmapOpaque, false, 64, 64, 6), noise_texture(0, true, 8, 8, 7),
+                              noise_texture(kBitmapCloud | kBitmapOpaque, false, 64, 64, 8)};
   std::mt19937_64 rng(32);
   // A value of random size: each magnitude from 2^0 to 2^bits equally likely, either sign.
   auto any = [&rng](int bits) {
@@ -272,31 +271,36 @@ TEST_F(TmapScan, MatchesItsRulesOnAbsurdTerms) {
     return rng() % 2 ? -v : v;
   };
   auto gradient = [&] { return saturate(any(31)); };
-  for (int k = 0; k < 400; ++k) {
-    SCOPED_TRACE(testing::Message() << "polygon " << k);
-    TmapGradients& g = g_tmap_gradients;
-    g = {gradient(), gradient(), gradient(), gradient(), gradient(), gradient(),
-         gradient(), gradient(), gradient(), gradient(), 0,          0,          0};
-    // Mostly ordinary w (positive, the run steps 32 x d/dx), sometimes anything at all.
-    const bool ordinary = rng() % 3 != 0;
-    if (ordinary) g.w_dx = int32_t(g.w_dx / 4096), g.w_dy = int32_t(g.w_dy / 4096);
-    g.w_run = rng() % 8 ? saturate(int64_t{g.w_dx} * kTmapRunLength) : gradient();
-    g.uw_run = rng() % 8 ? saturate(int64_t{g.uw_dx} * kTmapRunLength) : gradient();
-    g.vw_run = rng() % 8 ? saturate(int64_t{g.vw_dx} * kTmapRunLength) : gradient();
-    const int count = 3 + int(rng() % 4);
-    const int reach = rng() % 4 ? 700 : 4000;  // pixels from the buffer's middle
-    std::vector<ScreenVertex> vs(static_cast<size_t>(count));
-    for (ScreenVertex& v : vs) {
-      v.sx = int16_t(kW * 8 + int(rng() % uint64_t(2 * reach * 16)) - reach * 16);
-      v.sy = int16_t(kH * 8 + int(rng() % uint64_t(2 * reach * 16)) - reach * 16);
-      v.w = int32_t(ordinary ? 0x10000 + rng() % 0x1000000 : saturate(any(31)));
-      v.uw = int32_t(saturate(any(31))), v.vw = int32_t(saturate(any(31)));
-      v.shade_w = int32_t(saturate(any(31))), v.fog_w = int32_t(saturate(any(31)));
+  for (int picture = 0; picture < 50; ++picture) {
+    SCOPED_TRACE(testing::Message() << "picture " << picture);
+    std::vector<ScanCase> cases;
+    cases.reserve(kPolygonsAPicture);
+    for (int k = 0; k < kPolygonsAPicture; ++k) {
+      TmapGradients g = {gradient(), gradient(), gradient(), gradient(), gradient(), gradient(),
+                         gradient(), gradient(), gradient(), gradient(), 0,          0,          0};
+      // Mostly ordinary w (positive, the run steps 32 x d/dx), sometimes anything at all.
+      const bool ordinary = rng() % 3 != 0;
+      if (ordinary) g.w_dx = int32_t(g.w_dx / 4096), g.w_dy = int32_t(g.w_dy / 4096);
+      g.w_run = rng() % 8 ? saturate(int64_t{g.w_dx} * kTmapRunLength) : gradient();
+      g.uw_run = rng() % 8 ? saturate(int64_t{g.uw_dx} * kTmapRunLength) : gradient();
+      g.vw_run = rng() % 8 ? saturate(int64_t{g.vw_dx} * kTmapRunLength) : gradient();
+      const int count = 3 + int(rng() % 4);
+      const int reach = rng() % 4 ? 700 : 4000;  // pixels from the buffer's middle
+      std::vector<ScreenVertex> vs(static_cast<size_t>(count));
+      for (ScreenVertex& v : vs) {
+        v.sx = int16_t(kW * 8 + int(rng() % uint64_t(2 * reach * 16)) - reach * 16);
+        v.sy = int16_t(kH * 8 + int(rng() % uint64_t(2 * reach * 16)) - reach * 16);
+        v.w = int32_t(ordinary ? 0x10000 + rng() % 0x1000000 : saturate(any(31)));
+        v.uw = int32_t(saturate(any(31))), v.vw = int32_t(saturate(any(31)));
+        v.shade_w = int32_t(saturate(any(31))), v.fog_w = int32_t(saturate(any(31)));
+      }
+      ScanCase c{make_polygon(vs), g, textures[rng() % std::size(textures)], 0, 0, 0};
+      c.flags = kModes[rng() % std::size(kModes)] | (rng() % 2 ? kTmapOpaque : 0);
+      c.colour = int(rng() % 256);
+      c.level = int(rng() % 70) - 3;
+      cases.push_back(std::move(c));
     }
-    Polygon poly = make_polygon(vs);
-    const Bitmap* t = textures[rng() % std::size(textures)];
-    const int flags = kModes[rng() % std::size(kModes)] | (rng() % 2 ? kTmapOpaque : 0);
-    expect_same_scan(poly.list.data(), poly.count(), t, flags, int(rng() % 256), int(rng() % 70) - 3);
+    expect_same_scans(cases);
     if (HasFatalFailure()) return;
   }
   expect_nothing_past_picture();
