@@ -198,6 +198,8 @@ class PlayerShip {
   int32_t InventoryValue() const;
   // Adds violations (removes for n < 0); each costs career points while any are left.
   void AddViolations(int16_t n);
+  // The developer's commands 1-6 of the command keys.
+  void DebugCommand(int n);
   // 10 when the violations bring a court martial, else 0.
   int16_t CheckCourtMartial();
 

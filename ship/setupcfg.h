@@ -16,6 +16,10 @@ constexpr uint16_t kExitProfileLoadFailed = 0x4000;
 constexpr uint16_t kExitBitsKnown = kExitLaunchFromStation | kExitCommanderChanged |
                                     kExitProfileLoadFailed;
 
+// Word 16: the flight dynamics of the player's craft, 0 conventional, 1 realistic.
+constexpr int kSettingFlightDynamics = 16;
+constexpr int16_t kFlightDynamicsRealistic = 1;
+
 extern int16_t g_settings[kSettingsWords];
 // The built-in defaults, which a missing SETUP.CFG is created from.
 extern const int16_t g_setup_defaults[kSettingsWords];

@@ -497,6 +497,21 @@ void RoleChecker::check_objects() {
   for (const char* name : {"CARGO", "CARGO2"})
     if (!names.count(name))
       fail(t, std::string("class ") + name, "a destroyed ship leaves cargo pods of CARGO and CARGO2: a row must be named so");
+  // The classes the player flies off the ground: without flag 8 the flight controls hold the
+  // throttle at 0, without an acceleration the craft never gathers speed; the capital ship's
+  // turret views need its turret mounts.
+  constexpr long long kFlightControls = 0x8;
+  for (size_t i = 0; i < t.t->rows.size(); ++i) {
+    const std::string name = t.cell(i, "name");
+    if (name != "DREADHULL" && name != "INTERCEPTOR" && name != "SHUTTLE1") continue;
+    const std::string where = row(t.number(i, "id")) + " (" + name + ")";
+    if (!(t.number(i, "flags") & kFlightControls) || t.number(i, "accel") <= 0)
+      fail(t, where, "the player flies it: it needs class flag 8 and an acceleration above 0");
+    if (t.cell(i, "turn_limit").empty() || t.cell(i, "turn_limit") == "0,0,0")
+      fail(t, where, "the player flies it: it needs its turn limits");
+    if (name == "DREADHULL" && t.cell(i, "turrets").empty())
+      fail(t, where, "the capital ship's turret views need its turret mounts");
+  }
 }
 
 std::vector<std::string> RoleChecker::run() {

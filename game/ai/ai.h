@@ -22,7 +22,9 @@ constexpr uint8_t kOrderLeave = 26;
 constexpr uint8_t kOrderBailOut = 29;
 // AiAction (201).
 constexpr uint8_t kActionCollide = 2;
+constexpr uint8_t kActionEnterOrbit = 3;
 constexpr uint8_t kActionEscort = 5;
+constexpr uint8_t kActionWayfollow = 6;
 constexpr uint8_t kActionPursue = 7;
 constexpr uint8_t kActionBeamUp = 12;
 constexpr uint8_t kActionBeamDown = 13;
@@ -75,6 +77,13 @@ void cargo_tally_to_hold(DynamicObject* object);
 
 // Order HOLD, action HALT, manoeuvre NONE; no target (nor navigation object), no route.
 void object_order_hold(DynamicObject* object);
+// A landed craft lifts off the surface.
+void object_take_off(DynamicObject* object);
+// The waypoint plan an object follows, or null; and the step to its next waypoint (1 when the
+// current waypoint moved on).
+struct WaypointPlan;
+WaypointPlan* object_waypoint_plan(DynamicObject* object);
+int waypoint_advance(WaypointPlan* plan);
 // A walking person that ran into something turns away from it.
 void object_walk_reverse(DynamicObject* object);
 // Empties waypoint plan n: every waypoint empty, current index -1.
@@ -97,8 +106,12 @@ extern SpaceObject* g_detected_object;
 void mission_objects_load(RegionRecord* region);
 // Sets up the script of a script-driven object when its region is loaded.
 void script_object_setup(RegionRecord* region, DynamicObject* object);
-// One frame of the scenario sequencer.
+// One frame of the scenario sequencer, and its state: 0 none, 1 not arrived, 2 running,
+// 3 resolved; the scripts' permission to skip the scenario; the step's deadline.
 void acm_update();
+extern int g_acm_state;
+extern uint8_t g_acm_skip_allowed;
+extern int32_t g_acm_deadline;
 // The scripts' check for cleared regions, run by the 12-second step of the frame loop.
 void script_check_region_clear();
 // The script id of an object in a region, -1 when none.

@@ -1,5 +1,6 @@
 // Interim mission scripts until they are in: there are no mission texts to free, no mission
-// objects to load, no scripts to set up, nothing detected, no scenario to sequence, no region
+// objects to load, no scripts to set up, nothing detected, no scenario to sequence (none is
+// active), no region
 // to check and no docked event to run; a dynamic object's script id is its own id. The events
 // of hits and destruction run no handlers: they only tell the hook (the first hostile hit
 // still clears the script events byte).
@@ -14,6 +15,9 @@ void mission_objects_load(RegionRecord*) {}
 void script_object_setup(RegionRecord*, DynamicObject*) {}
 
 void acm_update() {}
+int g_acm_state = 0;
+uint8_t g_acm_skip_allowed = 0;
+int32_t g_acm_deadline = 0;
 void script_check_region_clear() {}
 
 int script_object_id(RegionRecord*, const SpaceObject* object) {

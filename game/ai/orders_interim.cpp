@@ -1,6 +1,7 @@
 // Interim AI orders until the AI pilots are in: the hold order sets its codes, and there are
-// no waypoint plans to reset or to forget an object in (no away team has one). A damaged
-// craft does not break off, nothing flees, and a flight's lead is not passed on.
+// no waypoint plans to reset, follow or step through, or to forget an object in (no away team
+// has one). A damaged craft does not break off, nothing flees or takes off, and a flight's
+// lead is not passed on.
 #include "ai/ai.h"
 #include "world/dynamic.h"
 
@@ -24,3 +25,6 @@ void waypoints_forget_object(const SpaceObject*) {}
 void object_break_off(DynamicObject*) {}
 void object_flee(DynamicObject*, int) {}
 void flight_pass_lead(DynamicObject*) {}
+void object_take_off(DynamicObject*) {}
+WaypointPlan* object_waypoint_plan(DynamicObject*) { return nullptr; }
+int waypoint_advance(WaypointPlan*) { return 0; }

@@ -1,12 +1,17 @@
 // Interim AI pilots until they are in. An object's frame counts its gun timer down to 0 and
 // its life down as the AI will (a life that runs out destroys a live object with remains and
 // starts the class life again), then the object coasts; it thinks, steers and fires nothing.
+// The player's craft is the exception: its flight model's speed change of the frame drives it
+// along its axis, and while the autopilot flies it (control-mode bit 0) the autopilot turns it
+// toward its object target at a fixed rate, without a speed change of its own.
 // No craft jinks. An escort order sets the escort's links and codes. The cargo tally knows
 // the holds of objects, not the stores of the own craft.
 #include <algorithm>
 
 #include "ai/ai.h"
 #include "world/combat.h"
+#include "world/craft.h"
+#include "world/regions.h"
 #include "world/dynamic.h"
 #include "world/objects.h"
 #include "world/update.h"
@@ -19,6 +24,39 @@ DynamicUpdateHook g_update_hook = nullptr;
 int32_t g_cargo_tally[kCargoTallyItems] = {};
 constexpr int32_t kCargoCountMax = 32767;
 constexpr int kCargoEntriesMax = 255;
+constexpr int32_t kAutopilotTurnPerSecond = 8192;  // an eighth of a turn
+
+// The heading turns toward the target by at most the frame's share of the turn rate; within
+// it, the heading is the target's direction.
+void autopilot_turn(DynamicObject* o, const SpaceObject* target, int ms) {
+  const Vec3 to = vec_sub(object_world_position(target), o->position);
+  if (to.x == 0 && to.y == 0 && to.z == 0) return;
+  const Vec3 want = vec_normalize(to);
+  const Vec3 forward = vec_normalize(matrix_column(o->placement, 0));
+  const int32_t step = static_cast<int32_t>(int64_t{kAutopilotTurnPerSecond} * ms / 1000);
+  int32_t cos_step, sin_step;
+  fixed_cos_sin(&cos_step, &sin_step, step, 30);
+  const int32_t cos_now = vec_dot_fixed(forward.x, forward.y, forward.z, want.x, want.y, want.z);
+  Vec3 heading = want;
+  if (cos_now < cos_step) {
+    Vec3 across = vec_sub(want, vec_scale_fixed(forward, cos_now));
+    if (vec_length(across.x, across.y, across.z) == 0) across = matrix_column(o->placement, 2);
+    across = vec_normalize(across);
+    heading = vec_add(vec_scale_fixed(forward, cos_step), vec_scale_fixed(across, sin_step));
+  }
+  const Vec3 position = o->position;
+  object_place_facing(o, position, vec_add(position, heading));
+}
+
+void player_craft_motion(DynamicObject* o, int ms) {
+  auto* craft = static_cast<CraftRecord*>(o);
+  if (craft->control_mode & 1) {
+    if (craft->target) autopilot_turn(o, craft->target, ms);
+    o->speed = 0;
+    return;
+  }
+  o->velocity = vec_add(o->velocity, vec_rotate(Vec3{o->speed, 0, 0}, o->placement));
+}
 
 }  // namespace
 
@@ -32,6 +70,7 @@ void dynamic_update(DynamicObject* o, int frame_ms) {
       if (o->state == kObjectAlive) object_destroy(o, nullptr, 1);
     }
   }
+  if (o == g_current_craft) player_craft_motion(o, frame_ms);
   g_motion_position = o->position;
   object_free_motion(o, frame_ms);
 }

@@ -2,6 +2,8 @@
 // its per-frame step and flush), the pending question, the view state, target selection,
 // the launch list and the radar contact list.
 #pragma once
+#include <string>
+#include <vector>
 
 struct SpaceObject;
 struct Vec3;
@@ -35,14 +37,39 @@ void commlink_flush();
 using CommlinkPostHook = void (*)(int person, const char* text, const char* const* voices, int duration,
                                   int colour, int type);
 void commlink_set_post_hook(CommlinkPostHook hook);
+// Every message posted since the last flush, as it was posted (tests read them).
+struct CommlinkRecord {
+  int person;
+  std::string text;
+  std::string voices[2];
+  int duration;
+  int colour;
+  int type;
+};
+const std::vector<CommlinkRecord>& commlink_records();
 
+// Target selection over the radar contacts: the one nearest the craft's heading; the nearest
+// live hostile (bit 1 measured from the current target, bit 2 only those whose target that
+// is); and stepping through them by mode (0 keep, 1 previous, 2 next, 3 and 4 the previous and
+// next of another class). Each sets the player's craft's current target.
 void target_in_view();
 void target_nearest_hostile(int bits);
+void cycle_target(int mode);
+// The next item type of the craft's launch list and its launcher slot.
+void cycle_launch_item();
+// The name without a trailing "z" or "Z", in a buffer of its own valid until the next call.
+const char* name_without_z(const char* name);
 // Gives mount 0 of the current craft a launcher slot that holds the item, else the next one.
 void select_launch_item(int item);
 
 // 1 while the full-view layout is on (cockpit art hidden); a command key toggles it.
 extern int g_hud_hidden;
+// HUD settings the command keys change: the frame-rate line, the ms left to show the version
+// line, the target label style 0-3 and the message window's flag that the save game keeps.
+extern int g_fps_display;
+extern int g_version_line_ms;
+extern int g_target_label_mode;
+extern int g_message_window_flag;
 
 struct Matrix34;
 struct RegionRecord;

@@ -1,11 +1,15 @@
 // Interim cockpit services until the cockpit and HUD are in: no art and no HUD over the scene
-// (only the clock), no message window (a posted message goes to the debug log and the post
-// hook, an interceptor pilot's radio call to the debug log), no targets, no launch list, no
-// radar contacts to move or recolour.
+// (only the clock), no message window (a posted message is recorded, goes to the debug log and
+// the post hook, and a question waits for its answer at once; an interceptor pilot's radio call
+// goes to the debug log), no launch list, no radar contacts to move or recolour. The radar
+// contacts that targeting steps through are the live dynamic objects of the craft's region
+// other than the craft, in list order; a class is an object type.
 #include "cockpit.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <cstring>
 
 #include "gfx/framebuffer.h"
 #include "gfx/gfx_links.h"
@@ -15,11 +19,19 @@
 #include "shell/mainloop.h"
 #include "ship/datetext.h"
 #include "i32/console.h"
+#include "world/alliance.h"
+#include "world/craft.h"
+#include "world/objects.h"
+#include "world/regions.h"
 
 int g_pending_question = 0;
 int g_view_state = 0;
 int g_hud_hidden = 0;
 int g_cockpit_art = -1;
+int g_fps_display = 0;
+int g_version_line_ms = 0;
+int g_target_label_mode = 0;
+int g_message_window_flag = 0;
 
 void gfx_forget_cockpit_art() { g_cockpit_art = -1; }
 
@@ -39,8 +51,12 @@ void cockpit_present() {
 
 namespace {
 CommlinkPostHook g_post_hook = nullptr;
+std::vector<CommlinkRecord> g_records;
+constexpr int kQuestionFirst = 1;
+constexpr int kQuestionLast = 12;
 
 const char* voice_or_dash(const char* const* voices, int i) { return voices && voices[i] ? voices[i] : "-"; }
+std::string voice_or_empty(const char* const* voices, int i) { return voices && voices[i] ? voices[i] : ""; }
 }  // namespace
 
 void commlink_init(int) {}
@@ -50,16 +66,109 @@ void commlink_post(int person, const char* text, const char* const* voices, int 
   if (FILE* log = gfx_debug_log(1))
     i_fprintf(log, "commlink %d: %s [%s %s] %d ms, colour %d, type %d\n", person, text ? text : "",
               voice_or_dash(voices, 0), voice_or_dash(voices, 1), duration, colour, type);
+  g_records.push_back(CommlinkRecord{person, text ? text : "", {voice_or_empty(voices, 0), voice_or_empty(voices, 1)},
+                                     duration, colour, type});
+  if (type >= kQuestionFirst && type <= kQuestionLast) g_pending_question = type;
   if (g_post_hook) g_post_hook(person, text, voices, duration, colour, type);
 }
 
 int commlink_draw(int, int, int, int) { return 0; }
-void commlink_flush() { g_pending_question = 0; }
+void commlink_flush() {
+  g_pending_question = 0;
+  g_records.clear();
+}
 void commlink_set_post_hook(CommlinkPostHook hook) { g_post_hook = hook; }
+const std::vector<CommlinkRecord>& commlink_records() { return g_records; }
 
-void target_in_view() {}
-void target_nearest_hostile(int) {}
+// ---- targeting ----
+
+namespace {
+
+bool is_contact(const CraftRecord* craft, const DynamicObject* o) {
+  return o != craft && o->state == kObjectAlive;
+}
+
+std::vector<DynamicObject*> contacts(const CraftRecord* craft) {
+  std::vector<DynamicObject*> list;
+  if (!craft || !craft->region) return list;
+  for (RenderItem* i = craft->region->objects; i; i = i->next) {
+    auto* o = static_cast<DynamicObject*>(i);
+    if (is_contact(craft, o)) list.push_back(o);
+  }
+  return list;
+}
+
+uint64_t distance_squared(const Vec3& a, const Vec3& b) {
+  const int64_t dx = int64_t{a.x} - b.x, dy = int64_t{a.y} - b.y, dz = int64_t{a.z} - b.z;
+  return static_cast<uint64_t>(dx * dx) + static_cast<uint64_t>(dy * dy) + static_cast<uint64_t>(dz * dz);
+}
+
+}  // namespace
+
+void target_in_view() {
+  CraftRecord* craft = g_current_craft;
+  if (!craft) return;
+  const Vec3 forward = matrix_column(craft->placement, 0);
+  DynamicObject* best = nullptr;
+  int32_t best_cos = 0;
+  for (DynamicObject* o : contacts(craft)) {
+    const Vec3 to = vec_normalize(vec_sub(o->position, craft->position));
+    const int32_t cos = vec_dot_fixed(to.x, to.y, to.z, forward.x, forward.y, forward.z);
+    if (!best || cos > best_cos) {
+      best = o;
+      best_cos = cos;
+    }
+  }
+  if (best) craft->hud_target = best;
+}
+
+void target_nearest_hostile(int bits) {
+  CraftRecord* craft = g_current_craft;
+  if (!craft) return;
+  const SpaceObject* from = (bits & 1) && craft->hud_target ? craft->hud_target : craft;
+  DynamicObject* best = nullptr;
+  uint64_t best_distance = 0;
+  for (DynamicObject* o : contacts(craft)) {
+    if (o == from || !object_is_hostile(craft, o)) continue;
+    if ((bits & 2) && o->target != from) continue;
+    const uint64_t d = distance_squared(o->position, object_world_position(from));
+    if (!best || d < best_distance) {
+      best = o;
+      best_distance = d;
+    }
+  }
+  if (best) craft->hud_target = best;
+}
+
+void cycle_target(int mode) {
+  CraftRecord* craft = g_current_craft;
+  if (!craft || mode < 1 || mode > 4) return;
+  const std::vector<DynamicObject*> list = contacts(craft);
+  if (list.empty()) return;
+  const int n = static_cast<int>(list.size());
+  const auto here = std::find(list.begin(), list.end(), craft->hud_target);
+  const int at = here == list.end() ? -1 : static_cast<int>(here - list.begin());
+  const int step = mode == 1 || mode == 3 ? -1 : 1;
+  const bool other_class = mode >= 3;
+  int i = at < 0 ? (step > 0 ? -1 : n) : at;
+  for (int k = 0; k < n; ++k) {
+    i = (i + step + n) % n;
+    if (other_class && at >= 0 && list[i]->object_type == list[at]->object_type) continue;
+    craft->hud_target = list[i];
+    return;
+  }
+}
+
 void select_launch_item(int) {}
+void cycle_launch_item() {}
+
+const char* name_without_z(const char* name) {
+  static char buffer[256];
+  std::snprintf(buffer, sizeof buffer, "%s", name ? name : "");
+  const size_t n = std::strlen(buffer);
+  if (n > 0 && std::toupper(static_cast<unsigned char>(buffer[n - 1])) == 'Z') buffer[n - 1] = '\0';
+  return buffer;
+}
 
 SpaceObject* g_tracked_object = nullptr;
 

@@ -23,6 +23,13 @@ extern int g_tacops_daylight;
 void tacops_draw(int frame_ms);
 // Leaves the tactical map: no remote region is shown any more and the radar list is rebuilt.
 void tacops_leave();
+// Opens the tactical map on the player's region.
+void tacops_open_taclink();
+// A command key while the map shows a remote region: the key to go on with, 0 when the map
+// took it.
+int tacops_key(int key);
+// Closes every open in-flight menu.
+void close_all_menus();
 
 // 1 while the capital ship's special weapon is armed (the weapon settings menu arms it).
 int craft_special_weapon_selected(const CraftRecord* craft);

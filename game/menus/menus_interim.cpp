@@ -1,7 +1,8 @@
 // Interim in-flight menus and tactical map until they are in: the target-category list exists,
 // empty, no recent list or map selection holds an object to forget, the map draws nothing (and
-// asks for no daylight) and nothing arms the special weapon. Leaving the map forgets the remote
-// region and rebuilds the radar list.
+// asks for no daylight), does not open and passes every key on, no menu is open to close, and
+// nothing arms the special weapon. Leaving the map forgets the remote region and rebuilds the
+// radar list.
 #include "menus/menus.h"
 
 #include "cockpit/cockpit.h"
@@ -21,3 +22,7 @@ void tacops_leave() {
   g_view_region = nullptr;
   g_radar_count = -1;
 }
+
+void tacops_open_taclink() {}
+int tacops_key(int key) { return key; }
+void close_all_menus() {}

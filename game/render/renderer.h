@@ -30,6 +30,8 @@ void shockwave_init(int inner, int outer);
 
 // The cockpit art to paint next; -1 makes the next cockpit draw paint it again.
 extern int g_cockpit_art;
+// Specular highlights on the models; a developer key toggles them.
+extern int g_specular_highlights;
 
 // The view as sound follows it: the current view (5 the external camera), whether the
 // external camera is in use, and whether a remote region is shown instead of the craft's.

@@ -24,7 +24,14 @@ inline constexpr const char* kProgramTokens[] = {
     // The flight view's refusals.
     "DRAW_ALL_PILOT_DEAD", "DRAW_ALL_COPILOT_DEAD",
     // Hits and destruction: the reports, and the pilots' radio calls.
-    "DESTROYED", "BY", "DYNAMIC_UNDER_ATTACK", "PILOT_KILL", "PILOT_BAILOUT", "PILOT_CRITICAL_SYSTEMS"};
+    "DESTROYED", "BY", "DYNAMIC_UNDER_ATTACK", "PILOT_KILL", "PILOT_BAILOUT", "PILOT_CRITICAL_SYSTEMS",
+    // The command keys: questions, notices, the officers' reports and the helm's throttle reports.
+    "MAINLOOP_QUIT?", "MAINLOOP_PAUSED", "MAINLOOP_AUTO_OR_MAN?", "MAINLOOP_RETURN_TO_SPACE?",
+    "TRANSIT_RTS_TOO_LOW", "MAINLOOP_TRACTOR_FAIL", "MAINLOOP_COM_WHO?", "MAINLOOP_COM_NOTHING",
+    "MAINLOOP_CLOAK_AND_TRACTOR", "MAINLOOP_CREW_SHOWN", "MAINLOOP_CREW_HIDDEN", "MAINLOOP_EVAC_IN_PROGRESS",
+    "MAINLOOP_PERSPECT_ON", "MAINLOOP_PERSPECT_BLEND", "MAINLOOP_PERSPECT_OFF", "MAINLOOP_NO_ACM",
+    "MAINLOOP_ACM_UNRESOLVED", "DHV81AFO", "DHV81BFO", "DHV82MNO", "DHV86STO", "DHV87PTO", "DHV88BTO",
+    "DHV88CTO", "DHV88DTO"};
 
 // "ENGLISH.LNG" for 0 (and any index outside 1..9), "GERMAN.LNG" for 1, ...
 const char* language_file_name(int index);

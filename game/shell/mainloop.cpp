@@ -75,7 +75,6 @@ namespace {
 
 // Scan codes of the debug time skip.
 constexpr int kScanT = 20;
-constexpr int kScanCtrl = 29;
 constexpr int kScanLeftShift = 42;
 constexpr int kScanAlt = 56;
 constexpr int kTimeSkipSteps = 5;

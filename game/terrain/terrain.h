@@ -27,6 +27,9 @@ Vec3 placed_instance_position(const PlacedInstance* instance);
 void surface_object_detached(const SpaceObject* object);
 // The terrain's height at a world position; 0 without a map or outside it.
 int32_t ground_height(int32_t x, int32_t y, int32_t z);
+// Planetary visibility 10 up (not above 200) or down (not below 20).
+void visibility_increase();
+void visibility_decrease();
 
 // ---- what the region renderer uses ----
 

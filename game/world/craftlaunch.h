@@ -10,5 +10,7 @@ void interceptor_return_timers();
 // back. The 12-second step runs it for a stolen craft.
 void interceptor_command(int n);
 void shuttle_command(int n);
+// The same for all-terrain vehicle n (0-3).
+void atv_command(int n);
 // The carrier takes the craft back aboard: 1 when it is aboard, 0 when the carrier refused it.
 int craft_recover(CraftRecord* craft, DynamicObject* carrier);

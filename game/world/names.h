@@ -19,3 +19,7 @@ struct ObjectNameCopy {
 
 // Career points for a destroyed object, by its class, race and caste and who killed it.
 void kill_merit(DynamicObject* victim, SpaceObject* killer);
+// The object stands for a navigation item of a planetary body (kinds 1-3), or of a jump point
+// (kinds 4-6).
+int object_at_planetary_location(const SpaceObject* object);
+int object_at_jump_location(const SpaceObject* object);

@@ -3,6 +3,7 @@
 #include "raster/fixmath.h"
 
 struct DynamicObject;
+struct SpaceObject;
 struct RegionRecord;
 
 // The 256 random unit directions (2.30) that every table-drawn random direction comes from;
@@ -19,3 +20,11 @@ Vec3 random_offset(int32_t start, int32_t end, int steps);
 // A new object of the type at the head of the region's object list, holding still at the
 // position and facing the point; never null.
 DynamicObject* spawn_object(RegionRecord* region, int object_type, const Vec3& position, const Vec3& facing_point);
+// A random craft class of a level 0-11 (an object type).
+int random_craft_class(int level);
+// count craft of the type at the position facing the point, attacking the target, the first
+// the leader (the others escort it when escort is set); the leader, or null when none was
+// made.
+DynamicObject* spawn_group(RegionRecord* region, int race, int caste, int count, const Vec3& position,
+                           const Vec3& facing_point, int object_type, SpaceObject* target, DynamicObject* owner,
+                           int escort, int cloak);

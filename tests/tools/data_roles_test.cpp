@@ -140,6 +140,13 @@ TEST(DataRoles, ARowThatBreaksItsRoleIsRefusedWithTableRowAndRule) {
        "objects.tsv: row 40 (item 272): the capital ship's launchers fire it in space"},
       {{{"objects.tsv", "", "id", "26", "name", "SHARD3"}}, "objects.tsv: class FRAG3: a blast throws fragments"},
       {{{"objects.tsv", "", "id", "87", "name", "CRATE"}}, "objects.tsv: class CARGO2: a destroyed ship leaves cargo pods"},
+      {{{"objects.tsv", "", "id", "3", "flags", "0x0000"}},
+       "objects.tsv: row 3 (SHUTTLE1): the player flies it: it needs class flag 8"},
+      {{{"objects.tsv", "", "id", "2", "accel", "0"}},
+       "objects.tsv: row 2 (INTERCEPTOR): the player flies it: it needs class flag 8 and an acceleration"},
+      {{{"objects.tsv", "", "id", "1", "turn_limit", "0,0,0"}},
+       "objects.tsv: row 1 (DREADHULL): the player flies it: it needs its turn limits"},
+      {{{"objects.tsv", "", "id", "1", "turrets", "-"}}, "objects.tsv: row 1 (DREADHULL): the capital ship's turret views"},
   };
   const StarterTables base = starter();
   for (const Case& c : cases) {

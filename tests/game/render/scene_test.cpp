@@ -21,6 +21,7 @@
 #include "render/renderstate.h"
 #include "render/transform.h"
 #include "shell/datapath.h"
+#include "shell/flightcontrols.h"
 #include "shell/mainloop.h"
 #include "shell/startup.h"
 #include "ship/crew.h"
@@ -70,6 +71,7 @@ class Scene : public StarterSpace {
     g_posted.clear();
     scene_reset();
     region_draw_reset();
+    flight_controls_reset();
     g_view_state = kBridge;
     g_hud_hidden = 0;
     g_self_destruct_ms = 0;
@@ -310,12 +312,16 @@ TEST_F(Scene, ATurretViewAimsTheTurretAndKeepsTheHudSetting) {
     EXPECT_EQ(g_view_state, kViewTurret);
     EXPECT_EQ(ship->selected_turret, 2);
     EXPECT_EQ(g_hud_hidden, hud);
+    // The flight model's first step stands the turret on its mount: it turns about the mount's
+    // axis, and its guns point across it.
     const MountEntry& m = cls.turrets[1];
     const Vec3 aim = vec_normalize(vec_sub(m.aim, m.position));
-    const Vec3 axis = matrix_column(ship->turrets[1].orientation, 0);
+    const Vec3 axis = matrix_column(ship->turrets[1].orientation, 2);
     EXPECT_NEAR(axis.x, aim.x, 1 << 16);
     EXPECT_NEAR(axis.y, aim.y, 1 << 16);
     EXPECT_NEAR(axis.z, aim.z, 1 << 16);
+    const Vec3 guns = matrix_column(ship->turrets[1].orientation, 0);
+    EXPECT_NEAR(vec_dot_fixed(guns.x, guns.y, guns.z, aim.x, aim.y, aim.z), 0, 1 << 16);
     select_turret_view(2);
     EXPECT_EQ(ship->selected_turret, 0) << "the same turret again: back to the bridge";
     EXPECT_EQ(g_view_state, kBridge);

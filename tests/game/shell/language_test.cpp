@@ -279,7 +279,7 @@ TEST_F(LanguageFiles, AFileWithoutSomeTextsLoadsAndSaysWhichOnce) {
 // new translate call cannot be forgotten in the check.
 TEST(Language, ProgramTokensAreTheTokensTheSourcesTranslate) {
   std::set<std::string> in_sources;
-  const std::regex call("[^_a-z]translate\\(\"([A-Za-z0-9_]+)\"");
+  const std::regex call("[^_a-z]translate\\(\"([A-Za-z0-9_?]+)\"");
   const fs::path root = VORK_SOURCE_DIR;
   for (const char* folder : {"game", "ship", "screens", "i32", "zve", "k3d", "raster", "host"}) {
     if (!fs::exists(root / folder)) continue;

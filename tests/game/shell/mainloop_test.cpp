@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/ai.h"
 #include "cockpit/cockpit.h"
 #include "gfx/framebuffer.h"
 #include "gfx/palette.h"
@@ -31,6 +32,7 @@
 #include "ship/setupcfg.h"
 #include "ship/shipnode.h"
 #include "sound/dhsound.h"
+#include "tests/game/shell/held_keys.h"
 #include "tests/game/world/world_test_util.h"
 #include "tests/scratch_dir.h"
 #include "tests/ship/idx_fixture.h"
@@ -82,6 +84,11 @@ int g_presents = 0;
 int count_present(const uint8_t*, int, int) {
   ++g_presents;
   return 1;
+}
+// Each frame's picture takes a tenth of a second on the test clock.
+int present_a_tenth_of_a_second(const uint8_t* pixels, int width, int height) {
+  g_now += 100;
+  return count_present(pixels, width, height);
 }
 void no_dacs(int, int, const uint8_t*) {}
 
@@ -656,13 +663,15 @@ class StarterFlight : public FrameClock {
     world_set_exit_hook(nullptr);
     FrameClock::TearDown();
   }
-  // Runs main_loop for n frames: each but the last ends its keys at an unbound key; the last
-  // ends the game with Alt+Q before its world runs.
+  // Runs main_loop for n frames: each but the last ends its keys at a key without an action;
+  // the last ends the game with Alt+Q, Y before its world runs.
   static int run_frames(int n) {
-    for (int i = 1; i < n; ++i) inject_key(kScanF1);
+    for (int i = 1; i < n; ++i) inject_key(kKeyUnbound);
     inject_key(kKeyQuit);
+    inject_key(kKeyYes);
     return main_loop();
   }
+  static constexpr int kKeyUnbound = 88;  // F12
   static RegionRecord* region(const char* name) { return region_find(name); }
   int32_t sines_[kSineTableEntries] = {};  // the table as the test found it
   const Vec3* light_ = nullptr;
@@ -852,6 +861,80 @@ TEST_F(StarterFlight, TheDebugCargoFieldComesOnCtrlF4AndGunfireStrikesItsPods) {
   std::fclose(g_log_file);
   g_log_file = nullptr;
   g_log_level = level;
+}
+
+// With the cargo field up, "." takes a pod as the target and F flies to it: the autopilot,
+// which flies the ship from the launch on, turns it toward the pod; a salvo then strikes it.
+TEST_F(StarterFlight, TheAutopilotTurnsTheShipToATargetedPodAndTheGunsStrikeIt) {
+  RegionRecord* earth = region("EARTHZ");
+  CraftRecord& ship = g_craft[kCraftCapitalShip];
+  const int level = g_log_level;
+  g_log_file = std::tmpfile();
+  g_log_level = 2;
+  inject_key(kKeyCargoField);
+  inject_key(52);  // "."
+  inject_key(kKeyFlyToTarget);
+  flight_command_keys();
+  auto* pod = static_cast<DynamicObject*>(ship.hud_target);
+  ASSERT_NE(pod, nullptr);
+  EXPECT_EQ(ship.target, pod);
+  EXPECT_EQ(ship.fly_to_target, 1);
+  EXPECT_EQ(ship.action, kActionPursue);
+  EXPECT_EQ(ship.control_mode & 1, 1);
+  // The pod in the ship's own frame: ahead, and off the axis by less than its radius.
+  auto pod_seen_from_ship = [&] { return vec_unrotate(vec_sub(pod->position, ship.position), ship.placement); };
+  EXPECT_GT(std::abs(pod_seen_from_ship().y) + std::abs(pod_seen_from_ship().z), pod->radius) << "not yet";
+  for (int frame = 0; frame < 100; ++frame) region_update_objects(100, earth);
+  const Vec3 seen = pod_seen_from_ship();
+  EXPECT_GT(seen.x, 0);
+  EXPECT_LT(std::abs(seen.y), pod->radius / 10);
+  EXPECT_LT(std::abs(seen.z), pod->radius / 10);
+
+  ship.armed = 1;
+  int salvos = 0;
+  for (; salvos < 6 && pod->state == kObjectAlive; ++salvos) {
+    ship.gun_timer = 0;
+    ship.weapon_energy = 30000;  // what the own craft's systems would have charged by now
+    ASSERT_NE(craft_fire_weapon(&ship, kFireKindGuns), nullptr);
+    // Frames short enough for a shot's steps to end within reach of the pod.
+    for (int frame = 0; frame < 400; ++frame) region_update_objects(10, earth);
+  }
+  EXPECT_NE(pod->state, kObjectAlive) << "destroyed by the salvos";
+  EXPECT_GE(salvos, 2) << "the pod's armour takes more than one salvo";
+  std::fclose(g_log_file);
+  g_log_file = nullptr;
+  g_log_level = level;
+}
+
+// The frame loop with keys held through the window's pump: A takes the ship from the
+// autopilot, Left held turns it; "=" held raises the throttle by one each frame and the ship
+// gathers speed; Alt+Q, Y ends the game.
+TEST_F(StarterFlight, HeldKeysTurnAndDriveTheShipThroughTheFrameLoop) {
+  CraftRecord& ship = g_craft[kCraftCapitalShip];
+  ASSERT_EQ(ship.control_mode & 1, 1) << "the autopilot flies it from the start";
+  gl_set_present_hook(present_a_tenth_of_a_second);
+  HeldKeys keys;
+  const Vec3 heading = matrix_column(ship.placement, 0);
+  keys.down(SDL_SCANCODE_LEFT);
+  inject_key(kKeyAutopilot);
+  EXPECT_EQ(run_frames(8), kLoopEndGame);
+  EXPECT_EQ(ship.control_mode & 3, 0);
+  const Vec3 turned = matrix_column(ship.placement, 0);
+  // Some 11 degrees in 0.8 s while the turn builds up (more than 2.5).
+  EXPECT_LT(vec_dot_fixed(heading.x, heading.y, heading.z, turned.x, turned.y, turned.z), 0x3ff00000)
+      << "Left turned the ship";
+  keys.release_all();
+
+  ship.velocity = Vec3{};
+  ship.throttle = 0;
+  keys.down(SDL_SCANCODE_EQUALS);
+  EXPECT_EQ(run_frames(5), kLoopEndGame);
+  EXPECT_EQ(ship.throttle, 5);
+  const uint32_t speed = vec_length(ship.velocity.x, ship.velocity.y, ship.velocity.z);
+  EXPECT_GT(speed, 0u);
+  EXPECT_EQ(run_frames(5), kLoopEndGame);
+  EXPECT_EQ(ship.throttle, 10);
+  EXPECT_GT(vec_length(ship.velocity.x, ship.velocity.y, ship.velocity.z), speed) << "the speed grows";
 }
 
 TEST_F(StarterFlight, TheEndOfTheGameOpensTheDebriefAndEndsTheGame) {

@@ -1,0 +1,25 @@
+// Interim world services that the flight controls and the command keys call, until they are
+// in: no jump, dock or vehicle command does anything; no class is drawn and no group spawned;
+// no object stands for a planetary or jump location; the energy counters take no demand.
+#include "world/craftlaunch.h"
+#include "world/craftsystems.h"
+#include "world/docking.h"
+#include "world/names.h"
+#include "world/regionchange.h"
+#include "world/spawn.h"
+
+void hsd_jump() {}
+void jump_via_target_debug() {}
+void dock_command() {}
+void atv_command(int) {}
+
+int random_craft_class(int) { return 0; }
+DynamicObject* spawn_group(RegionRecord*, int, int, int, const Vec3&, const Vec3&, int, SpaceObject*, DynamicObject*,
+                           int, int) {
+  return nullptr;
+}
+
+int object_at_planetary_location(const SpaceObject*) { return 0; }
+int object_at_jump_location(const SpaceObject*) { return 0; }
+
+void craft_add_usage(CraftRecord*, int, int32_t) {}

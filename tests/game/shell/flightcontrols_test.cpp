@@ -1,0 +1,363 @@
+// The player's flight controls and the flight model on an authored craft: the throttle from the
+// keys and the joystick, the brake, hover mode, levelling, the speed model's formulas and the
+// rate smoothing of both flight dynamics.
+#include "shell/flightcontrols.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "host/joystick.h"
+#include "raster/fixmath.h"
+#include "shell/keys.h"
+#include "ship/playership.h"
+#include "ship/setupcfg.h"
+#include "tests/game/shell/held_keys.h"
+#include "tests/raster/sine_fixture.h"
+#include "world/craft.h"
+#include "world/objects.h"
+
+namespace {
+
+// A fake joystick 0 whose throttle axis the test sets; none attached unless a test says so.
+HostJoystickReading g_stick;
+bool g_stick_attached = false;
+bool read_stick(HostJoystickReading* out) {
+  if (!g_stick_attached) return false;
+  *out = g_stick;
+  return true;
+}
+// The axis reading that gives the throttle value t (0..655).
+uint32_t throttle_axis(int t) { return static_cast<uint32_t>(65535 - 100 * t); }
+
+// The record's control, flight-model and motion state as a fresh craft has it.
+void clear_flight_state(CraftRecord* c) {
+  craft_reset(c);
+  c->pitch_input = c->roll_input = c->yaw_input = c->throttle_input = 0;
+  for (int i = 0; i < 3; ++i) c->rate_state_1[i] = c->rate_state_2[i] = c->rate_targets[i] = 0;
+  c->hover = c->landed = c->forward_thrust = c->retro_thrust = c->orbit_request = 0;
+  c->hover_pitch = c->hover_yaw = 0;
+  c->hover_velocity = c->velocity = Vec3{};
+  c->control_mode = c->selected_turret = c->gun_aim_mode = 0;
+  c->kind_capital_ship = c->kind_interceptor = c->kind_shuttle = c->kind_atv = c->kind_other = 0;
+  c->speed = c->ground_motion = c->radius = 0;
+  c->speed_match = nullptr;
+  c->region = nullptr;
+  c->throttle = 0;
+}
+
+class FlightModel : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::copy(g_sine_table, g_sine_table + kSineTableEntries, sines_);
+    fill_sine_table();
+    host_joystick_set_source(read_stick);
+    g_stick = HostJoystickReading{};
+    g_stick_attached = false;
+    g_joystick = JoystickDevice{};
+    g_joystick_held = g_joystick_previous = 0;
+    flight_controls_reset();
+    std::memcpy(g_settings, g_setup_defaults, sizeof g_settings);
+    cls_ = ClassRecord{};
+    cls_.acceleration = 20000;
+    cls_.flags = kClassFlagSpins;
+    craft_ = &g_craft[kInterceptorFirst];
+    slot_ = craft_->craft_slot;
+    clear_flight_state(craft_);
+    craft_->craft_slot = kInterceptorFirst;
+    craft_->kind_interceptor = 1;
+    craft_->object_class = craft_->class_record = &cls_;
+    craft_->integrity_drive = 100;
+    craft_->drive_energy = 1000;
+    craft_->drive_engaged = craft_->drive_available = 1;
+    craft_->velocity = Vec3{};
+    craft_->throttle = 0;
+    matrix_identity(&craft_->placement);
+    g_current_craft = craft_;
+    g_player_ship = nullptr;
+  }
+  void TearDown() override {
+    host_joystick_set_source(nullptr);
+    g_joystick = JoystickDevice{};
+    g_joystick_held = g_joystick_previous = 0;
+    flight_controls_reset();
+    clear_flight_state(craft_);
+    craft_->object_class = craft_->class_record = nullptr;
+    craft_->kind_interceptor = 0;
+    craft_->craft_slot = slot_;
+    g_current_craft = nullptr;
+    std::copy(sines_, sines_ + kSineTableEntries, g_sine_table);
+    std::memcpy(g_settings, g_setup_defaults, sizeof g_settings);
+  }
+  void frames(int n, int ms = 100) {
+    for (int i = 0; i < n; ++i) player_flight_controls(craft_, ms);
+  }
+
+  ClassRecord cls_{};
+  CraftRecord* craft_ = nullptr;
+  int16_t slot_ = -1;
+  int32_t sines_[kSineTableEntries] = {};
+};
+
+TEST_F(FlightModel, EqualsHeldAddsOneAFrameWithoutAJoystick) {
+  HeldKeys keys;
+  craft_->throttle = 100;
+  keys.down(SDL_SCANCODE_EQUALS);
+  frames(5);
+  EXPECT_EQ(craft_->throttle, 105);
+  keys.up(SDL_SCANCODE_EQUALS);
+  keys.down(SDL_SCANCODE_KP_MINUS);
+  frames(2);
+  EXPECT_EQ(craft_->throttle, 103);
+  keys.release_all();
+  frames(3);
+  EXPECT_EQ(craft_->throttle, 103) << "no joystick: the throttle stays where the keys left it";
+}
+
+TEST_F(FlightModel, AJoystickThrottleAboveZeroOverridesAndItsZeroReadingStopsOnce) {
+  HeldKeys keys;
+  g_stick_attached = true;
+  g_stick.z = throttle_axis(100);
+  craft_->throttle = 900;
+  frames(1);
+  EXPECT_EQ(craft_->throttle, 300);
+  EXPECT_EQ(craft_->throttle_input, 300);
+  keys.down(SDL_SCANCODE_EQUALS);
+  frames(3);
+  EXPECT_EQ(craft_->throttle, 301) << "overwritten every frame, the key adds its one after";
+  keys.release_all();
+
+  g_stick.z = throttle_axis(0);
+  frames(1);
+  EXPECT_EQ(craft_->throttle, 0) << "the stick pulled back to zero";
+  craft_->throttle = 700;
+  frames(3);
+  EXPECT_EQ(craft_->throttle, 700) << "only once: the keys and digits own it again";
+}
+
+TEST_F(FlightModel, WithoutFlag8OrALandingTheThrottleIsHeldAtZero) {
+  cls_.flags = 0;
+  craft_->throttle = 500;
+  craft_->retro_thrust = 1;
+  frames(1);
+  EXPECT_EQ(craft_->throttle, 0);
+  EXPECT_EQ(craft_->retro_thrust, 0);
+  craft_->landed = 1;
+  craft_->throttle = 500;
+  frames(1);
+  EXPECT_EQ(craft_->throttle, 500);
+}
+
+struct BrakeCase {
+  Vec3 velocity;
+  uint8_t retro, forward;
+  Vec3 after;
+};
+
+TEST_F(FlightModel, ZeroBrakesByThrustAboveTenThousandAndHalvesAtOrBelow) {
+  HeldKeys keys;
+  const BrakeCase cases[] = {
+      {{20000, 0, 0}, 1, 0, {20000, 0, 0}},     // moving ahead: retro
+      {{-20000, 0, 0}, 0, 1, {-20000, 0, 0}},   // moving astern: forward thrust
+      {{0, 9000, 4000}, 0, 0, {0, 4500, 2000}},  // 9848: halved
+      {{10000, -7, 3}, 0, 0, {5000, -3, 1}},     // 10000 itself halves, toward zero
+  };
+  keys.down(SDL_SCANCODE_0);
+  for (const BrakeCase& c : cases) {
+    craft_->velocity = c.velocity;
+    frames(1, 0);  // no time: nothing but the brake moves the velocity
+    EXPECT_EQ(craft_->retro_thrust, c.retro) << c.velocity.x;
+    EXPECT_EQ(craft_->forward_thrust & 1, c.forward) << c.velocity.x;
+    EXPECT_EQ(craft_->velocity.x, c.after.x);
+    EXPECT_EQ(craft_->velocity.y, c.after.y);
+    EXPECT_EQ(craft_->velocity.z, c.after.z);
+  }
+  craft_->drive_engaged = 0;
+  craft_->velocity = Vec3{4000, 0, 0};
+  frames(1, 0);
+  EXPECT_EQ(craft_->velocity.x, 4000) << "no brake without the drive";
+}
+
+TEST_F(FlightModel, AFrameOfNoTimeMovesNothing) {
+  craft_->pitch_input = 500;
+  craft_->yaw_input = -300;
+  craft_->roll_input = 200;
+  craft_->throttle = 1500;
+  craft_->velocity = Vec3{5000, 0, 0};
+  craft_->rate_state_2[0] = craft_->rate_state_2[1] = craft_->rate_state_2[2] = 4000;
+  const Matrix34 before = craft_->placement;
+  craft_->speed = 77;
+  player_craft_move(craft_, 0);
+  EXPECT_EQ(std::memcmp(&before, &craft_->placement, sizeof before), 0);
+  EXPECT_EQ(craft_->speed, 77);
+  EXPECT_EQ(craft_->rate_targets[0], 0);
+}
+
+TEST_F(FlightModel, HoverPullsTheVelocityBackWithAOneSecondConstant) {
+  craft_->hover = 1;
+  craft_->hover_velocity = Vec3{10000, 0, -4000};
+  craft_->velocity = Vec3{20000, 0, 0};
+  player_craft_move(craft_, 100);
+  EXPECT_EQ(craft_->velocity.x, 19000);
+  EXPECT_EQ(craft_->velocity.z, -400);
+  for (int i = 0; i < 49; ++i) player_craft_move(craft_, 100);
+  // After five seconds e^-5 of the difference is left, and a little more in 100-ms steps.
+  EXPECT_NEAR(craft_->velocity.x, 10000, 100);
+  EXPECT_NEAR(craft_->velocity.z, -4000, 40);
+}
+
+TEST_F(FlightModel, KeypadFiveLevelsTheCraftAndSkipsTheFlightModel) {
+  HeldKeys keys;
+  matrix_rotate_x(&craft_->placement, 3000);  // banked
+  matrix_rotate_y(&craft_->placement, 2000);  // nose up or down
+  craft_->rate_targets[0] = craft_->rate_targets[1] = craft_->rate_targets[2] = 1234;
+  auto tilt = [&] { return std::abs(craft_->placement.m[2][0]) + std::abs(craft_->placement.m[2][1]); };
+  const int32_t before = tilt();
+  keys.down(SDL_SCANCODE_KP_5);
+  frames(40);
+  EXPECT_LT(tilt(), before / 10);
+  EXPECT_EQ(craft_->rate_targets[0], 1234) << "the flight model did not run";
+  keys.release_all();
+  frames(1);
+  EXPECT_EQ(craft_->rate_targets[0], 0);
+}
+
+struct SpeedCase {
+  int32_t forward_speed;  // along the craft's axis, negative astern
+  int32_t throttle;
+  bool thrust, retro;
+  int8_t drive_condition;
+  int32_t speed_change;  // (target - signed speed) x (u x a) / 32768000, a = 100
+};
+
+// u = acceleration x 2 (x 8 with thrust, vmax x 1.5) x (vmax - speed) / vmax, then x the drive
+// condition / 100; with thrust the target is vmax x (speed within 8000..40000) / 40000.
+TEST_F(FlightModel, TheSpeedModelFollowsItsFormulas) {
+  const SpeedCase cases[] = {
+      {100000, 750, false, false, 100, 74055},     // u 37333
+      {100000, 750, true, false, 100, 1003140},    // u 152888, target 2250000
+      {100000, 750, false, true, 100, -1096456},   // target -2250000
+      {100000, 750, false, false, 50, 37026},      // u halved
+      {-100000, 750, false, false, 100, 96841},    // astern: the signed speed is negative
+      {2000000, 1500, false, false, 100, 0},       // above vmax: u < 0
+      {20000, 0, true, false, 100, 534752},        // k at 20000
+      {0, 1500, false, false, 100, 183100},        // the speed counts as 1
+  };
+  for (const SpeedCase& c : cases) {
+    craft_->velocity = Vec3{c.forward_speed, 0, 0};
+    craft_->throttle = c.throttle;
+    craft_->forward_thrust = c.thrust ? 1 : 0;
+    craft_->retro_thrust = c.retro ? 1 : 0;
+    craft_->integrity_drive = c.drive_condition;
+    craft_flight_model(craft_, 100);
+    EXPECT_EQ(craft_->speed, c.speed_change) << c.forward_speed << " " << c.throttle;
+  }
+  craft_->orbit_request = 1;
+  craft_->speed = 5;
+  craft_flight_model(craft_, 100);
+  EXPECT_EQ(craft_->speed, 5) << "an orbit request stops the speed model";
+}
+
+TEST_F(FlightModel, ACapitalShipAndASurfaceRegionHaveTheirOwnTopSpeed) {
+  CraftRecord& ship = g_craft[kCraftCapitalShip];
+  const int16_t ship_slot = ship.craft_slot;
+  clear_flight_state(&ship);
+  ship.craft_slot = kCraftCapitalShip;
+  ship.object_class = &cls_;
+  ship.integrity_drive = 100;
+  ship.drive_engaged = 1;
+  matrix_identity(&ship.placement);
+  ship.velocity = Vec3{1000000, 0, 0};
+  ship.throttle = 1500;
+  craft_flight_model(&ship, 100);
+  EXPECT_EQ(ship.speed, 20344) << "vmax 1500000: u 13333";
+  clear_flight_state(&ship);
+  ship.object_class = nullptr;
+  ship.craft_slot = ship_slot;
+
+  RegionRecord surface{};
+  surface.surface_kind = 7;
+  craft_->region = &surface;
+  craft_->velocity = Vec3{1000000, 0, 0};
+  craft_->throttle = 1500;
+  craft_flight_model(craft_, 100);
+  EXPECT_EQ(craft_->speed, 0) << "vmax 750000 on a surface: u < 0";
+  craft_->region = nullptr;
+}
+
+struct SmoothingCase {
+  int16_t dynamics;
+  int32_t r649[2];  // after the first and the second frame
+  int32_t r673[2];
+};
+
+// A held yaw target of 400 (input 100 x 4) through two frames of each flight dynamics.
+TEST_F(FlightModel, TheRatesAreSmoothedByTheFlightDynamicsSetting) {
+  const SmoothingCase cases[] = {
+      {0, {400, 700}, {400, 700}},   // r649 := (t681 x 100 + r649 x 75) / 100; r673 := r649
+      {1, {400, 600}, {400, 1000}},  // r649 also pulled by -r673 x 25; r673 sums r649
+  };
+  for (const SmoothingCase& c : cases) {
+    g_settings[kSettingFlightDynamics] = c.dynamics;
+    for (int32_t& r : craft_->rate_state_1) r = 0;
+    for (int32_t& r : craft_->rate_state_2) r = 0;
+    craft_->yaw_input = 100;
+    for (int frame = 0; frame < 2; ++frame) {
+      player_craft_move(craft_, 100);
+      EXPECT_EQ(craft_->rate_targets[1], 400);
+      EXPECT_EQ(craft_->rate_state_1[2], c.r649[frame]) << c.dynamics << " frame " << frame;
+      EXPECT_EQ(craft_->rate_state_2[2], c.r673[frame]) << c.dynamics << " frame " << frame;
+    }
+  }
+}
+
+TEST_F(FlightModel, TheTurnKeysTurnTheCraftOppositeWaysAndStopWhenReleased) {
+  HeldKeys keys;
+  auto heading_after = [&](SDL_Scancode key) {
+    matrix_identity(&craft_->placement);
+    for (int32_t& r : craft_->rate_state_1) r = 0;
+    for (int32_t& r : craft_->rate_state_2) r = 0;
+    craft_->yaw_input = craft_->pitch_input = craft_->roll_input = 0;
+    keys.down(key);
+    frames(10);
+    keys.release_all();
+    return matrix_column(craft_->placement, 0);
+  };
+  const Vec3 left = heading_after(SDL_SCANCODE_LEFT);
+  const Vec3 right = heading_after(SDL_SCANCODE_RIGHT);
+  EXPECT_GT(std::abs(left.y), 1 << 26) << "a second of Left turns the craft well off its axis";
+  EXPECT_NEAR(left.y, -right.y, 1 << 12);
+  EXPECT_EQ(left.z, 0) << "a yaw stays level";
+  const Vec3 up = heading_after(SDL_SCANCODE_UP);
+  EXPECT_GT(std::abs(up.z), 1 << 26);
+  EXPECT_EQ(up.y, 0);
+
+  frames(60);
+  for (int32_t r : craft_->rate_state_2) EXPECT_EQ(r, 0) << "released, the turn dies away";
+}
+
+TEST_F(FlightModel, AGroundVehicleCrawlsToAStopAndDrivesAlongItsAxis) {
+  craft_->kind_interceptor = 0;
+  craft_->kind_atv = 1;
+  craft_->craft_slot = kAtvFirst;
+  craft_->landed = 1;
+  craft_->radius = 100;
+  craft_->ground_motion = 300;  // a crawl
+  craft_->throttle = 0;
+  atv_drive_model(craft_, 5);
+  EXPECT_EQ(craft_->ground_motion, 100 + craft_->speed) << "300 - 5 x 40, then the speed change";
+  craft_->ground_motion = 350000;
+  craft_->velocity = Vec3{};
+  craft_->speed = 0;
+  atv_drive_model(craft_, 0);
+  EXPECT_EQ(craft_->ground_motion, 350000) << "no time, no change";
+  craft_->throttle = 1500;
+  atv_drive_model(craft_, 100);
+  const int32_t w = craft_->ground_motion;
+  EXPECT_NEAR(craft_->velocity.x, int64_t{100} * w / 1000, 2) << "radius x ground speed / 1000 along the axis";
+  craft_->kind_atv = 0;
+}
+
+}  // namespace
