@@ -144,13 +144,20 @@ bool edge_start(Edge& e, const ScreenVertex& a, const ScreenVertex& b, int y) {
   if (e.rows <= 0) return false;
   const int64_t dx = int64_t{b.sx} - a.sx, dy = int64_t{b.sy} - a.sy;
   e.den = 16 * dy;
-  // dy is above 0 (the edge covers a row) and a 12.4 difference: both divisors have
-  // reciprocals, the second 1/16 of the first.
-  const Reciprocal per_row = reciprocal(dy), per_row16{e.den, per_row.inv * (1.0 / 16)};
-  floor_divmod((a.sx + 16) * dy - 1 + (16 * int64_t{y} - a.sy) * dx, per_row16, &e.x, &e.err);
-  int64_t r;
-  floor_divmod(dx, per_row, &e.step, &r);
-  e.err_add = 16 * r;
+  // Floored, by divisors above 0 (the edge covers a row); 12.4 positions and rows within their
+  // reach keep both quotients within 32 bits. Integer divisions, side by side: the walk waits
+  // on them.
+  const int64_t crossing = (a.sx + 16) * dy - 1 + (16 * int64_t{y} - a.sy) * dx;
+  int64_t x = crossing / e.den, err = crossing % e.den;
+  int32_t step = int32_t(dx) / int32_t(dy), r = int32_t(dx) % int32_t(dy);
+  x -= err < 0;
+  err += e.den & -int64_t{err < 0};
+  step -= r < 0;
+  r += int32_t(dy) & -int32_t{r < 0};
+  e.x = int32_t(x);
+  e.err = err;
+  e.step = step;
+  e.err_add = 16 * int64_t{r};
   return true;
 }
 
