@@ -66,3 +66,28 @@ template <int Shift>
     return static_cast<int32_t>(q + (r != 0 && p < 0 ? 1 : 0));
   return fixed_muldiv(a, b, static_cast<int32_t>(c.den));
 }
+
+// Exact floored division by a divisor of 1 to 2^31 through a multiplier, for dividends below
+// 2^62 in size: for 0 <= a < 2^62, l = ceil(log2 d) and m = ceil(2^(62 + l) / d), which lies
+// below 2^63, floor(a / d) = floor(a x m / 2^(62 + l)); a negative x is folded onto ~x >= 0 by
+// floor(x / d) = ~floor(~x / d). Nothing to put right and no branch.
+struct SmallDivisor {
+  uint64_t multiplier = uint64_t{1} << 62;
+  int shift = 62;
+};
+
+constexpr SmallDivisor small_divisor(int64_t den) {
+  int l = 0;
+  while ((int64_t{1} << l) < den) ++l;
+  const unsigned __int128 power = static_cast<unsigned __int128>(1) << (62 + l);
+  const auto d = static_cast<unsigned __int128>(den);
+  return {static_cast<uint64_t>((power + d - 1) / d), 62 + l};
+}
+
+// floor(x / d) for |x| < 2^62, d made by small_divisor.
+[[gnu::always_inline]] inline int64_t floor_divide_small(int64_t x, const SmallDivisor& d) {
+  const int64_t sign = x >> 63;
+  const uint64_t a = static_cast<uint64_t>(x ^ sign);
+  const auto q = static_cast<int64_t>((static_cast<unsigned __int128>(a) * d.multiplier) >> d.shift);
+  return q ^ sign;
+}

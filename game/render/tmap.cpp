@@ -63,30 +63,23 @@ template <int Shift>
   return shifted_quotient(num, Shift, den.den);
 }
 
-// floor_divmod by a reciprocal.
-using ::floor_divmod;
-[[gnu::always_inline]] inline void floor_divmod(int64_t num, const Reciprocal& den, int32_t* quotient,
-                                                int64_t* remainder) {
-  int64_t q;
-  if (floor_divide<0>(num, den, &q, remainder)) [[likely]] {
-    *quotient = int32_t(q);
-    return;
-  }
-  ::floor_divmod(num, den.den, quotient, remainder);
-}
-
 // The divisors of the span steps: pixel counts, mostly short.
 constexpr int kTabledDivisors = 1024;
 struct SmallDivisors {
-  Reciprocal of[kTabledDivisors];
+  SmallDivisor of[kTabledDivisors];
   constexpr SmallDivisors() {
-    for (int d = 0; d < kTabledDivisors; ++d) of[d] = reciprocal(d);
+    for (int d = 1; d < kTabledDivisors; ++d) of[d] = small_divisor(d);
   }
 };
 constexpr SmallDivisors kSmallDivisors;
 
-[[gnu::always_inline]] inline Reciprocal pixel_count_divisor(int n) {
-  return n < kTabledDivisors ? kSmallDivisors.of[n] : reciprocal(n);
+[[gnu::noinline]] SmallDivisor wide_pixel_count_divisor(int n) { return small_divisor(n); }
+
+// n from 1 on.
+[[gnu::always_inline]] inline SmallDivisor pixel_count_divisor(int n) {
+  if (n < kTabledDivisors) [[likely]]
+    return kSmallDivisors.of[n];
+  return wide_pixel_count_divisor(n);
 }
 
 // A level in fixed point with Shift fraction bits, divided out of num / w and clamped to 0..63.0.
@@ -296,14 +289,10 @@ template <int Shift>
   const int32_t first = level_fixed<Shift>(first_num, first_w);
   const int32_t last = level_fixed<Shift>(last_num, last_w);
   s.at = int64_t{first} << kSpanLevelFraction;
-  // floor(D x 2^31 / den) from D = q x den + r: q x 2^31 + floor(r x 2^31 / den), r in 0..den-1.
-  const Reciprocal den = pixel_count_divisor(n > 1 ? n - 1 : 1);
-  int32_t q;
-  int64_t r, fraction, unused;
-  floor_divmod(int64_t{last} - first, den, &q, &r);
-  if (!floor_divide<kSpanLevelFraction>(r, den, &fraction, &unused)) [[unlikely]]
-    fraction = (r << kSpanLevelFraction) / den.den;
-  const int64_t step = (int64_t{q} << kSpanLevelFraction) + fraction + 1;
+  // Both ends lie in 0..63 << Shift: D x 2^31 stays below 2^61 in size.
+  const int64_t step = floor_divide_small((int64_t{last} - first) * (int64_t{1} << kSpanLevelFraction),
+                                          pixel_count_divisor(n > 1 ? n - 1 : 1)) +
+                       1;
   s.step = step & -int64_t{(last >> Shift) != (first >> Shift)};
   return s;
 }
@@ -312,10 +301,9 @@ template <int Shift>
 [[gnu::always_inline]] inline int32_t run_step(int32_t from, int32_t to, int len) {
   const int64_t d = int64_t{to} - from;
   if (len == kTmapRunLength) return int32_t(d >> 5);  // floored, as the division is
-  int32_t q;
-  int64_t r;
-  floor_divmod(d, pixel_count_divisor(len), &q, &r);
-  return q;
+  // d lies below 2^33 in size; a quotient beyond 32 bits saturates, as floor_divmod's does.
+  const int64_t q = floor_divide_small(d, pixel_count_divisor(len));
+  return int32_t(q > kSaturated ? kSaturated : q < -kSaturated ? -kSaturated : q);
 }
 static_assert(kTmapRunLength == 1 << 5);
 
@@ -657,16 +645,21 @@ void tmap_polygon(ScreenVertex** list, int count, const Bitmap* texture, uint8_t
   }
   list[count] = list[0];
 
+  // The extremes by selection rather than branches, which would follow no pattern.
   int top = 0, bottom = 0;
+  int top_sy = list[0]->sy, bottom_sy = top_sy;
   int32_t zmax = list[0]->z;
   int64_t umin = list[0]->u, vmin = list[0]->v;
   for (int i = 1; i < count; ++i) {
     const ScreenVertex& v = *list[i];
-    if (v.sy < list[top]->sy) top = i;
-    if (v.sy > list[bottom]->sy) bottom = i;
-    if (v.z > zmax) zmax = v.z;
-    if (v.u < umin) umin = v.u;
-    if (v.v < vmin) vmin = v.v;
+    const bool above = v.sy < top_sy, below = v.sy > bottom_sy;
+    top = above ? i : top;
+    top_sy = above ? v.sy : top_sy;
+    bottom = below ? i : bottom;
+    bottom_sy = below ? v.sy : bottom_sy;
+    zmax = v.z > zmax ? v.z : zmax;
+    umin = v.u < umin ? v.u : umin;
+    vmin = v.v < vmin ? v.v : vmin;
   }
   // A polygon between two rows' sample points covers no pixel: nothing to set up.
   if (ceil_row(list[bottom]->sy) <= ceil_row(list[top]->sy)) return;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <random>
+#include <vector>
 
 #include "raster/fixmath.h"
 
@@ -113,5 +114,38 @@ TEST(Reciprocal, MulDivAsFixedMulDiv) {
   for (int i = 0; i < 500000; ++i) {
     const int32_t a = any(), b = any(), c = any();
     ASSERT_EQ(fixed_muldiv_by(a, b, reciprocal(c)), fixed_muldiv(a, b, c)) << a << " " << b << " " << c;
+  }
+}
+
+// The multiplier division against 128-bit floored division: dividends at the ends of its range,
+// on and beside multiples of the divisor, and at random sizes, for divisors from 1 to 2^31.
+TEST(SmallDivisor, FlooredAsIntegerDivision) {
+  auto floored = [](int64_t num, int64_t den) {
+    int64_t q = num / den;
+    if (num % den != 0 && num < 0) --q;
+    return q;
+  };
+  const int64_t limit = (int64_t{1} << 62) - 1;
+  std::mt19937_64 rng(62);
+  std::vector<int64_t> dens;
+  for (int64_t d = 1; d <= 1100; ++d) dens.push_back(d);
+  for (int b = 11; b <= 31; ++b)
+    for (int64_t d : {(int64_t{1} << b) - 1, int64_t{1} << b, (int64_t{1} << b) + 1}) dens.push_back(d);
+  for (int i = 0; i < 2000; ++i) dens.push_back(1 + int64_t(rng() % (uint64_t{1} << 31)));
+  for (const int64_t den : dens) {
+    if (den > (int64_t{1} << 31)) continue;
+    const SmallDivisor d = small_divisor(den);
+    std::vector<int64_t> nums = {0, 1, -1, den, -den, den - 1, 1 - den, den + 1, -den - 1, limit, -limit,
+                                 limit - limit % den, -(limit - limit % den), limit / den * den - 1};
+    for (int i = 0; i < 40; ++i) {
+      const int64_t q = int64_t(rng() >> (2 + rng() % 62)) / den;
+      const int64_t near = q * den + int64_t(rng() % 3) - 1;
+      nums.push_back(near);
+      nums.push_back(-near);
+    }
+    for (const int64_t num : nums) {
+      if (num > limit || num < -limit) continue;
+      ASSERT_EQ(floor_divide_small(num, d), floored(num, den)) << num << " / " << den;
+    }
   }
 }
