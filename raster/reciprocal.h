@@ -42,13 +42,16 @@ template <int Shift>
   constexpr double kBias = 2147483648.0;
   int64_t q = static_cast<int64_t>(estimate + kBias) - static_cast<int64_t>(kBias);
   int64_t rem = num * (int64_t{1} << Shift) - q * r.den;
-  while (rem < 0) {
-    --q;
-    rem += r.den;
-  }
-  while (rem >= r.den) {
-    ++q;
-    rem -= r.den;
+  // One unsigned test for both sides: a negative remainder compares above any divisor.
+  if (static_cast<uint64_t>(rem) >= static_cast<uint64_t>(r.den)) [[unlikely]] {
+    while (rem < 0) {
+      --q;
+      rem += r.den;
+    }
+    while (rem >= r.den) {
+      ++q;
+      rem -= r.den;
+    }
   }
   *quotient = q;
   *remainder = rem;
