@@ -381,30 +381,29 @@ void transform_terrain(const TerrainMesh& mesh, ScreenVertex* vertices, const Ma
 
 namespace {
 
-// What the sort compares of an item, beside the item: its depth, its radius and its class,
-// 2 for objects, 1 for effect faces and 0 for other faces. Kept together, so that the
-// comparisons read neither the items nor their flags.
+// What the sort compares of an item, beside the item: the near and far ends of its depth
+// range (depth -+ radius) and an order key, its class above its depth reversed, the class 2 for
+// objects, 1 for effect faces and 0 for other faces. Kept together, so that the comparisons
+// read neither the items nor their flags.
 struct SortKey {
-  int64_t z;
-  int64_t radius;
-  uint32_t kind;
+  int64_t near, far;
+  int64_t order;  // class x 2^33 + 2^31 - depth: greater for a higher class, then a nearer item
   RenderItem* item;
 };
 
 SortKey sort_key(RenderItem* item) {
-  const uint32_t kind = (item->flags & kObjectFlagBase) ? 2 : (item->flags & kFaceEffect) ? 1 : 0;
-  return {item->view_position.z, item->radius, kind, item};
+  const int64_t kind = (item->flags & kObjectFlagBase) ? 2 : (item->flags & kFaceEffect) ? 1 : 0;
+  const int64_t z = item->view_position.z, r = item->radius;
+  return {z - r, z + r, (kind << 33) + (int64_t{1} << 31) - z, item};
 }
 
-// Item a (earlier in the list) must be drawn after item b. Where the depth ranges overlap,
-// objects go after faces, then effect faces after other faces. Worked out whole, without
-// branches on the way: the outcomes follow no pattern.
+// Item a (earlier in the list) must be drawn after item b: unless a lies wholly behind b, when
+// it lies wholly in front, or else when its class is higher, or the same and its depth no
+// greater. (a.z > b.z + a.r + b.r is a.near > b.far; a.z <= b.z - a.r - b.r is
+// a.far <= b.near.) Worked out whole, without branches on the way: the outcomes follow no
+// pattern.
 bool must_follow(const SortKey& a, const SortKey& b) {
-  const int64_t reach = a.radius + b.radius;
-  const bool behind = a.z > b.z + reach, in_front = a.z <= b.z - reach;
-  const bool by_class = (a.kind != b.kind) & (a.kind > b.kind);
-  const bool by_depth = (a.kind == b.kind) & (a.z <= b.z);
-  return (!behind) & (in_front | by_class | by_depth);
+  return (a.near <= b.far) & ((a.far <= b.near) | (a.order >= b.order));
 }
 
 SortKey sort_key_of(RenderItem* item) { return sort_key(item); }
