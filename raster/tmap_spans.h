@@ -72,11 +72,11 @@ template <bool Opaque, class Write, class Step>
   const int shift = t.shift;
   uint32_t u = static_cast<uint32_t>(t.u), v = static_cast<uint32_t>(t.v);
   const uint32_t du = static_cast<uint32_t>(t.du), dv = static_cast<uint32_t>(t.dv);
-  for (int i = 0; i < n; ++i) {
+  for (uint8_t* const end = dst + n; dst < end; ++dst) {
     const uint32_t row = static_cast<uint32_t>(static_cast<int32_t>(v) >> 16) << shift;
     const uint32_t col = static_cast<uint32_t>(static_cast<int32_t>(u) >> 16);
     const uint8_t texel = pixels[(row + col) & mask];
-    if (Opaque || texel != 0) write(dst[i], texel);
+    if (Opaque || texel != 0) write(*dst, texel);
     step();
     u += du;
     v += dv;
