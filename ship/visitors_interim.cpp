@@ -1,9 +1,8 @@
 // Interim mission visitors until they are in: no script brings a visitor aboard, so the three
 // lists stay empty: they are saved as three counts of 0, and a saved list that holds a visitor
 // cannot be taken.
-#include "ship/visitors.h"
-
 #include "i32/bytes.h"
+#include "ship/visitors.h"
 
 namespace {
 constexpr int kVisitorLists = 3;

@@ -101,7 +101,8 @@ struct KeptImageFields {
 
 uint16_t object_type_of_record(SaveReader& in) {
   const uint16_t type = in.u16();
-  if (type >= g_class_record_count) in.fail(text("object type %ld has no class (%ld classes)", type, g_class_record_count));
+  if (type >= g_class_record_count)
+    in.fail(text("object type %ld has no class (%ld classes)", type, g_class_record_count));
   return type;
 }
 
@@ -379,8 +380,8 @@ void SaveReader::resolve_references() {
   }
   for (const Fixup& f : fixups_) {
     SpaceObject* found = nullptr;
-    if (const auto it = bases.find(f.region); it != bases.end() && f.serial >= 1 &&
-                                              static_cast<size_t>(f.serial) <= it->second.size())
+    if (const auto it = bases.find(f.region);
+        it != bases.end() && f.serial >= 1 && static_cast<size_t>(f.serial) <= it->second.size())
       found = it->second[static_cast<size_t>(f.serial) - 1];
     if (f.object) *f.object = found;
     // A field of a DynamicObject takes nothing else.

@@ -1,5 +1,7 @@
 // The save game writer: the serial numbers, one writer per block, and the file written beside
 // the old save and renamed over it, so that a failed write never costs the previous game.
+#include "world/savegame.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -23,7 +25,6 @@
 #include "world/objects.h"
 #include "world/regions.h"
 #include "world/routes.h"
-#include "world/savegame.h"
 #include "world/world.h"
 
 int g_save_slot = -1;
@@ -43,15 +44,14 @@ T* entry_or_null(T* array, int i) {
 
 // The bytes at 520 to 536 of a DynamicObject, in order.
 void write_flag_bytes(SaveWriter& out, const DynamicObject& o) {
-  const uint8_t bytes[] = {o.disabled,       o.script_flags_521, o.weapon_hold,
-                           o.fighter_hold,   o.script_flags_524, o.script_events,
-                           o.invulnerable,   o.hostility,        o.accepts_orders,
-                           static_cast<uint8_t>(o.integrity_drive), static_cast<uint8_t>(o.integrity_530),
-                           static_cast<uint8_t>(o.integrity_531),   static_cast<uint8_t>(o.integrity_532),
-                           o.cloak_flags,    o.pods_left,        static_cast<uint8_t>(o.saved_535),
-                           o.height_offset_on};
-  static_assert(sizeof bytes == 17);
-  out.bytes(bytes, sizeof bytes);
+  for (uint8_t b : {o.disabled, o.script_flags_521, o.weapon_hold, o.fighter_hold, o.script_flags_524, o.script_events,
+                    o.invulnerable, o.hostility, o.accepts_orders})
+    out.u8(b);
+  for (int8_t b : {o.integrity_drive, o.integrity_530, o.integrity_531, o.integrity_532}) out.i8(b);
+  out.u8(o.cloak_flags);
+  out.u8(o.pods_left);
+  out.i8(o.saved_535);
+  out.u8(o.height_offset_on);
 }
 
 // Offset of a script pointer from the buffer's start; -1 for null or a pointer outside it.

@@ -30,8 +30,8 @@ struct WaypointPlan;
 constexpr const char* kSaveFileFormat = "save\\player%d.sav";
 constexpr const char* kArenaSaveFile = "save\\playerxc.sav";
 constexpr const char* kSaveFolder = "save";
-constexpr int kSaveSlots = 10;        // g_save_slot 0-9 write a file
-constexpr int kArenaSaveSlot = 10;    // the arena's prepared file, only read
+constexpr int kSaveSlots = 10;      // g_save_slot 0-9 write a file
+constexpr int kArenaSaveSlot = 10;  // the arena's prepared file, only read
 constexpr int32_t kSaveVersion = 2;
 constexpr const char* kSaveVersionText = "2.09";
 constexpr uint8_t kSaveHeaderEnd = 0x1A;

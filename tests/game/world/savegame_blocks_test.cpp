@@ -165,16 +165,27 @@ class DynamicBlock : public StarterSpace {
     o->patrol_region_index = 1;
     o->patrol_regions = new int16_t[2]{1, 2};
     o->patrol_route_count = 1;
-    o->patrol_route = new SpaceObject*[1]{other_};
+    o->patrol_route = new SpaceObject*[1];
+    o->patrol_route[0] = other_;
     o->patrol_timer = 12345;
-    uint8_t* flag_bytes[] = {&o->disabled,    &o->script_flags_521, &o->weapon_hold,  &o->fighter_hold,
-                             &o->script_flags_524, &o->script_events, &o->invulnerable, &o->hostility,
-                             &o->accepts_orders, reinterpret_cast<uint8_t*>(&o->integrity_drive),
-                             reinterpret_cast<uint8_t*>(&o->integrity_530),
-                             reinterpret_cast<uint8_t*>(&o->integrity_531),
-                             reinterpret_cast<uint8_t*>(&o->integrity_532), &o->cloak_flags, &o->pods_left,
-                             reinterpret_cast<uint8_t*>(&o->saved_535), &o->height_offset_on};
-    for (int k = 0; k < 17; ++k) *flag_bytes[k] = static_cast<uint8_t>(0xa0 + k);
+    // Bytes 520-536: 0xa0, 0xa1, ... in order.
+    o->disabled = 0xa0;
+    o->script_flags_521 = 0xa1;
+    o->weapon_hold = 0xa2;
+    o->fighter_hold = 0xa3;
+    o->script_flags_524 = 0xa4;
+    o->script_events = 0xa5;
+    o->invulnerable = 0xa6;
+    o->hostility = 0xa7;
+    o->accepts_orders = 0xa8;
+    o->integrity_drive = static_cast<int8_t>(0xa9);
+    o->integrity_530 = static_cast<int8_t>(0xaa);
+    o->integrity_531 = static_cast<int8_t>(0xab);
+    o->integrity_532 = static_cast<int8_t>(0xac);
+    o->cloak_flags = 0xad;
+    o->pods_left = 0xae;
+    o->saved_535 = static_cast<int8_t>(0xaf);
+    o->height_offset_on = 0xb0;
     o->height_offset = -400;
     o->route_destination = 2;
     o->home_base = other_;
@@ -247,13 +258,13 @@ TEST_F(DynamicBlock, EveryItemIsWrittenInItsPlace) {
   w.i16(-1);                                           // 12 no radar contact
   vec(1, 2, 3);                                        // 13
   w.i32(44);
-  vec(10, -20, 30);                                    // 14
-  for (int16_t s : {1, 2, 3, 4, 5}) w.i16(s);          // 15
-  vec(0, 0, 0x3fffffff);                               // 16
+  vec(10, -20, 30);                            // 14
+  for (int16_t s : {1, 2, 3, 4, 5}) w.i16(s);  // 15
+  vec(0, 0, 0x3fffffff);                       // 16
   w.i32(55);
-  w.u16(static_cast<uint16_t>(type_of("ZERATHA")));  // 17
+  w.u16(static_cast<uint16_t>(type_of("ZERATHA")));     // 17
   for (int32_t v : {1000, 2000, 3000, 4000}) w.i32(v);  // 18
-  w.i32(5);                                            // 19
+  w.i32(5);                                             // 19
   w.i32(6);
   for (int16_t v : {100, 6000, 200, 9000}) w.i16(v);  // 20 shield, armour
   w.i16(-1);                                          // 21 bays
@@ -288,8 +299,8 @@ TEST_F(DynamicBlock, EveryItemIsWrittenInItsPlace) {
   w.i16(1);
   w.u16(1);  // 28 attackers
   ref(2);
-  w.i16(12);  // 29
-  w.i8(4);    // 30
+  w.i16(12);                                                           // 29
+  w.i8(4);                                                             // 30
   for (const char* t : {"FO.PCX", "RAIDER", "", "", "ZERATHA.3DC"}) {  // 31
     w.u8(static_cast<uint8_t>(std::strlen(t)));
     if (*t) w.bytes(t, std::strlen(t) + 1);
@@ -320,13 +331,13 @@ TEST_F(DynamicBlock, EveryItemIsWrittenInItsPlace) {
   w.i16(1);  // 42 patrol route
   w.i16(0);
   ref(2);
-  w.i32(12345);                                           // 43
+  w.i32(12345);                                                       // 43
   for (int k = 0; k < 17; ++k) w.u8(static_cast<uint8_t>(0xa0 + k));  // 44
-  w.i32(-400);                                            // 45
-  w.i16(2);                                               // 46
-  ref(2);                                                 // 47
-  w.i32(-1);                                              // 48
-  vec(4, 5, 6);                                           // 49
+  w.i32(-400);                                                        // 45
+  w.i16(2);                                                           // 46
+  ref(2);                                                             // 47
+  w.i32(-1);                                                          // 48
+  vec(4, 5, 6);                                                       // 49
   vec(7, 8, 9);
   w.i32(66);  // 50
   w.i32(77);  // 51

@@ -1,5 +1,7 @@
 // Whole save games of the starter world: the round trip of a world flown some frames, the
 // loader's edges, a table of damaged files, and the file that replaces the old save.
+#include "world/savegame.h"
+
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -33,7 +35,6 @@
 #include "world/combat.h"
 #include "world/events.h"
 #include "world/names.h"
-#include "world/savegame.h"
 #include "world/update.h"
 #include "world_test_util.h"
 
@@ -52,8 +53,8 @@ Bytes file_bytes(const fs::path& path) {
 }
 
 void write_file(const fs::path& path, const Bytes& bytes) {
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                              static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 // Where a 4-byte little-endian value, or a text, stands in the image (it must stand once).
@@ -314,11 +315,17 @@ TEST_F(SavedWorld, AWorldFlownSavedLoadedAndSavedAgainGivesTheSameFile) {
   const int8_t station_state = station->state;
 
   const Bytes first = save_game_image();
-  const std::vector<std::pair<int, int>> keys = {
-      key(ship->target),       key(ship->hud_target), key(ic->tow),           key(towed->towed_by),
-      key(raider->target),     key(wing->leader),     key(ic->attackers->object), key(raider->fighters[0].launched),
-      key(ship->probes[2].object), key(ship->mounts[1].locked_target), key(plan.object[0]),
-      key(g_recent_ordered[0]), key(g_priority_list[3]), key(g_view_object)};
+  // Where each reference points in the file: the same region and serial before and after.
+  const auto reference_keys = [&] {
+    std::vector<std::pair<int, int>> keys;
+    for (SpaceObject* o : std::initializer_list<SpaceObject*>{
+             ship->target, ship->hud_target, ic->tow, towed->towed_by, raider->target, wing->leader,
+             ic->attackers->object, raider->fighters[0].launched, ship->probes[2].object, ship->mounts[1].locked_target,
+             plan.object[0], g_recent_ordered[0], g_priority_list[3], g_view_object})
+      keys.push_back(key(o));
+    return keys;
+  };
+  const std::vector<std::pair<int, int>> keys = reference_keys();
 
   reload(first);
   const Bytes second = save_game_image();
@@ -348,13 +355,7 @@ TEST_F(SavedWorld, AWorldFlownSavedLoadedAndSavedAgainGivesTheSameFile) {
   EXPECT_EQ(g_recent_ordered[0], ic);
   EXPECT_EQ(g_priority_list[3], raider);
   EXPECT_EQ(g_view_object, towed);
-  const std::vector<std::pair<int, int>> keys_back = {
-      key(ship->target),       key(ship->hud_target), key(ic->tow),           key(towed->towed_by),
-      key(raider->target),     key(wing->leader),     key(ic->attackers->object), key(raider->fighters[0].launched),
-      key(ship->probes[2].object), key(ship->mounts[1].locked_target),
-      key(waypoint_plans_data()[kInterceptorFirst].object[0]), key(g_recent_ordered[0]), key(g_priority_list[3]),
-      key(g_view_object)};
-  EXPECT_EQ(keys_back, keys);
+  EXPECT_EQ(reference_keys(), keys);
   // The scenery comes back as it was; the shots do not.
   EXPECT_EQ(earth_->nav_items[2].static_object->state, station_state);
   EXPECT_EQ(mars_->nav_items[1].static_object->structure, 120);
@@ -505,14 +506,22 @@ TEST_F(SavedWorld, DamagedFilesAreRefusedWithTheFormatError) {
   const Damage table[] = {
       {"no 1A", "no end of the header", [](Bytes* i) { i->resize(header_end(*i)); }},
       {"truncated in the version", "ends inside a block", [](Bytes* i) { i->resize(header_end(*i) + 3); }},
-      {"truncated in the regions", "ends inside a block", [](Bytes* i) { i->resize(after_marker(*i, kSaveMarkRegions) + 3); }},
-      {"truncated in the routes", "ends inside a block", [](Bytes* i) { i->resize(after_marker(*i, kSaveMarkRoutes) + 1); }},
-      {"truncated in a craft image", "ends inside a craft", [](Bytes* i) { i->resize(after_marker(*i, kSaveMarkCraft) + 100); }},
-      {"truncated in an object", "ends inside a block", [](Bytes* i) { i->resize(offset_of_word(*i, kRaiderGunTimer)); }},
-      {"truncated in a region's records", "ends inside a region's records", [](Bytes* i) { i->resize(after_marker(*i, kSaveMarkEvents) - 30); }},
-      {"truncated in the events", "ends inside a block", [](Bytes* i) { i->resize(after_marker(*i, kSaveMarkEvents) + 2); }},
-      {"truncated in the waypoints", "ends inside a block", [](Bytes* i) { i->resize(after_marker(*i, kSaveMarkWaypoints) + 300); }},
-      {"truncated in the globals", "ends inside a block", [](Bytes* i) { i->resize(offset_of_word(*i, kCameraYaw) + 2); }},
+      {"truncated in the regions", "ends inside a block",
+       [](Bytes* i) { i->resize(after_marker(*i, kSaveMarkRegions) + 3); }},
+      {"truncated in the routes", "ends inside a block",
+       [](Bytes* i) { i->resize(after_marker(*i, kSaveMarkRoutes) + 1); }},
+      {"truncated in a craft image", "ends inside a craft",
+       [](Bytes* i) { i->resize(after_marker(*i, kSaveMarkCraft) + 100); }},
+      {"truncated in an object", "ends inside a block",
+       [](Bytes* i) { i->resize(offset_of_word(*i, kRaiderGunTimer)); }},
+      {"truncated in a region's records", "ends inside a region's records",
+       [](Bytes* i) { i->resize(after_marker(*i, kSaveMarkEvents) - 30); }},
+      {"truncated in the events", "ends inside a block",
+       [](Bytes* i) { i->resize(after_marker(*i, kSaveMarkEvents) + 2); }},
+      {"truncated in the waypoints", "ends inside a block",
+       [](Bytes* i) { i->resize(after_marker(*i, kSaveMarkWaypoints) + 300); }},
+      {"truncated in the globals", "ends inside a block",
+       [](Bytes* i) { i->resize(offset_of_word(*i, kCameraYaw) + 2); }},
       {"truncated in the reserved table", "ends inside a block", [](Bytes* i) { i->resize(i->size() - 3000); }},
       {"truncated in the TacOps words", "ends inside a block", [](Bytes* i) { i->resize(i->size() - 3); }},
       {"craft slot 40", "craft slot 40 outside 0-28", [](Bytes* i) { put16(i, after_marker(*i, kSaveMarkCraft), 40); }},
@@ -540,9 +549,11 @@ TEST_F(SavedWorld, DamagedFilesAreRefusedWithTheFormatError) {
          put16(i, extras, 99);
          put16(i, extras + 2, 1);
        }},
-      {"scenario step beyond the steps", "scenario step 3", [](Bytes* i) { put32(i, offset_of_word(*i, kAcmDeadline) + 8, 3); }},
+      {"scenario step beyond the steps", "scenario step 3",
+       [](Bytes* i) { put32(i, offset_of_word(*i, kAcmDeadline) + 8, 3); }},
       // The interceptor's record names the capital ship's slot again.
-      {"craft record twice", "craft slot 0 read twice", [](Bytes* i) { put16(i, after_marker(*i, kSaveMarkCraft, 1), kCraftCapitalShip); }},
+      {"craft record twice", "craft slot 0 read twice",
+       [](Bytes* i) { put16(i, after_marker(*i, kSaveMarkCraft, 1), kCraftCapitalShip); }},
       {"routes kept", "routes are not kept", [](Bytes* i) { put16(i, after_marker(*i, kSaveMarkRoutes), 1); }},
       {"events kept", "timed events are not kept", [](Bytes* i) { put32(i, after_marker(*i, kSaveMarkEvents), 1); }},
   };
