@@ -28,6 +28,7 @@
 #include "shell/startup.h"
 #include "ship/playership.h"
 #include "ship/setupcfg.h"
+#include "terrain/terrain.h"
 #include "tests/debug_log.h"
 #include "tests/scratch_dir.h"
 #include "tests/ship/idx_fixture.h"
@@ -303,6 +304,26 @@ TEST_F(SavedWorld, AWorldFlownSavedLoadedAndSavedAgainGivesTheSameFile) {
   std::strcpy(g_message_history[0], "HELLO");
   g_race_relations[2][3] = 40;
   g_message_duration = 5;
+  // Two anomalies in Earth, the second with its glows, which the towed craft travels in; and
+  // surface objects: one for the towed craft, one without object, one not saved.
+  auto* first_anomaly = new Anomaly();
+  auto* glowing = new Anomaly();
+  first_anomaly->next = glowing;
+  first_anomaly->duration_ms = 3000;
+  glowing->radius = 900;
+  glowing->glows_built = 1;
+  glowing->front_glow = anomaly_glow_new(earth_, glowing, Vec3{1, 2, 3});
+  glowing->rear_glow = anomaly_glow_new(earth_, glowing, Vec3{4, 5, 6});
+  earth_->anomalies = first_anomaly;
+  towed->anomaly = glowing;
+  for (int32_t flags : {kPlacedNotSaved, 0, kPlacedDestroyed}) {
+    auto* p = new PlacedInstance();
+    p->values[0] = flags + 10;
+    p->flags = flags;
+    p->object = flags == kPlacedDestroyed ? towed : nullptr;
+    region_add_placed_instance(earth_, p);
+  }
+  open_log();
   // Some frames: shots in flight, everything moving, the wreck ageing.
   object_launch(earth_, kLaunchGunfire, 0, raider, ship, 0, nullptr);
   for (int frame = 0; frame < 5; ++frame) {
@@ -365,6 +386,19 @@ TEST_F(SavedWorld, AWorldFlownSavedLoadedAndSavedAgainGivesTheSameFile) {
   EXPECT_EQ(g_message_duration, 5);
   EXPECT_EQ(g_team_plan_map[5], 1);
   EXPECT_EQ(ic->alliance_override, 3);
+  ASSERT_TRUE(earth_->anomalies && earth_->anomalies->next);
+  EXPECT_EQ(earth_->anomalies->duration_ms, 3000);
+  EXPECT_EQ(towed->anomaly, earth_->anomalies->next);
+  EXPECT_EQ(towed->anomaly->rear_glow->position.z, 6);
+  EXPECT_EQ(towed->anomaly->rear_glow->radius, 900);
+  ASSERT_TRUE(earth_->placed_instances && earth_->placed_instances->next);
+  EXPECT_EQ(earth_->placed_instances->next->next, nullptr) << "the instance not saved is gone";
+  EXPECT_EQ(earth_->placed_instances->values[0], 12) << "the instances keep their order";
+  EXPECT_EQ(towed->surface_object, earth_->placed_instances);
+  const std::string log = debug_log_text();
+  EXPECT_NE(log.find("PIO NULL instance pointer 10,0,00\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("PIO 12,0,02 linked to SCORPION\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("PIO NULL object reference 10,0,00\n"), std::string::npos) << log;
   // Every region that was loaded is loaded again, in index order.
   std::vector<int> active;
   for (RegionRecord* r = g_active_regions; r; r = r->next) active.push_back(r->index);
@@ -554,6 +588,20 @@ TEST_F(SavedWorld, DamagedFilesAreRefusedWithTheFormatError) {
       // The interceptor's record names the capital ship's slot again.
       {"craft record twice", "craft slot 0 read twice",
        [](Bytes* i) { put16(i, after_marker(*i, kSaveMarkCraft, 1), kCraftCapitalShip); }},
+      {"object type beyond the classes", "object type 999 has no class",
+       [](Bytes* i) { put16(i, after_marker(*i, kSaveMarkDynamic), 999); }},
+      {"a base block of another type", "named type",
+       // The record's type, then the base block: the model name and the type again.
+       [](Bytes* i) {
+         const size_t name = after_marker(*i, kSaveMarkDynamic) + 2;
+         put16(i, name + 1 + (*i)[name] + 1, static_cast<int16_t>(type_of("SCORPION")));
+       }},
+      {"a craft listed in another region", "not the one it is listed in",
+       [](Bytes* i) { put16(i, block_offset_of_word(*i, kCraftWaypointValue) + 4 + 4 + 1, 3); }},
+      {"visitors kept", "visitor lists",
+       // Before the reserved table, the message duration, the history count and the TacOps
+       // words: three counts.
+       [](Bytes* i) { put16(i, i->size() - 8 - 4 - 4 - 2 * kSaveReservedWords - 6, 1); }},
       {"routes kept", "routes are not kept", [](Bytes* i) { put16(i, after_marker(*i, kSaveMarkRoutes), 1); }},
       {"events kept", "timed events are not kept", [](Bytes* i) { put32(i, after_marker(*i, kSaveMarkEvents), 1); }},
   };
@@ -614,6 +662,10 @@ TEST_F(SavedWorld, ASlotOutsideZeroToNineWritesNothingAndLeavesNoCurrentCraft) {
     EXPECT_EQ(g_current_craft, nullptr) << slot;
   }
   EXPECT_FALSE(fs::exists("save"));
+  // Nor is anything written for a game without a current craft.
+  g_save_slot = 0;
+  save_game();
+  EXPECT_FALSE(fs::exists("save/player0.sav"));
 }
 
 // A failed write leaves the previous save byte for byte.
