@@ -1,7 +1,8 @@
-// Interim AI orders until the AI pilots are in: the hold order sets its codes, and the waypoint
-// plans are kept (a loaded game fills them), reset and forget objects, but no object follows
-// one or steps through it (no away team has one). A damaged craft does not break off, nothing flees or takes off, and a flight's
-// lead is not passed on.
+// Interim AI orders until the AI pilots are in: the hold order sets its codes, a dock order
+// sends the object straight at its partner (no time limit or supplies kept, no leaving a
+// planet first), and the waypoint plans are kept (a loaded game fills them), reset and forget
+// objects, but no object follows one or steps through it (no away team has one). A damaged
+// craft does not break off, nothing flees or takes off, and a flight's lead is not passed on.
 #include "ai/ai.h"
 #include "world/dynamic.h"
 #include "world/regions.h"
@@ -18,6 +19,13 @@ void object_order_hold(DynamicObject* object) {
   object->maneuver = kManeuverNone;
   object_set_target(object, nullptr);
   object->route_destination = -1;
+}
+
+void object_order_dock(DynamicObject* object, DynamicObject* partner, int, int) {
+  object->order = kOrderReturnToBase;
+  object->action = kActionCollide;
+  object_set_target(object, partner);
+  object->goal = partner;
 }
 
 namespace {

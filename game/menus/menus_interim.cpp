@@ -1,13 +1,16 @@
 // Interim in-flight menus and tactical map until they are in: the target-category list and the
 // recent and priority lists exist (only a loaded game fills the latter), no map selection holds
-// an object to forget, the map draws nothing (and asks for no daylight), does not open and
-// passes every key on, no menu is open to close, and nothing arms the special weapon. Leaving
-// the map forgets the remote region and rebuilds the radar list.
+// an object to forget, the map draws nothing (and asks for no daylight), does not open from
+// the keys and passes every key on, no menu is open to close, and nothing arms the special
+// weapon. Leaving the map forgets the remote region and rebuilds the radar list; entering it
+// only sets its view state (it follows nothing). The recover order is the menus' own rule.
 #include "menus/menus.h"
 
 #include <cstddef>
 
+#include "ai/ai.h"
 #include "cockpit/cockpit.h"
+#include "world/dynamic.h"
 #include "world/world.h"
 
 SpaceObject* g_category_objects[kCategoryObjects] = {};
@@ -37,6 +40,7 @@ void clear_recent_lists() {
   for (SpaceObject*& entry : g_recent_observed) entry = nullptr;
   for (SpaceObject*& entry : g_priority_list) entry = nullptr;
 }
+
 void tacops_forget_object(const SpaceObject*) {}
 
 int g_tacops_daylight = 0;
@@ -52,3 +56,16 @@ void tacops_leave() {
 void tacops_open_taclink() {}
 int tacops_key(int key) { return key; }
 void close_all_menus() {}
+
+SpaceObject* g_tacops_followed = nullptr;
+void tacops_enter(int) { g_view_state = kViewTacticalMap; }
+
+int object_order_recover(DynamicObject* object, SpaceObject* target) {
+  if (!target || target == object) return 0;
+  object_set_target(object, target);
+  if (object_is_dynamic(target)) {
+    object->order = kOrderRecover;
+    object->action = kActionCollide;
+  }
+  return 1;
+}

@@ -27,6 +27,7 @@ constexpr int kQuestionQuit = 1;
 constexpr int kQuestionPause = 2;
 constexpr int kQuestionNotice = 4;
 constexpr int kQuestionEvacuation = 8;
+constexpr int kQuestionRecovery = 9;
 constexpr int kQuestionReturnToSpace = 11;
 
 // Takes the keys pressed since the last frame and carries them out; once per flight frame,

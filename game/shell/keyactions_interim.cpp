@@ -1,10 +1,10 @@
 // Interim key actions until they are in. The throttle steps (the digit keys' throttle branch
 // too), the drive's engaging and disengaging with their sounds and the officers' throttle
-// reports, the display pages' restore and the answers to the quit question and to a notice are
-// there, so that Alt+Q, Y leaves a flight; any other question is closed unanswered by N. The
-// shields drop, the cloak goes off, the tractor lets go and the drive powers down as the
-// actions do, without the officers' messages and the radar's recolouring; every other action
-// does nothing.
+// reports, the display pages' restore and the answers to the quit question, the recovery
+// question and a notice are there, so that Alt+Q, Y leaves a flight; any other question is
+// closed unanswered by N. The shields drop, the cloak goes off, the tractor lets go and the
+// drive powers down as the actions do, without the officers' messages and the radar's
+// recolouring; every other action does nothing.
 #include "commandkeys.h"
 
 #include "cockpit/cockpit.h"
@@ -14,6 +14,7 @@
 #include "ship/playership.h"
 #include "sound/dhsound.h"
 #include "world/craft.h"
+#include "world/craftlaunch.h"
 
 int g_manual_evacuation = 0;
 
@@ -141,6 +142,10 @@ void answer_pending_question(int key) {
     case kQuestionQuit:
       if (key == kKeyYes) g_loop_exit = kLoopEndGame;
       if (key == kKeyYes || key == kKeyNo) g_pending_question = 0;
+      return;
+    case kQuestionRecovery:
+      if (key == kKeyYes || key == kKeyNo) g_pending_question = 0;
+      if (key == kKeyYes) recover_towed_craft();
       return;
     case kQuestionNotice:
       g_pending_question = 0;

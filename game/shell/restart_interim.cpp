@@ -58,13 +58,6 @@ constexpr int32_t kNotScanned = 2147483647;
 // direction from the region's origin, and as far across it).
 constexpr int32_t kStartOffset = 1000000;
 constexpr int32_t kTestObjectFacing = 1000;
-// Radar filter bits of the player's craft: 10-12 cleared, 11 on a surface or 12 in space, and
-// 16-22 set.
-constexpr uint32_t kRadarFilterPlace = 0x1c00;
-constexpr uint32_t kRadarFilterSurface = 0x0800;
-constexpr uint32_t kRadarFilterSpace = 0x1000;
-constexpr uint32_t kRadarFilterOwn = 0x7f0000;
-constexpr uint8_t kRadarModeSpace = 2;
 constexpr int kArenaAssignment = 21;
 constexpr int32_t kInterceptorLaunchEnergy = 100000000;
 
@@ -100,8 +93,7 @@ CraftRecord* create_capital_ship(RegionRecord* region) {
   ship->tow = nullptr;
   for (int m = 0; m < kCapitalShipMounts; ++m) weapon_mount_reset(&ship->mounts[m]);
   ship->status = kCraftStatusInFlight;
-  ship->radar_filter &= ~kRadarFilterPlace;
-  ship->radar_filter |= (region->surface_kind ? kRadarFilterSurface : kRadarFilterSpace) | kRadarFilterOwn;
+  craft_radar_filter_place(ship, region->surface_kind != 0);
   ship->radar_mode = region->surface_kind ? 0 : kRadarModeSpace;
   ship->target_lock = 0;
   ship->drive_engaged = ship->drive_available = 1;

@@ -15,3 +15,10 @@ constexpr int kReportUnderAttack = 2;
 
 // Relays the message in g_text_buffer when a probe of the capital ship watches the region.
 void probe_report(int kind, RegionRecord* region);
+// Report kinds of an object that leaves or enters a region of space.
+constexpr int kReportLeft = 4;
+constexpr int kReportEntered = 5;
+
+struct ProbeSlot;
+// The jumps the slot's probe may make: 8, 6 or 4 by its item, 0 for none.
+int probe_slot_range(const ProbeSlot* slot);

@@ -223,6 +223,16 @@ TEST_F(ProgramRun, WArmsAndEnterFiresTheCapitalShipsGuns) {
   EXPECT_LT(log.find("DREADHULL gunfire\n"), log.find("DREADHULL missed target\n"));
 }
 
+// Alt+F1 in the capital ship launches interceptor 1 beside it: at log level 2 the debug log
+// shows it entering the ship's region.
+TEST_F(ProgramRun, AltF1LaunchesInterceptorOne) {
+  const RunResult r = run("-D2", kSpacesPastTheLogo + "1000 key N\n1500 key Space\n" + kPastTheLaunch +
+                                     "down Left Alt\n100 key F1\n100 up Left Alt\n1000 " + kAltQ + "1500 key Q\n");
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  const std::string log = file_text("vorklog.log");
+  EXPECT_NE(log.find("\nINTERCEPTOR has entered EARTH\n"), std::string::npos) << log;
+}
+
 // With the debug log open, Ctrl+F4 spawns the cargo field around the capital ship, its pods in
 // random directions. "." takes a pod as the target and F flies to it: the autopilot, which
 // flies the ship from the launch on, turns it toward the pod. W arms the guns and each Enter
