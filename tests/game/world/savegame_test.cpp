@@ -26,14 +26,17 @@
 #include "shell/language.h"
 #include "shell/mainloop.h"
 #include "shell/startup.h"
+#include "ship/crew.h"
 #include "ship/playership.h"
 #include "ship/setupcfg.h"
+#include "ship/shipnode.h"
 #include "terrain/terrain.h"
 #include "tests/debug_log.h"
 #include "tests/scratch_dir.h"
 #include "tests/ship/idx_fixture.h"
 #include "world/alliance.h"
 #include "world/combat.h"
+#include "world/craftlaunch.h"
 #include "world/events.h"
 #include "world/names.h"
 #include "world/update.h"
@@ -196,18 +199,21 @@ class SavedWorld : public ::testing::Test {
     o->dynamic_id = id;
     return o;
   }
-  // Interceptor 1 in flight beside the capital ship.
-  CraftRecord* launch_interceptor() {
-    CraftRecord* ic = &g_craft[kInterceptorFirst];
-    dynamic_init(ic, earth_, type_of("INTERCEPTOR"), nullptr);
-    region_add_object(earth_, ic, nullptr);
-    ic->craft_slot = kInterceptorFirst;
-    ic->status = kCraftStatusInFlight;
-    ic->alliance_override = 3;
-    const Vec3 at = vec_add(g_craft[kCraftCapitalShip].position, Vec3{40000, 0, 0});
-    object_place_facing(ic, at, vec_add(at, Vec3{1000, 0, 0}));
-    return ic;
+  // Interceptor 1, or a shuttle with a flight engineer aboard, launched from the capital ship.
+  CraftRecord* launch(int slot) {
+    g_player_ship->power[kLaunchControlConsumer] = kLaunchControlReady;
+    if (slot >= kShuttleFirst && slot <= kShuttleLast) {
+      const auto engineer = static_cast<int16_t>(kFirstFlightEngineer + slot - kShuttleFirst);
+      g_player_ship->SetPersonPost(engineer, static_cast<int16_t>(kPostShuttle + slot - kShuttleFirst));
+      g_player_ship->PlacePerson(engineer, static_cast<int16_t>(kCompartmentShuttleFirst + slot - kShuttleFirst));
+    }
+    CraftRecord* c = &g_craft[slot];
+    EXPECT_NE(craft_launch(c, &g_craft[kCraftCapitalShip]), 0) << slot;
+    return c;
   }
+  CraftRecord* launch_interceptor() { return launch(kInterceptorFirst); }
+  static constexpr int kLaunchControlConsumer = 14;
+  static constexpr uint16_t kLaunchControlReady = 5;
   // The dynamic object of that id in the region's list, or null.
   static DynamicObject* find(RegionRecord* region, int16_t id) {
     for (RenderItem* i = region->objects; i; i = i->next)
@@ -269,10 +275,15 @@ class SavedWorld : public ::testing::Test {
 TEST_F(SavedWorld, AWorldFlownSavedLoadedAndSavedAgainGivesTheSameFile) {
   CraftRecord* ship = &g_craft[kCraftCapitalShip];
   CraftRecord* ic = launch_interceptor();
+  ic->alliance_override = 3;
   const Vec3 near = ship->position;
   DynamicObject* towed = spawn(earth_, "SCORPION", vec_add(near, Vec3{80000, 0, 0}), 201);
   ic->tow = towed;
   towed->towed_by = ic;
+  // A craft in tow: the capital ship tows shuttle 2.
+  CraftRecord* shuttle = launch(kShuttleFirst + 1);
+  ship->tow = shuttle;
+  shuttle->towed_by = ship;
   DynamicObject* raider = spawn(mars_, "ZERATHA", Vec3{100000, 0, 0}, 202);
   DynamicObject* wing = spawn(mars_, "NIGHTWING", Vec3{150000, 0, 0}, 203);
   object_set_target(raider, ship);  // across regions
@@ -342,7 +353,7 @@ TEST_F(SavedWorld, AWorldFlownSavedLoadedAndSavedAgainGivesTheSameFile) {
     for (SpaceObject* o : std::initializer_list<SpaceObject*>{
              ship->target, ship->hud_target, ic->tow, towed->towed_by, raider->target, wing->leader,
              ic->attackers->object, raider->fighters[0].launched, ship->probes[2].object, ship->mounts[1].locked_target,
-             plan.object[0], g_recent_ordered[0], g_priority_list[3], g_view_object})
+             plan.object[0], g_recent_ordered[0], g_priority_list[3], g_view_object, ship->tow, shuttle->towed_by})
       keys.push_back(key(o));
     return keys;
   };
@@ -363,6 +374,10 @@ TEST_F(SavedWorld, AWorldFlownSavedLoadedAndSavedAgainGivesTheSameFile) {
   EXPECT_EQ(ic->region, earth_);
   EXPECT_EQ(ic->tow, towed);
   EXPECT_EQ(towed->towed_by, ic);
+  shuttle = &g_craft[kShuttleFirst + 1];
+  EXPECT_EQ(ship->tow, shuttle);
+  EXPECT_EQ(shuttle->towed_by, ship);
+  EXPECT_EQ(shuttle->region, earth_);
   EXPECT_EQ(raider->target, ship);
   EXPECT_EQ(ship->hud_target, raider);
   EXPECT_EQ(wing->leader, raider);
@@ -404,6 +419,10 @@ TEST_F(SavedWorld, AWorldFlownSavedLoadedAndSavedAgainGivesTheSameFile) {
   for (RegionRecord* r = g_active_regions; r; r = r->next) active.push_back(r->index);
   EXPECT_TRUE(std::is_sorted(active.begin(), active.end()));
   for (int i = 0; i < g_region_count; ++i) EXPECT_EQ(g_regions[i].loaded, g_regions[i].surface_kind == 0 ? 1 : 0);
+  // The loaded craft fly on: the interceptor lands in the capital ship.
+  EXPECT_EQ(craft_recover(ic, ship), 1);
+  EXPECT_EQ(ic->status, kCraftStatusAboard);
+  for (RenderItem* i = earth_->objects; i; i = i->next) EXPECT_NE(i, ic) << "out of the region's list";
 }
 
 TEST_F(SavedWorld, AReferenceToAShotComesBackNull) {
