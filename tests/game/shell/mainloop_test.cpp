@@ -863,7 +863,7 @@ TEST_F(StarterFlight, TheDebugCargoFieldComesOnCtrlF4AndGunfireStrikesItsPods) {
   g_log_level = level;
 }
 
-// With the cargo field up, "." takes a pod as the target and F flies to it: the autopilot,
+// With the cargo field up, "," takes the last pod (the region's last object) as the target and F flies to it: the autopilot,
 // which flies the ship from the launch on, turns it toward the pod; a salvo then strikes it.
 TEST_F(StarterFlight, TheAutopilotTurnsTheShipToATargetedPodAndTheGunsStrikeIt) {
   RegionRecord* earth = region("EARTHZ");
@@ -872,7 +872,7 @@ TEST_F(StarterFlight, TheAutopilotTurnsTheShipToATargetedPodAndTheGunsStrikeIt) 
   g_log_file = std::tmpfile();
   g_log_level = 2;
   inject_key(kKeyCargoField);
-  inject_key(52);  // "."
+  inject_key(51);  // ","
   inject_key(kKeyFlyToTarget);
   flight_command_keys();
   auto* pod = static_cast<DynamicObject*>(ship.hud_target);
