@@ -1,8 +1,8 @@
 // Interim mission scripts until they are in: there are no mission texts to free, no mission
-// objects to load, no scripts to set up, nothing detected, no scenario to sequence (none is
-// active), no region to check; a dynamic object's script id is its own id. The events of hits, destruction,
-// docking, region changes and patrol points run no handlers: they only tell the hook (the first hostile hit
-// still clears the script events byte).
+// objects to load, no scripts to set up, nothing detected, no scenario to sequence (no step is
+// loaded, none is current), no region to check; a dynamic object's script id is its own id.
+// The events of hits, destruction, docking, region changes and patrol points run no handlers:
+// they only tell the hook (the first hostile hit still clears the script events byte).
 #include "ai/ai.h"
 #include "shell/mainloop.h"
 #include "world/dynamic.h"
@@ -17,6 +17,9 @@ void acm_update() {}
 int g_acm_state = 0;
 uint8_t g_acm_skip_allowed = 0;
 int32_t g_acm_deadline = 0;
+int acm_step_count() { return 0; }
+int acm_step_index() { return -1; }
+bool acm_set_step(int index) { return index == -1; }
 void script_check_region_clear() {}
 
 int script_object_id(RegionRecord*, const SpaceObject* object) {

@@ -23,12 +23,14 @@
 #include "i32/console.h"
 #include "keys.h"
 #include "mainloop.h"
+#include "menus/menus.h"
 #include "out_of_memory.h"
 #include "render/renderer.h"
 #include "render/renderstate.h"
 #include "ship/playership.h"
 #include "ship/screennumbers.h"
 #include "ship/setupcfg.h"
+#include "ship/visitors.h"
 #include "sound/dhsound.h"
 #include "startup.h"
 #include "world/alliance.h"
@@ -249,6 +251,8 @@ void flush_game() {
   event_queue_free(&g_event_queue);
   log_at(2, "Flushing regions\n");
   regions_free_all();
+  log_at(2, "Freeing visitor list\n");
+  visitor_free_all();
   log_at(2, "Flushing groups\n");
   for (Mesh* g = g_groups; g; g = g->next) g->flags &= static_cast<uint16_t>(~(kGroupInUse | kGroupKept));
   while (group_flush_one()) {
@@ -261,6 +265,7 @@ void flush_game() {
     region.object_count = 0;
     region.objects = nullptr;
   }
+  clear_recent_lists();
   mission_texts_free();
   for (int slot = kCraftCapitalShip; slot <= kAtvLast; ++slot) {
     delete[] g_craft[slot].magazines;

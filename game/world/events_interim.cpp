@@ -3,6 +3,7 @@
 #include "world/events.h"
 
 TimedEvent* g_event_queue = nullptr;
+int g_autogen = 1;
 
 void event_queue_run(TimedEvent**, uint32_t) {}
 void event_queue_free(TimedEvent** queue) { *queue = nullptr; }

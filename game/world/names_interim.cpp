@@ -17,4 +17,6 @@ const char* object_plain_name(const SpaceObject* object) {
 
 const char* object_name(const SpaceObject* object) { return object_plain_name(object); }
 
+int g_bases_captured = 0;
+
 void kill_merit(DynamicObject*, SpaceObject*) {}
