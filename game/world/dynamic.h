@@ -274,6 +274,8 @@ int16_t class_ref_object_type(const ClassValue* value, const ClassDefinition* de
 // ---- predicates and accessors ----
 
 inline bool object_is_dynamic(const SpaceObject* o) { return (o->flags & kObjectFlagDynamic) != 0; }
+// The class type of the object's class; 0 without one.
+int object_class_type(const DynamicObject* o);
 
 // Craft slots of g_craft: the capital ship, then the carried craft by kind, then the others.
 constexpr int kCraftSlots = 29;

@@ -35,8 +35,6 @@ namespace {
 // Class flags of a projectile whose hits are credited to its owner.
 constexpr uint16_t kCreditsOwnerFlags = 0x6800;
 // Class types whose hits count as no attack, and those of the disabling rules.
-constexpr int kClassTypeProbe = 12;
-constexpr int kClassTypeEscapePod = 20;
 // Armour below this still lets the whole random share through to the systems.
 constexpr int kSystemShareArmour = 200;
 constexpr int kGlowLevels = 16;

@@ -62,6 +62,8 @@ void set_axes(Matrix34* m, const Vec3& a0, const Vec3& a1, const Vec3& a2) {
 
 bool object_is_base(const DynamicObject* o) { return o->object_class && o->object_class->type == kClassTypeBase; }
 
+int object_class_type(const DynamicObject* o) { return o->object_class ? o->object_class->type : 0; }
+
 bool class_is_mobile(int t) { return (t >= 5 && t <= 9) || (t >= 18 && t <= 24) || t == 27; }
 
 bool class_is_type_12_to_15(int t) { return t >= 12 && t <= 15; }
@@ -85,7 +87,7 @@ bool object_is_towing(const DynamicObject* o) {
 
 bool object_can_enable_emd(const DynamicObject* o) {
   if (o->state != kObjectAlive || o->disabled != 0 || o->hull < 50 || o->cloak_level != 0) return false;
-  const int type = o->object_class ? o->object_class->type : 0;
+  const int type = object_class_type(o);
   if (type < 22 || type > 24) return false;
   return object_is_interceptor(o) || object_is_capital_ship(o) || object_is_scripted(o) ||
          caste_default_aggression(o->caste) > 1;

@@ -16,14 +16,11 @@
 
 namespace {
 
-constexpr int kClassTypeProbe = 12;
 constexpr int kCommandableTypeFirst = 19;
 constexpr int kCommandableTypeLast = 26;
 constexpr int32_t kZeroAxisAngle = 16;
 constexpr int32_t kLevelRate = 10000;
 constexpr int32_t kLevelMaximum = 1024;
-
-int class_type(const DynamicObject* o) { return o->object_class ? o->object_class->type : 0; }
 
 bool has_weapon_mounts(int slot) {
   return slot == kCraftCapitalShip || (slot >= kInterceptorFirst && slot <= kInterceptorLast) ||
@@ -33,7 +30,7 @@ bool has_weapon_mounts(int slot) {
 }  // namespace
 
 bool object_is_carrier_probe(const DynamicObject* o) {
-  if (class_type(o) != kClassTypeProbe) return false;
+  if (object_class_type(o) != kClassTypeProbe) return false;
   for (const ProbeSlot& slot : g_craft[kCraftCapitalShip].probes)
     if (slot.object == o) return true;
   return false;
@@ -49,12 +46,12 @@ int object_accepts_orders(const SpaceObject* object) {
     if (!current || o->race != current->race || o->caste != current->caste) return 0;
   }
   if (g_fleet_link == 0) return 0;
-  const int type = class_type(o);
+  const int type = object_class_type(o);
   return type >= kCommandableTypeFirst && type <= kCommandableTypeLast ? 1 : 0;
 }
 
 DroneRecord* object_drone_record(const DynamicObject* o) {
-  if (class_type(o) != kClassTypeMiningDrone || !g_player_ship) return nullptr;
+  if (object_class_type(o) != kClassTypeMiningDrone || !g_player_ship) return nullptr;
   const CraftRecord& ship = g_craft[kCraftCapitalShip];
   for (int i = 0; i < kDroneObjects && i < kCarriedCraft; ++i)
     if (ship.drones[i] == o) return &g_player_ship->drones[i];

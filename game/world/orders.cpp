@@ -27,7 +27,6 @@ namespace {
 constexpr int kCaptureMessageMs = 1500;
 constexpr int kColourMessage = 15;
 constexpr int kFullCondition = 100;
-constexpr int kClassTypeProbe = 12;
 constexpr int kClassTypeOwnerBound = 18;  // travels only with an owner in its region
 constexpr int32_t kArrivalMargin = 781;
 constexpr int kArrivalShift = 5;
@@ -39,8 +38,6 @@ constexpr int32_t kMineLifeMinMs = 300000;
 constexpr int kTractorSafeHull = 75;
 constexpr int kTractorFailHull = 25;
 constexpr int kTractorDice = 50;
-
-int class_type(const DynamicObject* o) { return o->object_class ? o->object_class->type : 0; }
 
 template <class T>
 void clear_if(T*& link, const SpaceObject* o) {
@@ -152,7 +149,7 @@ void sweep_search(DynamicObject* o) {
   DynamicObject* best = nullptr;
   uint64_t best_d = UINT64_MAX;
   for (DynamicObject* d = o->region ? o->region->objects : nullptr; d; d = next_dynamic(d)) {
-    if (d == o || class_type(d) != o->order_param || d->state != kObjectAlive || d->towed_by) continue;
+    if (d == o || object_class_type(d) != o->order_param || d->state != kObjectAlive || d->towed_by) continue;
     if (d->cloak_level == 127 && !sees_cloaked) continue;
     const Vec3 v = vec_sub(d->position, o->position);
     const uint64_t dist = vec_length(v.x, v.y, v.z);
@@ -188,7 +185,7 @@ void arrive(DynamicObject* o) {
 
 void next_leg(DynamicObject* o) {
   if (!o->patrol_route || o->patrol_route_count == 0) patrol_route_build(o);
-  const bool probe = class_type(o) == kClassTypeProbe;
+  const bool probe = object_class_type(o) == kClassTypeProbe;
   if (probe && o->patrol_route_index >= o->patrol_route_count) o->patrol_route_index = 0;
   while (o->patrol_route_index < o->patrol_route_count) {
     SpaceObject* point = o->patrol_route[o->patrol_route_index++];
@@ -277,7 +274,7 @@ void object_patrol_update(DynamicObject* o) {
     if (o->order != kOrderSweep) return;
     if (!o->goal)
       sweep_search(o);
-    else if (object_is_dynamic(o->goal) && class_type(static_cast<DynamicObject*>(o->goal)) == o->order_param)
+    else if (object_is_dynamic(o->goal) && object_class_type(static_cast<DynamicObject*>(o->goal)) == o->order_param)
       o->patrol_timer = kSweepHoldMs;
     return;
   }
@@ -334,7 +331,7 @@ void object_return_to_base(DynamicObject* o) {
     object_order_hold(o);
     return;
   }
-  const int type = class_type(o);
+  const int type = object_class_type(o);
   if (o->surface_object || !class_is_mobile(type)) return;
   if (type == kClassTypeOwnerBound && (!owner || owner->region != o->region)) return;
   if (const CraftRecord* craft = craft_record_of(o)) {

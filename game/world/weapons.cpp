@@ -25,8 +25,6 @@ constexpr uint16_t kClassFlagSeesCloaked = 0x4000;
 constexpr int kHullMissileThreshold = 80;            // below it a ship uses its missiles anyway
 constexpr int32_t kAngleBehind = 2048;               // vec_angle_measure: straight behind
 constexpr int32_t kAngleRight = 1024;
-constexpr int kClassTypeProbe = 12;
-constexpr int kClassTypePod = 20;
 constexpr int32_t kBeamLength = 0x1fffffff;
 constexpr int32_t kBeamRadius = 64;
 constexpr int32_t kBeamStartShift = 1000;            // model units the drawn beam starts aside
@@ -92,9 +90,7 @@ int magazine_total(const DynamicObject* o) {
 }
 
 bool wishes_missiles(const DynamicObject* o, const DynamicObject* target) {
-  const int own = o->object_class ? o->object_class->type : 0;
-  const int other = target->object_class ? target->object_class->type : 0;
-  if (!type_engagement(own, other)) return true;
+  if (!type_engagement(object_class_type(o), object_class_type(target))) return true;
   return magazine_total(o) > o->missile_total;
 }
 
@@ -214,7 +210,7 @@ void object_tubes_engage(DynamicObject* o) {
       if (!c || !c->object_class) continue;
       const ClassRecord* cc = c->object_class;
       if ((cc->flags & kClassFlagSeesCloaked) || cc->type == kClassTypeStation || cc->type == kClassTypeProbe ||
-          cc->type == kClassTypePod)
+          cc->type == kClassTypeEscapePod)
         continue;
       if (c->cloak_level != 0 || (c->cloak_flags & kCloakDevice) || !object_is_hostile(o, c)) continue;
       if (c == g_current_craft) ++g_current_craft->warn_aimed;
