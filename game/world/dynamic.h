@@ -337,6 +337,8 @@ void matrix_from_direction(Matrix34* m, const Vec3& direction);
 void matrix_orthonormalize(Matrix34* m);
 // What to steer for next (cached in nav_object); the object itself when there is nothing.
 SpaceObject* object_next_nav_object(DynamicObject* object);
+// The entry object of a region: the object of its first navigation item, or null.
+SpaceObject* region_entry_object(const RegionRecord* region);
 // The world position of object_next_nav_object.
 Vec3 object_nav_position(DynamicObject* object);
 // Where a towed object sits behind its tower; without a tow, the object's own position.

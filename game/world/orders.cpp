@@ -399,7 +399,5 @@ void object_resume_waypoints(DynamicObject* o) {
     return;
   }
   o->order = kOrderEnterAtmosphere;
-  const RegionRecord* here = o->region;
-  const int slot = surface_region_nav_id(next) - (here ? here->first_location_id : 0);
-  if (here && slot >= 0 && slot < here->nav_count) object_set_target(o, here->nav_items[slot].static_object);
+  object_set_target(o, region_entry_object(next));
 }
