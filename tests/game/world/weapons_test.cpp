@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "combat_fixture.h"
+#include "render/animate.h"
 #include "world/alliance.h"
 #include "world/weapons.h"
 
@@ -411,6 +412,25 @@ TEST_F(Weapons, BeamDamagesEveryFrameAndMarksEvery250Ms) {
   EXPECT_EQ(ship->object_flags & (kObjectBeamShown | kObjectBeamHits), kObjectBeamShown | kObjectBeamHits);
   const Vec3 off = vec_sub(ship->beam_end, target->position);
   EXPECT_LE(vec_length(off.x, off.y, off.z), uint32_t(target->radius) + 64);
+}
+
+// An unshielded target gets the beam's mark on its model at once, and its glow.
+TEST_F(Weapons, BeamMarksAnUnshieldedTargetAtOnce) {
+  CraftRecord* ship = own_craft(kCraftCapitalShip, "DREADHULL", Vec3{});
+  DynamicObject* target = hostile("ZERATHA", Vec3{60000, 0, 0});
+  target->shield = target->shield_max = 0;
+  target->frame_start_position = target->position;
+  Matrix34 aim;
+  matrix_identity(&aim);
+  g_frame_ms = 40;
+  random_weapon_fire(ship, aim);
+  ASSERT_NE(target->hit_faces, nullptr);
+  EXPECT_EQ(target->hit_faces->next, nullptr);
+  EXPECT_EQ(target->hit_faces->colour, kAnimHit);
+  EXPECT_EQ(target->shield_glow, 15);
+  EXPECT_EQ(g_pending_hit_mark, nullptr);
+  EXPECT_EQ(g_beam_cooldown, kBeamMarkMs);
+  EXPECT_LT(target->armour, target->armour_max);
 }
 
 TEST_F(Weapons, BeamIntoEmptySpaceHitsNothing) {
