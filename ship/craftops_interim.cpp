@@ -8,7 +8,8 @@
 // in an interceptor, an assigned person or a hijacker in a shuttle), without the bay,
 // flight-deck, power and charge checks or the reports. The flight engineers keep their
 // posts (no shift plan). The seat and crew lookups and a shuttle's free cargo are the full
-// rules, and so are the lookups of the pilots inside an interceptor. Replaced when the
+// rules, and so are the lookups of the pilots inside an interceptor. Arming an interceptor
+// leaves its hardpoints as they are (nothing is exchanged with the stores). Replaced when the
 // interceptor and shuttle operations are built.
 #include <cstdio>
 
@@ -113,6 +114,8 @@ void PlayerShip::DamageDrone(int16_t n, int amount) {
   for (ShuttleRecord& s : shuttles)
     if (s.drone == n) s.drone = kNoCarriedCraft;
 }
+
+void PlayerShip::ArmInterceptor(int16_t) {}
 
 void PlayerShip::EjectInterceptorCrew(int16_t n) {
   if (n < 0 || n >= kCarriedCraft) return;

@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 
+#include "raster/fixmath.h"
+
 struct Bitmap;
 struct DynamicObject;
 struct Mesh;
@@ -75,13 +77,31 @@ void cargo_tally_add(const DynamicObject* object);
 void cargo_tally_clear_range(int first, int last);
 void cargo_tally_to_hold(DynamicObject* object);
 
+// Loads the cargo object's load into the craft.
+void object_load_cargo(DynamicObject* craft, SpaceObject* cargo);
 // Order HOLD, action HALT, manoeuvre NONE; no target (nor navigation object), no route.
 void object_order_hold(DynamicObject* object);
 // A landed craft lifts off the surface.
 void object_take_off(DynamicObject* object);
+// A route of up to eight waypoints of an own craft or a ground team. The craft flies to the
+// waypoint after the progress index.
+constexpr int kPlanWaypoints = 8;
+constexpr uint8_t kWaypointEmpty = 0;  // waypoint kinds
+constexpr uint8_t kWaypointPosition = 1;
+constexpr uint8_t kWaypointObject = 2;
+struct WaypointPlan {
+  Vec3 positions[kPlanWaypoints];
+  SpaceObject* objects[kPlanWaypoints] = {};
+  RegionRecord* regions[kPlanWaypoints] = {};
+  uint8_t terrain_flags[kPlanWaypoints] = {};
+  uint8_t kinds[kPlanWaypoints] = {};
+  uint8_t actions[kPlanWaypoints] = {};
+  int8_t selected = -1;  // the waypoint the tactical map works on
+  int8_t progress = -1;  // the last waypoint reached, -1 before the first
+  int32_t reminder_minute = 0;
+};
 // The waypoint plan an object follows, or null; and the step to its next waypoint (1 when the
 // current waypoint moved on).
-struct WaypointPlan;
 WaypointPlan* object_waypoint_plan(DynamicObject* object);
 int waypoint_advance(WaypointPlan* plan);
 // A walking person that ran into something turns away from it.

@@ -1,7 +1,7 @@
 // Interim AI orders until the AI pilots are in: the hold order sets its codes, and there are
 // no waypoint plans to reset, follow or step through, or to forget an object in (no away team
-// has one). A damaged craft does not break off, nothing flees or takes off, and a flight's
-// lead is not passed on.
+// has one). A damaged craft does not break off, nothing flees or takes off, a flight's lead is
+// not passed on, and no cargo is loaded into a craft.
 #include "ai/ai.h"
 #include "world/dynamic.h"
 
@@ -26,5 +26,6 @@ void object_break_off(DynamicObject*) {}
 void object_flee(DynamicObject*, int) {}
 void flight_pass_lead(DynamicObject*) {}
 void object_take_off(DynamicObject*) {}
+void object_load_cargo(DynamicObject*, SpaceObject*) {}
 WaypointPlan* object_waypoint_plan(DynamicObject*) { return nullptr; }
 int waypoint_advance(WaypointPlan*) { return 0; }

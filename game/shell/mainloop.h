@@ -130,6 +130,9 @@ void twelve_second_step();
 
 // Steps of a flight frame, in the order the frame runs them.
 void lamp_timers_step();
+// Once the tow asked for is due (after its arrival minute, the player in the capital ship): a
+// tow on its way arrives with the question whether to accept it; either state ends.
+void tow_arrival_check();
 // The time step: the frame time from the clock, the game minute and its events, the
 // self-destruct count, the blink bits and the 12-second step.
 void frame_clock_step();

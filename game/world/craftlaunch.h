@@ -14,3 +14,5 @@ void shuttle_command(int n);
 void atv_command(int n);
 // The carrier takes the craft back aboard: 1 when it is aboard, 0 when the carrier refused it.
 int craft_recover(CraftRecord* craft, DynamicObject* carrier);
+// The answer yes to the recovery question: the own craft the player's craft tows comes aboard.
+void recover_towed_craft();

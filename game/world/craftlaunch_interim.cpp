@@ -1,7 +1,8 @@
 // Interim launch and recovery until they are in: no craft lands, launches or returns by
-// itself. A craft that docks with its carrier is aboard at once (out of its region, the
-// player moved to the carrier with it), without the records of the carried craft, the
-// messages and the stolen craft's loss; one already aboard is refused.
+// itself, and the answer to the recovery question takes nothing aboard. A craft that docks
+// with its carrier is aboard at once (out of its region, the player moved to the carrier with
+// it), without the records of the carried craft, the messages and the stolen craft's loss;
+// one already aboard is refused.
 #include "world/craftlaunch.h"
 
 #include "cockpit/cockpit.h"
@@ -11,6 +12,7 @@
 void interceptor_return_timers() {}
 void interceptor_command(int) {}
 void shuttle_command(int) {}
+void recover_towed_craft() {}
 
 int craft_recover(CraftRecord* craft, DynamicObject* carrier) {
   if (craft->status == kCraftStatusAboard) return 0;

@@ -27,7 +27,7 @@ constexpr int kK = 37, kJ = 36, kL = 38, kCapsLock = 58, kR = 19, kV = 47, kShif
 constexpr int kScrollLock = 70, kS = 31, kQ = 16, kUnbound = 88, kCtrlG = 434, kAltE = 218, kCtrlA = 430;
 constexpr int kShiftCtrlA = 530, kCtrlE = 418, kF = 33, kX = 45, kD = 32, kShiftW = 117, kW = 17;
 constexpr int kShiftE = 118, kShiftM = 150, kC = 46, kShiftV = 147, kT = 20, kE = 18, kAltC = 246;
-constexpr int kCtrlP = 425, kPeriod = 52, kComma = 51, kDigit5 = 6;
+constexpr int kPeriod = 52, kComma = 51, kDigit5 = 6;
 
 class CommandKeys : public Combat {
  protected:
@@ -339,9 +339,11 @@ const MessageCase kMessageCases[] = {
      {0, "MAINLOOP_CREW_HIDDEN", {"BAT21.WAV", ""}, 1000, 15, 4}},
     // Not among the actions' own messages: the officers' rule gives its person and voice.
     {"T that holds nothing with the first officer on station", kT,
-     [](CraftRecord& c) { c.tow = nullptr; g_player_ship->SetPersonPost(1, kPostOnStation); },
+     [](CraftRecord& c) {
+       c.tow = c.hud_target = nullptr;
+       g_player_ship->SetPersonPost(1, kPostOnStation);
+     },
      {8, "MAINLOOP_TRACTOR_FAIL", {"MAINLOOP_TRACTOR_FAIL.WAV", ""}, 500, 15, 4}},
-    {"Ctrl+P pauses", kCtrlP, [](CraftRecord&) {}, {0, "MAINLOOP_PAUSED", {"", ""}, 0, 15, 2}},
 };
 
 TEST_F(CommandKeys, KeysPostTheirMessages) {
@@ -437,6 +439,8 @@ TEST_F(CommandKeys, DDesignatesTheTargetToAMountShowsTheWeaponsPageAndEndsThePas
   EXPECT_EQ(ship_craft_->hud_style_775, 0) << "the pass ended";
   while (next_key()) {
   }
+  EXPECT_EQ(last_post().text, "DHV87MTO") << "D armed the weapons";
+  commlink_flush();  // the report's notice would take the next key
   press({kD});
   EXPECT_EQ(ship_craft_->left_page, 1) << "on the weapons page D restores the pages";
   EXPECT_EQ(ship_craft_->active_display, 0);

@@ -531,14 +531,14 @@ const ConsumablesCase kConsumablesCases[] = {
      {}, {}},
     {"WithoutItem58TheCloakGoesOff",
      [](CraftRecord& s, PlayerShip& p) { s.cloak_level = 127, s.cloak_timer = 50, p.power[13] = 10; },
-     [](const CraftRecord& s, const PlayerShip&) { EXPECT_EQ(s.cloak_level, -127); }, {"DHV97CCE"}, {}},
+     [](const CraftRecord& s, const PlayerShip&) { EXPECT_EQ(s.cloak_level, -127); }, {"DHV97CCE", "DHV87DTO"}, {}},
     {"WithoutPowerTheCloakGoesOff",
      [](CraftRecord& s, PlayerShip& p) { s.cloak_level = 127, s.cloak_timer = 5000, p.power[13] = 9; },
      [](const CraftRecord& s, const PlayerShip&) {
        EXPECT_EQ(s.cloak_level, -127);
        EXPECT_EQ(s.cloak_timer, 5000);
      },
-     {"DHV96PCE"}, {}},
+     {"DHV87DTO", "DHV96PCE"}, {}},
     {"WithoutPowerTheTowGoes",
      [](CraftRecord& s, PlayerShip& p) {
        static DynamicObject towed;
@@ -546,7 +546,7 @@ const ConsumablesCase kConsumablesCases[] = {
        s.tow = &towed;
        p.power[17] = 4;
      },
-     [](const CraftRecord& s, const PlayerShip&) { EXPECT_EQ(s.tow, nullptr); }, {"DHV96PCE"}, {}},
+     [](const CraftRecord& s, const PlayerShip&) { EXPECT_EQ(s.tow, nullptr); }, {"DHV88ITO", "DHV96PCE"}, {}},
     {"RadiationRisingAcross300000",
      [](CraftRecord& s, PlayerShip& p) { s.cloak_level = 127, s.cloak_timer = 5000, s.radiation = 299950, p.power[13] = 10; },
      [](const CraftRecord& s, const PlayerShip&) { EXPECT_EQ(s.radiation, 300050); }, {}, {"DHV15.WAV"}},
