@@ -20,6 +20,7 @@ void object_order_hold(DynamicObject* object) {
 }
 
 void waypoint_plan_reset(int) {}
+void waypoint_plans_reset() { g_team_plan_map.fill(kNoTeamPlan); }
 void waypoints_forget_object(const SpaceObject*) {}
 
 void object_break_off(DynamicObject*) {}

@@ -15,6 +15,10 @@ extern SpaceObject* g_category_objects[kCategoryObjects];
 void recent_lists_forget_object(const SpaceObject* object);
 // The tactical map forgets an object that goes away (selections, zoom history).
 void tacops_forget_object(const SpaceObject* object);
+// The recently ordered and observed objects and the priority list are emptied (a new game).
+void clear_recent_lists();
+// The tactical map takes up again after the ship screens handed back to it.
+void tacops_refresh();
 
 // Non-zero while the tactical map lights its remote region by that planet's daylight.
 extern int g_tacops_daylight;

@@ -1,8 +1,8 @@
 // Interim in-flight menus and tactical map until they are in: the target-category list exists,
-// empty, no recent list or map selection holds an object to forget, the map draws nothing (and
-// asks for no daylight), does not open and passes every key on, no menu is open to close, and
-// nothing arms the special weapon. Leaving the map forgets the remote region and rebuilds the
-// radar list.
+// empty, no recent list or map selection holds an object to forget or to clear, the map draws
+// nothing (and asks for no daylight), does not open, has nothing to take up again and passes
+// every key on, no menu is open to close, and nothing arms the special weapon. Leaving the map
+// forgets the remote region and rebuilds the radar list.
 #include "menus/menus.h"
 
 #include "cockpit/cockpit.h"
@@ -12,6 +12,8 @@ SpaceObject* g_category_objects[kCategoryObjects] = {};
 
 void recent_lists_forget_object(const SpaceObject*) {}
 void tacops_forget_object(const SpaceObject*) {}
+void clear_recent_lists() {}
+void tacops_refresh() {}
 
 int g_tacops_daylight = 0;
 void tacops_draw(int) {}

@@ -38,7 +38,9 @@ inline constexpr const char* kProgramTokens[] = {
     "MAINLOOP_TOW_IN_TRANSIT", "MAINLOOP_TOW_BUSY1", "MAINLOOP_TOW_BUSY2", "MAINLOOP_TOW_BUSY3",
     "MAINLOOP_NO_CLOAK_POWER", "MAINLOOP_TRACTOR_DAMAGED", "MAINLOOP_CANNOT_JUMP", "DHV81DFO", "DHV81FFO",
     "DHV81GFO", "DHV81HFO", "DHV81IFO", "DHV82ENO", "DHV87CTO", "DHV87DTO", "DHV87FTO", "DHV87GTO",
-    "DHV87HTO", "DHV87MTO"};
+    "DHV87HTO", "DHV87MTO",
+    // The restart: a world that cannot be built, and the test model's name.
+    "RESTART_BADSAVE1", "RESTART_BADSAVE2", "RESTART_SHIPNAME"};
 
 // "ENGLISH.LNG" for 0 (and any index outside 1..9), "GERMAN.LNG" for 1, ...
 const char* language_file_name(int index);

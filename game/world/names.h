@@ -1,6 +1,7 @@
 // Names of objects: what log lines, messages and displays call an object; and the scoring of
 // kills into the player record.
 #pragma once
+#include <cstdint>
 #include <cstdio>
 
 struct DynamicObject;
@@ -17,6 +18,8 @@ struct ObjectNameCopy {
   explicit ObjectNameCopy(const SpaceObject* object) { std::snprintf(text, sizeof text, "%s", object_name(object)); }
 };
 
+// The kills of the current game.
+extern uint8_t g_kill_count;
 // Career points for a destroyed object, by its class, race and caste and who killed it.
 void kill_merit(DynamicObject* victim, SpaceObject* killer);
 // The object stands for a navigation item of a planetary body (kinds 1-3), or of a jump point

@@ -25,3 +25,9 @@ void region_palette_load(RegionRecord* region);
 void craft_engine_sounds_restart(CraftRecord* craft);
 
 void save_game();
+// Reads the save game of the current slot: 1 when one was read, 0 when there is none. Chooses
+// the slot (g_save_slot) whether or not a file is there.
+int load_game();
+
+// The automatic wing generation is on (1) or off (0).
+extern int g_autogen;

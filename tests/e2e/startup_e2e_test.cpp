@@ -182,9 +182,11 @@ TEST_F(ProgramRun, EachMenuChoiceReachesItsScreen) {
   EXPECT_NE(r.output.find("Entering restart()", fresh), std::string::npos) << r.output;
 }
 
-// A new game flies the starter world: every region of space loads its group, the 12-second
-// step runs as the ship's time passes (once at the first frame, again 12 s later, and once
-// more when the profile is saved at the end), Alt+Q goes back to the menu and Q quits.
+// A new game flies the starter world: the restart flushes the last world, finds no save game
+// and builds a fresh one (every region of space loads its group), the ship launches from the
+// station where the commander's record left it, the 12-second step runs as the ship's time
+// passes (once at the first frame, again 12 s later, and once more when the profile is saved
+// at the end), Alt+Q goes back to the menu and Q quits.
 TEST_F(ProgramRun, ANewGameFliesTheStarterWorldUntilAltQ) {
   const RunResult r = run("-D2", kSpacesPastTheLogo + "1000 key N\n1500 key Space\n13500 " + kAltQ +
                                      "1500 key Q\n");
@@ -192,11 +194,14 @@ TEST_F(ProgramRun, ANewGameFliesTheStarterWorldUntilAltQ) {
   const std::string log = file_text("vorklog.log");
   size_t at = 0;
   for (const std::string line :
-       {"Initiailising frontend with 11", "Entering restart() @ 'EARTH'", "Loading group NULSPACE.3DC",
-        "Loading group EARTHZ.3DC", "Loading group MARSZ.3DC", "Loading group XC1Z.3DC",
-        "Loading group CENTAURIZ.3DC", "Leaving restart()", "after elapse_time, gamer->status is 0",
+       {"Initiailising frontend with 11", "Entering restart() @ 'EARTH'", "Freeing heap",
+        "Initialise message queue", "Flushing regions", "Freeing visitor list", "Flushing groups",
+        "alliance_init()", "Invalid save game, resetting craft", "Initialise waypoints", "Loading start region",
+        "Loading group NULSPACE.3DC", "Loading group EARTHZ.3DC", "Loading group MARSZ.3DC",
+        "Loading group XC1Z.3DC", "Loading group CENTAURIZ.3DC", "Reset planets", "Initialise palette",
+        "Leaving restart()", "Launch from station : 'EARTH'", "after elapse_time, gamer->status is 0",
         "after elapse_time, gamer->status is 0", "after elapse_time, gamer->status is 0",
-        "Writing setup.cfg with index 0", "-- Game shutting down --"}) {
+        "Player profile 0 saved status(0) ", "Writing setup.cfg with index 0", "-- Game shutting down --"}) {
     const size_t found = log.find(line.back() == ' ' ? line : line + "\n", at);
     ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << log;
     at = found + line.size();
@@ -215,20 +220,20 @@ TEST_F(ProgramRun, WArmsAndEnterFiresTheCapitalShipsGuns) {
     for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++n;
     return n;
   };
-  EXPECT_EQ(count("DREADHULL gunfire\n"), 4) << log;
-  EXPECT_EQ(count("DREADHULL missed target\n"), 4) << log;
-  EXPECT_LT(log.find("DREADHULL gunfire\n"), log.find("DREADHULL missed target\n"));
+  EXPECT_EQ(count("DREADHULLMK2 gunfire\n"), 4) << log;
+  EXPECT_EQ(count("DREADHULLMK2 missed target\n"), 4) << log;
+  EXPECT_LT(log.find("DREADHULLMK2 gunfire\n"), log.find("DREADHULLMK2 missed target\n"));
 }
 
 // With the debug log open, Ctrl+F4 spawns the cargo field around the capital ship, its pods in
-// random directions. "." takes a pod as the target and F flies to it: the autopilot, which
+// random directions. "." takes headquarters as the target, the next "." a pod, and F flies to it: the autopilot, which
 // flies the ship from the launch on, turns it toward the pod. W arms the guns and each Enter
 // fires a salvo: the shots strike the pod (each hit logged) until it is destroyed and
 // explodes. Its wreck runs through its explosion stages and the purge frees it, so that
 // Alt+Ctrl+F4 finds 13 pods left to vanish.
 TEST_F(ProgramRun, GunfireDestroysATargetedPodOfTheCargoFieldAndThePurgeFreesItsWreck) {
   std::string script = kSpacesPastTheLogo + "1000 key N\n1500 key Space\n" + kPastTheLaunch;
-  script += "down Left Ctrl\n100 key F4\n100 up Left Ctrl\n300 key .\n300 key F\n";
+  script += "down Left Ctrl\n100 key F4\n100 up Left Ctrl\n300 key .\n300 key .\n300 key F\n";
   // The turn takes at most four seconds.
   script += "5000 key W\n";
   for (int salvo = 0; salvo < 12; ++salvo) script += "1700 key Return\n";
@@ -245,14 +250,14 @@ TEST_F(ProgramRun, GunfireDestroysATargetedPodOfTheCargoFieldAndThePurgeFreesIts
       ++n;
     return n;
   };
-  EXPECT_GE(count("40 unit hit on CARGO by DREADHULL"), 1) << log;
+  EXPECT_GE(count("40 unit hit on CARGO by DREADHULLMK2"), 1) << log;
   EXPECT_EQ(count("CARGO destroyed"), 1) << log;
-  EXPECT_EQ(count("CARGO destroyed by DREADHULL"), 1) << log;
+  EXPECT_EQ(count("CARGO destroyed by DREADHULLMK2"), 1) << log;
   EXPECT_EQ(count("CARGO exploded"), 1) << log;
   EXPECT_EQ(count("CARGO vanished"), 13) << log;
   size_t at = 0;
   for (const std::string line :
-       {"40 unit hit on CARGO by DREADHULL", "CARGO destroyed", "CARGO destroyed by DREADHULL", "CARGO exploded",
+       {"40 unit hit on CARGO by DREADHULLMK2", "CARGO destroyed", "CARGO destroyed by DREADHULLMK2", "CARGO exploded",
         "CARGO vanished"}) {
     const size_t found = log.find("\n" + line + "\n", at);
     ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << log;
