@@ -6,7 +6,10 @@
 // condition until a hit would leave 14 or less, which destroys it and drops it from its
 // shuttle. A launch leaves the bay when the craft is ready and crewed (pilots or a hijacker
 // in an interceptor, an assigned person or a hijacker in a shuttle), without the bay,
-// flight-deck, power and charge checks or the reports. The flight engineers keep their
+// flight-deck, power and charge checks or the reports. A recovery only makes the record READY
+// again (no bay, refit or reports), a picked-up pod only marks the interceptor destroyed (its
+// crew stays on the pod posts), and a vehicle goes down from its shuttle and back onto it by
+// the record states alone (no cargo weight check). The flight engineers keep their
 // posts (no shift plan). The seat and crew lookups and a shuttle's free cargo are the full
 // rules, and so are the lookups of the pilots inside an interceptor. Arming an interceptor
 // leaves its hardpoints as they are (nothing is exchanged with the stores). Replaced when the
@@ -238,6 +241,36 @@ const char* PlayerShip::LaunchShuttle(int16_t n) {
     cabin->RemoveNeighbour(bay);
   }
   return nullptr;
+}
+
+const char* PlayerShip::RecoverInterceptor(int16_t n) {
+  if (n >= 0 && n < kCarriedCraft) interceptors[n].state = kCraftReady;
+  return nullptr;
+}
+
+const char* PlayerShip::RecoverShuttle(int16_t n) {
+  if (n >= 0 && n < kCarriedCraft) shuttles[n].state = kCraftReady;
+  return nullptr;
+}
+
+void PlayerShip::RecoverEvacPod(int16_t n) {
+  if (n >= 0 && n < kCarriedCraft) interceptors[n].state = kCraftDestroyed;
+}
+
+void PlayerShip::DeployAtv(int16_t n, int16_t location) {
+  if (n < 0 || n >= kCarriedCraft || shuttles[n].atv >= kCarriedCraft) return;
+  AtvRecord& atv = atvs[shuttles[n].atv];
+  atv.state = kCraftDeployed;
+  atv.location = location;
+  shuttles[n].atv = kNoCarriedCraft;
+}
+
+int PlayerShip::LoadAtvOnShuttle(int16_t atv, int16_t n) {
+  if (atv < 0 || atv >= kCarriedCraft || n < 0 || n >= kCarriedCraft) return 1;
+  if (atvs[atv].state != kCraftDeployed || shuttles[n].atv < kCarriedCraft) return 1;
+  shuttles[n].atv = static_cast<uint8_t>(atv);
+  atvs[atv].state = kCraftReady;
+  return 0;
 }
 
 void PlayerShip::RotateFlightEngineers() {}

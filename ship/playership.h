@@ -162,6 +162,15 @@ class PlayerShip {
   // Launches interceptor n or shuttle n (0-3): null, or the failure text.
   const char* LaunchInterceptor(int16_t n);
   const char* LaunchShuttle(int16_t n);
+  // Takes interceptor n or shuttle n back aboard: null, or the text that says why not.
+  const char* RecoverInterceptor(int16_t n);
+  const char* RecoverShuttle(int16_t n);
+  // The pod of interceptor n's ejected crew is picked up.
+  void RecoverEvacPod(int16_t n);
+  // Shuttle n sets its vehicle down at a location id; a deployed vehicle is loaded onto shuttle
+  // n again: 0 loaded, 1 refused.
+  void DeployAtv(int16_t n, int16_t location);
+  int LoadAtvOnShuttle(int16_t atv, int16_t n);
   // The pilot index 0-7 holding the pilot or copilot seat of interceptor n (by current,
   // previous or earlier post); 255 none.
   int16_t FindPilotOf(int16_t n) const;

@@ -407,6 +407,11 @@ void RoleChecker::check_regions() {
     null_region |= upper(regions_.cell(i, "locale")) == "NULSPACE";
   }
   if (!null_region) fail(regions_, "regions", "one region must be NULSPACE (the game ends without it)");
+  // A craft that comes out of a jump is told the system, place and quadrant it reached.
+  for (size_t i = 0; i < regions_.t->rows.size(); ++i)
+    if (regions_.number(i, "surface") == 0 && (regions_.cell(i, "system").empty() || regions_.cell(i, "quadrant").empty()))
+      fail(regions_, "region " + regions_.cell(i, "locale"),
+           "a region of space needs its system and quadrant names (the arrival after a jump names them)");
   struct Texture {
     const char* column;
     const char* pattern;
@@ -497,6 +502,10 @@ void RoleChecker::check_objects() {
   for (const char* name : {"CARGO", "CARGO2"})
     if (!names.count(name))
       fail(t, std::string("class ") + name, "a destroyed ship leaves cargo pods of CARGO and CARGO2: a row must be named so");
+  for (const char* name : {"INTERCEPTOR", "SHUTTLE1", "ATV"})
+    if (!names.count(name))
+      fail(t, std::string("class ") + name,
+           "the carried craft launch as INTERCEPTOR, SHUTTLE1 and ATV: a row must be named so");
   // The classes the player flies off the ground (the capital ship's are DREADHULL and its
   // models): without flag 8 the flight controls hold the throttle at 0, without an
   // acceleration the craft never gathers speed; the capital ship's turret views need its

@@ -18,9 +18,12 @@ struct SpaceObject;
 constexpr uint8_t kOrderReturnToBase = 0;
 constexpr uint8_t kOrderStrike = 1;   // what every object starts with
 constexpr uint8_t kOrderEscort = 3;
+constexpr uint8_t kOrderSad = 4;       // search and destroy
+constexpr uint8_t kOrderRecover = 11;
 constexpr uint8_t kOrderHold = 12;
 constexpr uint8_t kOrderTargetLock = 17;
 constexpr uint8_t kOrderLeave = 26;
+constexpr uint8_t kOrderTow = 27;
 constexpr uint8_t kOrderBailOut = 29;
 // AiAction (201).
 constexpr uint8_t kActionCollide = 2;
@@ -81,6 +84,12 @@ void cargo_tally_to_hold(DynamicObject* object);
 void object_load_cargo(DynamicObject* craft, SpaceObject* cargo);
 // Order HOLD, action HALT, manoeuvre NONE; no target (nor navigation object), no route.
 void object_order_hold(DynamicObject* object);
+// Order DOCK with the partner: the object heads for it to dock, within a time limit in game
+// minutes (0 none), taking supplies when the flag is set.
+void object_order_dock(DynamicObject* object, DynamicObject* partner, int minutes, int supply);
+// The object's target search after it came into a region: its proximity list and the hostiles
+// around it.
+void object_search_targets(DynamicObject* object);
 // A landed craft lifts off the surface.
 void object_take_off(DynamicObject* object);
 // A route of up to eight waypoints of an own craft or a ground team. The craft flies to the
@@ -158,6 +167,8 @@ void script_check_region_clear();
 int script_object_id(RegionRecord* region, const SpaceObject* object);
 // The docked event of an object with the key of what it docked with.
 void script_on_docked(DynamicObject* object, int dock_key);
+// The region-entered event of an object, with the index of the region it came into.
+void script_on_region_entered(DynamicObject* object, int region_index);
 // The events of hits and destruction: the first hostile hit (it clears the script events
 // byte), a change of the lowest condition, the fall to 15 or below, destruction by a killer
 // (or none) and the removal of a destroyed or vanished object.
@@ -166,13 +177,16 @@ void script_on_condition_drop(DynamicObject* object, int old_value, int new_valu
 void script_on_disabled(DynamicObject* object);
 void script_on_destroyed(DynamicObject* object, SpaceObject* killer);
 void script_on_removed(DynamicObject* object);
-// Sees every event of hits and destruction (tests watch them); null for nobody. `other` is the
-// killer of a destroyed event; the values are those of a condition drop.
+// Sees every event of hits and destruction, docking and region changes (tests watch them); null
+// for nobody. `other` is the killer of a destroyed event; the values are those of a condition
+// drop, the dock key or the region index.
 constexpr int kScriptEventUnderAttack = 1;
 constexpr int kScriptEventConditionDrop = 2;
 constexpr int kScriptEventDisabled = 3;
 constexpr int kScriptEventDestroyed = 4;
 constexpr int kScriptEventRemoved = 5;
+constexpr int kScriptEventDocked = 6;         // old_value: the dock key
+constexpr int kScriptEventRegionEntered = 7;  // old_value: the region's index
 using ScriptEventHook = void (*)(int event, DynamicObject* object, SpaceObject* other, int old_value, int new_value);
 void script_event_set_hook(ScriptEventHook hook);
 

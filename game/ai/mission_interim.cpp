@@ -1,11 +1,11 @@
 // Interim mission scripts until they are in: no mission file is read, so there are no mission
 // texts to free, no scenario steps or zones, no scripts to set up, nothing detected, no
-// scenario to sequence (none is active), no region to check and no docked event to run; a
-// dynamic object's script id is its own id. The events of hits and destruction run no
-// handlers: they only tell the hook (the first hostile hit still clears the script events
-// byte). A region's mission objects are a fixed set that lets a game start and gives the
-// docking something to dock at: the headquarters base at its navigation item in EARTHZ (where
-// a new game starts beside it) and the station CENTAURI at its item in CENTAURIZ.
+// scenario to sequence (none is active), no region to check; a dynamic object's script id is
+// its own id. The events of hits, destruction, docking and region changes run no handlers: they
+// only tell the hook (the first hostile hit still clears the script events byte). A region's
+// mission objects are a fixed set that lets a game start and gives the docking something to
+// dock at: the headquarters base at its navigation item in EARTHZ (where a new game starts
+// beside it) and the station CENTAURI at its item in CENTAURIZ.
 #include <cstring>
 #include <strings.h>
 
@@ -79,7 +79,6 @@ int script_object_id(RegionRecord*, const SpaceObject* object) {
   if (!object || !object_is_dynamic(object)) return -1;
   return object_id(static_cast<const DynamicObject*>(object));
 }
-void script_on_docked(DynamicObject*, int) {}
 
 namespace {
 ScriptEventHook g_event_hook = nullptr;
@@ -103,3 +102,7 @@ void script_on_destroyed(DynamicObject* object, SpaceObject* killer) {
   tell(kScriptEventDestroyed, object, killer, 0, 0);
 }
 void script_on_removed(DynamicObject* object) { tell(kScriptEventRemoved, object, nullptr, 0, 0); }
+void script_on_docked(DynamicObject* object, int dock_key) { tell(kScriptEventDocked, object, nullptr, dock_key, 0); }
+void script_on_region_entered(DynamicObject* object, int region_index) {
+  tell(kScriptEventRegionEntered, object, nullptr, region_index, 0);
+}

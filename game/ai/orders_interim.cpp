@@ -1,4 +1,6 @@
-// Interim AI orders until the AI pilots are in: the hold order sets its codes, and there are
+// Interim AI orders until the AI pilots are in: the hold order sets its codes, a dock order
+// sends the object straight at its partner (no time limit or supplies kept, no leaving a
+// planet first), and there are
 // no waypoint plans to reset, follow or step through, or to forget an object in (no away team
 // has one). A damaged craft does not break off, nothing flees or takes off, a flight's lead is
 // not passed on, and no cargo is loaded into a craft.
@@ -17,6 +19,13 @@ void object_order_hold(DynamicObject* object) {
   object->maneuver = kManeuverNone;
   object_set_target(object, nullptr);
   object->route_destination = -1;
+}
+
+void object_order_dock(DynamicObject* object, DynamicObject* partner, int, int) {
+  object->order = kOrderReturnToBase;
+  object->action = kActionCollide;
+  object_set_target(object, partner);
+  object->goal = partner;
 }
 
 void waypoint_plan_reset(int) {}

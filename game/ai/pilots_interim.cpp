@@ -4,7 +4,7 @@
 // The player's craft is the exception: its flight model's speed change of the frame drives it
 // along its axis, and while the autopilot flies it (control-mode bit 0) the autopilot turns it
 // toward its object target at a fixed rate, without a speed change of its own.
-// No craft jinks. An escort order sets the escort's links and codes. The cargo tally knows
+// No craft jinks or searches for targets. An escort order sets the escort's links and codes. The cargo tally knows
 // the holds of objects, not the stores of the own craft.
 #include <algorithm>
 
@@ -78,6 +78,7 @@ void dynamic_update(DynamicObject* o, int frame_ms) {
 void dynamic_update_set_hook(DynamicUpdateHook hook) { g_update_hook = hook; }
 
 void object_start_jink(DynamicObject*) {}
+void object_search_targets(DynamicObject*) {}
 
 void object_order_escort(DynamicObject* o, DynamicObject* leader) {
   o->order = kOrderEscort;

@@ -2,9 +2,10 @@
 // (only the clock), no message window (a posted message is recorded, goes to the debug log and
 // the post hook, and a question becomes the general channel's current message, fully open and
 // waiting for its answer at once; an interceptor pilot's radio call goes to the debug log), no
-// launch list, no waypoint marker, no radar contacts to move or recolour. The radar
-// contacts that targeting steps through are the live dynamic objects of the craft's region
-// other than the craft, in list order; a class is an object type.
+// launch list, no waypoint marker, no radar contacts to move or recolour. The radar contacts
+// that targeting steps through are the objects of the craft's region other than the craft and
+// projectiles, in list order (a dynamic one while alive); a class is an object type. The
+// nearest hostile is looked for among the dynamic ones.
 #include "cockpit.h"
 
 #include <algorithm>
@@ -91,17 +92,19 @@ const std::vector<CommlinkRecord>& commlink_records() { return g_records; }
 
 namespace {
 
-bool is_contact(const CraftRecord* craft, const DynamicObject* o) {
-  return o != craft && o->state == kObjectAlive;
+// Every object of the craft's region but projectiles and the craft itself, group objects
+// (stations, gates) first; a dynamic object only while it is alive.
+bool is_contact(const CraftRecord* craft, const RenderItem* item) {
+  if (!(item->flags & kObjectFlagBase) || (item->flags & kObjectFlagProjectile) || item == craft) return false;
+  const auto* o = static_cast<const SpaceObject*>(item);
+  return !object_is_dynamic(o) || static_cast<const DynamicObject*>(o)->state == kObjectAlive;
 }
 
-std::vector<DynamicObject*> contacts(const CraftRecord* craft) {
-  std::vector<DynamicObject*> list;
+std::vector<SpaceObject*> contacts(const CraftRecord* craft) {
+  std::vector<SpaceObject*> list;
   if (!craft || !craft->region) return list;
-  for (RenderItem* i = craft->region->objects; i; i = i->next) {
-    auto* o = static_cast<DynamicObject*>(i);
-    if (is_contact(craft, o)) list.push_back(o);
-  }
+  for (RenderItem* i = region_first_object(craft->region); i; i = region_next_object(craft->region))
+    if (is_contact(craft, i)) list.push_back(static_cast<SpaceObject*>(i));
   return list;
 }
 
@@ -116,10 +119,10 @@ void target_in_view() {
   CraftRecord* craft = g_current_craft;
   if (!craft) return;
   const Vec3 forward = matrix_column(craft->placement, 0);
-  DynamicObject* best = nullptr;
+  SpaceObject* best = nullptr;
   int32_t best_cos = 0;
-  for (DynamicObject* o : contacts(craft)) {
-    const Vec3 to = vec_normalize(vec_sub(o->position, craft->position));
+  for (SpaceObject* o : contacts(craft)) {
+    const Vec3 to = vec_normalize(vec_sub(object_world_position(o), craft->position));
     const int32_t cos = vec_dot_fixed(to.x, to.y, to.z, forward.x, forward.y, forward.z);
     if (!best || cos > best_cos) {
       best = o;
@@ -135,7 +138,9 @@ void target_nearest_hostile(int bits) {
   const SpaceObject* from = (bits & 1) && craft->hud_target ? craft->hud_target : craft;
   DynamicObject* best = nullptr;
   uint64_t best_distance = 0;
-  for (DynamicObject* o : contacts(craft)) {
+  for (SpaceObject* contact : contacts(craft)) {
+    if (!object_is_dynamic(contact)) continue;
+    auto* o = static_cast<DynamicObject*>(contact);
     if (o == from || !object_is_hostile(craft, o)) continue;
     if ((bits & 2) && o->target != from) continue;
     const uint64_t d = distance_squared(o->position, object_world_position(from));
@@ -150,7 +155,7 @@ void target_nearest_hostile(int bits) {
 void cycle_target(int mode) {
   CraftRecord* craft = g_current_craft;
   if (!craft || mode < 1 || mode > 4) return;
-  const std::vector<DynamicObject*> list = contacts(craft);
+  const std::vector<SpaceObject*> list = contacts(craft);
   if (list.empty()) return;
   const int n = static_cast<int>(list.size());
   const auto here = std::find(list.begin(), list.end(), craft->hud_target);

@@ -34,6 +34,15 @@ void tacops_open_taclink();
 int tacops_key(int key);
 // Closes every open in-flight menu.
 void close_all_menus();
+// The object the tactical map follows (it shows that object's region), or null.
+extern SpaceObject* g_tacops_followed;
+// Enters the tactical map (view state 10), or resets it; with the flag its selection, view and
+// zoom start afresh too.
+void tacops_enter(int flag);
+struct DynamicObject;
+// Order RECOVER to the target: 1 when given, 0 for no target or the object itself. A target that
+// is no dynamic object only becomes the target.
+int object_order_recover(DynamicObject* object, SpaceObject* target);
 
 // 1 while the capital ship's special weapon is armed (the weapon settings menu arms it).
 int craft_special_weapon_selected(const CraftRecord* craft);

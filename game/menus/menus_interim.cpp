@@ -1,11 +1,14 @@
 // Interim in-flight menus and tactical map until they are in: the target-category list exists,
 // empty, no recent list or map selection holds an object to forget or to clear, the map draws
-// nothing (and asks for no daylight), does not open, has nothing to take up again and passes
-// every key on, no menu is open to close, and nothing arms the special weapon. Leaving the map
-// forgets the remote region and rebuilds the radar list.
+// nothing (and asks for no daylight), does not open from the keys, has nothing to take up again
+// and passes every key on, no menu is open to close, and nothing arms the special weapon.
+// Leaving the map forgets the remote region and rebuilds the radar list; entering it only sets
+// its view state (it follows nothing). The recover order is the menus' own rule.
 #include "menus/menus.h"
 
+#include "ai/ai.h"
 #include "cockpit/cockpit.h"
+#include "world/dynamic.h"
 #include "world/world.h"
 
 SpaceObject* g_category_objects[kCategoryObjects] = {};
@@ -28,3 +31,16 @@ void tacops_leave() {
 void tacops_open_taclink() {}
 int tacops_key(int key) { return key; }
 void close_all_menus() {}
+
+SpaceObject* g_tacops_followed = nullptr;
+void tacops_enter(int) { g_view_state = kViewTacticalMap; }
+
+int object_order_recover(DynamicObject* object, SpaceObject* target) {
+  if (!target || target == object) return 0;
+  object_set_target(object, target);
+  if (object_is_dynamic(target)) {
+    object->order = kOrderRecover;
+    object->action = kActionCollide;
+  }
+  return 1;
+}

@@ -40,7 +40,15 @@ inline constexpr const char* kProgramTokens[] = {
     "DHV81GFO", "DHV81HFO", "DHV81IFO", "DHV82ENO", "DHV87CTO", "DHV87DTO", "DHV87FTO", "DHV87GTO",
     "DHV87HTO", "DHV87MTO",
     // The restart: a world that cannot be built, and the test model's name.
-    "RESTART_BADSAVE1", "RESTART_BADSAVE2", "RESTART_SHIPNAME"};
+    "RESTART_BADSAVE1", "RESTART_BADSAVE2", "RESTART_SHIPNAME",
+    // Jumps between regions, launches and recoveries: the arrival and refusal texts, the
+    // officers' reports and the pilots' radio call.
+    "TRANSIT_STILL_IN_OLD_REGION", "TRANSIT_QUAD_PREFIX", "TRANSIT_QUAD_POSTFIX", "TRANSIT_IN_NULLSPACE1",
+    "TRANSIT_IN_NULLSPACE2", "TRANSIT_NO_OFFSTATION", "TRANSIT_RE_OFFSTATION", "TRANSIT_MISSING_HSD",
+    "TRANSIT_HSD_NOT_SET", "TRANSIT_LAUNCH_NOT_READY", "TRANSIT_DOCK_FAILED", "TRANSIT_HOLD_PATTERN",
+    "TRANSIT_RECOVERY_FAILED", "TRANSIT_ATV_SPACE_DEPLOY", "TRANSIT_ATV1_RET", "TRANSIT_ATV2_RET",
+    "TRANSIT_ATV3_RET", "TRANSIT_ATV4_RET", "PILOT_SPACEBOUND", "DHV82CNO", "DHV82KNO", "DHV82PNO",
+    "DHV89QCO", "DHV92AMO", "DHV98XRE", "DHV98YRE"};
 
 // "ENGLISH.LNG" for 0 (and any index outside 1..9), "GERMAN.LNG" for 1, ...
 const char* language_file_name(int index);

@@ -51,13 +51,6 @@ constexpr int16_t kPostAway = 332;
 // The test model's world: at the origin facing along x, with an unscanned value in its record.
 constexpr int32_t kTestObjectFacing = 1000;
 constexpr int32_t kNotScanned = 2147483647;
-// Radar filter bits of the player's craft: 10-12 cleared, 11 on a surface or 12 in space, and
-// 16-22 set.
-constexpr uint32_t kRadarFilterPlace = 0x1c00;
-constexpr uint32_t kRadarFilterSurface = 0x0800;
-constexpr uint32_t kRadarFilterSpace = 0x1000;
-constexpr uint32_t kRadarFilterOwn = 0x7f0000;
-constexpr uint8_t kRadarModeSpace = 2;
 constexpr uint8_t kControlAutopilot = 0x03;
 constexpr int kTopView = 4;
 // The message of a world that cannot be built.
@@ -281,8 +274,7 @@ void restart_test_object() {
   craft->target_lock = 0;
   craft->tow = nullptr;
   craft->status = kCraftStatusInFlight;
-  craft->radar_filter &= ~kRadarFilterPlace;
-  craft->radar_filter |= (nulspace->surface_kind ? kRadarFilterSurface : kRadarFilterSpace) | kRadarFilterOwn;
+  craft_radar_filter_place(craft, nulspace->surface_kind != 0);
   craft->radar_mode = nulspace->surface_kind ? 0 : kRadarModeSpace;
   craft->drive_engaged = craft->drive_available = 1;
   object_place_facing(craft, Vec3{}, Vec3{kTestObjectFacing, 0, 0});

@@ -17,5 +17,11 @@ void object_mark_hostile(DynamicObject* object, SpaceObject* other);
 // The default aggression of a caste; 0 outside 0-19.
 int caste_default_aggression(int caste);
 
+// Spawn kinds of races and castes that the launch of a stolen craft draws from.
+constexpr int kRaceKindHostile = 17;  // a race hostile to the player's
+constexpr int kCasteKindArmed = 21;
+// Draws a caste and a race of the kinds for the object (caste 4 only ever with race 1).
+void object_assign_race_caste(DynamicObject* object, int race_kind, int caste_kind);
+
 // 1 when the object treats the other as hostile.
 int object_is_hostile(const DynamicObject* object, const SpaceObject* other);

@@ -105,6 +105,16 @@ int craft_index_of(const SpaceObject* object) {
   return -1;
 }
 
+CraftRecord* craft_record_of(const SpaceObject* object) {
+  const int i = object ? craft_index_of(object) : -1;
+  return i >= 0 ? &g_craft[i] : nullptr;
+}
+
+void craft_radar_filter_place(CraftRecord* c, bool surface) {
+  c->radar_filter &= ~kRadarFilterPlace;
+  c->radar_filter |= (surface ? kRadarFilterSurface : kRadarFilterSpace) | kRadarFilterOwn;
+}
+
 void weapon_mount_reset(WeaponMount* m) {
   m->slot = kMountEmpty;
   m->locked_target = nullptr;

@@ -66,6 +66,14 @@ constexpr int kCrewAboardSlots = 64;
 constexpr uint8_t kNoCrew = 255;
 constexpr int kDroneObjects = 4;
 constexpr int32_t kRadarFilterDefault = 0x63f9;
+// Radar filter bits a craft's region sets: 10-12 the kind of place (11 a planet surface, 12
+// space), 16-22 the own forces.
+constexpr uint32_t kRadarFilterPlace = 0x1c00;
+constexpr uint32_t kRadarFilterSurface = 0x0800;
+constexpr uint32_t kRadarFilterSpace = 0x1000;
+constexpr uint32_t kRadarFilterOwn = 0x7f0000;
+// The radar mode (787) of a craft in space; on a surface it is 0.
+constexpr uint8_t kRadarModeSpace = 2;
 
 struct CraftRecord : DynamicObject {
   CraftRecord();
@@ -181,6 +189,10 @@ void craft_reset(CraftRecord* craft);
 void craft_reset_state(CraftRecord* craft);
 // The g_craft entry of a record, or -1 when the object is no entry of the array.
 int craft_index_of(const SpaceObject* object);
+// The object's own g_craft record, or null when it is none (null included).
+CraftRecord* craft_record_of(const SpaceObject* object);
+// The radar filter's place bits: 10-12 cleared, then 11 (surface) or 12 (space), and 16-22 set.
+void craft_radar_filter_place(CraftRecord* craft, bool surface);
 
 // ---- the record's image ----
 

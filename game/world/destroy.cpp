@@ -65,13 +65,6 @@ constexpr int kCargoBudgetBase = 50;
 constexpr int kCargoItemDraws = 10;
 constexpr int kCargoDrawItems = 331;
 
-
-CraftRecord* own_record(const SpaceObject* o) {
-  const int i = o ? craft_index_of(o) : -1;
-  return i >= 0 ? &g_craft[i] : nullptr;
-}
-
-
 // The smallest stage among the explosion parts of the model's root node; none gives 0.
 // Stages are kept within what a state byte can count as a stage.
 int explosion_stage(const SpaceObject* o) {
@@ -101,7 +94,7 @@ void credit_crew(PlayerShip& p, int16_t n) {
 }
 
 void credit_kill(SpaceObject* victim, SpaceObject* killer) {
-  CraftRecord* k = own_record(killer);
+  CraftRecord* k = craft_record_of(killer);
   if (k && object_is_interceptor(k) && k->status == kCraftStatusInFlight) {
     if (!object_in_surface_region(k)) pilot_radio_message(k->craft_slot, translate("PILOT_KILL"));
     if (g_player_ship) credit_crew(*g_player_ship, static_cast<int16_t>(k->craft_slot - kInterceptorFirst));
@@ -239,7 +232,7 @@ void aftermath(DynamicObject* victim, SpaceObject* killer, int remains) {
     if (victim->roster_slot < kTeamPlanSlots) g_team_plan_map[static_cast<size_t>(victim->roster_slot)] = kNoTeamPlan;
   }
 
-  CraftRecord* own = own_record(victim);
+  CraftRecord* own = craft_record_of(victim);
   const uint8_t status = own ? own->status : 0;
   if (own && object_is_atv(own) && status == kCraftStatusInFlight) {
     craft_waypoint_reset(own);
@@ -311,7 +304,7 @@ void object_vanish(SpaceObject* object) {
   object->state = kObjectVanished;
   if (object->flags & (kObjectFlagProjectile | kObjectFlagDynamic)) static_cast<Projectile*>(object)->life_ms = -1;
   if (!d) return;
-  if (CraftRecord* own = own_record(d); own && own->status == kCraftStatusStolenFlying) {
+  if (CraftRecord* own = craft_record_of(d); own && own->status == kCraftStatusStolenFlying) {
     if (object_is_interceptor(own)) {
       if (g_player_ship) g_player_ship->DestroyInterceptor(static_cast<int16_t>(own->craft_slot - kInterceptorFirst));
       own->status = kCraftStatusAboard;

@@ -1,17 +1,12 @@
 // Interim world services that the flight controls and the command keys call, until they are
-// in: no jump, dock or vehicle command does anything; no class is drawn and no group spawned;
-// no object stands for a planetary or jump location; the energy counters take no demand.
-#include "world/craftlaunch.h"
+// in: the dock command does nothing; no class is drawn and no group spawned; no object stands
+// for a planetary or jump location; the energy counters take no demand.
 #include "world/craftsystems.h"
 #include "world/docking.h"
 #include "world/names.h"
-#include "world/regionchange.h"
 #include "world/spawn.h"
 
-void hsd_jump() {}
-void jump_via_target_debug() {}
 void dock_command() {}
-void atv_command(int) {}
 
 int random_craft_class(int) { return 0; }
 DynamicObject* spawn_group(RegionRecord*, int, int, int, const Vec3&, const Vec3&, int, SpaceObject*, DynamicObject*,

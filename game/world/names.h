@@ -26,3 +26,10 @@ void kill_merit(DynamicObject* victim, SpaceObject* killer);
 // (kinds 4-6).
 int object_at_planetary_location(const SpaceObject* object);
 int object_at_jump_location(const SpaceObject* object);
+struct NavItem;
+struct RegionRecord;
+// The navigation item a static object stands for, or null (for any other object too).
+NavItem* object_location(const SpaceObject* object);
+// The global id of the first item of a loaded region that leads to the surface region; 0 when
+// there is none or the region is no surface.
+int surface_region_nav_id(const RegionRecord* region);

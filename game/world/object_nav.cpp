@@ -29,12 +29,6 @@ constexpr int32_t kCloakFull = 127;
 constexpr int32_t kCloakDisturbStep = 24;
 constexpr int32_t kDecloakThinkMs = 30000;
 
-// The object's own g_craft entry, when it is one.
-CraftRecord* craft_of(const DynamicObject* o) {
-  const int i = craft_index_of(o);
-  return i >= 0 ? &g_craft[i] : nullptr;
-}
-
 // The entry object of a region: the object of its first navigation item.
 SpaceObject* entry_object(const RegionRecord* region) {
   return region && region->nav_count > 0 ? region->nav_items[0].static_object : nullptr;
@@ -206,7 +200,7 @@ Vec3 object_tow_position(const DynamicObject* o) {
 
 int object_drive_condition(const DynamicObject* o) {
   if (o == g_current_craft && g_transit_phase != 0) return 100;
-  const CraftRecord* craft = object_is_own_craft(o) ? craft_of(o) : nullptr;
+  const CraftRecord* craft = object_is_own_craft(o) ? craft_record_of(o) : nullptr;
   if (craft && !craft->drive_engaged) return 0;
   if (const PlayerShip* ship = g_player_ship) {
     const int slot = o->craft_slot;
@@ -227,7 +221,7 @@ void craft_waypoint_reset(const DynamicObject* o) {
 
 void object_cloak_disturb(DynamicObject* o) {
   if (object_is_capital_ship(o)) {
-    const CraftRecord* craft = craft_of(o);
+    const CraftRecord* craft = craft_record_of(o);
     if (craft && tmcd_ready(craft)) return;
   }
   if (o->cloak_level <= 0) return;

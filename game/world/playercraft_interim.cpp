@@ -32,13 +32,6 @@ constexpr int32_t kCraftSpeed = 100000;
 constexpr int32_t kNotScanned = 2147483647;
 // The craft starts this far out from its starting object and as far across.
 constexpr int32_t kStartOffset = 1000000;
-// Radar filter bits of the player's object: 10-12 cleared, 11 on a surface or 12 in space, and
-// 16-22 set.
-constexpr uint32_t kRadarFilterPlace = 0x1c00;
-constexpr uint32_t kRadarFilterSurface = 0x0800;
-constexpr uint32_t kRadarFilterSpace = 0x1000;
-constexpr uint32_t kRadarFilterOwn = 0x7f0000;
-constexpr uint8_t kRadarModeSpace = 2;
 constexpr int32_t kUnitZ = 0x3fffffff;
 
 char* text_copy(const std::string& text) { return string_duplicate(text.c_str(), "playercraft", __LINE__); }
@@ -102,8 +95,7 @@ CraftRecord* player_object_create(CraftRecord* craft, RegionRecord* region) {
     for (int m = 0; m < mounts; ++m) weapon_mount_reset(&craft->mounts[m]);
   }
   craft->status = kCraftStatusInFlight;
-  craft->radar_filter &= ~kRadarFilterPlace;
-  craft->radar_filter |= (region->surface_kind ? kRadarFilterSurface : kRadarFilterSpace) | kRadarFilterOwn;
+  craft_radar_filter_place(craft, region->surface_kind != 0);
   craft->radar_mode = region->surface_kind ? 0 : kRadarModeSpace;
   craft->target_lock = 0;
   craft->drive_engaged = craft->drive_available = 1;

@@ -17,3 +17,10 @@ constexpr int kReportUnderAttack = 2;
 void probe_report(int kind, RegionRecord* region);
 // Rebuilds the capital ship's probe slots from the player record.
 void probe_slots_sync();
+// Report kinds of an object that leaves or enters a region of space.
+constexpr int kReportLeft = 4;
+constexpr int kReportEntered = 5;
+
+struct ProbeSlot;
+// The jumps the slot's probe may make: 8, 6 or 4 by its item, 0 for none.
+int probe_slot_range(const ProbeSlot* slot);

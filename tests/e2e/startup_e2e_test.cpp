@@ -225,15 +225,25 @@ TEST_F(ProgramRun, WArmsAndEnterFiresTheCapitalShipsGuns) {
   EXPECT_LT(log.find("DREADHULLMK2 gunfire\n"), log.find("DREADHULLMK2 missed target\n"));
 }
 
+// Alt+F1 in the capital ship launches interceptor 1 beside it: at log level 2 the debug log
+// shows it entering the ship's region.
+TEST_F(ProgramRun, AltF1LaunchesInterceptorOne) {
+  const RunResult r = run("-D2", kSpacesPastTheLogo + "1000 key N\n1500 key Space\n" + kPastTheLaunch +
+                                     "down Left Alt\n100 key F1\n100 up Left Alt\n1000 " + kAltQ + "1500 key Q\n");
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  const std::string log = file_text("vorklog.log");
+  EXPECT_NE(log.find("\nINTERCEPTOR has entered EARTH\n"), std::string::npos) << log;
+}
+
 // With the debug log open, Ctrl+F4 spawns the cargo field around the capital ship, its pods in
-// random directions. "." takes headquarters as the target, the next "." a pod, and F flies to it: the autopilot, which
-// flies the ship from the launch on, turns it toward the pod. W arms the guns and each Enter
-// fires a salvo: the shots strike the pod (each hit logged) until it is destroyed and
-// explodes. Its wreck runs through its explosion stages and the purge frees it, so that
-// Alt+Ctrl+F4 finds 13 pods left to vanish.
+// random directions and last in the region's list. "," takes the last pod as the target and F
+// flies to it: the autopilot, which flies the ship from the launch on, turns it toward the pod.
+// W arms the guns and each Enter fires a salvo: the shots strike the pod (each hit logged)
+// until it is destroyed and explodes. Its wreck runs through its explosion stages and the
+// purge frees it, so that Alt+Ctrl+F4 finds 13 pods left to vanish.
 TEST_F(ProgramRun, GunfireDestroysATargetedPodOfTheCargoFieldAndThePurgeFreesItsWreck) {
   std::string script = kSpacesPastTheLogo + "1000 key N\n1500 key Space\n" + kPastTheLaunch;
-  script += "down Left Ctrl\n100 key F4\n100 up Left Ctrl\n300 key .\n300 key .\n300 key F\n";
+  script += "down Left Ctrl\n100 key F4\n100 up Left Ctrl\n300 key ,\n300 key F\n";
   // The turn takes at most four seconds.
   script += "5000 key W\n";
   for (int salvo = 0; salvo < 12; ++salvo) script += "1700 key Return\n";

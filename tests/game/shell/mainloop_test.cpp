@@ -881,7 +881,7 @@ TEST_F(StarterFlight, TheDebugCargoFieldComesOnCtrlF4AndGunfireStrikesItsPods) {
   g_log_level = level;
 }
 
-// With the cargo field up, "." twice takes a pod as the target and F flies to it: the autopilot,
+// With the cargo field up, "," takes the last pod (the region's last object) as the target and F flies to it: the autopilot,
 // which flies the ship from the launch on, turns it toward the pod; a salvo then strikes it.
 TEST_F(StarterFlight, TheAutopilotTurnsTheShipToATargetedPodAndTheGunsStrikeIt) {
   RegionRecord* earth = region("EARTHZ");
@@ -890,8 +890,7 @@ TEST_F(StarterFlight, TheAutopilotTurnsTheShipToATargetedPodAndTheGunsStrikeIt) 
   g_log_file = std::tmpfile();
   g_log_level = 2;
   inject_key(kKeyCargoField);
-  inject_key(52);  // ".": headquarters, first in the region's list
-  inject_key(52);  // the first pod
+  inject_key(51);  // ","
   inject_key(kKeyFlyToTarget);
   flight_command_keys();
   auto* pod = static_cast<DynamicObject*>(ship.hud_target);
