@@ -120,13 +120,10 @@ void answer_pending_question(int key) {
       answered(message);
       break;
     case kQuestionTowArrived:
-      if (yes) {
-        answered(message);
-        return_to_astcomhq();
-      } else if (no) {
-        if (p) p->tow_requests = static_cast<uint16_t>(p->tow_requests * 2);
-        answered(message);
-      }
+      if (!yes && !no) break;
+      answered(message);
+      if (yes) return_to_astcomhq();
+      else if (p) p->tow_requests = static_cast<uint16_t>(p->tow_requests * 2);
       break;
     case kQuestionNotice:
       g_pending_question = 0;
@@ -140,18 +137,16 @@ void answer_pending_question(int key) {
       }
       break;
     case kQuestionDelivery:
-      if (yes || no) {
-        answered(message);
-        dock_after_delivery(yes ? 1 : 0);
-      }
+      if (!yes && !no) break;
+      answered(message);
+      dock_after_delivery(yes ? 1 : 0);
       break;
     case kQuestionCargo:
+      if (!yes && !no) break;
+      answered(message);
       if (yes) {
-        answered(message);
         object_load_cargo(craft, craft->target);
         craft->left_page = kPageGeneral;
-      } else if (no) {
-        answered(message);
       }
       break;
     case kQuestionEvacuation:
@@ -166,12 +161,9 @@ void answer_pending_question(int key) {
       }
       break;
     case kQuestionRecovery:
-      if (yes) {
-        answered(message);
-        recover_towed_craft();
-      } else if (no) {
-        answered(message);
-      }
+      if (!yes && !no) break;
+      answered(message);
+      if (yes) recover_towed_craft();
       break;
     case kQuestionToCommlink:
       g_screen_argument[0] = '\0';
@@ -180,18 +172,14 @@ void answer_pending_question(int key) {
       answered(message);
       break;
     case kQuestionReturnToSpace:
-      if (yes) {
-        answered(message);
-        transit_return_to_space();
-      } else if (no) {
-        answered(message);
-      }
+      if (!yes && !no) break;
+      answered(message);
+      if (yes) transit_return_to_space();
       break;
     case kQuestionCapture:
-      if (yes || no) {
-        answered(message);
-        dock_after_capture(yes ? 1 : 0);
-      }
+      if (!yes && !no) break;
+      answered(message);
+      dock_after_capture(yes ? 1 : 0);
       break;
     default:
       break;

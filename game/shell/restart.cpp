@@ -48,9 +48,8 @@ namespace {
 
 // Carried craft, and the post of a person, that only a save game can bring back.
 constexpr int16_t kPostAway = 332;
-// The test model's world: at the origin facing along x, with an unscanned value in its record.
+// The test model's world: at the origin facing along x.
 constexpr int32_t kTestObjectFacing = 1000;
-constexpr int32_t kNotScanned = 2147483647;
 constexpr uint8_t kControlAutopilot = 0x03;
 constexpr int kTopView = 4;
 // The message of a world that cannot be built.
@@ -266,7 +265,7 @@ void restart_test_object() {
   object_set_ids(craft, 0, kDynamicIdCapitalShip);
   craft->script_text[kScriptPortrait] = string_duplicate("FO.PCX", "restart", __LINE__);
   craft->script_text[kScriptDisplayName] = string_duplicate(translate("RESTART_SHIPNAME"), "restart", __LINE__);
-  craft->scan_progress = kNotScanned;
+  craft->scan_progress = kScanComplete;
   craft->race = g_player_side;
   craft->caste = g_player_caste;
   region_add_object(nulspace, craft, nullptr);

@@ -29,7 +29,6 @@ namespace {
 constexpr uint16_t kArenaScenario = 99;
 constexpr int32_t kCapitalShipSpeed = 125000;
 constexpr int32_t kCraftSpeed = 100000;
-constexpr int32_t kNotScanned = 2147483647;
 // The craft starts this far out from its starting object and as far across.
 constexpr int32_t kStartOffset = 1000000;
 constexpr int32_t kUnitZ = 0x3fffffff;
@@ -83,7 +82,7 @@ CraftRecord* player_object_create(CraftRecord* craft, RegionRecord* region) {
   object_set_ids(craft, 0, kDynamicIdCapitalShip);
   craft->script_text[kScriptPortrait] = text_copy("FO.PCX");
   craft->script_text[kScriptDisplayName] = text_copy("COMMAND CRAFT");
-  craft->scan_progress = kNotScanned;
+  craft->scan_progress = kScanComplete;
   craft->race = g_player_side;
   craft->caste = g_player_caste;
   region_add_object(region, craft, nullptr);
@@ -111,7 +110,7 @@ void find_starting_object(DynamicObject* object, RegionRecord* region) {
     if (g_player_ship) std::memcpy(name, g_player_ship->region, sizeof name - 1);
     world_fatalf(1, "Error finding starting object in %s\n", name);
   }
-  start->scan_progress = kNotScanned;
+  start->scan_progress = kScanComplete;
   const Vec3 at = object_world_position(start);
   Vec3 d = start->ai_reference ? vec_sub(at, object_world_position(start->ai_reference)) : at;
   d = vec_normalize(d);

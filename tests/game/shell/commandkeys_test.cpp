@@ -17,7 +17,7 @@
 #include "shell/keys.h"
 #include "shell/mainloop.h"
 #include "shell/startup.h"
-#include "tests/game/world/combat_fixture.h"
+#include "tests/game/shell/flight_keys_fixture.h"
 
 namespace {
 
@@ -29,34 +29,13 @@ constexpr int kShiftCtrlA = 530, kCtrlE = 418, kF = 33, kX = 45, kD = 32, kShift
 constexpr int kShiftE = 118, kShiftM = 150, kC = 46, kShiftV = 147, kT = 20, kE = 18, kAltC = 246;
 constexpr int kPeriod = 52, kComma = 51, kDigit5 = 6;
 
-class CommandKeys : public Combat {
+class CommandKeys : public FlightKeys {
  protected:
   void SetUp() override {
-    Combat::SetUp();
-    ship_craft_ = own_craft(kCraftCapitalShip, "DREADHULL");
-    fighter_ = own_craft(kInterceptorFirst, "INTERCEPTOR", Vec3{5000, 0, 0});
-    g_current_craft = ship_craft_;
-    commlink_flush();
+    FlightKeys::SetUp();
     command_keys_reset();
-    while (next_key()) {
-    }
-    g_loop_exit = kLoopRuns;
-    g_active_screen = g_return_screen = kScreenFlight;
-    g_self_destruct_ms = 0;
-    g_time_compression = 0;
     g_view_state = kViewBridge;
     surface_.surface_kind = 7;
-  }
-  void TearDown() override {
-    while (next_key()) {
-    }
-    commlink_flush();
-    g_self_destruct_ms = 0;
-    g_time_compression = 0;
-    g_loop_exit = kLoopRuns;
-    g_active_screen = g_return_screen = 0;
-    g_current_craft = nullptr;
-    Combat::TearDown();
   }
   // The keys, queued in one frame, and the frame's pass over them.
   static void press(std::initializer_list<int> keys) {
@@ -65,8 +44,6 @@ class CommandKeys : public Combat {
   }
   static const CommlinkRecord& last_post() { return commlink_records().back(); }
 
-  CraftRecord* ship_craft_ = nullptr;
-  CraftRecord* fighter_ = nullptr;
   RegionRecord surface_{};
 };
 

@@ -17,38 +17,15 @@
 #include "shell/keys.h"
 #include "shell/mainloop.h"
 #include "shell/startup.h"
-#include "tests/game/world/combat_fixture.h"
+#include "tests/game/shell/flight_keys_fixture.h"
 
 namespace {
 
-class KeyActions : public Combat {
+class KeyActions : public FlightKeys {
  protected:
   void SetUp() override {
-    Combat::SetUp();
-    ship_craft_ = own_craft(kCraftCapitalShip, "DREADHULL");
-    fighter_ = own_craft(kInterceptorFirst, "INTERCEPTOR", Vec3{5000, 0, 0});
-    g_current_craft = ship_craft_;
+    FlightKeys::SetUp();
     ship_craft_->drive_available = 1;
-    commlink_flush();
-    while (next_key()) {
-    }
-    g_loop_exit = kLoopRuns;
-    g_active_screen = g_return_screen = kScreenFlight;
-    g_self_destruct_ms = 0;
-    g_manual_evacuation = 0;
-    g_game_minutes = 0;
-  }
-  void TearDown() override {
-    while (next_key()) {
-    }
-    commlink_flush();
-    g_self_destruct_ms = 0;
-    g_manual_evacuation = 0;
-    g_loop_exit = kLoopRuns;
-    g_active_screen = g_return_screen = 0;
-    g_game_minutes = 0;
-    g_current_craft = nullptr;
-    Combat::TearDown();
   }
   static std::vector<std::string> posted() {
     std::vector<std::string> texts;
@@ -72,9 +49,6 @@ class KeyActions : public Combat {
     g_pending_question = question;
     *commlink_current_message() = CommlinkMessage{0, 0, question};
   }
-
-  CraftRecord* ship_craft_ = nullptr;
-  CraftRecord* fighter_ = nullptr;
 };
 
 // ---- throttle and digits ----
