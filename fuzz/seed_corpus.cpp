@@ -1,7 +1,8 @@
 // Seeds the fuzz targets' corpus folders from the starter data set, so that each target starts
 // from inputs the game really reads: every target gets the files and library records it parses,
-// in its own input form (with the selector byte first where the target has one). Seeds are
-// written under fixed names, so a second run replaces them; what the fuzzer adds stays.
+// in its own input form (with the selector byte first where the target has one); the save game
+// loader gets a game saved in the starter world. Seeds are written under fixed names, so a
+// second run replaces them; what the fuzzer adds stays.
 //   seed_corpus <data set folder> <corpus folder>
 // Prints the number of seeds each target got.
 #include <strings.h>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/save_world.h"
 #include "tools/library_writer.h"
 #include "tools/run_setup.h"
 
@@ -100,6 +102,8 @@ int main(int argc, char** argv) {
       add("fuzz_fgf", name, file_bytes(e.path()));
     }
   }
+  // A save game of the starter world.
+  if (save_world_open(data.string())) add("fuzz_save", "player0.sav", save_world_seed());
   // The INI file as the builder writes it for a run of the game.
   const std::string ini = ini_with_data_path("", "../release/data");
   add("fuzz_ini", "KESTRAVO.INI", Bytes(ini.begin(), ini.end()));

@@ -111,3 +111,17 @@ long long host_file_size(std::string_view name) {
 int host_remove(std::string_view name) {
   return std::remove(host_resolve_path(name).c_str());
 }
+
+int host_rename(std::string_view from, std::string_view to) {
+  return std::rename(host_resolve_path(from).c_str(), host_resolve_path(to).c_str());
+}
+
+int host_make_directory(std::string_view name) {
+  if (host_directory_exists(name)) return 0;
+  return mkdir(host_resolve_path(name).c_str(), 0777);
+}
+
+int host_sync(FILE* f) {
+  if (std::fflush(f) != 0) return -1;
+  return fsync(fileno(f));
+}

@@ -31,6 +31,12 @@ std::string host_open_failure_text(std::string_view name, int errno_value);
 
 // remove() through the resolver; 0 on success.
 int host_remove(std::string_view name);
+// rename() through the resolver: replaces an existing `to` in one step; 0 on success.
+int host_rename(std::string_view from, std::string_view to);
+// Creates the directory (its parent must exist); 0 on success or when it is there already.
+int host_make_directory(std::string_view name);
+// Writes what the stream buffers through to the disk; 0 on success.
+int host_sync(FILE* f);
 
 // Owning FILE handle, closed when it goes out of scope.
 struct HostFileCloser {

@@ -1,35 +1,37 @@
 // The texture mapper's inner loops: one span (or one run of a span) of 8-bit pixels written
 // through 64-level colour remap tables. Each loop is a pure function of the destination, the
 // tables and the steps it is given; the polygon set-up and the edge walk live with the
-// renderer's mapper (render/tmap.h), which picks one loop per polygon.
+// renderer's mapper (render/tmap.h), which picks one loop per polygon. The loops are inline
+// so that each compiles into the mapper's span code with its steps held in registers (a
+// pixel store may alias any memory the steps were read from).
 #pragma once
 #include <cstdint>
+#include <cstring>
 
 // A table of 64 rows of 256 colours: row L, column c is colour c at level L.
 using LevelTable = const uint8_t (*)[256];
 // 64 x 64 row pointers: entry [i][j] points to a row of a LevelTable.
 using LevelRows = const uint8_t* const (*)[64];
 
-// A level walking linearly along a span in fixed point with `shift` fraction bits: each pixel
-// adds `step`, and one more unit whenever the remainders `rem` add up to `den`, so that the
-// last pixel lands exactly on the value the walk was aimed at.
+// A level walking linearly along a span in fixed point with `shift` fraction bits: pixel i of
+// an n-pixel span takes first + floor(i x D / (n - 1)), D = last - first, so that the last pixel
+// lands exactly on the value the walk was aimed at. The walk holds 2^31 x the value: it starts
+// at 2^31 x first and adds step = floor(D x 2^31 / (n - 1)) + 1 a pixel. That step exceeds the
+// exact one by at most 1, so pixel i is ahead by at most i / 2^31 of a unit, less than
+// 1 / (n - 1) in spans of up to kSpanLevelPixels pixels; and i x D / (n - 1) falls short of
+// the next whole unit by at least 1 / (n - 1). The whole part is that of the exact walk.
+constexpr int kSpanLevelFraction = 31;
+constexpr int kSpanLevelPixels = 1 << 15;
 struct SpanLevel {
-  int32_t value = 0;
-  int32_t step = 0;
-  int64_t rem = 0;
-  int64_t den = 1;
-  int64_t acc = 0;
+  int64_t at = 0;
+  int64_t step = 0;
   int shift = 0;
 
-  int index() const { return value >> shift; }
-  void next() {
-    value += step;
-    acc += rem;
-    if (acc >= den) {
-      acc -= den;
-      ++value;
-    }
-  }
+  int index() const { return static_cast<int>(at >> (kSpanLevelFraction + shift)); }
+  // No pixel's index differs from the first one's: the mapper sets a walk so when both ends of
+  // its span share their index, as every value between does.
+  bool constant() const { return step == 0; }
+  void next() { at += step; }
 };
 
 // A texture walked in 16.16 steps: texel (u, v) is pixels[((v << shift) + u) AND mask], so a u
@@ -57,21 +59,128 @@ inline uint8_t glow_pixel(uint8_t s, uint8_t pixel, LevelTable brightness, const
   return brightness[32 - ls][pixel];
 }
 
+namespace tmap_spans_detail {
+
+// Walks n texels from (u, v) and hands each to write(pixel, texel); a transparent run skips
+// texel 0 but still calls step() so that levels keep pace. The coordinates step with
+// wrap-around, and the address is formed in unsigned arithmetic so that any u and v
+// give a texel inside the mask.
+template <bool Opaque, class Write, class Step>
+[[gnu::always_inline]] inline void walk_texels(uint8_t* dst, int n, const TexelRun& t, Write write, Step step) {
+  const uint8_t* pixels = t.pixels;
+  const uint32_t mask = t.mask;
+  const int shift = t.shift;
+  uint32_t u = static_cast<uint32_t>(t.u), v = static_cast<uint32_t>(t.v);
+  const uint32_t du = static_cast<uint32_t>(t.du), dv = static_cast<uint32_t>(t.dv);
+  for (uint8_t* const end = dst + n; dst < end; ++dst) {
+    const uint32_t row = static_cast<uint32_t>(static_cast<int32_t>(v) >> 16) << shift;
+    const uint32_t col = static_cast<uint32_t>(static_cast<int32_t>(u) >> 16);
+    const uint8_t texel = pixels[(row + col) & mask];
+    if (Opaque || texel != 0) write(*dst, texel);
+    step();
+    u += du;
+    v += dv;
+  }
+}
+
+template <class Write, class Step>
+[[gnu::always_inline]] inline void texels(uint8_t* dst, int n, const TexelRun& t, Write write, Step step) {
+  if (t.opaque)
+    walk_texels<true>(dst, n, t, write, step);
+  else
+    walk_texels<false>(dst, n, t, write, step);
+}
+
+struct NoStep {
+  void operator()() const {}
+};
+
+}  // namespace tmap_spans_detail
+
 // Untextured spans of n pixels.
-void span_fill(uint8_t* dst, int n, uint8_t value);
-void span_shade(uint8_t* dst, int n, LevelTable table, SpanLevel& shade, uint8_t colour);
-void span_fog(uint8_t* dst, int n, LevelRows rows, SpanLevel& fog, int level, uint8_t colour);
-void span_shade_fog(uint8_t* dst, int n, LevelRows rows, SpanLevel& fog, SpanLevel& shade, uint8_t colour);
-void span_glow(uint8_t* dst, int n, uint8_t s, LevelTable brightness, const uint8_t* colour_level);
+inline void span_fill(uint8_t* dst, int n, uint8_t value) { std::memset(dst, value, static_cast<size_t>(n)); }
+
+[[gnu::always_inline]] inline void span_shade(uint8_t* dst, int n, LevelTable table, SpanLevel& shade, uint8_t colour) {
+  SpanLevel s = shade;
+  for (int i = 0; i < n; ++i) {
+    dst[i] = table[s.index()][colour];
+    s.next();
+  }
+  shade = s;
+}
+
+[[gnu::always_inline]] inline void span_fog(uint8_t* dst, int n, LevelRows rows, SpanLevel& fog, int level, uint8_t colour) {
+  SpanLevel f = fog;
+  for (int i = 0; i < n; ++i) {
+    dst[i] = rows[f.index()][level][colour];
+    f.next();
+  }
+  fog = f;
+}
+
+[[gnu::always_inline]] inline void span_shade_fog(uint8_t* dst, int n, LevelRows rows, SpanLevel& fog, SpanLevel& shade, uint8_t colour) {
+  SpanLevel f = fog, s = shade;
+  for (int i = 0; i < n; ++i) {
+    dst[i] = rows[f.index()][s.index()][colour];
+    f.next();
+    s.next();
+  }
+  fog = f;
+  shade = s;
+}
+
+inline void span_glow(uint8_t* dst, int n, uint8_t s, LevelTable brightness, const uint8_t* colour_level) {
+  for (int i = 0; i < n; ++i) dst[i] = glow_pixel(s, dst[i], brightness, colour_level);
+}
 
 // Textured runs of n pixels; the levels go on stepping across transparent texels.
-void run_texture(uint8_t* dst, int n, const TexelRun& t, const uint8_t* row);
-void run_texture_shade(uint8_t* dst, int n, const TexelRun& t, LevelTable table, SpanLevel& shade);
-void run_texture_fog(uint8_t* dst, int n, const TexelRun& t, LevelRows rows, SpanLevel& fog, int level);
-void run_texture_shade_fog(uint8_t* dst, int n, const TexelRun& t, LevelRows rows, SpanLevel& fog,
-                           SpanLevel& shade);
+[[gnu::always_inline]] inline void run_texture(uint8_t* dst, int n, const TexelRun& t, const uint8_t* row) {
+  tmap_spans_detail::texels(dst, n, t, [row](uint8_t& p, uint8_t texel) { p = row[texel]; },
+                            tmap_spans_detail::NoStep{});
+}
+
+[[gnu::always_inline]] inline void run_texture_shade(uint8_t* dst, int n, const TexelRun& t, LevelTable table, SpanLevel& shade) {
+  SpanLevel s = shade;
+  tmap_spans_detail::texels(
+      dst, n, t, [table, &s](uint8_t& p, uint8_t texel) { p = table[s.index()][texel]; }, [&s] { s.next(); });
+  shade = s;
+}
+
+[[gnu::always_inline]] inline void run_texture_fog(uint8_t* dst, int n, const TexelRun& t, LevelRows rows, SpanLevel& fog, int level) {
+  SpanLevel f = fog;
+  tmap_spans_detail::texels(
+      dst, n, t, [rows, &f, level](uint8_t& p, uint8_t texel) { p = rows[f.index()][level][texel]; },
+      [&f] { f.next(); });
+  fog = f;
+}
+
+[[gnu::always_inline]] inline void run_texture_shade_fog(uint8_t* dst, int n, const TexelRun& t, LevelRows rows, SpanLevel& fog,
+                                  SpanLevel& shade) {
+  SpanLevel f = fog, s = shade;
+  tmap_spans_detail::texels(
+      dst, n, t, [rows, &f, &s](uint8_t& p, uint8_t texel) { p = rows[f.index()][s.index()][texel]; },
+      [&f, &s] {
+        f.next();
+        s.next();
+      });
+  fog = f;
+  shade = s;
+}
+
 // Cloud texels are brightness levels applied to the pixel behind.
-void run_cloud(uint8_t* dst, int n, const TexelRun& t, LevelTable brightness);
+inline void run_cloud(uint8_t* dst, int n, const TexelRun& t, LevelTable brightness) {
+  tmap_spans_detail::texels(
+      dst, n, t, [brightness](uint8_t& p, uint8_t texel) { p = brightness_row(brightness, texel)[p]; },
+      tmap_spans_detail::NoStep{});
+}
+
 // The glow blend of row[texel] over the pixel behind.
-void run_texture_glow(uint8_t* dst, int n, const TexelRun& t, const uint8_t* row, LevelTable brightness,
-                      const uint8_t* colour_level);
+inline void run_texture_glow(uint8_t* dst, int n, const TexelRun& t, const uint8_t* row, LevelTable brightness,
+                             const uint8_t* colour_level) {
+  tmap_spans_detail::texels(
+      dst, n, t,
+      [row, brightness, colour_level](uint8_t& p, uint8_t texel) {
+        p = glow_pixel(row[texel], p, brightness, colour_level);
+      },
+      tmap_spans_detail::NoStep{});
+}

@@ -1,6 +1,15 @@
-// Mission visitors: the guests, prisoners and intruders that missions bring aboard, kept by
-// their scripts' ids in three lists that belong to the game (the save game keeps them).
+// Mission visitors: the guests, prisoners and intruders that mission scripts bring aboard,
+// with the roster slot each script id was given. The lists belong to the game and travel in
+// its save game.
 #pragma once
 
-// Frees all three lists (a game's world is flushed).
+class ByteReader;
+class ByteWriter;
+
+// Empties the three lists (before a game is built).
 void visitor_free_all();
+// The three lists in the order guests, prisoners, intruders: an int16 count each, then per
+// node its int16 script id and int16 roster slot.
+void visitor_save(ByteWriter& out);
+// Reads them back; false when the bytes cannot be taken (the reader then holds the fault).
+bool visitor_load(ByteReader& in);

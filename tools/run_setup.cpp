@@ -68,6 +68,12 @@ bool setup_run_dir(const fs::path& run, const fs::path& data, std::string* error
     *error = "the data path holds a blank, which the game cannot read: " + data_path;
     return false;
   }
+  // Save games go into "save" beside the INI file.
+  fs::create_directories(run / "save", ec);
+  if (ec) {
+    *error = "cannot create " + (run / "save").string();
+    return false;
+  }
   fs::path ini = run / "KESTRAVO.INI";
   std::string existing;
   if (std::ifstream f{ini, std::ios::binary}) {

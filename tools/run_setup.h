@@ -1,6 +1,7 @@
 // Prepares a working directory for running the game on a built data set: its
-// KESTRAVO.INI names the data folder (relative to the working directory), and the
-// language files, which the game reads from the working directory, are copied there.
+// KESTRAVO.INI names the data folder (relative to the working directory), the language
+// files, which the game reads from the working directory, are copied there, and the folder
+// "save" for the save games is made beside the INI file.
 #pragma once
 #include <filesystem>
 #include <string>
@@ -8,6 +9,6 @@
 // The INI text with the [KESTRAVO] section's data path set to `data_path`; the other
 // lines of `existing` are kept.
 std::string ini_with_data_path(const std::string& existing, const std::string& data_path);
-// Writes run/KESTRAVO.INI and copies data/*.LNG into run; false with *error.
+// Writes run/KESTRAVO.INI, copies data/*.LNG into run and makes run/save; false with *error.
 bool setup_run_dir(const std::filesystem::path& run, const std::filesystem::path& data,
                    std::string* error);

@@ -92,23 +92,27 @@ void object_order_dock(DynamicObject* object, DynamicObject* partner, int minute
 void object_search_targets(DynamicObject* object);
 // A landed craft lifts off the surface.
 void object_take_off(DynamicObject* object);
-// A route of up to eight waypoints of an own craft or a ground team. The craft flies to the
-// waypoint after the progress index.
-constexpr int kPlanWaypoints = 8;
-constexpr uint8_t kWaypointEmpty = 0;  // waypoint kinds
+// The waypoint plans: one per own craft slot 0-12 and the away teams' after them. A waypoint is
+// empty, a position (with its region) or an object; the current index is -1 when the plan is
+// done. Fields in the order of the record.
+constexpr int kWaypointPlans = 23;
+constexpr int kWaypoints = 8;
+constexpr uint8_t kWaypointNone = 0;
 constexpr uint8_t kWaypointPosition = 1;
 constexpr uint8_t kWaypointObject = 2;
 struct WaypointPlan {
-  Vec3 positions[kPlanWaypoints];
-  SpaceObject* objects[kPlanWaypoints] = {};
-  RegionRecord* regions[kPlanWaypoints] = {};
-  uint8_t terrain_flags[kPlanWaypoints] = {};
-  uint8_t kinds[kPlanWaypoints] = {};
-  uint8_t actions[kPlanWaypoints] = {};
-  int8_t selected = -1;  // the waypoint the tactical map works on
-  int8_t progress = -1;  // the last waypoint reached, -1 before the first
-  int32_t reminder_minute = 0;
+  Vec3 position[kWaypoints];
+  SpaceObject* object[kWaypoints] = {};
+  RegionRecord* region[kWaypoints] = {};
+  uint8_t terrain[kWaypoints] = {};
+  uint8_t kind[kWaypoints] = {};
+  uint8_t action[kWaypoints] = {};
+  int8_t current = -1;
+  uint8_t spare = 0;
+  int32_t word = 0;
 };
+// The array of the 23 plans.
+WaypointPlan* waypoint_plans_data();
 // The waypoint plan an object follows, or null; and the step to its next waypoint (1 when the
 // current waypoint moved on).
 WaypointPlan* object_waypoint_plan(DynamicObject* object);
@@ -161,6 +165,12 @@ void acm_update();
 extern int g_acm_state;
 extern uint8_t g_acm_skip_allowed;
 extern int32_t g_acm_deadline;
+// The scenario steps of the mission loaded, and the index of the current one (-1 none).
+int acm_step_count();
+int acm_step_index();
+// Makes step `index` current (-1: none); false, with nothing changed, for an index that is
+// neither -1 nor a loaded step.
+bool acm_set_step(int index);
 // The scripts' check for cleared regions, run by the 12-second step of the frame loop.
 void script_check_region_clear();
 // The script id of an object in a region, -1 when none.

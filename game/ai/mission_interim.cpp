@@ -1,11 +1,11 @@
 // Interim mission scripts until they are in: no mission file is read, so there are no mission
 // texts to free, no scenario steps or zones, no scripts to set up, nothing detected, no
-// scenario to sequence (none is active), no region to check; a dynamic object's script id is
-// its own id. The events of hits, destruction, docking and region changes run no handlers: they
-// only tell the hook (the first hostile hit still clears the script events byte). A region's
-// mission objects are a fixed set that lets a game start and gives the docking something to
-// dock at: the headquarters base at its navigation item in EARTHZ (where a new game starts
-// beside it) and the station CENTAURI at its item in CENTAURIZ.
+// scenario to sequence (no step is loaded, none is current), no region to check; a dynamic
+// object's script id is its own id. The events of hits, destruction, docking and region changes
+// run no handlers: they only tell the hook (the first hostile hit still clears the script events
+// byte). A region's mission objects are a fixed set that lets a game start and gives the
+// docking something to dock at: the headquarters base at its navigation item in EARTHZ (where
+// a new game starts beside it) and the station CENTAURI at its item in CENTAURIZ.
 #include <cstring>
 #include <strings.h>
 
@@ -73,6 +73,9 @@ void acm_update() {}
 int g_acm_state = 0;
 uint8_t g_acm_skip_allowed = 0;
 int32_t g_acm_deadline = 0;
+int acm_step_count() { return 0; }
+int acm_step_index() { return -1; }
+bool acm_set_step(int index) { return index == -1; }
 void script_check_region_clear() {}
 
 int script_object_id(RegionRecord*, const SpaceObject* object) {

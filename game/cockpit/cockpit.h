@@ -86,6 +86,13 @@ extern int g_version_line_ms;
 extern int g_target_label_mode;
 extern int g_message_window_flag;
 
+// The player's message-time factor 0-9 (a message shows its time x (value + 1)), and the last
+// shown message texts, oldest first, null for a free place; the history owns its texts
+// (allocated with new[]) and the flush frees them.
+extern int g_message_duration;
+constexpr int kMessageHistory = 15;
+extern char* g_message_history[kMessageHistory];
+
 struct Matrix34;
 struct RegionRecord;
 // Draws the cockpit and HUD of the view over the scene (scene 0: no scene was drawn).

@@ -1,11 +1,11 @@
 // Interim cockpit services until the cockpit and HUD are in: no art and no HUD over the scene
 // (only the clock), no message window (a posted message is recorded, goes to the debug log and
-// the post hook, and a question becomes the general channel's current message, fully open and
-// waiting for its answer at once; an interceptor pilot's radio call goes to the debug log), no
-// launch list, no waypoint marker, no radar contacts to move or recolour. The radar contacts
-// that targeting steps through are the objects of the craft's region other than the craft and
-// projectiles, in list order (a dynamic one while alive); a class is an object type. The
-// nearest hostile is looked for among the dynamic ones.
+// the post hook but not into the history, and a question becomes the general channel's current
+// message, fully open and waiting for its answer at once; an interceptor pilot's radio call goes
+// to the debug log), no launch list, no waypoint marker, no radar contacts to move or recolour.
+// The radar contacts that targeting steps through are the objects of the craft's region other
+// than the craft and projectiles, in list order (a dynamic one while alive); a class is an
+// object type. The nearest hostile is looked for among the dynamic ones.
 #include "cockpit.h"
 
 #include <algorithm>
@@ -34,6 +34,8 @@ int g_fps_display = 0;
 int g_version_line_ms = 0;
 int g_target_label_mode = 0;
 int g_message_window_flag = 0;
+int g_message_duration = 2;
+char* g_message_history[kMessageHistory] = {};
 
 void gfx_forget_cockpit_art() { g_cockpit_art = -1; }
 
@@ -83,6 +85,10 @@ void commlink_flush() {
   g_pending_question = 0;
   g_records.clear();
   g_current_message = CommlinkMessage{};
+  for (char*& text : g_message_history) {
+    delete[] text;
+    text = nullptr;
+  }
 }
 CommlinkMessage* commlink_current_message() { return &g_current_message; }
 void commlink_set_post_hook(CommlinkPostHook hook) { g_post_hook = hook; }

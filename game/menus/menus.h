@@ -1,6 +1,7 @@
 // What the world and the frame loop use of the in-flight menus and the tactical map: the object
 // lists they keep, which object_detach clears, the map's frame and the special-weapon setting.
 #pragma once
+#include <cstdint>
 
 struct CraftRecord;
 struct SpaceObject;
@@ -10,13 +11,22 @@ constexpr int kCategoryObjects = 25;
 // The target-category menu's object list.
 extern SpaceObject* g_category_objects[kCategoryObjects];
 
-// The recently ordered and recently observed objects and the priority list forget an object
-// that goes away.
+// The objects the player ordered and observed lately, and the priority list; null places are
+// free. They forget an object that goes away, and a restart clears them.
+constexpr int kRecentObjects = 10;
+constexpr int kPriorityObjects = 20;
+extern SpaceObject* g_recent_ordered[kRecentObjects];
+extern SpaceObject* g_recent_observed[kRecentObjects];
+extern SpaceObject* g_priority_list[kPriorityObjects];
 void recent_lists_forget_object(const SpaceObject* object);
+void clear_recent_lists();
+
+// The tactical map's display toggles and its contact filter (the object class bits that
+// replace the craft's radar filter while the map is shown).
+extern uint32_t g_tacops_flags;
+extern uint32_t g_tacops_contact_filter;
 // The tactical map forgets an object that goes away (selections, zoom history).
 void tacops_forget_object(const SpaceObject* object);
-// The recently ordered and observed objects and the priority list are emptied (a new game).
-void clear_recent_lists();
 // The tactical map takes up again after the ship screens handed back to it.
 void tacops_refresh();
 

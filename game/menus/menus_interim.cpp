@@ -1,10 +1,13 @@
-// Interim in-flight menus and tactical map until they are in: the target-category list exists,
-// empty, no recent list or map selection holds an object to forget or to clear, the map draws
-// nothing (and asks for no daylight), does not open from the keys, has nothing to take up again
-// and passes every key on, no menu is open to close, and nothing arms the special weapon.
-// Leaving the map forgets the remote region and rebuilds the radar list; entering it only sets
-// its view state (it follows nothing). The recover order is the menus' own rule.
+// Interim in-flight menus and tactical map until they are in: the target-category list and the
+// recent and priority lists exist (only a loaded game fills the latter), no map selection holds
+// an object to forget, the map draws nothing (and asks for no daylight), does not open from
+// the keys, has nothing to take up again and passes every key on, no menu is open to close, and
+// nothing arms the special weapon. Leaving the map forgets the remote region and rebuilds the
+// radar list; entering it only sets its view state (it follows nothing). The recover order is
+// the menus' own rule.
 #include "menus/menus.h"
+
+#include <cstddef>
 
 #include "ai/ai.h"
 #include "cockpit/cockpit.h"
@@ -13,9 +16,33 @@
 
 SpaceObject* g_category_objects[kCategoryObjects] = {};
 
-void recent_lists_forget_object(const SpaceObject*) {}
+SpaceObject* g_recent_ordered[kRecentObjects] = {};
+SpaceObject* g_recent_observed[kRecentObjects] = {};
+SpaceObject* g_priority_list[kPriorityObjects] = {};
+uint32_t g_tacops_flags = 0x7f;
+uint32_t g_tacops_contact_filter = 0x7f7ff9;
+
+namespace {
+template <size_t N>
+void forget_in(SpaceObject* (&list)[N], const SpaceObject* object) {
+  for (SpaceObject*& entry : list)
+    if (entry == object) entry = nullptr;
+}
+}  // namespace
+
+void recent_lists_forget_object(const SpaceObject* object) {
+  forget_in(g_recent_ordered, object);
+  forget_in(g_recent_observed, object);
+  forget_in(g_priority_list, object);
+}
+
+void clear_recent_lists() {
+  for (SpaceObject*& entry : g_recent_ordered) entry = nullptr;
+  for (SpaceObject*& entry : g_recent_observed) entry = nullptr;
+  for (SpaceObject*& entry : g_priority_list) entry = nullptr;
+}
+
 void tacops_forget_object(const SpaceObject*) {}
-void clear_recent_lists() {}
 void tacops_refresh() {}
 
 int g_tacops_daylight = 0;

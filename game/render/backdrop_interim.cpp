@@ -94,5 +94,4 @@ void planet_init(int) {}
 void planet_free() {}
 void shockwave_init(int, int) {}
 void horizon_slots_forget(const SpaceObject*) {}
-void anomalies_free(RegionRecord*) {}
 void anomaly_update(RegionRecord*, int) {}

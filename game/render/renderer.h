@@ -13,8 +13,26 @@ struct RegionRecord;
 // One frame of a region's hyperspace anomalies.
 void anomaly_update(RegionRecord* region, int frame_ms);
 
-struct Anomaly;
 struct DynamicObject;
+struct MeshFace;
+
+// A hyperspace anomaly of a jumping object, in its region's anomaly list, with the two glow
+// nodes it shows (effect faces pushed onto the front of the region's group list). Fields in
+// the order of the record.
+struct Anomaly {
+  Anomaly* next = nullptr;
+  MeshFace* front_glow = nullptr;
+  MeshFace* rear_glow = nullptr;
+  int32_t counter = 0;
+  int32_t duration_ms = 0;
+  int32_t radius = 0;
+  int16_t save_number = 0;   // 1, 2, ... in list order while a save game is written or read
+  int32_t glows_built = 0;
+  int16_t word = 0;
+};
+// A glow node of the anomaly at the point, with the anomaly's radius, for the region.
+MeshFace* anomaly_glow_new(RegionRecord* region, Anomaly* anomaly, const Vec3& position);
+
 // Non-zero when the object may open a hyperspace jump here and now.
 int hyperjump_check(DynamicObject* object);
 // The hyperspace anomaly of a jumping object, linked into its region; the object keeps it.

@@ -7,6 +7,7 @@
 #include "gfx/framebuffer.h"
 #include "gfx/palette.h"
 #include "raster/fixmath.h"
+#include "raster/reciprocal.h"
 #include "raster/tmap_spans.h"
 #include "render/bitmap.h"
 #include "render/clipper.h"
@@ -53,10 +54,39 @@ int32_t shifted_quotient(int64_t num, int shift, int64_t den) {
   return quot > kSaturated ? kSaturated : quot < -kSaturated ? -kSaturated : int32_t(quot);
 }
 
-// A level in fixed point with `shift` fraction bits, divided out of num / w and clamped to 0..63.0.
-int32_t level_fixed(int64_t num, int64_t w, int shift) {
-  const int32_t q = shifted_quotient(num, shift, w);
-  const int32_t high = kLevelMax << shift;
+// The same through a reciprocal of den, which the quotients at one pixel share.
+template <int Shift>
+[[gnu::always_inline]] inline int32_t shifted_quotient(int64_t num, const Reciprocal& den) {
+  int64_t q, r;
+  if (floor_divide<Shift>(num, den, &q, &r)) [[likely]]
+    return int32_t(q);
+  return shifted_quotient(num, Shift, den.den);
+}
+
+// The divisors of the span steps: pixel counts, mostly short.
+constexpr int kTabledDivisors = 1024;
+struct SmallDivisors {
+  SmallDivisor of[kTabledDivisors];
+  constexpr SmallDivisors() {
+    for (int d = 1; d < kTabledDivisors; ++d) of[d] = small_divisor(d);
+  }
+};
+constexpr SmallDivisors kSmallDivisors;
+
+[[gnu::noinline]] SmallDivisor wide_pixel_count_divisor(int n) { return small_divisor(n); }
+
+// n from 1 on.
+[[gnu::always_inline]] inline SmallDivisor pixel_count_divisor(int n) {
+  if (n < kTabledDivisors) [[likely]]
+    return kSmallDivisors.of[n];
+  return wide_pixel_count_divisor(n);
+}
+
+// A level in fixed point with Shift fraction bits, divided out of num / w and clamped to 0..63.0.
+template <int Shift>
+[[gnu::always_inline]] inline int32_t level_fixed(int64_t num, const Reciprocal& w) {
+  const int32_t q = shifted_quotient<Shift>(num, w);
+  constexpr int32_t high = kLevelMax << Shift;
   return q < 0 ? 0 : q > high ? high : q;
 }
 
@@ -64,6 +94,19 @@ int clamp_level(int64_t level) { return level < 0 ? 0 : level > kLevelMax ? kLev
 
 // The rows the pixel coordinate y covers: ceil(sy / 16) for a 12.4 position.
 int ceil_row(int32_t sy) { return (sy + 15) >> 4; }
+
+// Span modes and the terms each reads.
+constexpr bool uses_shade(int mode) { return mode == 1 || mode == 3 || mode == 5 || mode == 7; }
+constexpr bool uses_fog(int mode) { return mode == 2 || mode == 3 || mode == 6 || mode == 7; }
+constexpr bool is_textured(int mode) { return mode >= 4 && mode != kModeGlow; }
+constexpr int level_shift(int mode) { return is_textured(mode) ? kTexturedLevelShift : kPlainLevelShift; }
+
+constexpr int kUseW = 1, kUseUv = 2, kUseShade = 4, kUseFog = 8;
+constexpr int kUseAll = kUseW | kUseUv | kUseShade | kUseFog;
+constexpr int terms_used(int mode) {
+  if (mode == 0 || mode == kModeGlow) return 0;
+  return kUseW | (is_textured(mode) ? kUseUv : 0) | (uses_shade(mode) ? kUseShade : 0) | (uses_fog(mode) ? kUseFog : 0);
+}
 
 // The perspective-divided terms that walk along the edges and the spans.
 struct Terms {
@@ -78,53 +121,81 @@ struct Edge {
   int64_t err = 0;     // the crossing's remainder over den
   int64_t err_add = 0; // 16 x (dx mod dy)
   int64_t den = 1;     // 16 dy
-  Terms at;            // the terms at x on the current row (left edges)
-  Terms row_step;      // per row without a carry: d/dx x step + d/dy
+};
+
+// The terms at a left edge's x on the current row, and their steps down one row without and
+// with a carry of x: d/dx x step + d/dy, and d/dx more.
+struct EdgeTerms {
+  Terms at, row_step, carry_step;
 };
 
 Terms vertex_terms(const ScreenVertex& v) { return {v.w, v.uw, v.vw, v.shade_w, v.fog_w}; }
 
 // Starts the edge from a to b at row y; false when it covers no row.
-bool edge_start(Edge& e, const ScreenVertex& a, const ScreenVertex& b, int y, bool with_terms) {
+bool edge_start(Edge& e, const ScreenVertex& a, const ScreenVertex& b, int y) {
   e.rows = ceil_row(b.sy) - y;
   if (e.rows <= 0) return false;
   const int64_t dx = int64_t{b.sx} - a.sx, dy = int64_t{b.sy} - a.sy;
   e.den = 16 * dy;
-  floor_divmod((a.sx + 16) * dy - 1 + (16 * int64_t{y} - a.sy) * dx, e.den, &e.x, &e.err);
-  int64_t r;
-  floor_divmod(dx, dy, &e.step, &r);
-  e.err_add = 16 * r;
-  if (with_terms) {
-    const TmapGradients& g = g_tmap_gradients;
-    // Whole pixels from the vertex to the first covered pixel (arithmetic shifts: floored).
-    const int64_t px = (16 * int64_t{e.x} - a.sx) >> 4, py = (16 * int64_t{y} - a.sy) >> 4;
-    const Terms t = vertex_terms(a);
-    e.at = {t.w + g.w_dx * px + g.w_dy * py, t.uw + g.uw_dx * px + g.uw_dy * py,
-            t.vw + g.vw_dx * px + g.vw_dy * py, t.shade + g.shade_dx * px + g.shade_dy * py,
-            t.fog + g.fog_dx * px + g.fog_dy * py};
-    e.row_step = {int64_t{g.w_dx} * e.step + g.w_dy, int64_t{g.uw_dx} * e.step + g.uw_dy,
-                  int64_t{g.vw_dx} * e.step + g.vw_dy, int64_t{g.shade_dx} * e.step + g.shade_dy,
-                  int64_t{g.fog_dx} * e.step + g.fog_dy};
-  }
+  // Floored, by divisors above 0 (the edge covers a row); 12.4 positions and rows within their
+  // reach keep both quotients within 32 bits. Integer divisions, side by side: the walk waits
+  // on them.
+  const int64_t crossing = (a.sx + 16) * dy - 1 + (16 * int64_t{y} - a.sy) * dx;
+  int64_t x = crossing / e.den, err = crossing % e.den;
+  int32_t step = int32_t(dx) / int32_t(dy), r = int32_t(dx) % int32_t(dy);
+  x -= err < 0;
+  err += e.den & -int64_t{err < 0};
+  step -= r < 0;
+  r += int32_t(dy) & -int32_t{r < 0};
+  e.x = int32_t(x);
+  e.err = err;
+  e.step = step;
+  e.err_add = 16 * int64_t{r};
   return true;
 }
 
-// Down one row: the x step, one pixel more when the remainder carries, and the terms with it.
-[[gnu::always_inline]] inline void edge_next(Edge& e, bool with_terms) {
-  e.x += e.step;
+// The terms Use names at the started edge's first pixel: its upper vertex a moved by whole
+// pixels.
+template <int Use>
+void edge_terms_start(EdgeTerms& t, const Edge& e, const ScreenVertex& a, int y) {
+  const TmapGradients& g = g_tmap_gradients;
+  // Whole pixels from the vertex to the first covered pixel (arithmetic shifts: floored).
+  const int64_t px = (16 * int64_t{e.x} - a.sx) >> 4, py = (16 * int64_t{y} - a.sy) >> 4;
+  const Terms v = vertex_terms(a);
+  auto start = [&](int64_t Terms::*term, int64_t value, int32_t dx, int32_t dy) {
+    t.at.*term = value + dx * px + dy * py;
+    t.row_step.*term = int64_t{dx} * e.step + dy;
+    t.carry_step.*term = t.row_step.*term + dx;
+  };
+  if (Use & kUseW) start(&Terms::w, v.w, g.w_dx, g.w_dy);
+  if (Use & kUseUv) {
+    start(&Terms::uw, v.uw, g.uw_dx, g.uw_dy);
+    start(&Terms::vw, v.vw, g.vw_dx, g.vw_dy);
+  }
+  if (Use & kUseShade) start(&Terms::shade, v.shade, g.shade_dx, g.shade_dy);
+  if (Use & kUseFog) start(&Terms::fog, v.fog, g.fog_dx, g.fog_dy);
+}
+
+// Down one row: the x step, one pixel more when the remainder carries; true on a carry.
+// Without a branch, which would follow the edge's slope and be mispredicted.
+[[gnu::always_inline]] inline bool edge_next(Edge& e) {
   e.err += e.err_add;
   const bool carry = e.err >= e.den;
-  if (carry) {
-    e.err -= e.den;
-    ++e.x;
+  e.err -= e.den & -int64_t{carry};
+  e.x += e.step + int32_t{carry};
+  return carry;
+}
+
+template <int Use>
+[[gnu::always_inline]] inline void edge_terms_next(EdgeTerms& t, bool carry) {
+  const Terms& step = carry ? t.carry_step : t.row_step;
+  if (Use & kUseW) t.at.w += step.w;
+  if (Use & kUseUv) {
+    t.at.uw += step.uw;
+    t.at.vw += step.vw;
   }
-  if (!with_terms) return;
-  const TmapGradients& g = g_tmap_gradients;
-  e.at.w += e.row_step.w + (carry ? g.w_dx : 0);
-  e.at.uw += e.row_step.uw + (carry ? g.uw_dx : 0);
-  e.at.vw += e.row_step.vw + (carry ? g.vw_dx : 0);
-  e.at.shade += e.row_step.shade + (carry ? g.shade_dx : 0);
-  e.at.fog += e.row_step.fog + (carry ? g.fog_dx : 0);
+  if (Use & kUseShade) t.at.shade += step.shade;
+  if (Use & kUseFog) t.at.fog += step.fog;
 }
 
 // Walks the polygon from its top vertex down both chains (the left one forward through the
@@ -132,34 +203,39 @@ bool edge_start(Edge& e, const ScreenVertex& a, const ScreenVertex& b, int y, bo
 // span(row, left x, pixel count, terms at the left x). Left ends take the ceiling of the
 // crossing, right ends are exclusive, and the first row is ceil(top / 16): polygons that
 // share an edge neither overlap nor leave a gap.
-// Without terms (flat and untextured glow spans) the left edge carries only its x.
-template <bool WithTerms, class Span>
-void scan_edges(ScreenVertex** list, int top, int bottom, int count, uint8_t* const* rows, const Span& span) {
+// The left edge carries the terms Use names, and only those are valid.
+template <int Use, class Span>
+[[gnu::always_inline]] inline void scan_edges(ScreenVertex** list, int top, int bottom, int count,
+                                              uint8_t* const* rows, Span&& span) {
   if (!list || !rows || count < 1 || top < 0 || top >= count || bottom < 0 || bottom >= count) return;
-  const int width = g_screen_width, height = g_screen_height;
+  // The level walks hold for spans of up to kSpanLevelPixels: buffers are narrower.
+  const int width = g_screen_width < kSpanLevelPixels ? g_screen_width : kSpanLevelPixels;
+  const int height = g_screen_height;
   int y = ceil_row(list[top]->sy);
   Edge left, right;
+  EdgeTerms terms;
   int li = top, ri = top;
   for (;;) {
     while (left.rows <= 0) {
       if (li == bottom) return;
       const int next = li + 1 == count ? 0 : li + 1;
-      edge_start(left, *list[li], *list[next], y, WithTerms);
+      if (edge_start(left, *list[li], *list[next], y) && Use) edge_terms_start<Use>(terms, left, *list[li], y);
       li = next;
     }
     while (right.rows <= 0) {
       if (ri == bottom) return;
       const int next = ri == 0 ? count - 1 : ri - 1;
-      edge_start(right, *list[ri], *list[next], y, false);
+      edge_start(right, *list[ri], *list[next], y);
       ri = next;
     }
     // The rows down to the nearer edge end, on copies the compiler can hold in registers.
     const int n = left.rows < right.rows ? left.rows : right.rows;
     Edge l = left, r = right;
     for (const int end = y + n; y < end; ++y) {
-      if (y >= 0 && y < height && r.x > l.x && l.x >= 0 && r.x <= width) span(rows[y] + l.x, r.x - l.x, l.at);
-      edge_next(l, WithTerms);
-      edge_next(r, false);
+      if (y >= 0 && y < height && r.x > l.x && l.x >= 0 && r.x <= width) span(rows[y] + l.x, r.x - l.x, terms.at);
+      const bool carry = edge_next(l);
+      edge_next(r);
+      if (Use) edge_terms_next<Use>(terms, carry);
     }
     left = l;
     right = r;
@@ -202,43 +278,148 @@ Polygon polygon_for(const Bitmap* texture, int flags, int colour, int level, boo
 }
 
 // The walk of a level over an n-pixel span from its exactly divided first pixel to its
-// exactly divided last one.
-SpanLevel span_level(int64_t first_num, int64_t first_w, int32_t d_num, int32_t d_w, int n, int shift) {
+// exactly divided last one (for one pixel, the same one). When both ends have one index, so
+// has every pixel between them, and the walk stands still. No branch depends on the span:
+// each would be mispredicted often.
+template <int Shift>
+[[gnu::always_inline]] inline SpanLevel span_level(int64_t first_num, const Reciprocal& first_w, int64_t last_num,
+                                                   const Reciprocal& last_w, int n) {
   SpanLevel s;
-  s.shift = shift;
-  s.value = level_fixed(first_num, first_w, shift);
-  if (n > 1) {
-    const int32_t last = level_fixed(first_num + int64_t{d_num} * (n - 1), first_w + int64_t{d_w} * (n - 1), shift);
-    floor_divmod(int64_t{last} - s.value, n - 1, &s.step, &s.rem);
-    s.den = n - 1;
-  }
+  s.shift = Shift;
+  const int32_t first = level_fixed<Shift>(first_num, first_w);
+  const int32_t last = level_fixed<Shift>(last_num, last_w);
+  s.at = int64_t{first} << kSpanLevelFraction;
+  // Both ends lie in 0..63 << Shift: D x 2^31 stays below 2^61 in size.
+  const int64_t step = floor_divide_small((int64_t{last} - first) * (int64_t{1} << kSpanLevelFraction),
+                                          pixel_count_divisor(n > 1 ? n - 1 : 1)) +
+                       1;
+  s.step = step & -int64_t{(last >> Shift) != (first >> Shift)};
   return s;
 }
 
-bool uses_shade(int mode) { return mode == 1 || mode == 3 || mode == 5 || mode == 7; }
-bool uses_fog(int mode) { return mode == 2 || mode == 3 || mode == 6 || mode == 7; }
+// A run's 16.16 step from the coordinate at its start to the one after its end.
+[[gnu::always_inline]] inline int32_t run_step(int32_t from, int32_t to, int len) {
+  const int64_t d = int64_t{to} - from;
+  if (len == kTmapRunLength) return int32_t(d >> 5);  // floored, as the division is
+  // d lies below 2^33 in size; a quotient beyond 32 bits saturates, as floor_divmod's does.
+  const int64_t q = floor_divide_small(d, pixel_count_divisor(len));
+  return int32_t(q > kSaturated ? kSaturated : q < -kSaturated ? -kSaturated : q);
+}
+static_assert(kTmapRunLength == 1 << 5);
 
-// tmap_scan's span: textured modes divide u and v out at the span start and after every run
-// of 32 pixels and step linearly between; levels are divided out at both ends of the span.
-void subdivided_span(const Polygon& p, uint8_t* dst, int n, const Terms& at) {
+// Where a run of a textured span ends: the terms there and the coordinates divided out of
+// them, where the next run starts.
+struct RunEnd {
+  int64_t w, uw, vw;
+  int32_t u, v;
+};
+
+// The terms' steps over a run of len pixels.
+[[gnu::always_inline]] inline void run_terms(RunEnd& end, int len) {
   const TmapGradients& g = g_tmap_gradients;
-  const bool textured = p.mode >= 4 && p.mode != kModeGlow;
-  const int shift = textured ? kTexturedLevelShift : kPlainLevelShift;
+  if (len == kTmapRunLength) {
+    end.w += g.w_run;
+    end.uw += g.uw_run;
+    end.vw += g.vw_run;
+  } else {
+    end.w += int64_t{g.w_dx} * len;
+    end.uw += int64_t{g.uw_dx} * len;
+    end.vw += int64_t{g.vw_dx} * len;
+  }
+}
+
+// The coordinates at a run's end, whose terms are stepped and w's reciprocal at hand; the
+// steps of a run of len pixels from (u, v) to there go into du and dv.
+[[gnu::always_inline]] inline void run_end(RunEnd& end, const Reciprocal& w, int32_t u, int32_t v, int len,
+                                           int32_t* du, int32_t* dv) {
+  end.u = shifted_quotient<16>(end.uw, w);
+  end.v = shifted_quotient<16>(end.vw, w);
+  *du = run_step(u, end.u, len);
+  *dv = run_step(v, end.v, len);
+}
+
+// One span of tmap_scan with its divisions done ahead of its pixels: the levels at both ends
+// and the texture coordinates of its first run. A polygon's spans are queued in batches and
+// set up in steps over the whole batch before any is drawn, so that the divisions of many
+// spans overlap instead of each waiting on the one before.
+struct SpanJob {
+  uint8_t* dst;
+  int n;
+  Terms at;              // at the first pixel
+  Reciprocal w_first;    // of w at the first pixel,
+  Reciprocal w_last;     // at the last one (for the levels)
+  Reciprocal w_run_end;  // and after the first run (for the texture)
+  int32_t u, v, du, dv;  // the first run
   SpanLevel shade, fog;
-  if (uses_shade(p.mode)) shade = span_level(at.shade, at.w, g.shade_dx, g.w_dx, n, shift);
-  if (uses_fog(p.mode)) fog = span_level(at.fog, at.w, g.fog_dx, g.w_dx, n, shift);
-  switch (p.mode) {
-    case 0:
-      span_fill(dst, n, p.table[p.level][p.colour]);
-      return;
+  RunEnd end;            // after the first run, for a span of more than one
+};
+constexpr int kSpanBatch = 64;
+SpanJob g_span_jobs[kSpanBatch];  // one polygon's batch: the mapper is not re-entrant
+
+constexpr int run_length(int n) { return n < kTmapRunLength ? n : kTmapRunLength; }
+
+// The divisions of a queued span.
+template <int Mode>
+[[gnu::always_inline]] inline void span_divide(SpanJob& job) {
+  const TmapGradients& g = g_tmap_gradients;
+  // A one-pixel span is set up as the others (its last pixel its first, its run one pixel
+  // long): the steps it does not take cost less than a branch mispredicted.
+  job.w_first = reciprocal(job.at.w);
+  if constexpr (uses_shade(Mode) || uses_fog(Mode)) job.w_last = reciprocal(job.at.w + int64_t{g.w_dx} * (job.n - 1));
+  if constexpr (is_textured(Mode)) {
+    job.end.w = job.at.w;
+    job.end.uw = job.at.uw;
+    job.end.vw = job.at.vw;
+    run_terms(job.end, run_length(job.n));
+    job.w_run_end = reciprocal(job.end.w);
+  }
+}
+
+// Textured modes divide u and v out at the span start and after every run of 32 pixels and
+// step linearly between; levels are divided out at both ends of the span.
+template <int Mode>
+[[gnu::always_inline]] inline void span_setup(SpanJob& job) {
+  const TmapGradients& g = g_tmap_gradients;
+  constexpr int shift = level_shift(Mode);
+  const Terms& at = job.at;
+  const int n = job.n;
+  if constexpr (uses_shade(Mode))
+    job.shade = span_level<shift>(at.shade, job.w_first, at.shade + int64_t{g.shade_dx} * (n - 1), job.w_last, n);
+  if constexpr (uses_fog(Mode))
+    job.fog = span_level<shift>(at.fog, job.w_first, at.fog + int64_t{g.fog_dx} * (n - 1), job.w_last, n);
+  if constexpr (is_textured(Mode)) {
+    job.u = shifted_quotient<16>(at.uw, job.w_first);
+    job.v = shifted_quotient<16>(at.vw, job.w_first);
+    run_end(job.end, job.w_run_end, job.u, job.v, run_length(n), &job.du, &job.dv);
+  }
+}
+
+// The pixels of one set-up span. run: the polygon's texture, its coordinates free for the span.
+template <int Mode>
+[[gnu::always_inline]] inline void span_draw(const Polygon& p, SpanJob& job, TexelRun& run) {
+  uint8_t* dst = job.dst;
+  int n = job.n;
+  // The walks' shift as a constant, for the pixel loops.
+  SpanLevel shade = job.shade, fog = job.fog;
+  shade.shift = fog.shift = level_shift(Mode);
+  switch (Mode) {
     case 1:
-      span_shade(dst, n, p.table, shade, p.colour);
+      if (shade.constant())
+        span_fill(dst, n, p.table[shade.index()][p.colour]);
+      else
+        span_shade(dst, n, p.table, shade, p.colour);
       return;
     case 2:
-      span_fog(dst, n, p.level_rows, fog, p.level, p.colour);
+      if (fog.constant())
+        span_fill(dst, n, p.level_rows[fog.index()][p.level][p.colour]);
+      else
+        span_fog(dst, n, p.level_rows, fog, p.level, p.colour);
       return;
     case 3:
-      span_shade_fog(dst, n, p.level_rows, fog, shade, p.colour);
+      if (fog.constant() && shade.constant())
+        span_fill(dst, n, p.level_rows[fog.index()][shade.index()][p.colour]);
+      else
+        span_shade_fog(dst, n, p.level_rows, fog, shade, p.colour);
       return;
     case kModeGlow:
       span_glow(dst, n, p.glow_row[p.colour], g_brightness_table, g_colour_level);
@@ -246,30 +427,17 @@ void subdivided_span(const Polygon& p, uint8_t* dst, int n, const Terms& at) {
     default:
       break;
   }
-  int64_t w = at.w, uw = at.uw, vw = at.vw;
-  int32_t u0 = shifted_quotient(uw, 16, w), v0 = shifted_quotient(vw, 16, w);
-  TexelRun run = p.texels;
-  while (n > 0) {
+  run.u = job.u;
+  run.v = job.v;
+  run.du = job.du;
+  run.dv = job.dv;
+  for (;;) {
     const int len = n < kTmapRunLength ? n : kTmapRunLength;
-    if (len == kTmapRunLength) {
-      w += g.w_run;
-      uw += g.uw_run;
-      vw += g.vw_run;
-    } else {
-      w += int64_t{g.w_dx} * len;
-      uw += int64_t{g.uw_dx} * len;
-      vw += int64_t{g.vw_dx} * len;
-    }
-    const int32_t u1 = shifted_quotient(uw, 16, w), v1 = shifted_quotient(vw, 16, w);
-    int64_t r;
-    run.u = u0;
-    run.v = v0;
-    floor_divmod(int64_t{u1} - u0, len, &run.du, &r);
-    floor_divmod(int64_t{v1} - v0, len, &run.dv, &r);
-    switch (p.mode) {
+    switch (Mode) {
       case 4:
         run_texture(dst, len, run, p.table[p.level]);
         break;
+      // A level that stands still walks as well: a branch on it would often be mispredicted.
       case 5:
         run_texture_shade(dst, len, run, p.table, shade);
         break;
@@ -286,11 +454,41 @@ void subdivided_span(const Polygon& p, uint8_t* dst, int n, const Terms& at) {
         run_texture_glow(dst, len, run, p.glow_row, g_brightness_table, g_colour_level);
         break;
     }
-    dst += len;
     n -= len;
-    u0 = u1;
-    v0 = v1;
+    if (n <= 0) return;
+    // The next run, divided out here: few spans have one.
+    dst += len;
+    run.u = job.end.u;
+    run.v = job.end.v;
+    if (n > 1) {
+      run_terms(job.end, run_length(n));
+      run_end(job.end, reciprocal(job.end.w), run.u, run.v, run_length(n), &run.du, &run.dv);
+    }
   }
+}
+
+template <int Mode>
+void scan_mode(const Polygon& p, ScreenVertex** list, int top, int bottom, int count, uint8_t* const* rows) {
+  SpanJob* jobs = g_span_jobs;
+  int queued = 0;
+  TexelRun run = p.texels;
+  auto draw_queued = [&]() __attribute__((always_inline)) {
+    if constexpr (terms_used(Mode) != 0) {
+      for (int i = 0; i < queued; ++i) span_divide<Mode>(jobs[i]);
+      for (int i = 0; i < queued; ++i) span_setup<Mode>(jobs[i]);
+    }
+    for (int i = 0; i < queued; ++i) span_draw<Mode>(p, jobs[i], run);
+    queued = 0;
+  };
+  scan_edges<terms_used(Mode)>(list, top, bottom, count, rows,
+                               [&](uint8_t* dst, int n, const Terms& at) __attribute__((always_inline)) {
+                                 SpanJob& job = jobs[queued++];
+                                 job.dst = dst;
+                                 job.n = n;
+                                 job.at = at;
+                                 if (queued == kSpanBatch) draw_queued();
+                               });
+  draw_queued();
 }
 
 // tmap_scan_exact's span: every term divided out at every pixel.
@@ -358,13 +556,14 @@ struct VertexAttributes {
 };
 
 void write_terms(ScreenVertex* out, const VertexAttributes& a, int32_t zmax, int flags) {
-  out->w = fixed_muldiv(zmax, 0x10000, a.z);
+  const Reciprocal z = reciprocal(a.z);
+  out->w = fixed_muldiv_by(zmax, 0x10000, z);
   if (flags & kTmapTextured) {
-    out->uw = fixed_muldiv(zmax, a.u, a.z);
-    out->vw = fixed_muldiv(zmax, a.v, a.z);
+    out->uw = fixed_muldiv_by(zmax, a.u, z);
+    out->vw = fixed_muldiv_by(zmax, a.v, z);
   }
-  if (flags & kTmapFog) out->fog_w = fixed_muldiv(zmax, a.fog, a.z);
-  out->shade_w = fixed_muldiv(zmax, a.shade, a.z);
+  if (flags & kTmapFog) out->fog_w = fixed_muldiv_by(zmax, a.fog, z);
+  out->shade_w = fixed_muldiv_by(zmax, a.shade, z);
 }
 
 // d/dx and d/dy of a term with the values a0, a1, a2 at the three plane vertices.
@@ -411,19 +610,28 @@ void tmap_scan(ScreenVertex** list, int top, int bottom, int count, const Bitmap
   const Polygon p = polygon_for(texture, flags, colour, level, false);
   if (p.mode == 0) {
     const uint8_t value = p.table[p.level][p.colour];
-    scan_edges<false>(list, top, bottom, count, rows,
-                      [value](uint8_t* dst, int n, const Terms&) { span_fill(dst, n, value); });
+    scan_edges<0>(list, top, bottom, count, rows, [value](uint8_t* dst, int n, const Terms&) { span_fill(dst, n, value); });
     return;
   }
-  scan_edges<true>(list, top, bottom, count, rows,
-                   [&p](uint8_t* dst, int n, const Terms& at) { subdivided_span(p, dst, n, at); });
+  switch (p.mode) {
+    case 1: scan_mode<1>(p, list, top, bottom, count, rows); return;
+    case 2: scan_mode<2>(p, list, top, bottom, count, rows); return;
+    case 3: scan_mode<3>(p, list, top, bottom, count, rows); return;
+    case 4: scan_mode<4>(p, list, top, bottom, count, rows); return;
+    case 5: scan_mode<5>(p, list, top, bottom, count, rows); return;
+    case 6: scan_mode<6>(p, list, top, bottom, count, rows); return;
+    case 7: scan_mode<7>(p, list, top, bottom, count, rows); return;
+    case kModeCloud: scan_mode<kModeCloud>(p, list, top, bottom, count, rows); return;
+    case kModeGlow: scan_mode<kModeGlow>(p, list, top, bottom, count, rows); return;
+    default: scan_mode<kModeTexturedGlow>(p, list, top, bottom, count, rows); return;
+  }
 }
 
 void tmap_scan_exact(ScreenVertex** list, int top, int bottom, int count, const Bitmap* texture,
                      uint8_t* const* rows, int flags, int colour, int level) {
   const Polygon p = polygon_for(texture, flags, colour, level, true);
-  scan_edges<true>(list, top, bottom, count, rows,
-                   [&p](uint8_t* dst, int n, const Terms& at) { exact_span(p, dst, n, at); });
+  scan_edges<kUseAll>(list, top, bottom, count, rows,
+                      [&p](uint8_t* dst, int n, const Terms& at) { exact_span(p, dst, n, at); });
 }
 
 void tmap_polygon(ScreenVertex** list, int count, const Bitmap* texture, uint8_t* const* rows, int32_t shade,
@@ -437,17 +645,24 @@ void tmap_polygon(ScreenVertex** list, int count, const Bitmap* texture, uint8_t
   }
   list[count] = list[0];
 
+  // The extremes by selection rather than branches, which would follow no pattern.
   int top = 0, bottom = 0;
+  int top_sy = list[0]->sy, bottom_sy = top_sy;
   int32_t zmax = list[0]->z;
   int64_t umin = list[0]->u, vmin = list[0]->v;
   for (int i = 1; i < count; ++i) {
     const ScreenVertex& v = *list[i];
-    if (v.sy < list[top]->sy) top = i;
-    if (v.sy > list[bottom]->sy) bottom = i;
-    if (v.z > zmax) zmax = v.z;
-    if (v.u < umin) umin = v.u;
-    if (v.v < vmin) vmin = v.v;
+    const bool above = v.sy < top_sy, below = v.sy > bottom_sy;
+    top = above ? i : top;
+    top_sy = above ? v.sy : top_sy;
+    bottom = below ? i : bottom;
+    bottom_sy = below ? v.sy : bottom_sy;
+    zmax = v.z > zmax ? v.z : zmax;
+    umin = v.u < umin ? v.u : umin;
+    vmin = v.v < vmin ? v.v : vmin;
   }
+  // A polygon between two rows' sample points covers no pixel: nothing to set up.
+  if (ceil_row(list[bottom]->sy) <= ceil_row(list[top]->sy)) return;
   const ScreenVertex* plane = g_tmap_plane_vertices;
   int64_t uoff = 0, voff = 0;
   if (textured) {
@@ -480,13 +695,18 @@ void tmap_polygon(ScreenVertex** list, int count, const Bitmap* texture, uint8_t
     const double det = x0 * s.C + x1 * s.A + x2 * s.B;
     s.K = double(zmax) / (det * g_view_window.half_width);
 
+    // The scans read the terms of the vertices that start left edges: from the top one
+    // forward through the list to the one before the bottom one.
+    auto left_chain = [&](auto write) {
+      for (int i = top; i != bottom; i = i + 1 == count ? 0 : i + 1) write(list[i]);
+    };
     if (det == 0 || !std::isfinite(s.K)) {
       // The plane vertices and the eye lie in one plane: no gradients exist. The polygon
       // takes plane vertex 0's attributes throughout.
       const VertexAttributes a = attributes(plane[0]);
-      for (int i = 0; i < count; ++i) write_terms(list[i], a, zmax, flags);
+      left_chain([&](ScreenVertex* v) { write_terms(v, a, zmax, flags); });
     } else {
-      for (int i = 0; i < count; ++i) write_terms(list[i], attributes(*list[i]), zmax, flags);
+      left_chain([&](ScreenVertex* v) { write_terms(v, attributes(*v), zmax, flags); });
       const VertexAttributes a0 = attributes(plane[0]), a1 = attributes(plane[1]), a2 = attributes(plane[2]);
       s.gradients(0x10000, 0x10000, 0x10000, &g.w_dx, &g.w_dy);
       if (textured) {

@@ -3,7 +3,8 @@
 // going through the palette unit's 64-level tables. tmap_polygon sets the polygon up from the
 // plane of its first three unclipped vertices; tmap_scan (a division every 32 pixels, the
 // normal path) or tmap_scan_exact (a division per pixel, a debug mode) fills it.
-// The gradients and the scan state are globals rewritten by every polygon: not re-entrant.
+// The gradients and the scan state are globals rewritten by every polygon that reaches a
+// pixel row (one that lies between two rows' sample points is not set up): not re-entrant.
 #pragma once
 #include <cstdint>
 
@@ -48,7 +49,9 @@ void tmap_polygon(ScreenVertex** list, int count, const Bitmap* texture, uint8_t
 
 // The two scan converters. top and bottom: list indices of the first vertex of the smallest
 // and of the first of the largest screen y; level: the constant level 0..63. They read the
-// vertices' perspective terms and g_tmap_gradients as tmap_polygon leaves them.
+// vertices' perspective terms and g_tmap_gradients as tmap_polygon leaves them: the terms of
+// the vertices that start left edges only (from top forward through the list to the one
+// before bottom), which are all that tmap_polygon writes.
 // tmap_scan_exact always skips texel 0, always uses table A, and clamps u and v to 0..255
 // in the plain textured mode.
 void tmap_scan(ScreenVertex** list, int top, int bottom, int count, const Bitmap* texture, uint8_t* const* rows,

@@ -11,6 +11,7 @@
 
 #include "gfx/gfx_links.h"
 #include "i32/console.h"
+#include "raster/reciprocal.h"
 #include "render/clipper.h"
 #include "world/mesh.h"
 
@@ -89,6 +90,21 @@ void cull_all(RenderItem* const* face_lists) {
   for (int i = 0; i < marked; ++i) vertices[static_cast<uint16_t>(f.indices[i])].state |= bits;
 }
 
+// The same, listing each vertex the first time it is marked: the transform then works through
+// the list rather than testing every vertex of the mesh, a test that would follow no pattern.
+int g_marked[kScreenVertexCount + 1];  // one spare: a vertex marked again is written past the last
+
+[[gnu::always_inline]] inline void mark_vertices(const MeshFace& f, int marked, ScreenVertex* vertices, int* listed) {
+  const uint8_t bits = (f.flags & kFaceShaded) ? kVertexUsed | kVertexShaded : kVertexUsed;
+  for (int i = 0; i < marked; ++i) {
+    const int index = static_cast<uint16_t>(f.indices[i]);
+    ScreenVertex& v = vertices[index];
+    g_marked[*listed] = index;
+    *listed += v.state == 0;
+    v.state |= bits;
+  }
+}
+
 // ---- the bounding-sphere cull shared by both transforms ----
 
 // Camera-space coordinate `row` of a face centre: the high halves of the rotation's products,
@@ -150,16 +166,23 @@ bool sphere_in_view(RenderItem& item, int64_t r, const ViewCull& v, TooSmall too
 // A flat shade level 0..63 from a dot product whose unit is 2^(shift + 5).
 int16_t flat_shade(int64_t dot, int shift) { return static_cast<int16_t>(63 - (((dot >> shift) + 32) & 62)); }
 
-// y_clip and the outcode of a transformed vertex.
-[[gnu::always_inline]] inline void finish_vertex(ScreenVertex& out, int64_t x, int64_t y, int64_t z, int32_t half_width, int32_t half_height) {
+// y_clip and the outcode of a transformed vertex; rh: the reciprocal of half_height.
+[[gnu::always_inline]] inline void finish_vertex(ScreenVertex& out, int64_t x, int64_t y, int64_t z, int32_t half_width,
+                                                 int32_t half_height, const Reciprocal& rh) {
   out.x = saturate32(x);
   out.y = saturate32(y);
   out.z = saturate32(z);
   const int64_t p = int64_t{out.y} * half_width;
-  if (half_height > 0 && p == static_cast<int32_t>(p))
-    out.y_clip = static_cast<int32_t>(p) / half_height;  // the usual case, a cheaper division
-  else
+  int64_t q, r;
+  if (half_height > 0 && p == static_cast<int32_t>(p)) {
+    // The usual case: a 32-bit quotient, truncated.
+    if (floor_divide<0>(p, rh, &q, &r)) [[likely]]
+      out.y_clip = static_cast<int32_t>(q + (r != 0 && p < 0 ? 1 : 0));
+    else
+      out.y_clip = static_cast<int32_t>(p) / half_height;
+  } else {
     out.y_clip = half_height ? saturate32(p / half_height) : p < 0 ? INT32_MIN : INT32_MAX;
+  }
   out.outcode = screen_outcode(out.x, out.y_clip, out.z);
   out.shade2 = 0;
 }
@@ -176,17 +199,18 @@ int64_t point_axis(const Matrix34& m, int row, const int64_t p[3]) {
 // Step 4 of transform_faces for every marked vertex. Wide: the product type, 128 bits once a
 // shifted coordinate no longer fits 32 bits.
 template <class Wide>
-void transform_points(const Mesh& mesh, ScreenVertex* vertices, int points, const Matrix34& camera,
+void transform_points(const Mesh& mesh, ScreenVertex* vertices, int listed, const Matrix34& camera,
                       int32_t half_width, int32_t half_height, int shift, const int64_t light[3],
                       const Vec3& view_vector) {
   const int64_t view[3] = {hi16(view_vector.x), hi16(view_vector.y), hi16(view_vector.z)};
-  for (int i = 0; i < points; ++i) {
+  const Reciprocal rh = reciprocal(half_height);
+  for (int k = 0; k < listed; ++k) {
+    const int i = g_marked[k];
     ScreenVertex& v = vertices[i];
-    if (!(v.state & kVertexUsed)) continue;
     const MeshPoint& point = mesh.points[i];
     const int64_t p[3] = {scale_pow2(point.x, shift), scale_pow2(point.y, shift), scale_pow2(point.z, shift)};
     finish_vertex(v, point_axis<Wide>(camera, 0, p), point_axis<Wide>(camera, 1, p), point_axis<Wide>(camera, 2, p),
-                  half_width, half_height);
+                  half_width, half_height, rh);
     const int64_t n[3] = {int64_t{point.normal[0]} * 256, int64_t{point.normal[1]} * 256,
                           int64_t{point.normal[2]} * 256};
     if (v.state & kVertexShaded) {
@@ -195,7 +219,8 @@ void transform_points(const Mesh& mesh, ScreenVertex* vertices, int points, cons
     }
     // The specular term is summed in 16 bits.
     const int16_t specular = static_cast<int16_t>(hi16(n[0] * view[0]) + hi16(n[1] * view[1]) + hi16(n[2] * view[2]));
-    if (specular >= 0) v.shade2 = static_cast<uint16_t>(specular * 4 > 0xFFFF ? 0xFFFF : specular * 4);
+    const int brightness = specular * 4 > 0xFFFF ? 0xFFFF : specular * 4;
+    v.shade2 = static_cast<uint16_t>(specular >= 0 ? brightness : v.shade2);
   }
 }
 
@@ -238,6 +263,7 @@ void transform_faces(RenderItem* const* face_lists, const Mesh& mesh, ScreenVert
   for (int i = 0; i < 3; ++i)
     for (int k = 0; k < 3; ++k) rotation[i][k] = hi16(orientation.m[i][k]);
   const ViewCull cull{camera, 2 - scale_shift, static_cast<uint32_t>(mesh.distance_limit), half_width, half_height};
+  int listed = 0;
   for (RenderItem* const* list = face_lists; *list; ++list) {
     for (RenderItem* item = *list; item; item = item->next) {
       if (!(item->flags & kFaceVisible)) continue;
@@ -265,16 +291,16 @@ void transform_faces(RenderItem* const* face_lists, const Mesh& mesh, ScreenVert
                                  hi16(hi16(normal[2]) * light_high[2]),
                              6);
       f.flags |= kFaceVisible;
-      mark_vertices(f, marked, vertices);
+      mark_vertices(f, marked, vertices, &listed);
     }
   }
 
   // Shifts beyond a coordinate's width are taken as the widest.
   const int shift = vertex_shift < -31 ? -31 : vertex_shift > 31 ? 31 : vertex_shift;
   if (shift <= 16)
-    transform_points<int64_t>(mesh, vertices, points, camera, half_width, half_height, shift, light, view_vector);
+    transform_points<int64_t>(mesh, vertices, listed, camera, half_width, half_height, shift, light, view_vector);
   else
-    transform_points<__int128>(mesh, vertices, points, camera, half_width, half_height, shift, light, view_vector);
+    transform_points<__int128>(mesh, vertices, listed, camera, half_width, half_height, shift, light, view_vector);
 }
 
 void transform_terrain(const TerrainMesh& mesh, ScreenVertex* vertices, const Matrix34& camera,
@@ -333,6 +359,7 @@ void transform_terrain(const TerrainMesh& mesh, ScreenVertex* vertices, const Ma
     mark_vertices(*f, kTriangle, vertices);
   }
 
+  const Reciprocal rh = reciprocal(half_height);
   for (int i = 0; i < points; ++i) {
     ScreenVertex& v = vertices[i];
     if (!(v.state & kVertexUsed)) continue;
@@ -343,7 +370,7 @@ void transform_terrain(const TerrainMesh& mesh, ScreenVertex* vertices, const Ma
       axis[row] = ((hi32(camera.m[row][0] * p[0]) + hi32(camera.m[row][1] * p[1]) + hi32(camera.m[row][2] * p[2]))
                    << 2) +
                   camera.m[row][3];
-    finish_vertex(v, axis[0], axis[1], axis[2], half_width, half_height);
+    finish_vertex(v, axis[0], axis[1], axis[2], half_width, half_height, rh);
     if (v.state & kVertexShaded) {
       int64_t d = 0;
       for (int k = 0; k < 3; ++k) d += hi32(int64_t{static_cast<int32_t>(t.normal[k]) << 24} * light[k]);
@@ -354,31 +381,58 @@ void transform_terrain(const TerrainMesh& mesh, ScreenVertex* vertices, const Ma
 
 namespace {
 
-// Item a (earlier in the list) must be drawn after item b.
-bool must_follow(const RenderItem& a, const RenderItem& b) {
-  const int64_t az = a.view_position.z, bz = b.view_position.z;
-  const int64_t reach = int64_t{a.radius} + b.radius;
-  if (az > bz + reach) return false;
-  if (az <= bz - reach) return true;
-  // Depth ranges overlap: objects go after faces, then effect faces after other faces.
-  const bool a_object = a.flags & kObjectFlagBase, b_object = b.flags & kObjectFlagBase;
-  if (a_object != b_object) return a_object;
-  if (!a_object) {
-    const bool a_effect = a.flags & kFaceEffect, b_effect = b.flags & kFaceEffect;
-    if (a_effect != b_effect) return a_effect;
-  }
-  return az <= bz;
+// What the sort compares of an item, beside the item: the near and far ends of its depth
+// range (depth -+ radius) and an order key, its class above its depth reversed, the class 2 for
+// objects, 1 for effect faces and 0 for other faces. Kept together, so that the comparisons
+// read neither the items nor their flags.
+struct SortKey {
+  int64_t near, far;
+  int64_t order;  // class x 2^33 + 2^31 - depth: greater for a higher class, then a nearer item
+  RenderItem* item;
+};
+
+SortKey sort_key(RenderItem* item) {
+  const int64_t kind = (item->flags & kObjectFlagBase) ? 2 : (item->flags & kFaceEffect) ? 1 : 0;
+  const int64_t z = item->view_position.z, r = item->radius;
+  return {z - r, z + r, (kind << 33) + (int64_t{1} << 31) - z, item};
+}
+
+// Item a (earlier in the list) must be drawn after item b: unless a lies wholly behind b, when
+// it lies wholly in front, or else when its class is higher, or the same and its depth no
+// greater. (a.z > b.z + a.r + b.r is a.near > b.far; a.z <= b.z - a.r - b.r is
+// a.far <= b.near.) Worked out whole, without branches on the way: the outcomes follow no
+// pattern.
+bool must_follow(const SortKey& a, const SortKey& b) {
+  return (a.near <= b.far) & ((a.far <= b.near) | (a.order >= b.order));
+}
+
+SortKey sort_key_of(RenderItem* item) { return sort_key(item); }
+const SortKey& sort_key_of(const SortKey& key) { return key; }
+
+constexpr int kSortKeys = 4096;
+SortKey g_sort_keys[kSortKeys];
+
+template <class Item>
+void shell_sort(Item* items, int n) {
+  const int passes = std::bit_width(static_cast<unsigned>(n)) - 1;
+  int gap = n / 2;
+  for (int pass = 0; pass < passes; ++pass, gap /= 2)
+    for (int i = 0; i < n - gap; ++i)
+      for (int j = i; j >= 0 && must_follow(sort_key_of(items[j]), sort_key_of(items[j + gap])); j -= gap)
+        std::swap(items[j], items[j + gap]);
 }
 
 }  // namespace
 
 void sort_draw_list(RenderItem** items, int n) {
   if (n <= 0) return;
-  const int passes = std::bit_width(static_cast<unsigned>(n)) - 1;
-  int gap = n / 2;
-  for (int pass = 0; pass < passes; ++pass, gap /= 2)
-    for (int i = 0; i < n - gap; ++i)
-      for (int j = i; j >= 0 && must_follow(*items[j], *items[j + gap]); j -= gap) std::swap(items[j], items[j + gap]);
+  if (n > kSortKeys) {
+    shell_sort(items, n);
+    return;
+  }
+  for (int i = 0; i < n; ++i) g_sort_keys[i] = sort_key(items[i]);
+  shell_sort(g_sort_keys, n);
+  for (int i = 0; i < n; ++i) items[i] = g_sort_keys[i].item;
 }
 
 void matrix_concat(Matrix34* out, const Matrix34& a, const Matrix34& b) {

@@ -199,7 +199,7 @@ void restart_end(bool test_object) {
 
 void restart() {
   g_planet_strike_pending = 0;
-  g_kill_count = 0;
+  g_bases_captured = 0;
   g_tick_count = 0;
   g_ageing_ticks_done = 0;
   clear_recent_lists();

@@ -7,6 +7,10 @@ struct DynamicObject;
 struct SpaceObject;
 
 constexpr int kCastes = 20;
+constexpr int kRaces = 15;
+
+// How each race sees each other race: row the race that looks, column the race looked at.
+extern uint8_t g_race_relations[kRaces][kRaces];
 
 // The caste the own craft and teams take (own_forces_set_caste); set by the scripts.
 extern uint8_t g_player_caste;

@@ -1,6 +1,7 @@
 // Interim alliances until the alliance tables are in: the attacker lists as they will be,
 // the castes' default aggression from the fixed table the tables start from, the player's
-// caste as a restart leaves it, and hostility between objects of different races.
+// caste as a restart leaves it, and hostility between objects of different races. The race
+// relations are kept (a loaded game sets them) but nothing reads them yet.
 #include <new>
 
 #include "shell/out_of_memory.h"
@@ -22,6 +23,7 @@ void add_attacker(DynamicObject* object, DynamicObject* attacker) {
 }  // namespace
 
 uint8_t g_player_caste = 0;
+uint8_t g_race_relations[kRaces][kRaces] = {};
 
 void object_mark_hostile(DynamicObject* object, SpaceObject* other) {
   if (!other || !object_is_dynamic(other)) return;

@@ -9,6 +9,9 @@ struct TimedEvent;
 // Event kinds that the world queues.
 constexpr int kEventResupply = 4;  // the end of a resupply at a dock: value the request bits
 
+// Automatic wing generation: 1 on, 0 off.
+extern int g_autogen;
+
 // The one queue of timed events, sorted by time.
 extern TimedEvent* g_event_queue;
 // Queues an event of the kind for the object at the game minute; value and user event as the

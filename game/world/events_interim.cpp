@@ -2,7 +2,6 @@
 // nothing falls due, nothing needs freeing and nothing targets an object; no zone generates a
 // wing.
 #include "world/events.h"
-#include "world/world.h"
 
 TimedEvent* g_event_queue = nullptr;
 int g_autogen = 1;

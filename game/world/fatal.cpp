@@ -27,6 +27,13 @@ __attribute__((format(printf, 1, 0))) Message format_message(const char* format,
 
 void world_set_exit_hook(WorldExitFn fn) { g_exit_hook = fn; }
 
+bool world_exit_hooked() { return g_exit_hook != nullptr; }
+
+void world_exit(int exit_code, const char* message) {
+  if (g_exit_hook) g_exit_hook(exit_code, message);
+  std::exit(exit_code);
+}
+
 void world_fatal(int exit_code, const char* message) {
   if (g_exit_hook) g_exit_hook(exit_code, message);
   game_shutdown();

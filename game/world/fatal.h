@@ -7,6 +7,12 @@
 using WorldExitFn = void (*)(int exit_code, const char* message);
 void world_set_exit_hook(WorldExitFn fn);
 
+// 1 while a hook sees the exits (the caller may then skip what only a player needs).
+bool world_exit_hooked();
+// The bare exit: the hook, then the program ends with the code; no shutdown, no message (the
+// caller has written it).
+[[noreturn]] void world_exit(int exit_code, const char* message);
+
 // The message is written as it is (it carries its own newline).
 [[noreturn]] void world_fatal(int exit_code, const char* message);
 // The same with a printf format.

@@ -18,8 +18,9 @@ struct ObjectNameCopy {
   explicit ObjectNameCopy(const SpaceObject* object) { std::snprintf(text, sizeof text, "%s", object_name(object)); }
 };
 
-// The kills of the current game.
-extern uint8_t g_kill_count;
+// Bases captured by the commander in the current game.
+extern int g_bases_captured;
+
 // Career points for a destroyed object, by its class, race and caste and who killed it.
 void kill_merit(DynamicObject* victim, SpaceObject* killer);
 // The object stands for a navigation item of a planetary body (kinds 1-3), or of a jump point

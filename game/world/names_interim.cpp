@@ -8,8 +8,6 @@
 #include "world/mesh.h"
 #include "world/objects.h"
 
-uint8_t g_kill_count = 0;
-
 const char* object_plain_name(const SpaceObject* object) {
   if (!object) return "";
   // The own craft go by their class until they are named by their records.
@@ -25,5 +23,7 @@ const char* object_plain_name(const SpaceObject* object) {
 }
 
 const char* object_name(const SpaceObject* object) { return object_plain_name(object); }
+
+int g_bases_captured = 0;
 
 void kill_merit(DynamicObject*, SpaceObject*) {}

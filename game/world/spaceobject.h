@@ -23,6 +23,11 @@ struct RenderItem {
 };
 constexpr int kRenderItemBytes = 36;
 
+// While a save game is written or read, the first two words of the second vector hold the
+// index of the region an item was met in and a base object's serial number there.
+inline int32_t& item_save_region(RenderItem* item) { return item->view_position.x; }
+inline int32_t& object_serial(RenderItem* item) { return item->view_position.y; }
+
 // Flag word bits of objects. The other low bits belong to the renderer, which gives model
 // elements and placed objects the same layout; the object code leaves them clear.
 constexpr uint32_t kObjectFlagBase = 0x80000000;        // a SpaceObject; otherwise a face

@@ -24,10 +24,9 @@ void region_palette_load(RegionRecord* region);
 // Starts the engine loops of a craft again.
 void craft_engine_sounds_restart(CraftRecord* craft);
 
+// Writes the game in progress to the save game of g_save_slot (0-9; any other slot writes
+// nothing and leaves no current craft).
 void save_game();
-// Reads the save game of the current slot: 1 when one was read, 0 when there is none. Chooses
-// the slot (g_save_slot) whether or not a file is there.
+// Reads the save game of the current commander slot back into the empty world a restart left:
+// 1 when a game was read, 0 when there is none or it has another version.
 int load_game();
-
-// The automatic wing generation is on (1) or off (0).
-extern int g_autogen;

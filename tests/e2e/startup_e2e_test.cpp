@@ -196,16 +196,20 @@ TEST_F(ProgramRun, ANewGameFliesTheStarterWorldUntilAltQ) {
   for (const std::string line :
        {"Initiailising frontend with 11", "Entering restart() @ 'EARTH'", "Freeing heap",
         "Initialise message queue", "Flushing regions", "Freeing visitor list", "Flushing groups",
-        "alliance_init()", "Invalid save game, resetting craft", "Initialise waypoints", "Loading start region",
-        "Loading group NULSPACE.3DC", "Loading group EARTHZ.3DC", "Loading group MARSZ.3DC",
-        "Loading group XC1Z.3DC", "Loading group CENTAURIZ.3DC", "Reset planets", "Initialise palette",
-        "Leaving restart()", "Launch from station : 'EARTH'", "after elapse_time, gamer->status is 0",
+        "alliance_init()", "Attempting to load save\\player0.sav", "Invalid save game, resetting craft",
+        "Initialise waypoints", "Loading start region", "Loading group NULSPACE.3DC", "Loading group EARTHZ.3DC",
+        "Loading group MARSZ.3DC", "Loading group XC1Z.3DC", "Loading group CENTAURIZ.3DC", "Reset planets",
+        "Initialise palette", "Leaving restart()", "Launch from station : 'EARTH'",
         "after elapse_time, gamer->status is 0", "after elapse_time, gamer->status is 0",
-        "Player profile 0 saved status(0) ", "Writing setup.cfg with index 0", "-- Game shutting down --"}) {
+        "saving save\\player0.sav", "after elapse_time, gamer->status is 0", "Player profile 0 saved status(0) ",
+        "Writing setup.cfg with index 0", "-- Game shutting down --"}) {
     const size_t found = log.find(line.back() == ' ' ? line : line + "\n", at);
     ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << log;
     at = found + line.size();
   }
+  const std::string save = file_text("save/player0.sav");
+  EXPECT_EQ(save.rfind("VORK Save Game, Saved using 2.09.\n\x1a\x02", 0), 0u) << save.substr(0, 40);
+  EXPECT_FALSE(fs::exists(dir_ / "save" / "player0.sav.tmp"));
 }
 
 // In flight W arms the capital ship's weapons and Enter fires its four guns; the shots fly

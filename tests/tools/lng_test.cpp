@@ -145,6 +145,7 @@ TEST(RunSetup, TheGameFindsTheDataThroughTheWrittenIni) {
   std::string error;
   ASSERT_TRUE(setup_run_dir(root / "run", root / "release" / "data", &error)) << error;
   EXPECT_TRUE(fs::exists(root / "run" / "ENGLISH.LNG"));
+  EXPECT_TRUE(fs::is_directory(root / "run" / "save"));
   const fs::path cwd = fs::current_path();
   fs::current_path(root / "run");
   data_paths_init();

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <random>
 #include <vector>
 
+#include "raster/fixmath.h"
 #include "world/mesh.h"
 
 namespace {
@@ -224,6 +226,30 @@ TEST_F(Clipper, ProjectionIsOncePerFrameAndClampedToTheView) {
   EXPECT_EQ(v[0].sx, 0);
   EXPECT_EQ(v[0].sy, 0);
   EXPECT_EQ(v[1].sx, 40 * 16 + 160);
+}
+
+// Vertices inside the view at every scale, the products of x and y with the focal length in
+// 16ths beyond 32 bits included: each screen coordinate is the centre plus the coordinate
+// times the focal length over z, truncated as fixed_muldiv truncates.
+TEST_F(Clipper, ProjectionTruncatesAsMulDiv) {
+  std::mt19937 random(3);
+  const int32_t focal = kView.half_width * 16;
+  for (int i = 0; i < 20000; ++i) {
+    const int32_t z = 8 + int32_t(random() >> (1 + random() % 31));
+    auto inside = [&](int32_t limit) { return int32_t(int64_t(random() % (2 * uint64_t(limit) + 1)) - limit); };
+    std::vector<Point> points;
+    for (int k = 0; k < 3; ++k) points.push_back({inside(z), inside(z / 2), z});
+    ScreenVertex* v = stretch(points);
+    TestFace f({0, 1, 2}, 0);
+    ASSERT_NE(clip_polygon(f.face, v, 8, 0), nullptr);
+    for (int k = 0; k < 3; ++k) {
+      const Point& p = points[size_t(k)];
+      const int64_t sx = kView.centre_x * 16 + int64_t{fixed_muldiv(p.x, focal, z)};
+      const int64_t sy = kView.centre_y * 16 - int64_t{fixed_muldiv(p.y, focal, z)};
+      ASSERT_EQ(v[k].sx, std::clamp<int64_t>(sx, 0, 259 * 16)) << p.x << "," << p.y << "," << z;
+      ASSERT_EQ(v[k].sy, std::clamp<int64_t>(sy, 0, 169 * 16)) << p.x << "," << p.y << "," << z;
+    }
+  }
 }
 
 TEST_F(Clipper, FogOfAVertex) {

@@ -17,63 +17,13 @@
 #include "render/bitmap.h"
 #include "render/clipper.h"
 #include "tests/game/gfx/clear_frame_fixture.h"
+#include "tests/game/render/tmap_fixture.h"
 #include "tests/game/render/tmap_reference.h"
 #include "world/mesh.h"
 
 namespace {
 
 using namespace tmap_reference;
-
-class Tmap : public ClearFrameTest {
- protected:
-  void SetUp() override {
-    ClearFrameTest::SetUp();
-    clipper_reset();
-    g_view_window = kView;
-    tmap_reset();
-    scrambled_tables();
-    clear(kBackground);
-  }
-  void TearDown() override {
-    saved_.restore();
-    for (Bitmap* b : bitmaps_) bitmap_free(b);
-    tmap_reset();
-    clipper_reset();
-    ClearFrameTest::TearDown();
-  }
-
-  // Tables whose row L holds L in every column: a pixel shows the level it was drawn at.
-  static void level_tables() {
-    for (int r = 0; r < 64; ++r) {
-      std::memset(g_shade_table_a[r], r, 256);
-      std::memset(g_shade_table_b[r], r, 256);
-    }
-    link_level_rows();
-  }
-  Bitmap* texture(int width, int height, int flags, uint8_t (*texel)(int u, int v)) {
-    Bitmap* b = bitmap_create(width, height, "test", flags);
-    for (int v = 0; v < height; ++v)
-      for (int u = 0; u < width; ++u) b->rows[size_t(v)][u] = texel(u, v);
-    bitmaps_.push_back(b);
-    return b;
-  }
-  // 64 x 64 texels of no pattern, with or without zeros.
-  Bitmap* noise_texture(int flags, bool zeros) {
-    Bitmap* b = texture(64, 64, flags, [](int, int) { return uint8_t(0); });
-    std::mt19937 rng(zeros ? 11 : 12);
-    for (uint8_t* t = b->rows[0]; t != b->rows[0] + 64 * 64; ++t) *t = uint8_t(zeros && rng() % 4 == 0 ? 0 : 1 + rng() % 255);
-    return b;
-  }
-
-  static void draw(Polygon& p, const Bitmap* t, int32_t shade, int flags, int colour = 0, int glow_level = 0) {
-    std::copy(std::begin(p.plane), std::end(p.plane), g_tmap_plane_vertices);
-    tmap_polygon(p.list.data(), p.count(), t, g_screen_rows, shade, flags, colour, glow_level);
-  }
-
- private:
-  SavedColourTables saved_;
-  std::vector<Bitmap*> bitmaps_;
-};
 
 // A screen-parallel quad at depth 320 over pixels X0..X1 - 1, Y0..Y1 - 1, with texture
 // coordinates u = u0 + du (X - X0) and v = v0 + dv (Y - Y0) in texels.

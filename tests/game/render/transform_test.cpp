@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <random>
@@ -284,6 +285,35 @@ TEST_F(Transform, VerticesLandWhereAPlainProjectionPutsThem) {
   }
 }
 
+// y_clip, y x half width / half height, truncated as integer division truncates, for heights
+// and positions of every size; and every vertex of a visible face transformed, once.
+TEST_F(Transform, YClipIsTheTruncatedQuotient) {
+  std::mt19937 random(41);
+  for (int32_t half_height : {240, 7, 1, 100000, 0x7FFFFFFF}) {
+    for (int trial = 0; trial < 40; ++trial) {
+      MeshPtr m = mesh_of(30);
+      m->vertex_shift = int16_t(3 + trial % 12);  // coordinates up to 2^26: products beyond 32 bits
+      for (int i = 0; i < 30; ++i) {
+        m->points[i].x = static_cast<int16_t>(random());
+        m->points[i].y = static_cast<int16_t>(random());
+        m->points[i].z = static_cast<int16_t>(random());
+      }
+      for (int16_t i = 0; i < 30; i += 3)
+        add_face(m.get(), {i, int16_t(i + 1), int16_t(i + 2)}, kFaceDoubleSided | kFaceNoSizeCull, 0, 0x7FFFFFF);
+      const Matrix34 camera = placed_at(0, 0, 1 << 28);
+      for (RenderItem* item = m->elements; item; item = item->next) item->flags |= kFaceVisible;
+      RenderItem* lists[] = {m->elements, nullptr};
+      transform_faces(lists, *m, g_screen_vertices, camera, camera, kHalfWidth, half_height, 5, m->vertex_shift - 3, kAhead);
+      for (int i = 0; i < 30; ++i) {
+        const ScreenVertex& v = g_screen_vertices[i];
+        ASSERT_TRUE(v.state & kVertexUsed) << i;
+        const int64_t p = int64_t{v.y} * kHalfWidth, q = p / half_height;
+        ASSERT_EQ(v.y_clip, std::clamp<int64_t>(q, INT32_MIN, INT32_MAX)) << v.y << " / " << half_height;
+      }
+    }
+  }
+}
+
 TEST_F(Transform, TheDataBuildersModelsShowTheSideFacingTheEye) {
   // A box 1000 ahead shows its near face only, wound so that from its top vertex the list
   // goes down the left side (counter-clockwise on the screen).
@@ -486,6 +516,42 @@ TEST(DrawListSort, SeparatedDepthsComeOutBackToFront) {
     sort_draw_list(list.data(), n);
     for (int i = 1; i < n; ++i)
       ASSERT_GT(list[static_cast<size_t>(i - 1)]->view_position.z, list[static_cast<size_t>(i)]->view_position.z) << n;
+  }
+}
+
+// The sort's order, overlaps and classes included, against the rule restated on the items
+// themselves: a Shell sort halving its gap from n / 2, an item moving ahead while it must be
+// drawn after the one a gap before it.
+TEST(DrawListSort, TheSameOrderAsTheRuleOnTheItems) {
+  auto must_follow = [](const RenderItem& a, const RenderItem& b) {
+    const int64_t az = a.view_position.z, bz = b.view_position.z, reach = int64_t{a.radius} + b.radius;
+    if (az > bz + reach) return false;
+    if (az <= bz - reach) return true;
+    const bool a_object = a.flags & kObjectFlagBase, b_object = b.flags & kObjectFlagBase;
+    if (a_object != b_object) return a_object;
+    const bool a_effect = a.flags & kFaceEffect, b_effect = b.flags & kFaceEffect;
+    if (!a_object && a_effect != b_effect) return a_effect;
+    return az <= bz;
+  };
+  std::mt19937 random(11);
+  const uint32_t kinds[] = {0, kFaceEffect, kObjectFlagBase, kObjectFlagBase | kFaceEffect, kFaceTextured};
+  for (int n : {2, 3, 5, 17, 64, 255, 1000, 4096, 5000}) {
+    for (int spread : {10, 1000, 1 << 30}) {
+      std::vector<RenderItem> items(static_cast<size_t>(n));
+      for (RenderItem& i : items) {
+        i = item(kinds[random() % 5], int32_t(random() % uint32_t(spread)) - spread / 2, int32_t(random() % 200));
+        if (random() % 50 == 0) i.radius = 0x7FFFFFFF;
+      }
+      std::vector<RenderItem*> want, got;
+      for (RenderItem& i : items) want.push_back(&i), got.push_back(&i);
+      const int passes = std::bit_width(static_cast<unsigned>(n)) - 1;
+      for (int pass = 0, gap = n / 2; pass < passes; ++pass, gap /= 2)
+        for (int i = 0; i < n - gap; ++i)
+          for (int j = i; j >= 0 && must_follow(*want[size_t(j)], *want[size_t(j + gap)]); j -= gap)
+            std::swap(want[size_t(j)], want[size_t(j + gap)]);
+      sort_draw_list(got.data(), n);
+      ASSERT_EQ(got, want) << n << " items spread over " << spread;
+    }
   }
 }
 

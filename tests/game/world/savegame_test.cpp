@@ -1,0 +1,728 @@
+// Whole save games of the starter world: the round trip of a world flown some frames, the
+// loader's edges, a table of damaged files, and the file that replaces the old save.
+#include "world/savegame.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ai/ai.h"
+#include "cockpit/cockpit.h"
+#include "gfx/framebuffer.h"
+#include "gfx/palette.h"
+#include "menus/menus.h"
+#include "render/renderer.h"
+#include "render/transform.h"
+#include "shell/language.h"
+#include "shell/mainloop.h"
+#include "shell/startup.h"
+#include "ship/crew.h"
+#include "ship/playership.h"
+#include "ship/setupcfg.h"
+#include "ship/shipnode.h"
+#include "terrain/terrain.h"
+#include "tests/debug_log.h"
+#include "tests/scratch_dir.h"
+#include "tests/ship/idx_fixture.h"
+#include "world/alliance.h"
+#include "world/combat.h"
+#include "world/craftlaunch.h"
+#include "world/events.h"
+#include "world/names.h"
+#include "world/update.h"
+#include "world_test_util.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+int no_present(const uint8_t*, int, int) { return 1; }
+void no_dacs(int, int, const uint8_t*) {}
+
+Bytes file_bytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void write_file(const fs::path& path, const Bytes& bytes) {
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Where a 4-byte little-endian value, or a text, stands in the image (it must stand once).
+size_t offset_of(const Bytes& image, const void* pattern, size_t n) {
+  const auto* p = static_cast<const uint8_t*>(pattern);
+  const auto at = std::search(image.begin(), image.end(), p, p + n);
+  EXPECT_NE(at, image.end());
+  EXPECT_EQ(std::search(at + 1, image.end(), p, p + n), image.end()) << "the pattern stands twice";
+  return static_cast<size_t>(at - image.begin());
+}
+size_t offset_of_word(const Bytes& image, int32_t word) {
+  const uint8_t b[4] = {uint8_t(word), uint8_t(word >> 8), uint8_t(word >> 16), uint8_t(word >> 24)};
+  return offset_of(image, b, 4);
+}
+// A craft's field stands twice: in its image and in its dynamic block, the later.
+size_t block_offset_of_word(const Bytes& image, int32_t word) {
+  const uint8_t b[4] = {uint8_t(word), uint8_t(word >> 8), uint8_t(word >> 16), uint8_t(word >> 24)};
+  const auto at = std::find_end(image.begin(), image.end(), b, b + 4);
+  EXPECT_NE(at, image.end());
+  return static_cast<size_t>(at - image.begin());
+}
+
+// The offset just past the nth marker of that text (its length byte, its text and its NUL).
+size_t after_marker(const Bytes& image, const char* marker, int nth = 0) {
+  const size_t n = std::strlen(marker) + 1;
+  auto at = image.begin();
+  for (int k = 0; k <= nth; ++k) {
+    at = std::search(k == 0 ? at : at + 1, image.end(), marker, marker + n);
+    EXPECT_NE(at, image.end()) << marker << " " << nth;
+    if (at == image.end()) return 0;
+  }
+  return static_cast<size_t>(at - image.begin()) + n;
+}
+// The header's end byte, the first 1A of the file.
+size_t header_end(const Bytes& image) {
+  return static_cast<size_t>(std::find(image.begin(), image.end(), kSaveHeaderEnd) - image.begin());
+}
+void put16(Bytes* image, size_t at, int16_t v) {
+  (*image)[at] = uint8_t(v);
+  (*image)[at + 1] = uint8_t(v >> 8);
+}
+void put32(Bytes* image, size_t at, int32_t v) {
+  for (int k = 0; k < 4; ++k) (*image)[at + k] = uint8_t(v >> (8 * k));
+}
+
+// Where two images first differ, for a readable failure.
+std::string first_difference(const Bytes& a, const Bytes& b) {
+  const auto [pa, pb] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+  if (pa == a.end() && pb == b.end()) return "none";
+  return "at byte " + std::to_string(pa - a.begin()) + " of " + std::to_string(a.size()) + " and " +
+         std::to_string(b.size());
+}
+
+// Sentinels: values that stand once in a file, next to the fields a test damages.
+constexpr int32_t kRaiderJink = 0x5a5a1234;
+constexpr int32_t kRaiderGunTimer = 0x5a5a2345;
+constexpr int32_t kCraftWaypointValue = 0x5a5a3456;
+constexpr int32_t kCameraYaw = 0x5a5a4567;
+constexpr int32_t kAcmDeadline = 0x5a5a5678;
+constexpr const char* kScript = "SCRIPT-OF-THE-RAIDER";
+
+// The starter world as a new game builds it: every region of space loaded and the capital
+// ship in flight beside the start region's first static; flushed again at the end. Files are
+// written in a scratch working folder.
+class SavedWorld : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(work_.path().empty());
+    world_set_exit_hook(throw_world_exit);
+    language_clear();
+    use_starter_databases();
+    starter_world_load();
+    std::copy(g_sine_table, g_sine_table + kSineTableEntries, sines_);
+    ASSERT_EQ(sintab_load(), 1);
+    light_ = g_light_direction;
+    std::memcpy(g_settings, g_setup_defaults, sizeof g_settings);
+    ship_ = std::make_unique<PlayerShip>();
+    crt_srand(4);
+    ship_->NewCareer(0);
+    g_player_ship = ship_.get();
+    gl_open();
+    gl_set_present_hook(no_present);
+    palette_set_dacs_hook(no_dacs);
+    g_frame_ms = 100;
+    restart();
+    ASSERT_EQ(g_current_craft, &g_craft[kCraftCapitalShip]);
+    earth_ = region_find("EARTHZ");
+    mars_ = region_find("MARSZ");
+  }
+  void TearDown() override {
+    flush_game();
+    g_current_craft = nullptr;
+    scene_reset();
+    g_light_direction = light_;
+    std::copy(sines_, sines_ + kSineTableEntries, g_sine_table);
+    starter_world_free();
+    palette_set_dacs_hook(nullptr);
+    gl_set_present_hook(nullptr);
+    gl_close();
+    g_player_ship = nullptr;
+    ship_.reset();
+    PlayerShip::FreeDatabases();
+    set_idx_record_source(nullptr);
+    world_set_exit_hook(nullptr);
+    close_log();
+    reset_saved_globals();
+  }
+
+  // The globals a loaded game sets, as the program starts with them.
+  static void reset_saved_globals() {
+    g_save_slot = -1;
+    g_message_window_flag = 0;
+    g_player_side = 1;
+    g_player_caste = 0;
+    g_autogen = 1;
+    g_view_state = 0;
+    g_hud_hidden = 0;
+    g_external_camera = 0;
+    g_camera_yaw = g_camera_pitch = g_camera_roll = g_camera_distance = 0;
+    g_acm_skip_allowed = 0;
+    g_bases_captured = 0;
+    g_acm_deadline = 0;
+    g_acm_state = 0;
+    std::memset(g_race_relations, 0, sizeof g_race_relations);
+    std::fill(std::begin(g_save_reserved), std::end(g_save_reserved), 0);
+    g_message_duration = 2;
+    g_tacops_flags = 0x7f;
+    g_tacops_contact_filter = 0x7f7ff9;
+    for (int n = 0; n < kWaypointPlans; ++n) waypoint_plan_reset(n);
+    g_team_plan_map.fill(kNoTeamPlan);
+  }
+
+  static int type_of(const char* name) { return class_find_by_name(name)->concrete_index; }
+  static DynamicObject* spawn(RegionRecord* region, const char* cls, const Vec3& at, int16_t id) {
+    DynamicObject* o = dynamic_init(new DynamicObject, region, type_of(cls), nullptr);
+    region_add_object(region, o, nullptr);
+    object_place_facing(o, at, vec_add(at, Vec3{1000, 0, 0}));
+    o->dynamic_id = id;
+    return o;
+  }
+  // Interceptor 1, or a shuttle with a flight engineer aboard, launched from the capital ship.
+  CraftRecord* launch(int slot) {
+    g_player_ship->power[kLaunchControlConsumer] = kLaunchControlReady;
+    if (slot >= kShuttleFirst && slot <= kShuttleLast) {
+      const auto engineer = static_cast<int16_t>(kFirstFlightEngineer + slot - kShuttleFirst);
+      g_player_ship->SetPersonPost(engineer, static_cast<int16_t>(kPostShuttle + slot - kShuttleFirst));
+      g_player_ship->PlacePerson(engineer, static_cast<int16_t>(kCompartmentShuttleFirst + slot - kShuttleFirst));
+    }
+    CraftRecord* c = &g_craft[slot];
+    EXPECT_NE(craft_launch(c, &g_craft[kCraftCapitalShip]), 0) << slot;
+    return c;
+  }
+  CraftRecord* launch_interceptor() { return launch(kInterceptorFirst); }
+  static constexpr int kLaunchControlConsumer = 14;
+  static constexpr uint16_t kLaunchControlReady = 5;
+  // The dynamic object of that id in the region's list, or null.
+  static DynamicObject* find(RegionRecord* region, int16_t id) {
+    for (RenderItem* i = region->objects; i; i = i->next)
+      if (static_cast<DynamicObject*>(i)->dynamic_id == id) return static_cast<DynamicObject*>(i);
+    return nullptr;
+  }
+  // Where an object stands in the file: its region and serial as the last save or load gave.
+  static std::pair<int, int> key(SpaceObject* o) {
+    if (!o) return {-1, -1};
+    return {item_save_region(o), object_serial(o)};
+  }
+
+  void reload(const Bytes& image) {
+    flush_game();
+    ASSERT_EQ(load_game_image(image.data(), image.size()), 1);
+  }
+  WorldExit load_exit(const Bytes& image) {
+    flush_game();
+    return world_exit_of([&] { load_game_image(image.data(), image.size()); });
+  }
+  void open_log() {
+    g_log_file = std::tmpfile();
+    g_log_level = 1;
+  }
+  static void close_log() {
+    if (g_log_file) std::fclose(g_log_file);
+    g_log_file = nullptr;
+    g_log_level = 0;
+  }
+
+  // The world a damaged-file test starts from: a raider in Mars with sentinels beside the
+  // fields the tests damage, a script and a target in Earth.
+  Bytes sentinel_image() {
+    launch_interceptor();
+    DynamicObject* raider = spawn(mars_, "ZERATHA", Vec3{100000, 0, 0}, 300);
+    raider->jink_timer = kRaiderJink;
+    raider->gun_timer = kRaiderGunTimer;
+    object_set_target(raider, &g_craft[kCraftCapitalShip]);
+    raider->script_text[kScriptBuffer] = new char[std::strlen(kScript) + 1];
+    std::strcpy(raider->script_text[kScriptBuffer], kScript);
+    raider->script_length = static_cast<int16_t>(std::strlen(kScript));
+    raider->script_goal = raider->script_text[kScriptBuffer];
+    g_craft[kCraftCapitalShip].waypoint_value = kCraftWaypointValue;
+    g_camera_yaw = kCameraYaw;
+    g_acm_deadline = kAcmDeadline;
+    return save_game_image();
+  }
+
+  ScratchWorkDir work_{"vork_savegame"};
+  std::unique_ptr<PlayerShip> ship_;
+  RegionRecord* earth_ = nullptr;
+  RegionRecord* mars_ = nullptr;
+  int32_t sines_[kSineTableEntries] = {};
+  const Vec3* light_ = nullptr;
+};
+
+// ---- the round trip ----
+
+TEST_F(SavedWorld, AWorldFlownSavedLoadedAndSavedAgainGivesTheSameFile) {
+  CraftRecord* ship = &g_craft[kCraftCapitalShip];
+  CraftRecord* ic = launch_interceptor();
+  ic->alliance_override = 3;
+  const Vec3 near = ship->position;
+  DynamicObject* towed = spawn(earth_, "SCORPION", vec_add(near, Vec3{80000, 0, 0}), 201);
+  ic->tow = towed;
+  towed->towed_by = ic;
+  // A craft in tow: the capital ship tows shuttle 2.
+  CraftRecord* shuttle = launch(kShuttleFirst + 1);
+  ship->tow = shuttle;
+  shuttle->towed_by = ship;
+  DynamicObject* raider = spawn(mars_, "ZERATHA", Vec3{100000, 0, 0}, 202);
+  DynamicObject* wing = spawn(mars_, "NIGHTWING", Vec3{150000, 0, 0}, 203);
+  object_set_target(raider, ship);  // across regions
+  ship->hud_target = raider;
+  object_mark_hostile(ic, raider);
+  wing->leader = raider;
+  raider->fighters[0].launched = wing;
+  raider->fighters[0].state = 1;
+  ship->probes[2].object = wing;
+  ship->mounts[1].locked_target = raider;
+  // Scenery: a static of Earth destroyed and one of Mars (whose group keeps its children's
+  // states) damaged.
+  SpaceObject* station = earth_->nav_items[2].static_object;
+  object_destroy(station, nullptr, 0);
+  SpaceObject* gate = mars_->nav_items[1].static_object;
+  gate->structure = 120;
+  WaypointPlan& plan = waypoint_plans_data()[kInterceptorFirst];
+  plan.kind[0] = kWaypointObject;
+  plan.object[0] = gate;
+  plan.kind[1] = kWaypointPosition;
+  plan.position[1] = Vec3{1, 2, 3};
+  plan.region[1] = mars_;
+  plan.current = 0;
+  g_team_plan_map[5] = 1;
+  g_recent_ordered[0] = ic;
+  g_priority_list[3] = raider;
+  g_view_object = towed;
+  g_message_history[0] = new char[6];
+  std::strcpy(g_message_history[0], "HELLO");
+  g_race_relations[2][3] = 40;
+  g_message_duration = 5;
+  // Two anomalies in Earth, the second with its glows, which the towed craft travels in; and
+  // surface objects: one for the towed craft, one without object, one not saved.
+  auto* first_anomaly = new Anomaly();
+  auto* glowing = new Anomaly();
+  first_anomaly->next = glowing;
+  first_anomaly->duration_ms = 3000;
+  glowing->radius = 900;
+  glowing->glows_built = 1;
+  glowing->front_glow = anomaly_glow_new(earth_, glowing, Vec3{1, 2, 3});
+  glowing->rear_glow = anomaly_glow_new(earth_, glowing, Vec3{4, 5, 6});
+  earth_->anomalies = first_anomaly;
+  towed->anomaly = glowing;
+  for (int32_t flags : {kPlacedNotSaved, 0, kPlacedDestroyed}) {
+    auto* p = new PlacedInstance();
+    p->values[0] = flags + 10;
+    p->flags = flags;
+    p->object = flags == kPlacedDestroyed ? towed : nullptr;
+    region_add_placed_instance(earth_, p);
+  }
+  open_log();
+  // Some frames: shots in flight, everything moving, the wreck ageing.
+  object_launch(earth_, kLaunchGunfire, 0, raider, ship, 0, nullptr);
+  for (int frame = 0; frame < 5; ++frame) {
+    for (RegionRecord* r = g_active_regions; r; r = r->next) region_update_objects(100, r);
+    ++g_tick_count;
+    region_age_objects(earth_);
+  }
+  ASSERT_NE(earth_->projectiles, nullptr) << "shots are in flight";
+  ASSERT_NE(station->state, kObjectAlive);
+  const int8_t station_state = station->state;
+
+  const Bytes first = save_game_image();
+  // Where each reference points in the file: the same region and serial before and after.
+  const auto reference_keys = [&] {
+    std::vector<std::pair<int, int>> keys;
+    for (SpaceObject* o : std::initializer_list<SpaceObject*>{
+             ship->target, ship->hud_target, ic->tow, towed->towed_by, raider->target, wing->leader,
+             ic->attackers->object, raider->fighters[0].launched, ship->probes[2].object, ship->mounts[1].locked_target,
+             plan.object[0], g_recent_ordered[0], g_priority_list[3], g_view_object, ship->tow, shuttle->towed_by})
+      keys.push_back(key(o));
+    return keys;
+  };
+  const std::vector<std::pair<int, int>> keys = reference_keys();
+
+  reload(first);
+  const Bytes second = save_game_image();
+  EXPECT_EQ(first, second) << "first difference " << first_difference(first, second);
+
+  // Every reference points to the same object again.
+  ship = &g_craft[kCraftCapitalShip];
+  ic = &g_craft[kInterceptorFirst];
+  towed = find(earth_, 201);
+  raider = find(mars_, 202);
+  wing = find(mars_, 203);
+  ASSERT_TRUE(towed && raider && wing);
+  EXPECT_EQ(g_current_craft, ship);
+  EXPECT_EQ(ic->region, earth_);
+  EXPECT_EQ(ic->tow, towed);
+  EXPECT_EQ(towed->towed_by, ic);
+  shuttle = &g_craft[kShuttleFirst + 1];
+  EXPECT_EQ(ship->tow, shuttle);
+  EXPECT_EQ(shuttle->towed_by, ship);
+  EXPECT_EQ(shuttle->region, earth_);
+  EXPECT_EQ(raider->target, ship);
+  EXPECT_EQ(ship->hud_target, raider);
+  EXPECT_EQ(wing->leader, raider);
+  EXPECT_EQ(ic->attackers->object, raider);
+  EXPECT_EQ(raider->attackers->object, ic);
+  EXPECT_EQ(raider->fighters[0].launched, wing);
+  EXPECT_EQ(ship->probes[2].object, wing);
+  EXPECT_EQ(ship->mounts[1].locked_target, raider);
+  EXPECT_EQ(waypoint_plans_data()[kInterceptorFirst].object[0], mars_->nav_items[1].static_object);
+  EXPECT_EQ(waypoint_plans_data()[kInterceptorFirst].region[1], mars_);
+  EXPECT_EQ(g_recent_ordered[0], ic);
+  EXPECT_EQ(g_priority_list[3], raider);
+  EXPECT_EQ(g_view_object, towed);
+  EXPECT_EQ(reference_keys(), keys);
+  // The scenery comes back as it was; the shots do not.
+  EXPECT_EQ(earth_->nav_items[2].static_object->state, station_state);
+  EXPECT_EQ(mars_->nav_items[1].static_object->structure, 120);
+  EXPECT_EQ(earth_->projectiles, nullptr);
+  EXPECT_STREQ(g_message_history[0], "HELLO");
+  EXPECT_EQ(g_race_relations[2][3], 40);
+  EXPECT_EQ(g_message_duration, 5);
+  EXPECT_EQ(g_team_plan_map[5], 1);
+  EXPECT_EQ(ic->alliance_override, 3);
+  ASSERT_TRUE(earth_->anomalies && earth_->anomalies->next);
+  EXPECT_EQ(earth_->anomalies->duration_ms, 3000);
+  EXPECT_EQ(towed->anomaly, earth_->anomalies->next);
+  EXPECT_EQ(towed->anomaly->rear_glow->position.z, 6);
+  EXPECT_EQ(towed->anomaly->rear_glow->radius, 900);
+  ASSERT_TRUE(earth_->placed_instances && earth_->placed_instances->next);
+  EXPECT_EQ(earth_->placed_instances->next->next, nullptr) << "the instance not saved is gone";
+  EXPECT_EQ(earth_->placed_instances->values[0], 12) << "the instances keep their order";
+  EXPECT_EQ(towed->surface_object, earth_->placed_instances);
+  const std::string log = debug_log_text();
+  EXPECT_NE(log.find("PIO NULL instance pointer 10,0,00\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("PIO 12,0,02 linked to SCORPION\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("PIO NULL object reference 10,0,00\n"), std::string::npos) << log;
+  // Every region that was loaded is loaded again, in index order.
+  std::vector<int> active;
+  for (RegionRecord* r = g_active_regions; r; r = r->next) active.push_back(r->index);
+  EXPECT_TRUE(std::is_sorted(active.begin(), active.end()));
+  for (int i = 0; i < g_region_count; ++i) EXPECT_EQ(g_regions[i].loaded, g_regions[i].surface_kind == 0 ? 1 : 0);
+  // The loaded craft fly on: the interceptor lands in the capital ship.
+  EXPECT_EQ(craft_recover(ic, ship), 1);
+  EXPECT_EQ(ic->status, kCraftStatusAboard);
+  for (RenderItem* i = earth_->objects; i; i = i->next) EXPECT_NE(i, ic) << "out of the region's list";
+}
+
+TEST_F(SavedWorld, AReferenceToAShotComesBackNull) {
+  DynamicObject* raider = spawn(earth_, "ZERATHA", Vec3{100000, 0, 0}, 202);
+  auto* shot = static_cast<Projectile*>(object_launch(earth_, kLaunchGunfire, 0, raider, &g_craft[0], 0, nullptr));
+  ASSERT_NE(shot, nullptr);
+  raider->goal = shot;
+  g_recent_observed[1] = shot;
+  const Bytes image = save_game_image();
+  reload(image);
+  raider = find(earth_, 202);
+  ASSERT_NE(raider, nullptr);
+  EXPECT_EQ(raider->goal, nullptr);
+  EXPECT_EQ(g_recent_observed[1], nullptr);
+}
+
+TEST_F(SavedWorld, ACraftKeepsTheImageFieldsThatNoBlockRestoresAndNoPointerOfTheImage) {
+  CraftRecord* ic = launch_interceptor();
+  ic->flags |= kObjectFlagGoalDropped;
+  ic->anim_frame = 5;
+  ic->blast_timer = 9;
+  ic->blast_size = 4444;
+  ic->throttle = 900;
+  Bytes image = save_game_image();
+  // The image's pointer slots come back as they were written (0) even when a file says more:
+  // the target slot (212) and the region slot (92) of the interceptor's image.
+  const size_t ic_image = after_marker(image, kSaveMarkCraft, 1) + 2;
+  put32(&image, ic_image + 212, 0x12345678);
+  put32(&image, ic_image + 92, 0x12345678);
+  reload(image);
+  ic = &g_craft[kInterceptorFirst];
+  EXPECT_EQ(ic->flags & kObjectFlagGoalDropped, kObjectFlagGoalDropped);
+  EXPECT_EQ(ic->flags & (kObjectFlagBase | kObjectFlagDynamic | kObjectFlagProjectile),
+            kObjectFlagBase | kObjectFlagDynamic);
+  EXPECT_EQ(ic->anim_frame, 5);
+  EXPECT_EQ(ic->blast_timer, 9);
+  EXPECT_EQ(ic->blast_size, 4444);
+  EXPECT_EQ(ic->throttle, 900);
+  EXPECT_EQ(ic->target, nullptr);
+  EXPECT_EQ(ic->region, earth_);
+}
+
+TEST_F(SavedWorld, TheTeamMapIsWrittenAfterEachOfTheTwentyThreePlans) {
+  for (size_t k = 0; k < g_team_plan_map.size(); ++k) g_team_plan_map[k] = static_cast<uint8_t>(k * 7 + 3);
+  const Bytes image = save_game_image();
+  size_t count = 0;
+  for (auto at = image.begin();
+       (at = std::search(at, image.end(), g_team_plan_map.begin(), g_team_plan_map.end())) != image.end(); ++at)
+    ++count;
+  EXPECT_EQ(count, 23u);
+}
+
+// ---- the loader's edges ----
+
+TEST_F(SavedWorld, SixteenStrayBytesAreSkippedAndTheSeventeenthEndsWithTheDump) {
+  const Bytes image = save_game_image();
+  // The first region's records begin after its two counts of 0.
+  const size_t records = after_marker(image, kSaveMarkContents) + 4;
+  ASSERT_EQ(image[records], '$');
+  Bytes sixteen = image;
+  sixteen.insert(sixteen.begin() + static_cast<long>(records), 16, 0x77);
+  open_log();
+  reload(sixteen);
+  EXPECT_EQ(save_game_image(), image);
+  const std::string log = debug_log_text();
+  size_t skipped = 0;
+  for (size_t at = 0; (at = log.find("Extra byte 77 skipped\n", at)) != std::string::npos; ++at) ++skipped;
+  EXPECT_EQ(skipped, 16u);
+
+  Bytes seventeen = image;
+  seventeen.insert(seventeen.begin() + static_cast<long>(records), 17, 0x77);
+  close_log();
+  open_log();
+  const WorldExit exit = load_exit(seventeen);
+  EXPECT_EQ(exit.code, 1);
+  EXPECT_EQ(exit.message, kSaveFormatError);
+  const std::string dumped = debug_log_text();
+  // The dump starts at the seventeenth stray byte and goes on with the file: '$', then the
+  // next region's two counts of 0 and its first record, headquarters' 'D' (the capital ship
+  // comes after it).
+  const std::string message = kSaveFormatError + std::string("\n");
+  const size_t rows_at = dumped.find(message);
+  ASSERT_NE(rows_at, std::string::npos) << dumped;
+  const std::string rows = dumped.substr(rows_at + message.size());
+  EXPECT_EQ(rows.rfind(" 77 24 00 00 00 00 44", 0), 0u) << rows;
+  EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), 20) << "twenty rows of sixteen bytes at most";
+  EXPECT_EQ(rows.substr(16 * 3, 2 + 7), "  w$....D") << "the same bytes as characters";
+}
+
+TEST_F(SavedWorld, AnotherVersionIsNoSaveGame) {
+  Bytes image = save_game_image();
+  const size_t version = header_end(image) + 1;
+  put32(&image, version, 3);
+  flush_game();
+  EXPECT_EQ(load_game_image(image.data(), image.size()), 0);
+  EXPECT_EQ(g_active_regions, nullptr) << "nothing was touched";
+}
+
+TEST_F(SavedWorld, AFileThatEndsBeforeTheTacOpsWordsKeepsTheCurrentOnes) {
+  g_tacops_flags = 0x11;
+  g_tacops_contact_filter = 0x22;
+  Bytes image = save_game_image();
+  image.resize(image.size() - 8);
+  g_tacops_flags = 0x33;
+  g_tacops_contact_filter = 0x44;
+  reload(image);
+  EXPECT_EQ(g_tacops_flags, 0x33u);
+  EXPECT_EQ(g_tacops_contact_filter, 0x44u);
+  image = save_game_image();  // with the words again
+  g_tacops_flags = 0;
+  reload(image);
+  EXPECT_EQ(g_tacops_flags, 0x33u);
+}
+
+TEST_F(SavedWorld, AMessageDurationOutsideZeroToNineBecomesTwo) {
+  for (int32_t duration : {12, -1, 9, 0}) {
+    g_message_duration = duration;
+    const Bytes image = save_game_image();
+    g_message_duration = 7;
+    reload(image);
+    EXPECT_EQ(g_message_duration, duration >= 0 && duration <= 9 ? duration : 2) << duration;
+  }
+}
+
+// ---- damaged files ----
+
+struct Damage {
+  const char* what;
+  const char* reason;  // what the message says
+  void (*damage)(Bytes* image);
+};
+
+TEST_F(SavedWorld, DamagedFilesAreRefusedWithTheFormatError) {
+  const Bytes image = sentinel_image();
+  const Damage table[] = {
+      {"no 1A", "no end of the header", [](Bytes* i) { i->resize(header_end(*i)); }},
+      {"truncated in the version", "ends inside a block", [](Bytes* i) { i->resize(header_end(*i) + 3); }},
+      {"truncated in the regions", "ends inside a block",
+       [](Bytes* i) { i->resize(after_marker(*i, kSaveMarkRegions) + 3); }},
+      {"truncated in the routes", "ends inside a block",
+       [](Bytes* i) { i->resize(after_marker(*i, kSaveMarkRoutes) + 1); }},
+      {"truncated in a craft image", "ends inside a craft",
+       [](Bytes* i) { i->resize(after_marker(*i, kSaveMarkCraft) + 100); }},
+      {"truncated in an object", "ends inside a block",
+       [](Bytes* i) { i->resize(offset_of_word(*i, kRaiderGunTimer)); }},
+      {"truncated in a region's records", "ends inside a region's records",
+       [](Bytes* i) { i->resize(after_marker(*i, kSaveMarkEvents) - 30); }},
+      {"truncated in the events", "ends inside a block",
+       [](Bytes* i) { i->resize(after_marker(*i, kSaveMarkEvents) + 2); }},
+      {"truncated in the waypoints", "ends inside a block",
+       [](Bytes* i) { i->resize(after_marker(*i, kSaveMarkWaypoints) + 300); }},
+      {"truncated in the globals", "ends inside a block",
+       [](Bytes* i) { i->resize(offset_of_word(*i, kCameraYaw) + 2); }},
+      {"truncated in the reserved table", "ends inside a block", [](Bytes* i) { i->resize(i->size() - 3000); }},
+      {"truncated in the TacOps words", "ends inside a block", [](Bytes* i) { i->resize(i->size() - 3); }},
+      {"craft slot 40", "craft slot 40 outside 0-28", [](Bytes* i) { put16(i, after_marker(*i, kSaveMarkCraft), 40); }},
+      {"proximity length 200", "proximity list of 200 for 20 places",
+       // After the jink timer: the freeze timer, the cargo count and four references (the
+       // target's six bytes, three of none).
+       [](Bytes* i) { (*i)[offset_of_word(*i, kRaiderJink) + 4 + 4 + 1 + 6 + 12] = 200; }},
+      {"fighter count beyond the class", "3 fighters for a list of 2",
+       // After the gun timer: shields and armour (8 bytes), then two bays.
+       [](Bytes* i) { put16(i, offset_of_word(*i, kRaiderGunTimer) + 4 + 8 + 4, 3); }},
+      {"region index beyond the count", "region 99 (8 regions)",
+       // The target reference's region index.
+       [](Bytes* i) { put16(i, offset_of_word(*i, kRaiderJink) + 4 + 4 + 1 + 4, 99); }},
+      {"script offset beyond the length", "script offset 20 at or past the script length 20",
+       [](Bytes* i) {
+         const size_t script = offset_of(*i, kScript, std::strlen(kScript));
+         put32(i, script + std::strlen(kScript), static_cast<int32_t>(std::strlen(kScript)));
+       }},
+      {"history count 16", "history count 16", [](Bytes* i) { put32(i, i->size() - 8 - 4, 16); }},
+      {"globals slot 29", "current craft slot 29", [](Bytes* i) { put16(i, offset_of_word(*i, kCameraYaw) - 10, 29); }},
+      {"navigation item outside the region", "navigation item 99 outside",
+       // After the craft's waypoint value: the last waypoint id, the flag byte, its region.
+       [](Bytes* i) {
+         const size_t extras = block_offset_of_word(*i, kCraftWaypointValue) + 4 + 4 + 1 + 2;
+         put16(i, extras, 99);
+         put16(i, extras + 2, 1);
+       }},
+      {"scenario step beyond the steps", "scenario step 3",
+       [](Bytes* i) { put32(i, offset_of_word(*i, kAcmDeadline) + 8, 3); }},
+      // The interceptor's record names the capital ship's slot again.
+      {"craft record twice", "craft slot 0 read twice",
+       [](Bytes* i) { put16(i, after_marker(*i, kSaveMarkCraft, 1), kCraftCapitalShip); }},
+      {"object type beyond the classes", "object type 999 has no class",
+       [](Bytes* i) { put16(i, after_marker(*i, kSaveMarkDynamic), 999); }},
+      {"a base block of another type", "named type",
+       // The record's type, then the base block: the model name and the type again.
+       [](Bytes* i) {
+         const size_t name = after_marker(*i, kSaveMarkDynamic) + 2;
+         put16(i, name + 1 + (*i)[name] + 1, static_cast<int16_t>(type_of("SCORPION")));
+       }},
+      {"a craft listed in another region", "not the one it is listed in",
+       [](Bytes* i) { put16(i, block_offset_of_word(*i, kCraftWaypointValue) + 4 + 4 + 1, 3); }},
+      {"visitors kept", "visitor lists",
+       // Before the reserved table, the message duration, the history count and the TacOps
+       // words: three counts.
+       [](Bytes* i) { put16(i, i->size() - 8 - 4 - 4 - 2 * kSaveReservedWords - 6, 1); }},
+      {"routes kept", "routes are not kept", [](Bytes* i) { put16(i, after_marker(*i, kSaveMarkRoutes), 1); }},
+      {"events kept", "timed events are not kept", [](Bytes* i) { put32(i, after_marker(*i, kSaveMarkEvents), 1); }},
+  };
+  for (const Damage& d : table) {
+    SCOPED_TRACE(d.what);
+    Bytes damaged = image;
+    d.damage(&damaged);
+    const WorldExit exit = load_exit(damaged);
+    EXPECT_EQ(exit.code, 1) << d.what;
+    EXPECT_EQ(exit.message.rfind(kSaveFormatError, 0), 0u) << d.what << ": " << exit.message;
+    EXPECT_NE(exit.message.find(d.reason), std::string::npos) << d.what << ": " << exit.message;
+  }
+  // The undamaged file loads.
+  reload(image);
+}
+
+// ---- the file ----
+
+TEST_F(SavedWorld, AGameEndWritesTheSlotsFileInTheSaveFolderAndLoadGameReadsItBack) {
+  g_save_slot = 3;
+  save_game();
+  EXPECT_TRUE(fs::is_directory("save")) << "made when missing";
+  const Bytes written = file_bytes("save/player3.sav");
+  EXPECT_EQ(written, save_game_image());
+  EXPECT_FALSE(fs::exists("save/player3.sav.tmp"));
+  EXPECT_EQ(g_external_view, kExternalLocked);
+
+  g_settings[kSettingProfileSlot] = 3;
+  g_save_slot = -1;
+  flush_game();
+  EXPECT_EQ(load_game(), 1);
+  EXPECT_EQ(g_save_slot, 3);
+  EXPECT_EQ(save_game_image(), written);
+}
+
+TEST_F(SavedWorld, LoadGameTakesTheArenaFileForAnArenaCommanderAndNothingWithoutOne) {
+  fs::create_directory("save");
+  write_file("save/playerxc.sav", save_game_image());
+  g_settings[kSettingProfileSlot] = 4;
+  flush_game();
+  EXPECT_EQ(load_game(), 0) << "no save/player4.sav";
+  EXPECT_EQ(g_save_slot, 4);
+  g_player_ship->assignment = kAssignmentArena;
+  EXPECT_EQ(load_game(), 1);
+  EXPECT_EQ(g_save_slot, kArenaSaveSlot);
+  g_player_ship = nullptr;
+  g_save_reserved[0] = 9;
+  EXPECT_EQ(load_game(), 0);
+  EXPECT_EQ(g_save_reserved[0], 0) << "the reserved table is cleared first";
+  g_player_ship = ship_.get();
+}
+
+TEST_F(SavedWorld, ASlotOutsideZeroToNineWritesNothingAndLeavesNoCurrentCraft) {
+  for (int slot : {-1, 10}) {
+    g_current_craft = &g_craft[kCraftCapitalShip];
+    g_save_slot = slot;
+    save_game();
+    EXPECT_EQ(g_current_craft, nullptr) << slot;
+  }
+  EXPECT_FALSE(fs::exists("save"));
+  // Nor is anything written for a game without a current craft.
+  g_save_slot = 0;
+  save_game();
+  EXPECT_FALSE(fs::exists("save/player0.sav"));
+}
+
+// A failed write leaves the previous save byte for byte.
+TEST_F(SavedWorld, AFailedWriteKeepsThePreviousSave) {
+  g_save_slot = 0;
+  save_game();
+  const Bytes before = file_bytes("save/player0.sav");
+  ASSERT_FALSE(before.empty());
+  launch_interceptor();  // the next save differs
+  ASSERT_NE(save_game_image(), before);
+
+  // The temporary file cannot be made: its name is taken by a folder.
+  fs::create_directory("save/player0.sav.tmp");
+  save_game();
+  EXPECT_EQ(file_bytes("save/player0.sav"), before);
+  fs::remove("save/player0.sav.tmp");
+
+  // The disk takes fewer bytes than the file has.
+  rlimit old{};
+  getrlimit(RLIMIT_FSIZE, &old);
+  signal(SIGXFSZ, SIG_IGN);
+  rlimit small = old;
+  small.rlim_cur = 1000;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  save_game();
+  setrlimit(RLIMIT_FSIZE, &old);
+  signal(SIGXFSZ, SIG_DFL);
+  EXPECT_EQ(file_bytes("save/player0.sav"), before);
+  EXPECT_FALSE(fs::exists("save/player0.sav.tmp"));
+
+  // A read-only folder (only a user other than root is refused).
+  if (geteuid() != 0) {
+    fs::permissions("save", fs::perms::owner_read | fs::perms::owner_exec);
+    save_game();
+    fs::permissions("save", fs::perms::owner_all);
+    EXPECT_EQ(file_bytes("save/player0.sav"), before);
+  }
+}
+
+}  // namespace

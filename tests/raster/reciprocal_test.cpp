@@ -1,0 +1,151 @@
+#include "raster/reciprocal.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "raster/fixmath.h"
+
+namespace {
+
+struct Exact {
+  __int128 quotient, remainder;
+};
+
+Exact exact(int64_t num, int shift, int64_t den) {
+  const __int128 n = __int128{num} * (__int128{1} << shift);
+  __int128 q = n / den;
+  if (n % den != 0 && ((n < 0) != (den < 0))) --q;
+  return {q, n - q * den};
+}
+
+// The division by the reciprocal against 128-bit integer division: the same quotient and
+// remainder whenever it answers, and an answer whenever the quotient lies well inside 31 bits
+// and the divisor has a reciprocal.
+template <int Shift>
+void expect_exact(int64_t num, int64_t den) {
+  int64_t q = 12345, r = 12345;
+  const bool answered = floor_divide<Shift>(num, reciprocal(den), &q, &r);
+  const bool has_reciprocal = den >= 1 && den < (int64_t{1} << 31);
+  if (!has_reciprocal) {
+    EXPECT_FALSE(answered) << num << " / " << den;
+    return;
+  }
+  const Exact e = exact(num, Shift, den);
+  const __int128 inside = __int128{2147483000} - 2;
+  if (e.quotient > -inside && e.quotient < inside) {
+    EXPECT_TRUE(answered) << num << " << " << Shift << " / " << den;
+  }
+  if (!answered) {
+    EXPECT_EQ(q, 12345);
+    return;
+  }
+  EXPECT_EQ(q, e.quotient) << num << " << " << Shift << " / " << den;
+  EXPECT_EQ(r, e.remainder) << num << " << " << Shift << " / " << den;
+}
+
+TEST(Reciprocal, EdgeCases) {
+  struct Row {
+    int64_t num, den;
+  };
+  const int64_t big_den = (int64_t{1} << 31) - 1;
+  const Row rows[] = {
+      {0, 1},           {1, 1},           {-1, 1},           {7, 2},          {-7, 2},
+      {-8, 2},          {2147482999, 1},  {-2147482999, 1},  {2147483000, 1}, {INT32_MAX, 1},
+      {INT64_MAX, 3},   {INT64_MIN, 3},   {5, 0},            {5, -3},         {-5, -3},
+      {5, int64_t{1} << 31}, {5, int64_t{1} << 40}, {1, big_den}, {-1, big_den}, {big_den * 1000, big_den},
+      {big_den * 1000 - 1, big_den}, {big_den * 1000 + 1, big_den}, {-big_den * 1000, big_den},
+      {-big_den * 1000 + 1, big_den}, {-big_den * 1000 - 1, big_den},
+  };
+  for (const Row& r : rows) {
+    expect_exact<0>(r.num, r.den);
+    expect_exact<16>(r.num, r.den);
+    expect_exact<24>(r.num, r.den);
+  }
+}
+
+// Dividends on and beside multiples of the divisor, where a rounded estimate falls either side
+// of the integer.
+TEST(Reciprocal, BesideExactQuotients) {
+  std::mt19937_64 rng(31);
+  for (int i = 0; i < 200000; ++i) {
+    const int64_t den = 1 + int64_t(rng() % ((uint64_t{1} << (1 + rng() % 31)) - 1));
+    const int64_t q = int64_t(rng() % 4294960000) - 2147480000;
+    const int64_t num = q * den + int64_t(rng() % 3) - 1;
+    expect_exact<0>(num, den);
+    if (HasFailure()) return;
+  }
+}
+
+// Random dividends and divisors of every size, each magnitude equally likely.
+TEST(Reciprocal, RandomQuotients) {
+  std::mt19937_64 rng(1500);
+  auto any = [&rng](int bits) {
+    const int b = int(rng() % uint64_t(bits));
+    const int64_t v = int64_t(rng() >> (63 - b));
+    return rng() % 2 ? -v : v;
+  };
+  for (int i = 0; i < 300000; ++i) {
+    const int64_t num = any(63), den = rng() % 16 ? 1 + (any(32) & 0xFFFFFFFF) : any(40);
+    expect_exact<0>(num, den);
+    expect_exact<16>(num >> 16, den);
+    expect_exact<24>(num >> 24, den);
+    if (HasFailure()) return;
+  }
+}
+
+}  // namespace
+
+// fixed_muldiv through the reciprocal: the same truncated quotients and saturations, for every
+// divisor, the ones without a reciprocal included.
+TEST(Reciprocal, MulDivAsFixedMulDiv) {
+  std::mt19937 rng(7);
+  auto any = [&rng]() {
+    const int b = int(rng() % 32);
+    const int32_t v = int32_t(rng() >> (31 - b) >> 1);
+    return rng() % 2 ? -v : v;
+  };
+  const int32_t edges[] = {0, 1, -1, 2, -2, 3, 0x10000, INT32_MAX, INT32_MIN, INT32_MIN + 1, 46341, -46341};
+  for (int32_t a : edges)
+    for (int32_t b : edges)
+      for (int32_t c : edges) EXPECT_EQ(fixed_muldiv_by(a, b, reciprocal(c)), fixed_muldiv(a, b, c)) << a << " " << b << " " << c;
+  for (int i = 0; i < 500000; ++i) {
+    const int32_t a = any(), b = any(), c = any();
+    ASSERT_EQ(fixed_muldiv_by(a, b, reciprocal(c)), fixed_muldiv(a, b, c)) << a << " " << b << " " << c;
+  }
+}
+
+// The multiplier division against 128-bit floored division: dividends at the ends of its range,
+// on and beside multiples of the divisor, and at random sizes, for divisors from 1 to 2^31.
+TEST(SmallDivisor, FlooredAsIntegerDivision) {
+  auto floored = [](int64_t num, int64_t den) {
+    int64_t q = num / den;
+    if (num % den != 0 && num < 0) --q;
+    return q;
+  };
+  const int64_t limit = (int64_t{1} << 62) - 1;
+  std::mt19937_64 rng(62);
+  std::vector<int64_t> dens;
+  for (int64_t d = 1; d <= 1100; ++d) dens.push_back(d);
+  for (int b = 11; b <= 31; ++b)
+    for (int64_t d : {(int64_t{1} << b) - 1, int64_t{1} << b, (int64_t{1} << b) + 1}) dens.push_back(d);
+  for (int i = 0; i < 2000; ++i) dens.push_back(1 + int64_t(rng() % (uint64_t{1} << 31)));
+  for (const int64_t den : dens) {
+    if (den > (int64_t{1} << 31)) continue;
+    const SmallDivisor d = small_divisor(den);
+    std::vector<int64_t> nums = {0, 1, -1, den, -den, den - 1, 1 - den, den + 1, -den - 1, limit, -limit,
+                                 limit - limit % den, -(limit - limit % den), limit / den * den - 1};
+    for (int i = 0; i < 40; ++i) {
+      const int64_t q = int64_t(rng() >> (2 + rng() % 62)) / den;
+      const int64_t near = q * den + int64_t(rng() % 3) - 1;
+      nums.push_back(near);
+      nums.push_back(-near);
+    }
+    for (const int64_t num : nums) {
+      if (num > limit || num < -limit) continue;
+      ASSERT_EQ(floor_divide_small(num, d), floored(num, den)) << num << " / " << den;
+    }
+  }
+}
