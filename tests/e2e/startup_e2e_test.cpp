@@ -212,6 +212,33 @@ TEST_F(ProgramRun, ANewGameFliesTheStarterWorldUntilAltQ) {
   EXPECT_FALSE(fs::exists(dir_ / "save" / "player0.sav.tmp"));
 }
 
+// Alt+Q, Y ends the game with its save; C at the menu goes on with the same commander, and the
+// restart loads the saved world instead of building a fresh one: no second launch from the
+// station.
+TEST_F(ProgramRun, CContinuesTheGameThatEndedWithItsSave) {
+  const RunResult r = run("-D2", kSpacesPastTheLogo + "1000 key N\n1500 key Space\n" + kPastTheLaunch + kAltQ +
+                                     "1500 key C\n2000 " + kAltQ + "1500 key Q\n");
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  EXPECT_TRUE(fs::exists(dir_ / "save" / "player0.sav"));
+  const std::string log = file_text("vorklog.log");
+  size_t at = 0;
+  for (const std::string line :
+       {"Invalid save game, resetting craft", "Launch from station : 'EARTH'", "saving save\\player0.sav",
+        "Player profile 0 saved status(0) ", "Entering restart() @ ''", "Attempting to load save\\player0.sav",
+        "Loaded save\\player0.sav", "Leaving restart()", "saving save\\player0.sav"}) {
+    const size_t found = log.find(line + "\n", at);
+    ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << log;
+    at = found + line.size();
+  }
+  auto count = [&](const std::string& line) {
+    int n = 0;
+    for (size_t p = log.find(line); p != std::string::npos; p = log.find(line, p + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("Launch from station"), 1) << log;
+  EXPECT_EQ(count("Invalid save game"), 1) << log;
+}
+
 // In flight W arms the capital ship's weapons and Enter fires its four guns; the shots fly
 // until their life runs out. At log level 2 the debug log has a line for each.
 TEST_F(ProgramRun, WArmsAndEnterFiresTheCapitalShipsGuns) {

@@ -1131,6 +1131,34 @@ TEST_F(StarterFlight, AnAwayCraftWithoutASaveGameEndsTheGameWithBothTexts) {
   EXPECT_EQ(g_current_craft, nullptr);
 }
 
+// A game ended with a save goes on from it: the restart loads the world as it was saved, the
+// capital ship where it was, and launches from no station.
+TEST_F(StarterFlight, ARestartContinuesTheSavedGameWithTheShipWhereItWas) {
+  CraftRecord& ship = g_craft[kCraftCapitalShip];
+  const Vec3 away{3100000, -2500000, 40000};
+  object_place_facing(&ship, away, Vec3{away.x, away.y + 1000, away.z});
+  g_save_slot = 0;
+  save_game();
+  const int level = g_log_level;
+  g_log_file = std::tmpfile();
+  g_log_level = 2;
+  restart();
+  const std::string log = debug_log_text();
+  EXPECT_NE(log.find("Loaded save\\player0.sav\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Invalid save game"), std::string::npos);
+  EXPECT_EQ(g_current_craft, &ship);
+  EXPECT_EQ(ship.status, kCraftStatusInFlight);
+  EXPECT_EQ(ship.position.x, away.x);
+  EXPECT_EQ(ship.position.y, away.y);
+  EXPECT_EQ(ship.position.z, away.z);
+  EXPECT_EQ(g_settings[kSettingExitBits] & kExitLaunchFromStation, 0) << "no launch from a station";
+  EXPECT_EQ(g_save_slot, 0);
+  EXPECT_STREQ(g_player_model->name, "DHRUZMK2.3DC");
+  std::fclose(g_log_file);
+  g_log_file = nullptr;
+  g_log_level = level;
+}
+
 TEST_F(StarterFlight, AStartRegionWithoutABaseEndsTheProgram) {
   RegionRecord* mars = region("MARSZ");
   CraftRecord& ship = g_craft[kCraftCapitalShip];
