@@ -33,11 +33,8 @@ constexpr int kMessageMs = 1000;
 // Who reports what: the general channel, or an officer by roster slot.
 constexpr int kGeneral = 0;
 
-// Display pages.
-constexpr uint8_t kPageGeneral = 1;
-constexpr uint8_t kPageWeapons = 3;
+// The left display page of the radar filter.
 constexpr uint8_t kPageRadarFilter = 8;
-constexpr uint8_t kActiveLeft = 2;
 
 // The radar filter bits the digits toggle: with radar mode 3, and with any other mode.
 constexpr uint8_t kRadarModeGround = 3;

@@ -27,7 +27,6 @@ constexpr int kMessageNotice = 4;
 constexpr int kTowPerson = -1;  // the tow service speaks for itself
 constexpr int kTowMs = 1000;
 constexpr int kTowLongMs = 2000;
-constexpr uint16_t kTowNone = 0;
 constexpr uint16_t kTowDispatched = 1;
 constexpr uint16_t kTowUnavailable = 2;
 constexpr uint8_t kPageGeneral = 1;
