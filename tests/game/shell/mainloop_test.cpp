@@ -155,6 +155,7 @@ class FrameClock : public ::testing::Test {
     for (int i = 0; i < kCraftSlots; ++i) g_craft[i].craft_slot = static_cast<int16_t>(i);
   }
   void TearDown() override {
+    close_log();
     reset_craft_records();
     ship_.reset();
     g_player_ship = nullptr;
@@ -164,6 +165,19 @@ class FrameClock : public ::testing::Test {
     host_set_clock(nullptr, nullptr);
     t_ResetTimerCheck();
     reset_loop_globals();
+  }
+  // The debug log open at the level in a temporary file, until close_log or the test's end.
+  void open_log(int level) {
+    close_log();
+    log_level_ = g_log_level;
+    g_log_file = std::tmpfile();
+    g_log_level = level;
+  }
+  void close_log() {
+    if (!g_log_file) return;
+    std::fclose(g_log_file);
+    g_log_file = nullptr;
+    g_log_level = log_level_;
   }
   // A commander with a new career.
   PlayerShip* commander() {
@@ -175,6 +189,7 @@ class FrameClock : public ::testing::Test {
   }
   ScratchWorkDir work_{"vork_mainloop"};  // the profile save writes SETUP.CFG here
   std::unique_ptr<PlayerShip> ship_;
+  int log_level_ = 0;
 };
 
 // ---- the time step ----
@@ -844,9 +859,7 @@ TEST_F(StarterFlight, TheDebugCargoFieldComesOnCtrlF4AndGunfireStrikesItsPods) {
   flight_command_keys();
   EXPECT_TRUE(pods().empty()) << "a developer key needs the debug log";
 
-  const int level = g_log_level;
-  g_log_file = std::tmpfile();
-  g_log_level = 2;
+  open_log(2);
   inject_key(kKeyCargoField);
   flight_command_keys();
   ASSERT_EQ(pods().size(), 14u);
@@ -876,9 +889,7 @@ TEST_F(StarterFlight, TheDebugCargoFieldComesOnCtrlF4AndGunfireStrikesItsPods) {
   inject_key(kKeyCargoFieldRemove);
   flight_command_keys();
   EXPECT_TRUE(pods().empty());
-  std::fclose(g_log_file);
-  g_log_file = nullptr;
-  g_log_level = level;
+  close_log();
 }
 
 // With the cargo field up, "," takes the last pod (the region's last object) as the target and F flies to it: the autopilot,
@@ -886,9 +897,7 @@ TEST_F(StarterFlight, TheDebugCargoFieldComesOnCtrlF4AndGunfireStrikesItsPods) {
 TEST_F(StarterFlight, TheAutopilotTurnsTheShipToATargetedPodAndTheGunsStrikeIt) {
   RegionRecord* earth = region("EARTHZ");
   CraftRecord& ship = g_craft[kCraftCapitalShip];
-  const int level = g_log_level;
-  g_log_file = std::tmpfile();
-  g_log_level = 2;
+  open_log(2);
   inject_key(kKeyCargoField);
   inject_key(51);  // ","
   inject_key(kKeyFlyToTarget);
@@ -919,9 +928,7 @@ TEST_F(StarterFlight, TheAutopilotTurnsTheShipToATargetedPodAndTheGunsStrikeIt) 
   }
   EXPECT_NE(pod->state, kObjectAlive) << "destroyed by the salvos";
   EXPECT_GE(salvos, 2) << "the pod's armour takes more than one salvo";
-  std::fclose(g_log_file);
-  g_log_file = nullptr;
-  g_log_level = level;
+  close_log();
 }
 
 // The frame loop with keys held through the window's pump: A takes the ship from the
@@ -1016,9 +1023,7 @@ TEST_F(StarterFlight, TheLocationOfASpaceRegionLosesItsZoneLetter) {
 
 // The restart's debug lines at level 2, in order: the flush, no save game, the fresh world.
 TEST_F(StarterFlight, RestartLogsItsStepsInOrderAndTheStationLaunchFollowsAtTheFirstFrame) {
-  const int level = g_log_level;
-  g_log_file = std::tmpfile();
-  g_log_level = 2;
+  open_log(2);
   restart();
   const std::string log = debug_log_text();
   size_t at = 0;
@@ -1055,9 +1060,7 @@ TEST_F(StarterFlight, RestartLogsItsStepsInOrderAndTheStationLaunchFollowsAtTheF
   EXPECT_EQ(g_view_state, kViewExternal) << "from the side";
   EXPECT_STREQ(g_player_ship->LocationName(), "");
   EXPECT_NE(debug_log_text().find("Launch from station : 'EARTH'\n"), std::string::npos);
-  std::fclose(g_log_file);
-  g_log_file = nullptr;
-  g_log_level = level;
+  close_log();
 }
 
 // Frames the player saw, kept by the present hook.
@@ -1139,9 +1142,7 @@ TEST_F(StarterFlight, ARestartContinuesTheSavedGameWithTheShipWhereItWas) {
   object_place_facing(&ship, away, Vec3{away.x, away.y + 1000, away.z});
   g_save_slot = 0;
   save_game();
-  const int level = g_log_level;
-  g_log_file = std::tmpfile();
-  g_log_level = 2;
+  open_log(2);
   restart();
   const std::string log = debug_log_text();
   EXPECT_NE(log.find("Loaded save\\player0.sav\n"), std::string::npos) << log;
@@ -1154,9 +1155,7 @@ TEST_F(StarterFlight, ARestartContinuesTheSavedGameWithTheShipWhereItWas) {
   EXPECT_EQ(g_settings[kSettingExitBits] & kExitLaunchFromStation, 0) << "no launch from a station";
   EXPECT_EQ(g_save_slot, 0);
   EXPECT_STREQ(g_player_model->name, "DHRUZMK2.3DC");
-  std::fclose(g_log_file);
-  g_log_file = nullptr;
-  g_log_level = level;
+  close_log();
 }
 
 TEST_F(StarterFlight, AStartRegionWithoutABaseEndsTheProgram) {
@@ -1190,9 +1189,7 @@ TEST_F(StarterFlight, TheStartLiesOutwardFromWhatTheStartingObjectOrbits) {
 
 // Only a commander of a campaign or free flight with an id keeps a profile: the arena's never.
 TEST_F(StarterFlight, TheProfileIsSavedExceptInTheArenaOrWithoutACommanderId) {
-  const int level = g_log_level;
-  g_log_file = std::tmpfile();
-  g_log_level = 1;
+  open_log(1);
   struct Case {
     uint16_t assignment;
     int32_t id;
@@ -1212,9 +1209,7 @@ TEST_F(StarterFlight, TheProfileIsSavedExceptInTheArenaOrWithoutACommanderId) {
     EXPECT_EQ(p->LoadCurrent() == 0, c.saved) << "the saved record loads as itself";
     EXPECT_EQ(g_return_screen, c.saved ? kScreenCommlink : kScreenFlight);
   }
-  std::fclose(g_log_file);
-  g_log_file = nullptr;
-  g_log_level = level;
+  close_log();
 }
 
 TEST_F(StarterFlight, ADestinationFromTheNavigationChartClearsTheTargets) {
@@ -1348,9 +1343,7 @@ TEST_F(FrontendSwitch, TheScreensResultBecomesTheLoopsExit) {
 }
 
 TEST_F(FrontendSwitch, ACommanderChangeSavesAndForcesANewWorld) {
-  const int level = g_log_level;
-  g_log_file = std::tmpfile();
-  g_log_level = 1;
+  open_log(1);
   g_settings[kSettingExitBits] = static_cast<int16_t>(kExitCommanderChanged | kExitLaunchFromStation);
   g_settings[kSettingProfileSlot] = 3;
   g_save_slot = 3;
@@ -1372,9 +1365,7 @@ TEST_F(FrontendSwitch, ACommanderChangeSavesAndForcesANewWorld) {
   g_active_screen = 11;
   frontend_switch();
   EXPECT_EQ(debug_log_text().find("Initiailising frontend with 11\n", log.size()), std::string::npos);
-  std::fclose(g_log_file);
-  g_log_file = nullptr;
-  g_log_level = level;
+  close_log();
 }
 
 TEST_F(FrontendSwitch, FlightWithoutACommanderEndsTheGame) {
