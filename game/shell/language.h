@@ -34,6 +34,15 @@ inline constexpr const char* kProgramTokens[] = {
     "MAINLOOP_PERSPECT_ON", "MAINLOOP_PERSPECT_BLEND", "MAINLOOP_PERSPECT_OFF", "MAINLOOP_NO_ACM",
     "MAINLOOP_ACM_UNRESOLVED", "DHV81AFO", "DHV81BFO", "DHV82MNO", "DHV86STO", "DHV87PTO", "DHV88BTO",
     "DHV88CTO", "DHV88DTO",
+    // The actions of the keys: the tow service, refusals, and the reports of the jump, shields,
+    // cloak and weapons.
+    "MAINLOOP_TOW_REQUEST", "MAINLOOP_TOW_DISPATCH", "MAINLOOP_TOW_NONE1", "MAINLOOP_TOW_NONE2",
+    "MAINLOOP_TOW_IN_TRANSIT", "MAINLOOP_TOW_BUSY1", "MAINLOOP_TOW_BUSY2", "MAINLOOP_TOW_BUSY3",
+    "MAINLOOP_NO_CLOAK_POWER", "MAINLOOP_TRACTOR_DAMAGED", "MAINLOOP_CANNOT_JUMP", "DHV81DFO", "DHV81FFO",
+    "DHV81GFO", "DHV81HFO", "DHV81IFO", "DHV82ENO", "DHV87CTO", "DHV87DTO", "DHV87FTO", "DHV87GTO",
+    "DHV87HTO", "DHV87MTO",
+    // The restart: a world that cannot be built, and the test model's name.
+    "RESTART_BADSAVE1", "RESTART_BADSAVE2", "RESTART_SHIPNAME",
     // Jumps between regions, launches and recoveries: the arrival and refusal texts, the
     // officers' reports and the pilots' radio call.
     "TRANSIT_STILL_IN_OLD_REGION", "TRANSIT_QUAD_PREFIX", "TRANSIT_QUAD_POSTFIX", "TRANSIT_IN_NULLSPACE1",

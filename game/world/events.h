@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 
+struct MissionZone;
 struct SpaceObject;
 struct TimedEvent;
 
@@ -23,3 +24,6 @@ void event_queue_run(TimedEvent** queue, uint32_t now);
 void event_queue_free(TimedEvent** queue);
 // Unlinks and frees every event of the queue whose target is the object.
 void event_queue_remove_object(TimedEvent** queue, const SpaceObject* object);
+// The automatic wing generator of a mission zone: an AG event's handler, and run once for
+// every zone when a game is built.
+void autogen_wing(MissionZone* zone);

@@ -10,6 +10,9 @@ struct SpaceObject;
 // The jump-point object of the first hop from `from` toward `to`, or null. Sets the object's
 // route hop index to from's index and its route state to 0.
 SpaceObject* object_route_jump_point(DynamicObject* object, RegionRecord* from, RegionRecord* to);
+// The course of the player's craft from region R to the region of that name, as the
+// navigation chart sets it.
+void set_course_to_region(RegionRecord* region, const char* name);
 
 // A route found between two regions: the jump items to take, hop by hop. Fields in the order
 // of the record.

@@ -1,5 +1,5 @@
 // Interim routes until the route finder is in: only a jump item of the from region that leads
-// straight to the destination is found.
+// straight to the destination is found, and the navigation chart's destination sets no course.
 #include "world/dynamic.h"
 #include "world/objects.h"
 #include "world/routes.h"
@@ -16,3 +16,5 @@ SpaceObject* object_route_jump_point(DynamicObject* object, RegionRecord* from, 
   }
   return nullptr;
 }
+
+void set_course_to_region(RegionRecord*, const char*) {}

@@ -2,7 +2,14 @@
 // palettes, no engine loops to restart.
 #include "world.h"
 
+#include "ship/playership.h"
+#include "ship/setupcfg.h"
+
 RegionRecord* g_view_region = nullptr;
+
+namespace {
+constexpr int kArenaSaveSlot = 10;
+}  // namespace
 
 void alliance_init() {}
 

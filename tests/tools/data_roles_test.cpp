@@ -139,7 +139,7 @@ TEST(DataRoles, ARowThatBreaksItsRoleIsRefusedWithTableRowAndRule) {
       {{{"objects.tsv", "", "id", "40", "type_flags", "0x0800"}},
        "objects.tsv: row 40 (item 272): the capital ship's launchers fire it in space"},
       {{{"objects.tsv", "", "id", "26", "name", "SHARD3"}}, "objects.tsv: class FRAG3: a blast throws fragments"},
-      {{{"objects.tsv", "", "id", "100", "model", "MINE.3DC"}}, "objects.tsv: model CRAB.3DC: a patrol lays mines"},
+      {{{"objects.tsv", "", "id", "102", "model", "MINE.3DC"}}, "objects.tsv: model CRAB.3DC: a patrol lays mines"},
       {{{"objects.tsv", "", "id", "87", "name", "CRATE"}}, "objects.tsv: class CARGO2: a destroyed ship leaves cargo pods"},
       {{{"objects.tsv", "", "id", "4", "name", "BUGGY"}}, "objects.tsv: class ATV: the carried craft launch as"},
       {{{"connect.tsv", "[regions]", "locale", "MARSZ", "quadrant", "-"}},
@@ -151,6 +151,10 @@ TEST(DataRoles, ARowThatBreaksItsRoleIsRefusedWithTableRowAndRule) {
       {{{"objects.tsv", "", "id", "1", "turn_limit", "0,0,0"}},
        "objects.tsv: row 1 (DREADHULL): the player flies it: it needs its turn limits"},
       {{{"objects.tsv", "", "id", "1", "turrets", "-"}}, "objects.tsv: row 1 (DREADHULL): the capital ship's turret views"},
+      {{{"objects.tsv", "", "id", "99", "accel", "0"}},
+       "objects.tsv: row 99 (DREADHULLMK2): the player flies it: it needs class flag 8 and an acceleration"},
+      {{{"objects.tsv", "", "id", "99", "model", "DHRUZ.3DC"}}, "objects.tsv: class DREADHULLMK2: a new career's"},
+      {{{"objects.tsv", "", "id", "100", "type", "10"}}, "objects.tsv: class ASTCOMHQ: a game starts beside"},
   };
   const StarterTables base = starter();
   for (const Case& c : cases) {
