@@ -7,10 +7,6 @@
 
 RegionRecord* g_view_region = nullptr;
 
-namespace {
-constexpr int kArenaSaveSlot = 10;
-}  // namespace
-
 void alliance_init() {}
 
 void region_palette_load(RegionRecord*) {}
