@@ -502,6 +502,12 @@ void RoleChecker::check_objects() {
   for (const char* name : {"CARGO", "CARGO2"})
     if (!names.count(name))
       fail(t, std::string("class ") + name, "a destroyed ship leaves cargo pods of CARGO and CARGO2: a row must be named so");
+  // A ship on a mine-laying patrol releases one of these models behind it.
+  std::set<std::string> models;
+  for (size_t i = 0; i < t.t->rows.size(); ++i) models.insert(t.cell(i, "model"));
+  for (const char* model : {"LEECH.3DC", "CRAB.3DC"})
+    if (!models.count(model))
+      fail(t, std::string("model ") + model, "a patrol lays mines of the models LEECH.3DC and CRAB.3DC: a row must have it");
   for (const char* name : {"INTERCEPTOR", "SHUTTLE1", "ATV"})
     if (!names.count(name))
       fail(t, std::string("class ") + name,

@@ -19,8 +19,11 @@ constexpr uint8_t kOrderReturnToBase = 0;
 constexpr uint8_t kOrderStrike = 1;   // what every object starts with
 constexpr uint8_t kOrderEscort = 3;
 constexpr uint8_t kOrderSad = 4;       // search and destroy
+constexpr uint8_t kOrderLay = 8;       // lays a mine at each patrol point
+constexpr uint8_t kOrderSweep = 9;     // hunts objects of a class type between patrol legs
 constexpr uint8_t kOrderRecover = 11;
 constexpr uint8_t kOrderHold = 12;
+constexpr uint8_t kOrderEnterAtmosphere = 16;
 constexpr uint8_t kOrderTargetLock = 17;
 constexpr uint8_t kOrderLeave = 26;
 constexpr uint8_t kOrderTow = 27;
@@ -31,6 +34,7 @@ constexpr uint8_t kActionEnterOrbit = 3;
 constexpr uint8_t kActionEscort = 5;
 constexpr uint8_t kActionWayfollow = 6;
 constexpr uint8_t kActionPursue = 7;
+constexpr uint8_t kActionLeavePlanet = 9;
 constexpr uint8_t kActionBeamUp = 12;
 constexpr uint8_t kActionBeamDown = 13;
 constexpr uint8_t kActionHalt = 14;
@@ -117,6 +121,8 @@ WaypointPlan* waypoint_plans_data();
 // current waypoint moved on).
 WaypointPlan* object_waypoint_plan(DynamicObject* object);
 int waypoint_advance(WaypointPlan* plan);
+// The region of the plan's next waypoint (the one after the current), or null.
+RegionRecord* waypoint_next_region(const WaypointPlan* plan);
 // A walking person that ran into something turns away from it.
 void object_walk_reverse(DynamicObject* object);
 // Empties waypoint plan n: every waypoint empty, current index -1.
@@ -179,6 +185,8 @@ int script_object_id(RegionRecord* region, const SpaceObject* object);
 void script_on_docked(DynamicObject* object, int dock_key);
 // The region-entered event of an object, with the index of the region it came into.
 void script_on_region_entered(DynamicObject* object, int region_index);
+// A patrolling object reached the point with that script id.
+void script_on_waypoint_reached(DynamicObject* object, int script_id);
 // The events of hits and destruction: the first hostile hit (it clears the script events
 // byte), a change of the lowest condition, the fall to 15 or below, destruction by a killer
 // (or none) and the removal of a destroyed or vanished object.
@@ -197,6 +205,7 @@ constexpr int kScriptEventDestroyed = 4;
 constexpr int kScriptEventRemoved = 5;
 constexpr int kScriptEventDocked = 6;         // old_value: the dock key
 constexpr int kScriptEventRegionEntered = 7;  // old_value: the region's index
+constexpr int kScriptEventWaypointReached = 8;  // old_value: the script id of the point
 using ScriptEventHook = void (*)(int event, DynamicObject* object, SpaceObject* other, int old_value, int new_value);
 void script_event_set_hook(ScriptEventHook hook);
 

@@ -5,7 +5,7 @@
 #include "world/objects.h"
 
 void object_update_condition(DynamicObject* o) {
-  const int systems = class_condition_systems(o->object_class ? o->object_class->type : 0);
+  const int systems = class_condition_systems(object_class_type(o));
   int sum = 0, count = 0;
   // Bits 1, 2, 4 and 8 of the class's systems name the integrities at 531, 530, 529 and 532.
   const int8_t values[4] = {o->integrity_531, o->integrity_530, o->integrity_drive, o->integrity_532};

@@ -1,9 +1,9 @@
 // Interim mission scripts until they are in: no mission file is read, so there are no mission
 // texts to free, no scenario steps or zones, no scripts to set up, nothing detected, no
 // scenario to sequence (no step is loaded, none is current), no region to check; a dynamic
-// object's script id is its own id. The events of hits, destruction, docking and region changes
-// run no handlers: they only tell the hook (the first hostile hit still clears the script events
-// byte). A region's mission objects are a fixed set that lets a game start and gives the
+// object's script id is its own id. The events of hits, destruction, docking, region changes
+// and patrol points run no handlers: they only tell the hook (the first hostile hit still clears
+// the script events byte). A region's mission objects are a fixed set that lets a game start and gives the
 // docking something to dock at: the headquarters base at its navigation item in EARTHZ (where
 // a new game starts beside it) and the station CENTAURI at its item in CENTAURIZ.
 #include <cstring>
@@ -108,4 +108,7 @@ void script_on_removed(DynamicObject* object) { tell(kScriptEventRemoved, object
 void script_on_docked(DynamicObject* object, int dock_key) { tell(kScriptEventDocked, object, nullptr, dock_key, 0); }
 void script_on_region_entered(DynamicObject* object, int region_index) {
   tell(kScriptEventRegionEntered, object, nullptr, region_index, 0);
+}
+void script_on_waypoint_reached(DynamicObject* object, int script_id) {
+  tell(kScriptEventWaypointReached, object, nullptr, script_id, 0);
 }

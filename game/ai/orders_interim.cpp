@@ -62,3 +62,4 @@ void object_take_off(DynamicObject*) {}
 void object_load_cargo(DynamicObject*, SpaceObject*) {}
 WaypointPlan* object_waypoint_plan(DynamicObject*) { return nullptr; }
 int waypoint_advance(WaypointPlan*) { return 0; }
+RegionRecord* waypoint_next_region(const WaypointPlan*) { return nullptr; }

@@ -1,5 +1,6 @@
-// Interim AI pilots until they are in. An object's frame counts its gun timer down to 0 and
-// its life down as the AI will (a life that runs out destroys a live object with remains and
+// Interim AI pilots until they are in. An object's frame counts its gun timer, its turrets'
+// fire and retarget timers and its tubes' reload timers down to 0, a started missile lock up,
+// and its life down as the AI will (a life that runs out destroys a live object with remains and
 // starts the class life again), then the object coasts; it thinks, steers and fires nothing.
 // The player's craft is the exception: its flight model's speed change of the frame drives it
 // along its axis, and while the autopilot flies it (control-mode bit 0) the autopilot turns it
@@ -7,6 +8,7 @@
 // No craft jinks or searches for targets. An escort order sets the escort's links and codes. The cargo tally knows
 // the holds of objects, not the stores of the own craft.
 #include <algorithm>
+#include <cstdint>
 
 #include "ai/ai.h"
 #include "world/combat.h"
@@ -58,11 +60,27 @@ void player_craft_motion(DynamicObject* o, int ms) {
   o->velocity = vec_add(o->velocity, vec_rotate(Vec3{o->speed, 0, 0}, o->placement));
 }
 
+int count_down(int32_t timer, int ms) { return timer > 0 ? std::max(0, timer - ms) : timer; }
+
+void weapon_timers(DynamicObject* o, int ms) {
+  o->gun_timer = count_down(o->gun_timer, ms);
+  const ClassRecord* cls = o->object_class;
+  for (int n = 0; cls && o->turrets && n < cls->turret_count; ++n) {
+    o->turrets[n].fire_timer = count_down(o->turrets[n].fire_timer, ms);
+    o->turrets[n].retarget_ms = count_down(o->turrets[n].retarget_ms, ms);
+  }
+  for (int n = 0; cls && o->tubes && n < cls->tube_count; ++n) {
+    TubeEntry& tube = o->tubes[n];
+    tube.reload_ms = count_down(tube.reload_ms, ms);
+    if (tube.lock_counter > 0 && tube.lock_counter <= INT32_MAX - ms) tube.lock_counter += ms;
+  }
+}
+
 }  // namespace
 
 void dynamic_update(DynamicObject* o, int frame_ms) {
   if (g_update_hook) g_update_hook(o, frame_ms);
-  if (o->gun_timer > 0) o->gun_timer = std::max(0, o->gun_timer - frame_ms);
+  weapon_timers(o, frame_ms);
   if (o->life_ms != 0) {
     o->life_ms = wrap_sub32(o->life_ms, frame_ms);
     if (o->life_ms < 0) {

@@ -27,5 +27,9 @@ constexpr int kCasteKindArmed = 21;
 // Draws a caste and a race of the kinds for the object (caste 4 only ever with race 1).
 void object_assign_race_caste(DynamicObject* object, int race_kind, int caste_kind);
 
+// The engagement table entry for an attacker of one class type and a target of another:
+// non-zero when guns are the weapon to use.
+int type_engagement(int attacker_type, int target_type);
+
 // 1 when the object treats the other as hostile.
 int object_is_hostile(const DynamicObject* object, const SpaceObject* other);

@@ -20,6 +20,9 @@ constexpr int kExplosionStageMax = 125;
 // are bypassed. Hits on dead objects and from dead attackers are left alone.
 void object_hit(DynamicObject* victim, int damage, SpaceObject* attacker, const char* source, int no_shield);
 
+// The pending hit mark of the collision test joins the end of the object's hit faces.
+void object_keep_hit_mark(DynamicObject* object);
+
 // The own craft's share of a hit, one routine per kind: non-zero when the craft is finished.
 int interceptor_take_damage(CraftRecord* craft, int damage, int no_shield);
 int shuttle_take_damage(CraftRecord* craft, int damage, int no_shield);

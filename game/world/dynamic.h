@@ -278,6 +278,8 @@ int16_t class_ref_object_type(const ClassValue* value, const ClassDefinition* de
 // ---- predicates and accessors ----
 
 inline bool object_is_dynamic(const SpaceObject* o) { return (o->flags & kObjectFlagDynamic) != 0; }
+// The class type of the object's class; 0 without one.
+int object_class_type(const DynamicObject* o);
 
 // Craft slots of g_craft: the capital ship, then the carried craft by kind, then the others.
 constexpr int kCraftSlots = 29;
@@ -339,6 +341,8 @@ void matrix_from_direction(Matrix34* m, const Vec3& direction);
 void matrix_orthonormalize(Matrix34* m);
 // What to steer for next (cached in nav_object); the object itself when there is nothing.
 SpaceObject* object_next_nav_object(DynamicObject* object);
+// The entry object of a region: the object of its first navigation item, or null.
+SpaceObject* region_entry_object(const RegionRecord* region);
 // The world position of object_next_nav_object.
 Vec3 object_nav_position(DynamicObject* object);
 // Where a towed object sits behind its tower; without a tow, the object's own position.

@@ -53,10 +53,6 @@ const ClassRecord* class_of(int object_type) {
 bool in_table(int n, const MountEntry* table, int count) { return table && n >= 0 && n < count; }
 
 // A model-unit point of the launcher's frame in world units.
-Vec3 launcher_point(const SpaceObject* launcher, const Vec3& model_point) {
-  const Vec3 turned = vec_rotate(model_point, launcher->placement);
-  return vec_add(launcher->position, Vec3{turned.x >> kModelShift, turned.y >> kModelShift, turned.z >> kModelShift});
-}
 
 Vec3 forward_times(const SpaceObject* o, int32_t speed) {
   return vec_scale_fixed(matrix_column(o->placement, 0), speed);
@@ -143,7 +139,7 @@ SpaceObject* turret_shot(RegionRecord* region, int kind, int n, SpaceObject* tar
   const int type = turret.projectile_type;
   const ClassRecord* shot_class = class_of(type);
   if (!shot_class) return nullptr;
-  const Vec3 start = launcher_point(launcher, cls->turrets[n].position);
+  const Vec3 start = object_mount_point(launcher, cls->turrets[n].position);
   const bool capital = is_capital_ship(launcher);
 
   Projectile* p = nullptr;
@@ -294,8 +290,13 @@ DynamicObject* cargo_pod(RegionRecord* region, int kind, int n, DynamicObject* l
 
 }  // namespace
 
+Vec3 object_mount_point(const SpaceObject* launcher, const Vec3& model_point) {
+  const Vec3 turned = vec_rotate(model_point, launcher->placement);
+  return vec_add(launcher->position, Vec3{turned.x >> kModelShift, turned.y >> kModelShift, turned.z >> kModelShift});
+}
+
 void object_mount_place(const SpaceObject* launcher, SpaceObject* object, const Vec3& mount, const Vec3& aim) {
-  object_place_facing(object, launcher_point(launcher, mount), launcher_point(launcher, aim));
+  object_place_facing(object, object_mount_point(launcher, mount), object_mount_point(launcher, aim));
   matrix_orthonormalize(&object->placement);
 }
 

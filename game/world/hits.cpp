@@ -35,8 +35,6 @@ namespace {
 // Class flags of a projectile whose hits are credited to its owner.
 constexpr uint16_t kCreditsOwnerFlags = 0x6800;
 // Class types whose hits count as no attack, and those of the disabling rules.
-constexpr int kClassTypeProbe = 12;
-constexpr int kClassTypeEscapePod = 20;
 // Armour below this still lets the whole random share through to the systems.
 constexpr int kSystemShareArmour = 200;
 constexpr int kGlowLevels = 16;
@@ -92,20 +90,6 @@ bool drone_hit(DynamicObject* victim, int damage, SpaceObject* credited) {
     return true;
   }
   return false;
-}
-
-// The pending hit mark of the collision test joins the end of the shield's hit faces.
-void keep_hit_mark(DynamicObject* victim) {
-  if (!g_pending_hit_mark) return;
-  auto* face = new (std::nothrow) HitFace(*g_pending_hit_mark);
-  if (!face) out_of_memory("dynamic", __LINE__);
-  face->next = nullptr;
-  face->indices = face->own_indices;
-  face->uv = face->own_uv;
-  HitFace** tail = &victim->hit_faces;
-  while (*tail) tail = reinterpret_cast<HitFace**>(&(*tail)->next);
-  *tail = face;
-  g_pending_hit_mark = nullptr;
 }
 
 int8_t* chosen_integrity(DynamicObject* o, int which) {
@@ -282,6 +266,19 @@ int craft_take_damage(CraftRecord* c, int d, int no_shield, const CraftDamage& k
 
 }  // namespace
 
+void object_keep_hit_mark(DynamicObject* victim) {
+  if (!g_pending_hit_mark) return;
+  auto* face = new (std::nothrow) HitFace(*g_pending_hit_mark);
+  if (!face) out_of_memory("dynamic", __LINE__);
+  face->next = nullptr;
+  face->indices = face->own_indices;
+  face->uv = face->own_uv;
+  HitFace** tail = &victim->hit_faces;
+  while (*tail) tail = reinterpret_cast<HitFace**>(&(*tail)->next);
+  *tail = face;
+  g_pending_hit_mark = nullptr;
+}
+
 int interceptor_take_damage(CraftRecord* c, int damage, int no_shield) {
   return craft_take_damage(c, damage, no_shield, kInterceptorDamage, c->craft_slot - kInterceptorFirst);
 }
@@ -321,7 +318,7 @@ void object_hit(DynamicObject* victim, int damage, SpaceObject* attacker, const 
 
   object_cloak_disturb(victim);
   if (victim->shield != 0 && victim->shield_max != 0) {
-    keep_hit_mark(victim);
+    object_keep_hit_mark(victim);
     victim->shield_glow = static_cast<uint8_t>(kGlowLevels * victim->shield / victim->shield_max);
   }
 

@@ -27,6 +27,8 @@ int craft_launchers_empty(const CraftRecord* craft, int weapons, int mines);
 int item_class_index(int item);
 // Rebuilds the craft's magazine from its launcher slots.
 void craft_refresh_launchers(CraftRecord* craft);
+// After a missile left the magazine: the launcher slots of emptied entries are brought in line.
+int craft_sync_launchers(CraftRecord* craft);
 // Percent condition of the craft's EMD systems.
 int craft_emd_condition(const CraftRecord* craft);
 // The mean condition of the systems of own craft slot n (0 the capital ship's 53, 1-12 the
@@ -41,3 +43,5 @@ int random_weapon_ready(const CraftRecord* craft);
 // The per-frame tables: the persons aboard each small craft, then the fleet command link.
 void craft_crews_count();
 void fleet_command_update();
+// The fleet command link: 0 lost, 1 online, 2 full access (debug log open).
+extern int g_fleet_link;

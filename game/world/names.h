@@ -34,3 +34,8 @@ NavItem* object_location(const SpaceObject* object);
 // The global id of the first item of a loaded region that leads to the surface region; 0 when
 // there is none or the region is no surface.
 int surface_region_nav_id(const RegionRecord* region);
+// Race and caste names by number (texts of the language file).
+constexpr int kRaceNames = 16;
+constexpr int kCasteNames = 23;
+extern const char* g_race_names[kRaceNames];
+extern const char* g_caste_names[kCasteNames];

@@ -29,11 +29,6 @@ constexpr int32_t kCloakFull = 127;
 constexpr int32_t kCloakDisturbStep = 24;
 constexpr int32_t kDecloakThinkMs = 30000;
 
-// The entry object of a region: the object of its first navigation item.
-SpaceObject* entry_object(const RegionRecord* region) {
-  return region && region->nav_count > 0 ? region->nav_items[0].static_object : nullptr;
-}
-
 // A person sent somewhere it cannot walk stops and drops its goal.
 SpaceObject* halt(DynamicObject* o) {
   object_order_hold(o);
@@ -62,6 +57,12 @@ void set_axes(Matrix34* m, const Vec3& a0, const Vec3& a1, const Vec3& a2) {
 
 bool object_is_base(const DynamicObject* o) { return o->object_class && o->object_class->type == kClassTypeBase; }
 
+SpaceObject* region_entry_object(const RegionRecord* region) {
+  return region && region->nav_count > 0 ? region->nav_items[0].static_object : nullptr;
+}
+
+int object_class_type(const DynamicObject* o) { return o->object_class ? o->object_class->type : 0; }
+
 bool class_is_mobile(int t) { return (t >= 5 && t <= 9) || (t >= 18 && t <= 24) || t == 27; }
 
 bool class_is_type_12_to_15(int t) { return t >= 12 && t <= 15; }
@@ -85,7 +86,7 @@ bool object_is_towing(const DynamicObject* o) {
 
 bool object_can_enable_emd(const DynamicObject* o) {
   if (o->state != kObjectAlive || o->disabled != 0 || o->hull < 50 || o->cloak_level != 0) return false;
-  const int type = o->object_class ? o->object_class->type : 0;
+  const int type = object_class_type(o);
   if (type < 22 || type > 24) return false;
   return object_is_interceptor(o) || object_is_capital_ship(o) || object_is_scripted(o) ||
          caste_default_aggression(o->caste) > 1;
@@ -140,7 +141,7 @@ SpaceObject* object_next_nav_object(DynamicObject* o) {
     if (o->nav_object) return o->nav_object;
     if (dest->surface_kind != 0 && dest->parent == o->region) {
       o->nav_region = dest;
-      o->nav_object = entry_object(dest);
+      o->nav_object = region_entry_object(dest);
     } else {
       o->nav_object = object_route_jump_point(o, o->region, dest->surface_kind != 0 ? dest->parent : dest);
     }
@@ -161,11 +162,11 @@ SpaceObject* object_next_nav_object(DynamicObject* o) {
       if (tr->surface_kind != 0) {
         // Only classes that can travel between surface and space go down to a target.
         if (!o->object_class || !(o->object_class->flags & kClassFlagSpins)) return halt(o);
-        nav = tr->parent == o->region ? entry_object(tr) : object_route_jump_point(o, o->region, tr->parent);
+        nav = tr->parent == o->region ? region_entry_object(tr) : object_route_jump_point(o, o->region, tr->parent);
       } else if (object_region_open(o)) {
         nav = object_route_jump_point(o, o->region, tr);
       } else if (o->region && o->region->surface_kind == 0) {
-        nav = entry_object(o->region);
+        nav = region_entry_object(o->region);
       }
       if (nav) {
         o->nav_object = nav;
@@ -174,7 +175,7 @@ SpaceObject* object_next_nav_object(DynamicObject* o) {
     }
   } else if (t && t->region && t->region == o->region) {
     // 3. A target in this region, which is closed for routes.
-    if (entry_object(o->region) == t) o->nav_object = t;
+    if (region_entry_object(o->region) == t) o->nav_object = t;
     return t;
   }
   // 4. Nothing to steer for.

@@ -39,6 +39,8 @@ constexpr uint16_t kClassFlagAi = 0x8000;
 
 // Class types (ClassRecord::type) that the code names.
 constexpr int16_t kClassTypeStation = 10;
+constexpr int16_t kClassTypeProbe = 12;       // the capital ship's sensor probes
+constexpr int16_t kClassTypeEscapePod = 20;
 constexpr int16_t kClassTypeJinkingFighter = 22;
 constexpr int16_t kClassTypeStartingObject = 24;
 constexpr int16_t kClassTypeBase = 26;

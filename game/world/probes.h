@@ -20,6 +20,7 @@ void probe_slots_sync();
 // Report kinds of an object that leaves or enters a region of space.
 constexpr int kReportLeft = 4;
 constexpr int kReportEntered = 5;
+constexpr int kReportCaptured = 6;
 
 struct ProbeSlot;
 // The jumps the slot's probe may make: 8, 6 or 4 by its item, 0 for none.

@@ -1,9 +1,8 @@
 // Interim world services that region changes, launches and recoveries call, until their own
-// areas are in. The patrol route release, the tow order, the navigation item of a static object,
-// the id of the item that leads to a surface and a probe slot's jump range follow their rules.
-// Resuming a waypoint plan sets the action but finds no plan to go on with (there are none
-// yet). A race and caste are drawn without the alliance tables: a hostile race is any race but
-// the player's side (race 1), an armed caste one of the armed castes.
+// areas are in. The navigation item of a static object, the id of the item that leads to a
+// surface and a probe slot's jump range follow their rules. A race and caste are drawn without
+// the alliance tables: a hostile race is any race but the player's side (race 1), an armed caste
+// one of the armed castes.
 #include <iterator>
 
 #include "ai/ai.h"
@@ -12,7 +11,6 @@
 #include "world/craft.h"
 #include "world/names.h"
 #include "world/objects.h"
-#include "world/orders.h"
 #include "world/probes.h"
 #include "world/regions.h"
 
@@ -43,40 +41,6 @@ constexpr int kProbeItemLong = 196;
 constexpr int kProbeRanges[] = {8, 6, 4};
 
 }  // namespace
-
-void patrol_route_free(DynamicObject* o) {
-  delete[] o->patrol_route;
-  o->patrol_route = nullptr;
-  o->patrol_route_count = 0;
-  o->patrol_route_index = 0;
-}
-
-void object_resume_waypoints(DynamicObject* o) {
-  const CraftRecord* craft = craft_record_of(o);
-  if (craft && craft->status == kCraftStatusStolenFlying) return;
-  if (!object_is_own_craft(o) && o->roster_slot < 0) return;
-  o->action = kActionWayfollow;
-}
-
-void object_order_tow(DynamicObject* o, SpaceObject* target, SpaceObject* next) {
-  if (target == o) return;
-  if (o->tow && o->tow != target && object_is_dynamic(o->tow)) static_cast<DynamicObject*>(o->tow)->towed_by = nullptr;
-  if (target && object_is_dynamic(target)) {
-    object_set_target(o, target);
-    o->goal = target;
-    o->tow = target;
-    o->tow_next = next;
-    o->action = kActionPursue;
-    o->order = kOrderTow;
-    return;
-  }
-  if (target) return;
-  if (o->tow) {
-    if (o->goal == o->tow) o->goal = nullptr;
-    if (o->target == o->tow) object_set_target(o, nullptr);
-  }
-  o->tow = nullptr;
-}
 
 void object_assign_race_caste(DynamicObject* o, int race_kind, int caste_kind) {
   int caste = 0, race = 0;

@@ -1,4 +1,5 @@
-// Routes between regions: the jump points that lead an object from region to region.
+// Routes between regions: the jump points that lead an object from region to region, and the
+// nearest friendly base.
 #pragma once
 #include <cstdint>
 
@@ -33,3 +34,6 @@ struct Route {
 extern Route* g_routes;
 // Frees every cached route.
 void route_cache_free();
+// The nearest live friendly object of one of the three class types (not the capital ship),
+// the object's own region first; null when there is none.
+DynamicObject* object_nearest_base(DynamicObject* object, int type_a, int type_b, int type_c);

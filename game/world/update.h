@@ -31,6 +31,8 @@ constexpr int kLaunchFormation = 13;      // fighter n flying in formation on it
 // read by kind 4 only, the name by kinds 9 and 10 only.
 SpaceObject* object_launch(RegionRecord* region, int kind, int n, SpaceObject* target, DynamicObject* launcher,
                            int object_type, const char* name);
+// The world position of a point of the launcher's model (model units in its frame).
+Vec3 object_mount_point(const SpaceObject* launcher, const Vec3& model_point);
 // Places the object at the launcher's mount point facing its aim point (both model units in
 // the launcher's frame).
 void object_mount_place(const SpaceObject* launcher, SpaceObject* object, const Vec3& mount, const Vec3& aim);

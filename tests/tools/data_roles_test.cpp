@@ -139,6 +139,7 @@ TEST(DataRoles, ARowThatBreaksItsRoleIsRefusedWithTableRowAndRule) {
       {{{"objects.tsv", "", "id", "40", "type_flags", "0x0800"}},
        "objects.tsv: row 40 (item 272): the capital ship's launchers fire it in space"},
       {{{"objects.tsv", "", "id", "26", "name", "SHARD3"}}, "objects.tsv: class FRAG3: a blast throws fragments"},
+      {{{"objects.tsv", "", "id", "102", "model", "MINE.3DC"}}, "objects.tsv: model CRAB.3DC: a patrol lays mines"},
       {{{"objects.tsv", "", "id", "87", "name", "CRATE"}}, "objects.tsv: class CARGO2: a destroyed ship leaves cargo pods"},
       {{{"objects.tsv", "", "id", "4", "name", "BUGGY"}}, "objects.tsv: class ATV: the carried craft launch as"},
       {{{"connect.tsv", "[regions]", "locale", "MARSZ", "quadrant", "-"}},
