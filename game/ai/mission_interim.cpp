@@ -36,6 +36,7 @@ void tell(int event, DynamicObject* object, SpaceObject* other, int old_value, i
 }  // namespace
 
 void script_event_set_hook(ScriptEventHook hook) { g_event_hook = hook; }
+void script_event_tell(int event, DynamicObject* object, int value) { tell(event, object, nullptr, value, 0); }
 
 void script_on_under_attack(DynamicObject* object) {
   object->script_events = 0;

@@ -30,3 +30,27 @@ struct Route {
 extern Route* g_routes;
 // Frees every cached route.
 void route_cache_free();
+
+// The hop count of the latest route search: the depth that succeeded, 0 for a cached route,
+// kRouteNone when none was found.
+constexpr int kRouteNone = 33;
+extern int g_route_hops;
+
+// The route between two regions: a cached one with one more holder, or one found by searching
+// with fewer than max_hops (and at most 31) hops; null when there is none. Every region's
+// visited mark must be clear; a found route leaves the marks of its path set.
+Route* route_find_or_build(RegionRecord* from, RegionRecord* to, const char* label, int max_hops);
+// route_find_or_build with every mark cleared first, no label and 32 hops.
+Route* route_find(RegionRecord* from, RegionRecord* to);
+// One holder less; the last one unlinks and frees it.
+void route_release(Route* route);
+// Clears every region's visited mark.
+void route_marks_clear();
+
+// The nearest object of one of three class types, alive, not derelict, at peace with the
+// object both ways and not the capital ship: one in the object's own region at once, else the
+// one with the shortest route (routes found stay cached). Null when there is none.
+DynamicObject* object_nearest_base(DynamicObject* object, int type_a, int type_b, int type_c);
+// The navigation chart's destination: the player's craft on course from the region to the
+// region the chart names, with the navigator's report either way.
+void set_course_to_region(RegionRecord* region, const char* name);
