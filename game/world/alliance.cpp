@@ -3,6 +3,7 @@
 // so every lookup checks its indices: a byte outside the tables is neither hostile nor friendly.
 #include "world/alliance.h"
 
+#include <array>
 #include <cmath>
 #include <initializer_list>
 #include <cstdio>
@@ -63,7 +64,7 @@ struct CasteRow {
   std::initializer_list<int> columns;
 };
 // The rows 11-13 (3 toward every other caste 0-18) are filled by rule below.
-const CasteRow kCasteRows[] = {
+constexpr CasteRow kCasteRows[] = {
     {0, 1, {0}},
     {0, 5, {6}},
     {0, 10, {7, 14}},
@@ -89,7 +90,7 @@ struct EngagementRow {
   int attacker;
   std::initializer_list<int> targets;
 };
-const EngagementRow kEngagementRows[] = {
+constexpr EngagementRow kEngagementRows[] = {
     {1, {1, 5, 7, 8, 9, 10, 12, 14, 15, 17, 18, 19, 20, 22, 23, 24, 25, 26}},
     {7, {5, 6, 9}},
     {8, {5, 6, 9}},
@@ -107,9 +108,30 @@ const EngagementRow kEngagementRows[] = {
     {28, {3, 5, 9, 18, 19, 22, 23, 24}},
 };
 
-int8_t g_caste_aggression[kCastes] = {};
-uint8_t g_caste_relations[kCastes][kCastes] = {};
-uint8_t g_engagement[kClassTypes][kClassTypes] = {};
+using CasteTable = std::array<std::array<uint8_t, kCastes>, kCastes>;
+using EngagementTable = std::array<std::array<uint8_t, kClassTypes>, kClassTypes>;
+
+constexpr CasteTable caste_relations() {
+  CasteTable t{};
+  for (int r = 0; r < kCastes; ++r) t[r][r] = kCasteSame;
+  for (const CasteRow& row : kCasteRows)
+    for (int c : row.columns) t[row.row][c] = static_cast<uint8_t>(row.value);
+  for (int r : kCasteFriendlyRows)
+    for (int c = 0; c < kCasteFriendlyColumns; ++c)
+      if (c != r) t[r][c] = kCasteFriendly;
+  return t;
+}
+
+constexpr EngagementTable engagement() {
+  EngagementTable t{};
+  for (const EngagementRow& row : kEngagementRows)
+    for (int target : row.targets) t[row.attacker][target] = 1;
+  return t;
+}
+
+// Constant data: only the race relations change during a game.
+constexpr CasteTable kCasteRelations = caste_relations();
+constexpr EngagementTable kEngagement = engagement();
 
 bool valid_race(int race) { return race >= 0 && race < kRaces; }
 bool valid_caste(int caste) { return caste >= 0 && caste < kCastes; }
@@ -136,23 +158,6 @@ void alliance_dump() {
     for (int c = 0; c < kRaces; ++c) std::fprintf(f.get(), "%03d ", g_race_relations[r][c]);
   }
   std::fprintf(f.get(), "\n");
-}
-
-void caste_relations_init() {
-  for (int r = 0; r < kCastes; ++r)
-    for (int c = 0; c < kCastes; ++c) g_caste_relations[r][c] = r == c ? kCasteSame : kCasteNone;
-  for (const CasteRow& row : kCasteRows)
-    for (int c : row.columns) g_caste_relations[row.row][c] = static_cast<uint8_t>(row.value);
-  for (int r : kCasteFriendlyRows)
-    for (int c = 0; c < kCasteFriendlyColumns; ++c)
-      if (c != r) g_caste_relations[r][c] = kCasteFriendly;
-}
-
-void engagement_init() {
-  for (auto& row : g_engagement)
-    for (uint8_t& v : row) v = 0;
-  for (const EngagementRow& row : kEngagementRows)
-    for (int t : row.targets) g_engagement[row.attacker][t] = 1;
 }
 
 bool in_attackers(const DynamicObject* o, const SpaceObject* other) {
@@ -185,7 +190,7 @@ bool races_hostile(int a, int b) {
 
 // 1 hostile, 0 not, -1 the caste entry leaves it to the other direction.
 int caste_verdict(int caste_a, int caste_b, int race_a, int race_b) {
-  const int c = g_caste_relations[caste_a][caste_b];
+  const int c = kCasteRelations[caste_a][caste_b];
   if (c >= kCasteHostileFirst && c <= kCasteHostileLast) return 1;
   if (c == kCasteByRace) return races_hostile(race_a, race_b) ? 1 : 0;
   return -1;
@@ -220,15 +225,13 @@ int class_type_of(const SpaceObject* o) {
 }  // namespace
 
 void alliance_init() {
+  // The caste relations, the castes' aggression and the engagement table are constant data.
   name_tables_init();
-  for (int c = 0; c < kCastes; ++c) g_caste_aggression[c] = kCasteAggression[c];
   race_relations_init();
   alliance_dump();
-  caste_relations_init();
-  engagement_init();
 }
 
-int caste_default_aggression(int caste) { return valid_caste(caste) ? g_caste_aggression[caste] : 0; }
+int caste_default_aggression(int caste) { return valid_caste(caste) ? kCasteAggression[caste] : 0; }
 
 void object_mark_hostile(DynamicObject* object, SpaceObject* other) {
   if (!other || !object_is_dynamic(other)) return;
@@ -250,7 +253,7 @@ int object_is_hostile(const DynamicObject* o, const SpaceObject* x) {
 int object_is_friendly(const DynamicObject* o, const SpaceObject* x) {
   if (!o || !x || out_of_play(o) || in_attackers(o, x) || other_excluded(o, x)) return 0;
   if (!valid_race(o->race) || !valid_race(x->race) || !valid_caste(o->caste) || !valid_caste(x->caste)) return 0;
-  const int c = g_caste_relations[o->caste][x->caste];
+  const int c = kCasteRelations[o->caste][x->caste];
   if (c == kCasteNone || c >= kCasteHostileFirst) return 0;
   return g_race_relations[o->race][x->race] > kRaceAlliedAbove ? 1 : 0;
 }
@@ -262,7 +265,7 @@ int relation_is_hostile(int race_a, int caste_a, int race_b, int caste_b) {
 
 int type_engagement(int attacker_type, int target_type) {
   if (attacker_type < 0 || attacker_type >= kClassTypes || target_type < 0 || target_type >= kClassTypes) return 0;
-  return g_engagement[attacker_type][target_type];
+  return kEngagement[attacker_type][target_type];
 }
 
 int order_accepts_target(const DynamicObject* o, const SpaceObject* target) {

@@ -950,7 +950,7 @@ TEST_F(StarterFlight, TheIntruderAlarmCallsThreeTimesASecondApartAndNotAgainWhil
   RegionRecord* earth = region("EARTHZ");
   CraftRecord& ship = g_craft[kCraftCapitalShip];
   auto* hostile = dynamic_init(new DynamicObject, earth, class_find_by_name("SCORPION")->concrete_index, nullptr);
-  hostile->race = static_cast<uint8_t>(ship.race + 1);
+  hostile->race = 10;  // the races 1 and 10 are always enemies
   region_add_object(earth, hostile, nullptr);
   g_sound_on = 1;
   auto run_seconds = [](int seconds) {
