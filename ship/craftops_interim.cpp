@@ -11,7 +11,8 @@
 // crew stays on the pod posts), and a vehicle goes down from its shuttle and back onto it by
 // the record states alone (no cargo weight check). The flight engineers keep their
 // posts (no shift plan). The seat and crew lookups and a shuttle's free cargo are the full
-// rules, and so are the lookups of the pilots inside an interceptor. Replaced when the
+// rules, and so are the lookups of the pilots inside an interceptor. Arming an interceptor
+// leaves its hardpoints as they are (nothing is exchanged with the stores). Replaced when the
 // interceptor and shuttle operations are built.
 #include <cstdio>
 
@@ -116,6 +117,8 @@ void PlayerShip::DamageDrone(int16_t n, int amount) {
   for (ShuttleRecord& s : shuttles)
     if (s.drone == n) s.drone = kNoCarriedCraft;
 }
+
+void PlayerShip::ArmInterceptor(int16_t) {}
 
 void PlayerShip::EjectInterceptorCrew(int16_t n) {
   if (n < 0 || n >= kCarriedCraft) return;

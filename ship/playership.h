@@ -50,6 +50,13 @@ constexpr int kFirstIntruder = 197;
 constexpr int kVisitorGroupSize = 40;
 
 constexpr int kItemCodes = 360;              // 0-340 stores, 341-357 persons, 358-359 unused
+// Store items the game names by code.
+constexpr int16_t kItemCloakUnit = 58;
+constexpr int16_t kItemShieldUnit = 67;
+constexpr int16_t kItemFuel = 71;            // interceptor reactors, the drive, hyperspace jumps
+// Power consumers the game asks for by number.
+constexpr int16_t kConsumerCloak = 13;
+constexpr int16_t kConsumerTractor = 17;
 constexpr int kRestockedItems = 358;
 constexpr int kPadCodes = 341;
 constexpr int kPadCapacity = 1500;
@@ -134,6 +141,8 @@ class PlayerShip {
   static void FreeDatabases();
   // Loads the player-record files of the current profile slot: 0 loaded, 1 failed.
   int LoadCurrent();
+  // Saves them for the current profile slot; 1.
+  int SaveCurrent();
   // The carried craft's losses and system damage (n 0-3, s the craft's system index).
   void DestroyInterceptor(int16_t n);
   void DamageInterceptorSystem(int16_t n, int16_t s, int amount);
@@ -146,6 +155,8 @@ class PlayerShip {
   // The interceptor's crew ejects in its pod (state 13), and the pod is lost with them.
   void EjectInterceptorCrew(int16_t n);
   void LoseEvacPod(int16_t n);
+  // Fills interceptor n's hardpoints from the stores by its mission.
+  void ArmInterceptor(int16_t n);
 
   // ---- The carried craft and the stores, as the roster uses them ----
   // Launches interceptor n or shuttle n (0-3): null, or the failure text.

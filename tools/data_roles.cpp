@@ -506,21 +506,36 @@ void RoleChecker::check_objects() {
     if (!names.count(name))
       fail(t, std::string("class ") + name,
            "the carried craft launch as INTERCEPTOR, SHUTTLE1 and ATV: a row must be named so");
-  // The classes the player flies off the ground: without flag 8 the flight controls hold the
-  // throttle at 0, without an acceleration the craft never gathers speed; the capital ship's
-  // turret views need its turret mounts.
+  // The classes the player flies off the ground (the capital ship's are DREADHULL and its
+  // models): without flag 8 the flight controls hold the throttle at 0, without an
+  // acceleration the craft never gathers speed; the capital ship's turret views need its
+  // turret mounts.
   constexpr long long kFlightControls = 0x8;
   for (size_t i = 0; i < t.t->rows.size(); ++i) {
     const std::string name = t.cell(i, "name");
-    if (name != "DREADHULL" && name != "INTERCEPTOR" && name != "SHUTTLE1") continue;
+    const bool capital_ship = name.rfind("DREADHULL", 0) == 0;
+    if (!capital_ship && name != "INTERCEPTOR" && name != "SHUTTLE1") continue;
     const std::string where = row(t.number(i, "id")) + " (" + name + ")";
     if (!(t.number(i, "flags") & kFlightControls) || t.number(i, "accel") <= 0)
       fail(t, where, "the player flies it: it needs class flag 8 and an acceleration above 0");
     if (t.cell(i, "turn_limit").empty() || t.cell(i, "turn_limit") == "0,0,0")
       fail(t, where, "the player flies it: it needs its turn limits");
-    if (name == "DREADHULL" && t.cell(i, "turrets").empty())
+    if (capital_ship && t.cell(i, "turrets").empty())
       fail(t, where, "the capital ship's turret views need its turret mounts");
   }
+  // A game builds the capital ship of a new career (model text MK2) from the class
+  // DREADHULLMK2 and the model DHRUZMK2.3DC, and starts beside headquarters: a class ASTCOMHQ
+  // of type 26 (a base).
+  std::map<std::string, size_t> by_name;
+  for (size_t i = 0; i < t.t->rows.size(); ++i) by_name[t.cell(i, "name")] = i;
+  const auto mk2 = by_name.find("DREADHULLMK2");
+  if (mk2 == by_name.end() || upper(t.cell(mk2->second, "model")) != "DHRUZMK2.3DC")
+    fail(t, "class DREADHULLMK2",
+         "a new career's capital ship is DREADHULL and DHRUZ with its model text MK2: a row must be named so, "
+         "with the model DHRUZMK2.3DC");
+  const auto hq = by_name.find("ASTCOMHQ");
+  if (hq == by_name.end() || t.number(hq->second, "type") != 26)
+    fail(t, "class ASTCOMHQ", "a game starts beside headquarters, a base: a row must be named so, of type 26");
 }
 
 std::vector<std::string> RoleChecker::run() {

@@ -80,6 +80,8 @@ void cargo_tally_add(const DynamicObject* object);
 void cargo_tally_clear_range(int first, int last);
 void cargo_tally_to_hold(DynamicObject* object);
 
+// Loads the cargo object's load into the craft.
+void object_load_cargo(DynamicObject* craft, SpaceObject* cargo);
 // Order HOLD, action HALT, manoeuvre NONE; no target (nor navigation object), no route.
 void object_order_hold(DynamicObject* object);
 // Order DOCK with the partner: the object heads for it to dock, within a time limit in game
@@ -119,6 +121,8 @@ int waypoint_advance(WaypointPlan* plan);
 void object_walk_reverse(DynamicObject* object);
 // Empties waypoint plan n: every waypoint empty, current index -1.
 void waypoint_plan_reset(int n);
+// Every plan empty and no ground team mapped to one.
+void waypoint_plans_reset();
 // Turns every object waypoint that names the object into a position waypoint at its last
 // position.
 void waypoints_forget_object(const SpaceObject* object);
@@ -133,6 +137,24 @@ Bitmap* mesh_texture(Mesh* mesh, int n);
 
 // The mission scripts' detected object, or null.
 extern SpaceObject* g_detected_object;
+// A mission zone of the mission file: the settings of its region's automatic wing generator.
+struct MissionZone {
+  int32_t interval_minutes;
+  int32_t word_4;
+  uint16_t wing_probability;  // out of 65535
+  uint16_t region_index;
+  uint16_t race_kind;
+  uint16_t caste_kind;
+  uint16_t class_id;
+  uint8_t bytes_18[3];
+  uint8_t intruder_mask;
+  uint16_t intruder_probability;  // out of 65535
+};
+// The scenario steps of the current mission file, loaded and freed once per game.
+void acm_load();
+void acm_free();
+// Loads the mission zones, debris fields and timed events of the current mission file.
+void mission_zones_load();
 // Reads the region's mission objects from the mission file and links them into it.
 void mission_objects_load(RegionRecord* region);
 // Sets up the script of a script-driven object when its region is loaded.

@@ -1,16 +1,74 @@
-// Interim mission scripts until they are in: there are no mission texts to free, no mission
-// objects to load, no scripts to set up, nothing detected, no scenario to sequence (no step is
-// loaded, none is current), no region to check; a dynamic object's script id is its own id.
-// The events of hits, destruction, docking and region changes run no handlers: they only tell
-// the hook (the first hostile hit still clears the script events byte).
+// Interim mission scripts until they are in: no mission file is read, so there are no mission
+// texts to free, no scenario steps or zones, no scripts to set up, nothing detected, no
+// scenario to sequence (no step is loaded, none is current), no region to check; a dynamic
+// object's script id is its own id. The events of hits, destruction, docking and region changes
+// run no handlers: they only tell the hook (the first hostile hit still clears the script events
+// byte). A region's mission objects are a fixed set that lets a game start and gives the
+// docking something to dock at: the headquarters base at its navigation item in EARTHZ (where
+// a new game starts beside it), the station CENTAURI at its item in CENTAURIZ and a second base,
+// the XC1 OUTPOST, that the nearest friendly base may be found across the jumps.
+#include <cstring>
+#include <strings.h>
+
 #include "ai/ai.h"
 #include "shell/mainloop.h"
+#include "world/classdb.h"
 #include "world/dynamic.h"
+#include "world/objects.h"
+#include "world/playercraft.h"
+#include "world/regions.h"
+#include "world/spawn.h"
 
 void mission_texts_free() {}
+void acm_load() {}
+void acm_free() {}
+void mission_zones_load() {}
 
 SpaceObject* g_detected_object = nullptr;
-void mission_objects_load(RegionRecord*) {}
+
+namespace {
+
+struct MissionObject {
+  const char* region;
+  const char* item;        // the navigation item it stands at
+  const char* class_name;
+  const char* name;        // the name its mission gives it, null none
+  int16_t mission_id;
+};
+
+// Headquarters and the stations side with the player's forces.
+constexpr uint8_t kFriendlyRace = 1;
+
+constexpr MissionObject kMissionObjects[] = {
+    {"EARTHZ", "ASTCOMHQ", "ASTCOMHQ", nullptr, 1},
+    {"CENTAURIZ", "CENTAURI", "STATION", "CENTAURI", 2},
+    {"XC1Z", "XC1 OUTPOST", "BASE", "XC1 OUTPOST", 3},
+};
+
+const NavItem* item_named(const RegionRecord* region, const char* name) {
+  for (int i = 0; i < region->nav_count; ++i)
+    if (region->nav_items[i].name1 && strcasecmp(region->nav_items[i].name1, name) == 0) return &region->nav_items[i];
+  return nullptr;
+}
+
+}  // namespace
+
+void mission_objects_load(RegionRecord* region) {
+  const char* locale = region_name(region);
+  if (!locale) return;
+  for (const MissionObject& m : kMissionObjects) {
+    if (strcasecmp(locale, m.region) != 0) continue;
+    const NavItem* item = item_named(region, m.item);
+    const ClassDefinition* cls = class_find_by_name(m.class_name);
+    if (!item || !cls || cls->concrete_index <= 0) continue;
+    const Vec3 at = item->position;
+    DynamicObject* o = spawn_object(region, cls->concrete_index, at, Vec3{at.x + 1000, at.y, at.z});
+    object_set_ids(o, m.mission_id, 0);
+    o->race = kFriendlyRace;
+    if (m.name) o->script_text[kScriptDisplayName] = string_duplicate(m.name, "mission", __LINE__);
+  }
+}
+
 void script_object_setup(RegionRecord*, DynamicObject*) {}
 
 void acm_update() {}

@@ -2,7 +2,8 @@
 // sends the object straight at its partner (no time limit or supplies kept, no leaving a
 // planet first), and the waypoint plans are kept (a loaded game fills them), reset and forget
 // objects, but no object follows one or steps through it (no away team has one). A damaged
-// craft does not break off, nothing flees or takes off, and a flight's lead is not passed on.
+// craft does not break off, nothing flees or takes off, a flight's lead is not passed on, and
+// no cargo is loaded into a craft.
 #include "ai/ai.h"
 #include "world/dynamic.h"
 #include "world/regions.h"
@@ -39,6 +40,11 @@ void waypoint_plan_reset(int n) {
   g_plans[n] = WaypointPlan{};
 }
 
+void waypoint_plans_reset() {
+  for (int n = 0; n < kWaypointPlans; ++n) waypoint_plan_reset(n);
+  g_team_plan_map.fill(kNoTeamPlan);
+}
+
 void waypoints_forget_object(const SpaceObject* object) {
   for (WaypointPlan& plan : g_plans)
     for (int k = 0; k < kWaypoints; ++k) {
@@ -53,5 +59,6 @@ void object_break_off(DynamicObject*) {}
 void object_flee(DynamicObject*, int) {}
 void flight_pass_lead(DynamicObject*) {}
 void object_take_off(DynamicObject*) {}
+void object_load_cargo(DynamicObject*, SpaceObject*) {}
 WaypointPlan* object_waypoint_plan(DynamicObject*) { return nullptr; }
 int waypoint_advance(WaypointPlan*) { return 0; }

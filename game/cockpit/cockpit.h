@@ -2,6 +2,7 @@
 // its per-frame step and flush), the pending question, the view state, target selection,
 // the launch list and the radar contact list.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,15 @@ void commlink_post(int person, const char* text, const char* const* voices, int 
 int commlink_draw(int x0, int x1, int y0, int y1);
 // Drops every queued message and the history; no question is pending afterwards.
 void commlink_flush();
+// The general channel's current message, as the answers to questions see and close it.
+struct CommlinkMessage {
+  int display_ms = 0;  // time left to show; 0 while a question waits, below 0 it closes
+  int16_t phase = 0;   // open/close phase: 0 fully open, kCommlinkCloseNow closes it at once
+  int question = 0;    // its question type, 0 none
+};
+constexpr int16_t kCommlinkCloseNow = -127;
+// Never null.
+CommlinkMessage* commlink_current_message();
 // Where the posted messages go besides the window (tests watch them); null for nowhere.
 using CommlinkPostHook = void (*)(int person, const char* text, const char* const* voices, int duration,
                                   int colour, int type);
@@ -59,6 +69,11 @@ void cycle_target(int mode);
 void cycle_launch_item();
 // The name without a trailing "z" or "Z", in a buffer of its own valid until the next call.
 const char* name_without_z(const char* name);
+// The launcher slot of launch-list entry n (0-based; the carried craft follow the items), -1
+// when there is none.
+int launch_slot_by_number(int n);
+// The HUD forgets its waypoint marker.
+void clear_waypoint_marker();
 // Gives mount 0 of the current craft a launcher slot that holds the item, else the next one.
 void select_launch_item(int item);
 

@@ -1,10 +1,11 @@
 // Interim cockpit services until the cockpit and HUD are in: no art and no HUD over the scene
 // (only the clock), no message window (a posted message is recorded, goes to the debug log and
-// the post hook but not into the history, and a question waits for its answer at once; an
-// interceptor pilot's radio call goes to the debug log), no launch list, no radar contacts to
-// move or recolour. The radar contacts that targeting steps through are the objects of the
-// craft's region other than the craft and projectiles, in list order (a dynamic one while
-// alive); a class is an object type. The nearest hostile is looked for among the dynamic ones.
+// the post hook but not into the history, and a question becomes the general channel's current
+// message, fully open and waiting for its answer at once; an interceptor pilot's radio call goes
+// to the debug log), no launch list, no waypoint marker, no radar contacts to move or recolour.
+// The radar contacts that targeting steps through are the objects of the craft's region other
+// than the craft and projectiles, in list order (a dynamic one while alive); a class is an
+// object type. The nearest hostile is looked for among the dynamic ones.
 #include "cockpit.h"
 
 #include <algorithm>
@@ -55,6 +56,7 @@ void cockpit_present() {
 namespace {
 CommlinkPostHook g_post_hook = nullptr;
 std::vector<CommlinkRecord> g_records;
+CommlinkMessage g_current_message;
 constexpr int kQuestionFirst = 1;
 constexpr int kQuestionLast = 12;
 
@@ -71,7 +73,10 @@ void commlink_post(int person, const char* text, const char* const* voices, int 
               voice_or_dash(voices, 0), voice_or_dash(voices, 1), duration, colour, type);
   g_records.push_back(CommlinkRecord{person, text ? text : "", {voice_or_empty(voices, 0), voice_or_empty(voices, 1)},
                                      duration, colour, type});
-  if (type >= kQuestionFirst && type <= kQuestionLast) g_pending_question = type;
+  if (type >= kQuestionFirst && type <= kQuestionLast) {
+    g_pending_question = type;
+    g_current_message = CommlinkMessage{0, 0, type};
+  }
   if (g_post_hook) g_post_hook(person, text, voices, duration, colour, type);
 }
 
@@ -79,11 +84,13 @@ int commlink_draw(int, int, int, int) { return 0; }
 void commlink_flush() {
   g_pending_question = 0;
   g_records.clear();
+  g_current_message = CommlinkMessage{};
   for (char*& text : g_message_history) {
     delete[] text;
     text = nullptr;
   }
 }
+CommlinkMessage* commlink_current_message() { return &g_current_message; }
 void commlink_set_post_hook(CommlinkPostHook hook) { g_post_hook = hook; }
 const std::vector<CommlinkRecord>& commlink_records() { return g_records; }
 
@@ -171,6 +178,8 @@ void cycle_target(int mode) {
 }
 
 void select_launch_item(int) {}
+int launch_slot_by_number(int) { return -1; }
+void clear_waypoint_marker() {}
 void cycle_launch_item() {}
 
 const char* name_without_z(const char* name) {

@@ -27,6 +27,8 @@ extern uint32_t g_tacops_flags;
 extern uint32_t g_tacops_contact_filter;
 // The tactical map forgets an object that goes away (selections, zoom history).
 void tacops_forget_object(const SpaceObject* object);
+// The tactical map takes up again after the ship screens handed back to it.
+void tacops_refresh();
 
 // Non-zero while the tactical map lights its remote region by that planet's daylight.
 extern int g_tacops_daylight;

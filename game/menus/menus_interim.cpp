@@ -1,9 +1,10 @@
 // Interim in-flight menus and tactical map until they are in: the target-category list and the
 // recent and priority lists exist (only a loaded game fills the latter), no map selection holds
 // an object to forget, the map draws nothing (and asks for no daylight), does not open from
-// the keys and passes every key on, no menu is open to close, and nothing arms the special
-// weapon. Leaving the map forgets the remote region and rebuilds the radar list; entering it
-// only sets its view state (it follows nothing). The recover order is the menus' own rule.
+// the keys, has nothing to take up again and passes every key on, no menu is open to close, and
+// nothing arms the special weapon. Leaving the map forgets the remote region and rebuilds the
+// radar list; entering it only sets its view state (it follows nothing). The recover order is
+// the menus' own rule.
 #include "menus/menus.h"
 
 #include <cstddef>
@@ -42,6 +43,7 @@ void clear_recent_lists() {
 }
 
 void tacops_forget_object(const SpaceObject*) {}
+void tacops_refresh() {}
 
 int g_tacops_daylight = 0;
 void tacops_draw(int) {}

@@ -22,13 +22,25 @@ constexpr int kKeyNo = 49;           // N
 constexpr int kKeyCargoField = 462;        // Ctrl+F4
 constexpr int kKeyCargoFieldRemove = 662;  // Alt+Ctrl+F4
 
+constexpr int kKeyAuto = 30;         // A: the automatic evacuation
+constexpr int kKeyManual = 50;       // M: the manual one
+
 // Question types of the message window that the keys post and answer.
 constexpr int kQuestionQuit = 1;
 constexpr int kQuestionPause = 2;
+constexpr int kQuestionTowArrived = 3;
 constexpr int kQuestionNotice = 4;
+constexpr int kQuestionNewShip = 5;
+constexpr int kQuestionDelivery = 6;
+constexpr int kQuestionCargo = 7;
 constexpr int kQuestionEvacuation = 8;
 constexpr int kQuestionRecovery = 9;
+constexpr int kQuestionToCommlink = 10;
 constexpr int kQuestionReturnToSpace = 11;
+constexpr int kQuestionCapture = 12;
+
+// The evacuation the player ordered leaves this long before the ship destroys itself.
+constexpr int32_t kSelfDestructMs = 120000;
 
 // Takes the keys pressed since the last frame and carries them out; once per flight frame,
 // also while the world is on hold.

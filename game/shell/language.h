@@ -32,6 +32,15 @@ inline constexpr const char* kProgramTokens[] = {
     "MAINLOOP_PERSPECT_ON", "MAINLOOP_PERSPECT_BLEND", "MAINLOOP_PERSPECT_OFF", "MAINLOOP_NO_ACM",
     "MAINLOOP_ACM_UNRESOLVED", "DHV81AFO", "DHV81BFO", "DHV82MNO", "DHV86STO", "DHV87PTO", "DHV88BTO",
     "DHV88CTO", "DHV88DTO",
+    // The actions of the keys: the tow service, refusals, and the reports of the jump, shields,
+    // cloak and weapons.
+    "MAINLOOP_TOW_REQUEST", "MAINLOOP_TOW_DISPATCH", "MAINLOOP_TOW_NONE1", "MAINLOOP_TOW_NONE2",
+    "MAINLOOP_TOW_IN_TRANSIT", "MAINLOOP_TOW_BUSY1", "MAINLOOP_TOW_BUSY2", "MAINLOOP_TOW_BUSY3",
+    "MAINLOOP_NO_CLOAK_POWER", "MAINLOOP_TRACTOR_DAMAGED", "MAINLOOP_CANNOT_JUMP", "DHV81DFO", "DHV81FFO",
+    "DHV81GFO", "DHV81HFO", "DHV81IFO", "DHV82ENO", "DHV87CTO", "DHV87DTO", "DHV87FTO", "DHV87GTO",
+    "DHV87HTO", "DHV87MTO",
+    // The restart: a world that cannot be built, and the test model's name.
+    "RESTART_BADSAVE1", "RESTART_BADSAVE2", "RESTART_SHIPNAME",
     // Jumps between regions, launches and recoveries: the arrival and refusal texts, the
     // officers' reports and the pilots' radio call.
     "TRANSIT_STILL_IN_OLD_REGION", "TRANSIT_QUAD_PREFIX", "TRANSIT_QUAD_POSTFIX", "TRANSIT_IN_NULLSPACE1",
@@ -40,12 +49,8 @@ inline constexpr const char* kProgramTokens[] = {
     "TRANSIT_RECOVERY_FAILED", "TRANSIT_ATV_SPACE_DEPLOY", "TRANSIT_ATV1_RET", "TRANSIT_ATV2_RET",
     "TRANSIT_ATV3_RET", "TRANSIT_ATV4_RET", "PILOT_SPACEBOUND", "DHV82CNO", "DHV82KNO", "DHV82PNO",
     "DHV89QCO", "DHV92AMO", "DHV98XRE", "DHV98YRE",
-    // The races' and castes' names, and the navigator's course reports.
-    "INFO_R_MIX", "INFO_R_TER", "INFO_R_EMP", "INFO_R_VES", "INFO_R_CRE", "INFO_R_KAN", "INFO_R_MAN", "INFO_R_ZEL",
-    "INFO_R_VAL", "INFO_R_FAL", "INFO_R_ZER", "INFO_R_SYR", "INFO_R_DRO", "INFO_R_AST", "INFO_U_MIL", "INFO_U_EXP",
-    "INFO_U_COL", "INFO_U_SCI", "INFO_U_EAR", "INFO_U_POL", "INFO_U_RAI", "INFO_U_INS", "INFO_U_ASS", "INFO_U_DIP",
-    "INFO_U_MER", "INFO_U_PAR", "INFO_U_HAC", "INFO_U_TRA", "INFO_U_CRI", "INFO_U_COM", "INFO_U_JOU", "INFO_U_WOR",
-    "INFO_U_TOU", "INFO_U_HAZ", "INFO_U_HARMLESS", "INFO_U_AGGRESSIVE", "INFO_U_ANYCASTE", "DHV82ANO", "DHV82BNO"};
+    // The navigator's course reports.
+    "DHV82ANO", "DHV82BNO"};
 
 // "ENGLISH.LNG" for 0 (and any index outside 1..9), "GERMAN.LNG" for 1, ...
 const char* language_file_name(int index);

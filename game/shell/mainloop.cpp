@@ -82,7 +82,6 @@ constexpr int kTimeSkipStepsCtrl = 50;
 
 constexpr int kColourMessage = 15;
 constexpr int kTowMessageMs = 1000;
-constexpr int kQuestionTowArrived = 3;
 
 // Own craft whose EMD works below this condition lose it.
 constexpr int kEmdConditionMin = 20;
@@ -128,7 +127,9 @@ void debug_time_skip() {
   }
 }
 
-void tow_arrival() {
+}  // namespace
+
+void tow_arrival_check() {
   PlayerShip* ship = g_player_ship;
   if (!ship || g_current_craft != &g_craft[kCraftCapitalShip] || ship->tow_state == 0 ||
       ship->tow_arrival >= g_game_minutes)
@@ -141,6 +142,8 @@ void tow_arrival() {
   ship->tow_arrival = 0;
   ship->tow_state = 0;
 }
+
+namespace {
 
 void own_craft_systems() {
   if (!g_current_craft) return;
@@ -248,7 +251,7 @@ void flight_steps() {
   }
   debug_time_skip();
   if (g_joystick_held & 1) g_fire_requests |= kFireGuns;
-  tow_arrival();
+  tow_arrival_check();
   if (!g_transit_phase) flight_command_keys();
   own_craft_systems();
 }

@@ -130,6 +130,9 @@ void twelve_second_step();
 
 // Steps of a flight frame, in the order the frame runs them.
 void lamp_timers_step();
+// Once the tow asked for is due (after its arrival minute, the player in the capital ship): a
+// tow on its way arrives with the question whether to accept it; either state ends.
+void tow_arrival_check();
 // The time step: the frame time from the clock, the game minute and its events, the
 // self-destruct count, the blink bits and the 12-second step.
 void frame_clock_step();
@@ -144,6 +147,9 @@ extern int16_t g_prev_screen;         // the screen frontend_switch last started
 extern int g_frontend_entered;        // a screen change started; cleared when flight resumes
 extern uint8_t g_nav_screen_visited;  // the navigation screen ran
 extern uint8_t g_player_side;         // the side of the capital ship and craft slot 1
+struct Mesh;
+// The capital ship's model group of the career's model ("DHRUZ%s.3DC"), loaded by restart.
+extern Mesh* g_player_model;
 
 // Builds the world; leaves g_current_craft null when it cannot be built.
 void restart();

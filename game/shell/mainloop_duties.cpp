@@ -61,13 +61,8 @@ constexpr int kAlarmCalls = 3;
 constexpr int kAlarmVoiceMs = 500;
 
 // Consumables of the capital ship: power consumers, store items and the radiation marks.
-constexpr int16_t kConsumerCloak = 13;
-constexpr int16_t kConsumerTractor = 17;
 constexpr int kTractorUnits = 5;
 constexpr int kCloakUnits = 10;
-constexpr int16_t kItemCloakUnit = 58;
-constexpr int16_t kItemShieldUnit = 67;
-constexpr int16_t kItemFuel = 71;
 constexpr int16_t kItemShieldSaver = 332;
 constexpr int32_t kCloakUnitMs = 6000;
 constexpr int32_t kCloakUnitDetectedMs = 24000;

@@ -25,6 +25,8 @@ void realise_record_refresh(PlacedInstance* instance);
 Vec3 placed_instance_position(const PlacedInstance* instance);
 // Marks the surface-object entries that point at a game object being removed.
 void surface_object_detached(const SpaceObject* object);
+// Forgets the entered planet surface, so that the next view of a surface enters it again.
+void terrain_invalidate();
 // The terrain's height at a world position; 0 without a map or outside it.
 int32_t ground_height(int32_t x, int32_t y, int32_t z);
 // Planetary visibility 10 up (not above 200) or down (not below 20).

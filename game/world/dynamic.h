@@ -111,7 +111,11 @@ constexpr uint8_t kObjectNotDisabledByHits = 0x02;
 constexpr int16_t kDynamicIdCapitalShip = 4099;
 constexpr int16_t kDynamicIdStartInterceptor = 4100;
 
-// The entry of DynamicObject::script_text that holds the script itself.
+// Entries of DynamicObject::script_text: the portrait file, the display name, the model file,
+// and the script itself.
+constexpr int kScriptPortrait = 0;
+constexpr int kScriptDisplayName = 1;
+constexpr int kScriptModelFile = 4;
 constexpr int kScriptBuffer = 5;
 
 // Arrays a DynamicObject owns: every one is allocated with new[] (the script texts too),

@@ -63,7 +63,7 @@ void resupply(DynamicObject* o, int32_t bits) {
 }
 
 RegionRecord* zone_region(const MissionZone* zone) {
-  return zone->region >= 0 && zone->region < g_region_count ? &g_regions[zone->region] : nullptr;
+  return zone->region_index < g_region_count ? &g_regions[zone->region_index] : nullptr;
 }
 
 // The zone's index in its region's zone array, or -1 when it lies in none.
@@ -219,7 +219,7 @@ void autogen_wing(MissionZone* zone) {
         board_intruders(zone, region);
     }
   }
-  event_add_autogen(zone, now + at_least_a_minute(zone->interval), &g_event_queue);
+  event_add_autogen(zone, now + at_least_a_minute(zone->interval_minutes), &g_event_queue);
 }
 
 // ---- the save game's EVENTS section ----
@@ -235,7 +235,7 @@ void event_queue_save(SaveWriter& out) {
     switch (e->kind) {
       case kEventAutogen: {
         const auto* zone = static_cast<const MissionZone*>(e->target);
-        out.u16(static_cast<uint16_t>(zone->region));
+        out.u16(zone->region_index);
         out.u32(static_cast<uint32_t>(zone_index(zone)));
         break;
       }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 struct DynamicObject;
+struct MissionZone;  // ai/ai.h
 struct SpaceObject;
 
 // Event kinds. Nothing queues 0 and 1; they keep their names and do nothing.
@@ -20,18 +21,6 @@ constexpr int kEventRstDetect = 6; // value: passed on to the object's handler
 constexpr int32_t kResupplyTubes = 0x01;
 constexpr int32_t kResupplyFighters = 0x08;
 constexpr int32_t kResupplyRepair = 0x20;
-
-// The settings of a mission zone's automatic wing generator (the mission file fills them).
-struct MissionZone {
-  int32_t interval = 0;              // minutes between two rolls
-  uint16_t wing_probability = 0;     // out of 65535
-  int16_t region = 0;                // index of its region
-  int16_t race_kind = 0;             // spawn kinds
-  int16_t caste_kind = 0;
-  int16_t class_id = 0;              // objclass.dat position of the wing's class
-  uint8_t intruder_mask = 0;
-  uint16_t intruder_probability = 0; // out of 65535
-};
 
 struct TimedEvent {
   TimedEvent* next = nullptr;        // later or equal time
@@ -67,5 +56,7 @@ int event_queue_has_user_event(const TimedEvent* queue, int number);
 void event_queue_remove_object(TimedEvent** queue, const SpaceObject* object);
 // "Region Update" ... "RST detect", "Unknown" for any other kind.
 const char* event_kind_name(int kind);
-// The AG handler: rolls for a wing (and intruders) in the zone's region and queues itself again.
+// The automatic wing generator of a mission zone: an AG event's handler, and run once for
+// every zone when a game is built. Rolls for a wing (and intruders) in the zone's region and
+// queues itself again.
 void autogen_wing(MissionZone* zone);

@@ -1,6 +1,7 @@
-// Interim launcher slots, readiness checks and energy questions until they are in: every
-// consumer gets its power, and a gun salvo costs what its setting asks while the weapon
-// energy holds it and the guns are ready. Otherwise they offer nothing: no mount holds
+// Interim launcher slots, readiness checks and energy questions until they are in: power goes
+// to a consumer as the rule will give it (a small craft's engaged drive or its energy pool, the
+// capital ship's allocation topped up from its balance), and a gun salvo costs what its setting
+// asks while the weapon energy holds it and the guns are ready. Otherwise they offer nothing: no mount holds
 // anything, no item makes an object, every launcher counts as empty, the EMD systems count as
 // broken, no special device is ready, and the crew and fleet tables have nothing to count.
 // A craft's systems health is the mean of its systems' conditions.
@@ -15,9 +16,20 @@ constexpr int kWeaponsConsumer = 7;
 constexpr int kWeaponsUnits = 5;
 constexpr int32_t kSalvoEnergyFull = 30000;  // the energy of a salvo at setting 10
 constexpr int32_t kSalvoSettingFull = 10;
+constexpr int32_t kPoolPerUnit = 5000;
 }  // namespace
 
-int craft_power_request(CraftRecord*, int, int) { return 1; }
+int craft_power_request(CraftRecord* c, int consumer, int units) {
+  if (!object_is_capital_ship(c)) return c->drive_engaged || consumer * units < c->energy_pool / kPoolPerUnit ? 1 : 0;
+  PlayerShip* p = g_player_ship;
+  if (!c->drive_available || !p) return 0;
+  const int have = p->PowerLevel(static_cast<int16_t>(consumer));
+  if (have >= units) return 1;
+  const int missing = units - have;
+  if (missing > p->PowerBalance()) return 0;
+  p->AdjustPower(static_cast<int16_t>(consumer), missing);
+  return 1;
+}
 
 int32_t craft_gun_salvo_cost(CraftRecord* c) {
   if (!craft_power_request(c, kWeaponsConsumer, kWeaponsUnits) || c->gun_selection == 0) return 0;

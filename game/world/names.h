@@ -1,6 +1,7 @@
 // Names of objects: what log lines, messages and displays call an object; and the scoring of
 // kills into the player record.
 #pragma once
+#include <cstdint>
 #include <cstdio>
 
 struct DynamicObject;

@@ -15,6 +15,8 @@ constexpr int kReportUnderAttack = 2;
 
 // Relays the message in g_text_buffer when a probe of the capital ship watches the region.
 void probe_report(int kind, RegionRecord* region);
+// Rebuilds the capital ship's probe slots from the player record.
+void probe_slots_sync();
 // Report kinds of an object that leaves or enters a region of space.
 constexpr int kReportLeft = 4;
 constexpr int kReportEntered = 5;

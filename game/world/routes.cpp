@@ -95,9 +95,9 @@ RegionRecord* region_by_locale(const std::string& name) {
   return nullptr;
 }
 
-void navigator_report(const char* token, const char* voice) {
+void navigator_report(const char* text, const char* voice) {
   const char* const voices[2] = {voice, nullptr};
-  commlink_post(kNavigator, translate(token), voices, kCourseMessageMs, kCourseColour, 0);
+  commlink_post(kNavigator, text, voices, kCourseMessageMs, kCourseColour, 0);
 }
 
 void check_region(SaveReader& in, int16_t index, const char* what) {
@@ -202,7 +202,7 @@ void set_course_to_region(RegionRecord* region, const char* name) {
   Route* route = destination && region && craft ? route_find_or_build(region, destination, "DH", kRouteDepthLimit)
                                                 : nullptr;
   if (!route) {
-    navigator_report("DHV82BNO", "DHV82BNO.WAV");
+    navigator_report(translate("DHV82BNO"), "DHV82BNO.WAV");
     return;
   }
   craft->route_hop = region->index;
@@ -219,7 +219,7 @@ void set_course_to_region(RegionRecord* region, const char* name) {
   craft->route_destination = destination->index;
   craft->action = kActionCollide;
   craft->order = kOrderFlyTo;
-  navigator_report("DHV82ANO", "DHV82ANO.WAV");
+  navigator_report(translate("DHV82ANO"), "DHV82ANO.WAV");
   route_release(route);
 }
 

@@ -15,6 +15,8 @@ void transit_sequence_update();
 void transit_phase_end();
 // Every flight frame while no phase runs.
 void transit_proximity_update();
+// The answer yes to the question whether to return to space: the craft leaves the planet.
+void transit_return_to_space();
 // The capital ship is lost (the 12-second step's ship cycle lost its reactor).
 void capital_ship_loss_start();
 // The player's craft has just been destroyed and the view follows its record.

@@ -1,7 +1,8 @@
 // Interim transit until the transit sequences are in: of the scenes only the launch from a
 // station runs (its outside camera, then back to the cockpit with the throttle low); nothing
-// comes near enough to warn of, the loss of the capital ship starts no sequence, and the loss of
-// the player's craft only turns the external camera on it.
+// comes near enough to warn of, the loss of the capital ship starts no sequence, no craft leaves
+// a planet on the player's answer, and the loss of the player's craft only turns the external
+// camera on it.
 #include "world/transit.h"
 
 #include "cockpit/cockpit.h"
@@ -70,6 +71,7 @@ void transit_phase_end() {
 }
 
 void transit_proximity_update() {}
+void transit_return_to_space() {}
 void capital_ship_loss_start() {}
 
 void craft_loss_camera_start() {

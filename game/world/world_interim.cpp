@@ -2,8 +2,14 @@
 // palettes, no engine loops to restart.
 #include "world.h"
 
+#include "ship/playership.h"
+#include "ship/setupcfg.h"
+
 RegionRecord* g_view_region = nullptr;
 
+namespace {
+constexpr int kArenaSaveSlot = 10;
+}  // namespace
 
 void region_palette_load(RegionRecord*) {}
 void craft_engine_sounds_restart(CraftRecord*) {}

@@ -187,9 +187,11 @@ TEST_F(ProgramRun, EachMenuChoiceReachesItsScreen) {
   EXPECT_NE(r.output.find("Entering restart()", fresh), std::string::npos) << r.output;
 }
 
-// A new game flies the starter world: every region of space loads its group, the 12-second
-// step runs as the ship's time passes (once at the first frame, again 12 s later, and once
-// more when the profile is saved at the end), Alt+Q goes back to the menu and Q quits.
+// A new game flies the starter world: the restart flushes the last world, finds no save game
+// and builds a fresh one (every region of space loads its group), the ship launches from the
+// station where the commander's record left it, the 12-second step runs as the ship's time
+// passes (once at the first frame, again 12 s later, and once more when the profile is saved
+// at the end), Alt+Q goes back to the menu and Q quits.
 TEST_F(ProgramRun, ANewGameFliesTheStarterWorldUntilAltQ) {
   const RunResult r = run("-D2", kSpacesPastTheLogo + "1000 key N\n1500 key Space\n13500 " + kAltQ +
                                      "1500 key Q\n");
@@ -197,11 +199,15 @@ TEST_F(ProgramRun, ANewGameFliesTheStarterWorldUntilAltQ) {
   const std::string log = file_text("vorklog.log");
   size_t at = 0;
   for (const std::string line :
-       {"Initiailising frontend with 11", "Entering restart() @ 'EARTH'", "Loading group NULSPACE.3DC",
-        "Loading group EARTHZ.3DC", "Loading group MARSZ.3DC", "Loading group XC1Z.3DC",
-        "Loading group CENTAURIZ.3DC", "Leaving restart()", "after elapse_time, gamer->status is 0",
-        "after elapse_time, gamer->status is 0", "saving save\\player0.sav",
-        "after elapse_time, gamer->status is 0", "Writing setup.cfg with index 0", "-- Game shutting down --"}) {
+       {"Initiailising frontend with 11", "Entering restart() @ 'EARTH'", "Freeing heap",
+        "Initialise message queue", "Flushing regions", "Freeing visitor list", "Flushing groups",
+        "alliance_init()", "Attempting to load save\\player0.sav", "Invalid save game, resetting craft",
+        "Initialise waypoints", "Loading start region", "Loading group NULSPACE.3DC", "Loading group EARTHZ.3DC",
+        "Loading group MARSZ.3DC", "Loading group XC1Z.3DC", "Loading group CENTAURIZ.3DC", "Reset planets",
+        "Initialise palette", "Leaving restart()", "Launch from station : 'EARTH'",
+        "after elapse_time, gamer->status is 0", "after elapse_time, gamer->status is 0",
+        "saving save\\player0.sav", "after elapse_time, gamer->status is 0", "Player profile 0 saved status(0) ",
+        "Writing setup.cfg with index 0", "-- Game shutting down --"}) {
     const size_t found = log.find(line.back() == ' ' ? line : line + "\n", at);
     ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << log;
     at = found + line.size();
@@ -209,6 +215,33 @@ TEST_F(ProgramRun, ANewGameFliesTheStarterWorldUntilAltQ) {
   const std::string save = file_text("save/player0.sav");
   EXPECT_EQ(save.rfind("VORK Save Game, Saved using 2.09.\n\x1a\x02", 0), 0u) << save.substr(0, 40);
   EXPECT_FALSE(fs::exists(dir_ / "save" / "player0.sav.tmp"));
+}
+
+// Alt+Q, Y ends the game with its save; C at the menu goes on with the same commander, and the
+// restart loads the saved world instead of building a fresh one: no second launch from the
+// station.
+TEST_F(ProgramRun, CContinuesTheGameThatEndedWithItsSave) {
+  const RunResult r = run("-D2", kSpacesPastTheLogo + "1000 key N\n1500 key Space\n" + kPastTheLaunch + kAltQ +
+                                     "1500 key C\n2000 " + kAltQ + "1500 key Q\n");
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  EXPECT_TRUE(fs::exists(dir_ / "save" / "player0.sav"));
+  const std::string log = file_text("vorklog.log");
+  size_t at = 0;
+  for (const std::string line :
+       {"Invalid save game, resetting craft", "Launch from station : 'EARTH'", "saving save\\player0.sav",
+        "Player profile 0 saved status(0) ", "Entering restart() @ ''", "Attempting to load save\\player0.sav",
+        "Loaded save\\player0.sav", "Leaving restart()", "saving save\\player0.sav"}) {
+    const size_t found = log.find(line + "\n", at);
+    ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << log;
+    at = found + line.size();
+  }
+  auto count = [&](const std::string& line) {
+    int n = 0;
+    for (size_t p = log.find(line); p != std::string::npos; p = log.find(line, p + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("Launch from station"), 1) << log;
+  EXPECT_EQ(count("Invalid save game"), 1) << log;
 }
 
 // In flight W arms the capital ship's weapons and Enter fires its four guns; the shots fly
@@ -223,9 +256,9 @@ TEST_F(ProgramRun, WArmsAndEnterFiresTheCapitalShipsGuns) {
     for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++n;
     return n;
   };
-  EXPECT_EQ(count("DREADHULL gunfire\n"), 4) << log;
-  EXPECT_EQ(count("DREADHULL missed target\n"), 4) << log;
-  EXPECT_LT(log.find("DREADHULL gunfire\n"), log.find("DREADHULL missed target\n"));
+  EXPECT_EQ(count("DREADHULLMK2 gunfire\n"), 4) << log;
+  EXPECT_EQ(count("DREADHULLMK2 missed target\n"), 4) << log;
+  EXPECT_LT(log.find("DREADHULLMK2 gunfire\n"), log.find("DREADHULLMK2 missed target\n"));
 }
 
 // Alt+F1 in the capital ship launches interceptor 1 beside it: at log level 2 the debug log
@@ -263,14 +296,14 @@ TEST_F(ProgramRun, GunfireDestroysATargetedPodOfTheCargoFieldAndThePurgeFreesIts
       ++n;
     return n;
   };
-  EXPECT_GE(count("40 unit hit on CARGO by DREADHULL"), 1) << log;
+  EXPECT_GE(count("40 unit hit on CARGO by DREADHULLMK2"), 1) << log;
   EXPECT_EQ(count("CARGO destroyed"), 1) << log;
-  EXPECT_EQ(count("CARGO destroyed by DREADHULL"), 1) << log;
+  EXPECT_EQ(count("CARGO destroyed by DREADHULLMK2"), 1) << log;
   EXPECT_EQ(count("CARGO exploded"), 1) << log;
   EXPECT_EQ(count("CARGO vanished"), 13) << log;
   size_t at = 0;
   for (const std::string line :
-       {"40 unit hit on CARGO by DREADHULL", "CARGO destroyed", "CARGO destroyed by DREADHULL", "CARGO exploded",
+       {"40 unit hit on CARGO by DREADHULLMK2", "CARGO destroyed", "CARGO destroyed by DREADHULLMK2", "CARGO exploded",
         "CARGO vanished"}) {
     const size_t found = log.find("\n" + line + "\n", at);
     ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << log;

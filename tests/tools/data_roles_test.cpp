@@ -150,6 +150,10 @@ TEST(DataRoles, ARowThatBreaksItsRoleIsRefusedWithTableRowAndRule) {
       {{{"objects.tsv", "", "id", "1", "turn_limit", "0,0,0"}},
        "objects.tsv: row 1 (DREADHULL): the player flies it: it needs its turn limits"},
       {{{"objects.tsv", "", "id", "1", "turrets", "-"}}, "objects.tsv: row 1 (DREADHULL): the capital ship's turret views"},
+      {{{"objects.tsv", "", "id", "99", "accel", "0"}},
+       "objects.tsv: row 99 (DREADHULLMK2): the player flies it: it needs class flag 8 and an acceleration"},
+      {{{"objects.tsv", "", "id", "99", "model", "DHRUZ.3DC"}}, "objects.tsv: class DREADHULLMK2: a new career's"},
+      {{{"objects.tsv", "", "id", "100", "type", "10"}}, "objects.tsv: class ASTCOMHQ: a game starts beside"},
   };
   const StarterTables base = starter();
   for (const Case& c : cases) {

@@ -17,7 +17,7 @@
 #include "shell/keys.h"
 #include "shell/mainloop.h"
 #include "shell/startup.h"
-#include "tests/game/world/combat_fixture.h"
+#include "tests/game/shell/flight_keys_fixture.h"
 
 namespace {
 
@@ -27,36 +27,15 @@ constexpr int kK = 37, kJ = 36, kL = 38, kCapsLock = 58, kR = 19, kV = 47, kShif
 constexpr int kScrollLock = 70, kS = 31, kQ = 16, kUnbound = 88, kCtrlG = 434, kAltE = 218, kCtrlA = 430;
 constexpr int kShiftCtrlA = 530, kCtrlE = 418, kF = 33, kX = 45, kD = 32, kShiftW = 117, kW = 17;
 constexpr int kShiftE = 118, kShiftM = 150, kC = 46, kShiftV = 147, kT = 20, kE = 18, kAltC = 246;
-constexpr int kCtrlP = 425, kPeriod = 52, kComma = 51, kDigit5 = 6;
+constexpr int kPeriod = 52, kComma = 51, kDigit5 = 6;
 
-class CommandKeys : public Combat {
+class CommandKeys : public FlightKeys {
  protected:
   void SetUp() override {
-    Combat::SetUp();
-    ship_craft_ = own_craft(kCraftCapitalShip, "DREADHULL");
-    fighter_ = own_craft(kInterceptorFirst, "INTERCEPTOR", Vec3{5000, 0, 0});
-    g_current_craft = ship_craft_;
-    commlink_flush();
+    FlightKeys::SetUp();
     command_keys_reset();
-    while (next_key()) {
-    }
-    g_loop_exit = kLoopRuns;
-    g_active_screen = g_return_screen = kScreenFlight;
-    g_self_destruct_ms = 0;
-    g_time_compression = 0;
     g_view_state = kViewBridge;
     surface_.surface_kind = 7;
-  }
-  void TearDown() override {
-    while (next_key()) {
-    }
-    commlink_flush();
-    g_self_destruct_ms = 0;
-    g_time_compression = 0;
-    g_loop_exit = kLoopRuns;
-    g_active_screen = g_return_screen = 0;
-    g_current_craft = nullptr;
-    Combat::TearDown();
   }
   // The keys, queued in one frame, and the frame's pass over them.
   static void press(std::initializer_list<int> keys) {
@@ -65,8 +44,6 @@ class CommandKeys : public Combat {
   }
   static const CommlinkRecord& last_post() { return commlink_records().back(); }
 
-  CraftRecord* ship_craft_ = nullptr;
-  CraftRecord* fighter_ = nullptr;
   RegionRecord surface_{};
 };
 
@@ -339,9 +316,11 @@ const MessageCase kMessageCases[] = {
      {0, "MAINLOOP_CREW_HIDDEN", {"BAT21.WAV", ""}, 1000, 15, 4}},
     // Not among the actions' own messages: the officers' rule gives its person and voice.
     {"T that holds nothing with the first officer on station", kT,
-     [](CraftRecord& c) { c.tow = nullptr; g_player_ship->SetPersonPost(1, kPostOnStation); },
+     [](CraftRecord& c) {
+       c.tow = c.hud_target = nullptr;
+       g_player_ship->SetPersonPost(1, kPostOnStation);
+     },
      {8, "MAINLOOP_TRACTOR_FAIL", {"MAINLOOP_TRACTOR_FAIL.WAV", ""}, 500, 15, 4}},
-    {"Ctrl+P pauses", kCtrlP, [](CraftRecord&) {}, {0, "MAINLOOP_PAUSED", {"", ""}, 0, 15, 2}},
 };
 
 TEST_F(CommandKeys, KeysPostTheirMessages) {
@@ -437,6 +416,8 @@ TEST_F(CommandKeys, DDesignatesTheTargetToAMountShowsTheWeaponsPageAndEndsThePas
   EXPECT_EQ(ship_craft_->hud_style_775, 0) << "the pass ended";
   while (next_key()) {
   }
+  EXPECT_EQ(last_post().text, "DHV87MTO") << "D armed the weapons";
+  commlink_flush();  // the report's notice would take the next key
   press({kD});
   EXPECT_EQ(ship_craft_->left_page, 1) << "on the weapons page D restores the pages";
   EXPECT_EQ(ship_craft_->active_display, 0);

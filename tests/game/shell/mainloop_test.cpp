@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -20,6 +21,7 @@
 #include "i32/input.h"
 #include "render/region_draw.h"
 #include "render/renderer.h"
+#include "render/renderstate.h"
 #include "render/transform.h"
 #include "shell/commandkeys.h"
 #include "shell/frontend.h"
@@ -32,6 +34,7 @@
 #include "ship/setupcfg.h"
 #include "ship/shipnode.h"
 #include "sound/dhsound.h"
+#include "tests/debug_log.h"
 #include "tests/game/shell/held_keys.h"
 #include "tests/game/world/world_test_util.h"
 #include "tests/scratch_dir.h"
@@ -42,6 +45,7 @@
 #include "world/dynamic.h"
 #include "world/mesh.h"
 #include "world/objects.h"
+#include "world/playercraft.h"
 #include "world/regions.h"
 #include "world/transit.h"
 #include "world/update.h"
@@ -151,6 +155,7 @@ class FrameClock : public ::testing::Test {
     for (int i = 0; i < kCraftSlots; ++i) g_craft[i].craft_slot = static_cast<int16_t>(i);
   }
   void TearDown() override {
+    close_log();
     reset_craft_records();
     ship_.reset();
     g_player_ship = nullptr;
@@ -160,6 +165,19 @@ class FrameClock : public ::testing::Test {
     host_set_clock(nullptr, nullptr);
     t_ResetTimerCheck();
     reset_loop_globals();
+  }
+  // The debug log open at the level in a temporary file, until close_log or the test's end.
+  void open_log(int level) {
+    close_log();
+    log_level_ = g_log_level;
+    g_log_file = std::tmpfile();
+    g_log_level = level;
+  }
+  void close_log() {
+    if (!g_log_file) return;
+    std::fclose(g_log_file);
+    g_log_file = nullptr;
+    g_log_level = log_level_;
   }
   // A commander with a new career.
   PlayerShip* commander() {
@@ -171,6 +189,7 @@ class FrameClock : public ::testing::Test {
   }
   ScratchWorkDir work_{"vork_mainloop"};  // the profile save writes SETUP.CFG here
   std::unique_ptr<PlayerShip> ship_;
+  int log_level_ = 0;
 };
 
 // ---- the time step ----
@@ -531,14 +550,14 @@ const ConsumablesCase kConsumablesCases[] = {
      {}, {}},
     {"WithoutItem58TheCloakGoesOff",
      [](CraftRecord& s, PlayerShip& p) { s.cloak_level = 127, s.cloak_timer = 50, p.power[13] = 10; },
-     [](const CraftRecord& s, const PlayerShip&) { EXPECT_EQ(s.cloak_level, -127); }, {"DHV97CCE"}, {}},
+     [](const CraftRecord& s, const PlayerShip&) { EXPECT_EQ(s.cloak_level, -127); }, {"DHV97CCE", "DHV87DTO"}, {}},
     {"WithoutPowerTheCloakGoesOff",
      [](CraftRecord& s, PlayerShip& p) { s.cloak_level = 127, s.cloak_timer = 5000, p.power[13] = 9; },
      [](const CraftRecord& s, const PlayerShip&) {
        EXPECT_EQ(s.cloak_level, -127);
        EXPECT_EQ(s.cloak_timer, 5000);
      },
-     {"DHV96PCE"}, {}},
+     {"DHV87DTO", "DHV96PCE"}, {}},
     {"WithoutPowerTheTowGoes",
      [](CraftRecord& s, PlayerShip& p) {
        static DynamicObject towed;
@@ -546,7 +565,7 @@ const ConsumablesCase kConsumablesCases[] = {
        s.tow = &towed;
        p.power[17] = 4;
      },
-     [](const CraftRecord& s, const PlayerShip&) { EXPECT_EQ(s.tow, nullptr); }, {"DHV96PCE"}, {}},
+     [](const CraftRecord& s, const PlayerShip&) { EXPECT_EQ(s.tow, nullptr); }, {"DHV88ITO", "DHV96PCE"}, {}},
     {"RadiationRisingAcross300000",
      [](CraftRecord& s, PlayerShip& p) { s.cloak_level = 127, s.cloak_timer = 5000, s.radiation = 299950, p.power[13] = 10; },
      [](const CraftRecord& s, const PlayerShip&) { EXPECT_EQ(s.radiation, 300050); }, {}, {"DHV15.WAV"}},
@@ -619,6 +638,7 @@ std::vector<int> g_screens_run;
 int16_t g_screens_result = kScreenFlight;
 void fake_screens(int screen) {
   g_screens_run.push_back(screen);
+  if (screen == kScreenNavigation) g_nav_screen_visited = 1;  // as the screens' dispatcher marks it
   g_active_screen = g_screens_result;
 }
 
@@ -645,6 +665,8 @@ class StarterFlight : public FrameClock {
     // Flown from the bridge at once: the launch scene's outside camera would hold the keys.
     g_settings[kSettingExitBits] = static_cast<int16_t>(g_settings[kSettingExitBits] & ~kExitLaunchFromStation);
     g_view_state = kViewBridge;
+    // The first frame finds the region's palette built, so that no fade is presented with it.
+    g_palette_region = g_current_craft->region;
     g_palette_faded = 0;
     g_presents = 0;
     g_active_screen = kScreenFlight;
@@ -682,15 +704,26 @@ TEST_F(StarterFlight, RestartBuildsTheWorldAroundTheCapitalShip) {
   EXPECT_EQ(g_current_craft, ship);
   EXPECT_EQ(ship->status, kCraftStatusInFlight);
   EXPECT_EQ(ship->craft_slot, kCraftCapitalShip);
-  EXPECT_STREQ(ship->class_def->name, "DREADHULL");
+  EXPECT_STREQ(ship->class_def->name, "DREADHULLMK2") << "the class of the career's model";
+  EXPECT_STREQ(g_player_model->name, "DHRUZMK2.3DC");
   RegionRecord* earth = region("EARTHZ");
   EXPECT_EQ(ship->region, earth);
-  EXPECT_EQ(earth->objects, ship);
-  const Vec3 planet = object_world_position(earth->nav_items[0].static_object);
-  // A million units out from the planet and as far across, in 2.30 fixed point.
-  EXPECT_NEAR(ship->position.x, planet.x + 1000000, 4);
-  EXPECT_NEAR(ship->position.y, planet.y + 1000000, 4);
-  EXPECT_EQ(ship->position.z, planet.z);
+  // Headquarters first, the ship behind it.
+  auto* hq = static_cast<DynamicObject*>(earth->objects);
+  ASSERT_NE(hq, nullptr);
+  EXPECT_STREQ(hq->class_def->name, "ASTCOMHQ");
+  EXPECT_EQ(hq->next, ship);
+  EXPECT_EQ(hq->scan_progress, 2147483647);
+  const Vec3 at = object_world_position(hq);
+  // S + a + b: a million units out from the base and as far to its left (the unit z axis
+  // crossed with the outward direction), in 2.30 fixed point.
+  const double r = std::sqrt(double(at.x) * at.x + double(at.y) * at.y + double(at.z) * at.z);
+  const double dx = at.x / r, dy = at.y / r, dz = at.z / r;
+  EXPECT_NEAR(ship->position.x, at.x + 1e6 * (dx - dy), 8);
+  EXPECT_NEAR(ship->position.y, at.y + 1e6 * (dy + dx), 8);
+  EXPECT_NEAR(ship->position.z, at.z + 1e6 * dz, 8);
+  const Vec3 heading = matrix_column(ship->placement, 0);
+  EXPECT_NEAR(heading.x / double(kFixedOne30), (dx - dy) / std::sqrt(2 - dz * dz), 0.001) << "facing on outward";
   for (int i = 0; i < g_region_count; ++i)
     EXPECT_EQ(g_regions[i].loaded, g_regions[i].surface_kind == 0 ? 1 : 0) << g_regions[i].locale_name;
   EXPECT_EQ(g_save_slot, g_settings[kSettingProfileSlot]);
@@ -826,9 +859,7 @@ TEST_F(StarterFlight, TheDebugCargoFieldComesOnCtrlF4AndGunfireStrikesItsPods) {
   flight_command_keys();
   EXPECT_TRUE(pods().empty()) << "a developer key needs the debug log";
 
-  const int level = g_log_level;
-  g_log_file = std::tmpfile();
-  g_log_level = 2;
+  open_log(2);
   inject_key(kKeyCargoField);
   flight_command_keys();
   ASSERT_EQ(pods().size(), 14u);
@@ -858,9 +889,7 @@ TEST_F(StarterFlight, TheDebugCargoFieldComesOnCtrlF4AndGunfireStrikesItsPods) {
   inject_key(kKeyCargoFieldRemove);
   flight_command_keys();
   EXPECT_TRUE(pods().empty());
-  std::fclose(g_log_file);
-  g_log_file = nullptr;
-  g_log_level = level;
+  close_log();
 }
 
 // With the cargo field up, "," takes the last pod (the region's last object) as the target and F flies to it: the autopilot,
@@ -868,9 +897,7 @@ TEST_F(StarterFlight, TheDebugCargoFieldComesOnCtrlF4AndGunfireStrikesItsPods) {
 TEST_F(StarterFlight, TheAutopilotTurnsTheShipToATargetedPodAndTheGunsStrikeIt) {
   RegionRecord* earth = region("EARTHZ");
   CraftRecord& ship = g_craft[kCraftCapitalShip];
-  const int level = g_log_level;
-  g_log_file = std::tmpfile();
-  g_log_level = 2;
+  open_log(2);
   inject_key(kKeyCargoField);
   inject_key(51);  // ","
   inject_key(kKeyFlyToTarget);
@@ -901,9 +928,7 @@ TEST_F(StarterFlight, TheAutopilotTurnsTheShipToATargetedPodAndTheGunsStrikeIt) 
   }
   EXPECT_NE(pod->state, kObjectAlive) << "destroyed by the salvos";
   EXPECT_GE(salvos, 2) << "the pod's armour takes more than one salvo";
-  std::fclose(g_log_file);
-  g_log_file = nullptr;
-  g_log_level = level;
+  close_log();
 }
 
 // The frame loop with keys held through the window's pump: A takes the ship from the
@@ -986,7 +1011,286 @@ TEST_F(StarterFlight, TheLocationOfASpaceRegionLosesItsZoneLetter) {
   g_craft[kCraftCapitalShip].region = surface;
   store_player_location();
   EXPECT_STREQ(g_player_ship->LocationName(), "EARTHP");
+  // A region name of any length: the record keeps eleven characters.
+  const char* name = surface->locale_name;
+  const std::string long_name(255, 'Q');
+  surface->locale_name = long_name.c_str();
+  store_player_location();
+  EXPECT_STREQ(g_player_ship->LocationName(), "QQQQQQQQQQQ");
+  surface->locale_name = name;
   g_craft[kCraftCapitalShip].region = region("EARTHZ");
+}
+
+// The restart's debug lines at level 2, in order: the flush, no save game, the fresh world.
+TEST_F(StarterFlight, RestartLogsItsStepsInOrderAndTheStationLaunchFollowsAtTheFirstFrame) {
+  open_log(2);
+  restart();
+  const std::string log = debug_log_text();
+  size_t at = 0;
+  for (const std::string line :
+       {"Entering restart() @ 'EARTH'", "Freeing heap", "Initialise message queue", "Flushing regions",
+        "Freeing visitor list", "Flushing groups", "alliance_init()", "Invalid save game, resetting craft",
+        "Initialise waypoints", "Loading start region", "Reset planets", "Initialise palette",
+        "Leaving restart()"}) {
+    const size_t found = log.find(line + "\n", at);
+    ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << log;
+    at = found + line.size();
+  }
+  CraftRecord& ship = g_craft[kCraftCapitalShip];
+  EXPECT_EQ(ship.status, kCraftStatusInFlight);
+  EXPECT_EQ(ship.control_mode & 3, 3) << "the autopilot flies it";
+  EXPECT_EQ(g_view_state, kViewExternal);
+  EXPECT_EQ(g_settings[kSettingExitBits] & kExitLaunchFromStation, kExitLaunchFromStation);
+  EXPECT_EQ(g_save_slot, 0);
+
+  // The first pass launches from the station: the outside scene of 5.5 s. The game ends as the
+  // pass presents its view, before the scene's first step.
+  g_palette_region = ship.region;
+  gl_set_present_hook([](const uint8_t*, int, int) {
+    g_loop_exit = kLoopEndGame;
+    return 1;
+  });
+  main_loop();
+  gl_set_present_hook(count_present);
+  EXPECT_EQ(g_settings[kSettingExitBits] & kExitLaunchFromStation, 0);
+  EXPECT_EQ(g_transit_phase, kTransitLaunch);
+  EXPECT_EQ(g_transit_timer, kTransitLaunchMs);
+  EXPECT_EQ(g_external_view, kExternalStatic);
+  EXPECT_EQ(g_external_camera, 1);
+  EXPECT_EQ(g_view_state, kViewExternal) << "from the side";
+  EXPECT_STREQ(g_player_ship->LocationName(), "");
+  EXPECT_NE(debug_log_text().find("Launch from station : 'EARTH'\n"), std::string::npos);
+  close_log();
+}
+
+// Frames the player saw, kept by the present hook.
+std::vector<std::vector<uint8_t>> g_seen_frames;
+int keep_frame(const uint8_t* pixels, int width, int height) {
+  g_seen_frames.emplace_back(pixels, pixels + static_cast<size_t>(width) * height);
+  return count_present(pixels, width, height);
+}
+// How many pixels of a colour lie in the rows, and their mean column (-1 none).
+std::pair<int, int> ink(const std::vector<uint8_t>& frame, int y0, int y1, uint8_t colour) {
+  int n = 0;
+  long long x_sum = 0;
+  for (int y = y0; y <= y1; ++y)
+    for (int x = 0; x < kScreenWidth; ++x)
+      if (frame[static_cast<size_t>(y) * kScreenWidth + x] == colour) {
+        ++n;
+        x_sum += x;
+      }
+  return {n, n ? static_cast<int>(x_sum / n) : -1};
+}
+
+// Craft or crew away and no save game: the world cannot be rebuilt. Both texts are shown,
+// centred, until a key, and the game ends.
+TEST_F(StarterFlight, AnAwayCraftWithoutASaveGameEndsTheGameWithBothTexts) {
+  struct Case {
+    const char* what;
+    void (*away)(PlayerShip& p);
+    bool refused;
+  } cases[] = {
+      {"an interceptor deployed", [](PlayerShip& p) { p.interceptors[2].state = kCraftDeployed; }, true},
+      {"a shuttle deployed", [](PlayerShip& p) { p.shuttles[0].state = kCraftDeployed; }, true},
+      {"a drone deployed", [](PlayerShip& p) { p.drones[3].state = kCraftDeployed; }, true},
+      {"a person on the away post", [](PlayerShip& p) { p.SetPersonPost(kFirstMarine + 3, 332); }, true},
+      {"the arena's first interceptor", [](PlayerShip& p) {
+         p.assignment = kAssignmentArena;
+         p.interceptors[0].state = kCraftDeployed;
+       }, false},
+      {"all aboard", [](PlayerShip&) {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    commander();
+    c.away(*g_player_ship);
+    g_seen_frames.clear();
+    gl_set_present_hook(keep_frame);
+    inject_key(kKeyUnbound);  // the key the message waits for
+    restart();
+    gl_set_present_hook(count_present);
+    if (!c.refused) {
+      EXPECT_NE(g_current_craft, nullptr);
+      EXPECT_EQ(next_key(), kKeyUnbound) << "no key was waited for";
+      continue;
+    }
+    EXPECT_EQ(g_current_craft, nullptr);
+    EXPECT_EQ(g_save_slot, -1);
+    EXPECT_EQ(next_key(), 0) << "the key ended the wait";
+    bool both = false;
+    for (const std::vector<uint8_t>& f : g_seen_frames) {
+      const auto [first, first_x] = ink(f, 150, 169, 15);
+      const auto [second, second_x] = ink(f, 171, 190, 15);
+      both |= first > 50 && second > 50 && std::abs(first_x - 320) < 40 && std::abs(second_x - 320) < 40;
+    }
+    EXPECT_TRUE(both) << "RESTART_BADSAVE1 at row 160 and RESTART_BADSAVE2 at row 180, centred";
+  }
+  // The loop then ends the game.
+  commander()->interceptors[1].state = kCraftDeployed;
+  g_save_slot = -1;
+  g_active_screen = kScreenFlight;
+  inject_key(kKeyUnbound);
+  EXPECT_EQ(main_loop(), kLoopEndGame);
+  EXPECT_EQ(g_current_craft, nullptr);
+}
+
+// A game ended with a save goes on from it: the restart loads the world as it was saved, the
+// capital ship where it was, and launches from no station.
+TEST_F(StarterFlight, ARestartContinuesTheSavedGameWithTheShipWhereItWas) {
+  CraftRecord& ship = g_craft[kCraftCapitalShip];
+  const Vec3 away{3100000, -2500000, 40000};
+  object_place_facing(&ship, away, Vec3{away.x, away.y + 1000, away.z});
+  g_save_slot = 0;
+  save_game();
+  open_log(2);
+  restart();
+  const std::string log = debug_log_text();
+  EXPECT_NE(log.find("Loaded save\\player0.sav\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Invalid save game"), std::string::npos);
+  EXPECT_EQ(g_current_craft, &ship);
+  EXPECT_EQ(ship.status, kCraftStatusInFlight);
+  EXPECT_EQ(ship.position.x, away.x);
+  EXPECT_EQ(ship.position.y, away.y);
+  EXPECT_EQ(ship.position.z, away.z);
+  EXPECT_EQ(g_settings[kSettingExitBits] & kExitLaunchFromStation, 0) << "no launch from a station";
+  EXPECT_EQ(g_save_slot, 0);
+  EXPECT_STREQ(g_player_model->name, "DHRUZMK2.3DC");
+  close_log();
+}
+
+TEST_F(StarterFlight, AStartRegionWithoutABaseEndsTheProgram) {
+  RegionRecord* mars = region("MARSZ");
+  CraftRecord& ship = g_craft[kCraftCapitalShip];
+  const WorldExit e = world_exit_of([&] { find_starting_object(&ship, mars); });
+  EXPECT_EQ(e.code, 1);
+  EXPECT_EQ(e.message, "Error finding starting object in EARTHZ\n") << "the region the record names";
+}
+
+// A starting object that orbits another object: the direction out from the orbited one.
+TEST_F(StarterFlight, TheStartLiesOutwardFromWhatTheStartingObjectOrbits) {
+  RegionRecord* earth = region("EARTHZ");
+  auto* hq = static_cast<DynamicObject*>(earth->objects);
+  SpaceObject* planet = earth->nav_items[0].static_object;
+  hq->ai_reference = planet;
+  CraftRecord& ship = g_craft[kCraftCapitalShip];
+  ship.speed = 0;
+  ship.velocity = Vec3{5, 5, 5};
+  find_starting_object(&ship, earth);
+  const Vec3 d = vec_normalize(vec_sub(object_world_position(hq), object_world_position(planet)));
+  const Vec3 b = vec_cross(Vec3{0, 0, kFixedOne30}, d);
+  const Vec3 expected = vec_add(object_world_position(hq), vec_add(vec_scale_fixed(d, 1000000), vec_scale_fixed(b, 1000000)));
+  EXPECT_EQ(ship.position.x, expected.x);
+  EXPECT_EQ(ship.position.y, expected.y);
+  EXPECT_EQ(ship.position.z, expected.z);
+  EXPECT_EQ(ship.speed, 125000);
+  EXPECT_EQ(ship.velocity.x, 0);
+  hq->ai_reference = nullptr;
+}
+
+// Only a commander of a campaign or free flight with an id keeps a profile: the arena's never.
+TEST_F(StarterFlight, TheProfileIsSavedExceptInTheArenaOrWithoutACommanderId) {
+  open_log(1);
+  struct Case {
+    uint16_t assignment;
+    int32_t id;
+    bool saved;
+  } cases[] = {{kAssignmentArena, 12345, false}, {0, 0, false}, {1, 12345, true}, {0, 12345, true}};
+  for (const Case& c : cases) {
+    PlayerShip* p = commander();
+    p->assignment = c.assignment;
+    p->commander_id = c.id;
+    g_active_screen = kScreenCommlink;
+    g_return_screen = kScreenFlight;
+    const size_t before = debug_log_text().size();
+    save_player_profile();
+    const std::string said = debug_log_text().substr(before);
+    EXPECT_EQ(said.find("Player profile 0 saved status(0) \n") != std::string::npos, c.saved) << c.assignment;
+    EXPECT_EQ(said.find("Writing setup.cfg with index 0\n") != std::string::npos, c.saved) << c.assignment;
+    EXPECT_EQ(p->LoadCurrent() == 0, c.saved) << "the saved record loads as itself";
+    EXPECT_EQ(g_return_screen, c.saved ? kScreenCommlink : kScreenFlight);
+  }
+  close_log();
+}
+
+TEST_F(StarterFlight, ADestinationFromTheNavigationChartClearsTheTargets) {
+  CraftRecord& ship = g_craft[kCraftCapitalShip];
+  DynamicObject* hq = static_cast<DynamicObject*>(region("EARTHZ")->objects);
+  auto aim_at_headquarters = [&] {
+    ship.hud_target = hq;
+    object_set_target(&ship, hq);
+  };
+  aim_at_headquarters();
+  g_active_screen = kScreenNavigation;
+  frontend_switch();
+  EXPECT_EQ(ship.hud_target, hq) << "no destination chosen";
+  g_player_ship->ToggleDestination("MARS");
+  g_active_screen = 4;  // another screen
+  frontend_switch();
+  EXPECT_EQ(ship.hud_target, hq) << "the chart did not run";
+  g_active_screen = kScreenNavigation;
+  frontend_switch();
+  // The course to Mars targets its first jump point in place of headquarters.
+  const RegionRecord* earth = region("EARTHZ");
+  const SpaceObject* gate = nullptr;
+  for (int i = 0; i < earth->nav_count; ++i)
+    if (std::strcmp(earth->nav_items[i].name1, "GATE-MARS") == 0) gate = earth->nav_items[i].static_object;
+  ASSERT_NE(gate, nullptr);
+  EXPECT_EQ(ship.hud_target, gate);
+  EXPECT_EQ(ship.target, nullptr);
+  EXPECT_EQ(ship.route_destination, region("MARSZ")->index);
+}
+
+// The test model's world: the career's capital ship with the test model, alone in null space,
+// seen from above.
+TEST_F(StarterFlight, TheTestObjectFliesInNullSpace) {
+  flush_game();
+  g_test_object = "DHINT.3DC";
+  g_settings[kSettingExitBits] = static_cast<int16_t>(kExitLaunchFromStation | kExitCommanderChanged);
+  restart_test_object();
+  CraftRecord& ship = g_craft[kCraftCapitalShip];
+  EXPECT_EQ(g_current_craft, &ship);
+  EXPECT_STREQ(region_name(ship.region), "NULSPACE");
+  EXPECT_EQ(region("NULSPACE")->objects, &ship);
+  EXPECT_STREQ(ship.class_def->name, "DREADHULLMK2");
+  EXPECT_STREQ(ship.model->name, "DHINT.3DC");
+  EXPECT_EQ(ship.radius, ship.model->radius >> 5);
+  EXPECT_STREQ(ship.script_text[kScriptDisplayName], "RESTART_SHIPNAME");
+  EXPECT_STREQ(ship.script_text[kScriptModelFile], "DHRUZMK2.3DC");
+  EXPECT_EQ(ship.dynamic_id, kDynamicIdCapitalShip);
+  EXPECT_EQ(ship.status, kCraftStatusInFlight);
+  EXPECT_EQ(ship.position.x, 0);
+  EXPECT_GT(matrix_column(ship.placement, 0).x, kFixedOne30 / 100 * 99) << "facing along x";
+  EXPECT_EQ(ship.control_mode & 3, 3);
+  EXPECT_EQ(g_hud_hidden, 1);
+  EXPECT_EQ(g_external_camera, 1) << "the top view";
+  EXPECT_EQ(g_settings[kSettingExitBits] & (kExitLaunchFromStation | kExitCommanderChanged), 0);
+  EXPECT_EQ(g_minute_ms, kMinuteMsAfterRestart);
+  EXPECT_EQ(frontend_switch(), kLoopRuns) << "the test model never sees the screens";
+  EXPECT_EQ(g_active_screen, kScreenFlight);
+  g_test_object = nullptr;
+}
+
+TEST_F(StarterFlight, AnInterceptorLaunchesFromTheStationWithItsDriveCharged) {
+  CraftRecord* fighter = &g_craft[kInterceptorFirst];
+  dynamic_init(fighter, region("EARTHZ"), class_find_by_name("INTERCEPTOR")->concrete_index, nullptr);
+  fighter->craft_slot = kInterceptorFirst;
+  region_add_object(region("EARTHZ"), fighter, nullptr);
+  g_current_craft = fighter;
+  fighter->landed = 1;
+  fighter->target_lock = 1;
+  for (uint32_t seed : {1u, 2u, 3u, 4u}) {
+    crt_srand(seed);
+    const int side = (crt_rand() & 2) ? 2 : 3;
+    crt_srand(seed);
+    launch_from_station();
+    EXPECT_EQ(g_camera_yaw, side == 2 ? 0xa000 : 0x8000) << "side view " << side;
+  }
+  EXPECT_EQ(fighter->drive_energy, 100000000);
+  EXPECT_EQ(fighter->landed, 0);
+  EXPECT_EQ(fighter->target_lock, 0);
+  EXPECT_EQ(fighter->control_mode, 1);
+  EXPECT_EQ(g_transit_phase, kTransitLaunch);
+  g_current_craft = &g_craft[kCraftCapitalShip];
 }
 
 TEST_F(StarterFlight, FlushGameForgetsTheWorld) {
@@ -1043,6 +1347,32 @@ TEST_F(FrontendSwitch, TheScreensResultBecomesTheLoopsExit) {
     EXPECT_EQ(g_active_screen, c.screen_after) << c.screen;
     EXPECT_EQ(!g_screens_run.empty(), c.screens_ran) << c.screen;
   }
+}
+
+TEST_F(FrontendSwitch, ACommanderChangeSavesAndForcesANewWorld) {
+  open_log(1);
+  g_settings[kSettingExitBits] = static_cast<int16_t>(kExitCommanderChanged | kExitLaunchFromStation);
+  g_settings[kSettingProfileSlot] = 3;
+  g_save_slot = 3;
+  g_active_screen = 11;
+  g_screens_result = kScreenFlight;
+  EXPECT_EQ(frontend_switch(), kLoopRuns);
+  EXPECT_EQ(g_settings[kSettingExitBits], kExitLaunchFromStation) << "only the change is cleared";
+  EXPECT_EQ(g_save_slot, -1);
+  const std::string log = debug_log_text();
+  for (const char* line : {"Initiailising frontend with 11\n", "PLAYER CHANGED TO 3\n", "Exit_option is 1\n",
+                           "Active Screen is 20\n", "Return Screen is 0\n"})
+    EXPECT_NE(log.find(line), std::string::npos) << line << log;
+  EXPECT_EQ(g_prev_screen, kScreenFlight) << "flight resumes";
+  EXPECT_EQ(g_frontend_entered, 0);
+  EXPECT_GE(g_presents, 1) << "a cleared screen";
+  // The same screen again: no new entry.
+  g_active_screen = kScreenFlight;
+  g_prev_screen = 11;
+  g_active_screen = 11;
+  frontend_switch();
+  EXPECT_EQ(debug_log_text().find("Initiailising frontend with 11\n", log.size()), std::string::npos);
+  close_log();
 }
 
 TEST_F(FrontendSwitch, FlightWithoutACommanderEndsTheGame) {

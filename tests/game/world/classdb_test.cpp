@@ -280,7 +280,7 @@ TEST_F(ClassDb, LookupsThatFindNothingEndTheProgram) {
 
 // ---- the starter class database ----
 
-const char* const kNamedClasses[] = {"DREADHULL", "INTERCEPTOR", "SHUTTLE1", "ATV",   "CARGO", "CARGO2", "CONTRAIL",
+const char* const kNamedClasses[] = {"DREADHULL", "DREADHULLMK2", "ASTCOMHQ", "INTERCEPTOR", "SHUTTLE1", "ATV",   "CARGO", "CARGO2", "CONTRAIL",
                                      "FRAG0",     "FRAG1",       "FRAG2",    "FRAG3", "FRAG4", "FRAG5",  "FRAG6",
                                      "TORP1",     "LASER6"};
 

@@ -140,12 +140,12 @@ class Autogen : public Events {
   void SetUp() override {
     Events::SetUp();
     earth_ = region_find("EARTHZ");
-    zone_.interval = 30;
+    zone_.interval_minutes = 30;
     zone_.wing_probability = 65535;
-    zone_.region = earth_->index;
+    zone_.region_index = static_cast<uint16_t>(earth_->index);
     zone_.race_kind = kRaceKindHostile;
     zone_.caste_kind = kCasteKindArmed;
-    zone_.class_id = static_cast<int16_t>(class_find_by_name("SCORPION") - g_class_defs);
+    zone_.class_id = static_cast<uint16_t>(class_find_by_name("SCORPION") - g_class_defs);
     zone_.intruder_mask = 3;
     zone_.intruder_probability = 65535;
     g_current_craft = &g_craft[kCraftCapitalShip];
@@ -160,7 +160,7 @@ class Autogen : public Events {
 
  public:
   RegionRecord* earth_ = nullptr;
-  MissionZone zone_;
+  MissionZone zone_{};
 };
 
 TEST_F(Autogen, ABusyRegionPostponesByAMinuteWithoutDrawing) {
@@ -240,7 +240,7 @@ TEST_F(Autogen, NoWingWithoutThePlayerOrTheSwitchAndNoIntrudersWithoutAWing) {
     EXPECT_EQ(g_event_queue->time, kNow + 30) << row.what;
   }
   // An interval of 0 is a minute: the run ends.
-  zone_.interval = 0;
+  zone_.interval_minutes = 0;
   event_queue_free(&g_event_queue);
   event_add_autogen(&zone_, kNow, &g_event_queue);
   advance_to(kNow);

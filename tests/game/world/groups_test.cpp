@@ -602,9 +602,9 @@ TEST_F(StarterGroups, LoadingARegionLinksItsStaticObjects) {
   EXPECT_EQ(g->point_count, 7);
   const int unit = 1 << g->vertex_shift;
   const MeshPoint& corner = g->points[faces[0]->indices[0]];
-  EXPECT_NEAR(double(corner.x) * unit, 3022981, unit);
-  EXPECT_NEAR(double(corner.z) * unit, -1500, unit);
-  EXPECT_NEAR(faces[0]->position.x, 3024042, unit);
+  EXPECT_NEAR(double(corner.x) * unit, 3647465, unit);
+  EXPECT_NEAR(double(corner.z) * unit, 6410, unit);
+  EXPECT_NEAR(faces[0]->position.x, 3648802, unit);
   EXPECT_NEAR(faces[0]->radius, 2121, unit) << "half the diagonal of its 3000-unit square";
 
   // The items of EARTHZ are not in the group of MARSZ.

@@ -342,8 +342,8 @@ TEST_F(SavedWorld, AWorldFlownSavedLoadedAndSavedAgainGivesTheSameFile) {
   ASSERT_NE(route_find(earth_, centauri), nullptr);
   ASSERT_NE(route_find(mars_, earth_), nullptr);
   ASSERT_NE(route_find(mars_, earth_), nullptr);
-  MissionZone zones[2];
-  zones[1].region = mars_->index;
+  MissionZone zones[2] = {};
+  zones[1].region_index = static_cast<uint16_t>(mars_->index);
   mars_->zones = zones;
   mars_->zone_count = 2;
   const int32_t now = g_player_ship->Clock();
@@ -546,14 +546,15 @@ TEST_F(SavedWorld, SixteenStrayBytesAreSkippedAndTheSeventeenthEndsWithTheDump) 
   EXPECT_EQ(exit.message, kSaveFormatError);
   const std::string dumped = debug_log_text();
   // The dump starts at the seventeenth stray byte and goes on with the file: '$', then the
-  // next region's two counts of 0 and its first record, the capital ship's 'C'.
+  // next region's two counts of 0 and its first record, headquarters' 'D' (the capital ship
+  // comes after it).
   const std::string message = kSaveFormatError + std::string("\n");
   const size_t rows_at = dumped.find(message);
   ASSERT_NE(rows_at, std::string::npos) << dumped;
   const std::string rows = dumped.substr(rows_at + message.size());
-  EXPECT_EQ(rows.rfind(" 77 24 00 00 00 00 43", 0), 0u) << rows;
+  EXPECT_EQ(rows.rfind(" 77 24 00 00 00 00 44", 0), 0u) << rows;
   EXPECT_EQ(std::count(rows.begin(), rows.end(), '\n'), 20) << "twenty rows of sixteen bytes at most";
-  EXPECT_EQ(rows.substr(16 * 3, 2 + 7), "  w$....C") << "the same bytes as characters";
+  EXPECT_EQ(rows.substr(16 * 3, 2 + 7), "  w$....D") << "the same bytes as characters";
 }
 
 TEST_F(SavedWorld, AnotherVersionIsNoSaveGame) {

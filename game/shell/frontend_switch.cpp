@@ -1,0 +1,154 @@
+// Between flight and the ship screens: the front-end switch that the game loop runs whenever the
+// active screen is not flight, and the commander's location and profile that it keeps current.
+#include <cstdio>
+#include <string>
+
+#include "cockpit/cockpit.h"
+#include "frontend.h"
+#include "gfx/framebuffer.h"
+#include "gfx/gfx_links.h"
+#include "i32/console.h"
+#include "keys.h"
+#include "mainloop.h"
+#include "menus/menus.h"
+#include "render/renderer.h"
+#include "ship/playership.h"
+#include "ship/screennumbers.h"
+#include "ship/setupcfg.h"
+#include "sound/dhsound.h"
+#include "startup.h"
+#include "world/craft.h"
+#include "world/launchers.h"
+#include "world/objects.h"
+#include "world/probes.h"
+#include "world/regions.h"
+#include "world/routes.h"
+#include "world/world.h"
+
+int16_t g_prev_screen = -1;
+int g_frontend_entered = 0;
+uint8_t g_nav_screen_visited = 0;
+
+namespace {
+
+constexpr int kProfileSlots = 10;
+
+bool runs_the_screens(int screen) {
+  switch (screen) {
+    case 1: case 2: case 4: case 5: case 6: case 8: case 9: case 10: case 11: case 13: case 17:
+    case 18: case 19: case 25: case 26:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Entering these stops every sound; the commlink only for a debrief that is not a mission's.
+bool mutes_on_entry(int screen) {
+  if (screen == 1 || screen == 2 || screen == 5 || screen == 6) return true;
+  return screen == kScreenCommlink && g_debrief_code[0] != '\0' && g_debrief_code[0] != 'M';
+}
+
+void run_screens() {
+  g_nav_screen_visited = 0;
+  keyboard_close();
+  sound_shutdown();
+  run_frontend(g_active_screen);
+  sound_init();
+  keyboard_open();
+  CraftRecord* craft = g_current_craft;
+  if (!g_nav_screen_visited || !craft || !g_player_ship || !*g_player_ship->Destination()) return;
+  // The navigation chart chose where to go.
+  craft->hud_target = nullptr;
+  object_set_target(craft, nullptr);
+  set_course_to_region(craft->region, g_player_ship->Destination());
+}
+
+void flight_resumes() {
+  if (FILE* log = debug_log(1)) {
+    i_fprintf(log, "Exit_option is %d\n", g_settings[kSettingExitBits]);
+    i_fprintf(log, "Active Screen is %d\n", g_active_screen);
+    i_fprintf(log, "Return Screen is %d\n", g_return_screen);
+  }
+  g_frontend_entered = 0;
+  gl_clear(0);
+  gl_present();
+  gl_save_screen();
+  if (g_view_state == kViewTacticalMap) tacops_refresh();
+  g_prev_screen = kScreenFlight;
+  probe_slots_sync();
+  for (int slot = kCraftCapitalShip; slot <= kAtvLast; ++slot)
+    if (g_craft[slot].status == kCraftStatusInFlight) craft_refresh_launchers(&g_craft[slot]);
+}
+
+}  // namespace
+
+int frontend_switch() {
+  if (g_test_object) {
+    g_prev_screen = g_active_screen = kScreenFlight;
+    return kLoopRuns;
+  }
+  store_player_location();
+  if (g_active_screen != g_prev_screen) {
+    if (FILE* log = debug_log(1)) i_fprintf(log, "Initiailising frontend with %d\n", g_active_screen);
+    if (mutes_on_entry(g_active_screen)) sound_mute_all();
+    g_prev_screen = g_active_screen;
+    g_frontend_entered = 1;
+  }
+  const int16_t screen = g_active_screen;
+  if (runs_the_screens(screen)) {
+    run_screens();
+  } else if (screen == kScreenOptions) {
+    options_and_reinit();
+  } else if (screen == kScreenNewCommanderAgain) {
+    g_active_screen = kScreenNewCommander;
+  } else if (screen == kScreenQuit) {
+    g_active_screen = kScreenNewCommander;
+    options_and_reinit();
+  } else if (screen != kScreenFlight) {
+    g_active_screen = kScreenQuit;
+  }
+  if (g_settings[kSettingExitBits] & kExitCommanderChanged) {
+    g_settings[kSettingExitBits] = static_cast<int16_t>(g_settings[kSettingExitBits] & ~kExitCommanderChanged);
+    if (FILE* log = debug_log(1)) i_fprintf(log, "PLAYER CHANGED TO %d\n", g_settings[kSettingProfileSlot]);
+    write_setup_cfg();
+    save_game();
+    g_save_slot = -1;
+  }
+  g_cockpit_art = -1;
+  if (g_active_screen == kScreenFlight && g_frontend_entered) flight_resumes();
+  if (g_active_screen == kScreenQuit || g_active_screen == kScreenEndGame) {
+    const int result = g_active_screen == kScreenQuit ? kLoopQuit : kLoopEndGame;
+    g_active_screen = g_prev_screen;
+    return result;
+  }
+  return g_loop_exit;
+}
+
+void store_player_location() {
+  const CraftRecord* craft = g_current_craft;
+  if (!g_player_ship || !craft || !craft->region) return;
+  const char* name = region_name(craft->region);
+  if (!name || !*name) return;
+  std::string text = name;
+  // A region of space ends its name with a one-letter zone mark.
+  if (craft->region->surface_kind == 0) text.pop_back();
+  // The record keeps 11 characters: a longer region name is cut there.
+  g_player_ship->SetLocationName(text.c_str());
+}
+
+void save_player_profile() {
+  PlayerShip* p = g_player_ship;
+  if (g_test_object || !p || p->commander_id == 0 || p->assignment == kAssignmentArena) return;
+  if (g_save_slot >= 0 && g_save_slot < kProfileSlots) store_player_location();
+  // Brings the records up to date before they are written: the ship moves on by one phase.
+  twelve_second_step();
+  g_return_screen = g_active_screen;
+  const int slot = g_settings[kSettingProfileSlot];
+  if (slot < kProfileSlots) {
+    p->SaveCurrent();
+    if (FILE* log = debug_log(1)) i_fprintf(log, "Player profile %d saved status(%d) \n", slot, p->status);
+  }
+  if (FILE* log = debug_log(1)) i_fprintf(log, "Writing setup.cfg with index %d\n", slot);
+  write_setup_cfg();
+}
