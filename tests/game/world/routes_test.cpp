@@ -36,7 +36,11 @@ class Routes : public StarterSpace {
     route_cache_free();
     route_marks_clear();
     for (RegionRecord* r : linked_) {
-      while (DynamicObject* o = r->objects) region_remove_object(r, o, 1), delete o;
+      while (DynamicObject* o = r->objects) {
+        region_remove_object(r, o, 1);
+        dynamic_free(o);
+        delete o;
+      }
     }
     std::memset(g_race_relations, 0, sizeof g_race_relations);
     StarterSpace::TearDown();
