@@ -7,10 +7,6 @@
 
 RegionRecord* g_view_region = nullptr;
 
-namespace {
-constexpr int kArenaSaveSlot = 10;
-}  // namespace
-
 void region_palette_load(RegionRecord*) {}
 void craft_engine_sounds_restart(CraftRecord*) {}
 
