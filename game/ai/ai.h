@@ -206,8 +206,23 @@ constexpr int kScriptEventRemoved = 5;
 constexpr int kScriptEventDocked = 6;         // old_value: the dock key
 constexpr int kScriptEventRegionEntered = 7;  // old_value: the region's index
 constexpr int kScriptEventWaypointReached = 8;  // old_value: the script id of the point
+// The timed events' signals (old_value: the user-event number, the handler value, or the
+// resupply bit of the operation).
+constexpr int kScriptEventUserSignal = 9;
+constexpr int kScriptEventRstEnable = 10;
+constexpr int kScriptEventResupply = 11;
 using ScriptEventHook = void (*)(int event, DynamicObject* object, SpaceObject* other, int old_value, int new_value);
 void script_event_set_hook(ScriptEventHook hook);
+// Tells the hook an event of the interim scripts (old_value the value).
+void script_event_tell(int event, DynamicObject* object, int value);
+// The mission scripts' user event n; the RST detect handler of an object enabled again with the
+// value; the cargo and resupply operations (missile tubes rearmed, fighters readied, a full
+// repair).
+void script_signal_user_event(int number);
+void script_rst_enable(DynamicObject* object, int value);
+void object_rearm_tubes(DynamicObject* object);
+void object_ready_fighters(DynamicObject* object);
+void object_repair_fully(DynamicObject* object);
 
 // The AI's debug overlays of the flight view: an object's state in rows from row, titled,
 // and the colour tables.

@@ -5,7 +5,8 @@
 // and patrol points run no handlers: they only tell the hook (the first hostile hit still clears
 // the script events byte). A region's mission objects are a fixed set that lets a game start and gives the
 // docking something to dock at: the headquarters base at its navigation item in EARTHZ (where
-// a new game starts beside it) and the station CENTAURI at its item in CENTAURIZ.
+// a new game starts beside it), the station CENTAURI at its item in CENTAURIZ and a second base,
+// the XC1 OUTPOST, that the nearest friendly base may be found across the jumps.
 #include <cstring>
 #include <strings.h>
 
@@ -41,6 +42,7 @@ constexpr uint8_t kFriendlyRace = 1;
 constexpr MissionObject kMissionObjects[] = {
     {"EARTHZ", "ASTCOMHQ", "ASTCOMHQ", nullptr, 1},
     {"CENTAURIZ", "CENTAURI", "STATION", "CENTAURI", 2},
+    {"XC1Z", "XC1 OUTPOST", "BASE", "XC1 OUTPOST", 3},
 };
 
 const NavItem* item_named(const RegionRecord* region, const char* name) {
@@ -92,6 +94,7 @@ void tell(int event, DynamicObject* object, SpaceObject* other, int old_value, i
 }  // namespace
 
 void script_event_set_hook(ScriptEventHook hook) { g_event_hook = hook; }
+void script_event_tell(int event, DynamicObject* object, int value) { tell(event, object, nullptr, value, 0); }
 
 void script_on_under_attack(DynamicObject* object) {
   object->script_events = 0;

@@ -50,7 +50,9 @@ inline constexpr const char* kProgramTokens[] = {
     "TRANSIT_HSD_NOT_SET", "TRANSIT_LAUNCH_NOT_READY", "TRANSIT_DOCK_FAILED", "TRANSIT_HOLD_PATTERN",
     "TRANSIT_RECOVERY_FAILED", "TRANSIT_ATV_SPACE_DEPLOY", "TRANSIT_ATV1_RET", "TRANSIT_ATV2_RET",
     "TRANSIT_ATV3_RET", "TRANSIT_ATV4_RET", "PILOT_SPACEBOUND", "DHV82CNO", "DHV82KNO", "DHV82PNO",
-    "DHV89QCO", "DHV92AMO", "DHV98XRE", "DHV98YRE"};
+    "DHV89QCO", "DHV92AMO", "DHV98XRE", "DHV98YRE",
+    // The navigator's course reports.
+    "DHV82ANO", "DHV82BNO"};
 
 // "ENGLISH.LNG" for 0 (and any index outside 1..9), "GERMAN.LNG" for 1, ...
 const char* language_file_name(int index);

@@ -1,5 +1,5 @@
 // Interim world services that the flight controls and the command keys call, until they are
-// in: the dock command does nothing; no class is drawn and no group spawned; no object stands
+// in: the dock command does nothing; no class is drawn; no object stands
 // for a planetary or jump location; the energy counters take no demand.
 #include "world/craftsystems.h"
 #include "world/docking.h"
@@ -9,10 +9,6 @@
 void dock_command() {}
 
 int random_craft_class(int) { return 0; }
-DynamicObject* spawn_group(RegionRecord*, int, int, int, const Vec3&, const Vec3&, int, SpaceObject*, DynamicObject*,
-                           int, int) {
-  return nullptr;
-}
 
 int object_at_planetary_location(const SpaceObject*) { return 0; }
 int object_at_jump_location(const SpaceObject*) { return 0; }

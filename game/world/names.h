@@ -34,8 +34,11 @@ NavItem* object_location(const SpaceObject* object);
 // The global id of the first item of a loaded region that leads to the surface region; 0 when
 // there is none or the region is no surface.
 int surface_region_nav_id(const RegionRecord* region);
-// Race and caste names by number (texts of the language file).
-constexpr int kRaceNames = 16;
-constexpr int kCasteNames = 23;
-extern const char* g_race_names[kRaceNames];
-extern const char* g_caste_names[kCasteNames];
+
+// The name tables of races and castes, translated from their tokens (alliance_init builds them
+// first).
+void name_tables_init();
+// The name of a race 0-14 (race 14 has none: ""), "" outside the table.
+const char* race_name(int race);
+// The name of a caste 0-19 or of the caste kinds 20-22, "" outside.
+const char* caste_name(int caste);

@@ -113,8 +113,6 @@ void capture_updates_world(DynamicObject* o, DynamicObject* captor) {
   });
 }
 
-const char* name_of(const char* const* names, int n, int i) { return i >= 0 && i < n && names[i] ? names[i] : ""; }
-
 // The navigation item types a patrol visits.
 bool patrol_item(int type) {
   return (type >= kNavJumpFirst && type <= kNavJumpLast) || type == 8 || type == 9 || type == 11;
@@ -236,8 +234,7 @@ void object_capture(DynamicObject* o, DynamicObject* captor) {
   const ObjectNameCopy object(o);
   const ObjectNameCopy by(captor);
   std::snprintf(g_text_buffer, sizeof g_text_buffer, "%s %s %s (%s/%s)", object.text, translate("CAPTURED_BY"),
-                by.text, name_of(g_race_names, kRaceNames, captor->race),
-                name_of(g_caste_names, kCasteNames, captor->caste));
+                by.text, race_name(captor->race), caste_name(captor->caste));
   probe_report(kReportCaptured, o->region);
 }
 

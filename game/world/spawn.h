@@ -28,3 +28,19 @@ int random_craft_class(int level);
 DynamicObject* spawn_group(RegionRecord* region, int race, int caste, int count, const Vec3& position,
                            const Vec3& facing_point, int object_type, SpaceObject* target, DynamicObject* owner,
                            int escort, int cloak);
+// A random point of the region: near one of its navigation items.
+Vec3 random_point_near_location(RegionRecord* region);
+
+// What a spawn_group call asked for; a hook sees every call and gives its result (without a
+// hook nothing is made).
+struct SpawnGroupCall {
+  RegionRecord* region;
+  int race, caste, count;
+  Vec3 position, facing_point;
+  int object_type;
+  SpaceObject* target;
+  DynamicObject* owner;
+  int escort, cloak;
+};
+using SpawnGroupHook = DynamicObject* (*)(const SpawnGroupCall& call);
+void spawn_group_set_hook(SpawnGroupHook hook);

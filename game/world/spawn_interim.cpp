@@ -1,7 +1,8 @@
 // Interim spawning until it is in: the start-up tables hold the random directions (the craft
 // classes that random wings draw from are not looked up), a random offset is a table
 // direction at a random length, and a single spawn is an initialised object holding still,
-// linked at the head of the region's list at the given place and facing.
+// linked at the head of the region's list at the given place and facing. A random point is a
+// navigation item's position; a group is not spawned but shown to a hook, which may make it.
 #include "ai/ai.h"
 #include "host/crt.h"
 #include "world/dynamic.h"
@@ -47,4 +48,23 @@ DynamicObject* spawn_object(RegionRecord* region, int object_type, const Vec3& p
   object_order_hold(o);
   object_place_facing(o, position, facing_point);
   return o;
+}
+
+Vec3 random_point_near_location(RegionRecord* region) {
+  if (!region || region->nav_count <= 0) return Vec3{};
+  return region->nav_items[crt_rand() % region->nav_count].position;
+}
+
+namespace {
+SpawnGroupHook g_spawn_group_hook = nullptr;
+}  // namespace
+
+void spawn_group_set_hook(SpawnGroupHook hook) { g_spawn_group_hook = hook; }
+
+DynamicObject* spawn_group(RegionRecord* region, int race, int caste, int count, const Vec3& position,
+                           const Vec3& facing_point, int object_type, SpaceObject* target, DynamicObject* owner,
+                           int escort, int cloak) {
+  if (!g_spawn_group_hook) return nullptr;
+  return g_spawn_group_hook(SpawnGroupCall{region, race, caste, count, position, facing_point, object_type, target,
+                                           owner, escort, cloak});
 }

@@ -1,6 +1,7 @@
 // What the game shell uses of the world simulation: the class database, the alliance and
 // placement tables, the own craft and the save game.
 #pragma once
+#include "world/alliance.h"
 #include "world/classdb.h"
 #include "world/craft.h"
 
@@ -10,7 +11,6 @@ extern RegionRecord* g_view_region;    // the region a remote view shows, or nul
 extern int g_save_slot;                // -1: the next game builds its world
 
 void iam_init();
-void alliance_init();
 
 // The 29 own-craft records: cleared, their kinds and slot numbers set, their mounts allocated.
 void craft_records_prepare();

@@ -1,4 +1,4 @@
-// Interim world services until the world simulation is in: no alliances, no region
+// Interim world services until the world simulation is in: no region
 // palettes, no engine loops to restart.
 #include "world.h"
 
@@ -6,8 +6,6 @@
 #include "ship/setupcfg.h"
 
 RegionRecord* g_view_region = nullptr;
-
-void alliance_init() {}
 
 void region_palette_load(RegionRecord*) {}
 void craft_engine_sounds_restart(CraftRecord*) {}

@@ -135,6 +135,11 @@ TEST_F(ProgramRun, LogoMenuNewGameBackToMenuAndQuit) {
   EXPECT_NE(r.output.find("NEW COMMANDER (NOT BUILT YET)"), std::string::npos) << r.output;
   EXPECT_TRUE(fs::exists(dir_ / "SETUP.CFG"));
   EXPECT_EQ(fs::file_size(dir_ / "SETUP.CFG"), 66u);
+  // With the log open, the race relations as start-up drew them, a row per race by its name.
+  const std::string alliance = file_text("alliance.txt");
+  EXPECT_NE(alliance.find("\n         Terran:"), std::string::npos) << alliance;
+  EXPECT_NE(alliance.find("\n               :100 "), std::string::npos) << alliance;
+  EXPECT_EQ(std::count(alliance.begin(), alliance.end(), '\n'), 16);
 
   // The start-up lines of the debug log, in order; the pictures were freed when they were
   // shown, and the textures of flight (the damage grid among them) are freed at shutdown.

@@ -642,6 +642,7 @@ TEST_F(StarterScene, TheLaunchFramesTheCapitalShipThenTheBridgeSeesTheRegionAndT
 TEST_F(StarterScene, TheLaunchShowsTheHullInLightAndShadow) {
   tables_->restore();
   init_gmap();
+  crt_srand(1);  // the launch camera's side is drawn: the one the sun lights
   launch_from_station();
   const std::vector<uint8_t> launch = frame();
   const Vec3& light = *g_light_direction;

@@ -975,7 +975,7 @@ TEST_F(StarterFlight, TheIntruderAlarmCallsThreeTimesASecondApartAndNotAgainWhil
   RegionRecord* earth = region("EARTHZ");
   CraftRecord& ship = g_craft[kCraftCapitalShip];
   auto* hostile = dynamic_init(new DynamicObject, earth, class_find_by_name("SCORPION")->concrete_index, nullptr);
-  hostile->race = static_cast<uint8_t>(ship.race + 1);
+  hostile->race = 10;  // the races 1 and 10 are always enemies
   region_add_object(earth, hostile, nullptr);
   g_sound_on = 1;
   auto run_seconds = [](int seconds) {
@@ -1229,8 +1229,15 @@ TEST_F(StarterFlight, ADestinationFromTheNavigationChartClearsTheTargets) {
   EXPECT_EQ(ship.hud_target, hq) << "the chart did not run";
   g_active_screen = kScreenNavigation;
   frontend_switch();
-  EXPECT_EQ(ship.hud_target, nullptr);
+  // The course to Mars targets its first jump point in place of headquarters.
+  const RegionRecord* earth = region("EARTHZ");
+  const SpaceObject* gate = nullptr;
+  for (int i = 0; i < earth->nav_count; ++i)
+    if (std::strcmp(earth->nav_items[i].name1, "GATE-MARS") == 0) gate = earth->nav_items[i].static_object;
+  ASSERT_NE(gate, nullptr);
+  EXPECT_EQ(ship.hud_target, gate);
   EXPECT_EQ(ship.target, nullptr);
+  EXPECT_EQ(ship.route_destination, region("MARSZ")->index);
 }
 
 // The test model's world: the career's capital ship with the test model, alone in null space,

@@ -21,6 +21,7 @@
 #include "tests/debug_log.h"
 #include "tests/ship/idx_fixture.h"
 #include "tests/voice_queue.h"
+#include "world/alliance.h"
 #include "world/combat.h"
 #include "world/world.h"
 
@@ -50,6 +51,7 @@ class Combat : public StarterSpace {
   void SetUp() override {
     StarterSpace::SetUp();
     use_starter_databases();
+    alliance_init();  // before the log opens: no dump
     ship_ = std::make_unique<PlayerShip>();
     crt_srand(4);
     ship_->NewCareer(0);

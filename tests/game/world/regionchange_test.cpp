@@ -263,12 +263,13 @@ TEST_F(Transit, TheCapitalShipOnARouteAdvancesItsHopAndTarget) {
   ship_craft_->route_destination = centauri->index;
   ship_craft_->nav_page = 1;
   ASSERT_EQ(region_transit(ship_craft_, item(earth_, "GATE-MARS"), nullptr), 1);
-  SpaceObject* rift = item(mars_, "RIFT")->static_object;
+  // Routes take gates and wormholes, not flux fields: on through XC1Z.
+  SpaceObject* passage = item(mars_, "PASSAGE-XC1")->static_object;
   EXPECT_EQ(ship_craft_->nav_row, 1) << "the hop counted on the waypoint page";
   EXPECT_EQ(ship_craft_->route_state, 0);
   EXPECT_EQ(ship_craft_->route_hop, mars_->index);
-  EXPECT_EQ(ship_craft_->nav_object, rift);
-  EXPECT_EQ(ship_craft_->hud_target, rift);
+  EXPECT_EQ(ship_craft_->nav_object, passage);
+  EXPECT_EQ(ship_craft_->hud_target, passage);
   EXPECT_EQ(ship_craft_->active_display, 1);
   EXPECT_EQ(ship_craft_->action, kActionCollide);
   EXPECT_EQ(ship_craft_->route_destination, centauri->index);

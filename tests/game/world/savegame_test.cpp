@@ -39,6 +39,7 @@
 #include "world/craftlaunch.h"
 #include "world/events.h"
 #include "world/names.h"
+#include "world/routes.h"
 #include "world/update.h"
 #include "world_test_util.h"
 
@@ -259,6 +260,8 @@ class SavedWorld : public ::testing::Test {
     g_craft[kCraftCapitalShip].waypoint_value = kCraftWaypointValue;
     g_camera_yaw = kCameraYaw;
     g_acm_deadline = kAcmDeadline;
+    route_find(earth_, mars_);
+    event_add(kEventOneOff, nullptr, 1000, &g_event_queue, 0, 3, 0);
     return save_game_image();
   }
 
@@ -334,6 +337,23 @@ TEST_F(SavedWorld, AWorldFlownSavedLoadedAndSavedAgainGivesTheSameFile) {
     p->object = flags == kPlacedDestroyed ? towed : nullptr;
     region_add_placed_instance(earth_, p);
   }
+  // Routes, one held twice, and events of every kind that is saved, with a zone of Mars.
+  RegionRecord* centauri = region_find("CENTAURIZ");
+  ASSERT_NE(route_find(earth_, centauri), nullptr);
+  ASSERT_NE(route_find(mars_, earth_), nullptr);
+  ASSERT_NE(route_find(mars_, earth_), nullptr);
+  MissionZone zones[2] = {};
+  zones[1].region_index = static_cast<uint16_t>(mars_->index);
+  mars_->zones = zones;
+  mars_->zone_count = 2;
+  const int32_t now = g_player_ship->Clock();
+  event_add(kEventCyclic, nullptr, now + 30, &g_event_queue, 30, 8, 0);
+  event_add(kEventOneOff, nullptr, now + 5, &g_event_queue, 0, 7, 0);
+  event_add(kEventResupply, raider, now + 40, &g_event_queue, 0, 0, 0x21);
+  event_add(kEventRstDetect, wing, now + 40, &g_event_queue, 9, 0, 0);
+  event_add(kEventRstDetect, nullptr, now + 41, &g_event_queue, 9, 0, 0);   // not saved
+  event_add(kEventResupply, nullptr, now + 41, &g_event_queue, 0, 0, 0x20);  // not saved
+  event_add_autogen(&zones[1], now + 60, &g_event_queue);
   open_log();
   // Some frames: shots in flight, everything moving, the wreck ageing.
   object_launch(earth_, kLaunchGunfire, 0, raider, ship, 0, nullptr);
@@ -359,7 +379,10 @@ TEST_F(SavedWorld, AWorldFlownSavedLoadedAndSavedAgainGivesTheSameFile) {
   };
   const std::vector<std::pair<int, int>> keys = reference_keys();
 
-  reload(first);
+  flush_game();
+  mars_->zones = zones;  // as the mission file gives them again
+  mars_->zone_count = 2;
+  ASSERT_EQ(load_game_image(first.data(), first.size()), 1);
   const Bytes second = save_game_image();
   EXPECT_EQ(first, second) << "first difference " << first_difference(first, second);
 
@@ -398,6 +421,28 @@ TEST_F(SavedWorld, AWorldFlownSavedLoadedAndSavedAgainGivesTheSameFile) {
   EXPECT_EQ(earth_->projectiles, nullptr);
   EXPECT_STREQ(g_message_history[0], "HELLO");
   EXPECT_EQ(g_race_relations[2][3], 40);
+  // The routes in cache order, the events in queue order with their targets found again.
+  ASSERT_TRUE(g_routes && g_routes->next && !g_routes->next->next);
+  EXPECT_EQ(g_routes->from_region, mars_->index);
+  EXPECT_EQ(g_routes->references, 2);
+  EXPECT_EQ(g_routes->next->to_region, centauri->index);
+  EXPECT_EQ(g_routes->next->hops[2].leads_to, centauri->index);
+  struct Saved {
+    int kind, time, value, user_event;
+    void* target;
+    bool operator==(const Saved&) const = default;
+  };
+  std::vector<Saved> events;
+  for (const TimedEvent* e = g_event_queue; e; e = e->next)
+    events.push_back(Saved{e->kind, e->time, e->value, e->user_event, e->target});
+  EXPECT_EQ(events, (std::vector<Saved>{{kEventOneOff, now + 5, 0, 7, nullptr},
+                                        {kEventCyclic, now + 30, 30, 8, nullptr},
+                                        {kEventRstDetect, now + 40, 9, 0, wing},
+                                        {kEventResupply, now + 40, 0x21, 0, raider},
+                                        {kEventAutogen, now + 60, 0, 0, &zones[1]}}));
+  event_queue_free(&g_event_queue);
+  mars_->zones = nullptr;
+  mars_->zone_count = 0;
   EXPECT_EQ(g_message_duration, 5);
   EXPECT_EQ(g_team_plan_map[5], 1);
   EXPECT_EQ(ic->alliance_override, 3);
@@ -622,8 +667,27 @@ TEST_F(SavedWorld, DamagedFilesAreRefusedWithTheFormatError) {
        // Before the reserved table, the message duration, the history count and the TacOps
        // words: three counts.
        [](Bytes* i) { put16(i, i->size() - 8 - 4 - 4 - 2 * kSaveReservedWords - 6, 1); }},
-      {"routes kept", "routes are not kept", [](Bytes* i) { put16(i, after_marker(*i, kSaveMarkRoutes), 1); }},
-      {"events kept", "timed events are not kept", [](Bytes* i) { put32(i, after_marker(*i, kSaveMarkEvents), 1); }},
+      {"a route count beyond the file", "route count 32000 cannot fit",
+       [](Bytes* i) { put16(i, after_marker(*i, kSaveMarkRoutes), 32000); }},
+      {"a route between regions that are none", "route's start 99 is no region index",
+       [](Bytes* i) { put16(i, after_marker(*i, kSaveMarkRoutes) + 2 + 2, 99); }},
+      {"a route without holders", "a route without holders",
+       [](Bytes* i) { put16(i, after_marker(*i, kSaveMarkRoutes) + 2, 0); }},
+      {"an event count beyond the file", "event count 100000 cannot fit",
+       [](Bytes* i) { put32(i, after_marker(*i, kSaveMarkEvents), 100000); }},
+      {"an AG event in no region", "Loading out of bounds region (99 of 8)",
+       [](Bytes* i) { put32(i, after_marker(*i, kSaveMarkEvents) + 4, kEventAutogen); put16(i, after_marker(*i, kSaveMarkEvents) + 12, 99); }},
+      {"an AG event of no zone", "Loading out of bounds index (5,MARSZ,0)",
+       [](Bytes* i) {
+         const size_t e = after_marker(*i, kSaveMarkEvents) + 4;
+         put32(i, e, kEventAutogen);
+         put16(i, e + 8, 2);
+         put32(i, e + 10, 5);
+       }},
+      {"a Resupply event in no region", "Loading out of bounds region (9 of 8)",
+       [](Bytes* i) { put32(i, after_marker(*i, kSaveMarkEvents) + 4, kEventResupply); put16(i, after_marker(*i, kSaveMarkEvents) + 12, 9); }},
+      {"an event of an unknown kind", "event kind 7 is unknown",
+       [](Bytes* i) { put32(i, after_marker(*i, kSaveMarkEvents) + 4, 7); }},
   };
   for (const Damage& d : table) {
     SCOPED_TRACE(d.what);

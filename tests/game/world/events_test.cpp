@@ -1,0 +1,251 @@
+// The timed event queue: order of firing, the kinds, removal, and the automatic wing generator.
+#include "world/events.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ai/ai.h"
+#include "shell/startup.h"
+#include "ship/playership.h"
+#include "space_fixture.h"
+#include "tests/ship/idx_fixture.h"
+#include "world/alliance.h"
+#include "world/spawn.h"
+
+namespace {
+
+struct Signal {
+  int event;
+  DynamicObject* object;
+  int value;
+  bool operator==(const Signal&) const = default;
+};
+std::vector<Signal> g_signals;
+std::vector<SpawnGroupCall> g_spawns;
+DynamicObject* g_spawn_result = nullptr;
+
+class Events : public StarterSpace {
+ protected:
+  void SetUp() override {
+    StarterSpace::SetUp();
+    use_starter_databases();
+    alliance_init();
+    ship_ = std::make_unique<PlayerShip>();
+    ship_->NewCareer(0);
+    ship_->clock = kNow;
+    g_player_ship = ship_.get();
+    g_signals.clear();
+    g_spawns.clear();
+    g_spawn_result = nullptr;
+    script_event_set_hook(+[](int event, DynamicObject* o, SpaceObject*, int value, int) {
+      g_signals.push_back(Signal{event, o, value});
+    });
+    spawn_group_set_hook(+[](const SpawnGroupCall& call) {
+      g_spawns.push_back(call);
+      return g_spawn_result;
+    });
+    g_autogen = 1;
+    g_reduced_sim = 0;
+  }
+  void TearDown() override {
+    event_queue_free(&g_event_queue);
+    script_event_set_hook(nullptr);
+    spawn_group_set_hook(nullptr);
+    g_player_ship = nullptr;
+    ship_.reset();
+    PlayerShip::FreeDatabases();
+    set_idx_record_source(nullptr);
+    std::memset(g_race_relations, 0, sizeof g_race_relations);
+    StarterSpace::TearDown();
+  }
+  static std::vector<int> user_events_signalled() {
+    std::vector<int> list;
+    for (const Signal& s : g_signals)
+      if (s.event == kScriptEventUserSignal) list.push_back(s.value);
+    return list;
+  }
+  static std::vector<int> queue_times() {
+    std::vector<int> times;
+    for (const TimedEvent* e = g_event_queue; e; e = e->next) times.push_back(e->time);
+    return times;
+  }
+  void advance_to(int32_t minute) {
+    ship_->clock = minute;
+    event_queue_run(&g_event_queue, static_cast<uint32_t>(minute));
+  }
+
+  static constexpr int32_t kNow = 200000;
+  std::unique_ptr<PlayerShip> ship_;
+};
+
+TEST_F(Events, EqualMinutesFireNewestFirstAndAPastTimeAtTheNextMinute) {
+  event_add(kEventOneOff, nullptr, kNow + 2, &g_event_queue, 0, 1, 0);
+  event_add(kEventOneOff, nullptr, kNow + 1, &g_event_queue, 0, 2, 0);
+  event_add(kEventOneOff, nullptr, kNow + 2, &g_event_queue, 0, 3, 0);
+  event_add(kEventOneOff, nullptr, kNow - 50, &g_event_queue, 0, 4, 0);
+  EXPECT_EQ(queue_times(), (std::vector<int>{kNow - 50, kNow + 1, kNow + 2, kNow + 2}));
+  EXPECT_EQ(event_queue_has_user_event(g_event_queue, 3), 1);
+  EXPECT_EQ(event_queue_has_user_event(g_event_queue, 9), 0);
+  advance_to(kNow);
+  EXPECT_EQ(user_events_signalled(), std::vector<int>{4});
+  advance_to(kNow + 1);
+  advance_to(kNow + 2);
+  EXPECT_EQ(user_events_signalled(), (std::vector<int>{4, 2, 3, 1}));
+  EXPECT_EQ(g_event_queue, nullptr);
+}
+
+TEST_F(Events, ACyclicEventComesBackEachPeriodAndAPeriodOfZeroEachMinute) {
+  event_add(kEventCyclic, nullptr, kNow + 10, &g_event_queue, 30, 5, 0);
+  advance_to(kNow + 10);
+  ASSERT_NE(g_event_queue, nullptr);
+  EXPECT_EQ(g_event_queue->time, kNow + 40);
+  EXPECT_EQ(g_event_queue->value, 30);
+  EXPECT_EQ(g_event_queue->user_event, 5);
+  event_queue_free(&g_event_queue);
+  event_add(kEventCyclic, nullptr, kNow, &g_event_queue, 0, 6, 0);
+  advance_to(kNow);  // must end
+  EXPECT_EQ(user_events_signalled(), (std::vector<int>{5, 6}));
+  ASSERT_NE(g_event_queue, nullptr);
+  EXPECT_EQ(g_event_queue->time, kNow + 1);
+}
+
+TEST_F(Events, ResupplyAndRstDetectActOnTheirObjectAndGoWithIt) {
+  DynamicObject* ship = spawn("SCORPION");
+  DynamicObject* other = spawn("SCORPION");
+  event_add(kEventResupply, ship, kNow, &g_event_queue, 99, 0, kResupplyTubes | kResupplyRepair);
+  event_add(kEventRstDetect, other, kNow, &g_event_queue, 7, 0, 0);
+  event_add(kEventResupply, other, kNow + 5, &g_event_queue, 0, 0, kResupplyFighters);
+  event_add(kEventRegionUpdate, nullptr, kNow, &g_event_queue, 0, 0, 0);
+  EXPECT_EQ(g_event_queue->value, 0) << "newest first; kinds 0 and 1 do nothing";
+  advance_to(kNow);
+  EXPECT_EQ(g_signals, (std::vector<Signal>{{kScriptEventRstEnable, other, 7},
+                                            {kScriptEventResupply, ship, kResupplyTubes},
+                                            {kScriptEventResupply, ship, kResupplyRepair}}));
+  event_add(kEventOneOff, other, kNow + 6, &g_event_queue, 0, 1, 0);
+  event_add(kEventOneOff, nullptr, kNow + 6, &g_event_queue, 0, 2, 0);
+  event_queue_remove_object(&g_event_queue, other);
+  ASSERT_NE(g_event_queue, nullptr);
+  EXPECT_EQ(g_event_queue->user_event, 2);
+  EXPECT_EQ(g_event_queue->next, nullptr);
+  EXPECT_STREQ(event_kind_name(6), "RST detect");
+  EXPECT_STREQ(event_kind_name(7), "Unknown");
+  EXPECT_STREQ(event_kind_name(-1), "Unknown");
+}
+
+class Autogen : public Events {
+ protected:
+  void SetUp() override {
+    Events::SetUp();
+    earth_ = region_find("EARTHZ");
+    zone_.interval_minutes = 30;
+    zone_.wing_probability = 65535;
+    zone_.region_index = static_cast<uint16_t>(earth_->index);
+    zone_.race_kind = kRaceKindHostile;
+    zone_.caste_kind = kCasteKindArmed;
+    zone_.class_id = static_cast<uint16_t>(class_find_by_name("SCORPION") - g_class_defs);
+    zone_.intruder_mask = 3;
+    zone_.intruder_probability = 65535;
+    g_current_craft = &g_craft[kCraftCapitalShip];
+    g_craft[kCraftCapitalShip].region = earth_;
+  }
+  void TearDown() override {
+    g_craft[kCraftCapitalShip].region = nullptr;
+    earth_->object_count = 0;
+    earth_->activity_flags = 0;
+    Events::TearDown();
+  }
+
+ public:
+  RegionRecord* earth_ = nullptr;
+  MissionZone zone_{};
+};
+
+TEST_F(Autogen, ABusyRegionPostponesByAMinuteWithoutDrawing) {
+  for (auto busy : {+[](RegionRecord* r) { r->object_count = 17; }, +[](RegionRecord* r) { r->activity_flags = 8; }}) {
+    busy(earth_);
+    const uint32_t state = crt_rand_state();
+    autogen_wing(&zone_);
+    EXPECT_EQ(crt_rand_state(), state);
+    EXPECT_TRUE(g_spawns.empty());
+    ASSERT_NE(g_event_queue, nullptr);
+    EXPECT_EQ(g_event_queue->time, kNow + 1);
+    EXPECT_EQ(g_event_queue->target, &zone_);
+    event_queue_free(&g_event_queue);
+    earth_->object_count = 16;
+    earth_->activity_flags = 0;
+  }
+}
+
+TEST_F(Autogen, AWingIsAskedForAsDrawnAndIntrudersBoardWithIt) {
+  DynamicObject leader;
+  g_spawn_result = &leader;
+  crt_srand(21);
+  autogen_wing(&zone_);
+  ASSERT_EQ(g_spawns.size(), 1u);
+  const SpawnGroupCall& call = g_spawns[0];
+  // The draws again, in the order of the generator: the roll, the offset's step and direction,
+  // the point's item, the class, the count, the race, the caste.
+  crt_srand(21);
+  EXPECT_LT(crt_rand() % 65535, 65535);
+  const Vec3 offset = random_offset(0x10000, 0x300000, 47);
+  const Vec3 point = random_point_near_location(earth_);
+  const int type = class_random_concrete(zone_.class_id);
+  const int count = crt_rand() % 2 + 1;
+  const int race = race_pick(kRaceKindHostile);
+  const int caste = caste_pick(kCasteKindArmed);
+  EXPECT_EQ(call.region, earth_);
+  EXPECT_EQ(call.object_type, type);
+  EXPECT_EQ(call.count, count);
+  EXPECT_EQ(call.race, race);
+  EXPECT_EQ(call.caste, caste);
+  const Vec3 facing = vec_add(point, offset);
+  EXPECT_TRUE(call.position.x == point.x && call.position.y == point.y && call.position.z == point.z);
+  EXPECT_TRUE(call.facing_point.x == facing.x && call.facing_point.y == facing.y && call.facing_point.z == facing.z);
+  EXPECT_EQ(call.target, nullptr);
+  EXPECT_EQ(call.escort, 1);
+  EXPECT_EQ(call.cloak, 1);
+  EXPECT_TRUE(race != 1);
+  // The intruders: the roll, the kind, the count.
+  crt_rand();
+  crt_rand();
+  const int intruders = (crt_rand() & 3) + 1;
+  EXPECT_EQ(ship_->CountIntrudersAboard(), intruders);
+  ASSERT_NE(g_event_queue, nullptr);
+  EXPECT_EQ(g_event_queue->time, kNow + 30) << "again after the interval";
+}
+
+TEST_F(Autogen, NoWingWithoutThePlayerOrTheSwitchAndNoIntrudersWithoutAWing) {
+  struct Row {
+    const char* what;
+    void (*set)(Autogen*);
+    size_t spawns;
+  };
+  const Row table[] = {
+      {"generation off", [](Autogen*) { g_autogen = 0; }, 0},
+      {"the player elsewhere", [](Autogen*) { g_current_craft = nullptr; }, 0},
+      {"probability 0", [](Autogen* t) { t->zone_.wing_probability = 0; }, 0},
+      {"a wing that is not made", [](Autogen*) {}, 1},
+  };
+  for (const Row& row : table) {
+    Autogen::TearDown();
+    Autogen::SetUp();
+    row.set(this);
+    autogen_wing(&zone_);
+    EXPECT_EQ(g_spawns.size(), row.spawns) << row.what;
+    EXPECT_EQ(ship_->CountIntrudersAboard(), 0) << row.what;
+    ASSERT_NE(g_event_queue, nullptr);
+    EXPECT_EQ(g_event_queue->time, kNow + 30) << row.what;
+  }
+  // An interval of 0 is a minute: the run ends.
+  zone_.interval_minutes = 0;
+  event_queue_free(&g_event_queue);
+  event_add_autogen(&zone_, kNow, &g_event_queue);
+  advance_to(kNow);
+  ASSERT_NE(g_event_queue, nullptr);
+  EXPECT_EQ(g_event_queue->time, kNow + 1);
+}
+
+}  // namespace
