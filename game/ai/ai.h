@@ -13,41 +13,64 @@ struct DynamicObject;
 struct Mesh;
 struct RegionRecord;
 struct SpaceObject;
+struct WaypointPlan;
 
 // AiOrder (200).
 constexpr uint8_t kOrderReturnToBase = 0;
 constexpr uint8_t kOrderStrike = 1;   // what every object starts with
+constexpr uint8_t kOrderCapture = 2;
 constexpr uint8_t kOrderEscort = 3;
 constexpr uint8_t kOrderSad = 4;       // search and destroy
+constexpr uint8_t kOrderPatrol = 7;
 constexpr uint8_t kOrderLay = 8;       // lays a mine at each patrol point
 constexpr uint8_t kOrderSweep = 9;     // hunts objects of a class type between patrol legs
+constexpr uint8_t kOrderSar = 10;
 constexpr uint8_t kOrderRecover = 11;
 constexpr uint8_t kOrderHold = 12;
+constexpr uint8_t kOrderFlyTo = 13;
+constexpr uint8_t kOrderJump = 14;
 constexpr uint8_t kOrderEnterAtmosphere = 16;
 constexpr uint8_t kOrderTargetLock = 17;
+constexpr uint8_t kOrderGetDrone = 19;
+constexpr uint8_t kOrderGetTeam = 20;
+constexpr uint8_t kOrderGetAtv = 21;
 constexpr uint8_t kOrderLeave = 26;
 constexpr uint8_t kOrderTow = 27;
+constexpr uint8_t kOrderNone = 28;
 constexpr uint8_t kOrderBailOut = 29;
 // AiAction (201).
+constexpr uint8_t kActionDrift = 0;
+constexpr uint8_t kActionBreak = 1;
 constexpr uint8_t kActionCollide = 2;
 constexpr uint8_t kActionEnterOrbit = 3;
+constexpr uint8_t kActionOrbit = 4;
 constexpr uint8_t kActionEscort = 5;
 constexpr uint8_t kActionWayfollow = 6;
 constexpr uint8_t kActionPursue = 7;
+constexpr uint8_t kActionTargetSearch = 8;
 constexpr uint8_t kActionLeavePlanet = 9;
+constexpr uint8_t kActionDeployTeam = 10;
+constexpr uint8_t kActionLevelOut = 11;
 constexpr uint8_t kActionBeamUp = 12;
 constexpr uint8_t kActionBeamDown = 13;
 constexpr uint8_t kActionHalt = 14;
 constexpr uint8_t kActionLand = 15;
+constexpr uint8_t kActionWait = 16;
+constexpr uint8_t kActionTakeoff = 17;
 constexpr uint8_t kActionWalkAhead = 18;
 constexpr uint8_t kActionWalkPause = 19;
 constexpr uint8_t kActionWalkTurnLeft = 20;
 constexpr uint8_t kActionWalkTurnRight = 21;
 constexpr uint8_t kActionWalkBackFirst = 22;  // 22-24 walking back
+constexpr uint8_t kActionWalkRevBack = 22;
+constexpr uint8_t kActionWalkRevLeft = 23;
+constexpr uint8_t kActionWalkRevRight = 24;
 constexpr uint8_t kActionWalkBackLast = 24;
+constexpr uint8_t kActionLandingOps = 25;
 // AiManeuver (202).
 constexpr uint8_t kManeuverNone = 0;
 constexpr uint8_t kManeuverFollow = 1;
+constexpr uint8_t kManeuverFixedOrbit = 7;
 constexpr uint8_t kManeuverAvoidCollision = 9;
 
 // One frame of an object's AI: its timers, orders, actions and manoeuvres, its motion and its
@@ -57,6 +80,39 @@ void dynamic_update(DynamicObject* object, int frame_ms);
 // nobody.
 using DynamicUpdateHook = void (*)(DynamicObject* object, int frame_ms);
 void dynamic_update_set_hook(DynamicUpdateHook hook);
+// The action level: one frame of where the object steers, how far it still has to go, whether
+// it has arrived and what it does next; it then hands over to the speed control and the
+// manoeuvres. frame_ms is the clamped frame time (10-500).
+void ai_action_step(DynamicObject* object, int frame_ms);
+// Limits *rate to factor x the turn limit and returns it, negated when sign is negative.
+int32_t object_turn_rate(int32_t* rate, int32_t sign, int32_t turn_limit, int32_t factor);
+// The manoeuvre level: the turn toward the steering point in slices of the frame, the turn
+// limit it and the jinks share, and the brake of an object not moving forward.
+void ai_maneuver_substeps(DynamicObject* object, int frame_ms);
+int32_t turn_clamp(int32_t* measure, int32_t side, int32_t turn_limit, int32_t factor);
+void object_velocity_damp(DynamicObject* object, int frame_ms);
+// The ground and transporter actions, one frame each.
+void action_deploy_team(DynamicObject* object, int frame_ms);
+void action_level_out(DynamicObject* object, int frame_ms);
+void action_beam_up(DynamicObject* object, int frame_ms);
+void action_beam_down(DynamicObject* object, int frame_ms);
+void action_land(DynamicObject* object, int frame_ms);
+void action_walk_ahead(DynamicObject* object, int frame_ms);
+void action_walk_pause(DynamicObject* object, int frame_ms);
+void action_walk_turn_left(DynamicObject* object, int frame_ms);
+void action_walk_turn_right(DynamicObject* object, int frame_ms);
+void action_walk_rev_back(DynamicObject* object, int frame_ms);
+void action_walk_rev_left(DynamicObject* object, int frame_ms);
+void action_walk_rev_right(DynamicObject* object, int frame_ms);
+void action_landing_ops(DynamicObject* object, int frame_ms);
+// What arriving means by the order, once the object touched what it flew to (reached may be
+// null); the descent into a planet's surface region (1 when the object left for it); and the
+// task of the plan's next waypoint (1 when the plan may move on).
+void object_arrive(DynamicObject* object, SpaceObject* reached);
+int object_enter_planet(DynamicObject* object, SpaceObject* body, int32_t range, WaypointPlan* plan);
+int waypoint_task_run(DynamicObject* object, WaypointPlan* plan);
+// The object's script moves on to its next start order.
+void script_next_start_order(DynamicObject* object);
 // Set by the AI's steps when the object being updated is to stop (its speed value 0); the
 // speed control clears it once it has written a speed.
 extern int g_stop_request;
@@ -104,6 +160,9 @@ constexpr int kWaypoints = 8;
 constexpr uint8_t kWaypointNone = 0;
 constexpr uint8_t kWaypointPosition = 1;
 constexpr uint8_t kWaypointObject = 2;
+// Task codes of a waypoint: 200 an empty slot, 211 the plan starts again.
+constexpr uint8_t kWaypointTaskEmpty = 200;
+constexpr uint8_t kWaypointTaskRepeat = 211;
 struct WaypointPlan {
   Vec3 position[kWaypoints];
   SpaceObject* object[kWaypoints] = {};
@@ -121,6 +180,10 @@ WaypointPlan* waypoint_plans_data();
 // current waypoint moved on).
 WaypointPlan* object_waypoint_plan(DynamicObject* object);
 int waypoint_advance(WaypointPlan* plan);
+// Where the object steers for waypoint n of the plan (at its own height), and the region of
+// that waypoint (the object's region for an object waypoint).
+Vec3 waypoint_position(WaypointPlan* plan, const DynamicObject* object, int n);
+RegionRecord* waypoint_region(const WaypointPlan* plan, int n);
 // The region of the plan's next waypoint (the one after the current), or null.
 RegionRecord* waypoint_next_region(const WaypointPlan* plan);
 // A walking person that ran into something turns away from it.
