@@ -282,12 +282,14 @@ void action_collide(DynamicObject* o, int32_t a, int ms) {
   drive(o, nav, ms);
 }
 
-// The orbit point runs ahead of the object on the circle round the navigation object.
+// The orbit point runs ahead of the object on the circle round the navigation object; an
+// object with nothing else to fly to circles the body it orbits.
 void orbit_steer(DynamicObject* o) {
   steer_to(o, o->maneuver_point);
   if (o->steer_distance >= kOrbitAdvanceRange) return;
   const Vec3 ahead = vec_add(o->maneuver_point, vec_scale_fixed(matrix_column(o->placement, 0), o->steer_distance));
-  const Vec3 centre = object_nav_position(o);
+  const SpaceObject* nav = object_next_nav_object(o);
+  const Vec3 centre = nav == o && o->ai_reference ? object_world_position(o->ai_reference) : object_nav_position(o);
   o->maneuver_point = vec_add(centre, vec_scale_fixed(vec_normalize(vec_sub(ahead, centre)), kOrbitRadius));
   steer_to(o, o->maneuver_point);
 }
