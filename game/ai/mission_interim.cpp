@@ -6,13 +6,19 @@
 // the script events byte). A region's mission objects are a fixed set that lets a game start and gives the
 // docking something to dock at: the headquarters base at its navigation item in EARTHZ (where
 // a new game starts beside it), the station CENTAURI at its item in CENTAURIZ and a second base,
-// the XC1 OUTPOST, that the nearest friendly base may be found across the jumps.
+// the XC1 OUTPOST, that the nearest friendly base may be found across the jumps. EARTHZ also
+// holds a little traffic for the AI to fly: a fighter patrolling three navigation points, two
+// hostile fighters hunting the capital ship, and a freighter docking with the headquarters
+// while a fighter escorts it in formation.
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <strings.h>
 
 #include "ai/ai.h"
 #include "shell/mainloop.h"
 #include "world/classdb.h"
+#include "world/craft.h"
 #include "world/dynamic.h"
 #include "world/objects.h"
 #include "world/playercraft.h"
@@ -51,6 +57,90 @@ const NavItem* item_named(const RegionRecord* region, const char* name) {
   return nullptr;
 }
 
+// The AI craft of a region, placed from the navigation item they start at.
+enum class CraftRole { kPatrol, kHunter, kFreighter, kEscort };
+struct MissionCraft {
+  const char* region;
+  const char* item;
+  Vec3 offset;
+  const char* class_name;
+  uint8_t race;
+  CraftRole role;
+  int16_t mission_id;
+};
+constexpr uint8_t kHostileRace = 10;  // at war with the player's side
+constexpr Vec3 kEscortFormation{-3000, 3000, 0};
+constexpr MissionCraft kMissionCraft[] = {
+    {"EARTHZ", "ASTCOMHQ", {60000, -40000, 0}, "NIGHTWING", kFriendlyRace, CraftRole::kPatrol, 11},
+    {"EARTHZ", "ASTCOMHQ", {-150000, 250000, 30000}, "SCORPION", kHostileRace, CraftRole::kHunter, 12},
+    {"EARTHZ", "ASTCOMHQ", {-150000, 280000, -30000}, "SCORPION", kHostileRace, CraftRole::kHunter, 13},
+    {"EARTHZ", "ASTCOMHQ", {250000, 150000, 0}, "LACE", kFriendlyRace, CraftRole::kFreighter, 14},
+    {"EARTHZ", "ASTCOMHQ", {247000, 153000, 0}, "NIGHTWING", kFriendlyRace, CraftRole::kEscort, 15},
+};
+// The patrol's points, in the order it flies them.
+constexpr const char* kPatrolPoints[] = {"GATE-MARS", "EARTH", "ASTCOMHQ"};
+
+DynamicObject* mission_object(RegionRecord* region, int mission_id) {
+  for (DynamicObject* o = region->objects; o; o = static_cast<DynamicObject*>(o->next))
+    if (o->mission_id == mission_id) return o;
+  return nullptr;
+}
+
+void patrol_setup(RegionRecord* region, DynamicObject* o) {
+  o->order = kOrderPatrol;
+  o->action = kActionHalt;
+  int n = 0;
+  SpaceObject* points[std::size(kPatrolPoints)] = {};
+  for (const char* name : kPatrolPoints)
+    if (const NavItem* item = item_named(region, name); item && item->static_object) points[n++] = item->static_object;
+  if (n == 0) return;
+  o->patrol_route = new SpaceObject*[static_cast<size_t>(n)];
+  std::copy(points, points + n, o->patrol_route);
+  o->patrol_route_count = static_cast<int16_t>(n);
+  o->patrol_route_index = 0;
+}
+
+void mission_craft_load(RegionRecord* region, const char* locale) {
+  DynamicObject* base = mission_object(region, 1);
+  DynamicObject* freighter = nullptr;
+  for (const MissionCraft& m : kMissionCraft) {
+    if (strcasecmp(locale, m.region) != 0) continue;
+    const NavItem* item = item_named(region, m.item);
+    const ClassDefinition* cls = class_find_by_name(m.class_name);
+    if (!item || !cls || cls->concrete_index <= 0) continue;
+    const Vec3 at = vec_add(item->position, m.offset);
+    DynamicObject* o = spawn_object(region, cls->concrete_index, at, item->position);
+    object_set_ids(o, m.mission_id, 0);
+    o->race = m.race;
+    o->maneuver = kManeuverFollow;
+    switch (m.role) {
+      case CraftRole::kPatrol:
+        patrol_setup(region, o);
+        break;
+      case CraftRole::kHunter:
+        o->order = kOrderSad;
+        o->action = kActionTargetSearch;
+        if (g_craft[kCraftCapitalShip].region == region) {
+          object_set_target(o, &g_craft[kCraftCapitalShip]);
+          o->goal = &g_craft[kCraftCapitalShip];
+          o->action = kActionPursue;
+        }
+        break;
+      case CraftRole::kFreighter:
+        freighter = o;
+        if (base) object_order_dock(o, base, 0, 0);
+        o->dock_stay_ms = 0;  // it unloads inside and is gone
+        break;
+      case CraftRole::kEscort:
+        if (!freighter) break;
+        object_order_escort(o, freighter);
+        o->action = kActionEscort;
+        o->formation_offset = kEscortFormation;
+        break;
+    }
+  }
+}
+
 }  // namespace
 
 void mission_objects_load(RegionRecord* region) {
@@ -67,6 +157,7 @@ void mission_objects_load(RegionRecord* region) {
     o->race = kFriendlyRace;
     if (m.name) o->script_text[kScriptDisplayName] = string_duplicate(m.name, "mission", __LINE__);
   }
+  mission_craft_load(region, locale);
 }
 
 void script_object_setup(RegionRecord*, DynamicObject*) {}

@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int kHostileRace = 7;
+constexpr int kHostileRace = 10;  // at war with race 1
 
 class Actions : public Combat {
  protected:

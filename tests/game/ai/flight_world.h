@@ -19,7 +19,7 @@
 
 struct FlightWorld {
   static constexpr uint8_t kOwnRace = 1;
-  static constexpr uint8_t kHostileRace = 7;
+  static constexpr uint8_t kHostileRace = 10;  // at war with race 1
 
   RegionRecord region{};
   Mesh* group = nullptr;

@@ -712,7 +712,10 @@ TEST_F(StarterFlight, RestartBuildsTheWorldAroundTheCapitalShip) {
   auto* hq = static_cast<DynamicObject*>(earth->objects);
   ASSERT_NE(hq, nullptr);
   EXPECT_STREQ(hq->class_def->name, "ASTCOMHQ");
-  EXPECT_EQ(hq->next, ship);
+  // The ship comes after the region's mission objects.
+  const RenderItem* last = earth->objects;
+  while (last->next) last = last->next;
+  EXPECT_EQ(last, ship);
   EXPECT_EQ(hq->scan_progress, 2147483647);
   const Vec3 at = object_world_position(hq);
   // S + a + b: a million units out from the base and as far to its left (the unit z axis
@@ -974,6 +977,15 @@ TEST_F(StarterFlight, TheEndOfTheGameOpensTheDebriefAndEndsTheGame) {
 TEST_F(StarterFlight, TheIntruderAlarmCallsThreeTimesASecondApartAndNotAgainWhileTheHostileStays) {
   RegionRecord* earth = region("EARTHZ");
   CraftRecord& ship = g_craft[kCraftCapitalShip];
+  // The region's own hostile traffic leaves first: the test's hostile is the only intruder.
+  for (RenderItem* i = earth->objects; i;) {
+    auto* o = static_cast<DynamicObject*>(i);
+    i = i->next;
+    if (o->race != 10) continue;
+    region_remove_object(earth, o, 1);
+    dynamic_free(o);
+    delete o;
+  }
   auto* hostile = dynamic_init(new DynamicObject, earth, class_find_by_name("SCORPION")->concrete_index, nullptr);
   hostile->race = 10;  // the races 1 and 10 are always enemies
   region_add_object(earth, hostile, nullptr);
