@@ -60,9 +60,17 @@ int32_t saturate32(int64_t v) {
   return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
 }
 
+// The length of a difference of two 32-bit vectors: each component takes 33 bits, so the
+// squares are summed in 128 bits and the sum saturated before the root.
+int64_t length_of(int64_t dx, int64_t dy, int64_t dz) {
+  using u128 = unsigned __int128;
+  auto square = [](int64_t d) { return static_cast<u128>(d < 0 ? -d : d) * static_cast<u128>(d < 0 ? -d : d); };
+  const u128 sum = square(dx) + square(dy) + square(dz);
+  return fixed_sqrt64(sum > UINT64_MAX ? UINT64_MAX : static_cast<uint64_t>(sum));
+}
+
 int32_t distance(const Vec3& a, const Vec3& b) {
-  const int64_t dx = int64_t{a.x} - b.x, dy = int64_t{a.y} - b.y, dz = int64_t{a.z} - b.z;
-  return saturate32(fixed_sqrt64(static_cast<uint64_t>(dx * dx + dy * dy + dz * dz)));
+  return saturate32(length_of(int64_t{a.x} - b.x, int64_t{a.y} - b.y, int64_t{a.z} - b.z));
 }
 
 // Steer to p: the steering point and the range to it from where the object is this frame.
@@ -386,8 +394,8 @@ void action_wayfollow(DynamicObject* o, int ms) {
 // cannot wrap it.
 Vec3 lead_point(const DynamicObject* o, const DynamicObject* target, const Vec3& at) {
   const Vec3& v = target->velocity;
-  const int64_t rx = int64_t{o->velocity.x} - v.x, ry = int64_t{o->velocity.y} - v.y, rz = int64_t{o->velocity.z} - v.z;
-  const int64_t closing = fixed_sqrt64(static_cast<uint64_t>(rx * rx + ry * ry + rz * rz));
+  const int64_t closing =
+      length_of(int64_t{o->velocity.x} - v.x, int64_t{o->velocity.y} - v.y, int64_t{o->velocity.z} - v.z);
   const int64_t t = int64_t{1000} * distance(at, g_ai_position) / (closing + kLeadClosingBase);
   const __int128 factor = static_cast<__int128>(t) * kLeadTimeScale;
   auto lead = [&](int32_t base, int32_t component) {
