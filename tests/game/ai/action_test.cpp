@@ -284,6 +284,7 @@ TEST_F(Actions, PursuitBreaksOffAndResumes) {
     const int32_t a = arrival(o, target);
     ASSERT_LT(3000, 2 * a);
     g_seen_events.clear();
+    const Matrix34 start = o->placement;
     crt_srand(seed);
     step(o);
     EXPECT_EQ(o->action, kActionBreak);
@@ -300,6 +301,8 @@ TEST_F(Actions, PursuitBreaksOffAndResumes) {
     // The same seed, the same point.
     const Vec3 first = o->ai_aim_point;
     o->action = kActionPursue;
+    o->placement = start;
+    object_set_position(o, 0, 0, 0);
     crt_srand(seed);
     step(o);
     EXPECT_EQ(o->ai_aim_point.x, first.x);

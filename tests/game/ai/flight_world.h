@@ -39,9 +39,9 @@ struct FlightWorld {
     g_transit_phase = 0;
     // A jinking fighter: it banks, pitches and yaws, and is driven by thrust.
     fighter.type = kClassTypeJinkingFighter;
-    fighter.flags = kClassFlagSpins | kClassFlagAiFlight | kClassFlagAi;
+    fighter.flags = kClassFlagSpins | kClassFlagAiFlight;
     fighter.acceleration = 70000;
-    fighter.max_speed = 420000;
+    fighter.max_speed = 7000;
     fighter.ai_engage_distance = 40000;  // arrival radius
     fighter.launch_speed = 300000;       // cruise speed
     fighter.weapon_range = 140000;
@@ -55,7 +55,7 @@ struct FlightWorld {
     freighter.type = 15;
     freighter.flags = kClassFlagAiFlight;
     freighter.acceleration = 30000;
-    freighter.max_speed = 260000;
+    freighter.max_speed = 6000;
     freighter.turn_limit[0] = 150;
     freighter.turn_limit[1] = 150;
     freighter.turn_limit[2] = 200;
