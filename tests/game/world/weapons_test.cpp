@@ -25,8 +25,8 @@ class Weapons : public Combat {
     g_beam_cooldown = 0;
   }
   void TearDown() override {
-    g_steer_point = Vec3{};
-    g_goal_position = Vec3{};
+    g_ai_steer_point = Vec3{};
+    g_ai_nav_point = Vec3{};
     g_beam_cooldown = 0;
     Combat::TearDown();
   }
@@ -50,8 +50,8 @@ class Weapons : public Combat {
     return n;
   }
   static void aim_at(const SpaceObject* target) {
-    g_steer_point = target->position;
-    g_goal_position = target->position;
+    g_ai_steer_point = target->position;
+    g_ai_nav_point = target->position;
   }
 
   int torp_ = 0;
