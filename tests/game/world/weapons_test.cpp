@@ -470,11 +470,11 @@ TEST_F(Weapons, StationTurretsWearDownTheCapitalShipsShields) {
   ASSERT_GT(shield, 0);
   g_frame_ms = 100;
   int aimed = 0;
+  // The station's own update fires its turrets.
   for (int f = 0; f < 50; ++f) {
     ship->warn_aimed = 0;
-    object_turrets_fire(station);
-    aimed += ship->warn_aimed;
     region_update_objects(g_frame_ms, &region_);
+    aimed += ship->warn_aimed;
   }
   EXPECT_GT(aimed, 0);
   EXPECT_LT(ship->shield, shield);
