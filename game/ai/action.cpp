@@ -23,12 +23,6 @@
 #include "world/update.h"
 #include "world/weapons.h"
 
-// Until the per-object update takes the scratch globals' own names.
-#define g_ai_position g_motion_position
-#define g_ai_steer_point g_steer_point
-#define g_ai_nav_point g_goal_position
-#define g_ai_zero_speed g_stop_request
-
 namespace {
 
 constexpr int32_t kArrivalMargin = 3125;

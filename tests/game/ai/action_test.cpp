@@ -15,11 +15,6 @@
 #include "world/objects.h"
 #include "world/regions.h"
 
-// Until the per-object update takes the scratch globals' own names.
-#define g_ai_position g_motion_position
-#define g_ai_steer_point g_steer_point
-#define g_ai_nav_point g_goal_position
-
 namespace {
 
 constexpr int kHostileRace = 10;  // at war with race 1
