@@ -45,10 +45,24 @@ constexpr uint8_t kActionWalkTurnLeft = 20;
 constexpr uint8_t kActionWalkTurnRight = 21;
 constexpr uint8_t kActionWalkBackFirst = 22;  // 22-24 walking back
 constexpr uint8_t kActionWalkBackLast = 24;
-// AiManeuver (202).
+// AiManeuver (202). NONE, YAW CORRECT and PITCH CORRECT do nothing at the manoeuvre level.
 constexpr uint8_t kManeuverNone = 0;
 constexpr uint8_t kManeuverFollow = 1;
+constexpr uint8_t kManeuverYawCorrect = 2;
+constexpr uint8_t kManeuverPitchCorrect = 3;
+constexpr uint8_t kManeuverRollAlign = 4;   // bank until the point lies in the pitch plane
+constexpr uint8_t kManeuverPitchAlign = 5;  // raise or lower the nose to the point
+constexpr uint8_t kManeuverRollLevel = 6;   // bring the wings level
+constexpr uint8_t kManeuverFixedOrbit = 7;  // circle the orbit centre, placed directly
+constexpr uint8_t kManeuverYawAlign = 8;    // turn the nose sideways toward the point
 constexpr uint8_t kManeuverAvoidCollision = 9;
+
+// ---- the manoeuvre level, steering and motion ----
+
+// A turn demand limited by the class turn rate: the measure is cut to factor x rate in place,
+// and the result is that value negated when side is negative. The action level's turns use
+// the same rule.
+int32_t turn_clamp(int32_t* measure, int32_t side, int32_t rate, int32_t factor);
 
 // One frame of an object's AI: its timers, orders, actions and manoeuvres, its motion and its
 // fire decisions. The region update runs it for every object that nothing tows.
