@@ -63,6 +63,22 @@ constexpr uint8_t kManeuverAvoidCollision = 9;
 // and the result is that value negated when side is negative. The action level's turns use
 // the same rule.
 int32_t turn_clamp(int32_t* measure, int32_t side, int32_t rate, int32_t factor);
+// The manoeuvre level: the frame cut into slices (below 76 ms of 30 ms or more each, else of
+// 75 ms or more), each turning the object toward g_ai_steer_point by its manoeuvre code.
+void ai_maneuver_substeps(DynamicObject* object, int frame_ms);
+void ai_maneuver_step(DynamicObject* object, int slice_ms);
+// The motion of one frame: thrust along the nose, flight over a surface, touch-down and
+// hyperspace travel, into g_ai_position.
+void object_motion_step(DynamicObject* object, int frame_ms);
+// One slice (at most 50 ms) of a flier's look-ahead for the ground: warning, pull-up and
+// altitude hold.
+void terrain_lookahead_step(DynamicObject* object, int slice_ms);
+// The brake of an object that is not moving forward.
+void object_velocity_damp(DynamicObject* object, int frame_ms);
+// No touch-down sound plays while this runs (ms); the last direct-turn angle of the viewed
+// object (the debug overlay's).
+extern int32_t g_clunk_timer;
+extern int32_t g_ai_steer_angle;
 
 // One frame of an object's AI: its timers, orders, actions and manoeuvres, its motion and its
 // fire decisions. The region update runs it for every object that nothing tows.

@@ -27,8 +27,12 @@ Vec3 placed_instance_position(const PlacedInstance* instance);
 void surface_object_detached(const SpaceObject* object);
 // Forgets the entered planet surface, so that the next view of a surface enters it again.
 void terrain_invalidate();
-// The terrain's height at a world position; 0 without a map or outside it.
+// The terrain's height at a world position; 0 without a map or outside it. It leaves the
+// ground's unit normal there (2.30, pointing away from the ground) in g_ground_normal.
 int32_t ground_height(int32_t x, int32_t y, int32_t z);
+extern Vec3 g_ground_normal;
+// Non-zero while a terrain height map is loaded.
+extern int g_terrain_loaded;
 // Planetary visibility 10 up (not above 200) or down (not below 20).
 void visibility_increase();
 void visibility_decrease();
