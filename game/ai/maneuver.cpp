@@ -522,11 +522,13 @@ int32_t turn_clamp(int32_t* measure, int32_t side, int32_t rate, int32_t factor)
   return side < 0 ? -*measure : *measure;
 }
 
+int32_t wing_lift(int32_t forward, int drive, int32_t up_z) {
+  return fixed_mul30(clamp32(std::abs(int64_t{forward}) * drive / 100), up_z);
+}
+
 int32_t surface_lift(const DynamicObject* o) {
   if (o->disabled & kObjectDisabled) return 0;
-  const int64_t forward = std::abs(int64_t{forward_speed(o)});
-  const int32_t driven = clamp32(forward * object_drive_condition(o) / 100);
-  return fixed_mul30(driven, o->placement.m[2][2]);
+  return wing_lift(forward_speed(o), object_drive_condition(o), o->placement.m[2][2]);
 }
 
 void ai_maneuver_substeps(DynamicObject* o, int frame_ms) {

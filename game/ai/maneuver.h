@@ -21,7 +21,9 @@ inline Vec3& avoidance_point(DynamicObject* o) { return o->maneuver_point; }
 inline int32_t& hold_altitude(DynamicObject* o) { return o->ai_timer_276; }
 inline int32_t& predicted_clearance(DynamicObject* o) { return o->ai_timer_280; }
 
-// The upward push of a flier's wings: its forward speed x drive condition / 100, scaled by how
-// level its wings are (0 for a disabled object). Below kLiftHover gravity pulls.
+// The upward push of a flier's wings: the size of its forward speed x drive condition / 100,
+// scaled by how level its wings are (the up axis's z, 2.30); 0 for a disabled object. Below
+// kLiftHover gravity pulls.
 constexpr int32_t kLiftHover = 85000;
+int32_t wing_lift(int32_t forward_speed, int drive_condition, int32_t up_z);
 int32_t surface_lift(const DynamicObject* object);
