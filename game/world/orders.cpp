@@ -88,13 +88,22 @@ void release_fighters(DynamicObject* o) {
   }
 }
 
+// A prize is nearly always disabled, and a disabled object is nobody's enemy: who is on which
+// side is judged by the attacker lists and the race and caste tables alone.
+bool sides_hostile(const DynamicObject* d, const DynamicObject* x) {
+  for (const AttackerNode* n = d->attackers; n; n = n->next)
+    if (n->object == x) return true;
+  return relation_is_hostile(d->race, d->caste, x->race, x->caste) ||
+         relation_is_hostile(x->race, x->caste, d->race, d->caste);
+}
+
 // What every other object makes of the object's change of side.
 void capture_updates_world(DynamicObject* o, DynamicObject* captor) {
   for_each_active_dynamic([&](DynamicObject* d) {
+    const bool against_object = sides_hostile(d, o);
+    const bool against_captor = sides_hostile(d, captor);
     drop_attacker(d, o);
     for (int k = 0; d->proximity && k < d->proximity_length; ++k) clear_if(d->proximity[k], o);
-    const bool against_object = object_is_hostile(d, o) != 0;
-    const bool against_captor = object_is_hostile(d, captor) != 0;
     if (against_object && !against_captor) clear_if(d->goal, o);
     if (against_captor && !against_object) {
       clear_if(d->owner, o);

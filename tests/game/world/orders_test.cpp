@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int kOtherRace = 7;
+constexpr int kOtherRace = 10;  // at war with race 1 whatever the jitter
 
 class Orders : public Combat {
  protected:
@@ -351,7 +351,7 @@ TEST_F(Orders, ReturnToBaseFindsTheNearestFriendlyBase) {
   EXPECT_EQ(o->action, kActionCollide);
 
   // A dead owner is forgotten; with no base left nothing happens.
-  DynamicObject* lone = of_race("NIGHTWING", 3, Vec3{0, 0, 50000});
+  DynamicObject* lone = of_race("NIGHTWING", 4, Vec3{0, 0, 50000});  // at war with race 1
   lone->owner = base;
   base->state = 5;
   lone->order = kOrderSad;

@@ -10,7 +10,8 @@
 
 namespace {
 
-constexpr int kHostileRace = 7;
+constexpr int kOurRace = 1;
+constexpr int kHostileRace = 10;  // at war with race 1 whatever the jitter
 
 class Weapons : public Combat {
  protected:
@@ -32,8 +33,19 @@ class Weapons : public Combat {
   }
   ClassRecord& torp_class() { return g_class_records[torp_]; }
 
+  // Our side is race 1; hostile objects are of a race at war with it.
+  DynamicObject* spawn(const char* cls, const Vec3& at, const Vec3& facing = Vec3{1000, 0, 0}) {
+    DynamicObject* o = Combat::spawn(cls, at, facing);
+    o->race = kOurRace;
+    return o;
+  }
+  CraftRecord* own_craft(int slot, const char* cls, const Vec3& at = Vec3{}) {
+    CraftRecord* c = Combat::own_craft(slot, cls, at);
+    c->race = kOurRace;
+    return c;
+  }
   DynamicObject* hostile(const char* cls, const Vec3& at, const Vec3& facing = Vec3{1000, 0, 0}) {
-    DynamicObject* o = spawn(cls, at, facing);
+    DynamicObject* o = Combat::spawn(cls, at, facing);
     o->race = kHostileRace;
     return o;
   }
@@ -359,8 +371,9 @@ TEST_F(Weapons, GunsFireWithinRangeAndWarnThePlayersCraft) {
   g_current_craft = nullptr;
 }
 
+// Only own craft see a cloaked object as an enemy at all, so only they reach this decision.
 TEST_F(Weapons, AFullyCloakedTargetEndsTheDecision) {
-  DynamicObject* shooter = spawn("SCORPION", Vec3{});
+  DynamicObject* shooter = own_craft(1, "INTERCEPTOR");
   DynamicObject* target = hostile("HELLRAISER", Vec3{50000, 0, 0});
   object_set_target(shooter, target);
   shooter->goal = target;
