@@ -59,7 +59,7 @@ constexpr int32_t kYawCoarse = 20, kYawFine = 8;
 constexpr int32_t kRollCoarse = 16, kRollFine = 8;
 constexpr int32_t kPitchCoarse = 32, kPitchFine = 12;
 constexpr int32_t kBehindMeasure = 2048;
-constexpr int32_t kBehindSide = 1024;
+constexpr int32_t kSidePositive = 1024;  // a point behind counts as on this side
 constexpr int32_t kFarOffCourse = 640;
 constexpr int32_t kFarDistance = 50000;
 constexpr int32_t kNearlyOnCourse = 40;
@@ -210,7 +210,7 @@ Steering steering_of(const DynamicObject* o) {
 // The yaw measure: the point's side about the up axis, or a full measure when it is behind.
 int32_t yaw_measure(const Steering& s, int32_t* side) {
   if (s.behind) {
-    *side = kBehindSide;
+    *side = kSidePositive;
     return kBehindMeasure;
   }
   return measure(side, vec_normalize(vec_cross(s.u, s.d)), s.l, s.u);
@@ -218,7 +218,7 @@ int32_t yaw_measure(const Steering& s, int32_t* side) {
 
 int32_t pitch_measure(const Steering& s, int32_t* side) {
   if (s.behind) {
-    *side = kBehindSide;
+    *side = kSidePositive;
     return kBehindMeasure;
   }
   return measure(side, vec_normalize(vec_cross(s.d, s.l)), s.u, s.l);
@@ -226,7 +226,7 @@ int32_t pitch_measure(const Steering& s, int32_t* side) {
 
 // Swings the nose straight at the point: a turn about d x f, unsmoothed at its low end.
 void direct_turn(DynamicObject* o, Steering& s, int slice) {
-  const int32_t t = turn_clamp(&s.m0, kBehindSide, turn_rate(o, kYawRate), kTurnFactor);
+  const int32_t t = turn_clamp(&s.m0, kSidePositive, turn_rate(o, kYawRate), kTurnFactor);
   const int16_t a = drive_scaled(o, slice_angle(t, slice, kDirectDivisor));
   if (o == g_view_object) g_ai_steer_angle = a;
   object_turn(o) = smoothed(object_turn(o), a);
@@ -334,9 +334,13 @@ void fixed_orbit(DynamicObject* o, int slice) {
   const Vec3 c = centre_object->position;
   const Vec3 d = vec_normalize(vec_sub(c, g_ai_position));
   const Vec3 side = vec_normalize(vec_cross(g_world_up, d));
-  matrix_set_column(&o->placement, 0, side.x, side.y, side.z);
-  matrix_set_column(&o->placement, 1, g_world_up.x, g_world_up.y, g_world_up.z);
-  matrix_set_column(&o->placement, 2, d.x, d.y, d.z);
+  // On the centre, or straight above or below it, there is no direction to face: the attitude
+  // stays as it was rather than collapse to zero axes.
+  if (side.x | side.y | side.z) {
+    matrix_set_column(&o->placement, 0, side.x, side.y, side.z);
+    matrix_set_column(&o->placement, 1, g_world_up.x, g_world_up.y, g_world_up.z);
+    matrix_set_column(&o->placement, 2, d.x, d.y, d.z);
+  }
 
   const NavItem* location = object_location(centre_object);
   const int64_t k = location && location->type == kNavMoon ? kOrbitMoon : kOrbitOther;
@@ -402,7 +406,7 @@ void touch_down(DynamicObject* o) {
 void gravity(DynamicObject* o, int f) {
   const int32_t lift = surface_lift(o);
   if (lift >= kLiftHover) return;
-  if (is_player_craft(o) && player_hovers(o) && object_drive_condition(o) > kHoverDrive) return;
+  if (player_hovers(o) && object_drive_condition(o) > kHoverDrive) return;
   if (o->action == kActionLeavePlanet) return;
   const int64_t pull = -kGravity * f / 1000 * (kLiftHover - int64_t{lift}) / kLiftHover;
   o->velocity.z = wrap_add32(o->velocity.z, clamp32(pull));

@@ -400,6 +400,11 @@ TEST_F(ManeuverWorld, FixedOrbitAboutAMoonIsSlowerAndARadiusOfZeroHoldsTheCentre
   EXPECT_EQ(g_motion_position.x, 0);
   EXPECT_EQ(g_motion_position.y, 0);
   EXPECT_EQ(g_motion_position.z, 0);
+  // On the centre there is no direction to face: the axes stay whole.
+  const Matrix34 kept = o->placement;
+  ai_maneuver_step(o, 100);
+  EXPECT_EQ(std::memcmp(&kept, &o->placement, sizeof kept), 0);
+  EXPECT_NE(nose(o).x | nose(o).y | nose(o).z, 0);
   region_.nav_items = nullptr;
   region_.nav_count = 0;
 
