@@ -30,14 +30,6 @@ int32_t g_ai_steer_angle = 0;
 
 namespace {
 
-// The scratch state of the object being updated.
-Vec3& g_ai_position = g_motion_position;
-Vec3& g_ai_steer_point = g_steer_point;
-int& g_ai_zero_speed = g_stop_request;
-const Vec3 g_world_up{0, 0, kFixedOne30};
-
-constexpr uint8_t kLandingOpsAction = 25;
-
 // Class flags this level reads.
 constexpr uint16_t kFlier = 0x0008;          // flies over terrain and lands
 constexpr uint16_t kThrustDriven = 0x0020;   // moved by thrust here
@@ -397,7 +389,7 @@ void touch_down(DynamicObject* o) {
     }
   }
   if (CraftRecord* craft = craft_record_of(o)) craft->control_mode &= static_cast<uint8_t>(~kControlOrdersBit);
-  if (o->action == kActionLand) o->action = kLandingOpsAction;
+  if (o->action == kActionLand) o->action = kActionLandingOps;
   if (o->disabled & kObjectDisabled) object_destroy(o, nullptr, 0);
   o->velocity.z = 0;
   o->speed = length_of(o->velocity);

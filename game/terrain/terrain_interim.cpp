@@ -1,8 +1,8 @@
 // Interim terrain glue until the terrain engine is in: no surface objects exist, so none has
-// a position to give and none points at a departing object; no map is loaded, so the ground
-// lies at height 0 with its normal straight up (also where a test marks a map loaded) and no
-// surface is there to forget; there is no terrain to draw and no climate palette, and no
-// visibility to change.
+// a position to give, none points at a departing object and none is referred to; no map is
+// loaded, so the ground lies at height 0 with its normal straight up (also where a test marks
+// a map loaded) and no surface is there to forget; there is no terrain to draw and no climate
+// palette, and no visibility to change.
 #include "terrain/terrain.h"
 
 #include "gfx/gfx_links.h"
@@ -20,6 +20,7 @@ int32_t ground_height(int32_t, int32_t, int32_t) {
   g_ground_normal = Vec3{0, 0, kFixedOne30};
   return 0;
 }
+void surface_touch_references(DynamicObject*) {}
 void terrain_invalidate() {}
 void visibility_increase() {}
 void visibility_decrease() {}

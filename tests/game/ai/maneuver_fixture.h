@@ -32,9 +32,9 @@ constexpr uint16_t kTestShip = 0x0020;
 
 // The globals the manoeuvre level and the motion step read or write.
 inline void reset_maneuver_globals() {
-  g_motion_position = Vec3{};
-  g_steer_point = Vec3{};
-  g_stop_request = 0;
+  g_ai_position = Vec3{};
+  g_ai_steer_point = Vec3{};
+  g_ai_zero_speed = 0;
   g_current_craft = nullptr;
   g_view_object = nullptr;
   g_player_ship = nullptr;
@@ -97,8 +97,8 @@ class ManeuverWorld : public ::testing::Test {
 
   // One slice of the manoeuvre level toward the point, from where the object is.
   static void slice_toward(DynamicObject* o, const Vec3& point, int slice_ms) {
-    g_motion_position = o->position;
-    g_steer_point = point;
+    g_ai_position = o->position;
+    g_ai_steer_point = point;
     ai_maneuver_step(o, slice_ms);
   }
 

@@ -47,7 +47,7 @@ TEST_F(ManeuverWorld, AFrameIsCutIntoSlices) {
     o->maneuver = kManeuverFixedOrbit;
     orbit_centre(o) = &centre;
     orbit_radius(o) = 1;
-    g_motion_position = o->position;
+    g_ai_position = o->position;
     ai_maneuver_substeps(o, c.frame);
     EXPECT_EQ(orbit_spin_angle(o, 0), c.slices * c.slice) << c.frame;
     EXPECT_EQ(o->speed, int64_t{0x1298f12} * c.slice / (1600 + 1)) << c.frame;
@@ -338,7 +338,7 @@ TEST_F(ManeuverWorld, AvoidCollisionSteersAtTheAvoidancePoint) {
   o->maneuver = kManeuverAvoidCollision;
   avoidance_point(o) = Vec3{0, -500000, 0};
   slice_toward(o, Vec3{0, 500000, 0}, 30);
-  EXPECT_EQ(g_steer_point.y, -500000);
+  EXPECT_EQ(g_ai_steer_point.y, -500000);
   EXPECT_GT(object_turn(o), 0) << "it turns right, to the avoidance point";
   EXPECT_EQ(o->maneuver, kManeuverAvoidCollision);
 }
@@ -354,11 +354,11 @@ TEST_F(ManeuverWorld, FixedOrbitStaysOnItsRadiusAndKeepsItsSpeedThroughTheFrame)
   orbit_tilt(o, 0) = 0;
   int32_t speed = 0;
   for (int frame = 0; frame < 50; ++frame) {
-    g_motion_position = o->position;
+    g_ai_position = o->position;
     object_motion_step(o, 100);
     ai_maneuver_substeps(o, 100);
-    EXPECT_EQ(g_stop_request, 0) << "the orbit's speed survives the frame";
-    if (g_stop_request) o->speed = 0;
+    EXPECT_EQ(g_ai_zero_speed, 0) << "the orbit's speed survives the frame";
+    if (g_ai_zero_speed) o->speed = 0;
     object_commit_position(o);
     const Vec3 r = vec_sub(o->position, centre.position);
     EXPECT_NEAR(static_cast<double>(vec_length(r.x, r.y, r.z)), radius, 8.0) << frame;  // 2.30 rounding
@@ -391,15 +391,15 @@ TEST_F(ManeuverWorld, FixedOrbitAboutAMoonIsSlowerAndARadiusOfZeroHoldsTheCentre
   o->maneuver = kManeuverFixedOrbit;
   orbit_centre(o) = &moon;
   orbit_radius(o) = 1000000;
-  g_motion_position = o->position;
+  g_ai_position = o->position;
   ai_maneuver_step(o, 100);
   EXPECT_EQ(o->speed, int64_t{0x210039} * 100 / (1600 * 1000 + 1));
 
   orbit_radius(o) = 0;
   ai_maneuver_step(o, 100);
-  EXPECT_EQ(g_motion_position.x, 0);
-  EXPECT_EQ(g_motion_position.y, 0);
-  EXPECT_EQ(g_motion_position.z, 0);
+  EXPECT_EQ(g_ai_position.x, 0);
+  EXPECT_EQ(g_ai_position.y, 0);
+  EXPECT_EQ(g_ai_position.z, 0);
   // On the centre there is no direction to face: the axes stay whole.
   const Matrix34 kept = o->placement;
   ai_maneuver_step(o, 100);
@@ -410,9 +410,9 @@ TEST_F(ManeuverWorld, FixedOrbitAboutAMoonIsSlowerAndARadiusOfZeroHoldsTheCentre
 
   // An orbit whose centre was forgotten does nothing.
   orbit_centre(o) = nullptr;
-  g_motion_position = Vec3{5, 5, 5};
+  g_ai_position = Vec3{5, 5, 5};
   ai_maneuver_step(o, 100);
-  EXPECT_EQ(g_motion_position.x, 5);
+  EXPECT_EQ(g_ai_position.x, 5);
 }
 
 TEST_F(ManeuverWorld, TheBrakeActsOnlyWhenNotMovingForward) {

@@ -27,9 +27,9 @@ class SurfaceMotion : public ManeuverWorld {
   }
   // One motion step from where the object is; the new position is committed.
   static void move(DynamicObject* o, int ms) {
-    g_motion_position = o->position;
+    g_ai_position = o->position;
     object_motion_step(o, ms);
-    object_set_position(o, g_motion_position.x, g_motion_position.y, g_motion_position.z);
+    object_set_position(o, g_ai_position.x, g_ai_position.y, g_ai_position.z);
   }
   // The damage of the hits logged since the last look ("N unit hit on ..."), summed.
   int logged_damage() {
@@ -266,12 +266,12 @@ TEST_F(ManeuverWorld, ThrustDrivesAlongTheNoseAndTheVelocitySwingsToIt) {
   DynamicObject* o = flier();
   o->speed = 1000;
   o->velocity = Vec3{0, 64000, 0};  // sideways
-  g_motion_position = o->position;
+  g_ai_position = o->position;
   object_motion_step(o, 100);
   EXPECT_EQ(o->speed, static_cast<int32_t>(vec_length(1000, 64000, 0)));
-  EXPECT_EQ(g_motion_position.y, 200);  // 64000 x 100 / 32000
+  EXPECT_EQ(g_ai_position.y, 200);  // 64000 x 100 / 32000
   EXPECT_GT(o->velocity.x, 1000) << "the velocity turns toward the nose";
-  EXPECT_EQ(g_stop_request, 1);
+  EXPECT_EQ(g_ai_zero_speed, 1);
   // Flying backward, it turns toward the tail instead.
   DynamicObject* back = flier();
   back->velocity = Vec3{-64000, 3000, 0};
@@ -289,11 +289,11 @@ TEST_F(ManeuverWorld, ThrustDrivesAlongTheNoseAndTheVelocitySwingsToIt) {
   DynamicObject* towed = flier();
   towed->towed_by = o;
   towed->velocity = Vec3{64000, 0, 0};
-  g_motion_position = towed->position;
-  g_stop_request = 0;
+  g_ai_position = towed->position;
+  g_ai_zero_speed = 0;
   object_motion_step(towed, 100);
-  EXPECT_EQ(g_motion_position.x, 0);
-  EXPECT_EQ(g_stop_request, 1);
+  EXPECT_EQ(g_ai_position.x, 0);
+  EXPECT_EQ(g_ai_zero_speed, 1);
 }
 
 TEST_F(SurfaceMotion, AGroundVehicleRunsAlongItsNose) {
@@ -357,14 +357,14 @@ TEST_F(Hyperspace, AJumpingShipBrakesThenBuildsTheGlowsAndTurnsToTheEntry) {
   o->target = target;
   o->velocity = Vec3{64000, 0, 0};
   o->hostile_hits = 3;
-  g_motion_position = o->position;
+  g_ai_position = o->position;
   object_motion_step(o, 100);
   EXPECT_EQ(o->velocity.x, 32000) << "halved";
-  EXPECT_EQ(g_motion_position.x, 100);
+  EXPECT_EQ(g_ai_position.x, 100);
   EXPECT_EQ(anomaly_.state, kAnomalyCreated);
   EXPECT_EQ(o->hostile_hits, 0);
   EXPECT_EQ(o->speed, -32000) << "a forward velocity asks for a brake";
-  EXPECT_EQ(g_stop_request, 1);
+  EXPECT_EQ(g_ai_zero_speed, 1);
   for (int i = 0; i < 20 && anomaly_.state == kAnomalyCreated; ++i) object_motion_step(o, 100);
   ASSERT_EQ(anomaly_.state, kAnomalyGlowsBuilt);
   ASSERT_NE(anomaly_.front_glow, nullptr);
@@ -415,12 +415,12 @@ TEST_F(Hyperspace, TheShipIsCarriedAlongACubicEase) {
     delete anomaly_.rear_glow;
     anomaly_.front_glow = glow_at(a);
     anomaly_.rear_glow = glow_at(b);
-    g_motion_position = a;
+    g_ai_position = a;
     object_motion_step(o, 100);
-    EXPECT_EQ(g_motion_position.x, c.x) << c.elapsed << " of " << c.duration;
-    EXPECT_EQ(g_motion_position.y, a.y);
-    EXPECT_EQ(g_motion_position.z, c.z) << c.elapsed << " of " << c.duration;
-    EXPECT_EQ(g_steer_point.x, c.x);
+    EXPECT_EQ(g_ai_position.x, c.x) << c.elapsed << " of " << c.duration;
+    EXPECT_EQ(g_ai_position.y, a.y);
+    EXPECT_EQ(g_ai_position.z, c.z) << c.elapsed << " of " << c.duration;
+    EXPECT_EQ(g_ai_steer_point.x, c.x);
   }
 }
 
@@ -431,7 +431,7 @@ TEST_F(Hyperspace, TheArrivalIsAnnouncedOnceAndRechargesTheJumpDrive) {
   anomaly_.rear_glow = glow_at(Vec3{1000000, 0, 0});
   anomaly_.duration_ms = 10000;
   anomaly_.counter = 8500;  // not yet: 10000 < 8500 + 1500 fails
-  g_motion_position = Vec3{};
+  g_ai_position = Vec3{};
   object_motion_step(o, 100);
   EXPECT_TRUE(take_voices().empty());
   anomaly_.counter = 8501;

@@ -36,14 +36,14 @@ Vec3 leg_point(const DynamicObject* o, const Leg& leg) {
 
 // One frame as the object update runs it: motion, the steering, the commit.
 void fly_frame(DynamicObject* o, const Vec3& point, int ms) {
-  g_motion_position = o->position;
+  g_ai_position = o->position;
   o->speed = kThrust;
   object_motion_step(o, ms);
-  g_steer_point = point;
-  const Vec3 to = vec_sub(point, g_motion_position);
+  g_ai_steer_point = point;
+  const Vec3 to = vec_sub(point, g_ai_position);
   o->steer_distance = static_cast<int32_t>(vec_length(to.x, to.y, to.z));
   ai_maneuver_substeps(o, ms);
-  if (g_stop_request) o->speed = 0;
+  if (g_ai_zero_speed) o->speed = 0;
   object_commit_position(o);
 }
 
