@@ -193,7 +193,7 @@ TEST_F(ProgramRun, EachMenuChoiceReachesItsScreen) {
 // passes (once at the first frame, again 12 s later, and once more when the profile is saved
 // at the end), Alt+Q goes back to the menu and Q quits.
 TEST_F(ProgramRun, ANewGameFliesTheStarterWorldUntilAltQ) {
-  const RunResult r = run("-D2", kSpacesPastTheLogo + "1000 key N\n1500 key Space\n13500 " + kAltQ +
+  const RunResult r = run("-D2", kSpacesPastTheLogo + "1000 key N\n1500 key Space\n20000 " + kAltQ +
                                      "1500 key Q\n");
   EXPECT_EQ(r.exit_code, 0) << r.output;
   const std::string log = file_text("vorklog.log");
