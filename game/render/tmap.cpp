@@ -364,45 +364,67 @@ struct SpanBatch {
   alignas(32) int64_t shade_step[kSpanBatch];
   alignas(32) int64_t fog_at[kSpanBatch];
   alignas(32) int64_t fog_step[kSpanBatch];
+  // The scalar set-up's scratch: the reciprocals of w at the first pixel, at the last one and
+  // after the first run, and the terms there.
+  Reciprocal w_first[kSpanBatch], w_last[kSpanBatch], w_end[kSpanBatch];
+  RunEnd end[kSpanBatch];
 };
 SpanBatch g_span_batch;  // one polygon's batch: the mapper is not re-entrant
 
 constexpr int run_length(int n) { return n < kTmapRunLength ? n : kTmapRunLength; }
 
-// Span i set up one division at a time: the rule every other set-up must match.
+// The scalar set-up of span i, the rule every other set-up must match, in two steps: its
+// divisions, into the batch's scratch, then the quotients. Over a batch, every span's divisions
+// go first, so that they overlap instead of each quotient waiting on its own.
 template <int Mode>
-void span_setup(SpanBatch& b, int i) {
+[[gnu::always_inline]] inline void span_divide(SpanBatch& b, int i) {
+  const TmapGradients& g = g_tmap_gradients;
+  const int n = b.n[i];
+  // A one-pixel span is set up as the others (its last pixel its first, its run one pixel
+  // long): the steps it does not take cost less than a branch mispredicted.
+  b.w_first[i] = reciprocal(b.w[i]);
+  if constexpr (uses_shade(Mode) || uses_fog(Mode)) b.w_last[i] = reciprocal(b.w[i] + int64_t{g.w_dx} * (n - 1));
+  if constexpr (is_textured(Mode)) {
+    RunEnd& end = b.end[i];
+    end = RunEnd{b.w[i], b.uw[i], b.vw[i], 0, 0};
+    run_terms(end, run_length(n));
+    b.w_end[i] = reciprocal(end.w);
+  }
+}
+
+template <int Mode>
+[[gnu::always_inline]] inline void span_setup(SpanBatch& b, int i) {
   const TmapGradients& g = g_tmap_gradients;
   constexpr int shift = level_shift(Mode);
   const Terms at{b.w[i], b.uw[i], b.vw[i], b.shade[i], b.fog[i]};
   const int n = b.n[i];
-  // A one-pixel span is set up as the others (its last pixel its first, its run one pixel
-  // long): the steps it does not take cost less than a branch mispredicted.
-  const Reciprocal w_first = reciprocal(at.w);
-  if constexpr (uses_shade(Mode) || uses_fog(Mode)) {
-    const Reciprocal w_last = reciprocal(at.w + int64_t{g.w_dx} * (n - 1));
-    if constexpr (uses_shade(Mode)) {
-      const SpanLevel s =
-          span_level<shift>(at.shade, w_first, at.shade + int64_t{g.shade_dx} * (n - 1), w_last, n);
-      b.shade_at[i] = s.at;
-      b.shade_step[i] = s.step;
-    }
-    if constexpr (uses_fog(Mode)) {
-      const SpanLevel f = span_level<shift>(at.fog, w_first, at.fog + int64_t{g.fog_dx} * (n - 1), w_last, n);
-      b.fog_at[i] = f.at;
-      b.fog_step[i] = f.step;
-    }
+  if constexpr (uses_shade(Mode)) {
+    const SpanLevel s =
+        span_level<shift>(at.shade, b.w_first[i], at.shade + int64_t{g.shade_dx} * (n - 1), b.w_last[i], n);
+    b.shade_at[i] = s.at;
+    b.shade_step[i] = s.step;
+  }
+  if constexpr (uses_fog(Mode)) {
+    const SpanLevel f =
+        span_level<shift>(at.fog, b.w_first[i], at.fog + int64_t{g.fog_dx} * (n - 1), b.w_last[i], n);
+    b.fog_at[i] = f.at;
+    b.fog_step[i] = f.step;
   }
   if constexpr (is_textured(Mode)) {
-    RunEnd end{at.w, at.uw, at.vw, 0, 0};
-    run_terms(end, run_length(n));
-    const int32_t u = shifted_quotient<16>(at.uw, w_first), v = shifted_quotient<16>(at.vw, w_first);
-    run_end(end, reciprocal(end.w), u, v, run_length(n), &b.du[i], &b.dv[i]);
+    RunEnd& end = b.end[i];
+    const int32_t u = shifted_quotient<16>(at.uw, b.w_first[i]), v = shifted_quotient<16>(at.vw, b.w_first[i]);
+    run_end(end, b.w_end[i], u, v, run_length(n), &b.du[i], &b.dv[i]);
     b.u[i] = u;
     b.v[i] = v;
     b.end_u[i] = end.u;
     b.end_v[i] = end.v;
   }
+}
+
+template <int Mode>
+[[gnu::noinline]] void span_setup_alone(SpanBatch& b, int i) {
+  span_divide<Mode>(b, i);
+  span_setup<Mode>(b, i);
 }
 
 #if defined(__x86_64__)
@@ -515,7 +537,7 @@ VORK_AVX2 void setup_batch(SpanBatch& b, int queued) {
     // Lanes past the batch's end hold old spans: set up, never drawn.
     int alone = ~_mm256_movemask_pd(ok) & 15;
     if (queued - i < 4) alone &= (1 << (queued - i)) - 1;
-    for (; alone; alone &= alone - 1) span_setup<Mode>(b, i + __builtin_ctz(alone));
+    for (; alone; alone &= alone - 1) span_setup_alone<Mode>(b, i + __builtin_ctz(alone));
   }
 }
 
@@ -630,7 +652,10 @@ void scan_mode(const Polygon& p, ScreenVertex** list, int top, int bottom, int c
         lanes::setup_batch<Mode>(b, queued);
       else
 #endif
+      {
+        for (int i = 0; i < queued; ++i) span_divide<Mode>(b, i);
         for (int i = 0; i < queued; ++i) span_setup<Mode>(b, i);
+      }
     }
     for (int i = 0; i < queued; ++i) span_draw<Mode>(p, b, i, run);
     queued = 0;
