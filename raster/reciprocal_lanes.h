@@ -38,10 +38,11 @@ VORK_TARGET_AVX2 inline __m256d divisor_ok(__m256d den) {
                        _mm256_cmp_pd(den, _mm256_set1_pd(2147483648.0), _CMP_LT_OQ));
 }
 
-// floor(x / den) for integers x below 2^53 and den with a reciprocal, inv = 1 / den. ok is
-// cleared in the lanes whose quotient may lie beyond +-kReciprocalQuotientLimit. Elsewhere the
-// estimate lies within one of the quotient, so the remainder x - q den lies within two
-// divisors of 0: the fused multiply-add forms it exactly, and one step puts q right.
+// floor(x / den) for integers x that double holds exactly (one below 2^52 times a power of two)
+// and den with a reciprocal, inv = 1 / den. ok is cleared in the lanes whose quotient may lie
+// beyond +-kReciprocalQuotientLimit. Elsewhere the estimate lies within one of the quotient, so
+// the remainder x - q den lies within two divisors of 0: the fused multiply-add forms it
+// exactly, and one step puts q right.
 VORK_TARGET_AVX2 inline __m256d floor_quotient(__m256d x, __m256d inv, __m256d den, __m256d* ok) {
   const __m256d estimate = _mm256_mul_pd(x, inv);
   const __m256d size = _mm256_andnot_pd(_mm256_set1_pd(-0.0), estimate);
