@@ -111,8 +111,10 @@ VORK_TARGET_AVX2 int divide_lanes(const int64_t* num, const int64_t* den, int64_
   const __m256d q = floor_quotient(x, _mm256_div_pd(_mm256_set1_pd(1), dd), dd, &ok);
   double lanes[4];
   _mm256_storeu_pd(lanes, q);
-  for (int i = 0; i < 4; ++i) quotient[i] = int64_t(lanes[i]);
-  return _mm256_movemask_pd(ok);
+  const int answered = _mm256_movemask_pd(ok);
+  // The other lanes may hold anything, infinities and NaNs too.
+  for (int i = 0; i < 4; ++i) quotient[i] = answered & (1 << i) ? int64_t(lanes[i]) : 0;
+  return answered;
 }
 
 // The inverse of a modulo an odd m.
