@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "ai/ai.h"
 #include "raster/fixmath.h"
 #include "tools/sintab_data.h"
 #include "world/dynamic.h"
@@ -109,7 +110,7 @@ void BM_WeaponDecisions(benchmark::State& state) {
         o->turrets[n].retarget_ms = count_down(o->turrets[n].retarget_ms);
       }
       if (o->tubes[0].lock_counter > 0) o->tubes[0].lock_counter += kFrameMs;
-      g_steer_point = g_goal_position = o->target->position;
+      g_ai_steer_point = g_ai_nav_point = o->target->position;
       object_fire_weapons(o);
       object_tubes_engage(o);
       object_turrets_fire(o);

@@ -5,71 +5,176 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "raster/fixmath.h"
 
 struct Bitmap;
+struct ClassRecord;
 struct DynamicObject;
 struct Mesh;
 struct RegionRecord;
 struct SpaceObject;
 
+// The alive state of an object's state byte (0x80, read signed).
+constexpr int8_t kAiAlive = -128;
+
 // AiOrder (200).
-constexpr uint8_t kOrderReturnToBase = 0;
-constexpr uint8_t kOrderStrike = 1;   // what every object starts with
+constexpr uint8_t kOrderReturnToBase = 0;  // RTB, SUPPLY or DOCK
+constexpr uint8_t kOrderStrike = 1;        // what every object starts with
+constexpr uint8_t kOrderCapture = 2;
 constexpr uint8_t kOrderEscort = 3;
 constexpr uint8_t kOrderSad = 4;       // search and destroy
+constexpr uint8_t kOrderSead = 5;
+constexpr uint8_t kOrderCap = 6;
+constexpr uint8_t kOrderPatrol = 7;
 constexpr uint8_t kOrderLay = 8;       // lays a mine at each patrol point
 constexpr uint8_t kOrderSweep = 9;     // hunts objects of a class type between patrol legs
+constexpr uint8_t kOrderSar = 10;
 constexpr uint8_t kOrderRecover = 11;
 constexpr uint8_t kOrderHold = 12;
+constexpr uint8_t kOrderFlyTo = 13;
+constexpr uint8_t kOrderJump = 14;
+constexpr uint8_t kOrderStandardOrbit = 15;
 constexpr uint8_t kOrderEnterAtmosphere = 16;
 constexpr uint8_t kOrderTargetLock = 17;
+constexpr uint8_t kOrderGetDrone = 19;
+constexpr uint8_t kOrderGetTeam = 20;
+constexpr uint8_t kOrderGetAtv = 21;
+constexpr uint8_t kOrderDeployCargo = 22;
+constexpr uint8_t kOrderDeployDrone = 23;
+constexpr uint8_t kOrderDeployTeam = 24;
+constexpr uint8_t kOrderDeployAtv = 25;
 constexpr uint8_t kOrderLeave = 26;
 constexpr uint8_t kOrderTow = 27;
+constexpr uint8_t kOrderNone = 28;
 constexpr uint8_t kOrderBailOut = 29;
 // AiAction (201).
+constexpr uint8_t kActionDrift = 0;
+constexpr uint8_t kActionBreak = 1;
 constexpr uint8_t kActionCollide = 2;
 constexpr uint8_t kActionEnterOrbit = 3;
+constexpr uint8_t kActionOrbit = 4;
 constexpr uint8_t kActionEscort = 5;
 constexpr uint8_t kActionWayfollow = 6;
 constexpr uint8_t kActionPursue = 7;
+constexpr uint8_t kActionTargetSearch = 8;
 constexpr uint8_t kActionLeavePlanet = 9;
+constexpr uint8_t kActionDeployTeam = 10;
+constexpr uint8_t kActionLevelOut = 11;
 constexpr uint8_t kActionBeamUp = 12;
 constexpr uint8_t kActionBeamDown = 13;
 constexpr uint8_t kActionHalt = 14;
 constexpr uint8_t kActionLand = 15;
+constexpr uint8_t kActionWait = 16;
+constexpr uint8_t kActionTakeoff = 17;
 constexpr uint8_t kActionWalkAhead = 18;
 constexpr uint8_t kActionWalkPause = 19;
 constexpr uint8_t kActionWalkTurnLeft = 20;
 constexpr uint8_t kActionWalkTurnRight = 21;
 constexpr uint8_t kActionWalkBackFirst = 22;  // 22-24 walking back
 constexpr uint8_t kActionWalkBackLast = 24;
+constexpr uint8_t kActionLandingOps = 25;
 // AiManeuver (202).
 constexpr uint8_t kManeuverNone = 0;
 constexpr uint8_t kManeuverFollow = 1;
 constexpr uint8_t kManeuverAvoidCollision = 9;
+// Manoeuvre codes the per-object update and the order level test.
+constexpr uint8_t kManeuverFixedOrbit = 7;
 
 // One frame of an object's AI: its timers, orders, actions and manoeuvres, its motion and its
-// fire decisions. The region update runs it for every object that nothing tows.
+// fire decisions. The region update runs it for every object that nothing tows; a tower runs
+// it for what it tows.
 void dynamic_update(DynamicObject* object, int frame_ms);
 // Sees every object the update runs for (tests watch the region update's order); null for
 // nobody.
 using DynamicUpdateHook = void (*)(DynamicObject* object, int frame_ms);
 void dynamic_update_set_hook(DynamicUpdateHook hook);
-// Set by the AI's steps when the object being updated is to stop (its speed value 0); the
-// speed control clears it once it has written a speed.
-extern int g_stop_request;
-// A jinking craft that is shot at starts a jink.
+
+// The working state of the one object being updated, valid only inside its update: its new
+// position, the point it steers at, its navigation point, and the request that its speed
+// demand be cleared when it commits (the motion step clears it and sets it once it has applied
+// the thrust).
+extern Vec3 g_ai_position;
+extern Vec3 g_ai_steer_point;
+extern Vec3 g_ai_nav_point;
+extern int g_ai_zero_speed;
+// The world's up direction (2.30).
+extern Vec3 g_world_up;
+
+// A jinking craft that is shot at starts a jink (class type 22 only, while jinking is on and
+// no jink runs).
 void object_start_jink(DynamicObject* object);
+// The condition in percent that scales the object's weapon recharge.
+int object_weapon_condition(const DynamicObject* object);
+// 1 for class types 5-9 (what a tractor crushes instead of towing).
+int class_is_type_5_to_9(const ClassRecord* cls);
+
+// The order level: the decision an object takes when its think timer runs out.
+void ai_order_step(DynamicObject* object);
 // Order ESCORT of the leader (none: the escort links are released).
 void object_order_escort(DynamicObject* object, DynamicObject* leader);
-// A badly damaged craft breaks off its attack.
+// The object gives up its attack: home when it has one (passing the lead of its flight), else
+// it flees the region.
 void object_break_off(DynamicObject* object);
-// A mobile object that is not leaving yet flees (the order given is always LEAVE).
+// Every object of every region in the group breaks off.
+void group_break_off(int group_id);
+// A mobile object flees: home when its home lives, else out of the region (the order given is
+// not used; the order becomes LEAVE).
 void object_flee(DynamicObject* object, int order);
-// The lead of a destroyed leader's flight passes to a wingman.
+// The lead of the object's flight passes to a wingman.
 void flight_pass_lead(DynamicObject* object);
+// The static object of a random navigation item of the object's region of the wanted kinds
+// (types 4-6, types 1-3), or null.
+SpaceObject* object_random_nav_object(DynamicObject* object, int want_jumps, int want_planets);
+
+// ---- services of the later AI levels ----
+
+// The motion of one frame: thrust, turn and move into g_ai_position.
+void object_motion_step(DynamicObject* object, int frame_ms);
+// The action level of one frame.
+void ai_action_step(DynamicObject* object, int frame_ms);
+// The manoeuvre level in slices of the frame.
+void ai_maneuver_substeps(DynamicObject* object, int frame_ms);
+// One slice of the terrain look-ahead of a flier over a surface.
+void terrain_lookahead_step(DynamicObject* object, int slice_ms);
+// One frame of a guided weapon that holds its lock.
+void guided_weapon_step(DynamicObject* object, int frame_ms);
+// The proximity list: the objects nearest to the object.
+void object_update_proximity(DynamicObject* object);
+// The nearest enemy of the searcher within the range of the reference object (0 unlimited),
+// among those that target the reference (flag 2) or the searcher (flag 4); null for none.
+constexpr int kNearestTargetsReference = 2;
+constexpr int kNearestTargetsSearcher = 4;
+constexpr int32_t kRangeUnlimited = 0x3fffffff;
+DynamicObject* object_nearest_enemy(DynamicObject* searcher, SpaceObject* reference, int32_t range, int flags);
+// Launches up to n fighters of the class type (0 any) and class index (0 any) from the carrier's
+// bays at the target (null none): the leader of the launch, or null.
+DynamicObject* object_launch_fighters(DynamicObject* carrier, SpaceObject* target, int class_type, int class_index,
+                                      int n);
+// The launches asked for so far (kept while no fighter is launched; tests read them).
+struct FighterLaunchCall {
+  DynamicObject* carrier;
+  SpaceObject* target;
+  int class_type;
+  int class_index;
+  int count;
+};
+const std::vector<FighterLaunchCall>& fighter_launch_calls();
+void fighter_launch_calls_clear();
+// A base sends tugs to what needs towing.
+void object_launch_tugs(DynamicObject* object);
+// The order is PATROL, LAY, SWEEP or SAR; a searching order (SAD, SEAD, CAP or a patrol order).
+bool object_order_is_patrol(int order);
+bool object_order_is_search(int order);
+// Shields, armour and integrities back to full.
+void object_repair_full(DynamicObject* object);
+// The mission scripts' arrival of an object: whether it was present already, its first
+// arrival, and each arrival seen; the next start order of its script.
+bool script_object_present(DynamicObject* object);
+void script_on_arrival(DynamicObject* object);
+void script_on_arrival_seen(DynamicObject* object);
+void script_next_start_order(DynamicObject* object);
 
 // The hull condition (418) is the mean of the system integrities the class has (none: 0);
 // unless the condition freeze runs, the lowest condition (420) follows it down.
@@ -211,6 +316,9 @@ constexpr int kScriptEventWaypointReached = 8;  // old_value: the script id of t
 constexpr int kScriptEventUserSignal = 9;
 constexpr int kScriptEventRstEnable = 10;
 constexpr int kScriptEventResupply = 11;
+// An object entered play: its first arrival, and every arrival seen.
+constexpr int kScriptEventArrival = 12;
+constexpr int kScriptEventArrivalSeen = 13;
 using ScriptEventHook = void (*)(int event, DynamicObject* object, SpaceObject* other, int old_value, int new_value);
 void script_event_set_hook(ScriptEventHook hook);
 // Tells the hook an event of the interim scripts (old_value the value).
@@ -222,7 +330,6 @@ void script_signal_user_event(int number);
 void script_rst_enable(DynamicObject* object, int value);
 void object_rearm_tubes(DynamicObject* object);
 void object_ready_fighters(DynamicObject* object);
-void object_repair_fully(DynamicObject* object);
 
 // The AI's debug overlays of the flight view: an object's state in rows from row, titled,
 // and the colour tables.

@@ -109,6 +109,8 @@ extern int g_radar_count;
 void radar_contact_move(int n, const Vec3& position);
 // Recomputes the colour of the object's radar contact.
 void radar_recolour_contact(SpaceObject* object);
+// The colour word of radar contact n (a trail point takes it).
+int radar_contact_colour(int n);
 
 // Radio chatter of interceptor 1-4 (a craft slot); other slots say nothing.
 void pilot_radio_message(int craft_slot, const char* text);

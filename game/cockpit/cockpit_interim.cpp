@@ -2,7 +2,8 @@
 // (only the clock), no message window (a posted message is recorded, goes to the debug log and
 // the post hook but not into the history, and a question becomes the general channel's current
 // message, fully open and waiting for its answer at once; an interceptor pilot's radio call goes
-// to the debug log), no launch list, no waypoint marker, no radar contacts to move or recolour.
+// to the debug log), no launch list, no waypoint marker, no radar contacts to move or recolour
+// (a contact's colour is 0).
 // The radar contacts that targeting steps through are the objects of the craft's region other
 // than the craft and projectiles, in list order (a dynamic one while alive); a class is an
 // object type. The nearest hostile is looked for among the dynamic ones.
@@ -195,6 +196,7 @@ SpaceObject* g_tracked_object = nullptr;
 int g_radar_count = 0;
 void radar_contact_move(int, const Vec3&) {}
 void radar_recolour_contact(SpaceObject*) {}
+int radar_contact_colour(int) { return 0; }
 
 void pilot_radio_message(int craft_slot, const char* text) {
   constexpr int kFirstInterceptor = 1;

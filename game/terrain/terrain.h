@@ -27,6 +27,9 @@ Vec3 placed_instance_position(const PlacedInstance* instance);
 void surface_object_detached(const SpaceObject* object);
 // Forgets the entered planet surface, so that the next view of a surface enters it again.
 void terrain_invalidate();
+// Marks as used every surface object that the object refers to.
+struct DynamicObject;
+void surface_touch_references(DynamicObject* object);
 // The terrain's height at a world position; 0 without a map or outside it.
 int32_t ground_height(int32_t x, int32_t y, int32_t z);
 // Planetary visibility 10 up (not above 200) or down (not below 20).

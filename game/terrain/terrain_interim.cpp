@@ -1,5 +1,5 @@
 // Interim terrain glue until the terrain engine is in: no surface objects exist, so none has
-// a position to give and none points at a departing object; no map is loaded, so the ground
+// a position to give, none points at a departing object and none is referred to; no map is loaded, so the ground
 // lies at height 0 and no surface is there to forget; there is no terrain to draw and no
 // climate palette, and no visibility to change.
 #include "terrain/terrain.h"
@@ -13,6 +13,7 @@ int gfx_climate_palette(Palette*) { return 0; }
 
 Vec3 placed_instance_position(const PlacedInstance*) { return Vec3{}; }
 void surface_object_detached(const SpaceObject*) {}
+void surface_touch_references(DynamicObject*) {}
 int32_t ground_height(int32_t, int32_t, int32_t) { return 0; }
 void terrain_invalidate() {}
 void visibility_increase() {}

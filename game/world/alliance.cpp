@@ -11,6 +11,7 @@
 #include <memory>
 #include <new>
 
+#include "ai/ai.h"
 #include "gfx/gfx_links.h"
 #include "host/crt.h"
 #include "host/hostfile.h"
@@ -269,7 +270,6 @@ int type_engagement(int attacker_type, int target_type) {
 }
 
 int order_accepts_target(const DynamicObject* o, const SpaceObject* target) {
-  constexpr uint8_t kOrderSead = 5, kOrderCap = 6, kOrderPatrol = 7, kOrderSar = 10;
   constexpr double kNearRange = 7500000.0;
   const int type = target ? class_type_of(target) : 0;
   switch (o->order) {

@@ -123,7 +123,7 @@ struct CraftRecord : DynamicObject {
   uint8_t reset_1104 = 0;                  // +1104 only reset
   uint8_t armed = 0;                       // +1105
   uint8_t orbit_request = 0;               // +1106 0 none, 1 asked, 2 in orbit, 3 leaving
-  uint8_t reserved_1107 = 0;               // +1107
+  uint8_t trail_visible = 0;               // +1107 the HUD target leaves a trail
   uint8_t drive_engaged = 0;               // +1108
   uint8_t drive_available = 0;             // +1109
   uint8_t combat_state = 0;                // +1110 1 or 2

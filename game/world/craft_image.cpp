@@ -163,7 +163,7 @@ void craft_fields(Io& io, Craft& c) {
   io.field(c.hull);
   io.field(c.lowest_condition);
   io.field(c.hostile_hits);
-  io.field(c.reserved_424);
+  io.field(c.group_id);
   io.field(c.formation_offset);
   io.ref(K::kAnomaly, c.anomaly);
   io.field(c.ai_aim_point);
@@ -275,7 +275,7 @@ void craft_fields(Io& io, Craft& c) {
   io.field(c.reset_1104);
   io.field(c.armed);
   io.field(c.orbit_request);
-  io.field(c.reserved_1107);
+  io.field(c.trail_visible);
   io.field(c.drive_engaged);
   io.field(c.drive_available);
   io.field(c.combat_state);

@@ -91,6 +91,7 @@ void forget_in_dynamic(DynamicObject* d, const SpaceObject* o, int full) {
     forget(d->former_leader, o);
     forget(d->ai_reference, o);
     forget(d->speed_match, o);
+    forget(d->lock_target, o);
     forget(d->tow, o);
     forget(d->towed_by, o);
     forget(d->tow_next, o);

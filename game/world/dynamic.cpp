@@ -231,6 +231,8 @@ DynamicObject* dynamic_init(DynamicObject* o, RegionRecord* region, int object_t
   o->ai_reference = nullptr;
   o->nav_object = nullptr;
   o->speed_match = nullptr;
+  o->lock_target = nullptr;
+  o->cloak_command = 0;
   o->tow = nullptr;
   o->towed_by = nullptr;
   o->tow_next = nullptr;

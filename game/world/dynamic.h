@@ -185,7 +185,7 @@ struct DynamicObject : Projectile {
   int16_t hull = 0;                        // +418 percent: the mean of its integrities
   int16_t lowest_condition = 0;            // +420 the hull's low-water mark
   int16_t hostile_hits = 0;                // +422
-  uint8_t reserved_424[2] = {};            // +424
+  int16_t group_id = 0;                    // +424 objects that break off together
   Vec3 formation_offset;                   // +426 from the leader
   Anomaly* anomaly = nullptr;              // +438 holds it while it jumps: it fires nothing
   Vec3 ai_aim_point;                       // +442
@@ -243,6 +243,10 @@ struct DynamicObject : Projectile {
   Vec3 beam_start;                         // +613
   Vec3 beam_end;                           // +625
   TrailPoint* last_trail = nullptr;        // +637 the latest trail point it laid
+  // Kept in memory only: what its guided weapons are locked on, and the cloak command (bit 0:
+  // cloak ordered off).
+  SpaceObject* lock_target = nullptr;
+  uint8_t cloak_command = 0;
 };
 constexpr int kDynamicObjectBytes = 641;
 
@@ -328,12 +332,9 @@ bool object_can_enable_emd(const DynamicObject* o);
 
 // ---- motion and navigation ----
 
-// The scratch position a motion step works on (one per frame).
-extern Vec3 g_motion_position;
-
 // Stores the position and the matrix translation; moves the radar contact with it.
 void object_set_position(SpaceObject* object, int32_t x, int32_t y, int32_t z);
-// The end of a motion step: orthonormal matrix, g_motion_position the position (and the
+// The end of a motion step: orthonormal matrix, g_ai_position the position (and the
 // previous position).
 void object_commit_position(Projectile* object);
 // Axis 0 along the direction, the others square to it (columns 0-2).

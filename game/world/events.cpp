@@ -59,7 +59,7 @@ int32_t at_least_a_minute(int32_t minutes) { return std::max<int32_t>(minutes, 1
 void resupply(DynamicObject* o, int32_t bits) {
   if (bits & kResupplyTubes) object_rearm_tubes(o);
   if (bits & kResupplyFighters) object_ready_fighters(o);
-  if (bits & kResupplyRepair) object_repair_fully(o);
+  if (bits & kResupplyRepair) object_repair_full(o);
 }
 
 RegionRecord* zone_region(const MissionZone* zone) {

@@ -37,6 +37,8 @@ int craft_systems_health(int slot);
 
 // 1 when the craft's cloak detection (TMCD) can be used now.
 int tmcd_ready(const CraftRecord* craft);
+// 1 when the craft's ENM can be used now.
+int enm_ready(const CraftRecord* craft);
 // 1 when the capital ship's special weapon can fire now.
 int random_weapon_ready(const CraftRecord* craft);
 

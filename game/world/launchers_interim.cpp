@@ -46,6 +46,7 @@ void craft_refresh_launchers(CraftRecord*) {}
 int craft_emd_condition(const CraftRecord*) { return 0; }
 
 int tmcd_ready(const CraftRecord*) { return 0; }
+int enm_ready(const CraftRecord*) { return 0; }
 int random_weapon_ready(const CraftRecord*) { return 0; }
 
 void craft_crews_count() {}

@@ -23,9 +23,6 @@
 #include "world/transit.h"
 #include "world/update.h"
 
-Vec3 g_steer_point;
-Vec3 g_goal_position;
-
 namespace {
 
 constexpr const char* kModule = "dynamic";
@@ -56,7 +53,7 @@ constexpr int32_t kContrailAimBehind = 0x100000;
 int32_t step(int32_t velocity, int ms) { return static_cast<int32_t>(int64_t{velocity} * ms / kMsPerVelocityUnit); }
 
 void move_scratch(const Vec3& velocity, int ms) {
-  g_motion_position = vec_add(g_motion_position, Vec3{step(velocity.x, ms), step(velocity.y, ms), step(velocity.z, ms)});
+  g_ai_position = vec_add(g_ai_position, Vec3{step(velocity.x, ms), step(velocity.y, ms), step(velocity.z, ms)});
 }
 
 int32_t saturated(int64_t v) {
@@ -133,8 +130,8 @@ void object_free_motion(Projectile* o, int ms) {
     turn_steps(o);  // once a frame, whatever its length
   move_scratch(o->velocity, ms);
   if (o->flags & kObjectFlagContrail) contrail_spawn(o);
-  o->previous_position = g_motion_position;
-  object_set_position(o, g_motion_position.x, g_motion_position.y, g_motion_position.z);
+  o->previous_position = g_ai_position;
+  object_set_position(o, g_ai_position.x, g_ai_position.y, g_ai_position.z);
 }
 
 void missile_move(DynamicObject* o, int ms) {
@@ -144,8 +141,8 @@ void missile_move(DynamicObject* o, int ms) {
   }
   move_scratch(o->velocity, ms);
   if (object_in_surface_region(o) &&
-      int64_t{g_motion_position.z} < int64_t{ground_height(g_motion_position.x, g_motion_position.y,
-                                                           g_motion_position.z)} + o->radius) {
+      int64_t{g_ai_position.z} < int64_t{ground_height(g_ai_position.x, g_ai_position.y,
+                                                           g_ai_position.z)} + o->radius) {
     o->life_ms = -2;  // it hit the ground
     return;
   }
@@ -157,7 +154,7 @@ void missile_move(DynamicObject* o, int ms) {
     o->speed = fixed_muldiv(product, cls->acceleration, kThrustDivisor);
     o->velocity = vec_add(o->velocity, vec_rotate(Vec3{o->speed, 0, 0}, o->placement));
   }
-  object_set_position(o, g_motion_position.x, g_motion_position.y, g_motion_position.z);
+  object_set_position(o, g_ai_position.x, g_ai_position.y, g_ai_position.z);
 }
 
 void object_hyperjump(DynamicObject* o, SpaceObject* goal, int ms) {
@@ -170,7 +167,7 @@ void object_hyperjump(DynamicObject* o, SpaceObject* goal, int ms) {
     if (!o->derelict && distance > r * kJumpRangeFactor + kJumpRangeBase && !object_in_surface_region(o) &&
         o->jump_timer == 0 && cls->hyperdrive_power != 0 && cls->type >= kJumpClassTypeMin && try_jump(o))
       return;
-    const Vec3 to_steer = vec_sub(g_steer_point, o->position);
+    const Vec3 to_steer = vec_sub(g_ai_steer_point, o->position);
     const Vec3 forward = matrix_column(o->placement, 0);
     if (vec_dot_negative(forward, to_steer)) return;
   }
@@ -185,7 +182,7 @@ void object_hyperjump(DynamicObject* o, SpaceObject* goal, int ms) {
   target = std::max<int64_t>(target, 0);
   const int32_t change = fixed_muldiv(saturated(target - o->speed), cls->acceleration, kSpeedDivisor);
   o->speed = fixed_muldiv(change, ms, static_cast<int32_t>(kMsPerSecond));
-  g_stop_request = 0;
+  g_ai_zero_speed = 0;
 }
 
 void contrail_spawn(SpaceObject* o) {

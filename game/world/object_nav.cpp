@@ -14,7 +14,6 @@
 #include "world/routes.h"
 #include "world/transit.h"
 
-Vec3 g_motion_position;
 
 namespace {
 
@@ -107,8 +106,8 @@ void object_set_position(SpaceObject* o, int32_t x, int32_t y, int32_t z) {
 
 void object_commit_position(Projectile* o) {
   matrix_orthonormalize(&o->placement);
-  o->previous_position = g_motion_position;
-  object_set_position(o, g_motion_position.x, g_motion_position.y, g_motion_position.z);
+  o->previous_position = g_ai_position;
+  object_set_position(o, g_ai_position.x, g_ai_position.y, g_ai_position.z);
 }
 
 void matrix_from_direction(Matrix34* m, const Vec3& direction) {

@@ -29,13 +29,13 @@ struct MountEntry {
 constexpr int kMountEntryBytes = 24;
 
 // Class flag bits (ClassRecord::flags).
-constexpr uint16_t kClassFlagSpins = 0x0008;        // AI manoeuvres, flight controls, knocks
-constexpr uint16_t kClassFlagAiFlight = 0x0020;
+constexpr uint16_t kClassFlagSpins = 0x0008;        // banks and lands; flight controls, knocks
+constexpr uint16_t kClassFlagAiFlight = 0x0020;     // moved by thrust (every class the AI flies)
 constexpr uint16_t kClassFlagRadar = 0x0200;        // radar and tactical map
 constexpr uint16_t kClassFlagInert = 0x0800;        // never collides, never moves by itself
 constexpr uint16_t kClassFlagOwnerHit = 0x2000;
 constexpr uint16_t kClassFlagGuided = 0x4000;       // guided weapon
-constexpr uint16_t kClassFlagAi = 0x8000;
+constexpr uint16_t kClassFlagNoSearch = 0x8000;     // never searches for targets
 
 // Class types (ClassRecord::type) that the code names.
 constexpr int16_t kClassTypeStation = 10;
@@ -165,7 +165,8 @@ struct RegionRecord {
   int16_t object_count;
   int16_t first_location_id;           // id of navigation item 0
   Anomaly* anomalies;
-  int16_t cleared_words[3];
+  int16_t flags;                       // kRegionFlag*
+  int16_t cleared_words[2];
   int16_t zone_count;
   int32_t mission_word;
   MissionZone* zones;

@@ -176,7 +176,7 @@ void sweep_search(DynamicObject* o) {
 void arrive(DynamicObject* o) {
   int64_t a = int64_t{o->radius} + kArrivalMargin;
   if (o->goal) a += o->goal->radius;
-  const Vec3 v = vec_sub(g_steer_point, o->position);
+  const Vec3 v = vec_sub(g_ai_steer_point, o->position);
   const int64_t d = vec_length(v.x, v.y, v.z);
   const int64_t arrival = o->object_class ? o->object_class->ai_engage_distance >> kArrivalShift : 0;
   if (d >= arrival && d >= 3 * a) return;

@@ -240,7 +240,7 @@ void object_change_region(DynamicObject* o, const Vec3& position, const Vec3& fa
   if (o->former_leader && o->former_leader->region != to) o->former_leader = nullptr;
   // 11
   object_place_facing(o, position, facing);
-  g_motion_position = position;
+  g_ai_position = position;
   turn_velocity(o, position, facing);
   // 12
   if (towed) {

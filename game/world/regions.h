@@ -44,6 +44,8 @@ constexpr int16_t kRegionUpdated = 0x0002;
 constexpr int16_t kRegionMissionPending = 0x0004;
 constexpr int16_t kRegionAutogen = 0x0008;
 constexpr int16_t kRegionOwnCraft = 0x0010;
+// Bits of a region's flags.
+constexpr int16_t kRegionFlagBasePatrols = 0x0004;  // bases launch patrols, searchers never break off
 
 // Loaded regions, in the order they were loaded, linked through RegionRecord::next.
 extern RegionRecord* g_active_regions;

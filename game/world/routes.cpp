@@ -30,7 +30,6 @@ int g_route_hops = 0;
 namespace {
 
 constexpr int kRouteDepthLimit = 32;  // depths below it are searched: at most 31 hops
-constexpr uint8_t kOrderFlyTo = 13;
 constexpr int kNavigator = 4;
 constexpr int kCourseMessageMs = 500;
 constexpr int kCourseColour = 15;

@@ -68,9 +68,9 @@ void update_projectile(Projectile* p, int ms) {
       }
     }
     if (p->life_ms < 1) return;
-    g_motion_position = p->position;
+    g_ai_position = p->position;
     // It still completes this frame's move.
-    if (beyond_limit(g_motion_position) && p->state == kObjectAlive) object_destroy(p, nullptr, 0);
+    if (beyond_limit(g_ai_position) && p->state == kObjectAlive) object_destroy(p, nullptr, 0);
     object_free_motion(p, ms);
   }
   const ClassRecord* cls = p->class_record;

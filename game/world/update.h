@@ -56,13 +56,8 @@ void entry_camera_advance(int frame_ms);
 
 // ---- motion steps ----
 
-// Where the AI steers this frame and where its goal is; the AI's update sets both before the
-// speed control runs.
-extern Vec3 g_steer_point;
-extern Vec3 g_goal_position;
-
 // Coasting: spin or the class's turn steps, gravity on a surface, the move of
-// g_motion_position and the contrail; the object ends at g_motion_position.
+// g_ai_position and the contrail; the object ends at g_ai_position.
 void object_free_motion(Projectile* object, int frame_ms);
 // The thrust step of guided weapons and other powered objects.
 void missile_move(DynamicObject* object, int frame_ms);

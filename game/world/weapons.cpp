@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "ai/ai.h"
 #include "render/animate.h"
 #include "render/transform.h"
 #include "shell/mainloop.h"
@@ -146,12 +147,12 @@ void object_fire_weapons(DynamicObject* o) {
   if (target == g_current_craft) ++g_current_craft->warn_aimed;
 
   const Vec3 forward = matrix_column(o->placement, 0);
-  const Vec3 to_steer = vec_normalize(vec_sub(g_steer_point, o->position));
+  const Vec3 to_steer = vec_normalize(vec_sub(g_ai_steer_point, o->position));
   const Vec3 side_axis = matrix_column(o->placement, 1);
   int32_t side = 0;
   const int32_t angle = vec_angle_measure(&side, forward.x, forward.y, forward.z, to_steer.x, to_steer.y,
                                           to_steer.z, side_axis.x, side_axis.y, side_axis.z);
-  const Vec3 to_goal = vec_sub(g_goal_position, o->position);
+  const Vec3 to_goal = vec_sub(g_ai_nav_point, o->position);
   const int64_t distance64 = int64_t{vec_length(to_goal.x, to_goal.y, to_goal.z)} - o->radius - target->radius;
   const int32_t distance = static_cast<int32_t>(std::clamp<int64_t>(distance64, INT32_MIN, INT32_MAX));
   const bool cloaked = (o->cloak_flags & kCloakOn) != 0;

@@ -193,7 +193,7 @@ TEST_F(ProgramRun, EachMenuChoiceReachesItsScreen) {
 // passes (once at the first frame, again 12 s later, and once more when the profile is saved
 // at the end), Alt+Q goes back to the menu and Q quits.
 TEST_F(ProgramRun, ANewGameFliesTheStarterWorldUntilAltQ) {
-  const RunResult r = run("-D2", kSpacesPastTheLogo + "1000 key N\n1500 key Space\n13500 " + kAltQ +
+  const RunResult r = run("-D2", kSpacesPastTheLogo + "1000 key N\n1500 key Space\n20000 " + kAltQ +
                                      "1500 key Q\n");
   EXPECT_EQ(r.exit_code, 0) << r.output;
   const std::string log = file_text("vorklog.log");
@@ -211,6 +211,18 @@ TEST_F(ProgramRun, ANewGameFliesTheStarterWorldUntilAltQ) {
     const size_t found = log.find(line.back() == ' ' ? line : line + "\n", at);
     ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << log;
     at = found + line.size();
+  }
+  // The mission's two hostile fighters take their first decision 5 s into the game: each
+  // targets the capital ship, the nearest enemy.
+  std::vector<std::string> targetting;
+  for (size_t line = 0, end; line < log.size(); line = end + 1) {
+    end = std::min(log.find('\n', line), log.size());
+    const std::string text = log.substr(line, end - line);
+    if (text.find(" targetting ") != std::string::npos) targetting.push_back(text);
+  }
+  ASSERT_GE(targetting.size(), 2u) << log;
+  for (const std::string& line : targetting) {
+    EXPECT_EQ(line.rfind("SCORPION targetting DREADHULL", 0), 0u) << line;
   }
   const std::string save = file_text("save/player0.sav");
   EXPECT_EQ(save.rfind("VORK Save Game, Saved using 2.09.\n\x1a\x02", 0), 0u) << save.substr(0, 40);

@@ -708,11 +708,18 @@ TEST_F(StarterFlight, RestartBuildsTheWorldAroundTheCapitalShip) {
   EXPECT_STREQ(g_player_model->name, "DHRUZMK2.3DC");
   RegionRecord* earth = region("EARTHZ");
   EXPECT_EQ(ship->region, earth);
-  // Headquarters first, the ship behind it.
+  // Headquarters first, the mission's two hostile fighters, the ship behind them.
   auto* hq = static_cast<DynamicObject*>(earth->objects);
   ASSERT_NE(hq, nullptr);
   EXPECT_STREQ(hq->class_def->name, "ASTCOMHQ");
-  EXPECT_EQ(hq->next, ship);
+  const RenderItem* next = hq->next;
+  for (int n = 0; n < 2 && next; ++n, next = next->next) {
+    const auto* fighter = static_cast<const DynamicObject*>(next);
+    EXPECT_STREQ(fighter->class_def->name, "SCORPION");
+    EXPECT_EQ(fighter->order, kOrderSad);
+    EXPECT_TRUE(object_is_hostile(fighter, ship));
+  }
+  EXPECT_EQ(next, ship);
   EXPECT_EQ(hq->scan_progress, 2147483647);
   const Vec3 at = object_world_position(hq);
   // S + a + b: a million units out from the base and as far to its left (the unit z axis
@@ -973,6 +980,12 @@ TEST_F(StarterFlight, TheEndOfTheGameOpensTheDebriefAndEndsTheGame) {
 
 TEST_F(StarterFlight, TheIntruderAlarmCallsThreeTimesASecondApartAndNotAgainWhileTheHostileStays) {
   RegionRecord* earth = region("EARTHZ");
+  // The mission's hostile fighters change sides, so that the one this test adds is the only
+  // hostile.
+  for (DynamicObject* o = earth->objects; o; o = static_cast<DynamicObject*>(o->next)) {
+    const ClassDefinition* cls = o->class_def;
+    if (cls && std::strcmp(cls->name, "SCORPION") == 0) o->race = 1;
+  }
   CraftRecord& ship = g_craft[kCraftCapitalShip];
   auto* hostile = dynamic_init(new DynamicObject, earth, class_find_by_name("SCORPION")->concrete_index, nullptr);
   hostile->race = 10;  // the races 1 and 10 are always enemies

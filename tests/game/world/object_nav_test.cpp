@@ -245,7 +245,7 @@ TEST(ObjectMotion, PositionCommitAndTow) {
   EXPECT_EQ(o.placement.m[1][3], -5);
   EXPECT_EQ(o.placement.m[2][3], 7);
 
-  g_motion_position = Vec3{11, 12, 13};
+  g_ai_position = Vec3{11, 12, 13};
   object_commit_position(&o);
   EXPECT_EQ(o.position.y, 12);
   EXPECT_EQ(o.previous_position.z, 13);

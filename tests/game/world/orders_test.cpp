@@ -24,7 +24,7 @@ class Orders : public Combat {
     region_.nav_items = nullptr;
     region_.nav_count = 0;
     g_fleet_link = 1;
-    g_steer_point = Vec3{};
+    g_ai_steer_point = Vec3{};
     commlink_flush();
     Combat::TearDown();
   }
@@ -58,8 +58,8 @@ class Orders : public Combat {
       object_patrol_update(o);
       if (o->action != kActionCollide || !o->goal) continue;
       visited.push_back(o->goal);
-      g_steer_point = o->goal->position;
-      object_set_position(o, g_steer_point.x, g_steer_point.y, g_steer_point.z);
+      g_ai_steer_point = o->goal->position;
+      object_set_position(o, g_ai_steer_point.x, g_ai_steer_point.y, g_ai_steer_point.z);
       object_patrol_update(o);  // arrives
       EXPECT_EQ(o->action, kActionHalt);
       EXPECT_EQ(o->patrol_timer, kPatrolPauseMs);
@@ -270,8 +270,8 @@ TEST_F(Orders, MinesAreLaidAtTheLegsEnd) {
   o->order = kOrderLay;
   object_patrol_update(o);
   ASSERT_EQ(o->action, kActionCollide);
-  g_steer_point = o->goal->position;
-  object_set_position(o, g_steer_point.x, g_steer_point.y, g_steer_point.z);
+  g_ai_steer_point = o->goal->position;
+  object_set_position(o, g_ai_steer_point.x, g_ai_steer_point.y, g_ai_steer_point.z);
   const size_t before = objects().size();
   object_patrol_update(o);
   ASSERT_EQ(objects().size(), before + 1);

@@ -30,12 +30,12 @@ inline void reset_space_globals() {
   g_frame_ms = 100;
   g_game_minutes = 0;
   g_transit_phase = 0;
-  g_stop_request = 0;
+  g_ai_zero_speed = 0;
   g_entry_camera_state = 0;
   g_entry_camera_region = nullptr;
   g_entry_camera_target = 0;
-  g_steer_point = Vec3{};
-  g_goal_position = Vec3{};
+  g_ai_steer_point = Vec3{};
+  g_ai_nav_point = Vec3{};
   dynamic_update_set_hook(nullptr);
   collision_sweep_set_hook(nullptr);
   commlink_set_post_hook(nullptr);

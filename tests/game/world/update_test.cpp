@@ -224,7 +224,7 @@ TEST_F(RegionUpdate, FixedTurnStepsOncePerFrameAndSpinByTheFrameTime) {
   }
 }
 
-TEST_F(RegionUpdate, ATowedObjectWaitsForItsTowerAndOnlyTheCapitalShipReportsALostTow) {
+TEST_F(RegionUpdate, ATowedObjectFollowsItsTowerAndOnlyTheCapitalShipReportsALostTow) {
   // Apart, so that no two of them collide.
   CraftRecord* ship = own_craft(kCraftCapitalShip, "DREADHULL");
   DynamicObject* freighter = spawn("ROAMER", Vec3{0, 200000, 0});
@@ -241,9 +241,8 @@ TEST_F(RegionUpdate, ATowedObjectWaitsForItsTowerAndOnlyTheCapitalShipReportsALo
   g_shot_start = g_watched_shot->position;
 
   region_update_objects(100, &region_);
-  EXPECT_EQ(g_seen, (std::vector<const DynamicObject*>{ship, tug}));
-  EXPECT_EQ(freighter->position.x, 0) << "a towed object does not move by itself";
-  EXPECT_EQ(wreck->position.x, 0);
+  EXPECT_EQ(g_seen, (std::vector<const DynamicObject*>{ship, freighter, tug, wreck}))
+      << "a towed object is updated only by its tower, right after it";
   EXPECT_TRUE(g_posted.empty());
 
   ship->tow = nullptr;
@@ -336,7 +335,7 @@ TEST_F(RegionUpdate, FreeMotionLeavesPuffsAndInertClassesAndPullsFallersOnASurfa
     projectile_init(&p, r.on_surface ? &surface : &region_, type_of(r.cls), nullptr);
     p.flags |= r.flags;
     p.velocity = Vec3{0, 0, -32000};
-    g_motion_position = Vec3{5, 6, 7};
+    g_ai_position = Vec3{5, 6, 7};
     object_free_motion(&p, 100);
     EXPECT_EQ(p.velocity.z, r.z_velocity_after) << r.what;
     EXPECT_EQ(p.position.z, r.moves ? 7 + r.z_velocity_after * 100 / 32000 : 0) << r.what;
@@ -368,7 +367,7 @@ TEST_F(RegionUpdate, AMissileThrustsAlongItsAxisAndStopsAtTheGround) {
   m->speed = 100000;
   m->velocity = Vec3{0, 320000, 0};
   m->life_ms = 0;  // no contrail
-  g_motion_position = m->position;
+  g_ai_position = m->position;
   missile_move(m, 100);
   // ms x (max - speed) x acceleration / 0x320000
   const int32_t thrust = int32_t(int64_t{100} * (torp.max_speed - 100000) * torp.acceleration / 0x320000);
@@ -380,7 +379,7 @@ TEST_F(RegionUpdate, AMissileThrustsAlongItsAxisAndStopsAtTheGround) {
 
   // A product beyond 32 bits wraps as a 32-bit product does.
   m->speed = -0x70000000;
-  g_motion_position = m->position;
+  g_ai_position = m->position;
   missile_move(m, 500);
   const int32_t wrapped = int32_t(uint32_t(500) * uint32_t(torp.max_speed + 0x70000000));
   EXPECT_EQ(m->speed, int32_t(int64_t{wrapped} * torp.acceleration / 0x320000));
@@ -388,7 +387,7 @@ TEST_F(RegionUpdate, AMissileThrustsAlongItsAxisAndStopsAtTheGround) {
   // While the blast timer runs it stays put.
   for (auto [timer, after] : {std::pair{5, 3}, {2, 0}}) {
     m->blast_timer = uint8_t(timer);
-    g_motion_position = Vec3{9, 9, 9};
+    g_ai_position = Vec3{9, 9, 9};
     const Vec3 at = m->position;
     missile_move(m, 100);
     EXPECT_EQ(m->blast_timer, after);
@@ -397,7 +396,7 @@ TEST_F(RegionUpdate, AMissileThrustsAlongItsAxisAndStopsAtTheGround) {
 
   // Live, it leaves a contrail.
   m->life_ms = 5000;
-  g_motion_position = m->position;
+  g_ai_position = m->position;
   missile_move(m, 100);
   EXPECT_EQ(projectiles().size(), 1u);
 
@@ -409,10 +408,10 @@ TEST_F(RegionUpdate, AMissileThrustsAlongItsAxisAndStopsAtTheGround) {
   m->velocity = Vec3{0, 0, 0};
   m->radius = 300;
   m->position = Vec3{0, 0, 300};
-  g_motion_position = m->position;
+  g_ai_position = m->position;
   missile_move(m, 100);
   EXPECT_EQ(m->life_ms, 5000) << "at its radius above the ground";
-  g_motion_position = Vec3{0, 0, 299};
+  g_ai_position = Vec3{0, 0, 299};
   missile_move(m, 100);
   EXPECT_EQ(m->life_ms, -2);
   m->region = &region_;
@@ -426,8 +425,8 @@ class SpeedControl : public StarterSpace {
     goal_ = spawn("STATION", Vec3{2000000, 0, 0});
     ship_->maneuver = kManeuverFollow;
     ship_->speed = 0;
-    g_steer_point = Vec3{2000000, 0, 0};
-    g_stop_request = 1;
+    g_ai_steer_point = Vec3{2000000, 0, 0};
+    g_ai_zero_speed = 1;
   }
   DynamicObject* ship_ = nullptr;
   DynamicObject* goal_ = nullptr;
@@ -453,10 +452,10 @@ TEST_F(SpeedControl, TheSpeedValueFollowsTheDistance) {
   for (const Row& r : rows) {
     ship_->steer_distance = r.distance;
     ship_->speed = r.speed;
-    g_stop_request = 1;
+    g_ai_zero_speed = 1;
     object_hyperjump(ship_, goal_, 100);
     EXPECT_EQ(ship_->speed, r.speed_after) << r.what;
-    EXPECT_EQ(g_stop_request, 0) << r.what;
+    EXPECT_EQ(g_ai_zero_speed, 0) << r.what;
   }
 }
 
@@ -469,19 +468,19 @@ TEST_F(SpeedControl, NothingChangesWhereTheSpeedIsLeftAlone) {
       {"a transit runs", [](DynamicObject*) { g_transit_phase = 2; }},
       {"manoeuvre 2", [](DynamicObject* o) { o->maneuver = 2; }},
       {"the goal is nearer than 125", [](DynamicObject* o) { o->steer_distance = 124; }},
-      {"the steering point is behind", [](DynamicObject*) { g_steer_point = Vec3{-1000, 0, 0}; }},
+      {"the steering point is behind", [](DynamicObject*) { g_ai_steer_point = Vec3{-1000, 0, 0}; }},
   };
   for (const Row& r : rows) {
     ship_->steer_distance = 1000000;
     ship_->speed = 777;
     ship_->maneuver = kManeuverFollow;
     g_transit_phase = 0;
-    g_steer_point = Vec3{2000000, 0, 0};
-    g_stop_request = 1;
+    g_ai_steer_point = Vec3{2000000, 0, 0};
+    g_ai_zero_speed = 1;
     r.set(ship_);
     object_hyperjump(ship_, goal_, 100);
     EXPECT_EQ(ship_->speed, 777) << r.what;
-    EXPECT_EQ(g_stop_request, 1) << r.what;
+    EXPECT_EQ(g_ai_zero_speed, 1) << r.what;
   }
   g_transit_phase = 0;
   DynamicObject* pod = spawn("CARGO");  // no acceleration

@@ -26,8 +26,8 @@ class Weapons : public Combat {
     g_beam_cooldown = 0;
   }
   void TearDown() override {
-    g_steer_point = Vec3{};
-    g_goal_position = Vec3{};
+    g_ai_steer_point = Vec3{};
+    g_ai_nav_point = Vec3{};
     g_beam_cooldown = 0;
     Combat::TearDown();
   }
@@ -62,8 +62,8 @@ class Weapons : public Combat {
     return n;
   }
   static void aim_at(const SpaceObject* target) {
-    g_steer_point = target->position;
-    g_goal_position = target->position;
+    g_ai_steer_point = target->position;
+    g_ai_nav_point = target->position;
   }
 
   int torp_ = 0;
@@ -470,11 +470,11 @@ TEST_F(Weapons, StationTurretsWearDownTheCapitalShipsShields) {
   ASSERT_GT(shield, 0);
   g_frame_ms = 100;
   int aimed = 0;
+  // The station's own update fires its turrets.
   for (int f = 0; f < 50; ++f) {
     ship->warn_aimed = 0;
-    object_turrets_fire(station);
-    aimed += ship->warn_aimed;
     region_update_objects(g_frame_ms, &region_);
+    aimed += ship->warn_aimed;
   }
   EXPECT_GT(aimed, 0);
   EXPECT_LT(ship->shield, shield);

@@ -1,0 +1,208 @@
+// Interim mission scripts, waypoint plans, arrival and ground actions until they are in.
+//
+// Mission scripts: no mission file is read, so there are no mission texts to free, no scenario
+// steps or zones, no scripts to set up, nothing detected, no scenario to sequence (no step is
+// loaded, none is current), no region to check; a dynamic object's script id is its own id.
+// The events of hits, destruction, docking, region changes, patrol points and arrivals run no
+// handlers: they only tell the hook (the first hostile hit still clears the script events
+// byte); no object is present before its arrival and no script has start orders. The user
+// events, the RST detect handlers and the rearming and readying of resupply only tell the hook.
+// A region's mission objects are a fixed set that lets a game start and gives the docking
+// something to dock at: the headquarters base at its navigation item in EARTHZ (where a new
+// game starts beside it), the station CENTAURI at its item in CENTAURIZ and a second base, the
+// XC1 OUTPOST, that the nearest friendly base may be found across the jumps. Two hostile
+// fighters on search and destroy wait beyond the start point in EARTHZ.
+//
+// Waypoint plans are kept (a loaded game fills them), reset and forget objects, but no object
+// follows one or steps through it (no away team has one). Nothing takes off, and a walker that
+// runs into something keeps walking.
+#include <cstring>
+#include <strings.h>
+
+#include "ai/ai.h"
+#include "world/events.h"
+#include "shell/mainloop.h"
+#include "world/classdb.h"
+#include "world/dynamic.h"
+#include "world/objects.h"
+#include "world/playercraft.h"
+#include "world/regions.h"
+#include "world/spawn.h"
+
+void mission_texts_free() {}
+void acm_load() {}
+void acm_free() {}
+void mission_zones_load() {}
+
+SpaceObject* g_detected_object = nullptr;
+
+namespace {
+
+struct MissionObject {
+  const char* region;
+  const char* item;        // the navigation item it stands at
+  const char* class_name;
+  const char* name;        // the name its mission gives it, null none
+  int16_t mission_id;
+};
+
+// Headquarters and the stations side with the player's forces.
+constexpr uint8_t kFriendlyRace = 1;
+
+constexpr MissionObject kMissionObjects[] = {
+    {"EARTHZ", "ASTCOMHQ", "ASTCOMHQ", nullptr, 1},
+    {"CENTAURIZ", "CENTAURI", "STATION", "CENTAURI", 2},
+    {"XC1Z", "XC1 OUTPOST", "BASE", "XC1 OUTPOST", 3},
+};
+
+const NavItem* item_named(const RegionRecord* region, const char* name) {
+  for (int i = 0; i < region->nav_count; ++i)
+    if (region->nav_items[i].name1 && strcasecmp(region->nav_items[i].name1, name) == 0) return &region->nav_items[i];
+  return nullptr;
+}
+
+// The hostile fighters of EARTHZ: beyond the point where a new game starts (the start object's
+// direction from the centre and across it, 1,000,000 units each), further out along the first.
+constexpr const char* kHostileRegion = "EARTHZ";
+constexpr const char* kHostileItem = "ASTCOMHQ";
+constexpr const char* kHostileClass = "SCORPION";
+constexpr int32_t kStartOffset = 1000000;
+constexpr int32_t kHostileBeyond = 600000;
+constexpr int32_t kHostileSpacing = 150000;
+constexpr int kHostileFighters = 2;
+constexpr uint8_t kHostileRace = 10;  // always an enemy of the player's race 1
+
+void hostile_fighters_load(RegionRecord* region) {
+  const NavItem* item = item_named(region, kHostileItem);
+  const ClassDefinition* cls = class_find_by_name(kHostileClass);
+  if (!item || !cls || cls->concrete_index <= 0) return;
+  const Vec3 at = item->position;
+  const Vec3 out = vec_normalize(at);
+  const Vec3 across = vec_normalize(vec_cross(Vec3{0, 0, 0x3fffffff}, out));
+  const Vec3 start = vec_add(at, vec_add(vec_scale_fixed(out, kStartOffset), vec_scale_fixed(across, kStartOffset)));
+  for (int n = 0; n < kHostileFighters; ++n) {
+    const int32_t side = n == 0 ? kHostileSpacing : -kHostileSpacing;
+    const Vec3 p = vec_add(start, vec_add(vec_scale_fixed(out, kHostileBeyond), vec_scale_fixed(across, side)));
+    DynamicObject* o = spawn_object(region, cls->concrete_index, p, start);
+    o->race = kHostileRace;
+    o->order = kOrderSad;
+    o->action = kActionPursue;
+  }
+}
+
+}  // namespace
+
+void mission_objects_load(RegionRecord* region) {
+  const char* locale = region_name(region);
+  if (!locale) return;
+  for (const MissionObject& m : kMissionObjects) {
+    if (strcasecmp(locale, m.region) != 0) continue;
+    const NavItem* item = item_named(region, m.item);
+    const ClassDefinition* cls = class_find_by_name(m.class_name);
+    if (!item || !cls || cls->concrete_index <= 0) continue;
+    const Vec3 at = item->position;
+    DynamicObject* o = spawn_object(region, cls->concrete_index, at, Vec3{at.x + 1000, at.y, at.z});
+    object_set_ids(o, m.mission_id, 0);
+    o->race = kFriendlyRace;
+    if (m.name) o->script_text[kScriptDisplayName] = string_duplicate(m.name, "mission", __LINE__);
+  }
+  if (strcasecmp(locale, kHostileRegion) == 0) hostile_fighters_load(region);
+}
+
+void script_object_setup(RegionRecord*, DynamicObject*) {}
+
+void acm_update() {}
+int g_acm_state = 0;
+uint8_t g_acm_skip_allowed = 0;
+int32_t g_acm_deadline = 0;
+int acm_step_count() { return 0; }
+int acm_step_index() { return -1; }
+bool acm_set_step(int index) { return index == -1; }
+void script_check_region_clear() {}
+
+int script_object_id(RegionRecord*, const SpaceObject* object) {
+  if (!object || !object_is_dynamic(object)) return -1;
+  return object_id(static_cast<const DynamicObject*>(object));
+}
+
+namespace {
+ScriptEventHook g_event_hook = nullptr;
+
+void tell(int event, DynamicObject* object, SpaceObject* other, int old_value, int new_value) {
+  if (g_event_hook) g_event_hook(event, object, other, old_value, new_value);
+}
+}  // namespace
+
+void script_event_set_hook(ScriptEventHook hook) { g_event_hook = hook; }
+void script_event_tell(int event, DynamicObject* object, int value) { tell(event, object, nullptr, value, 0); }
+
+void script_on_under_attack(DynamicObject* object) {
+  object->script_events = 0;
+  tell(kScriptEventUnderAttack, object, nullptr, 0, 0);
+}
+void script_on_condition_drop(DynamicObject* object, int old_value, int new_value) {
+  tell(kScriptEventConditionDrop, object, nullptr, old_value, new_value);
+}
+void script_on_disabled(DynamicObject* object) { tell(kScriptEventDisabled, object, nullptr, 0, 0); }
+void script_on_destroyed(DynamicObject* object, SpaceObject* killer) {
+  tell(kScriptEventDestroyed, object, killer, 0, 0);
+}
+void script_on_removed(DynamicObject* object) { tell(kScriptEventRemoved, object, nullptr, 0, 0); }
+void script_on_docked(DynamicObject* object, int dock_key) { tell(kScriptEventDocked, object, nullptr, dock_key, 0); }
+void script_on_region_entered(DynamicObject* object, int region_index) {
+  tell(kScriptEventRegionEntered, object, nullptr, region_index, 0);
+}
+void script_on_waypoint_reached(DynamicObject* object, int script_id) {
+  tell(kScriptEventWaypointReached, object, nullptr, script_id, 0);
+}
+
+std::array<uint8_t, kTeamPlanSlots> g_team_plan_map = [] {
+  std::array<uint8_t, kTeamPlanSlots> none{};
+  none.fill(kNoTeamPlan);
+  return none;
+}();
+
+namespace {
+WaypointPlan g_plans[kWaypointPlans];
+}  // namespace
+
+WaypointPlan* waypoint_plans_data() { return g_plans; }
+
+void waypoint_plan_reset(int n) {
+  if (n < 0 || n >= kWaypointPlans) return;
+  g_plans[n] = WaypointPlan{};
+}
+
+void waypoint_plans_reset() {
+  for (int n = 0; n < kWaypointPlans; ++n) waypoint_plan_reset(n);
+  g_team_plan_map.fill(kNoTeamPlan);
+}
+
+void waypoints_forget_object(const SpaceObject* object) {
+  for (WaypointPlan& plan : g_plans)
+    for (int k = 0; k < kWaypoints; ++k) {
+      if (plan.kind[k] != kWaypointObject || plan.object[k] != object) continue;
+      plan.position[k] = object_world_position(object);
+      plan.object[k] = nullptr;
+      plan.kind[k] = kWaypointPosition;
+    }
+}
+
+void object_take_off(DynamicObject*) {}
+WaypointPlan* object_waypoint_plan(DynamicObject*) { return nullptr; }
+int waypoint_advance(WaypointPlan*) { return 0; }
+RegionRecord* waypoint_next_region(const WaypointPlan*) { return nullptr; }
+
+void object_walk_reverse(DynamicObject*) {}
+
+void script_signal_user_event(int number) { script_event_tell(kScriptEventUserSignal, nullptr, number); }
+void script_rst_enable(DynamicObject* object, int value) { script_event_tell(kScriptEventRstEnable, object, value); }
+void object_rearm_tubes(DynamicObject* object) { script_event_tell(kScriptEventResupply, object, kResupplyTubes); }
+void object_ready_fighters(DynamicObject* object) {
+  script_event_tell(kScriptEventResupply, object, kResupplyFighters);
+}
+
+bool script_object_present(DynamicObject*) { return false; }
+void script_on_arrival(DynamicObject* object) { script_event_tell(kScriptEventArrival, object, 0); }
+void script_on_arrival_seen(DynamicObject* object) { script_event_tell(kScriptEventArrivalSeen, object, 0); }
+void script_next_start_order(DynamicObject*) {}

@@ -1,0 +1,492 @@
+// The per-object update: arrival, life and the other timers, spin and tumble, the cloak and
+// condition machine, shield regeneration and self-repair, and towing.
+#include <climits>
+#include <cmath>
+
+#include "ai/ai.h"
+#include "cockpit/cockpit.h"
+#include "shell/mainloop.h"
+#include "tests/game/world/combat_fixture.h"
+#include "world/events.h"
+#include "world/names.h"
+#include "world/orders.h"
+
+namespace {
+
+constexpr int kOurRace = 1;
+
+class AiUpdate : public Combat {
+ protected:
+  void SetUp() override {
+    Combat::SetUp();
+    std::fill(std::begin(g_tick_gates), std::end(g_tick_gates), 0);
+    commlink_flush();
+  }
+  void TearDown() override {
+    std::fill(std::begin(g_tick_gates), std::end(g_tick_gates), 0);
+    g_current_craft = nullptr;
+    commlink_flush();
+    Combat::TearDown();
+  }
+  DynamicObject* ai(const char* cls, const Vec3& at = Vec3{}) {
+    DynamicObject* o = spawn(cls, at);
+    o->race = kOurRace;
+    o->think_ms = 1000000;  // no decision in these tests
+    return o;
+  }
+  // A copy of the object's class with another class type, kept by the test.
+  void retype(DynamicObject* o, int type) {
+    classes_.push_back(std::make_unique<ClassRecord>(*o->object_class));
+    classes_.back()->type = static_cast<int16_t>(type);
+    o->object_class = o->class_record = classes_.back().get();
+  }
+  // Only gate k due.
+  static void gate_due(int k) {
+    std::fill(std::begin(g_tick_gates), std::end(g_tick_gates), 0);
+    g_tick_gates[k] = kTickGatePeriods[k] + 1;
+  }
+  std::vector<int> events_of(const DynamicObject* o) const {
+    std::vector<int> list;
+    for (const SeenEvent& e : g_seen_events)
+      if (e.object == o) list.push_back(e.event == kScriptEventResupply ? e.old_value * 100 : e.event);
+    return list;
+  }
+
+  std::vector<std::unique_ptr<ClassRecord>> classes_;
+};
+
+TEST_F(AiUpdate, ArrivalWaitsDormantEntersPlayOnceAndRearmsOnTheNextArrival) {
+  DynamicObject* o = ai("SCORPION");
+  o->state = kObjectDocked;
+  o->out_of_play_ms = INT32_MIN;
+  o->life_ms = 50;
+  o->gun_timer = 400;
+  for (int n = 0; n < 3; ++n) dynamic_update(o, 100);
+  EXPECT_EQ(o->out_of_play_ms, INT32_MIN) << "dormant for ever";
+  EXPECT_EQ(o->life_ms, 50) << "no timer runs";
+  EXPECT_EQ(o->gun_timer, 400);
+  EXPECT_EQ(o->state, kObjectDocked);
+
+  o->life_ms = 0;
+  o->out_of_play_ms = 150;
+  dynamic_update(o, 100);
+  EXPECT_EQ(o->state, kObjectDocked) << "50 ms still to wait";
+  EXPECT_TRUE(events_of(o).empty());
+  o->shield = 0;
+  dynamic_update(o, 100);
+  EXPECT_EQ(o->state, kObjectAlive);
+  EXPECT_EQ(o->out_of_play_ms, 0);
+  EXPECT_EQ(g_radar_count, -1);
+  EXPECT_EQ(o->shield, o->shield_max) << "fully repaired";
+  EXPECT_TRUE(o->object_flags & kObjectArrived);
+  EXPECT_EQ(events_of(o), (std::vector<int>{kResupplyRepair * 100, kScriptEventArrival, kScriptEventArrivalSeen}));
+
+  g_seen_events.clear();
+  o->out_of_play_ms = 100;
+  dynamic_update(o, 100);
+  EXPECT_EQ(events_of(o), (std::vector<int>{kResupplyRepair * 100, kResupplyTubes * 100, kResupplyFighters * 100,
+                                            kScriptEventArrivalSeen}))
+      << "a second arrival rearms and readies instead of arriving again";
+}
+
+TEST_F(AiUpdate, TimersOfOneUpdate) {
+  struct Row {
+    const char* what;
+    int32_t life, frame;
+    bool destroyed;
+    int32_t life_after;  // when not destroyed
+  };
+  const Row rows[] = {
+      {"life 1 at 10 ms", 1, 10, true, 0},
+      {"a life landing on 0", 100, 100, true, 0},
+      {"life left", 101, 100, false, 1},
+      {"unlimited", 0, 100, false, 0},
+      {"a 0 ms frame", 5, 0, false, 5},
+  };
+  for (const Row& r : rows) {
+    DynamicObject* o = ai("SCORPION");
+    o->life_ms = r.life;
+    dynamic_update(o, r.frame);
+    EXPECT_EQ(o->state != kObjectAlive, r.destroyed) << r.what;
+    EXPECT_EQ(o->life_ms, r.destroyed ? o->object_class->lifetime_ms : r.life_after) << r.what;
+  }
+}
+
+TEST_F(AiUpdate, OnlyAiObjectsBeyondTheWorldsBoundDie) {
+  DynamicObject* far = ai("SCORPION", Vec3{0x30000001, 0, 0});
+  DynamicObject* edge = ai("SCORPION", Vec3{0, -0x30000000, 0});
+  CraftRecord* ship = own_craft(kCraftCapitalShip, "DREADHULL", Vec3{0, 0, -0x30000001});
+  for (DynamicObject* o : {far, edge, static_cast<DynamicObject*>(ship)}) dynamic_update(o, 100);
+  EXPECT_NE(far->state, kObjectAlive);
+  EXPECT_EQ(edge->state, kObjectAlive);
+  EXPECT_EQ(ship->state, kObjectAlive) << "own craft never die of it";
+}
+
+TEST_F(AiUpdate, AGuidedWeaponThatMissedSaysSoOnce) {
+  CraftRecord* interceptor = own_craft(kInterceptorFirst, "INTERCEPTOR", Vec3{0, 50000, 0});
+  interceptor->think_ms = 1000000;
+  DynamicObject* missile = dynamic_init(new DynamicObject, &region_, type_of("TORP1"), interceptor);
+  region_add_object(&region_, missile, nullptr);
+  missile->life_ms = 10;
+  for (int n = 0; n < 3; ++n) dynamic_update(missile, 100);
+  EXPECT_NE(missile->state, kObjectAlive);
+  EXPECT_EQ(log_lines("radio IC-1: PILOT_MISSED"), 1);
+}
+
+TEST_F(AiUpdate, RechargeFollowsTheWeaponCondition) {
+  DynamicObject* o = ai("SCORPION");
+  o->object_class->turret_count = 0;  // the gun timer alone
+  struct Row {
+    int integrity;
+    bool disabled;
+    int32_t after;
+  };
+  for (const Row& r : {Row{100, false, 900}, Row{50, false, 950}, Row{10, false, 990}, Row{100, true, 1000}}) {
+    o->integrity_530 = static_cast<int8_t>(r.integrity);
+    o->disabled = r.disabled ? kObjectDisabled : 0;
+    o->hull = 80;
+    o->gun_timer = 1000;
+    dynamic_update(o, 100);
+    EXPECT_EQ(o->gun_timer, r.after) << r.integrity << (r.disabled ? " disabled" : "");
+  }
+}
+
+TEST_F(AiUpdate, TheGunMountsAreTheTubesWalkedByTheirOwnCount) {
+  CraftRecord* ship = own_craft(kCraftCapitalShip, "DREADHULL");
+  g_current_craft = ship;
+  DynamicObject* o = ai("NIGHTWING", Vec3{100000, 0, 0});
+  ASSERT_EQ(o->object_class->tube_count, 1);
+  o->target = ship;
+  o->tubes[0].lock_counter = 5;
+  ship->warn_aimed = 0;
+  dynamic_update(o, 100);
+  EXPECT_EQ(o->tubes[0].lock_counter, 105);
+  EXPECT_EQ(ship->warn_aimed, 1);
+  o->tubes[0].reload_ms = 50;
+  dynamic_update(o, 100);
+  EXPECT_EQ(o->tubes[0].reload_ms, 0);
+  EXPECT_EQ(o->tubes[0].lock_counter, 105);
+}
+
+TEST_F(AiUpdate, TumbleSlowsAndStopsInsideSixteen) {
+  DynamicObject* o = ai("SCORPION");
+  o->spin_axis = Vec3{0, 0, kFixedOne30};
+  for (int sign : {1, -1}) {
+    o->spin_rate = 17 * sign;
+    dynamic_update(o, 100);
+    EXPECT_EQ(o->spin_rate, 16 * sign) << "16 is not inside";
+    dynamic_update(o, 100);
+    EXPECT_EQ(o->spin_rate, 0);
+  }
+  o->spin_rate = 0x4000;
+  dynamic_update(o, 500);
+  EXPECT_EQ(o->spin_rate, 0x2000);
+  const Vec3 nose = matrix_column(o->placement, 0);
+  EXPECT_NEAR(std::abs(std::atan2(double(nose.y), double(nose.x))) * 180 / 3.14159265, 45.0, 0.2);
+}
+
+TEST_F(AiUpdate, PodsSpinOncePerUpdateSlowerWithCargo) {
+  DynamicObject* pod = ai("CARGO");
+  pod->life_ms = 0;
+  ASSERT_NE(pod->object_class->turn_step[0], 0);
+  const Vec3 before = matrix_column(pod->placement, 1);
+  dynamic_update(pod, 10);
+  const Vec3 once = matrix_column(pod->placement, 1);
+  EXPECT_NE(once.z, before.z);
+  dynamic_update(pod, 500);
+  const int32_t first = once.z - before.z;
+  const int32_t second = matrix_column(pod->placement, 1).z - once.z;
+  EXPECT_NEAR(second, first, std::abs(first) / 20) << "per update, whatever the frame";
+  DynamicObject* loaded = ai("CARGO");
+  loaded->life_ms = 0;
+  loaded->cargo_count = 1;  // its load halves the spin
+  dynamic_update(loaded, 10);
+  EXPECT_NEAR(matrix_column(loaded->placement, 1).z - before.z, first / 2, std::abs(first) / 20);
+  loaded->cargo_count = 0;
+}
+
+TEST_F(AiUpdate, CloakLevels) {
+  DynamicObject* o = ai("SCORPION");
+  DynamicObject* far = ai("ROAMER", Vec3{0, 900000, 0});
+  o->object_class->turret_count = 0;
+  o->hull = 80;
+  o->cloak_flags = kCloakDevice | kCloakOn;
+  o->cloak_level = 5;
+  o->gun_timer = 1000;
+  dynamic_update(o, 100);
+  EXPECT_EQ(o->cloak_level, 5) << "charging holds";
+  o->gun_timer = 0;
+  dynamic_update(o, 100);
+  EXPECT_EQ(o->cloak_level, 6);
+
+  o->tow = far;  // no lock: far out of reach
+  o->cloak_level = 124;
+  for (int n = 0; n < 3; ++n) {
+    dynamic_update(o, 100);
+    EXPECT_EQ(o->cloak_level, 125) << "a towing object never cloaks fully";
+  }
+  o->tow = nullptr;
+  o->cloak_level = 125;
+  dynamic_update(o, 100);
+  dynamic_update(o, 100);
+  EXPECT_EQ(o->cloak_level, 127);
+
+  o->cloak_command = 1;  // off
+  o->cloak_level = -10;
+  dynamic_update(o, 100);
+  EXPECT_EQ(o->cloak_level, 9);
+  o->cloak_level = 1;
+  dynamic_update(o, 100);
+  EXPECT_EQ(o->cloak_level, 1);
+
+  o->cloak_command = 0;
+  for (int level : {127, 30}) {
+    o->cloak_level = static_cast<int8_t>(level - 1);
+    o->hull = 44;
+    dynamic_update(o, 100);
+    EXPECT_EQ(o->cloak_level, -level) << "a hull below 45 makes the cloak fail";
+    dynamic_update(o, 100);
+    EXPECT_EQ(o->cloak_level, -level + 1) << "and it runs back toward 0";
+  }
+}
+
+TEST_F(AiUpdate, AHullBelowFifteenDisables) {
+  DynamicObject* o = ai("SCORPION");
+  o->hull = 14;
+  dynamic_update(o, 100);
+  EXPECT_TRUE(o->disabled & kObjectDisabled);
+  o->state = 3;
+  o->radar_display = 9;
+  dynamic_update(o, 100);
+  EXPECT_EQ(o->disabled, 0) << "a dead object";
+  EXPECT_EQ(o->radar_display, 0);
+}
+
+TEST_F(AiUpdate, ShieldsRegainByTheGateOfTheClassType) {
+  struct Row {
+    int type, gate;
+  };
+  const Row rows[] = {{20, 5}, {21, 4}, {22, 3}, {23, 2}, {24, 1}, {26, 0}, {25, 6}, {15, 6}};
+  for (const Row& r : rows) {
+    DynamicObject* o = ai("SCORPION");
+    retype(o, r.type);
+    o->hull = 100;
+    for (int k = 0; k < kTickGates - 1; ++k) {
+      o->shield = 10;
+      o->shield_max = 20;
+      gate_due(k);
+      dynamic_update(o, 100);
+      EXPECT_EQ(o->shield, k == r.gate ? 11 : 10) << "type " << r.type << ", gate " << k;
+    }
+    o->shield = 0;
+    gate_due(r.gate);
+    dynamic_update(o, 100);
+    EXPECT_EQ(o->shield, 0) << "a shield at 0 stays down";
+  }
+  CraftRecord* ship = own_craft(kCraftCapitalShip, "DREADHULL");
+  ship->shield = 10;
+  ship->shield_max = 20;
+  for (int k = 0; k < kTickGates; ++k) g_tick_gates[k] = kTickGatePeriods[k] + 1;
+  dynamic_update(ship, 100);
+  EXPECT_EQ(ship->shield, 10) << "own craft regain nothing here";
+}
+
+TEST_F(AiUpdate, SelfRepairClearsTheDisabledMarkAndRestartsAFailedCloak) {
+  DynamicObject* base = ai("BASE");
+  ASSERT_EQ(object_class_type(base), kClassTypeBase);
+  base->shield = 5;
+  // Integrities summing to 59: any one raised gives a hull of 15; 179 gives 45.
+  for (int sum : {59, 179}) {
+    base->integrity_drive = base->integrity_530 = base->integrity_531 = static_cast<int8_t>((sum + 1) / 4);
+    base->integrity_532 = static_cast<int8_t>((sum + 1) / 4 - 1);
+    object_update_condition(base);
+    base->disabled = kObjectDisabled;
+    base->cloak_flags = kCloakDevice | kCloakOn;
+    base->cloak_level = -50;
+    base->gun_timer = 0;
+    gate_due(kTickGates - 1);
+    dynamic_update(base, 100);
+    EXPECT_EQ(base->hull, (sum + 1) / 4);
+    EXPECT_EQ(base->disabled & kObjectDisabled, 0) << "above 14";
+    EXPECT_EQ(base->cloak_level, sum == 179 ? 1 : -49) << "restarted only when the hull rose past 44";
+  }
+  base->shield = 0;
+  crt_srand(2);
+  int restarted = 0;
+  for (int n = 0; n < 40 && !restarted; ++n) {
+    gate_due(kTickGates - 1);
+    dynamic_update(base, 100);
+    restarted = base->shield;
+  }
+  EXPECT_EQ(restarted, 1) << "a shield at 0 restarts at 1 point now and then";
+}
+
+TEST_F(AiUpdate, JinksOnlyForJinkingFightersWhileEnabled) {
+  DynamicObject* fighter = ai("SCORPION");
+  DynamicObject* freighter = ai("ROAMER");
+  object_start_jink(nullptr);
+  object_start_jink(freighter);
+  EXPECT_EQ(freighter->jink_timer, 0);
+  g_jinking = 0;
+  object_start_jink(fighter);
+  EXPECT_EQ(fighter->jink_timer, 0);
+  g_jinking = 1;
+  object_start_jink(fighter);
+  EXPECT_GE(fighter->jink_timer, 500);
+  EXPECT_LT(fighter->jink_timer, 1500);
+  EXPECT_GE(fighter->jink_steps, 1);
+  EXPECT_LE(fighter->jink_steps, 10);
+  const int32_t timer = fighter->jink_timer;
+  object_start_jink(fighter);
+  EXPECT_EQ(fighter->jink_timer, timer) << "not while one runs";
+  dynamic_update(fighter, 500);
+  dynamic_update(fighter, 500);
+  dynamic_update(fighter, 500);
+  EXPECT_EQ(fighter->jink_timer, 0);
+  EXPECT_EQ(fighter->jink_steps, 0);
+}
+
+// ---- towing ----
+
+class AiTow : public AiUpdate {
+ protected:
+  // The towed object placed `d` units from the tower's tow position.
+  void place_at_reach(DynamicObject* tower, DynamicObject* towed, int32_t d) {
+    tower->tow = towed;
+    matrix_orthonormalize(&tower->placement);  // as the tower's update commits it
+    const Vec3 p = object_tow_position(tower);
+    object_place_facing(towed, vec_add(p, Vec3{d, 0, 0}), vec_add(p, Vec3{d + 1000, 0, 0}));
+  }
+};
+
+TEST_F(AiTow, ALockTakesHoldWithinReach) {
+  struct Row {
+    const char* cls;
+    int32_t d;
+    bool locked, crushed;
+  };
+  const Row rows[] = {
+      {"ROAMER", 31249, true, false},
+      {"ROAMER", 31250, false, false},
+      {"PROBE", 1561, false, true},  // type 5: crushed
+      {"PROBE", 1562, false, false},
+  };
+  for (const Row& r : rows) {
+    DynamicObject* tug = ai("HELLRAISER", Vec3{0, 0, 0});
+    DynamicObject* towed = ai(r.cls);
+    place_at_reach(tug, towed, r.d);
+    dynamic_update(tug, 100);
+    EXPECT_EQ(towed->towed_by == tug, r.locked) << r.cls << " at " << r.d;
+    EXPECT_EQ(towed->state != kObjectAlive, r.crushed) << r.cls << " at " << r.d;
+    EXPECT_EQ(tug->tow == nullptr, r.crushed);
+    object_vanish(tug);
+    object_vanish(towed);
+    region_purge(&region_, 1);
+  }
+}
+
+TEST_F(AiTow, TwoObjectsTowingEachOtherNeverLock) {
+  DynamicObject* a = ai("HELLRAISER");
+  DynamicObject* b = ai("HELLRAISER", Vec3{0, 0, 400000});
+  place_at_reach(a, b, 0);
+  dynamic_update(a, 100);
+  ASSERT_EQ(b->towed_by, a);
+  b->tow = a;
+  for (int n = 0; n < 3; ++n) region_update_objects(100, &region_);
+  EXPECT_EQ(a->towed_by, nullptr);
+}
+
+TEST_F(AiTow, TheTowedObjectMovesRightAfterItsTower) {
+  DynamicObject* tug = ai("HELLRAISER");
+  DynamicObject* towed = ai("ROAMER");
+  place_at_reach(tug, towed, 1000);
+  towed->towed_by = tug;
+  tug->velocity = Vec3{32000, 0, 0};  // 100 units in 100 ms
+  const Vec3 start = towed->position;
+  region_update_objects(100, &region_);
+  const Vec3 p = object_tow_position(tug);
+  EXPECT_EQ(tug->position.x, 100);
+  EXPECT_EQ(towed->position.x, start.x + static_cast<int32_t>((int64_t{p.x} - start.x) >> 1))
+      << "half-way to its place behind the tug";
+}
+
+TEST_F(AiTow, CrushingDamagesTheTowerOnlyWhenTheTractorDestroys) {
+  CraftRecord* ship = own_craft(kCraftCapitalShip, "DREADHULL");
+  ship->race = kOurRace;
+  ship->think_ms = 1000000;
+  const int before = condition_sum(ship_->systems, kShipSystems);
+  DynamicObject* probe = ai("PROBE");
+  place_at_reach(ship, probe, 0);
+  dynamic_update(ship, 100);
+  EXPECT_NE(probe->state, kObjectAlive);
+  EXPECT_EQ(condition_sum(ship_->systems, kShipSystems), before) << "a type 5-9 crush hurts nobody";
+
+  g_log_level = 1;  // the tractor spares stolen craft while the log is at 2
+  CraftRecord* stolen = own_craft(kInterceptorFirst, "INTERCEPTOR");
+  stolen->status = kCraftStatusStolenFlying;
+  stolen->hull = 90;
+  crt_srand(7);
+  place_at_reach(ship, stolen, 0);
+  dynamic_update(ship, 100);
+  EXPECT_EQ(ship->tow, nullptr) << "crushed, not locked";
+  EXPECT_EQ(stolen->towed_by, nullptr);
+  EXPECT_LT(condition_sum(ship_->systems, kShipSystems), before) << "the tractor's system takes the strain";
+}
+
+TEST_F(AiTow, TheCapitalShipReportsItsLockAndAsksToRecover) {
+  CraftRecord* ship = own_craft(kCraftCapitalShip, "DREADHULL");
+  ship->think_ms = 1000000;
+  g_current_craft = ship;
+  CraftRecord* interceptor = own_craft(kInterceptorFirst, "INTERCEPTOR");
+  interceptor->think_ms = 1000000;
+  place_at_reach(ship, interceptor, 0);
+  dynamic_update(ship, 100);
+  ASSERT_EQ(interceptor->towed_by, ship);
+  const std::vector<CommlinkRecord>& posted = commlink_records();
+  ASSERT_EQ(posted.size(), 2u);
+  EXPECT_EQ(posted[0].person, 8);
+  EXPECT_EQ(posted[0].text, "DHV88HTO");
+  EXPECT_EQ(posted[0].voices[0], "DHV88HTO.WAV");
+  EXPECT_EQ(posted[0].duration, 500);
+  EXPECT_EQ(posted[0].type, 4);
+  EXPECT_EQ(posted[1].text, "DYNAMIC_RECOVER?");
+  EXPECT_EQ(posted[1].voices[0], "BEEP1.WAV");
+  EXPECT_EQ(posted[1].voices[1], "BEEP2.WAV");
+  EXPECT_EQ(posted[1].colour, 0x10f);
+  EXPECT_EQ(posted[1].type, 9);
+  std::string line = object_name(ship);
+  line += " tractor lock on ";
+  line += object_name(interceptor);
+  EXPECT_EQ(log_lines(line), 1);
+}
+
+TEST_F(AiTow, AShuttleAsksToTransferAPodsCargoAndATugTakesItsGoal) {
+  CraftRecord* shuttle = own_craft(kShuttleFirst, "SHUTTLE1");
+  shuttle->think_ms = 1000000;
+  g_current_craft = shuttle;
+  DynamicObject* pod = ai("CARGO");
+  pod->life_ms = 0;
+  retype(pod, 4);
+  place_at_reach(shuttle, pod, 0);
+  dynamic_update(shuttle, 100);
+  ASSERT_EQ(pod->towed_by, shuttle);
+  ASSERT_EQ(commlink_records().size(), 1u) << "no officer's report from a shuttle";
+  EXPECT_EQ(commlink_records()[0].text, "DYNAMIC_TRANSFER_CARGO?");
+  EXPECT_EQ(commlink_records()[0].type, 7);
+  EXPECT_EQ(shuttle->active_display, 1);
+  EXPECT_EQ(shuttle->radar_mode, 2);
+  EXPECT_EQ(shuttle->nav_display_on, 2);
+
+  DynamicObject* tug = ai("HELLRAISER", Vec3{0, 500000, 0});
+  DynamicObject* wreck = ai("ROAMER");
+  DynamicObject* yard = ai("BASE", Vec3{0, -900000, 0});
+  tug->tow_next = yard;
+  place_at_reach(tug, wreck, 0);
+  dynamic_update(tug, 100);
+  ASSERT_EQ(wreck->towed_by, tug);
+  EXPECT_EQ(tug->target, yard);
+  EXPECT_EQ(tug->goal, yard);
+  EXPECT_EQ(tug->action, kActionCollide);
+}
+
+}  // namespace
