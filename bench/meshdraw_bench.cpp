@@ -81,11 +81,14 @@ void BM_RegionFrameTexturedShaded(benchmark::State& state) {
   g_shockwave_frames[0] = r.shock;
   g_frame_ms = 40;
   const int flags = kTmapGouraud | kTmapTextured;
-  draw_region(&r.region, r.group, 0, s.camera, s.camera, flags, 0);  // the damage grid's first look-up
-  const long allocations = bench_allocations();
-  for (auto _ : state) {
+  auto frame = [&] {
     region_draw_frame_start();
     draw_region(&r.region, r.group, 0, s.camera, s.camera, flags, 0);
+  };
+  static const uint32_t hash = bench_first_frames_hash(frame);  // the damage grid's first look-up too
+  const long allocations = bench_allocations();
+  for (auto _ : state) {
+    frame();
     benchmark::DoNotOptimize(g_frame_buffer);
     benchmark::ClobberMemory();
   }
@@ -98,6 +101,7 @@ void BM_RegionFrameTexturedShaded(benchmark::State& state) {
   state.counters["shield grids"] = static_cast<double>(grids);
   state.counters["allocs/frame"] = static_cast<double>(per_frame);
   state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["frame hash"] = static_cast<double>(hash);
   g_shield_mesh = nullptr;
   g_shockwave_frames[0] = nullptr;
   gl_close();

@@ -3,8 +3,11 @@
 #include "scene.h"
 
 #include <cmath>
+#include <cstring>
 #include <random>
 
+#include "gfx/framebuffer.h"
+#include "gfx/palette.h"
 #include "render/bitmap.h"
 #include "tools/models_data.h"
 #include "tools/sintab_data.h"
@@ -169,4 +172,46 @@ Vec3 bench_view_vector() {
   Vec3 v;
   vec_normalize_to(&v, 1 << 20, 1 << 20, 1 << 21);
   return v;
+}
+
+namespace {
+
+uint32_t frame_hash(uint32_t h) {
+  for (int y = 0; y < g_screen_height; ++y)
+    for (int x = 0; x < g_screen_width; ++x) h = (h ^ g_screen_rows[y][x]) * 16777619u;
+  return h;
+}
+
+// Every table row a different permutation of the colours.
+void fill_table(ColourTable& table, int salt) {
+  for (int level = 0; level < 64; ++level)
+    for (int c = 0; c < 256; ++c) table[level][c] = static_cast<uint8_t>((c * 7 + level * 53 + salt) & 255);
+}
+
+}  // namespace
+
+uint32_t bench_first_frames_hash(void (*frame)(void*), void* context) {
+  struct Saved {
+    ColourTable a, b, brightness;
+    uint8_t colour_level[256];
+  };
+  static Saved saved;
+  std::memcpy(saved.a, g_shade_table_a, sizeof saved.a);
+  std::memcpy(saved.b, g_shade_table_b, sizeof saved.b);
+  std::memcpy(saved.brightness, g_brightness_table, sizeof saved.brightness);
+  std::memcpy(saved.colour_level, g_colour_level, sizeof saved.colour_level);
+  fill_table(g_shade_table_a, 1);
+  fill_table(g_shade_table_b, 100);
+  fill_table(g_brightness_table, 200);
+  for (int c = 0; c < 256; ++c) g_colour_level[c] = static_cast<uint8_t>((c * 5) & 63);
+  uint32_t h = 2166136261u;
+  for (int i = 0; i < 3; ++i) {
+    frame(context);
+    h = frame_hash(h);
+  }
+  std::memcpy(g_shade_table_a, saved.a, sizeof saved.a);
+  std::memcpy(g_shade_table_b, saved.b, sizeof saved.b);
+  std::memcpy(g_brightness_table, saved.brightness, sizeof saved.brightness);
+  std::memcpy(g_colour_level, saved.colour_level, sizeof saved.colour_level);
+  return h;
 }

@@ -25,5 +25,18 @@ struct BenchScene {
 
 BenchScene& bench_scene();
 
+// The hash of the first frames a benchmark draws, before its timed loop: the benchmarks report
+// it so that a faster renderer can be checked to draw the same pictures. The colour tables
+// are filled with a pattern that tells levels and colours apart while these frames are
+// drawn (the benchmarks load no palette, and zero tables would hide nearly every pixel);
+// they are put back before the timed loop. Objects turn from frame to frame, and the
+// benchmarks share them: each reports the hash of its first run in the process, and only a
+// process that runs one of them reproduces it.
+uint32_t bench_first_frames_hash(void (*frame)(void*), void* context);
+template <class Frame>
+uint32_t bench_first_frames_hash(Frame& frame) {
+  return bench_first_frames_hash([](void* f) { (*static_cast<Frame*>(f))(); }, &frame);
+}
+
 // The view vector of the specular term for a light from over the camera's shoulder.
 Vec3 bench_view_vector();

@@ -59,6 +59,8 @@ void BM_SceneFrame(benchmark::State& state) {
   g_external_camera = 1;
   g_external_view = kExternalLocked;
   g_view_object = &r.eye;
+  auto frame = [] { draw_all(); };
+  static const uint32_t hash = bench_first_frames_hash(frame);
   long items = 0;
   for (auto _ : state) {
     draw_all();
@@ -68,6 +70,7 @@ void BM_SceneFrame(benchmark::State& state) {
   for (const SpaceObject& o : bench_scene().objects) items += (o.flags & kFaceVisible) != 0;
   state.counters["objects"] = static_cast<double>(items);
   state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["frame hash"] = static_cast<double>(hash);
   g_view_object = nullptr;
   g_external_camera = 0;
   g_view_region = nullptr;

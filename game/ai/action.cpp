@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "ai/ai.h"
+#include "ai/maneuver.h"
 #include "cockpit/cockpit.h"
 #include "host/crt.h"
 #include "menus/menus.h"
@@ -42,8 +43,6 @@ constexpr int32_t kSpaceHeight = 450000;
 constexpr int64_t kLeadClosingBase = 5000000;
 constexpr int64_t kLeadTimeScale = 1000000;
 
-// The smoothed turn angle the jinks and the manoeuvres share.
-int16_t& turn_of(DynamicObject* o) { return o->maneuver_counter; }
 // The class values the actions read.
 int32_t arrival_radius(const DynamicObject* o) { return o->object_class ? o->object_class->ai_engage_distance : 0; }
 int32_t gun_range(const DynamicObject* o) { return o->object_class ? o->object_class->weapon_range : 0; }
@@ -144,7 +143,7 @@ void jink_turn(DynamicObject* o, int axis, int sign, int ms) {
   const int32_t r = object_turn_rate(&rate, sign, turn_limit(o), kTurnFactor);
   int32_t a = static_cast<int16_t>(int64_t{r} * 182 * ms / 2000);
   a = static_cast<int16_t>(fixed_muldiv(a, object_drive_condition(o) + 25, 125));
-  int16_t& turn = turn_of(o);
+  int16_t& turn = object_turn(o);
   turn = static_cast<int16_t>(turn + (a - turn) / 4);
   if (axis == 0)
     matrix_rotate_x(&o->placement, turn);

@@ -79,11 +79,40 @@ constexpr uint8_t kActionWalkRevLeft = 23;
 constexpr uint8_t kActionWalkRevRight = 24;
 constexpr uint8_t kActionWalkBackLast = 24;
 constexpr uint8_t kActionLandingOps = 25;
-// AiManeuver (202).
+// AiManeuver (202). NONE, YAW CORRECT and PITCH CORRECT do nothing at the manoeuvre level.
 constexpr uint8_t kManeuverNone = 0;
 constexpr uint8_t kManeuverFollow = 1;
-constexpr uint8_t kManeuverFixedOrbit = 7;
+constexpr uint8_t kManeuverYawCorrect = 2;
+constexpr uint8_t kManeuverPitchCorrect = 3;
+constexpr uint8_t kManeuverRollAlign = 4;   // bank until the point lies in the pitch plane
+constexpr uint8_t kManeuverPitchAlign = 5;  // raise or lower the nose to the point
+constexpr uint8_t kManeuverRollLevel = 6;   // bring the wings level
+constexpr uint8_t kManeuverFixedOrbit = 7;  // circle the orbit centre, placed directly
+constexpr uint8_t kManeuverYawAlign = 8;    // turn the nose sideways toward the point
 constexpr uint8_t kManeuverAvoidCollision = 9;
+
+// ---- the manoeuvre level, steering and motion ----
+
+// A turn demand limited by the class turn rate: the measure is cut to factor x rate in place,
+// and the result is that value negated when side is negative. The action level's turns use
+// the same rule.
+int32_t turn_clamp(int32_t* measure, int32_t side, int32_t rate, int32_t factor);
+// The manoeuvre level: the frame cut into slices (below 76 ms of 30 ms or more each, else of
+// 75 ms or more), each turning the object toward g_ai_steer_point by its manoeuvre code.
+void ai_maneuver_substeps(DynamicObject* object, int frame_ms);
+void ai_maneuver_step(DynamicObject* object, int slice_ms);
+// The motion of one frame: thrust along the nose, flight over a surface, touch-down and
+// hyperspace travel, into g_ai_position.
+void object_motion_step(DynamicObject* object, int frame_ms);
+// One slice (at most 50 ms) of a flier's look-ahead for the ground: warning, pull-up and
+// altitude hold.
+void terrain_lookahead_step(DynamicObject* object, int slice_ms);
+// The brake of an object that is not moving forward.
+void object_velocity_damp(DynamicObject* object, int frame_ms);
+// No touch-down sound plays while this runs (ms); the last direct-turn angle of the viewed
+// object (the debug overlay's).
+extern int32_t g_clunk_timer;
+extern int32_t g_ai_steer_angle;
 
 // One frame of an object's AI: its timers, orders, actions and manoeuvres, its motion and its
 // fire decisions. The region update runs it for every object that nothing tows; a tower runs
@@ -99,10 +128,6 @@ void dynamic_update_set_hook(DynamicUpdateHook hook);
 void ai_action_step(DynamicObject* object, int frame_ms);
 // Limits *rate to factor x the turn limit and returns it, negated when sign is negative.
 int32_t object_turn_rate(int32_t* rate, int32_t sign, int32_t turn_limit, int32_t factor);
-// The turn limit the manoeuvres and the jinks share, and the brake of an object not moving
-// forward.
-int32_t turn_clamp(int32_t* measure, int32_t side, int32_t turn_limit, int32_t factor);
-void object_velocity_damp(DynamicObject* object, int frame_ms);
 // The ground and transporter actions, one frame each.
 void action_deploy_team(DynamicObject* object, int frame_ms);
 void action_level_out(DynamicObject* object, int frame_ms);
@@ -163,12 +188,6 @@ SpaceObject* object_random_nav_object(DynamicObject* object, int want_jumps, int
 
 // ---- services of the later AI levels ----
 
-// The motion of one frame: thrust, turn and move into g_ai_position.
-void object_motion_step(DynamicObject* object, int frame_ms);
-// The manoeuvre level in slices of the frame.
-void ai_maneuver_substeps(DynamicObject* object, int frame_ms);
-// One slice of the terrain look-ahead of a flier over a surface.
-void terrain_lookahead_step(DynamicObject* object, int slice_ms);
 // One frame of a guided weapon that holds its lock.
 void guided_weapon_step(DynamicObject* object, int frame_ms);
 // The proximity list: the objects nearest to the object.

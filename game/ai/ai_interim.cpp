@@ -14,67 +14,6 @@
 #include "world/regions.h"
 #include "world/update.h"
 
-// ---- object_motion_step: the object coasts along its velocity ----
-// The player's craft is the exception: its flight model's speed change of the frame drives it
-// along its axis, and while the autopilot flies it (control-mode bit 0) the autopilot turns it
-// toward its object target at a fixed rate, without a speed change of its own.
-
-namespace {
-
-constexpr int32_t kAutopilotTurnPerSecond = 8192;  // an eighth of a turn
-constexpr int64_t kMsPerVelocityUnit = 32000;
-
-void autopilot_turn(DynamicObject* o, const SpaceObject* target, int ms) {
-  const Vec3 to = vec_sub(object_world_position(target), o->position);
-  if (to.x == 0 && to.y == 0 && to.z == 0) return;
-  const Vec3 want = vec_normalize(to);
-  const Vec3 forward = vec_normalize(matrix_column(o->placement, 0));
-  const int32_t step = static_cast<int32_t>(int64_t{kAutopilotTurnPerSecond} * ms / 1000);
-  int32_t cos_step, sin_step;
-  fixed_cos_sin(&cos_step, &sin_step, step, 30);
-  const int32_t cos_now = vec_dot_fixed(forward.x, forward.y, forward.z, want.x, want.y, want.z);
-  Vec3 heading = want;
-  if (cos_now < cos_step) {
-    Vec3 across = vec_sub(want, vec_scale_fixed(forward, cos_now));
-    if (vec_length(across.x, across.y, across.z) == 0) across = matrix_column(o->placement, 2);
-    across = vec_normalize(across);
-    heading = vec_add(vec_scale_fixed(forward, cos_step), vec_scale_fixed(across, sin_step));
-  }
-  const Vec3 position = o->position;
-  object_place_facing(o, position, vec_add(position, heading));
-}
-
-void player_craft_motion(DynamicObject* o, int ms) {
-  auto* craft = static_cast<CraftRecord*>(o);
-  if (craft->control_mode & 1) {
-    if (craft->target) autopilot_turn(o, craft->target, ms);
-    o->speed = 0;
-    return;
-  }
-  o->velocity = vec_add(o->velocity, vec_rotate(Vec3{o->speed, 0, 0}, o->placement));
-}
-
-int32_t coast(int32_t velocity, int ms) { return static_cast<int32_t>(int64_t{velocity} * ms / kMsPerVelocityUnit); }
-
-}  // namespace
-
-void object_motion_step(DynamicObject* o, int frame_ms) {
-  g_ai_zero_speed = 0;
-  if (o == g_current_craft) player_craft_motion(o, frame_ms);
-  const ClassRecord* cls = o->object_class;
-  if (!(cls && (cls->flags & kClassFlagInert)) && o->blast_timer == 0) {
-    g_ai_position = vec_add(g_ai_position, Vec3{coast(o->velocity.x, frame_ms), coast(o->velocity.y, frame_ms),
-                                                coast(o->velocity.z, frame_ms)});
-    if (o->flags & kObjectFlagContrail) contrail_spawn(o);
-  }
-  g_ai_zero_speed = 1;
-}
-
-// ---- ai_maneuver_substeps, terrain_lookahead_step: no manoeuvre, no look-ahead ----
-
-void ai_maneuver_substeps(DynamicObject*, int) {}
-void terrain_lookahead_step(DynamicObject*, int) {}
-
 // ---- guided_weapon_step: a locked weapon flies straight on ----
 
 void guided_weapon_step(DynamicObject* o, int frame_ms) { missile_move(o, frame_ms); }

@@ -103,6 +103,11 @@ void cockpit_present();
 // The HUD's tracked object, or null.
 extern SpaceObject* g_tracked_object;
 
+// The terrain look-ahead's predicted depth below the safe clearance (0 none); the next drawn
+// pitch ladder shows it once.
+extern int32_t g_ground_warning;
+void hud_set_ground_warning(int32_t depth);
+
 // The number of radar contacts; -1 makes the HUD rebuild the list on its next pass.
 extern int g_radar_count;
 // Moves radar contact n (an object's index at 286) to a new position.

@@ -3,7 +3,7 @@
 // the post hook but not into the history, and a question becomes the general channel's current
 // message, fully open and waiting for its answer at once; an interceptor pilot's radio call goes
 // to the debug log), no launch list, no waypoint marker, no radar contacts to move or recolour
-// (a contact's colour is 0).
+// (a contact's colour is 0), and a ground warning is only kept.
 // The radar contacts that targeting steps through are the objects of the craft's region other
 // than the craft and projectiles, in list order (a dynamic one while alive); a class is an
 // object type. The nearest hostile is looked for among the dynamic ones.
@@ -39,6 +39,9 @@ int g_message_duration = 2;
 char* g_message_history[kMessageHistory] = {};
 
 void gfx_forget_cockpit_art() { g_cockpit_art = -1; }
+
+int32_t g_ground_warning = 0;
+void hud_set_ground_warning(int32_t depth) { g_ground_warning = depth; }
 
 void draw_cockpit(RegionRecord*, const Matrix34&, int) {
   constexpr int kFont = 1, kColourText = 15, kMargin = 8;

@@ -8,6 +8,7 @@
 #include "gfx/palette.h"
 #include "raster/fixmath.h"
 #include "raster/reciprocal.h"
+#include "raster/reciprocal_lanes.h"
 #include "raster/tmap_spans.h"
 #include "render/bitmap.h"
 #include "render/clipper.h"
@@ -338,70 +339,233 @@ struct RunEnd {
   *dv = run_step(v, end.v, len);
 }
 
-// One span of tmap_scan with its divisions done ahead of its pixels: the levels at both ends
-// and the texture coordinates of its first run. A polygon's spans are queued in batches and
-// set up in steps over the whole batch before any is drawn, so that the divisions of many
-// spans overlap instead of each waiting on the one before.
-struct SpanJob {
-  uint8_t* dst;
-  int n;
-  Terms at;              // at the first pixel
-  Reciprocal w_first;    // of w at the first pixel,
-  Reciprocal w_last;     // at the last one (for the levels)
-  Reciprocal w_run_end;  // and after the first run (for the texture)
-  int32_t u, v, du, dv;  // the first run
-  SpanLevel shade, fog;
-  RunEnd end;            // after the first run, for a span of more than one
-};
+// A polygon's spans are queued in batches and set up over the whole batch before any is drawn,
+// so that the divisions of many spans overlap instead of each waiting on the one before. Each
+// span's set-up is its levels at both ends and the texture coordinates of its first run. The
+// batch is held as columns, so that a set-up can take four spans at once in vector registers.
 constexpr int kSpanBatch = 64;
-SpanJob g_span_jobs[kSpanBatch];  // one polygon's batch: the mapper is not re-entrant
+struct SpanBatch {
+  // Queued by the edge walk.
+  uint8_t* dst[kSpanBatch];
+  alignas(32) int32_t n[kSpanBatch];
+  alignas(32) int64_t w[kSpanBatch];  // the terms at the first pixel
+  alignas(32) int64_t uw[kSpanBatch];
+  alignas(32) int64_t vw[kSpanBatch];
+  alignas(32) int64_t shade[kSpanBatch];
+  alignas(32) int64_t fog[kSpanBatch];
+  // Set up: the first run's coordinates and steps, where the second starts, the level walks.
+  alignas(32) int32_t u[kSpanBatch];
+  alignas(32) int32_t v[kSpanBatch];
+  alignas(32) int32_t du[kSpanBatch];
+  alignas(32) int32_t dv[kSpanBatch];
+  alignas(32) int32_t end_u[kSpanBatch];
+  alignas(32) int32_t end_v[kSpanBatch];
+  alignas(32) int64_t shade_at[kSpanBatch];
+  alignas(32) int64_t shade_step[kSpanBatch];
+  alignas(32) int64_t fog_at[kSpanBatch];
+  alignas(32) int64_t fog_step[kSpanBatch];
+  // The scalar set-up's scratch: the reciprocals of w at the first pixel, at the last one and
+  // after the first run, and the terms there.
+  Reciprocal w_first[kSpanBatch], w_last[kSpanBatch], w_end[kSpanBatch];
+  RunEnd end[kSpanBatch];
+};
+SpanBatch g_span_batch;  // one polygon's batch: the mapper is not re-entrant
 
 constexpr int run_length(int n) { return n < kTmapRunLength ? n : kTmapRunLength; }
 
-// The divisions of a queued span.
+// The scalar set-up of span i, the rule every other set-up must match, in two steps: its
+// divisions, into the batch's scratch, then the quotients. Over a batch, every span's divisions
+// go first, so that they overlap instead of each quotient waiting on its own.
 template <int Mode>
-[[gnu::always_inline]] inline void span_divide(SpanJob& job) {
+[[gnu::always_inline]] inline void span_divide(SpanBatch& b, int i) {
   const TmapGradients& g = g_tmap_gradients;
+  const int n = b.n[i];
   // A one-pixel span is set up as the others (its last pixel its first, its run one pixel
   // long): the steps it does not take cost less than a branch mispredicted.
-  job.w_first = reciprocal(job.at.w);
-  if constexpr (uses_shade(Mode) || uses_fog(Mode)) job.w_last = reciprocal(job.at.w + int64_t{g.w_dx} * (job.n - 1));
+  b.w_first[i] = reciprocal(b.w[i]);
+  if constexpr (uses_shade(Mode) || uses_fog(Mode)) b.w_last[i] = reciprocal(b.w[i] + int64_t{g.w_dx} * (n - 1));
   if constexpr (is_textured(Mode)) {
-    job.end.w = job.at.w;
-    job.end.uw = job.at.uw;
-    job.end.vw = job.at.vw;
-    run_terms(job.end, run_length(job.n));
-    job.w_run_end = reciprocal(job.end.w);
+    RunEnd& end = b.end[i];
+    end = RunEnd{b.w[i], b.uw[i], b.vw[i], 0, 0};
+    run_terms(end, run_length(n));
+    b.w_end[i] = reciprocal(end.w);
   }
 }
 
-// Textured modes divide u and v out at the span start and after every run of 32 pixels and
-// step linearly between; levels are divided out at both ends of the span.
 template <int Mode>
-[[gnu::always_inline]] inline void span_setup(SpanJob& job) {
+[[gnu::always_inline]] inline void span_setup(SpanBatch& b, int i) {
   const TmapGradients& g = g_tmap_gradients;
   constexpr int shift = level_shift(Mode);
-  const Terms& at = job.at;
-  const int n = job.n;
-  if constexpr (uses_shade(Mode))
-    job.shade = span_level<shift>(at.shade, job.w_first, at.shade + int64_t{g.shade_dx} * (n - 1), job.w_last, n);
-  if constexpr (uses_fog(Mode))
-    job.fog = span_level<shift>(at.fog, job.w_first, at.fog + int64_t{g.fog_dx} * (n - 1), job.w_last, n);
+  const Terms at{b.w[i], b.uw[i], b.vw[i], b.shade[i], b.fog[i]};
+  const int n = b.n[i];
+  if constexpr (uses_shade(Mode)) {
+    const SpanLevel s =
+        span_level<shift>(at.shade, b.w_first[i], at.shade + int64_t{g.shade_dx} * (n - 1), b.w_last[i], n);
+    b.shade_at[i] = s.at;
+    b.shade_step[i] = s.step;
+  }
+  if constexpr (uses_fog(Mode)) {
+    const SpanLevel f =
+        span_level<shift>(at.fog, b.w_first[i], at.fog + int64_t{g.fog_dx} * (n - 1), b.w_last[i], n);
+    b.fog_at[i] = f.at;
+    b.fog_step[i] = f.step;
+  }
   if constexpr (is_textured(Mode)) {
-    job.u = shifted_quotient<16>(at.uw, job.w_first);
-    job.v = shifted_quotient<16>(at.vw, job.w_first);
-    run_end(job.end, job.w_run_end, job.u, job.v, run_length(n), &job.du, &job.dv);
+    RunEnd& end = b.end[i];
+    const int32_t u = shifted_quotient<16>(at.uw, b.w_first[i]), v = shifted_quotient<16>(at.vw, b.w_first[i]);
+    run_end(end, b.w_end[i], u, v, run_length(n), &b.du[i], &b.dv[i]);
+    b.u[i] = u;
+    b.v[i] = v;
+    b.end_u[i] = end.u;
+    b.end_v[i] = end.v;
   }
 }
 
-// The pixels of one set-up span. run: the polygon's texture, its coordinates free for the span.
 template <int Mode>
-[[gnu::always_inline]] inline void span_draw(const Polygon& p, SpanJob& job, TexelRun& run) {
-  uint8_t* dst = job.dst;
-  int n = job.n;
+[[gnu::noinline]] void span_setup_alone(SpanBatch& b, int i) {
+  span_divide<Mode>(b, i);
+  span_setup<Mode>(b, i);
+}
+
+#if defined(__x86_64__)
+#define VORK_SETUP_VECTOR 1
+// Four spans at a time in double-precision lanes; a span whose terms or quotients leave the
+// range where the lanes divide exactly is set up alone.
+#define VORK_AVX2 VORK_TARGET_AVX2
+
+namespace lanes {
+
+using reciprocal_lanes::divisor_ok;
+using reciprocal_lanes::floor_quotient;
+
+VORK_AVX2 inline __m256d load_terms(const int64_t* p, __m256d* ok) {
+  const __m256i x = _mm256_load_si256(reinterpret_cast<const __m256i*>(p));
+  *ok = _mm256_and_pd(*ok, reciprocal_lanes::fits51(x));
+  return reciprocal_lanes::to_double(x);
+}
+
+// Exact int32 values in double lanes.
+VORK_AVX2 inline __m128i to_int32(__m256d x) { return _mm256_cvttpd_epi32(x); }
+
+// span_level's walk from first and last (whole in double lanes, 0 .. 63 << Shift) over
+// pixel counts less one m (from 1). floor(D 2^31 / m) as a 2^31 + floor(b 2^31 / m) for
+// D = a m + b: both quotients within 32 bits, where the rounded division floors exactly (the
+// fraction it could round over is at least 1 / m, above the rounding error).
+template <int Shift>
+VORK_AVX2 inline void level_walk(__m256d first, __m256d last, __m256d m, int64_t* at, int64_t* step) {
+  const __m256d d = _mm256_sub_pd(last, first);
+  const __m256d a = _mm256_floor_pd(_mm256_div_pd(d, m));
+  const __m256d rest = _mm256_fnmadd_pd(a, m, d);
+  const __m256d c = _mm256_floor_pd(_mm256_div_pd(_mm256_mul_pd(rest, _mm256_set1_pd(2147483648.0)), m));
+  const __m128i first32 = to_int32(first), last32 = to_int32(last);
+  const __m256i whole = _mm256_add_epi64(_mm256_slli_epi64(_mm256_cvtepi32_epi64(to_int32(a)), kSpanLevelFraction),
+                                         _mm256_cvtepi32_epi64(to_int32(c)));
+  const __m256i moves = _mm256_cvtepi32_epi64(
+      _mm_xor_si128(_mm_cmpeq_epi32(_mm_srai_epi32(first32, Shift), _mm_srai_epi32(last32, Shift)),
+                    _mm_set1_epi32(-1)));
+  const __m256i s = _mm256_and_si256(_mm256_add_epi64(whole, _mm256_set1_epi64x(1)), moves);
+  _mm256_store_si256(reinterpret_cast<__m256i*>(step), s);
+  _mm256_store_si256(reinterpret_cast<__m256i*>(at),
+                     _mm256_slli_epi64(_mm256_cvtepi32_epi64(first32), kSpanLevelFraction));
+}
+
+// A level divided out of num (double lanes) by den and clamped to 0 .. 63 << Shift.
+template <int Shift>
+VORK_AVX2 inline __m256d level(__m256d num, __m256d inv, __m256d den, __m256d* ok) {
+  const __m256d q = floor_quotient(_mm256_mul_pd(num, _mm256_set1_pd(double(int64_t{1} << Shift))), inv, den, ok);
+  return _mm256_min_pd(_mm256_max_pd(q, _mm256_setzero_pd()), _mm256_set1_pd(double(kLevelMax << Shift)));
+}
+
+// A run's 16.16 step: floor((to - from) / len), saturated; the difference lies below 2^33 and
+// len at most 32, so the rounded division floors exactly.
+VORK_AVX2 inline __m128i run_step(__m256d from, __m256d to, __m256d len) {
+  const __m256d q = _mm256_floor_pd(_mm256_div_pd(_mm256_sub_pd(to, from), len));
+  const __m256d limit = _mm256_set1_pd(double(kSaturated));
+  return to_int32(_mm256_max_pd(_mm256_min_pd(q, limit), _mm256_sub_pd(_mm256_setzero_pd(), limit)));
+}
+
+template <int Mode>
+VORK_AVX2 void setup_batch(SpanBatch& b, int queued) {
+  const TmapGradients& g = g_tmap_gradients;
+  constexpr int shift = level_shift(Mode);
+  const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+  for (int i = 0; i < queued; i += 4) {
+    __m256d ok = all;
+    const __m256d n = _mm256_cvtepi32_pd(_mm_load_si128(reinterpret_cast<const __m128i*>(b.n + i)));
+    const __m256d w = load_terms(b.w + i, &ok);
+    ok = _mm256_and_pd(ok, divisor_ok(w));
+    const __m256d inv_w = _mm256_div_pd(_mm256_set1_pd(1), w);
+    if constexpr (uses_shade(Mode) || uses_fog(Mode)) {
+      const __m256d m = _mm256_sub_pd(n, _mm256_set1_pd(1));
+      const __m256d w_last = _mm256_fmadd_pd(_mm256_set1_pd(g.w_dx), m, w);
+      ok = _mm256_and_pd(ok, divisor_ok(w_last));
+      const __m256d inv_last = _mm256_div_pd(_mm256_set1_pd(1), w_last);
+      const __m256d steps = _mm256_max_pd(m, _mm256_set1_pd(1));
+      auto walk = [&](const int64_t* terms, int32_t dx, int64_t* at, int64_t* step) VORK_AVX2 {
+        const __m256d t = load_terms(terms + i, &ok);
+        const __m256d first = level<shift>(t, inv_w, w, &ok);
+        const __m256d last = level<shift>(_mm256_fmadd_pd(_mm256_set1_pd(dx), m, t), inv_last, w_last, &ok);
+        level_walk<shift>(first, last, steps, at + i, step + i);
+      };
+      if constexpr (uses_shade(Mode)) walk(b.shade, g.shade_dx, b.shade_at, b.shade_step);
+      if constexpr (uses_fog(Mode)) walk(b.fog, g.fog_dx, b.fog_at, b.fog_step);
+    }
+    if constexpr (is_textured(Mode)) {
+      const __m256d uw = load_terms(b.uw + i, &ok), vw = load_terms(b.vw + i, &ok);
+      // The first run's length and where it ends: a whole run steps by the run terms.
+      const __m256d len = _mm256_min_pd(n, _mm256_set1_pd(kTmapRunLength));
+      const __m256d whole = _mm256_cmp_pd(len, _mm256_set1_pd(kTmapRunLength), _CMP_EQ_OQ);
+      auto end = [&](__m256d t, int32_t dx, int32_t run) VORK_AVX2 {
+        return _mm256_blendv_pd(_mm256_fmadd_pd(_mm256_set1_pd(dx), len, t), _mm256_add_pd(t, _mm256_set1_pd(run)),
+                                whole);
+      };
+      const __m256d w_end = end(w, g.w_dx, g.w_run);
+      ok = _mm256_and_pd(ok, divisor_ok(w_end));
+      const __m256d inv_end = _mm256_div_pd(_mm256_set1_pd(1), w_end);
+      const __m256d scale = _mm256_set1_pd(65536.0);
+      const __m256d u = floor_quotient(_mm256_mul_pd(uw, scale), inv_w, w, &ok);
+      const __m256d v = floor_quotient(_mm256_mul_pd(vw, scale), inv_w, w, &ok);
+      const __m256d end_u = floor_quotient(_mm256_mul_pd(end(uw, g.uw_dx, g.uw_run), scale), inv_end, w_end, &ok);
+      const __m256d end_v = floor_quotient(_mm256_mul_pd(end(vw, g.vw_dx, g.vw_run), scale), inv_end, w_end, &ok);
+      _mm_store_si128(reinterpret_cast<__m128i*>(b.u + i), to_int32(u));
+      _mm_store_si128(reinterpret_cast<__m128i*>(b.v + i), to_int32(v));
+      _mm_store_si128(reinterpret_cast<__m128i*>(b.end_u + i), to_int32(end_u));
+      _mm_store_si128(reinterpret_cast<__m128i*>(b.end_v + i), to_int32(end_v));
+      _mm_store_si128(reinterpret_cast<__m128i*>(b.du + i), run_step(u, end_u, len));
+      _mm_store_si128(reinterpret_cast<__m128i*>(b.dv + i), run_step(v, end_v, len));
+    }
+    // Lanes past the batch's end hold old spans: set up, never drawn.
+    int alone = ~_mm256_movemask_pd(ok) & 15;
+    if (queued - i < 4) alone &= (1 << (queued - i)) - 1;
+    for (; alone; alone &= alone - 1) span_setup_alone<Mode>(b, i + __builtin_ctz(alone));
+  }
+}
+
+}  // namespace lanes
+
+bool vector_setup_available() { return reciprocal_lanes_available(); }
+#else
+bool vector_setup_available() { return false; }
+#endif
+
+bool g_vector_setup = true;
+
+// The pixels of span i, set up. run: the polygon's texture, its coordinates free for the span.
+template <int Mode>
+[[gnu::always_inline]] inline void span_draw(const Polygon& p, const SpanBatch& b, int i, TexelRun& run) {
+  uint8_t* dst = b.dst[i];
+  int n = b.n[i];
   // The walks' shift as a constant, for the pixel loops.
-  SpanLevel shade = job.shade, fog = job.fog;
+  SpanLevel shade, fog;
   shade.shift = fog.shift = level_shift(Mode);
+  if constexpr (uses_shade(Mode)) {
+    shade.at = b.shade_at[i];
+    shade.step = b.shade_step[i];
+  }
+  if constexpr (uses_fog(Mode)) {
+    fog.at = b.fog_at[i];
+    fog.step = b.fog_step[i];
+  }
   switch (Mode) {
     case 1:
       if (shade.constant())
@@ -427,12 +591,11 @@ template <int Mode>
     default:
       break;
   }
-  run.u = job.u;
-  run.v = job.v;
-  run.du = job.du;
-  run.dv = job.dv;
-  for (;;) {
-    const int len = n < kTmapRunLength ? n : kTmapRunLength;
+  run.u = b.u[i];
+  run.v = b.v[i];
+  run.du = b.du[i];
+  run.dv = b.dv[i];
+  auto draw_run = [&](int len) __attribute__((always_inline)) {
     switch (Mode) {
       case 4:
         run_texture(dst, len, run, p.table[p.level]);
@@ -454,39 +617,59 @@ template <int Mode>
         run_texture_glow(dst, len, run, p.glow_row, g_brightness_table, g_colour_level);
         break;
     }
+  };
+  int len = run_length(n);
+  draw_run(len);
+  if (n <= kTmapRunLength) return;
+  // Few spans have a second run: where it starts is worked out again here, the next ones
+  // divided out.
+  RunEnd end{b.w[i], b.uw[i], b.vw[i], b.end_u[i], b.end_v[i]};
+  run_terms(end, kTmapRunLength);
+  for (;;) {
     n -= len;
-    if (n <= 0) return;
-    // The next run, divided out here: few spans have one.
     dst += len;
-    run.u = job.end.u;
-    run.v = job.end.v;
+    run.u = end.u;
+    run.v = end.v;
+    len = run_length(n);
     if (n > 1) {
-      run_terms(job.end, run_length(n));
-      run_end(job.end, reciprocal(job.end.w), run.u, run.v, run_length(n), &run.du, &run.dv);
+      run_terms(end, len);
+      run_end(end, reciprocal(end.w), run.u, run.v, len, &run.du, &run.dv);
     }
+    draw_run(len);
+    if (n <= kTmapRunLength) return;
   }
 }
 
 template <int Mode>
 void scan_mode(const Polygon& p, ScreenVertex** list, int top, int bottom, int count, uint8_t* const* rows) {
-  SpanJob* jobs = g_span_jobs;
+  SpanBatch& b = g_span_batch;
   int queued = 0;
   TexelRun run = p.texels;
   auto draw_queued = [&]() __attribute__((always_inline)) {
     if constexpr (terms_used(Mode) != 0) {
-      for (int i = 0; i < queued; ++i) span_divide<Mode>(jobs[i]);
-      for (int i = 0; i < queued; ++i) span_setup<Mode>(jobs[i]);
+#if VORK_SETUP_VECTOR
+      if (g_vector_setup && vector_setup_available())
+        lanes::setup_batch<Mode>(b, queued);
+      else
+#endif
+      {
+        for (int i = 0; i < queued; ++i) span_divide<Mode>(b, i);
+        for (int i = 0; i < queued; ++i) span_setup<Mode>(b, i);
+      }
     }
-    for (int i = 0; i < queued; ++i) span_draw<Mode>(p, jobs[i], run);
+    for (int i = 0; i < queued; ++i) span_draw<Mode>(p, b, i, run);
     queued = 0;
   };
   scan_edges<terms_used(Mode)>(list, top, bottom, count, rows,
                                [&](uint8_t* dst, int n, const Terms& at) __attribute__((always_inline)) {
-                                 SpanJob& job = jobs[queued++];
-                                 job.dst = dst;
-                                 job.n = n;
-                                 job.at = at;
-                                 if (queued == kSpanBatch) draw_queued();
+                                 b.dst[queued] = dst;
+                                 b.n[queued] = n;
+                                 b.w[queued] = at.w;
+                                 b.uw[queued] = at.uw;
+                                 b.vw[queued] = at.vw;
+                                 b.shade[queued] = at.shade;
+                                 b.fog[queued] = at.fog;
+                                 if (++queued == kSpanBatch) draw_queued();
                                });
   draw_queued();
 }
@@ -740,4 +923,10 @@ void tmap_polygon(ScreenVertex** list, int count, const Bitmap* texture, uint8_t
 void tmap_reset() {
   g_tmap_gradients = TmapGradients{};
   g_perspective_mode = 1;
+  g_vector_setup = true;
+}
+
+bool tmap_vector_setup(bool on) {
+  g_vector_setup = on;
+  return on && vector_setup_available();
 }

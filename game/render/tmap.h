@@ -64,5 +64,10 @@ void tmap_scan_exact(ScreenVertex** list, int top, int bottom, int count, const 
 // bits, or a zero den, saturates to 0x7FFFFFFF or 0x80000001 by the sign, with remainder 0.
 void floor_divmod(int64_t num, int64_t den, int32_t* quotient, int64_t* remainder);
 
-// Gradients cleared and the perspective mode back to 1 (tests).
+// Gradients cleared, the perspective mode back to 1 and the vector set-up on (tests).
 void tmap_reset();
+
+// tmap_scan sets spans up four at a time in vector registers where the processor can (AVX2
+// and FMA), otherwise one at a time; both give the same pictures. false keeps to the latter
+// (tests). Whether the vector set-up is in use.
+bool tmap_vector_setup(bool on);

@@ -30,8 +30,12 @@ void terrain_invalidate();
 // Marks as used every surface object that the object refers to.
 struct DynamicObject;
 void surface_touch_references(DynamicObject* object);
-// The terrain's height at a world position; 0 without a map or outside it.
+// The terrain's height at a world position; 0 without a map or outside it. It leaves the
+// ground's unit normal there (2.30, pointing away from the ground) in g_ground_normal.
 int32_t ground_height(int32_t x, int32_t y, int32_t z);
+extern Vec3 g_ground_normal;
+// Non-zero while a terrain height map is loaded.
+extern int g_terrain_loaded;
 // Planetary visibility 10 up (not above 200) or down (not below 20).
 void visibility_increase();
 void visibility_decrease();

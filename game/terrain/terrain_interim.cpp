@@ -1,7 +1,8 @@
 // Interim terrain glue until the terrain engine is in: no surface objects exist, so none has
-// a position to give, none points at a departing object and none is referred to; no map is loaded, so the ground
-// lies at height 0 and no surface is there to forget; there is no terrain to draw and no
-// climate palette, and no visibility to change.
+// a position to give, none points at a departing object and none is referred to; no map is
+// loaded, so the ground lies at height 0 with its normal straight up (also where a test marks
+// a map loaded) and no surface is there to forget; there is no terrain to draw and no climate
+// palette, and no visibility to change.
 #include "terrain/terrain.h"
 
 #include "gfx/gfx_links.h"
@@ -13,8 +14,13 @@ int gfx_climate_palette(Palette*) { return 0; }
 
 Vec3 placed_instance_position(const PlacedInstance*) { return Vec3{}; }
 void surface_object_detached(const SpaceObject*) {}
+Vec3 g_ground_normal{0, 0, kFixedOne30};
+int g_terrain_loaded = 0;
+int32_t ground_height(int32_t, int32_t, int32_t) {
+  g_ground_normal = Vec3{0, 0, kFixedOne30};
+  return 0;
+}
 void surface_touch_references(DynamicObject*) {}
-int32_t ground_height(int32_t, int32_t, int32_t) { return 0; }
 void terrain_invalidate() {}
 void visibility_increase() {}
 void visibility_decrease() {}

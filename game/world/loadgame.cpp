@@ -110,10 +110,10 @@ void read_anomaly(SaveReader& in, RegionRecord* region, Anomaly* a) {
   a->save_number = in.i16();
   a->counter = in.i32();
   a->duration_ms = in.i32();
-  a->glows_built = in.i32();
+  a->state = in.i32();
   a->word = in.i16();
   a->radius = in.i32();
-  if (!a->glows_built) return;
+  if (!a->state) return;
   a->front_glow = anomaly_glow_new(region, a, in.vec());
   a->rear_glow = anomaly_glow_new(region, a, in.vec());
 }

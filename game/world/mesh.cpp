@@ -20,7 +20,13 @@ struct MeshStorage {
   std::vector<char*> texture_names;
   std::vector<Bitmap*> texture_bitmaps;
   std::deque<SpaceObject> objects;
+  // A face's short index and coordinate lists lie in its block, beside it: the renderer
+  // reads them with the face, and blocks without lists of their own follow one another in
+  // memory. Longer lists are held apart.
+  static constexpr int kNearIndices = 10;
   struct FaceBlock {
+    TexCoord near_uv[kNearIndices - 1] = {};
+    int16_t near_indices[kNearIndices] = {};
     MeshFace face;
     std::vector<int16_t> indices;
     std::vector<TexCoord> uv;
@@ -98,13 +104,14 @@ SpaceObject* mesh_add_object(Mesh* node) {
 
 MeshFace* mesh_add_face(Mesh* node, int count, bool textured, int tail_bytes) {
   MeshStorage::FaceBlock& block = node->storage->faces.emplace_back();
-  block.indices.assign(static_cast<size_t>(count), 0);
-  if (textured && count > 1) block.uv.assign(static_cast<size_t>(count - 1), TexCoord{});
+  const bool near = count <= MeshStorage::kNearIndices;
+  if (!near) block.indices.assign(static_cast<size_t>(count), 0);
+  if (textured && count > 1 && !near) block.uv.assign(static_cast<size_t>(count - 1), TexCoord{});
   block.tail.assign(static_cast<size_t>(tail_bytes), 0);
   MeshFace* face = &block.face;
   face->count = static_cast<int16_t>(count);
-  face->indices = block.indices.empty() ? nullptr : block.indices.data();
-  face->uv = block.uv.empty() ? nullptr : block.uv.data();
+  face->indices = count <= 0 ? nullptr : near ? block.near_indices : block.indices.data();
+  face->uv = !textured || count <= 1 ? nullptr : near ? block.near_uv : block.uv.data();
   face->tail = block.tail.empty() ? nullptr : block.tail.data();
   face->tail_bytes = tail_bytes;
   if (textured) face->flags |= kFaceTextured;

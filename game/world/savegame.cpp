@@ -64,10 +64,10 @@ void write_anomaly(SaveWriter& out, const Anomaly& a) {
   out.i16(a.save_number);
   out.i32(a.counter);
   out.i32(a.duration_ms);
-  out.i32(a.glows_built);
+  out.i32(a.state);
   out.i16(a.word);
   out.i32(a.radius);
-  if (!a.glows_built) return;
+  if (!a.state) return;
   out.vec(a.front_glow ? a.front_glow->position : Vec3{});
   out.vec(a.rear_glow ? a.rear_glow->position : Vec3{});
 }

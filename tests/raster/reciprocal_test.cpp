@@ -4,9 +4,11 @@
 
 #include <cstdint>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "raster/fixmath.h"
+#include "raster/reciprocal_lanes.h"
 
 namespace {
 
@@ -95,6 +97,89 @@ TEST(Reciprocal, RandomQuotients) {
     if (HasFailure()) return;
   }
 }
+
+#if defined(__x86_64__)
+// Four divisions in the lanes: the quotients, and in bit i whether lane i answered.
+template <int Shift>
+VORK_TARGET_AVX2 int divide_lanes(const int64_t* num, const int64_t* den, int64_t* quotient) {
+  using namespace reciprocal_lanes;
+  const __m256i n = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(num));
+  const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(den));
+  const __m256d dd = to_double(d);
+  __m256d ok = _mm256_and_pd(_mm256_and_pd(fits51(n), fits51(d)), divisor_ok(dd));
+  const __m256d x = _mm256_mul_pd(to_double(n), _mm256_set1_pd(double(int64_t{1} << Shift)));
+  const __m256d q = floor_quotient(x, _mm256_div_pd(_mm256_set1_pd(1), dd), dd, &ok);
+  double lanes[4];
+  _mm256_storeu_pd(lanes, q);
+  const int answered = _mm256_movemask_pd(ok);
+  // The other lanes may hold anything, infinities and NaNs too.
+  for (int i = 0; i < 4; ++i) quotient[i] = answered & (1 << i) ? int64_t(lanes[i]) : 0;
+  return answered;
+}
+
+// The inverse of a modulo an odd m.
+int64_t inverse_mod(int64_t a, int64_t m) {
+  int64_t r0 = m, r1 = a % m, t0 = 0, t1 = 1;
+  while (r1 != 0) {
+    const int64_t k = r0 / r1;
+    r0 -= k * r1;
+    std::swap(r0, r1);
+    t0 -= k * t1;
+    std::swap(t0, t1);
+  }
+  return (t0 % m + m) % m;
+}
+
+// The lanes against 128-bit integer division where a rounded estimate falls either side of the
+// quotient: dividends on and beside multiples of the divisor, and dividends one short of a
+// multiple at the sizes where the estimate is least precise.
+template <int Shift>
+void expect_lanes_exact(std::mt19937_64& rng) {
+  int64_t num[4], den[4], q[4];
+  for (int i = 0; i < 4; ++i) {
+    den[i] = 1 + int64_t(rng() % ((uint64_t{1} << (1 + rng() % 31)) - 1));
+    const int64_t whole = int64_t(rng() % (uint64_t{1} << (32 - Shift))) - (int64_t{1} << (31 - Shift));
+    if (rng() % 2 || den[i] % 2 == 0) {
+      num[i] = whole * den[i] + int64_t(rng() % 3) - 1;
+    } else {
+      // num x 2^Shift = -1 modulo den: the remainder is den - 1.
+      const int64_t base = (den[i] - inverse_mod((int64_t{1} << Shift) % den[i], den[i])) % den[i];
+      num[i] = base + (whole >> 1) * den[i];
+    }
+  }
+  // Sometimes a lane out of range: beyond 2^51, or a divisor without a reciprocal.
+  if (rng() % 8 == 0) num[rng() % 4] = int64_t(rng() >> 1);
+  if (rng() % 8 == 0) den[rng() % 4] = int64_t(rng() % 3) - 1;
+  const int answered = divide_lanes<Shift>(num, den, q);
+  for (int i = 0; i < 4; ++i) {
+    const bool usable = den[i] >= 1 && den[i] < (int64_t{1} << 31) && num[i] > -(int64_t{1} << 51) &&
+                        num[i] < (int64_t{1} << 51);
+    if (!usable) {
+      EXPECT_FALSE(answered & (1 << i)) << num[i] << " / " << den[i];
+      continue;
+    }
+    const Exact e = exact(num[i], Shift, den[i]);
+    const __int128 inside = __int128{2147483000} - 2;
+    if (e.quotient > -inside && e.quotient < inside) {
+      EXPECT_TRUE(answered & (1 << i)) << num[i] << " << " << Shift << " / " << den[i];
+    }
+    if (answered & (1 << i)) {
+      EXPECT_EQ(q[i], e.quotient) << num[i] << " << " << Shift << " / " << den[i];
+    }
+  }
+}
+
+TEST(ReciprocalLanes, BesideExactQuotients) {
+  if (!reciprocal_lanes_available()) GTEST_SKIP() << "no AVX2 and FMA";
+  std::mt19937_64 rng(4);
+  for (int i = 0; i < 100000; ++i) {
+    expect_lanes_exact<0>(rng);
+    expect_lanes_exact<16>(rng);
+    expect_lanes_exact<24>(rng);
+    if (HasFailure()) return;
+  }
+}
+#endif
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "ai/ai.h"
+#include "ai/maneuver.h"
 #include "host/crt.h"
 #include "menus/menus.h"
 #include "tests/game/world/combat_fixture.h"
@@ -67,7 +68,7 @@ class Actions : public Combat {
     ai_action_step(o, ms);
   }
   static int32_t arrival(const DynamicObject* o, const SpaceObject* nav) { return o->radius + 3125 + nav->radius; }
-  static int16_t turn(const DynamicObject* o) { return o->maneuver_counter; }
+  static int16_t turn(DynamicObject* o) { return object_turn(o); }
   int waypoint_events(const SpaceObject* point) const {
     int n = 0;
     for (const SeenEvent& e : g_seen_events)
@@ -450,11 +451,16 @@ TEST_F(Actions, Orbits) {
   EXPECT_EQ(g_tacops_view_point.z, 500000000);
   EXPECT_EQ(waypoint_events(body), 1);
 
-  DynamicObject* h = fighter(Vec3{}, kOrderSad, kActionHalt);
+  // HALT keeps a FIXED ORBIT going: the object moves on round its circle.
+  DynamicObject* h = fighter(Vec3{0, -600000, 0}, kOrderSad, kActionHalt);
   h->maneuver = kManeuverFixedOrbit;
+  orbit_centre(h) = body;
+  orbit_radius(h) = 600000;
   step(h);
   EXPECT_EQ(h->maneuver, kManeuverFixedOrbit);
   EXPECT_EQ(h->action, kActionHalt);
+  EXPECT_NE(g_ai_position.x, 0);
+  EXPECT_NEAR(vec_length(g_ai_position.x, g_ai_position.y, g_ai_position.z), 600000, 64);
 }
 
 // ESCORT steers to the formation point on its reference, rotated by the leader's orientation,

@@ -207,9 +207,21 @@ const int kModes[] = {0, 1, 2, 3, 4, 5, 6, 7, kTmapGlow, kTmapGlow | kTmapTextur
                       kTmapTextured | kTmapGouraud | kTmapTableA, kTmapTextured | kTmapGouraud | kTmapFog};
 constexpr int kPolygonsAPicture = 8;
 
+// Both ways of setting spans up: four at a time in vector registers (where the processor has
+// them) and one at a time.
+class TmapSetUp : public Tmap, public testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    Tmap::SetUp();
+    if (tmap_vector_setup(GetParam()) != GetParam()) GTEST_SKIP() << "no vector set-up on this processor";
+  }
+};
+INSTANTIATE_TEST_SUITE_P(Spans, TmapSetUp, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Vector" : "OneByOne"; });
+
 // Polygons set up by the mapper itself from random camera-space planes: the terms and
 // gradients of real faces, near and far, small and screen-filling, seen at a slant.
-TEST_F(Tmap, ScanMatchesItsRulesOnRealFaces) {
+TEST_P(TmapSetUp, ScanMatchesItsRulesOnRealFaces) {
   const Bitmap* textures[] = {noise_texture(kBitmapOpaque, false, 64, 64, 1), noise_texture(0, true, 64, 64, 2),
                               noise_texture(kBitmapOpaque, true, 16, 128, 3), noise_texture(kBitmapCloud, true, 32, 32, 4),
                               noise_texture(kBitmapOpaque, false, 256, 256, 5)};
@@ -260,7 +272,7 @@ TEST_F(Tmap, ScanMatchesItsRulesOnRealFaces) {
 
 // Terms, gradients and positions that no plane gives: zero and negative w, quotients beyond 32
 // bits, runs whose steps saturate, vertices far outside the buffer.
-TEST_F(Tmap, ScanMatchesItsRulesOnAbsurdTerms) {
+TEST_P(TmapSetUp, ScanMatchesItsRulesOnAbsurdTerms) {
   const Bitmap* textures[] = {noise_texture(kBitmapOpaque, false, 64, 64, 6), noise_texture(0, true, 8, 8, 7),
                               noise_texture(kBitmapCloud | kBitmapOpaque, false, 64, 64, 8)};
   std::mt19937_64 rng(32);

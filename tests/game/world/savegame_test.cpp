@@ -325,7 +325,7 @@ TEST_F(SavedWorld, AWorldFlownSavedLoadedAndSavedAgainGivesTheSameFile) {
   first_anomaly->next = glowing;
   first_anomaly->duration_ms = 3000;
   glowing->radius = 900;
-  glowing->glows_built = 1;
+  glowing->state = 1;
   glowing->front_glow = anomaly_glow_new(earth_, glowing, Vec3{1, 2, 3});
   glowing->rear_glow = anomaly_glow_new(earth_, glowing, Vec3{4, 5, 6});
   earth_->anomalies = first_anomaly;

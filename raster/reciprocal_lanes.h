@@ -1,0 +1,59 @@
+// Exact floored division four quotients at a time, in the double-precision lanes of a 256-bit
+// vector: each estimated through a reciprocal and put right by its exact remainder, which a
+// fused multiply-add gives exactly because it is small. The functions need AVX2 and FMA, which
+// reciprocal_lanes_available() says the processor has; callers keep a scalar path beside them.
+#pragma once
+#if defined(__x86_64__)
+#include <immintrin.h>
+
+#include <cstdint>
+
+#include "raster/reciprocal.h"
+
+#define VORK_TARGET_AVX2 __attribute__((target("avx2,fma")))
+
+inline bool reciprocal_lanes_available() {
+  static const bool available = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+  return available;
+}
+
+namespace reciprocal_lanes {
+
+// Integers below 2^51 in size, exactly, through the bits of 2^52 + 2^51.
+VORK_TARGET_AVX2 inline __m256d to_double(__m256i x) {
+  const __m256i magic = _mm256_set1_epi64x(0x4338000000000000);
+  return _mm256_sub_pd(_mm256_castsi256_pd(_mm256_add_epi64(x, magic)), _mm256_set1_pd(0x1.8p52));
+}
+
+// All ones where the integer lies below 2^51 in size: to_double holds it, and sums and shifts
+// of it by 2^16 or so stay exact.
+VORK_TARGET_AVX2 inline __m256d fits51(__m256i x) {
+  const __m256i low = _mm256_cmpgt_epi64(x, _mm256_set1_epi64x(-(int64_t{1} << 51) - 1));
+  return _mm256_castsi256_pd(_mm256_and_si256(low, _mm256_cmpgt_epi64(_mm256_set1_epi64x(int64_t{1} << 51), x)));
+}
+
+// All ones where a divisor has a reciprocal: 1 .. 2^31 - 1.
+VORK_TARGET_AVX2 inline __m256d divisor_ok(__m256d den) {
+  return _mm256_and_pd(_mm256_cmp_pd(den, _mm256_set1_pd(0), _CMP_GT_OQ),
+                       _mm256_cmp_pd(den, _mm256_set1_pd(2147483648.0), _CMP_LT_OQ));
+}
+
+// floor(x / den) for integers x that double holds exactly (one below 2^52 times a power of two)
+// and den with a reciprocal, inv = 1 / den. ok is cleared in the lanes whose quotient may lie
+// beyond +-kReciprocalQuotientLimit. Elsewhere the estimate lies within one of the quotient, so
+// the remainder x - q den lies within two divisors of 0: the fused multiply-add forms it
+// exactly, and one step puts q right.
+VORK_TARGET_AVX2 inline __m256d floor_quotient(__m256d x, __m256d inv, __m256d den, __m256d* ok) {
+  const __m256d estimate = _mm256_mul_pd(x, inv);
+  const __m256d size = _mm256_andnot_pd(_mm256_set1_pd(-0.0), estimate);
+  *ok = _mm256_and_pd(*ok, _mm256_cmp_pd(size, _mm256_set1_pd(kReciprocalQuotientLimit), _CMP_LT_OQ));
+  const __m256d q = _mm256_floor_pd(estimate);
+  const __m256d rem = _mm256_fnmadd_pd(q, den, x);
+  const __m256d one = _mm256_set1_pd(1);
+  const __m256d down = _mm256_and_pd(_mm256_cmp_pd(rem, _mm256_setzero_pd(), _CMP_LT_OQ), one);
+  const __m256d up = _mm256_and_pd(_mm256_cmp_pd(rem, den, _CMP_GE_OQ), one);
+  return _mm256_add_pd(_mm256_sub_pd(q, down), up);
+}
+
+}  // namespace reciprocal_lanes
+#endif
