@@ -529,6 +529,18 @@ void RoleChecker::check_objects() {
     if (capital_ship && t.cell(i, "turrets").empty())
       fail(t, where, "the capital ship's turret views need its turret mounts");
   }
+  // Class types the rules read by number: the capital ship's probes are type 12; the carried
+  // craft the player flies leave regions and return to the ship, which only the travelling
+  // types (5-9, 18-24, 27) do.
+  const auto travels = [](long long type) { return (type >= 5 && type <= 9) || (type >= 18 && type <= 24) || type == 27; };
+  for (size_t i = 0; i < t.t->rows.size(); ++i) {
+    const std::string name = t.cell(i, "name");
+    const std::string where = row(t.number(i, "id")) + " (" + name + ")";
+    if (name == "PROBE" && t.number(i, "type") != 12)
+      fail(t, where, "the capital ship's probes are of class type 12");
+    if ((name == "INTERCEPTOR" || name == "SHUTTLE1") && !travels(t.number(i, "type")))
+      fail(t, where, "a carried craft returns to the capital ship: its class type must be one that travels (5-9, 18-24, 27)");
+  }
   // A game builds the capital ship of a new career (model text MK2) from the class
   // DREADHULLMK2 and the model DHRUZMK2.3DC, and starts beside headquarters: a class ASTCOMHQ
   // of type 26 (a base).

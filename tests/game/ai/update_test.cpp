@@ -371,6 +371,7 @@ TEST_F(AiTow, ALockTakesHoldWithinReach) {
       {"PROBE", 1561, false, true},  // type 5: crushed
       {"PROBE", 1562, false, false},
   };
+  g_class_records[type_of("PROBE")].type = 5;  // a small craft of the types 5-9
   for (const Row& r : rows) {
     DynamicObject* tug = ai("HELLRAISER", Vec3{0, 0, 0});
     DynamicObject* towed = ai(r.cls);
@@ -415,6 +416,7 @@ TEST_F(AiTow, CrushingDamagesTheTowerOnlyWhenTheTractorDestroys) {
   ship->race = kOurRace;
   ship->think_ms = 1000000;
   const int before = condition_sum(ship_->systems, kShipSystems);
+  g_class_records[type_of("PROBE")].type = 5;  // a small craft of the types 5-9
   DynamicObject* probe = ai("PROBE");
   place_at_reach(ship, probe, 0);
   dynamic_update(ship, 100);

@@ -409,6 +409,7 @@ TEST_F(Destruction, TheBlastFollowsTheClassTheSettingAndTheEntryCamera) {
       {"SCORPION", -4, 0, true, 0}, {"SCORPION", 2, 1, true, 0},  {"CARGO", 3, 0, false, 0},
       {"TORP1", 3, 0, false, 0},    {"WPN258", 3, 0, true, 0},
   };
+  g_class_records[type_of("PROBE")].type = 5;  // a small craft of the types 5-9
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cls);
     g_settings[31] = c.setting;
