@@ -15,6 +15,7 @@ struct DynamicObject;
 struct Mesh;
 struct RegionRecord;
 struct SpaceObject;
+struct WaypointPlan;
 
 // The alive state of an object's state byte (0x80, read signed).
 constexpr int8_t kAiAlive = -128;
@@ -73,6 +74,9 @@ constexpr uint8_t kActionWalkPause = 19;
 constexpr uint8_t kActionWalkTurnLeft = 20;
 constexpr uint8_t kActionWalkTurnRight = 21;
 constexpr uint8_t kActionWalkBackFirst = 22;  // 22-24 walking back
+constexpr uint8_t kActionWalkRevBack = 22;
+constexpr uint8_t kActionWalkRevLeft = 23;
+constexpr uint8_t kActionWalkRevRight = 24;
 constexpr uint8_t kActionWalkBackLast = 24;
 constexpr uint8_t kActionLandingOps = 25;
 // AiManeuver (202). NONE, YAW CORRECT and PITCH CORRECT do nothing at the manoeuvre level.
@@ -118,6 +122,32 @@ void dynamic_update(DynamicObject* object, int frame_ms);
 // nobody.
 using DynamicUpdateHook = void (*)(DynamicObject* object, int frame_ms);
 void dynamic_update_set_hook(DynamicUpdateHook hook);
+// The action level: one frame of where the object steers, how far it still has to go, whether
+// it has arrived and what it does next; it then hands over to the speed control and the
+// manoeuvres. frame_ms is the clamped frame time (10-500).
+void ai_action_step(DynamicObject* object, int frame_ms);
+// Limits *rate to factor x the turn limit and returns it, negated when sign is negative.
+int32_t object_turn_rate(int32_t* rate, int32_t sign, int32_t turn_limit, int32_t factor);
+// The ground and transporter actions, one frame each.
+void action_deploy_team(DynamicObject* object, int frame_ms);
+void action_level_out(DynamicObject* object, int frame_ms);
+void action_beam_up(DynamicObject* object, int frame_ms);
+void action_beam_down(DynamicObject* object, int frame_ms);
+void action_land(DynamicObject* object, int frame_ms);
+void action_walk_ahead(DynamicObject* object, int frame_ms);
+void action_walk_pause(DynamicObject* object, int frame_ms);
+void action_walk_turn_left(DynamicObject* object, int frame_ms);
+void action_walk_turn_right(DynamicObject* object, int frame_ms);
+void action_walk_rev_back(DynamicObject* object, int frame_ms);
+void action_walk_rev_left(DynamicObject* object, int frame_ms);
+void action_walk_rev_right(DynamicObject* object, int frame_ms);
+void action_landing_ops(DynamicObject* object, int frame_ms);
+// What arriving means by the order, once the object touched what it flew to (reached may be
+// null); the descent into a planet's surface region (1 when the object left for it); and the
+// task of the plan's next waypoint (1 when the plan may move on).
+void object_arrive(DynamicObject* object, SpaceObject* reached);
+int object_enter_planet(DynamicObject* object, SpaceObject* body, int32_t range, WaypointPlan* plan);
+int waypoint_task_run(DynamicObject* object, WaypointPlan* plan);
 
 // The working state of the one object being updated, valid only inside its update: its new
 // position, the point it steers at, its navigation point, and the request that its speed
@@ -158,8 +188,6 @@ SpaceObject* object_random_nav_object(DynamicObject* object, int want_jumps, int
 
 // ---- services of the later AI levels ----
 
-// The action level of one frame.
-void ai_action_step(DynamicObject* object, int frame_ms);
 // One frame of a guided weapon that holds its lock.
 void guided_weapon_step(DynamicObject* object, int frame_ms);
 // The proximity list: the objects nearest to the object.
@@ -231,6 +259,9 @@ constexpr int kWaypoints = 8;
 constexpr uint8_t kWaypointNone = 0;
 constexpr uint8_t kWaypointPosition = 1;
 constexpr uint8_t kWaypointObject = 2;
+// Task codes of a waypoint: 200 an empty slot, 211 the plan starts again.
+constexpr uint8_t kWaypointTaskEmpty = 200;
+constexpr uint8_t kWaypointTaskRepeat = 211;
 struct WaypointPlan {
   Vec3 position[kWaypoints];
   SpaceObject* object[kWaypoints] = {};
@@ -248,6 +279,10 @@ WaypointPlan* waypoint_plans_data();
 // current waypoint moved on).
 WaypointPlan* object_waypoint_plan(DynamicObject* object);
 int waypoint_advance(WaypointPlan* plan);
+// Where the object steers for waypoint n of the plan (at its own height), and the region of
+// that waypoint (the object's region for an object waypoint).
+Vec3 waypoint_position(WaypointPlan* plan, const DynamicObject* object, int n);
+RegionRecord* waypoint_region(const WaypointPlan* plan, int n);
 // The region of the plan's next waypoint (the one after the current), or null.
 RegionRecord* waypoint_next_region(const WaypointPlan* plan);
 // A walking person that ran into something turns away from it.

@@ -14,44 +14,6 @@
 #include "world/regions.h"
 #include "world/update.h"
 
-// ---- ai_action_step: no action is flown ----
-// The player's craft is the exception: while the autopilot flies it (control-mode bit 0) it
-// turns toward its object target at a fixed rate, without a speed of its own.
-
-namespace {
-
-constexpr int32_t kAutopilotTurnPerSecond = 8192;  // an eighth of a turn
-
-void autopilot_turn(DynamicObject* o, const SpaceObject* target, int ms) {
-  const Vec3 to = vec_sub(object_world_position(target), o->position);
-  if (to.x == 0 && to.y == 0 && to.z == 0) return;
-  const Vec3 want = vec_normalize(to);
-  const Vec3 forward = vec_normalize(matrix_column(o->placement, 0));
-  const int32_t step = static_cast<int32_t>(int64_t{kAutopilotTurnPerSecond} * ms / 1000);
-  int32_t cos_step, sin_step;
-  fixed_cos_sin(&cos_step, &sin_step, step, 30);
-  const int32_t cos_now = vec_dot_fixed(forward.x, forward.y, forward.z, want.x, want.y, want.z);
-  Vec3 heading = want;
-  if (cos_now < cos_step) {
-    Vec3 across = vec_sub(want, vec_scale_fixed(forward, cos_now));
-    if (vec_length(across.x, across.y, across.z) == 0) across = matrix_column(o->placement, 2);
-    across = vec_normalize(across);
-    heading = vec_add(vec_scale_fixed(forward, cos_step), vec_scale_fixed(across, sin_step));
-  }
-  const Vec3 position = o->position;
-  object_place_facing(o, position, vec_add(position, heading));
-}
-
-}  // namespace
-
-void ai_action_step(DynamicObject* o, int frame_ms) {
-  if (o != g_current_craft) return;
-  auto* craft = static_cast<CraftRecord*>(o);
-  if (!(craft->control_mode & 1)) return;
-  if (craft->target) autopilot_turn(o, craft->target, frame_ms);
-  o->speed = 0;
-}
-
 // ---- guided_weapon_step: a locked weapon flies straight on ----
 
 void guided_weapon_step(DynamicObject* o, int frame_ms) { missile_move(o, frame_ms); }
@@ -152,6 +114,7 @@ void object_order_hold(DynamicObject* object) {
 }
 
 void object_order_dock(DynamicObject* object, DynamicObject* partner, int, int) {
+  if (!partner || partner == object) return;
   object->order = kOrderReturnToBase;
   object->action = kActionCollide;
   object_set_target(object, partner);

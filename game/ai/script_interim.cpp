@@ -11,18 +11,29 @@
 // something to dock at: the headquarters base at its navigation item in EARTHZ (where a new
 // game starts beside it), the station CENTAURI at its item in CENTAURIZ and a second base, the
 // XC1 OUTPOST, that the nearest friendly base may be found across the jumps. Two hostile
-// fighters on search and destroy wait beyond the start point in EARTHZ.
+// fighters on search and destroy wait beyond the start point in EARTHZ; near the headquarters a
+// fighter patrols three navigation points and a freighter docks with the headquarters while a
+// fighter escorts it in formation.
 //
-// Waypoint plans are kept (a loaded game fills them), reset and forget objects, but no object
-// follows one or steps through it (no away team has one). Nothing takes off, and a walker that
-// runs into something keeps walking.
+// Waypoint plans are kept (a loaded game fills them), reset and forget objects; a craft or a
+// mapped ground team flies its plan, which moves on waypoint by waypoint and starts again at a
+// REPEAT task, every waypoint task letting it move on. Arriving docks an RTB/SUPPLY/DOCK object
+// with a dynamic object it reached and passes the next navigation object with a region transit,
+// nothing else; no object goes down to a planet. Nothing takes off, the ground and transporter
+// actions do nothing, and a walker that runs into something keeps walking.
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <strings.h>
 
 #include "ai/ai.h"
 #include "world/events.h"
 #include "shell/mainloop.h"
 #include "world/classdb.h"
+#include "world/craft.h"
+#include "world/names.h"
+#include "world/regionchange.h"
+#include "world/update.h"
 #include "world/dynamic.h"
 #include "world/objects.h"
 #include "world/playercraft.h"
@@ -90,6 +101,78 @@ void hostile_fighters_load(RegionRecord* region) {
   }
 }
 
+// The AI craft of a region, placed from the navigation item they start at.
+enum class CraftRole { kPatrol, kFreighter, kEscort };
+struct MissionCraft {
+  const char* region;
+  const char* item;
+  Vec3 offset;
+  const char* class_name;
+  uint8_t race;
+  CraftRole role;
+  int16_t mission_id;
+};
+constexpr Vec3 kEscortFormation{-3000, 3000, 0};
+constexpr MissionCraft kMissionCraft[] = {
+    {"EARTHZ", "ASTCOMHQ", {60000, -40000, 0}, "NIGHTWING", kFriendlyRace, CraftRole::kPatrol, 11},
+    {"EARTHZ", "ASTCOMHQ", {250000, 150000, 0}, "LACE", kFriendlyRace, CraftRole::kFreighter, 14},
+    {"EARTHZ", "ASTCOMHQ", {247000, 153000, 0}, "NIGHTWING", kFriendlyRace, CraftRole::kEscort, 15},
+};
+// The patrol's points, in the order it flies them.
+constexpr const char* kPatrolPoints[] = {"GATE-MARS", "EARTH", "ASTCOMHQ"};
+
+DynamicObject* mission_object(RegionRecord* region, int mission_id) {
+  for (DynamicObject* o = region->objects; o; o = static_cast<DynamicObject*>(o->next))
+    if (o->mission_id == mission_id) return o;
+  return nullptr;
+}
+
+void patrol_setup(RegionRecord* region, DynamicObject* o) {
+  o->order = kOrderPatrol;
+  o->action = kActionHalt;
+  int n = 0;
+  SpaceObject* points[std::size(kPatrolPoints)] = {};
+  for (const char* name : kPatrolPoints)
+    if (const NavItem* item = item_named(region, name); item && item->static_object) points[n++] = item->static_object;
+  if (n == 0) return;
+  o->patrol_route = new SpaceObject*[static_cast<size_t>(n)];
+  std::copy(points, points + n, o->patrol_route);
+  o->patrol_route_count = static_cast<int16_t>(n);
+  o->patrol_route_index = 0;
+}
+
+void mission_craft_load(RegionRecord* region, const char* locale) {
+  DynamicObject* base = mission_object(region, 1);
+  DynamicObject* freighter = nullptr;
+  for (const MissionCraft& m : kMissionCraft) {
+    if (strcasecmp(locale, m.region) != 0) continue;
+    const NavItem* item = item_named(region, m.item);
+    const ClassDefinition* cls = class_find_by_name(m.class_name);
+    if (!item || !cls || cls->concrete_index <= 0) continue;
+    const Vec3 at = vec_add(item->position, m.offset);
+    DynamicObject* o = spawn_object(region, cls->concrete_index, at, item->position);
+    object_set_ids(o, m.mission_id, 0);
+    o->race = m.race;
+    o->maneuver = kManeuverFollow;
+    switch (m.role) {
+      case CraftRole::kPatrol:
+        patrol_setup(region, o);
+        break;
+      case CraftRole::kFreighter:
+        freighter = o;
+        if (base) object_order_dock(o, base, 0, 0);
+        o->dock_stay_ms = 0;  // it unloads inside and is gone
+        break;
+      case CraftRole::kEscort:
+        if (!freighter) break;
+        object_order_escort(o, freighter);
+        o->action = kActionEscort;
+        o->formation_offset = kEscortFormation;
+        break;
+    }
+  }
+}
+
 }  // namespace
 
 void mission_objects_load(RegionRecord* region) {
@@ -107,6 +190,7 @@ void mission_objects_load(RegionRecord* region) {
     if (m.name) o->script_text[kScriptDisplayName] = string_duplicate(m.name, "mission", __LINE__);
   }
   if (strcasecmp(locale, kHostileRegion) == 0) hostile_fighters_load(region);
+  mission_craft_load(region, locale);
 }
 
 void script_object_setup(RegionRecord*, DynamicObject*) {}
@@ -189,9 +273,80 @@ void waypoints_forget_object(const SpaceObject* object) {
 }
 
 void object_take_off(DynamicObject*) {}
-WaypointPlan* object_waypoint_plan(DynamicObject*) { return nullptr; }
-int waypoint_advance(WaypointPlan*) { return 0; }
-RegionRecord* waypoint_next_region(const WaypointPlan*) { return nullptr; }
+
+WaypointPlan* object_waypoint_plan(DynamicObject* o) {
+  WaypointPlan* plan = nullptr;
+  if (o->craft_slot >= 0) {
+    if (o->craft_slot < kWaypointPlans && g_plans[o->craft_slot].kind[0] != kWaypointNone) plan = &g_plans[o->craft_slot];
+  } else if (o->roster_slot >= 0 && o->roster_slot < kTeamPlanSlots && g_team_plan_map[o->roster_slot] < kWaypointPlans) {
+    plan = &g_plans[g_team_plan_map[o->roster_slot]];
+  }
+  if (plan && plan->current < -1) plan->current = -1;
+  return plan;
+}
+
+int waypoint_advance(WaypointPlan* plan) {
+  const int n = plan->current + 1;
+  if (n >= 0 && n < kWaypoints && plan->action[n] == kWaypointTaskRepeat) {
+    plan->current = -1;
+    return 1;
+  }
+  if (n < 0 || n >= kWaypoints || plan->kind[n] == kWaypointNone) return 0;
+  if (n + 1 >= kWaypoints || plan->kind[n + 1] == kWaypointNone) return 0;
+  plan->current = static_cast<int8_t>(n);
+  return 1;
+}
+
+Vec3 waypoint_position(WaypointPlan* plan, const DynamicObject* o, int n) {
+  Vec3 p{0, 0, o->position.z};
+  if (n < 0 || n >= kWaypoints) return p;
+  if (plan->kind[n] == kWaypointPosition) {
+    p.x = plan->position[n].x;
+    p.y = plan->position[n].y;
+  } else if (plan->kind[n] == kWaypointObject && plan->object[n]) {
+    const Vec3 at = object_world_position(plan->object[n]);
+    p.x = at.x;
+    p.y = at.y;
+  }
+  return p;
+}
+
+RegionRecord* waypoint_region(const WaypointPlan* plan, int n) {
+  if (n < 0 || n >= kWaypoints) return nullptr;
+  if (plan->kind[n] == kWaypointObject && plan->object[n]) return plan->object[n]->region;
+  return plan->region[n];
+}
+
+RegionRecord* waypoint_next_region(const WaypointPlan* plan) { return waypoint_region(plan, plan->current + 1); }
+
+void object_arrive(DynamicObject* o, SpaceObject* reached) {
+  if (!reached || reached->state != kObjectAlive) return;
+  if (reached == o->nav_object) {
+    if (NavItem* item = object_location(reached)) region_transit(o, item, nullptr);
+    o->nav_object = nullptr;
+    object_next_nav_object(o);
+    return;
+  }
+  if (o->order == kOrderReturnToBase && object_is_dynamic(reached))
+    object_dock_with(o, static_cast<DynamicObject*>(reached));
+}
+
+int object_enter_planet(DynamicObject*, SpaceObject*, int32_t, WaypointPlan*) { return 0; }
+int waypoint_task_run(DynamicObject*, WaypointPlan*) { return 1; }
+
+void action_deploy_team(DynamicObject*, int) {}
+void action_level_out(DynamicObject*, int) {}
+void action_beam_up(DynamicObject*, int) {}
+void action_beam_down(DynamicObject*, int) {}
+void action_land(DynamicObject*, int) {}
+void action_walk_ahead(DynamicObject*, int) {}
+void action_walk_pause(DynamicObject*, int) {}
+void action_walk_turn_left(DynamicObject*, int) {}
+void action_walk_turn_right(DynamicObject*, int) {}
+void action_walk_rev_back(DynamicObject*, int) {}
+void action_walk_rev_left(DynamicObject*, int) {}
+void action_walk_rev_right(DynamicObject*, int) {}
+void action_landing_ops(DynamicObject*, int) {}
 
 void object_walk_reverse(DynamicObject*) {}
 

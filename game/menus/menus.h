@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "raster/fixmath.h"
+
 struct CraftRecord;
 struct SpaceObject;
 
@@ -30,6 +32,8 @@ void tacops_forget_object(const SpaceObject* object);
 // The tactical map takes up again after the ship screens handed back to it.
 void tacops_refresh();
 
+// The tactical map's view point: the viewer of the target picture while the map is shown.
+extern Vec3 g_tacops_view_point;
 // Non-zero while the tactical map lights its remote region by that planet's daylight.
 extern int g_tacops_daylight;
 

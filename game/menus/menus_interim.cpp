@@ -46,6 +46,7 @@ void tacops_forget_object(const SpaceObject*) {}
 void tacops_refresh() {}
 
 int g_tacops_daylight = 0;
+Vec3 g_tacops_view_point;
 void tacops_draw(int) {}
 int craft_special_weapon_selected(const CraftRecord*) { return 0; }
 void craft_special_weapon_clear(CraftRecord*) {}

@@ -27,9 +27,10 @@ inline constexpr const char* kProgramTokens[] = {
     "DESTROYED", "BY", "DYNAMIC_UNDER_ATTACK", "PILOT_KILL", "PILOT_BAILOUT", "PILOT_CRITICAL_SYSTEMS",
     // Capture of an object by another.
     "CAPTURED", "CAPTURED_BY",
-    // The AI's update and order level: the pilots' radio calls, the tractor lock and its questions.
+    // The AI's update, order and action levels: the pilots' radio calls, the tractor lock and its
+    // questions.
     "PILOT_MISSED", "PILOT_TARGET_BREAK", "PILOT_TARGET_FLEE", "DHV88HTO", "DYNAMIC_RECOVER?",
-    "DYNAMIC_TRANSFER_CARGO?",
+    "DYNAMIC_TRANSFER_CARGO?", "PILOT_RTB1",
     // The command keys: questions, notices, the officers' reports and the helm's throttle reports.
     "MAINLOOP_QUIT?", "MAINLOOP_PAUSED", "MAINLOOP_AUTO_OR_MAN?", "MAINLOOP_RETURN_TO_SPACE?",
     "TRANSIT_RTS_TOO_LOW", "MAINLOOP_TRACTOR_FAIL", "MAINLOOP_COM_WHO?", "MAINLOOP_COM_NOTHING",

@@ -194,6 +194,10 @@ CraftRecord* craft_record_of(const SpaceObject* object);
 // The radar filter's place bits: 10-12 cleared, then 11 (surface) or 12 (space), and 16-22 set.
 void craft_radar_filter_place(CraftRecord* craft, bool surface);
 
+// The orbit step of the capital ship or an interceptor: its orbit request is entered or
+// cleared.
+void craft_orbit_reached(DynamicObject* object);
+
 // ---- the record's image ----
 
 // What a pointer field points at.

@@ -192,7 +192,7 @@ void craft_fields(Io& io, Craft& c) {
   io.field(c.patrol_timer);
   io.ref(K::kOwned, c.hit_faces);
   io.field(c.disabled);
-  io.field(c.script_flags_521);
+  io.field(c.halt_switch);
   io.field(c.weapon_hold);
   io.field(c.fighter_hold);
   io.field(c.script_flags_524);

@@ -307,7 +307,7 @@ DynamicObject* dynamic_init(DynamicObject* o, RegionRecord* region, int object_t
   o->patrol_route = nullptr;
   o->patrol_timer = 0;
   o->disabled = 0;
-  o->script_flags_521 = 0;
+  o->halt_switch = 0;
   o->weapon_hold = 0;
   o->fighter_hold = 0;
   o->script_flags_524 = 0;

@@ -214,7 +214,7 @@ struct DynamicObject : Projectile {
   int32_t patrol_timer = 0;                // +512 patrol and sweep
   HitFace* hit_faces = nullptr;            // +516
   uint8_t disabled = 0;                    // +520 kObjectDisabled, kObjectNotDisabledByHits
-  uint8_t script_flags_521 = 0;            // +521
+  uint8_t halt_switch = 0;                 // +521 bit 0: told to stand still
   uint8_t weapon_hold = 0;                 // +522 bit 0: it fires nothing
   uint8_t fighter_hold = 0;                // +523
   uint8_t script_flags_524 = 0;            // +524

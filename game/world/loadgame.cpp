@@ -695,7 +695,7 @@ void read_dynamic_block(SaveReader& in, DynamicObject* o) {
   uint8_t flags[17];
   in.bytes(flags, sizeof flags);
   o->disabled = flags[0];
-  o->script_flags_521 = flags[1];
+  o->halt_switch = flags[1];
   o->weapon_hold = flags[2];
   o->fighter_hold = flags[3];
   o->script_flags_524 = flags[4];

@@ -44,7 +44,7 @@ T* entry_or_null(T* array, int i) {
 
 // The bytes at 520 to 536 of a DynamicObject, in order.
 void write_flag_bytes(SaveWriter& out, const DynamicObject& o) {
-  for (uint8_t b : {o.disabled, o.script_flags_521, o.weapon_hold, o.fighter_hold, o.script_flags_524, o.script_events,
+  for (uint8_t b : {o.disabled, o.halt_switch, o.weapon_hold, o.fighter_hold, o.script_flags_524, o.script_events,
                     o.invulnerable, o.hostility, o.accepts_orders})
     out.u8(b);
   for (int8_t b : {o.integrity_drive, o.integrity_530, o.integrity_531, o.integrity_532}) out.i8(b);

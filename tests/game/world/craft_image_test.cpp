@@ -90,7 +90,7 @@ const Field kFields[] = {
     F(487, 1, blast_timer), F(488, 4, blast_size), F(492, 1, blast_kind), F(493, 3, reserved_493),
     F(496, 2, patrol_region_count), F(498, 2, patrol_region_index), F(500, 2, patrol_route_count),
     F(502, 2, patrol_route_index), P(504, patrol_regions), P(508, patrol_route), F(512, 4, patrol_timer),
-    P(516, hit_faces), F(520, 1, disabled), F(521, 1, script_flags_521), F(522, 1, weapon_hold),
+    P(516, hit_faces), F(520, 1, disabled), F(521, 1, halt_switch), F(522, 1, weapon_hold),
     F(523, 1, fighter_hold), F(524, 1, script_flags_524), F(525, 1, script_events), F(526, 1, invulnerable),
     F(527, 1, hostility), F(528, 1, accepts_orders), F(529, 1, integrity_drive), F(530, 1, integrity_530),
     F(531, 1, integrity_531), F(532, 1, integrity_532), F(533, 1, cloak_flags), F(534, 1, pods_left),

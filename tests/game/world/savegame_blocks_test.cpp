@@ -170,7 +170,7 @@ class DynamicBlock : public StarterSpace {
     o->patrol_timer = 12345;
     // Bytes 520-536: 0xa0, 0xa1, ... in order.
     o->disabled = 0xa0;
-    o->script_flags_521 = 0xa1;
+    o->halt_switch = 0xa1;
     o->weapon_hold = 0xa2;
     o->fighter_hold = 0xa3;
     o->script_flags_524 = 0xa4;
