@@ -61,6 +61,8 @@ class ManeuverWorld : public ::testing::Test {
   void TearDown() override {
     for (auto& o : objects_) dynamic_free(o.get());
     objects_.clear();
+    for (auto& c : crafts_) dynamic_free(c.get());
+    crafts_.clear();
     std::copy(sines_, sines_ + kSineTableEntries, g_sine_table);
     reset_maneuver_globals();
   }
@@ -80,7 +82,15 @@ class ManeuverWorld : public ::testing::Test {
   // its drive whole.
   DynamicObject* make(ClassRecord* cls, const Vec3& at = Vec3{}) {
     objects_.push_back(std::make_unique<DynamicObject>());
-    DynamicObject* o = objects_.back().get();
+    return set_up(objects_.back().get(), cls, at);
+  }
+  // The same as an own craft: a whole craft record, since the player's craft is read as one.
+  CraftRecord* make_craft(ClassRecord* cls, const Vec3& at = Vec3{}) {
+    crafts_.push_back(std::make_unique<CraftRecord>());
+    set_up(crafts_.back().get(), cls, at);
+    return crafts_.back().get();
+  }
+  DynamicObject* set_up(DynamicObject* o, ClassRecord* cls, const Vec3& at) {
     o->flags = kObjectFlagBase | kObjectFlagDynamic;
     o->object_class = o->class_record = cls;
     o->region = &region_;
@@ -108,5 +118,6 @@ class ManeuverWorld : public ::testing::Test {
   ClassRecord flier_class_{};
   ClassRecord ship_class_{};
   std::vector<std::unique_ptr<DynamicObject>> objects_;
+  std::vector<std::unique_ptr<CraftRecord>> crafts_;
   int32_t sines_[kSineTableEntries] = {};
 };

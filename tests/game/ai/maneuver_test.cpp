@@ -326,8 +326,8 @@ TEST_F(ManeuverWorld, NothingTurnsWithoutADirectionOrALife) {
   EXPECT_EQ(object_turn(dead), 0);
 
   // The player's craft holds still while a transit runs.
-  DynamicObject* own = ship();
-  g_current_craft = static_cast<CraftRecord*>(own);
+  CraftRecord* own = make_craft(&ship_class_);
+  g_current_craft = own;
   g_transit_phase = 1;
   slice_toward(own, Vec3{0, 500000, 0}, 30);
   EXPECT_EQ(object_turn(own), 0);

@@ -69,19 +69,13 @@ TEST_F(SurfaceMotion, ATouchDownDamagesByItsVerticalAndThenItsHorizontalSpeed) {
 }
 
 TEST_F(SurfaceMotion, ATouchDownEndsALandingAndSoundsOnceForThePlayersCraft) {
-  CraftRecord craft{};
-  DynamicObject* o = &craft;
-  o->flags = kObjectFlagBase | kObjectFlagDynamic;
-  o->object_class = o->class_record = &flier_class_;
-  o->region = &region_;
-  o->state = kObjectAlive;
-  o->integrity_drive = 100;
-  o->radius = 300;
-  matrix_identity(&o->placement);
+  CraftRecord* craft = make_craft(&flier_class_);
+  DynamicObject* o = craft;
+  o->maneuver = kManeuverNone;
   o->action = kActionLand;
   o->armour = o->armour_max = 30000;
   o->velocity = Vec3{0, 0, -100000};
-  g_current_craft = &craft;
+  g_current_craft = craft;
   move(o, 10);
   EXPECT_EQ(o->action, 25) << "LANDING OPS";
   EXPECT_GE(g_clunk_timer, 100);
@@ -93,7 +87,6 @@ TEST_F(SurfaceMotion, ATouchDownEndsALandingAndSoundsOnceForThePlayersCraft) {
   o->velocity = Vec3{0, 0, -100000};
   move(o, 10);
   EXPECT_EQ(g_clunk_timer, clunk - 10);
-  dynamic_free(o);
 }
 
 TEST_F(SurfaceMotion, LevelWingsAtFullDriveLiftFromEightyFiveThousand) {
@@ -182,15 +175,9 @@ TEST_F(SurfaceMotion, AJinkEndsCloseToTheGround) {
 }
 
 TEST_F(SurfaceMotion, TheLookAheadWarnsOneUnitBelowTheSafeClearanceAndPullsUpWhenAllowed) {
-  CraftRecord craft{};
-  DynamicObject* o = &craft;
-  o->flags = kObjectFlagBase | kObjectFlagDynamic;
-  o->object_class = o->class_record = &flier_class_;
-  o->region = &region_;
-  o->state = kObjectAlive;
-  o->maneuver = kManeuverRollAlign;
-  matrix_identity(&o->placement);
-  g_current_craft = &craft;
+  CraftRecord* craft = make_craft(&flier_class_);
+  DynamicObject* o = craft;
+  g_current_craft = craft;
   struct Case {
     int32_t height;
     int pullup;
@@ -215,7 +202,6 @@ TEST_F(SurfaceMotion, TheLookAheadWarnsOneUnitBelowTheSafeClearanceAndPullsUpWhe
     EXPECT_EQ(o->maneuver, c.pulls ? kManeuverFollow : kManeuverRollAlign) << c.height;
     EXPECT_EQ(nose(o).z > 0, c.rises) << c.height;
   }
-  dynamic_free(o);
 }
 
 TEST_F(SurfaceMotion, ThePredictedClearanceKeepsTheWorstAndDecays) {
