@@ -73,8 +73,6 @@ constexpr int16_t kCapitalTractorSystem = 29;
 constexpr int16_t kShuttleTractorSystem = 10;
 constexpr int kTowOfficer = 8;
 constexpr int kTowMessageMs = 500;
-constexpr int kColourMessage = 15;
-constexpr int kNoticeType = 4;
 constexpr int kQuestionColour = 0x10f;
 constexpr int kQuestionRecover = 9;
 constexpr int kQuestionTransferCargo = 7;
@@ -517,7 +515,7 @@ void tow_lock(DynamicObject* o, DynamicObject* towed) {
   towed->towed_by = o;
   if (o == &g_craft[kCraftCapitalShip]) {
     static const char* const kVoices[2] = {"DHV88HTO.WAV", nullptr};
-    commlink_post(kTowOfficer, translate("DHV88HTO"), kVoices, kTowMessageMs, kColourMessage, kNoticeType);
+    commlink_post(kTowOfficer, translate("DHV88HTO"), kVoices, kTowMessageMs, kColourMessage, kMessageNotice);
   }
   if (FILE* log = gfx_debug_log(2)) {
     const ObjectNameCopy name(o);

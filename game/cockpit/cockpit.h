@@ -30,6 +30,10 @@ void commlink_init(int library);
 // (0 plain, 4 a short notice, 1-12 questions).
 void commlink_post(int person, const char* text, const char* const* voices, int duration, int colour,
                    int type);
+// The usual text colour of a message, and the plain and short-notice types.
+inline constexpr int kColourMessage = 15;
+inline constexpr int kMessagePlain = 0;
+inline constexpr int kMessageNotice = 4;
 // One step of the message window in the rectangle x0..x1, y0..y1: 1 when it shows something.
 int commlink_draw(int x0, int x1, int y0, int y1);
 // Drops every queued message and the history; no question is pending afterwards.

@@ -61,9 +61,7 @@ int g_perscan_state = 0;
 namespace {
 
 constexpr int kAngleTurn = 0x10000;
-constexpr int kColourMessage = 15;
 constexpr int kMessageMs = 1000;
-constexpr int kMessageNotice = 4;
 // The external eye's distance after a view key, in thousandths of the viewed radius.
 constexpr int kDefaultDistance = 2000;
 

@@ -78,10 +78,7 @@ constexpr int kCloudClearance = 4500;
 constexpr int kMessageMs = 1000;
 constexpr int kShortMs = 250;
 constexpr int kOfficerMs = 500;
-constexpr int kColourMessage = 15;
 constexpr int kColourQuestion = 271;  // outside the palette: the message window's business
-constexpr int kMessagePlain = 0;
-constexpr int kMessageNotice = 4;
 constexpr int kTimeCompressionLimit = 3;
 
 }  // namespace

@@ -34,10 +34,7 @@ namespace command_keys {
 
 namespace {
 
-constexpr int kColourMessage = 15;
 constexpr int kColourQuestion = 271;
-constexpr int kMessagePlain = 0;
-constexpr int kMessageNotice = 4;
 constexpr int kMessageMs = 1000;
 constexpr int kShortMs = 250;
 constexpr int kNoticeMs = 500;

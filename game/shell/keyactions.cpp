@@ -24,9 +24,6 @@ namespace {
 using command_keys::officer;
 using command_keys::post;
 
-constexpr int kColourMessage = 15;
-constexpr int kMessagePlain = 0;
-constexpr int kMessageNotice = 4;
 constexpr int kOfficerMs = 500;
 constexpr int kMessageMs = 1000;
 

@@ -80,7 +80,6 @@ constexpr int kScanAlt = 56;
 constexpr int kTimeSkipSteps = 5;
 constexpr int kTimeSkipStepsCtrl = 50;
 
-constexpr int kColourMessage = 15;
 constexpr int kTowMessageMs = 1000;
 
 // Own craft whose EMD works below this condition lose it.

@@ -32,8 +32,6 @@ int g_copilot_life_reported = 100;
 
 namespace {
 
-constexpr int kColourMessage = 15;
-constexpr int kNoticeType = 4;
 constexpr int kOfficerShortMs = 500;
 constexpr int kMessageMs = 1000;
 constexpr int kChiefEngineerPerson = 1;
@@ -105,22 +103,22 @@ void player_interceptor_crew(CraftRecord* craft) {
       object_destroy(g_current_craft, nullptr, 0);
       g_player_ship->status = kCareerKilledInAction;
     }
-    post(0, text, "BEEP1.WAV", kMessageMs, kNoticeType);
+    post(0, text, "BEEP1.WAV", kMessageMs, kMessageNotice);
   } else if (p <= 0 && g_view_state == kViewCockpit) {
-    post(0, translate("MAINLOOP_PILOT_DEAD"), "BEEP1.WAV", kMessageMs, kNoticeType);
+    post(0, translate("MAINLOOP_PILOT_DEAD"), "BEEP1.WAV", kMessageMs, kMessageNotice);
     select_cockpit_view(4);
   } else if (c <= 0 && g_view_state == kViewCopilot) {
-    post(0, translate("MAINLOOP_COPILOT_DEAD"), "BEEP1.WAV", kMessageMs, kNoticeType);
+    post(0, translate("MAINLOOP_COPILOT_DEAD"), "BEEP1.WAV", kMessageMs, kMessageNotice);
     select_cockpit_view(1);
   } else {
     if (p <= kLifeMessageFrom && p <= g_pilot_life_reported - kLifeMessageStep) {
       std::snprintf(text, sizeof text, "%s %d%%", translate("MAINLOOP_PILOT_LF"), p);
-      post(0, text, "DHV15.WAV", kMessageMs, kNoticeType);
+      post(0, text, "DHV15.WAV", kMessageMs, kMessageNotice);
       g_pilot_life_reported = p;
     }
     if (c <= kLifeMessageFrom && c <= g_copilot_life_reported - kLifeMessageStep) {
       std::snprintf(text, sizeof text, "%s %d%%", translate("MAINLOOP_COPILOT_LF"), c);
-      post(0, text, "DHV15.WAV", kMessageMs, kNoticeType);
+      post(0, text, "DHV15.WAV", kMessageMs, kMessageNotice);
       g_copilot_life_reported = c;
     }
   }
@@ -165,7 +163,7 @@ void cloak_consumables(CraftRecord& ship) {
   if (ship.cloak_level <= 0) return;
   if (p->PowerLevel(kConsumerCloak) < kCloakUnits) {
     craft_cloak_off(&ship);
-    post(kChiefEngineerPerson, translate("DHV96PCE"), "DHV96PCE.WAV", kMessageMs, kNoticeType);
+    post(kChiefEngineerPerson, translate("DHV96PCE"), "DHV96PCE.WAV", kMessageMs, kMessageNotice);
     return;
   }
   ship.cloak_timer -= g_frame_ms;
@@ -175,7 +173,7 @@ void cloak_consumables(CraftRecord& ship) {
     p->AddItems(kItemCloakUnit, -1);
     return;
   }
-  post(kChiefEngineerPerson, translate("DHV97CCE"), "DHV97CCE.WAV", kOfficerShortMs, kNoticeType);
+  post(kChiefEngineerPerson, translate("DHV97CCE"), "DHV97CCE.WAV", kOfficerShortMs, kMessageNotice);
   craft_cloak_off(&ship);
 }
 
@@ -204,7 +202,7 @@ void shield_reserve(CraftRecord& ship) {
     ship.shield_reserve += kShieldReservePerUnit;
     return;
   }
-  post(kChiefEngineerPerson, translate("DHV97BCE"), "DHV97BCE.WAV", kOfficerShortMs, kNoticeType);
+  post(kChiefEngineerPerson, translate("DHV97BCE"), "DHV97BCE.WAV", kOfficerShortMs, kMessageNotice);
   craft_shields_down(&ship);
 }
 
@@ -216,7 +214,7 @@ void drive_energy(CraftRecord& ship) {
       ship.drive_energy += kDriveEnergyPerUnit;
       return;
     }
-    post(kChiefEngineerPerson, translate("DHV97ACE"), "DHV97ACE.WAV", kOfficerShortMs, kNoticeType);
+    post(kChiefEngineerPerson, translate("DHV97ACE"), "DHV97ACE.WAV", kOfficerShortMs, kMessageNotice);
     drive_shutdown(&ship);
     tractor_release(&ship);
     craft_engines_off(&ship);
@@ -338,7 +336,7 @@ void capital_ship_consumables() {
   if (!p || ship.status != kCraftStatusInFlight) return;
   if (ship.tow && p->PowerLevel(kConsumerTractor) < kTractorUnits) {
     tractor_release(&ship);
-    post(kChiefEngineerPerson, translate("DHV96PCE"), "DHV96PCE.WAV", kMessageMs, kNoticeType);
+    post(kChiefEngineerPerson, translate("DHV96PCE"), "DHV96PCE.WAV", kMessageMs, kMessageNotice);
   }
   cloak_consumables(ship);
   radiation(ship);

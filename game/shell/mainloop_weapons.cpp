@@ -18,8 +18,6 @@ int g_missiles_fired = 0;
 namespace {
 
 constexpr int kTacticalOfficer = 8;
-constexpr int kColourMessage = 15;
-constexpr int kNoticeType = 4;
 constexpr int kOfficerShortMs = 500;
 constexpr int kOfficerMs = 1000;
 constexpr int kWeaponsConsumer = 7;
@@ -42,7 +40,7 @@ void missile_away(CraftRecord* craft, SpaceObject* missile, bool report) {
   ++g_missiles_fired;
   play_preloaded_sound(g_sfx_missile, missile);
   if (!report) return;
-  officer(translate("DHV86WTO"), "DHV86WTO.WAV", kOfficerShortMs, kNoticeType);
+  officer(translate("DHV86WTO"), "DHV86WTO.WAV", kOfficerShortMs, kMessageNotice);
   if (craft_launchers_empty(craft, 1, 0)) officer(translate("DHV86VTO"), "DHV86VTO.WAV", kOfficerShortMs, 0);
 }
 
@@ -108,7 +106,7 @@ SpaceObject* fire_mount_zero(CraftRecord* craft) {
   const int fire = craft_mount_kind(craft, 0);
   if (fire != kMountFiresMissile && fire != kMountFiresMine) return nullptr;
   if (!weapons_powered(craft)) {
-    officer(translate("DHV87NTO"), "DHV87NTO.WAV", kOfficerShortMs, kNoticeType);
+    officer(translate("DHV87NTO"), "DHV87NTO.WAV", kOfficerShortMs, kMessageNotice);
     return nullptr;
   }
   if (fire == kMountFiresMissile &&
@@ -162,7 +160,7 @@ void auto_mount_launch() {
       missile_away(ship, missile, aboard);
       if (aboard) reload_voice_check();
     } else if (aboard) {
-      officer(translate("DHV87STO"), "DHV87STO.WAV", kOfficerMs, kNoticeType);
+      officer(translate("DHV87STO"), "DHV87STO.WAV", kOfficerMs, kMessageNotice);
     }
     weapon_mount_reset(&mount);
   }

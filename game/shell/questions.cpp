@@ -22,8 +22,6 @@
 
 namespace {
 
-constexpr int kColourMessage = 15;
-constexpr int kMessageNotice = 4;
 constexpr int kTowPerson = -1;  // the tow service speaks for itself
 constexpr int kTowMs = 1000;
 constexpr int kTowLongMs = 2000;

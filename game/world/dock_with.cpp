@@ -22,7 +22,6 @@ namespace {
 // The refusal of a shuttle that tows something else: from the general sender, plain.
 constexpr int kGeneralSender = 0;
 constexpr int kRefusalMs = 1000;
-constexpr int kColourMessage = 15;
 // Persons boarding the carried craft.
 constexpr int16_t kShuttleCrewLast = 19;  // the 20th person fills a shuttle
 constexpr int16_t kAtvCrewLast = 3;       // the 4th a vehicle

@@ -25,7 +25,6 @@
 namespace {
 
 constexpr int kCaptureMessageMs = 1500;
-constexpr int kColourMessage = 15;
 constexpr int kFullCondition = 100;
 constexpr int kClassTypeOwnerBound = 18;  // travels only with an owner in its region
 constexpr int32_t kArrivalMargin = 781;

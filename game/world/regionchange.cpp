@@ -33,7 +33,6 @@
 
 namespace {
 
-constexpr int kColourMessage = 15;
 constexpr int32_t kJumpTimerExtraMs = 1500;
 constexpr uint8_t kHudStyleSpace = 3;
 constexpr const char* kNullRegionName = "nulspace";

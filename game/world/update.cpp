@@ -30,8 +30,6 @@ constexpr int64_t kFarLimit = 0x30000000;  // a projectile beyond this on any ax
 // The lost tow's message: from the tactical officer, a short notice.
 constexpr int kTowOfficer = 8;
 constexpr int kTowMessageMs = 500;
-constexpr int kColourMessage = 15;
-constexpr int kNoticeType = 4;
 // The planet-entry camera: the pitch it turns toward, its rates and its nearest distance.
 constexpr int64_t kPitchDown = 0x4000;
 constexpr int64_t kMsPerSecond = 1000;
@@ -87,7 +85,7 @@ void update_projectile(Projectile* p, int ms) {
 void lose_tow(DynamicObject* o) {
   if (object_is_capital_ship(o->towed_by)) {
     static const char* const kVoices[2] = {"DHV88ITO.WAV", nullptr};
-    commlink_post(kTowOfficer, translate("DHV88ITO"), kVoices, kTowMessageMs, kColourMessage, kNoticeType);
+    commlink_post(kTowOfficer, translate("DHV88ITO"), kVoices, kTowMessageMs, kColourMessage, kMessageNotice);
   }
   o->towed_by = nullptr;
   if (FILE* log = gfx_debug_log(0)) i_fprintf(log, "%s lost tractor lock\n", object_name(o));
