@@ -902,18 +902,24 @@ TEST_F(StarterFlight, TheDebugCargoFieldComesOnCtrlF4AndGunfireStrikesItsPods) {
   close_log();
 }
 
-// With the cargo field up, "," takes the last pod (the region's last object) as the target and F flies to it: the autopilot,
-// which flies the ship from the launch on, turns it toward the pod; a salvo then strikes it.
-TEST_F(StarterFlight, TheAutopilotPursuesATargetedPodUntilItLiesAhead) {
-  RegionRecord* earth = region("EARTHZ");
-  CraftRecord& ship = g_craft[kCraftCapitalShip];
+// Ctrl+F4 spreads the cargo field, "," takes its last pod and F flies to it: the pod, which
+// is the ship's HUD target and its target, or null.
+DynamicObject* fly_to_last_pod(CraftRecord& ship) {
   inject_key(kKeyCargoField);
   inject_key(51);  // ","
   inject_key(kKeyFlyToTarget);
   flight_command_keys();
   auto* pod = static_cast<DynamicObject*>(ship.hud_target);
+  return pod && ship.target == pod ? pod : nullptr;
+}
+
+// With the cargo field up, "," takes the last pod (the region's last object) as the target and F flies to it: the autopilot,
+// which flies the ship from the launch on, turns it toward the pod; a salvo then strikes it.
+TEST_F(StarterFlight, TheAutopilotPursuesATargetedPodUntilItLiesAhead) {
+  RegionRecord* earth = region("EARTHZ");
+  CraftRecord& ship = g_craft[kCraftCapitalShip];
+  DynamicObject* pod = fly_to_last_pod(ship);
   ASSERT_NE(pod, nullptr);
-  EXPECT_EQ(ship.target, pod);
   EXPECT_EQ(ship.action, kActionPursue);
   EXPECT_EQ(ship.control_mode & 1, 1);
   auto pod_seen_from_ship = [&] { return vec_unrotate(vec_sub(pod->position, ship.position), ship.placement); };
@@ -934,13 +940,8 @@ TEST_F(StarterFlight, TheGunsStrikeATargetedPodAhead) {
   RegionRecord* earth = region("EARTHZ");
   CraftRecord& ship = g_craft[kCraftCapitalShip];
   open_log(2);
-  inject_key(kKeyCargoField);
-  inject_key(51);  // ","
-  inject_key(kKeyFlyToTarget);
-  flight_command_keys();
-  auto* pod = static_cast<DynamicObject*>(ship.hud_target);
+  DynamicObject* pod = fly_to_last_pod(ship);
   ASSERT_NE(pod, nullptr);
-  EXPECT_EQ(ship.target, pod);
   // The ship is told to hold still, its guns laid on the pod.
   ship.halt_switch = 1;
   object_place_facing(&ship, ship.position, pod->position);
