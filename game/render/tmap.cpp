@@ -7,6 +7,7 @@
 #include "gfx/framebuffer.h"
 #include "gfx/palette.h"
 #include "raster/fixmath.h"
+#include "raster/muldiv_double.h"
 #include "raster/reciprocal.h"
 #include "raster/reciprocal_lanes.h"
 #include "raster/tmap_spans.h"
@@ -739,14 +740,14 @@ struct VertexAttributes {
 };
 
 void write_terms(ScreenVertex* out, const VertexAttributes& a, int32_t zmax, int flags) {
-  const Reciprocal z = reciprocal(a.z);
-  out->w = fixed_muldiv_by(zmax, 0x10000, z);
+  const MuldivDivisor z = muldiv_divisor(a.z);
+  out->w = muldiv_double(zmax, 0x10000, z);
   if (flags & kTmapTextured) {
-    out->uw = fixed_muldiv_by(zmax, a.u, z);
-    out->vw = fixed_muldiv_by(zmax, a.v, z);
+    out->uw = muldiv_double(zmax, a.u, z);
+    out->vw = muldiv_double(zmax, a.v, z);
   }
-  if (flags & kTmapFog) out->fog_w = fixed_muldiv_by(zmax, a.fog, z);
-  out->shade_w = fixed_muldiv_by(zmax, a.shade, z);
+  if (flags & kTmapFog) out->fog_w = muldiv_double(zmax, a.fog, z);
+  out->shade_w = muldiv_double(zmax, a.shade, z);
 }
 
 // d/dx and d/dy of a term with the values a0, a1, a2 at the three plane vertices.
