@@ -245,28 +245,20 @@ ScreenVertex** clip_polygon(const MeshFace& face, ScreenVertex* vertices, int fi
   PolygonCut cut{nullptr, vertices + (vertex_end > 0 ? vertex_end : 0), (face.flags & kFaceTextured) != 0,
                  (face.flags & kFaceShaded) != 0};
   if (face.count <= 1) return nullptr;
-  // face_fits, with its index checks riding along with the list's fill. With no spare record
-  // every index is past it (the face has two or more).
-  if (face.count > kFaceIndicesMax || first_free <= 0 || first_free > vertex_end) return nullptr;
+  if (!face_fits(face, face.count, first_free, vertex_end)) return nullptr;
   int count = face.count;
   if (face.flags & kFaceClosed) --count;
 
   const bool reversed = face.flags & kFaceReversed;
   ScreenVertex** list = g_clip_list_a;
   ScreenVertex** other = g_clip_list_b;
-  bool past = count < face.count && static_cast<uint16_t>(face.indices[count]) >= first_free;
   unsigned any = 0, all = 31;
   for (int i = 0; i < count; ++i) {
-    const uint16_t index = static_cast<uint16_t>(face.indices[reversed ? count - 1 - i : i]);
-    const bool outside = index >= first_free;
-    past |= outside;
-    // An index past the stretch reads record 0 in its place, and the face is dropped below.
-    ScreenVertex* v = &vertices[outside ? 0 : index];
+    ScreenVertex* v = vertex_at(vertices, face, reversed ? count - 1 - i : i);
     list[i] = v;
     any |= v->outcode;
     all &= v->outcode;
   }
-  if (past) return nullptr;
   list[count] = list[0];
   if (all) return nullptr;
 

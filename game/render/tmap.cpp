@@ -734,7 +734,7 @@ struct VertexAttributes {
   int32_t z, u, v, shade, fog;
 };
 
-void write_terms(ScreenVertex* out, const VertexAttributes& a, int32_t zmax, int flags) {
+[[gnu::always_inline]] inline void write_terms(ScreenVertex* out, const VertexAttributes& a, int32_t zmax, int flags) {
   const MuldivDivisor z = muldiv_divisor(a.z);
   out->w = muldiv_double(zmax, 0x10000, z);
   if (flags & kTmapTextured) {
