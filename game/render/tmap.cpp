@@ -767,12 +767,12 @@ GradientLanes saturate_trunc(GradientPair v) {
 
 // d/dx and d/dy of a term with the values a0, a1, a2 at the three plane vertices.
 struct PlaneSolver {
-  GradientPair cf, ad, be;  // (C, F), (A, D), (B, E)
+  GradientPair fc, da, eb;  // (F, C), (D, A), (E, B): d/dy in lane 0, d/dx in lane 1
   double K;
   void gradients(double a0, double a1, double a2, int32_t* dx, int32_t* dy) const {
-    const GradientLanes g = saturate_trunc((a0 * cf + a1 * ad + a2 * be) * K);
-    *dx = g[0];
-    *dy = g[1];
+    const GradientLanes g = saturate_trunc((a0 * fc + a1 * da + a2 * eb) * K);
+    *dx = g[1];
+    *dy = g[0];
   }
 };
 
@@ -887,16 +887,16 @@ void tmap_polygon(ScreenVertex** list, int count, const Bitmap* texture, uint8_t
     TmapGradients& g = g_tmap_gradients;
     g = TmapGradients{};
 
-    const double x0 = plane[0].x, y0 = plane[0].y, z0 = plane[0].z;
-    const double x1 = plane[1].x, y1 = plane[1].y, z1 = plane[1].z;
-    const double x2 = plane[2].x, y2 = plane[2].y, z2 = plane[2].z;
-    const double A = y0 * z2 - y2 * z0, B = y1 * z0 - y0 * z1, C = y2 * z1 - y1 * z2;
-    const double D = x0 * z2 - x2 * z0, E = x1 * z0 - x0 * z1, F = x2 * z1 - x1 * z2;
-    const double det = x0 * C + x1 * A + x2 * B;
+    // The cofactors A = y0 z2 - y2 z0, B = y1 z0 - y0 z1, C = y2 z1 - y1 z2 and D, E, F (the
+    // same with x for y), two at a time: (x, y) pairs times the depths.
+    auto xy = [](const ScreenVertex& p) { return GradientPair{double(p.x), double(p.y)}; };
+    const GradientPair xy0 = xy(plane[0]), xy1 = xy(plane[1]), xy2 = xy(plane[2]);
+    const double z0 = plane[0].z, z1 = plane[1].z, z2 = plane[2].z;
     PlaneSolver s;
-    s.cf = GradientPair{C, F};
-    s.ad = GradientPair{A, D};
-    s.be = GradientPair{B, E};
+    s.da = xy0 * z2 - xy2 * z0;
+    s.eb = xy1 * z0 - xy0 * z1;
+    s.fc = xy2 * z1 - xy1 * z2;
+    const double det = xy0[0] * s.fc[1] + xy1[0] * s.da[1] + xy2[0] * s.eb[1];  // x0 C + x1 A + x2 B
     s.K = double(zmax) / (det * g_view_window.half_width);
 
     // The scans read the terms of the vertices that start left edges: from the top one
