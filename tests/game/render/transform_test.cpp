@@ -519,10 +519,9 @@ TEST(DrawListSort, SeparatedDepthsComeOutBackToFront) {
   }
 }
 
-// The sort's order, overlaps and classes included, against the rule restated on the items
-// themselves: a Shell sort halving its gap from n / 2, an item moving ahead while it must be
-// drawn after the one a gap before it.
-TEST(DrawListSort, TheSameOrderAsTheRuleOnTheItems) {
+// The sort's order restated on the items themselves: a Shell sort halving its gap from n / 2,
+// an item moving ahead while it must be drawn after the one a gap before it.
+std::vector<RenderItem*> sorted_by_the_rule(std::vector<RenderItem*> list) {
   auto must_follow = [](const RenderItem& a, const RenderItem& b) {
     const int64_t az = a.view_position.z, bz = b.view_position.z, reach = int64_t{a.radius} + b.radius;
     if (az > bz + reach) return false;
@@ -533,6 +532,17 @@ TEST(DrawListSort, TheSameOrderAsTheRuleOnTheItems) {
     if (!a_object && a_effect != b_effect) return a_effect;
     return az <= bz;
   };
+  const int n = static_cast<int>(list.size());
+  const int passes = std::bit_width(static_cast<unsigned>(n)) - 1;
+  for (int pass = 0, gap = n / 2; pass < passes; ++pass, gap /= 2)
+    for (int i = 0; i < n - gap; ++i)
+      for (int j = i; j >= 0 && must_follow(*list[size_t(j)], *list[size_t(j + gap)]); j -= gap)
+        std::swap(list[size_t(j)], list[size_t(j + gap)]);
+  return list;
+}
+
+// The order, overlaps and classes included, against the rule.
+TEST(DrawListSort, TheSameOrderAsTheRuleOnTheItems) {
   std::mt19937 random(11);
   const uint32_t kinds[] = {0, kFaceEffect, kObjectFlagBase, kObjectFlagBase | kFaceEffect, kFaceTextured};
   for (int n : {2, 3, 5, 17, 64, 255, 1000, 4096, 5000}) {
@@ -542,16 +552,41 @@ TEST(DrawListSort, TheSameOrderAsTheRuleOnTheItems) {
         i = item(kinds[random() % 5], int32_t(random() % uint32_t(spread)) - spread / 2, int32_t(random() % 200));
         if (random() % 50 == 0) i.radius = 0x7FFFFFFF;
       }
-      std::vector<RenderItem*> want, got;
-      for (RenderItem& i : items) want.push_back(&i), got.push_back(&i);
-      const int passes = std::bit_width(static_cast<unsigned>(n)) - 1;
-      for (int pass = 0, gap = n / 2; pass < passes; ++pass, gap /= 2)
-        for (int i = 0; i < n - gap; ++i)
-          for (int j = i; j >= 0 && must_follow(*want[size_t(j)], *want[size_t(j + gap)]); j -= gap)
-            std::swap(want[size_t(j)], want[size_t(j + gap)]);
+      std::vector<RenderItem*> got;
+      for (RenderItem& i : items) got.push_back(&i);
+      const std::vector<RenderItem*> want = sorted_by_the_rule(got);
       sort_draw_list(got.data(), n);
       ASSERT_EQ(got, want) << n << " items spread over " << spread;
     }
+  }
+}
+
+// Lists whose depths and ranges lie at the edges of 32-bit keys (depths within +-2^29, ranges
+// within 32 bits) and one past them: the same order as the rule.
+TEST(DrawListSort, DepthsAndRangesAtTheEdgesOfShortKeys) {
+  constexpr uint32_t kObject = kObjectFlagBase, kEffect = kFaceEffect;
+  constexpr int32_t kEdge = 1 << 29;
+  constexpr int32_t kToInt32Min = INT32_MAX - kEdge + 1;  // from depth -2^29 down to INT32_MIN
+  struct Case {
+    const char* name;
+    std::vector<RenderItem> items;
+  } cases[] = {
+      {"the deepest short depth", {item(0, kEdge - 1, 10), item(kObject, kEdge - 1, 10)}},
+      {"one past the deepest", {item(0, kEdge, 10), item(kObject, kEdge, 10)}},
+      {"the nearest short depth", {item(0, -kEdge, kEdge + 10), item(kEffect, kEdge - 1, kEdge + 10)}},
+      {"one past the nearest", {item(0, -kEdge - 1, kEdge + 10), item(kEffect, kEdge - 1, kEdge + 10)}},
+      {"a near end at INT32_MIN", {item(0, -kEdge, kToInt32Min), item(0, 0, 0)}},
+      {"a near end one past INT32_MIN", {item(0, -kEdge, kToInt32Min + 1), item(0, 0, 0)}},
+      {"a far end at INT32_MAX", {item(0, 0, 0), item(0, kEdge - 1, INT32_MAX - kEdge + 1)}},
+      {"a far end one past INT32_MAX", {item(0, 0, 0), item(0, kEdge - 1, INT32_MAX - kEdge + 2)}},
+      {"a negative radius", {item(0, 5, -20), item(kObject, 0, 3), item(0, 1, 0)}},
+  };
+  for (Case& c : cases) {
+    std::vector<RenderItem*> got;
+    for (RenderItem& i : c.items) got.push_back(&i);
+    const std::vector<RenderItem*> want = sorted_by_the_rule(got);
+    sort_draw_list(got.data(), static_cast<int>(got.size()));
+    EXPECT_EQ(got, want) << c.name;
   }
 }
 
