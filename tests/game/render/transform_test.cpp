@@ -285,6 +285,63 @@ TEST_F(Transform, VerticesLandWhereAPlainProjectionPutsThem) {
   }
 }
 
+// Camera coordinates exactly as the wide formula gives them, for vertex shifts of both signs
+// (a negative one flooring) and past a coordinate's width, and for face centres at every
+// scale: the high halves of 128-bit products, summed, saturated to 32 bits.
+TEST_F(Transform, ShiftedCoordinatesMatchTheWideFormula) {
+  auto floor_scale = [](__int128 v, int shift) { return shift >= 0 ? v * (__int128{1} << shift) : v >> -shift; };
+  Matrix34 camera;
+  const int32_t rows[3][4] = {{0x3FFFFFFF, -12345677, 987653, -70001},
+                              {-0x40000000, 0x2AAAAAAB, -3, 99999},
+                              {77777, -0x7FFFFFFF, 0x7FFFFFFF, 1 << 30}};
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 4; ++c) camera.m[r][c] = rows[r][c];
+  const int16_t coordinates[][3] = {{1, -1, 3}, {-32768, 32767, -5}, {-7, 7, -32768}, {32767, -32768, 32767}};
+  for (int shift : {-40, -31, -17, -4, -1, 0, 1, 2, 15, 16, 17, 31, 40}) {
+    MeshPtr m = mesh_of(4);
+    m->vertex_shift = static_cast<int16_t>(shift + 3);
+    for (int i = 0; i < 4; ++i) {
+      m->points[i].x = coordinates[i][0];
+      m->points[i].y = coordinates[i][1];
+      m->points[i].z = coordinates[i][2];
+    }
+    add_face(m.get(), {0, 1, 2, 3}, kFaceDoubleSided | kFaceNoSizeCull, 0, 0x7FFFFFF);
+    m->distance_limit = -1;
+    for (RenderItem* item = m->elements; item; item = item->next) item->flags |= kFaceVisible;
+    RenderItem* lists[] = {m->elements, nullptr};
+    const Matrix34 at = placed_at(0, 0, 1 << 28);
+    transform_faces(lists, *m, g_screen_vertices, camera, at, kHalfWidth, kHalfHeight, 5, shift, kAhead);
+    const int clamped = std::clamp(shift, -31, 31);
+    for (int i = 0; i < 4; ++i) {
+      const ScreenVertex& v = g_screen_vertices[i];
+      ASSERT_TRUE(v.state & kVertexUsed) << shift;
+      const int32_t got[3] = {v.x, v.y, v.z};
+      for (int r = 0; r < 3; ++r) {
+        __int128 sum = camera.m[r][3];
+        for (int k = 0; k < 3; ++k) sum += (__int128{camera.m[r][k]} * floor_scale(coordinates[i][k], clamped)) >> 32;
+        EXPECT_EQ(got[r], static_cast<int32_t>(std::clamp<__int128>(sum, INT32_MIN, INT32_MAX)))
+            << "shift " << shift << ", point " << i << ", row " << r;
+      }
+    }
+  }
+  // A face centre's depth, scaled by 2^(2 - scale), before any cull.
+  for (int scale : {0, 1, 2, 3, 5, 6}) {
+    for (const Vec3& centre : {Vec3{-123457, 98765, -4321}, Vec3{INT32_MAX, INT32_MIN, INT32_MAX}, Vec3{-1, -1, -1}}) {
+      MeshPtr m = mesh_of(3);
+      MeshFace* f = add_face(m.get(), {0, 1, 2}, kFaceDoubleSided | kFaceNoSizeCull | kFaceVisible, 0, 1);
+      f->position = centre;
+      RenderItem* lists[] = {m->elements, nullptr};
+      transform_faces(lists, *m, g_screen_vertices, camera, camera, kHalfWidth, kHalfHeight, scale, 0, kAhead);
+      const int32_t c[3] = {centre.x, centre.y, centre.z};
+      __int128 sum = 0;
+      for (int k = 0; k < 3; ++k) sum += (int64_t{camera.m[2][k]} * c[k]) >> 32;
+      sum = floor_scale(sum, 2 - scale) + camera.m[2][3];
+      EXPECT_EQ(f->view_position.z, static_cast<int32_t>(std::clamp<__int128>(sum, INT32_MIN, INT32_MAX)))
+          << "scale " << scale << ", centre " << centre.x;
+    }
+  }
+}
+
 // y_clip, y x half width / half height, truncated as integer division truncates, for heights
 // and positions of every size; and every vertex of a visible face transformed, once.
 TEST_F(Transform, YClipIsTheTruncatedQuotient) {
