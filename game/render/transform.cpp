@@ -3,11 +3,9 @@
 // wraps; values stored into the 32-bit vertex and item fields saturate.
 #include "render/transform.h"
 
-#include <algorithm>
 #include <bit>
 #include <cstdarg>
 #include <cstdio>
-#include <utility>
 #include <vector>
 
 #include "gfx/gfx_links.h"
@@ -404,35 +402,10 @@ struct SortKey {
   RenderItem* item;
 };
 
-int64_t sort_class(const RenderItem* item) {
-  return (item->flags & kObjectFlagBase) ? 2 : (item->flags & kFaceEffect) ? 1 : 0;
-}
-
 SortKey sort_key(RenderItem* item) {
+  const int64_t kind = (item->flags & kObjectFlagBase) ? 2 : (item->flags & kFaceEffect) ? 1 : 0;
   const int64_t z = item->view_position.z, r = item->radius;
-  return {z - r, z + r, (sort_class(item) << 33) + (int64_t{1} << 31) - z, item};
-}
-
-// The same in half the bytes, for lists whose ranges fit 32 bits and whose depths lie within
-// +-2^29 (every depth inside the distance limit of space): the class then sits above a 30-bit
-// depth term, and the sort moves 16 bytes an item instead of 32.
-struct NarrowKey {
-  int32_t near, far;
-  uint32_t order;  // class x 2^30 + 2^29 - 1 - depth
-  uint32_t index;  // of the item in the list as it came
-};
-constexpr int64_t kNarrowDepthMin = -(int64_t{1} << 29), kNarrowDepthMax = (int64_t{1} << 29) - 1;
-
-// The narrow key of an item, or false when its range or depth does not fit one.
-bool narrow_key(const RenderItem* item, uint32_t index, NarrowKey* key) {
-  const int64_t z = item->view_position.z, r = item->radius;
-  const int64_t near = z - r, far = z + r;
-  if (near < INT32_MIN || far > INT32_MAX || near > INT32_MAX || far < INT32_MIN || z < kNarrowDepthMin ||
-      z > kNarrowDepthMax)
-    return false;
-  *key = {static_cast<int32_t>(near), static_cast<int32_t>(far),
-          static_cast<uint32_t>((sort_class(item) << 30) + kNarrowDepthMax - z), index};
-  return true;
+  return {z - r, z + r, (kind << 33) + (int64_t{1} << 31) - z, item};
 }
 
 // Item a (earlier in the list) must be drawn after item b: unless a lies wholly behind b, when
@@ -440,19 +413,15 @@ bool narrow_key(const RenderItem* item, uint32_t index, NarrowKey* key) {
 // greater. (a.z > b.z + a.r + b.r is a.near > b.far; a.z <= b.z - a.r - b.r is
 // a.far <= b.near.) Worked out whole, without branches on the way: the outcomes follow no
 // pattern.
-template <class Key>
-bool must_follow(const Key& a, const Key& b) {
+bool must_follow(const SortKey& a, const SortKey& b) {
   return (a.near <= b.far) & ((a.far <= b.near) | (a.order >= b.order));
 }
 
 SortKey sort_key_of(RenderItem* item) { return sort_key(item); }
 const SortKey& sort_key_of(const SortKey& key) { return key; }
-const NarrowKey& sort_key_of(const NarrowKey& key) { return key; }
 
 constexpr int kSortKeys = 4096;
 SortKey g_sort_keys[kSortKeys];
-NarrowKey g_narrow_keys[kSortKeys];
-RenderItem* g_sort_items[kSortKeys];
 
 // The Shell sort, each insertion holding its moving item aside: the item that moves ahead by a
 // gap is always the one compared next, so shifting the others past it makes the very
@@ -467,15 +436,8 @@ void shell_sort(Item* items, int n) {
       const auto key = sort_key_of(moving);
       int j = i;
       for (; j >= 0 && must_follow(sort_key_of(items[j]), key); j -= gap) items[j + gap] = items[j];
-      items[j + gap] = moving;
+      if (j != i) items[j + gap] = moving;
     }
-}
-
-// The narrow keys of the n items, or false when one does not fit.
-bool narrow_keys(RenderItem* const* items, int n) {
-  for (int i = 0; i < n; ++i)
-    if (!narrow_key(items[i], static_cast<uint32_t>(i), &g_narrow_keys[i])) return false;
-  return true;
 }
 
 }  // namespace
@@ -484,12 +446,6 @@ void sort_draw_list(RenderItem** items, int n) {
   if (n <= 0) return;
   if (n > kSortKeys) {
     shell_sort(items, n);
-    return;
-  }
-  if (narrow_keys(items, n)) {
-    std::copy(items, items + n, g_sort_items);
-    shell_sort(g_narrow_keys, n);
-    for (int i = 0; i < n; ++i) items[i] = g_sort_items[g_narrow_keys[i].index];
     return;
   }
   for (int i = 0; i < n; ++i) g_sort_keys[i] = sort_key(items[i]);

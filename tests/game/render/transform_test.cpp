@@ -618,9 +618,9 @@ TEST(DrawListSort, TheSameOrderAsTheRuleOnTheItems) {
   }
 }
 
-// Lists whose depths and ranges lie at the edges of 32-bit keys (depths within +-2^29, ranges
-// within 32 bits) and one past them: the same order as the rule.
-TEST(DrawListSort, DepthsAndRangesAtTheEdgesOfShortKeys) {
+// Lists whose depths and depth ranges lie at the edges of 32 bits and of +-2^29, and one past
+// them: the same order as the rule.
+TEST(DrawListSort, DepthsAndRangesAtTheEdgesOf32Bits) {
   constexpr uint32_t kObject = kObjectFlagBase, kEffect = kFaceEffect;
   constexpr int32_t kEdge = 1 << 29;
   constexpr int32_t kToInt32Min = INT32_MAX - kEdge + 1;  // from depth -2^29 down to INT32_MIN
