@@ -6,7 +6,6 @@
 #include <bit>
 #include <cstdarg>
 #include <cstdio>
-#include <utility>
 #include <vector>
 
 #include "gfx/gfx_links.h"
@@ -25,15 +24,25 @@ constexpr int kFarTerrainSizeCullRadii = 24;
 
 int64_t abs64(int64_t v) { return v < 0 ? -v : v; }
 
+// Nearly every value fits: one comparison finds it so.
 int32_t saturate32(int64_t v) {
-  return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v);
+  const int32_t low = static_cast<int32_t>(v);
+  if (low == v) [[likely]]
+    return low;
+  return v < 0 ? INT32_MIN : INT32_MAX;
 }
 
 // The high 32 bits of a 64-bit product, and the high 16 bits of a 32-bit value or product.
 int64_t hi32(int64_t p) { return p >> 32; }
 int64_t hi16(int64_t v) { return v >> 16; }
 
-int64_t scale_pow2(int64_t v, int shift) { return shift >= 0 ? v << shift : v >> -shift; }
+// v x 2^shift, a negative shift flooring: a scale fixed for a whole mesh, made as two shifts
+// (one of them by 0) without a test for each value.
+struct Pow2 {
+  int left, right;
+  explicit Pow2(int shift) : left(shift > 0 ? shift : 0), right(shift < 0 ? -shift : 0) {}
+  int64_t operator()(int64_t v) const { return (v << left) >> right; }
+};
 
 // Whether a x b / c (truncated) - r >= z, for a >= 0; a zero c counts as an endless
 // quotient. With b >= 0 and c > 0 the test needs no division: floor(q) >= z + r is
@@ -109,15 +118,15 @@ int g_marked[kScreenVertexCount + 1];  // one spare: a vertex marked again is wr
 
 // Camera-space coordinate `row` of a face centre: the high halves of the rotation's products,
 // scaled by 2^shift, plus the translation.
-int64_t centre_axis(const Matrix34& m, int row, const Vec3& c, int shift) {
+int64_t centre_axis(const Matrix34& m, int row, const Vec3& c, Pow2 scale) {
   const int64_t sum =
       hi32(int64_t{m.m[row][0]} * c.x) + hi32(int64_t{m.m[row][1]} * c.y) + hi32(int64_t{m.m[row][2]} * c.z);
-  return scale_pow2(sum, shift) + m.m[row][3];
+  return scale(sum) + m.m[row][3];
 }
 
 struct ViewCull {
   const Matrix34& camera;
-  int centre_shift;
+  Pow2 centre_scale;
   uint32_t limit;
   int32_t half_width, half_height;
 };
@@ -128,13 +137,13 @@ struct ViewCull {
 // centre.
 template <class TooSmall>
 bool sphere_in_view(RenderItem& item, int64_t r, const ViewCull& v, TooSmall too_small, int64_t c[3]) {
-  const int64_t z = centre_axis(v.camera, 2, item.position, v.centre_shift);
+  const int64_t z = centre_axis(v.camera, 2, item.position, v.centre_scale);
   item.view_position.z = saturate32(z);
   if (z + r < 0 || abs64(z) > v.limit || too_small(abs64(z))) return false;
-  const int64_t y = centre_axis(v.camera, 1, item.position, v.centre_shift);
+  const int64_t y = centre_axis(v.camera, 1, item.position, v.centre_scale);
   item.view_position.y = saturate32(y);
   if (abs64(y) > v.limit || scaled_reaches(abs64(y), v.half_width, v.half_height, r, z)) return false;
-  const int64_t x = centre_axis(v.camera, 0, item.position, v.centre_shift);
+  const int64_t x = centre_axis(v.camera, 0, item.position, v.centre_scale);
   item.view_position.x = saturate32(x);
   if (abs64(x) > v.limit || abs64(x) - r >= z) return false;
   c[0] = x;
@@ -204,11 +213,12 @@ void transform_points(const Mesh& mesh, ScreenVertex* vertices, int listed, cons
                       const Vec3& view_vector) {
   const int64_t view[3] = {hi16(view_vector.x), hi16(view_vector.y), hi16(view_vector.z)};
   const Reciprocal rh = reciprocal(half_height);
+  const Pow2 scale(shift);
   for (int k = 0; k < listed; ++k) {
     const int i = g_marked[k];
     ScreenVertex& v = vertices[i];
     const MeshPoint& point = mesh.points[i];
-    const int64_t p[3] = {scale_pow2(point.x, shift), scale_pow2(point.y, shift), scale_pow2(point.z, shift)};
+    const int64_t p[3] = {scale(point.x), scale(point.y), scale(point.z)};
     finish_vertex(v, point_axis<Wide>(camera, 0, p), point_axis<Wide>(camera, 1, p), point_axis<Wide>(camera, 2, p),
                   half_width, half_height, rh);
     const int64_t n[3] = {int64_t{point.normal[0]} * 256, int64_t{point.normal[1]} * 256,
@@ -262,14 +272,15 @@ void transform_faces(RenderItem* const* face_lists, const Mesh& mesh, ScreenVert
   int64_t rotation[3][3];
   for (int i = 0; i < 3; ++i)
     for (int k = 0; k < 3; ++k) rotation[i][k] = hi16(orientation.m[i][k]);
-  const ViewCull cull{camera, 2 - scale_shift, static_cast<uint32_t>(mesh.distance_limit), half_width, half_height};
+  const ViewCull cull{camera, Pow2(2 - scale_shift), static_cast<uint32_t>(mesh.distance_limit), half_width,
+                      half_height};
   int listed = 0;
   for (RenderItem* const* list = face_lists; *list; ++list) {
     for (RenderItem* item = *list; item; item = item->next) {
       if (!(item->flags & kFaceVisible)) continue;
       item->flags &= ~kFaceVisible;
       const uint32_t flags = item->flags;
-      const int64_t r = scale_pow2(int64_t{item->radius} << 5, 2 - scale_shift);
+      const int64_t r = cull.centre_scale(int64_t{item->radius} << 5);
       const bool size_exempt =
           (flags & kFaceNoSizeCull) || (flags & (kObjectFlagBase | kItemProjectile)) == (kObjectFlagBase | kItemProjectile);
       auto too_small = [&](int64_t depth) { return !size_exempt && depth > kSizeCullRadii * r; };
@@ -327,7 +338,7 @@ void transform_terrain(const TerrainMesh& mesh, ScreenVertex* vertices, const Ma
     light[j] = hi32(l.x * int64_t{orientation.m[0][j]}) + hi32(l.y * int64_t{orientation.m[1][j]}) +
                hi32(l.z * int64_t{orientation.m[2][j]});
 
-  const ViewCull cull{camera, -3, static_cast<uint32_t>(mesh.distance_limit), half_width, half_height};
+  const ViewCull cull{camera, Pow2(-3), static_cast<uint32_t>(mesh.distance_limit), half_width, half_height};
   for (MeshFace* f = mesh.faces; f; f = static_cast<MeshFace*>(f->next)) {
     if (!(f->flags & kFaceVisible)) continue;
     f->flags &= ~kFaceVisible;
@@ -412,14 +423,21 @@ const SortKey& sort_key_of(const SortKey& key) { return key; }
 constexpr int kSortKeys = 4096;
 SortKey g_sort_keys[kSortKeys];
 
+// The Shell sort, each insertion holding its moving item aside: the item that moves ahead by a
+// gap is always the one compared next, so shifting the others past it makes the very
+// comparisons and the very order of the swaps it stands for.
 template <class Item>
 void shell_sort(Item* items, int n) {
   const int passes = std::bit_width(static_cast<unsigned>(n)) - 1;
   int gap = n / 2;
   for (int pass = 0; pass < passes; ++pass, gap /= 2)
-    for (int i = 0; i < n - gap; ++i)
-      for (int j = i; j >= 0 && must_follow(sort_key_of(items[j]), sort_key_of(items[j + gap])); j -= gap)
-        std::swap(items[j], items[j + gap]);
+    for (int i = 0; i < n - gap; ++i) {
+      const Item moving = items[i + gap];
+      const auto key = sort_key_of(moving);
+      int j = i;
+      for (; j >= 0 && must_follow(sort_key_of(items[j]), key); j -= gap) items[j + gap] = items[j];
+      if (j != i) items[j + gap] = moving;
+    }
 }
 
 }  // namespace

@@ -285,6 +285,63 @@ TEST_F(Transform, VerticesLandWhereAPlainProjectionPutsThem) {
   }
 }
 
+// Camera coordinates exactly as the wide formula gives them, for vertex shifts of both signs
+// (a negative one flooring) and past a coordinate's width, and for face centres at every
+// scale: the high halves of 128-bit products, summed, saturated to 32 bits.
+TEST_F(Transform, ShiftedCoordinatesMatchTheWideFormula) {
+  auto floor_scale = [](__int128 v, int shift) { return shift >= 0 ? v * (__int128{1} << shift) : v >> -shift; };
+  Matrix34 camera;
+  const int32_t rows[3][4] = {{0x3FFFFFFF, -12345677, 987653, -70001},
+                              {-0x40000000, 0x2AAAAAAB, -3, 99999},
+                              {77777, -0x7FFFFFFF, 0x7FFFFFFF, 1 << 30}};
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 4; ++c) camera.m[r][c] = rows[r][c];
+  const int16_t coordinates[][3] = {{1, -1, 3}, {-32768, 32767, -5}, {-7, 7, -32768}, {32767, -32768, 32767}};
+  for (int shift : {-40, -31, -17, -4, -1, 0, 1, 2, 15, 16, 17, 31, 40}) {
+    MeshPtr m = mesh_of(4);
+    m->vertex_shift = static_cast<int16_t>(shift + 3);
+    for (int i = 0; i < 4; ++i) {
+      m->points[i].x = coordinates[i][0];
+      m->points[i].y = coordinates[i][1];
+      m->points[i].z = coordinates[i][2];
+    }
+    add_face(m.get(), {0, 1, 2, 3}, kFaceDoubleSided | kFaceNoSizeCull, 0, 0x7FFFFFF);
+    m->distance_limit = -1;
+    for (RenderItem* item = m->elements; item; item = item->next) item->flags |= kFaceVisible;
+    RenderItem* lists[] = {m->elements, nullptr};
+    const Matrix34 at = placed_at(0, 0, 1 << 28);
+    transform_faces(lists, *m, g_screen_vertices, camera, at, kHalfWidth, kHalfHeight, 5, shift, kAhead);
+    const int clamped = std::clamp(shift, -31, 31);
+    for (int i = 0; i < 4; ++i) {
+      const ScreenVertex& v = g_screen_vertices[i];
+      ASSERT_TRUE(v.state & kVertexUsed) << shift;
+      const int32_t got[3] = {v.x, v.y, v.z};
+      for (int r = 0; r < 3; ++r) {
+        __int128 sum = camera.m[r][3];
+        for (int k = 0; k < 3; ++k) sum += (__int128{camera.m[r][k]} * floor_scale(coordinates[i][k], clamped)) >> 32;
+        EXPECT_EQ(got[r], static_cast<int32_t>(std::clamp<__int128>(sum, INT32_MIN, INT32_MAX)))
+            << "shift " << shift << ", point " << i << ", row " << r;
+      }
+    }
+  }
+  // A face centre's depth, scaled by 2^(2 - scale), before any cull.
+  for (int scale : {0, 1, 2, 3, 5, 6}) {
+    for (const Vec3& centre : {Vec3{-123457, 98765, -4321}, Vec3{INT32_MAX, INT32_MIN, INT32_MAX}, Vec3{-1, -1, -1}}) {
+      MeshPtr m = mesh_of(3);
+      MeshFace* f = add_face(m.get(), {0, 1, 2}, kFaceDoubleSided | kFaceNoSizeCull | kFaceVisible, 0, 1);
+      f->position = centre;
+      RenderItem* lists[] = {m->elements, nullptr};
+      transform_faces(lists, *m, g_screen_vertices, camera, camera, kHalfWidth, kHalfHeight, scale, 0, kAhead);
+      const int32_t c[3] = {centre.x, centre.y, centre.z};
+      __int128 sum = 0;
+      for (int k = 0; k < 3; ++k) sum += (int64_t{camera.m[2][k]} * c[k]) >> 32;
+      sum = floor_scale(sum, 2 - scale) + camera.m[2][3];
+      EXPECT_EQ(f->view_position.z, static_cast<int32_t>(std::clamp<__int128>(sum, INT32_MIN, INT32_MAX)))
+          << "scale " << scale << ", centre " << centre.x;
+    }
+  }
+}
+
 // y_clip, y x half width / half height, truncated as integer division truncates, for heights
 // and positions of every size; and every vertex of a visible face transformed, once.
 TEST_F(Transform, YClipIsTheTruncatedQuotient) {
@@ -519,10 +576,9 @@ TEST(DrawListSort, SeparatedDepthsComeOutBackToFront) {
   }
 }
 
-// The sort's order, overlaps and classes included, against the rule restated on the items
-// themselves: a Shell sort halving its gap from n / 2, an item moving ahead while it must be
-// drawn after the one a gap before it.
-TEST(DrawListSort, TheSameOrderAsTheRuleOnTheItems) {
+// The sort's order restated on the items themselves: a Shell sort halving its gap from n / 2,
+// an item moving ahead while it must be drawn after the one a gap before it.
+std::vector<RenderItem*> sorted_by_the_rule(std::vector<RenderItem*> list) {
   auto must_follow = [](const RenderItem& a, const RenderItem& b) {
     const int64_t az = a.view_position.z, bz = b.view_position.z, reach = int64_t{a.radius} + b.radius;
     if (az > bz + reach) return false;
@@ -533,6 +589,17 @@ TEST(DrawListSort, TheSameOrderAsTheRuleOnTheItems) {
     if (!a_object && a_effect != b_effect) return a_effect;
     return az <= bz;
   };
+  const int n = static_cast<int>(list.size());
+  const int passes = std::bit_width(static_cast<unsigned>(n)) - 1;
+  for (int pass = 0, gap = n / 2; pass < passes; ++pass, gap /= 2)
+    for (int i = 0; i < n - gap; ++i)
+      for (int j = i; j >= 0 && must_follow(*list[size_t(j)], *list[size_t(j + gap)]); j -= gap)
+        std::swap(list[size_t(j)], list[size_t(j + gap)]);
+  return list;
+}
+
+// The order, overlaps and classes included, against the rule.
+TEST(DrawListSort, TheSameOrderAsTheRuleOnTheItems) {
   std::mt19937 random(11);
   const uint32_t kinds[] = {0, kFaceEffect, kObjectFlagBase, kObjectFlagBase | kFaceEffect, kFaceTextured};
   for (int n : {2, 3, 5, 17, 64, 255, 1000, 4096, 5000}) {
@@ -542,16 +609,41 @@ TEST(DrawListSort, TheSameOrderAsTheRuleOnTheItems) {
         i = item(kinds[random() % 5], int32_t(random() % uint32_t(spread)) - spread / 2, int32_t(random() % 200));
         if (random() % 50 == 0) i.radius = 0x7FFFFFFF;
       }
-      std::vector<RenderItem*> want, got;
-      for (RenderItem& i : items) want.push_back(&i), got.push_back(&i);
-      const int passes = std::bit_width(static_cast<unsigned>(n)) - 1;
-      for (int pass = 0, gap = n / 2; pass < passes; ++pass, gap /= 2)
-        for (int i = 0; i < n - gap; ++i)
-          for (int j = i; j >= 0 && must_follow(*want[size_t(j)], *want[size_t(j + gap)]); j -= gap)
-            std::swap(want[size_t(j)], want[size_t(j + gap)]);
+      std::vector<RenderItem*> got;
+      for (RenderItem& i : items) got.push_back(&i);
+      const std::vector<RenderItem*> want = sorted_by_the_rule(got);
       sort_draw_list(got.data(), n);
       ASSERT_EQ(got, want) << n << " items spread over " << spread;
     }
+  }
+}
+
+// Lists whose depths and depth ranges lie at the edges of 32 bits and of +-2^29, and one past
+// them: the same order as the rule.
+TEST(DrawListSort, DepthsAndRangesAtTheEdgesOf32Bits) {
+  constexpr uint32_t kObject = kObjectFlagBase, kEffect = kFaceEffect;
+  constexpr int32_t kEdge = 1 << 29;
+  constexpr int32_t kToInt32Min = INT32_MAX - kEdge + 1;  // from depth -2^29 down to INT32_MIN
+  struct Case {
+    const char* name;
+    std::vector<RenderItem> items;
+  } cases[] = {
+      {"the deepest short depth", {item(0, kEdge - 1, 10), item(kObject, kEdge - 1, 10)}},
+      {"one past the deepest", {item(0, kEdge, 10), item(kObject, kEdge, 10)}},
+      {"the nearest short depth", {item(0, -kEdge, kEdge + 10), item(kEffect, kEdge - 1, kEdge + 10)}},
+      {"one past the nearest", {item(0, -kEdge - 1, kEdge + 10), item(kEffect, kEdge - 1, kEdge + 10)}},
+      {"a near end at INT32_MIN", {item(0, -kEdge, kToInt32Min), item(0, 0, 0)}},
+      {"a near end one past INT32_MIN", {item(0, -kEdge, kToInt32Min + 1), item(0, 0, 0)}},
+      {"a far end at INT32_MAX", {item(0, 0, 0), item(0, kEdge - 1, INT32_MAX - kEdge + 1)}},
+      {"a far end one past INT32_MAX", {item(0, 0, 0), item(0, kEdge - 1, INT32_MAX - kEdge + 2)}},
+      {"a negative radius", {item(0, 5, -20), item(kObject, 0, 3), item(0, 1, 0)}},
+  };
+  for (Case& c : cases) {
+    std::vector<RenderItem*> got;
+    for (RenderItem& i : c.items) got.push_back(&i);
+    const std::vector<RenderItem*> want = sorted_by_the_rule(got);
+    sort_draw_list(got.data(), static_cast<int>(got.size()));
+    EXPECT_EQ(got, want) << c.name;
   }
 }
 
