@@ -551,7 +551,7 @@ bool vector_setup_available() { return false; }
 bool g_vector_setup = true;
 
 // The pixels of span i, set up. run: the polygon's texture, its coordinates free for the span.
-template <int Mode>
+template <int Mode, bool Lanes>
 [[gnu::always_inline]] inline void span_draw(const Polygon& p, const SpanBatch& b, int i, TexelRun& run) {
   uint8_t* dst = b.dst[i];
   int n = b.n[i];
@@ -598,10 +598,22 @@ template <int Mode>
   auto draw_run = [&](int len) __attribute__((always_inline)) {
     switch (Mode) {
       case 4:
+#if VORK_SETUP_VECTOR
+        if constexpr (Lanes) {
+          run_texture_lanes(dst, len, run, p.table[p.level]);
+          break;
+        }
+#endif
         run_texture(dst, len, run, p.table[p.level]);
         break;
       // A level that stands still walks as well: a branch on it would often be mispredicted.
       case 5:
+#if VORK_SETUP_VECTOR
+        if constexpr (Lanes) {
+          run_texture_shade_lanes(dst, len, run, p.table, shade);
+          break;
+        }
+#endif
         run_texture_shade(dst, len, run, p.table, shade);
         break;
       case 6:
@@ -640,15 +652,17 @@ template <int Mode>
   }
 }
 
-template <int Mode>
-void scan_mode(const Polygon& p, ScreenVertex** list, int top, int bottom, int count, uint8_t* const* rows) {
+// One polygon's spans in one mode; Lanes: set up four at a time in vector registers.
+template <int Mode, bool Lanes>
+[[gnu::always_inline]] inline void scan_polygon(const Polygon& p, ScreenVertex** list, int top, int bottom, int count,
+                                                uint8_t* const* rows) {
   SpanBatch& b = g_span_batch;
   int queued = 0;
   TexelRun run = p.texels;
   auto draw_queued = [&]() __attribute__((always_inline)) {
     if constexpr (terms_used(Mode) != 0) {
 #if VORK_SETUP_VECTOR
-      if (g_vector_setup && vector_setup_available())
+      if constexpr (Lanes)
         lanes::setup_batch<Mode>(b, queued);
       else
 #endif
@@ -657,7 +671,7 @@ void scan_mode(const Polygon& p, ScreenVertex** list, int top, int bottom, int c
         for (int i = 0; i < queued; ++i) span_setup<Mode>(b, i);
       }
     }
-    for (int i = 0; i < queued; ++i) span_draw<Mode>(p, b, i, run);
+    for (int i = 0; i < queued; ++i) span_draw<Mode, Lanes>(p, b, i, run);
     queued = 0;
   };
   scan_edges<terms_used(Mode)>(list, top, bottom, count, rows,
@@ -672,6 +686,24 @@ void scan_mode(const Polygon& p, ScreenVertex** list, int top, int bottom, int c
                                  if (++queued == kSpanBatch) draw_queued();
                                });
   draw_queued();
+}
+
+#if VORK_SETUP_VECTOR
+// The whole walk built for the processors with the vector set-up, whose shifts and moves serve
+// the edge walk and the pixel loops as well.
+template <int Mode>
+VORK_AVX2 void scan_mode_lanes(const Polygon& p, ScreenVertex** list, int top, int bottom, int count,
+                               uint8_t* const* rows) {
+  scan_polygon<Mode, true>(p, list, top, bottom, count, rows);
+}
+#endif
+
+template <int Mode>
+void scan_mode(const Polygon& p, ScreenVertex** list, int top, int bottom, int count, uint8_t* const* rows) {
+#if VORK_SETUP_VECTOR
+  if (g_vector_setup && vector_setup_available()) return scan_mode_lanes<Mode>(p, list, top, bottom, count, rows);
+#endif
+  scan_polygon<Mode, false>(p, list, top, bottom, count, rows);
 }
 
 // tmap_scan_exact's span: every term divided out at every pixel.
