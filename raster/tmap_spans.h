@@ -231,6 +231,8 @@ VORK_TARGET_AVX2 inline void texel_lanes(uint8_t* dst, int n, const TexelRun& t,
       lo = _mm256_add_epi64(lo, step8);
       hi = _mm256_add_epi64(hi, step8);
     }
+    // Read back from memory, one load a pixel: cheaper than taking each lane out of its register.
+    asm("" : : "r"(texel_at), "r"(row_at) : "memory");
     const int count = n - done < 8 ? n - done : 8;
     uint8_t* out = dst + done;
     for (int i = 0; i < count; ++i) {
