@@ -652,6 +652,31 @@ template <int Mode, bool Lanes>
   }
 }
 
+// Sets the queued spans up and draws them. Apart from the edge walk, whose registers it would
+// otherwise take: it runs once in kSpanBatch spans.
+template <int Mode, bool Lanes>
+[[gnu::noinline]] void draw_batch(const Polygon& p, SpanBatch& b, int queued, TexelRun& run) {
+  if constexpr (terms_used(Mode) != 0) {
+#if VORK_SETUP_VECTOR
+    if constexpr (Lanes)
+      lanes::setup_batch<Mode>(b, queued);
+    else
+#endif
+    {
+      for (int i = 0; i < queued; ++i) span_divide<Mode>(b, i);
+      for (int i = 0; i < queued; ++i) span_setup<Mode>(b, i);
+    }
+  }
+  for (int i = 0; i < queued; ++i) span_draw<Mode, Lanes>(p, b, i, run);
+}
+
+#if VORK_SETUP_VECTOR
+template <int Mode>
+VORK_AVX2 [[gnu::noinline]] void draw_batch_lanes(const Polygon& p, SpanBatch& b, int queued, TexelRun& run) {
+  draw_batch<Mode, true>(p, b, queued, run);
+}
+#endif
+
 // One polygon's spans in one mode; Lanes: set up four at a time in vector registers.
 template <int Mode, bool Lanes>
 [[gnu::always_inline]] inline void scan_polygon(const Polygon& p, ScreenVertex** list, int top, int bottom, int count,
@@ -660,29 +685,28 @@ template <int Mode, bool Lanes>
   int queued = 0;
   TexelRun run = p.texels;
   auto draw_queued = [&]() __attribute__((always_inline)) {
-    if constexpr (terms_used(Mode) != 0) {
 #if VORK_SETUP_VECTOR
-      if constexpr (Lanes)
-        lanes::setup_batch<Mode>(b, queued);
-      else
-#endif
-      {
-        for (int i = 0; i < queued; ++i) span_divide<Mode>(b, i);
-        for (int i = 0; i < queued; ++i) span_setup<Mode>(b, i);
-      }
+    if constexpr (Lanes) {
+      draw_batch_lanes<Mode>(p, b, queued, run);
+      queued = 0;
+      return;
     }
-    for (int i = 0; i < queued; ++i) span_draw<Mode, Lanes>(p, b, i, run);
+#endif
+    draw_batch<Mode, false>(p, b, queued, run);
     queued = 0;
   };
   scan_edges<terms_used(Mode)>(list, top, bottom, count, rows,
                                [&](uint8_t* dst, int n, const Terms& at) __attribute__((always_inline)) {
                                  b.dst[queued] = dst;
                                  b.n[queued] = n;
-                                 b.w[queued] = at.w;
-                                 b.uw[queued] = at.uw;
-                                 b.vw[queued] = at.vw;
-                                 b.shade[queued] = at.shade;
-                                 b.fog[queued] = at.fog;
+                                 constexpr int use = terms_used(Mode);
+                                 if (use & kUseW) b.w[queued] = at.w;
+                                 if (use & kUseUv) {
+                                   b.uw[queued] = at.uw;
+                                   b.vw[queued] = at.vw;
+                                 }
+                                 if (use & kUseShade) b.shade[queued] = at.shade;
+                                 if (use & kUseFog) b.fog[queued] = at.fog;
                                  if (++queued == kSpanBatch) draw_queued();
                                });
   draw_queued();
