@@ -655,7 +655,7 @@ template <int Mode, bool Lanes>
 // Sets the queued spans up and draws them. Apart from the edge walk, whose registers it would
 // otherwise take: it runs once in kSpanBatch spans.
 template <int Mode, bool Lanes>
-[[gnu::noinline]] void draw_batch(const Polygon& p, SpanBatch& b, int queued, TexelRun& run) {
+[[gnu::always_inline]] inline void draw_batch(const Polygon& p, SpanBatch& b, int queued, TexelRun& run) {
   if constexpr (terms_used(Mode) != 0) {
 #if VORK_SETUP_VECTOR
     if constexpr (Lanes)
@@ -668,6 +668,11 @@ template <int Mode, bool Lanes>
     }
   }
   for (int i = 0; i < queued; ++i) span_draw<Mode, Lanes>(p, b, i, run);
+}
+
+template <int Mode>
+[[gnu::noinline]] void draw_batch_plain(const Polygon& p, SpanBatch& b, int queued, TexelRun& run) {
+  draw_batch<Mode, false>(p, b, queued, run);
 }
 
 #if VORK_SETUP_VECTOR
@@ -692,7 +697,7 @@ template <int Mode, bool Lanes>
       return;
     }
 #endif
-    draw_batch<Mode, false>(p, b, queued, run);
+    draw_batch_plain<Mode>(p, b, queued, run);
     queued = 0;
   };
   scan_edges<terms_used(Mode)>(list, top, bottom, count, rows,
