@@ -677,7 +677,7 @@ template <int Mode>
 
 #if VORK_SETUP_VECTOR
 template <int Mode>
-VORK_AVX2 [[gnu::noinline]] void draw_batch_lanes(const Polygon& p, SpanBatch& b, int queued, TexelRun& run) {
+[[gnu::noinline]] VORK_AVX2 void draw_batch_lanes(const Polygon& p, SpanBatch& b, int queued, TexelRun& run) {
   draw_batch<Mode, true>(p, b, queued, run);
 }
 #endif
