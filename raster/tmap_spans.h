@@ -210,10 +210,13 @@ VORK_TARGET_AVX2 inline void texel_lanes(uint8_t* dst, int n, const TexelRun& t,
   const __m128i level_shift = _mm_cvtsi32_si128(level_bit);
   const __m256i order = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
   if constexpr (Shaded) {
-    const int64_t s2 = step + step;
-    lo = _mm256_add_epi64(_mm256_set1_epi64x(at), _mm256_setr_epi64x(0, step, s2, s2 + step));
-    hi = _mm256_add_epi64(lo, _mm256_set1_epi64x(s2 + s2));
-    step8 = _mm256_set1_epi64x(4 * s2);
+    // Multiples of a step that lanes past the run's end may take beyond 64 bits: they wrap, in
+    // unsigned arithmetic as in the lanes, and the lanes drawn hold what the walk would.
+    const uint64_t s = uint64_t(step), s2 = s + s;
+    const auto lane = [](uint64_t x) { return int64_t(x); };
+    lo = _mm256_add_epi64(_mm256_set1_epi64x(at), _mm256_setr_epi64x(0, lane(s), lane(s2), lane(s2 + s)));
+    hi = _mm256_add_epi64(lo, _mm256_set1_epi64x(lane(s2 + s2)));
+    step8 = _mm256_set1_epi64x(lane(4 * s2));
   }
   const uint8_t* pixels = t.pixels;
   alignas(32) uint32_t texel_at[8], row_at[8];
