@@ -7,7 +7,7 @@
 
 #include "gfx/framebuffer.h"
 #include "raster/fixmath.h"
-#include "raster/reciprocal.h"
+#include "raster/muldiv_double.h"
 #include "world/mesh.h"
 
 ScreenVertex g_screen_vertices[kScreenVertexCount];
@@ -176,19 +176,6 @@ bool side_pass(PolygonCut& cut, int32_t ScreenVertex::*coord, ScreenVertex** in,
   return true;
 }
 
-// fixed_muldiv(a, b, c) for c >= 1: a 32-bit quotient when the product fits (the usual
-// case), through the reciprocal of c that both coordinates of a vertex share.
-int32_t project(int32_t a, int32_t b, const Reciprocal& c) {
-  const int64_t p = int64_t{a} * b;
-  if (p == static_cast<int32_t>(p)) {
-    int64_t q, r;
-    if (floor_divide<0>(p, c, &q, &r)) [[likely]]
-      return static_cast<int32_t>(q + (r != 0 && p < 0 ? 1 : 0));  // truncated
-    return static_cast<int32_t>(p) / static_cast<int32_t>(c.den);
-  }
-  return fixed_muldiv_by(a, b, c);
-}
-
 int16_t clamp_screen(int64_t v, int64_t high) {
   if (v > high) v = high;
   if (v < 0) v = 0;
@@ -317,9 +304,9 @@ ScreenVertex** clip_polygon(const MeshFace& face, ScreenVertex* vertices, int fi
     v->fog = 0;
     if (fog) vertex_fog(v);
     if (v->state & kVertexProjected) continue;
-    const Reciprocal z = reciprocal(v->z < 1 ? 1 : v->z);
-    v->sx = clamp_screen(int64_t{w.centre_x} * 16 + project(v->x, focal, z), x_high);
-    v->sy = clamp_screen(int64_t{w.centre_y} * 16 - project(v->y, focal, z), y_high);
+    const MuldivDivisor z = muldiv_divisor(v->z < 1 ? 1 : v->z);
+    v->sx = clamp_screen(int64_t{w.centre_x} * 16 + muldiv_double(v->x, focal, z), x_high);
+    v->sy = clamp_screen(int64_t{w.centre_y} * 16 - muldiv_double(v->y, focal, z), y_high);
     v->state |= kVertexProjected;
   }
   return list;

@@ -11,7 +11,8 @@
 
 // One transformed vertex. The transforms write x, y, z, y_clip, shade, shade2, state and
 // outcode; the projection writes fog, sx and sy; the texture mapper the perspective terms.
-struct ScreenVertex {
+// Aligned to a cache line: the 60 bytes of a record never straddle two.
+struct alignas(64) ScreenVertex {
   int32_t x = 0;       // camera space: right
   int32_t y = 0;       // up
   int32_t z = 0;       // depth; the near plane is z = 8
@@ -25,7 +26,7 @@ struct ScreenVertex {
   uint8_t state = 0;       // kVertex* bits
   uint8_t outcode = 0;     // kOut* bits
 };
-static_assert(sizeof(ScreenVertex) == 60);
+static_assert(sizeof(ScreenVertex) == 64);
 
 // State bits.
 constexpr uint8_t kVertexProjected = 0x01;  // sx, sy valid this frame

@@ -3,10 +3,14 @@
 
 #include <cmath>
 #include <cstdint>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "gfx/framebuffer.h"
 #include "gfx/palette.h"
 #include "raster/fixmath.h"
+#include "raster/muldiv_double.h"
 #include "raster/reciprocal.h"
 #include "raster/reciprocal_lanes.h"
 #include "raster/tmap_spans.h"
@@ -29,14 +33,6 @@ constexpr int kModeGlow = 9;
 constexpr int kModeTexturedGlow = 10;
 
 int32_t saturate32(int64_t v) { return v > kSaturated ? kSaturated : v < -kSaturated ? -kSaturated : int32_t(v); }
-
-// trunc(v) as int32; beyond the range it saturates, and a NaN is 0.
-int32_t saturate_trunc(double v) {
-  if (!(v == v)) return 0;
-  if (v >= double(kSaturated)) return kSaturated;
-  if (v <= -double(kSaturated)) return -kSaturated;
-  return int32_t(v);
-}
 
 // floor(num x 2^shift / den), saturated to 32 bits.
 int32_t shifted_quotient(int64_t num, int shift, int64_t den) {
@@ -799,23 +795,45 @@ struct VertexAttributes {
   int32_t z, u, v, shade, fog;
 };
 
-void write_terms(ScreenVertex* out, const VertexAttributes& a, int32_t zmax, int flags) {
-  const Reciprocal z = reciprocal(a.z);
-  out->w = fixed_muldiv_by(zmax, 0x10000, z);
+[[gnu::always_inline]] inline void write_terms(ScreenVertex* out, const VertexAttributes& a, int32_t zmax, int flags) {
+  const MuldivDivisor z = muldiv_divisor(a.z);
+  out->w = muldiv_double(zmax, 0x10000, z);
   if (flags & kTmapTextured) {
-    out->uw = fixed_muldiv_by(zmax, a.u, z);
-    out->vw = fixed_muldiv_by(zmax, a.v, z);
+    out->uw = muldiv_double(zmax, a.u, z);
+    out->vw = muldiv_double(zmax, a.v, z);
   }
-  if (flags & kTmapFog) out->fog_w = fixed_muldiv_by(zmax, a.fog, z);
-  out->shade_w = fixed_muldiv_by(zmax, a.shade, z);
+  if (flags & kTmapFog) out->fog_w = muldiv_double(zmax, a.fog, z);
+  out->shade_w = muldiv_double(zmax, a.shade, z);
+}
+
+// Two doubles side by side: d/dx in lane 0, d/dy in lane 1. Each lane takes the products and
+// sums of the one-at-a-time form in the same order, so the values are the same to the bit.
+using GradientPair = double __attribute__((vector_size(16)));
+using GradientLanes = int32_t __attribute__((vector_size(8)));
+
+// trunc(v) of both lanes as int32; beyond the range it saturates, and a NaN is 0.
+GradientLanes saturate_trunc(GradientPair v) {
+  const GradientPair zero = {0, 0}, low = {-double(kSaturated), -double(kSaturated)},
+                     high = {double(kSaturated), double(kSaturated)};
+  v = v == v ? v : zero;
+#if defined(__SSE2__)
+  // One instruction each: with no NaN left, max and min are the clamps below.
+  v = _mm_min_pd(_mm_max_pd(v, low), high);
+#else
+  v = v < low ? low : v;
+  v = v > high ? high : v;
+#endif
+  return __builtin_convertvector(v, GradientLanes);
 }
 
 // d/dx and d/dy of a term with the values a0, a1, a2 at the three plane vertices.
 struct PlaneSolver {
-  double A, B, C, D, E, F, K;
+  GradientPair fc, da, eb;  // (F, C), (D, A), (E, B): d/dy in lane 0, d/dx in lane 1
+  double K;
   void gradients(double a0, double a1, double a2, int32_t* dx, int32_t* dy) const {
-    *dx = saturate_trunc((a0 * C + a1 * A + a2 * B) * K);
-    *dy = saturate_trunc((a0 * F + a1 * D + a2 * E) * K);
+    const GradientLanes g = saturate_trunc((a0 * fc + a1 * da + a2 * eb) * K);
+    *dx = g[1];
+    *dy = g[0];
   }
 };
 
@@ -921,22 +939,25 @@ void tmap_polygon(ScreenVertex** list, int count, const Bitmap* texture, uint8_t
   if (flags & (kTmapGouraud | kTmapFog | kTmapTextured)) {
     const bool gouraud = flags & kTmapGouraud;
     auto attributes = [&](const ScreenVertex& v) {
-      return VertexAttributes{v.z, saturate32(v.u + uoff), saturate32(v.v + voff), gouraud ? v.shade : shade, v.fog};
+      // Textured, the offsets lift every u and v of the polygon and its plane to 0 or above, so
+      // only the upper end can saturate; untextured, u and v go unread.
+      const int64_t u = v.u + uoff, w = v.v + voff;
+      return VertexAttributes{v.z, int32_t(u < kSaturated ? u : kSaturated), int32_t(w < kSaturated ? w : kSaturated),
+                              gouraud ? v.shade : shade, v.fog};
     };
     TmapGradients& g = g_tmap_gradients;
     g = TmapGradients{};
 
-    const double x0 = plane[0].x, y0 = plane[0].y, z0 = plane[0].z;
-    const double x1 = plane[1].x, y1 = plane[1].y, z1 = plane[1].z;
-    const double x2 = plane[2].x, y2 = plane[2].y, z2 = plane[2].z;
+    // The cofactors A = y0 z2 - y2 z0, B = y1 z0 - y0 z1, C = y2 z1 - y1 z2 and D, E, F (the
+    // same with x for y), two at a time: (x, y) pairs times the depths.
+    auto xy = [](const ScreenVertex& p) { return GradientPair{double(p.x), double(p.y)}; };
+    const GradientPair xy0 = xy(plane[0]), xy1 = xy(plane[1]), xy2 = xy(plane[2]);
+    const double z0 = plane[0].z, z1 = plane[1].z, z2 = plane[2].z;
     PlaneSolver s;
-    s.A = y0 * z2 - y2 * z0;
-    s.B = y1 * z0 - y0 * z1;
-    s.C = y2 * z1 - y1 * z2;
-    s.D = x0 * z2 - x2 * z0;
-    s.E = x1 * z0 - x0 * z1;
-    s.F = x2 * z1 - x1 * z2;
-    const double det = x0 * s.C + x1 * s.A + x2 * s.B;
+    s.da = xy0 * z2 - xy2 * z0;
+    s.eb = xy1 * z0 - xy0 * z1;
+    s.fc = xy2 * z1 - xy1 * z2;
+    const double det = xy0[0] * s.fc[1] + xy1[0] * s.da[1] + xy2[0] * s.eb[1];  // x0 C + x1 A + x2 B
     s.K = double(zmax) / (det * g_view_window.half_width);
 
     // The scans read the terms of the vertices that start left edges: from the top one

@@ -447,6 +447,32 @@ TEST_F(Clipper, FacesTheListsCannotHoldOrThatNameSpareRecordsAreNotDrawn) {
   EXPECT_EQ(clip_polygon(negative.face, v, 305, 0), nullptr);
 }
 
+// Every index is checked against the first spare record whatever the winding and closing
+// flags: the first, a middle and the closing one; and with no spare record at all.
+TEST_F(Clipper, AnIndexPastTheStretchDropsTheFaceInEveryWinding) {
+  ScreenVertex* v = stretch({{-10, -10, 100}, {10, -10, 100}, {10, 10, 100}, {-10, 10, 100}});
+  struct Case {
+    std::vector<int16_t> indices;
+    int first_free;
+    bool drawn;
+  };
+  const Case cases[] = {
+      {{0, 1, 2, 3, 0}, 9, true}, {{9, 1, 2, 3, 9}, 9, false}, {{0, 1, 9, 3, 0}, 9, false},
+      {{0, 1, 2, 3, 9}, 9, false}, {{0, 1, 2, 3, -1}, 9, false}, {{0, 1, 2, 3, 0}, 0, false},
+  };
+  for (uint32_t flags : {0u, kFaceClosed, kFaceReversed, kFaceClosed | kFaceReversed})
+    for (const Case& c : cases) {
+      TestFace face(c.indices, flags);
+      g_clip_count = 77;
+      ScreenVertex** list = clip_polygon(face.face, v, c.first_free, 0);
+      EXPECT_EQ(list != nullptr, c.drawn) << flags << " " << c.indices[0] << " " << c.indices[2] << " "
+                                          << c.indices[4] << " " << c.first_free;
+      if (!c.drawn) {
+        EXPECT_EQ(g_clip_count, 77);
+      }
+    }
+}
+
 TEST_F(Clipper, NewVerticesStayInsideTheArray) {
   // Cutting the triangle makes two new vertices; the array holds one more record.
   auto put_triangle = [](ScreenVertex* at) {

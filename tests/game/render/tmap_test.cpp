@@ -429,6 +429,42 @@ TEST_F(Tmap, DegenerateAndHugePolygons) {
   expect_nothing_past_picture();
 }
 
+// Gradients beyond 32 bits saturate to +-0x7FFFFFFF, each lane on its own: a plane at depth 100
+// whose u, v and shade change by 2^30 over one unit of x, seen from a polygon at depth 1000 with a
+// focal length of 320, has d/dx = 2^30 x 1000 / (100 x 320) and d/dy = 0.
+TEST_F(Tmap, GradientsBeyond32BitsSaturate) {
+  Bitmap* noise = noise_texture(kBitmapOpaque, false);
+  g_view_window.half_width = 320;
+  auto plane_vertex = [](int32_t x, int32_t y, int32_t value) {
+    ScreenVertex v;
+    v.x = x, v.y = y, v.z = 100;
+    v.u = v.v = v.shade = value;
+    return v;
+  };
+  const int32_t big = 1 << 30;
+  struct Case {
+    int32_t at0, at1, at2, dx;
+  };
+  // The last case's texture offset lifts u and v at vertex 2 past 32 bits: they saturate too.
+  for (const Case& c : {Case{0, 0, big, 0x7FFFFFFF}, Case{big, big, 0, -0x7FFFFFFF}, Case{5, 5, 5, 0},
+                        Case{INT32_MIN, INT32_MIN, INT32_MAX, 0x7FFFFFFF}}) {
+    Polygon p = on_screen({{1600, 1600}, {1600, 3200}, {3200, 3200}});
+    p.plane[0] = plane_vertex(0, 0, c.at0);
+    p.plane[1] = plane_vertex(0, 1, c.at1);
+    p.plane[2] = plane_vertex(1, 0, c.at2);
+    draw(p, noise, 0, kTmapTextured | kTmapGouraud);
+    const TmapGradients& g = g_tmap_gradients;
+    EXPECT_EQ(g.uw_dx, c.dx) << c.at2;
+    EXPECT_EQ(g.vw_dx, c.dx) << c.at2;
+    EXPECT_EQ(g.shade_dx, c.dx) << c.at2;
+    EXPECT_EQ(g.uw_dy, 0);
+    EXPECT_EQ(g.vw_dy, 0);
+    EXPECT_EQ(g.shade_dy, 0);
+    EXPECT_EQ(g.w_dx, 0);
+    EXPECT_EQ(g.w_dy, 0);
+  }
+}
+
 // Rows below the buffer are left out and the rest drawn; a span with an end outside the
 // buffer's columns is skipped whole, not cut.
 TEST_F(Tmap, SpansOutsideTheBufferAreSkipped) {
