@@ -1,7 +1,8 @@
 // Exact floored division four quotients at a time, in the double-precision lanes of a 256-bit
 // vector: each estimated through a reciprocal and put right by its exact remainder, which a
-// fused multiply-add gives exactly because it is small. The functions need AVX2 and FMA, which
-// reciprocal_lanes_available() says the processor has; callers keep a scalar path beside them.
+// fused multiply-add gives exactly because it is small. The functions need AVX2 and FMA (and
+// code built beside them may use BMI2's shifts), which reciprocal_lanes_available() says the
+// processor has; callers keep a scalar path beside them.
 #pragma once
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -10,10 +11,11 @@
 
 #include "raster/reciprocal.h"
 
-#define VORK_TARGET_AVX2 __attribute__((target("avx2,fma")))
+#define VORK_TARGET_AVX2 __attribute__((target("avx2,fma,bmi2")))
 
 inline bool reciprocal_lanes_available() {
-  static const bool available = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+  static const bool available =
+      __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") && __builtin_cpu_supports("bmi2");
   return available;
 }
 

@@ -184,3 +184,83 @@ inline void run_texture_glow(uint8_t* dst, int n, const TexelRun& t, const uint8
       },
       tmap_spans_detail::NoStep{});
 }
+
+#if defined(__x86_64__)
+#include "raster/reciprocal_lanes.h"
+
+// The textured runs of the plain and shaded modes with their addresses formed eight pixels at
+// a time in vector registers (AVX2, where reciprocal_lanes_available()); the look-ups stay
+// scalar. Pixel for pixel the same as run_texture and run_texture_shade: the coordinates wrap
+// in 32-bit lanes as they do one by one, and a level walk never leaves 0 .. 63 << 55 + a
+// fraction, where its 64-bit lanes shift as the scalar index does.
+namespace tmap_spans_detail {
+
+// Shade, when there is one, walks at + i x step with its whole level above bit `level_bit`.
+template <bool Opaque, bool Shaded>
+VORK_TARGET_AVX2 inline void texel_lanes(uint8_t* dst, int n, const TexelRun& t, const uint8_t* table, int64_t at,
+                                         int64_t step, int level_bit) {
+  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  __m256i u = _mm256_add_epi32(_mm256_set1_epi32(t.u), _mm256_mullo_epi32(lane, _mm256_set1_epi32(t.du)));
+  __m256i v = _mm256_add_epi32(_mm256_set1_epi32(t.v), _mm256_mullo_epi32(lane, _mm256_set1_epi32(t.dv)));
+  const __m256i du8 = _mm256_slli_epi32(_mm256_set1_epi32(t.du), 3), dv8 = _mm256_slli_epi32(_mm256_set1_epi32(t.dv), 3);
+  const __m256i mask = _mm256_set1_epi32(static_cast<int>(t.mask));
+  const __m128i row_shift = _mm_cvtsi32_si128(t.shift);
+  // Levels of pixels 0-3 and 4-7, each 64 bits wide; their row offsets are level x 256.
+  __m256i lo = _mm256_setzero_si256(), hi = lo, step8 = lo;
+  const __m128i level_shift = _mm_cvtsi32_si128(level_bit);
+  const __m256i order = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+  if constexpr (Shaded) {
+    // Multiples of a step that lanes past the run's end may take beyond 64 bits: they wrap, in
+    // unsigned arithmetic as in the lanes, and the lanes drawn hold what the walk would.
+    const uint64_t s = uint64_t(step), s2 = s + s;
+    const auto lane = [](uint64_t x) { return int64_t(x); };
+    lo = _mm256_add_epi64(_mm256_set1_epi64x(at), _mm256_setr_epi64x(0, lane(s), lane(s2), lane(s2 + s)));
+    hi = _mm256_add_epi64(lo, _mm256_set1_epi64x(lane(s2 + s2)));
+    step8 = _mm256_set1_epi64x(lane(4 * s2));
+  }
+  const uint8_t* pixels = t.pixels;
+  alignas(32) uint32_t texel_at[8], row_at[8];
+  for (int done = 0; done < n; done += 8) {
+    const __m256i row = _mm256_sll_epi32(_mm256_srai_epi32(v, 16), row_shift);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(texel_at),
+                       _mm256_and_si256(_mm256_add_epi32(row, _mm256_srai_epi32(u, 16)), mask));
+    u = _mm256_add_epi32(u, du8);
+    v = _mm256_add_epi32(v, dv8);
+    if constexpr (Shaded) {
+      const __m256i levels = _mm256_or_si256(_mm256_srl_epi64(lo, level_shift),
+                                             _mm256_slli_epi64(_mm256_srl_epi64(hi, level_shift), 32));
+      _mm256_store_si256(reinterpret_cast<__m256i*>(row_at),
+                         _mm256_slli_epi32(_mm256_permutevar8x32_epi32(levels, order), 8));
+      lo = _mm256_add_epi64(lo, step8);
+      hi = _mm256_add_epi64(hi, step8);
+    }
+    // Read back from memory, one load a pixel: cheaper than taking each lane out of its register.
+    asm("" : : "r"(texel_at), "r"(row_at) : "memory");
+    const int count = n - done < 8 ? n - done : 8;
+    uint8_t* out = dst + done;
+    for (int i = 0; i < count; ++i) {
+      const uint8_t texel = pixels[texel_at[i]];
+      if (Opaque || texel != 0) out[i] = table[(Shaded ? row_at[i] : 0) + texel];
+    }
+  }
+}
+
+}  // namespace tmap_spans_detail
+
+VORK_TARGET_AVX2 inline void run_texture_lanes(uint8_t* dst, int n, const TexelRun& t, const uint8_t* row) {
+  if (t.opaque)
+    tmap_spans_detail::texel_lanes<true, false>(dst, n, t, row, 0, 0, 0);
+  else
+    tmap_spans_detail::texel_lanes<false, false>(dst, n, t, row, 0, 0, 0);
+}
+
+VORK_TARGET_AVX2 inline void run_texture_shade_lanes(uint8_t* dst, int n, const TexelRun& t, LevelTable table,
+                                                     SpanLevel& shade) {
+  const int bit = kSpanLevelFraction + shade.shift;
+  if (t.opaque)
+    tmap_spans_detail::texel_lanes<true, true>(dst, n, t, table[0], shade.at, shade.step, bit);
+  else
+    tmap_spans_detail::texel_lanes<false, true>(dst, n, t, table[0], shade.at, shade.step, bit);
+  shade.at += shade.step * n;
+}
+#endif

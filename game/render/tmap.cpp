@@ -547,7 +547,7 @@ bool vector_setup_available() { return false; }
 bool g_vector_setup = true;
 
 // The pixels of span i, set up. run: the polygon's texture, its coordinates free for the span.
-template <int Mode>
+template <int Mode, bool Lanes>
 [[gnu::always_inline]] inline void span_draw(const Polygon& p, const SpanBatch& b, int i, TexelRun& run) {
   uint8_t* dst = b.dst[i];
   int n = b.n[i];
@@ -594,10 +594,22 @@ template <int Mode>
   auto draw_run = [&](int len) __attribute__((always_inline)) {
     switch (Mode) {
       case 4:
+#if VORK_SETUP_VECTOR
+        if constexpr (Lanes) {
+          run_texture_lanes(dst, len, run, p.table[p.level]);
+          break;
+        }
+#endif
         run_texture(dst, len, run, p.table[p.level]);
         break;
       // A level that stands still walks as well: a branch on it would often be mispredicted.
       case 5:
+#if VORK_SETUP_VECTOR
+        if constexpr (Lanes) {
+          run_texture_shade_lanes(dst, len, run, p.table, shade);
+          break;
+        }
+#endif
         run_texture_shade(dst, len, run, p.table, shade);
         break;
       case 6:
@@ -636,38 +648,87 @@ template <int Mode>
   }
 }
 
+// Sets the queued spans up and draws them. Apart from the edge walk, whose registers it would
+// otherwise take: it runs once in kSpanBatch spans.
+template <int Mode, bool Lanes>
+[[gnu::always_inline]] inline void draw_batch(const Polygon& p, SpanBatch& b, int queued, TexelRun& run) {
+  if constexpr (terms_used(Mode) != 0) {
+#if VORK_SETUP_VECTOR
+    if constexpr (Lanes)
+      lanes::setup_batch<Mode>(b, queued);
+    else
+#endif
+    {
+      for (int i = 0; i < queued; ++i) span_divide<Mode>(b, i);
+      for (int i = 0; i < queued; ++i) span_setup<Mode>(b, i);
+    }
+  }
+  for (int i = 0; i < queued; ++i) span_draw<Mode, Lanes>(p, b, i, run);
+}
+
 template <int Mode>
-void scan_mode(const Polygon& p, ScreenVertex** list, int top, int bottom, int count, uint8_t* const* rows) {
+[[gnu::noinline]] void draw_batch_plain(const Polygon& p, SpanBatch& b, int queued, TexelRun& run) {
+  draw_batch<Mode, false>(p, b, queued, run);
+}
+
+#if VORK_SETUP_VECTOR
+template <int Mode>
+[[gnu::noinline]] VORK_AVX2 void draw_batch_lanes(const Polygon& p, SpanBatch& b, int queued, TexelRun& run) {
+  draw_batch<Mode, true>(p, b, queued, run);
+}
+#endif
+
+// One polygon's spans in one mode; Lanes: set up four at a time in vector registers.
+template <int Mode, bool Lanes>
+[[gnu::always_inline]] inline void scan_polygon(const Polygon& p, ScreenVertex** list, int top, int bottom, int count,
+                                                uint8_t* const* rows) {
   SpanBatch& b = g_span_batch;
   int queued = 0;
   TexelRun run = p.texels;
   auto draw_queued = [&]() __attribute__((always_inline)) {
-    if constexpr (terms_used(Mode) != 0) {
 #if VORK_SETUP_VECTOR
-      if (g_vector_setup && vector_setup_available())
-        lanes::setup_batch<Mode>(b, queued);
-      else
-#endif
-      {
-        for (int i = 0; i < queued; ++i) span_divide<Mode>(b, i);
-        for (int i = 0; i < queued; ++i) span_setup<Mode>(b, i);
-      }
+    if constexpr (Lanes) {
+      draw_batch_lanes<Mode>(p, b, queued, run);
+      queued = 0;
+      return;
     }
-    for (int i = 0; i < queued; ++i) span_draw<Mode>(p, b, i, run);
+#endif
+    draw_batch_plain<Mode>(p, b, queued, run);
     queued = 0;
   };
   scan_edges<terms_used(Mode)>(list, top, bottom, count, rows,
                                [&](uint8_t* dst, int n, const Terms& at) __attribute__((always_inline)) {
                                  b.dst[queued] = dst;
                                  b.n[queued] = n;
-                                 b.w[queued] = at.w;
-                                 b.uw[queued] = at.uw;
-                                 b.vw[queued] = at.vw;
-                                 b.shade[queued] = at.shade;
-                                 b.fog[queued] = at.fog;
+                                 constexpr int use = terms_used(Mode);
+                                 if (use & kUseW) b.w[queued] = at.w;
+                                 if (use & kUseUv) {
+                                   b.uw[queued] = at.uw;
+                                   b.vw[queued] = at.vw;
+                                 }
+                                 if (use & kUseShade) b.shade[queued] = at.shade;
+                                 if (use & kUseFog) b.fog[queued] = at.fog;
                                  if (++queued == kSpanBatch) draw_queued();
                                });
   draw_queued();
+}
+
+#if VORK_SETUP_VECTOR
+// The whole walk built for the processors with the vector set-up, whose shifts and moves serve
+// the edge walk and the pixel loops as well.
+template <int Mode>
+VORK_AVX2 void scan_mode_lanes(const Polygon& p, ScreenVertex** list, int top, int bottom, int count,
+                               uint8_t* const* rows) {
+  scan_polygon<Mode, true>(p, list, top, bottom, count, rows);
+}
+#endif
+
+template <int Mode>
+void scan_mode(const Polygon& p, ScreenVertex** list, int top, int bottom, int count, uint8_t* const* rows) {
+#if VORK_SETUP_VECTOR
+  if (g_vector_setup && vector_setup_available()) return scan_mode_lanes<Mode>(p, list, top, bottom, count, rows);
+#endif
+  scan_polygon<Mode, false>(p, list, top, bottom, count, rows);
 }
 
 // tmap_scan_exact's span: every term divided out at every pixel.

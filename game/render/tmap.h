@@ -67,7 +67,8 @@ void floor_divmod(int64_t num, int64_t den, int32_t* quotient, int64_t* remainde
 // Gradients cleared, the perspective mode back to 1 and the vector set-up on (tests).
 void tmap_reset();
 
-// tmap_scan sets spans up four at a time in vector registers where the processor can (AVX2
-// and FMA), otherwise one at a time; both give the same pictures. false keeps to the latter
-// (tests). Whether the vector set-up is in use.
+// tmap_scan sets spans up four at a time, and forms the texel addresses of its textured runs
+// eight at a time, in vector registers where the processor can (AVX2, FMA and BMI2), otherwise
+// one at a time; both give the same pictures. false keeps to the latter (tests). Whether the
+// vector set-up is in use.
 bool tmap_vector_setup(bool on);
