@@ -44,11 +44,29 @@ struct Pow2 {
   int64_t operator()(int64_t v) const { return (v << left) >> right; }
 };
 
+// The same scale known when compiled: face centres of object meshes and of the terrain are
+// scaled by 1/8, and a constant shift spares the two variable ones on every axis of every face.
+template <int Shift>
+struct FixedPow2 {
+  int64_t operator()(int64_t v) const {
+    if constexpr (Shift >= 0)
+      return v << Shift;
+    else
+      return v >> -Shift;
+  }
+};
+
 // Whether a x b / c (truncated) - r >= z, for a >= 0; a zero c counts as an endless
 // quotient. With b >= 0 and c > 0 the test needs no division: floor(q) >= z + r is
 // q >= z + r.
 bool scaled_reaches(int64_t a, int32_t b, int32_t c, int64_t r, int64_t z) {
-  if (c > 0 && b >= 0) return static_cast<__int128>(a) * b >= static_cast<__int128>(z + r) * c;
+  if (c > 0 && b >= 0) {
+    // Below 2^32 and 2^31 in size both products fit 64 bits: the usual case.
+    const int64_t zr = z + r;
+    if ((a >> 32) == 0 && zr == static_cast<int32_t>(zr)) [[likely]]
+      return a * b >= zr * c;
+    return static_cast<__int128>(a) * b >= static_cast<__int128>(zr) * c;
+  }
   if (c == 0) return true;
   return static_cast<int64_t>(static_cast<__int128>(a) * b / c) - r >= z;
 }
@@ -118,15 +136,25 @@ int g_marked[kScreenVertexCount + 1];  // one spare: a vertex marked again is wr
 
 // Camera-space coordinate `row` of a face centre: the high halves of the rotation's products,
 // scaled by 2^shift, plus the translation.
-int64_t centre_axis(const Matrix34& m, int row, const Vec3& c, Pow2 scale) {
-  const int64_t sum =
-      hi32(int64_t{m.m[row][0]} * c.x) + hi32(int64_t{m.m[row][1]} * c.y) + hi32(int64_t{m.m[row][2]} * c.z);
+// The camera widened once, so that each product reads its factor as it is.
+struct WideMatrix {
+  int64_t m[3][4];
+  explicit WideMatrix(const Matrix34& a) {
+    for (int i = 0; i < 3; ++i)
+      for (int k = 0; k < 4; ++k) m[i][k] = a.m[i][k];
+  }
+};
+
+template <class Scale>
+int64_t centre_axis(const WideMatrix& m, int row, const Vec3& c, Scale scale) {
+  const int64_t sum = hi32(m.m[row][0] * c.x) + hi32(m.m[row][1] * c.y) + hi32(m.m[row][2] * c.z);
   return scale(sum) + m.m[row][3];
 }
 
+template <class Scale>
 struct ViewCull {
-  const Matrix34& camera;
-  Pow2 centre_scale;
+  const WideMatrix& camera;
+  Scale centre_scale;
   uint32_t limit;
   int32_t half_width, half_height;
 };
@@ -135,8 +163,8 @@ struct ViewCull {
 // radius r: behind the eye, beyond the distance limit, too small for its distance (by the
 // caller's rule) or outside a side of the view. True when it may be seen; c then holds the
 // centre.
-template <class TooSmall>
-bool sphere_in_view(RenderItem& item, int64_t r, const ViewCull& v, TooSmall too_small, int64_t c[3]) {
+template <class Scale, class TooSmall>
+bool sphere_in_view(RenderItem& item, int64_t r, const ViewCull<Scale>& v, TooSmall too_small, int64_t c[3]) {
   const int64_t z = centre_axis(v.camera, 2, item.position, v.centre_scale);
   item.view_position.z = saturate32(z);
   if (z + r < 0 || abs64(z) > v.limit || too_small(abs64(z))) return false;
@@ -234,6 +262,51 @@ void transform_points(const Mesh& mesh, ScreenVertex* vertices, int listed, cons
   }
 }
 
+// Steps 1-3 of transform_faces: culls, shades and marks the faces; gives the count of listed
+// vertices.
+template <class Scale>
+int cull_faces(RenderItem* const* face_lists, const Mesh& mesh, ScreenVertex* vertices, const ViewCull<Scale>& cull,
+               const int64_t (&rotation_in)[3][3], const int64_t (&light_in)[3]) {
+  const int points = static_cast<uint16_t>(mesh.point_count);
+  int64_t rotation[3][3], light_high[3];
+  for (int i = 0; i < 3; ++i) {
+    light_high[i] = light_in[i];
+    for (int k = 0; k < 3; ++k) rotation[i][k] = rotation_in[i][k];
+  }
+  int listed = 0;
+  for (RenderItem* const* list = face_lists; *list; ++list) {
+    for (RenderItem* item = *list; item; item = item->next) {
+      if (!(item->flags & kFaceVisible)) continue;
+      item->flags &= ~kFaceVisible;
+      const uint32_t flags = item->flags;
+      const int64_t r = cull.centre_scale(int64_t{item->radius} << 5);
+      const bool size_exempt =
+          (flags & kFaceNoSizeCull) || (flags & (kObjectFlagBase | kItemProjectile)) == (kObjectFlagBase | kItemProjectile);
+      auto too_small = [&](int64_t depth) { return !size_exempt && depth > kSizeCullRadii * r; };
+      int64_t c[3];
+      if (!sphere_in_view(*item, r, cull, too_small, c)) continue;
+      if (flags & kItemNotTransformed) {
+        item->flags |= kFaceVisible;
+        continue;
+      }
+      MeshFace& f = static_cast<MeshFace&>(*item);
+      const int marked = (flags & kFaceClosed) ? f.count - 1 : f.count;
+      if (!face_indices_fit(f, marked, points, &mesh, mesh.name)) continue;
+      int64_t normal[3];
+      for (int i = 0; i < 3; ++i)
+        normal[i] = rotation[i][0] * f.normal[0] + rotation[i][1] * f.normal[1] + rotation[i][2] * f.normal[2];
+      if (!faces_viewer(f, normal, c)) continue;
+      if (!(flags & kFaceNoFlatShade))
+        f.shade = flat_shade(hi16(hi16(normal[0]) * light_high[0]) + hi16(hi16(normal[1]) * light_high[1]) +
+                                 hi16(hi16(normal[2]) * light_high[2]),
+                             6);
+      f.flags |= kFaceVisible;
+      mark_vertices(f, marked, vertices, &listed);
+    }
+  }
+  return listed;
+}
+
 }  // namespace
 
 const Vec3* g_light_direction = &kLightFromViewer;
@@ -269,42 +342,18 @@ void transform_faces(RenderItem* const* face_lists, const Mesh& mesh, ScreenVert
 
   // Local copies: the face records written below cannot alias them.
   const Matrix34 camera = camera_in;
+  const WideMatrix wide(camera);
   int64_t rotation[3][3];
   for (int i = 0; i < 3; ++i)
     for (int k = 0; k < 3; ++k) rotation[i][k] = hi16(orientation.m[i][k]);
-  const ViewCull cull{camera, Pow2(2 - scale_shift), static_cast<uint32_t>(mesh.distance_limit), half_width,
-                      half_height};
-  int listed = 0;
-  for (RenderItem* const* list = face_lists; *list; ++list) {
-    for (RenderItem* item = *list; item; item = item->next) {
-      if (!(item->flags & kFaceVisible)) continue;
-      item->flags &= ~kFaceVisible;
-      const uint32_t flags = item->flags;
-      const int64_t r = cull.centre_scale(int64_t{item->radius} << 5);
-      const bool size_exempt =
-          (flags & kFaceNoSizeCull) || (flags & (kObjectFlagBase | kItemProjectile)) == (kObjectFlagBase | kItemProjectile);
-      auto too_small = [&](int64_t depth) { return !size_exempt && depth > kSizeCullRadii * r; };
-      int64_t c[3];
-      if (!sphere_in_view(*item, r, cull, too_small, c)) continue;
-      if (flags & kItemNotTransformed) {
-        item->flags |= kFaceVisible;
-        continue;
-      }
-      MeshFace& f = static_cast<MeshFace&>(*item);
-      const int marked = (flags & kFaceClosed) ? f.count - 1 : f.count;
-      if (!face_indices_fit(f, marked, points, &mesh, mesh.name)) continue;
-      int64_t normal[3];
-      for (int i = 0; i < 3; ++i)
-        normal[i] = rotation[i][0] * f.normal[0] + rotation[i][1] * f.normal[1] + rotation[i][2] * f.normal[2];
-      if (!faces_viewer(f, normal, c)) continue;
-      if (!(flags & kFaceNoFlatShade))
-        f.shade = flat_shade(hi16(hi16(normal[0]) * light_high[0]) + hi16(hi16(normal[1]) * light_high[1]) +
-                                 hi16(hi16(normal[2]) * light_high[2]),
-                             6);
-      f.flags |= kFaceVisible;
-      mark_vertices(f, marked, vertices, &listed);
-    }
-  }
+  const auto limit = static_cast<uint32_t>(mesh.distance_limit);
+  const int listed =
+      scale_shift == 5
+          ? cull_faces(face_lists, mesh, vertices, ViewCull<FixedPow2<-3>>{wide, {}, limit, half_width, half_height},
+                       rotation, light_high)
+          : cull_faces(face_lists, mesh, vertices,
+                       ViewCull<Pow2>{wide, Pow2(2 - scale_shift), limit, half_width, half_height}, rotation,
+                       light_high);
 
   // Shifts beyond a coordinate's width are taken as the widest.
   const int shift = vertex_shift < -31 ? -31 : vertex_shift > 31 ? 31 : vertex_shift;
@@ -338,7 +387,8 @@ void transform_terrain(const TerrainMesh& mesh, ScreenVertex* vertices, const Ma
     light[j] = hi32(l.x * int64_t{orientation.m[0][j]}) + hi32(l.y * int64_t{orientation.m[1][j]}) +
                hi32(l.z * int64_t{orientation.m[2][j]});
 
-  const ViewCull cull{camera, Pow2(-3), static_cast<uint32_t>(mesh.distance_limit), half_width, half_height};
+  const WideMatrix wide(camera);
+  const ViewCull<FixedPow2<-3>> cull{wide, {}, static_cast<uint32_t>(mesh.distance_limit), half_width, half_height};
   for (MeshFace* f = mesh.faces; f; f = static_cast<MeshFace*>(f->next)) {
     if (!(f->flags & kFaceVisible)) continue;
     f->flags &= ~kFaceVisible;
