@@ -4,6 +4,7 @@
 #include "render/transform.h"
 
 #include <bit>
+#include <cstddef>
 #include <cstdarg>
 #include <cstdio>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "gfx/gfx_links.h"
 #include "i32/console.h"
 #include "raster/reciprocal.h"
+#include "raster/reciprocal_lanes.h"
 #include "render/clipper.h"
 #include "world/mesh.h"
 
@@ -44,11 +46,29 @@ struct Pow2 {
   int64_t operator()(int64_t v) const { return (v << left) >> right; }
 };
 
+// The same scale known when compiled: face centres of object meshes and of the terrain are
+// scaled by 1/8, and a constant shift spares the two variable ones on every axis of every face.
+template <int Shift>
+struct FixedPow2 {
+  int64_t operator()(int64_t v) const {
+    if constexpr (Shift >= 0)
+      return v << Shift;
+    else
+      return v >> -Shift;
+  }
+};
+
 // Whether a x b / c (truncated) - r >= z, for a >= 0; a zero c counts as an endless
 // quotient. With b >= 0 and c > 0 the test needs no division: floor(q) >= z + r is
 // q >= z + r.
 bool scaled_reaches(int64_t a, int32_t b, int32_t c, int64_t r, int64_t z) {
-  if (c > 0 && b >= 0) return static_cast<__int128>(a) * b >= static_cast<__int128>(z + r) * c;
+  if (c > 0 && b >= 0) {
+    // Below 2^32 and 2^31 in size both products fit 64 bits: the usual case.
+    const int64_t zr = z + r;
+    if ((a >> 32) == 0 && zr == static_cast<int32_t>(zr)) [[likely]]
+      return a * b >= zr * c;
+    return static_cast<__int128>(a) * b >= static_cast<__int128>(zr) * c;
+  }
   if (c == 0) return true;
   return static_cast<int64_t>(static_cast<__int128>(a) * b / c) - r >= z;
 }
@@ -118,15 +138,25 @@ int g_marked[kScreenVertexCount + 1];  // one spare: a vertex marked again is wr
 
 // Camera-space coordinate `row` of a face centre: the high halves of the rotation's products,
 // scaled by 2^shift, plus the translation.
-int64_t centre_axis(const Matrix34& m, int row, const Vec3& c, Pow2 scale) {
-  const int64_t sum =
-      hi32(int64_t{m.m[row][0]} * c.x) + hi32(int64_t{m.m[row][1]} * c.y) + hi32(int64_t{m.m[row][2]} * c.z);
+// The camera widened once, so that each product reads its factor as it is.
+struct WideMatrix {
+  int64_t m[3][4];
+  explicit WideMatrix(const Matrix34& a) {
+    for (int i = 0; i < 3; ++i)
+      for (int k = 0; k < 4; ++k) m[i][k] = a.m[i][k];
+  }
+};
+
+template <class Scale>
+int64_t centre_axis(const WideMatrix& m, int row, const Vec3& c, Scale scale) {
+  const int64_t sum = hi32(m.m[row][0] * c.x) + hi32(m.m[row][1] * c.y) + hi32(m.m[row][2] * c.z);
   return scale(sum) + m.m[row][3];
 }
 
+template <class Scale>
 struct ViewCull {
-  const Matrix34& camera;
-  Pow2 centre_scale;
+  const WideMatrix& camera;
+  Scale centre_scale;
   uint32_t limit;
   int32_t half_width, half_height;
 };
@@ -135,8 +165,8 @@ struct ViewCull {
 // radius r: behind the eye, beyond the distance limit, too small for its distance (by the
 // caller's rule) or outside a side of the view. True when it may be seen; c then holds the
 // centre.
-template <class TooSmall>
-bool sphere_in_view(RenderItem& item, int64_t r, const ViewCull& v, TooSmall too_small, int64_t c[3]) {
+template <class Scale, class TooSmall>
+bool sphere_in_view(RenderItem& item, int64_t r, const ViewCull<Scale>& v, TooSmall too_small, int64_t c[3]) {
   const int64_t z = centre_axis(v.camera, 2, item.position, v.centre_scale);
   item.view_position.z = saturate32(z);
   if (z + r < 0 || abs64(z) > v.limit || too_small(abs64(z))) return false;
@@ -205,19 +235,23 @@ int64_t point_axis(const Matrix34& m, int row, const int64_t p[3]) {
          static_cast<int64_t>((static_cast<Wide>(m.m[row][2]) * p[2]) >> 32) + m.m[row][3];
 }
 
-// Step 4 of transform_faces for every marked vertex. Wide: the product type, 128 bits once a
-// shifted coordinate no longer fits 32 bits.
-template <class Wide>
-void transform_points(const Mesh& mesh, ScreenVertex* vertices, int listed, const Matrix34& camera,
-                      int32_t half_width, int32_t half_height, int shift, const int64_t light[3],
-                      const Vec3& view_vector) {
-  const int64_t view[3] = {hi16(view_vector.x), hi16(view_vector.y), hi16(view_vector.z)};
-  const Reciprocal rh = reciprocal(half_height);
-  const Pow2 scale(shift);
-  for (int k = 0; k < listed; ++k) {
-    const int i = g_marked[k];
+// Step 4 of transform_faces: what every marked vertex needs.
+struct PointTransform {
+  const MeshPoint* points;
+  ScreenVertex* vertices;
+  const Matrix34& camera;
+  int32_t half_width, half_height;
+  Reciprocal rh;
+  Pow2 scale;
+  int64_t light[3];
+  int64_t view[3];
+
+  // One vertex. Wide: the product type, 128 bits once a shifted coordinate no longer fits
+  // 32 bits.
+  template <class Wide>
+  void one(int i) const {
     ScreenVertex& v = vertices[i];
-    const MeshPoint& point = mesh.points[i];
+    const MeshPoint& point = points[i];
     const int64_t p[3] = {scale(point.x), scale(point.y), scale(point.z)};
     finish_vertex(v, point_axis<Wide>(camera, 0, p), point_axis<Wide>(camera, 1, p), point_axis<Wide>(camera, 2, p),
                   half_width, half_height, rh);
@@ -232,48 +266,148 @@ void transform_points(const Mesh& mesh, ScreenVertex* vertices, int listed, cons
     const int brightness = specular * 4 > 0xFFFF ? 0xFFFF : specular * 4;
     v.shade2 = static_cast<uint16_t>(specular >= 0 ? brightness : v.shade2);
   }
+};
+
+template <class Wide>
+void transform_points(const PointTransform& t, int listed) {
+  for (int k = 0; k < listed; ++k) t.one<Wide>(g_marked[k]);
 }
 
-}  // namespace
+bool g_lanes_allowed = true;
 
-const Vec3* g_light_direction = &kLightFromViewer;
-TerrainMesh g_terrain_mesh;
+#if defined(__x86_64__)
+// The same four marked vertices at a time, one in each 64-bit lane, for shifts up to 16 (every
+// shifted coordinate fits 32 bits, so _mm256_mul_epi32 forms each product exactly) and a
+// positive half height. A group with a coordinate beyond 32 bits or a y_clip quotient the
+// reciprocal cannot vouch for goes through the scalar path whole.
 
-void transform_faults_reset() { g_reported.clear(); }
-
-void transform_faces(RenderItem* const* face_lists, const Mesh& mesh, ScreenVertex* vertices,
-                     const Matrix34& camera, const Matrix34& orientation, int32_t half_width,
-                     int32_t half_height, int scale_shift, int vertex_shift, Vec3 view_vector) {
-  transform_faces(face_lists, mesh, vertices, camera, orientation, half_width, half_height, scale_shift,
-                  vertex_shift, view_vector, screen_vertices_from(vertices));
+// Eight bytes of each of the four records from `offset`, a record in each lane.
+VORK_TARGET_AVX2 inline __m256i point_bytes(const MeshPoint* points, const int* index, int offset) {
+  const auto* base = reinterpret_cast<const uint8_t*>(points);
+  __m128i at[4];
+  for (int j = 0; j < 4; ++j)
+    at[j] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(base + size_t{static_cast<unsigned>(index[j])} * sizeof(MeshPoint) + offset));
+  return _mm256_set_m128i(_mm_unpacklo_epi64(at[2], at[3]), _mm_unpacklo_epi64(at[0], at[1]));
 }
 
-void transform_faces(RenderItem* const* face_lists, const Mesh& mesh, ScreenVertex* vertices,
-                     const Matrix34& camera_in, const Matrix34& orientation, int32_t half_width,
-                     int32_t half_height, int scale_shift, int vertex_shift, Vec3 view_vector, int vertex_end) {
-  const int points = static_cast<uint16_t>(mesh.point_count);
-  if (points > vertex_end) {
-    report_once(&mesh, mesh.name, "%d vertices beyond the %d records left", points, vertex_end);
-    cull_all(face_lists);
-    return;
+// The high 32 bits of each 64-bit lane plus 2^31: with the sign bit turned over, a logical
+// shift floors as the arithmetic one AVX2 lacks.
+VORK_TARGET_AVX2 inline __m256i high_biased(__m256i p) {
+  return _mm256_srli_epi64(_mm256_xor_si256(p, _mm256_set1_epi64x(INT64_MIN)), 32);
+}
+
+// point_axis in the lanes; row[3] holds the translation less the three biases.
+VORK_TARGET_AVX2 inline __m256i axis_lanes(const __m256i row[4], __m256i x, __m256i y, __m256i z) {
+  const __m256i s = _mm256_add_epi64(high_biased(_mm256_mul_epi32(row[0], x)), high_biased(_mm256_mul_epi32(row[1], y)));
+  return _mm256_add_epi64(_mm256_add_epi64(s, high_biased(_mm256_mul_epi32(row[2], z))), row[3]);
+}
+
+// The high 16 bits of n x 256 x f for |n x f| < 2^31: (n x f) >> 8 in the low 32 bits.
+VORK_TARGET_AVX2 inline __m256i dot_lanes(const __m256i n[3], const __m256i f[3]) {
+  __m256i sum = _mm256_srai_epi32(_mm256_mul_epi32(n[0], f[0]), 8);
+  sum = _mm256_add_epi32(sum, _mm256_srai_epi32(_mm256_mul_epi32(n[1], f[1]), 8));
+  return _mm256_add_epi32(sum, _mm256_srai_epi32(_mm256_mul_epi32(n[2], f[2]), 8));
+}
+
+// b in the lanes a comparison set.
+VORK_TARGET_AVX2 inline __m256i lane_bit(__m256i set, int64_t b) { return _mm256_and_si256(set, _mm256_set1_epi64x(b)); }
+
+VORK_TARGET_AVX2 void transform_points_lanes(const PointTransform& t, int listed) {
+  __m256i rows[3][4];
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 3; ++c) rows[r][c] = _mm256_set1_epi64x(t.camera.m[r][c]);
+    rows[r][3] = _mm256_set1_epi64x(int64_t{t.camera.m[r][3]} - 3 * (int64_t{1} << 31));
   }
-  for (int i = 0; i < points; ++i) vertices[i].state = 0;
+  // The light's terms lie within 3 x 2^14 and the view's within 2^15, the normals within 2^7.
+  __m256i light[3], view[3];
+  for (int c = 0; c < 3; ++c) {
+    light[c] = _mm256_set1_epi64x(t.light[c]);
+    view[c] = _mm256_set1_epi64x(t.view[c]);
+  }
+  const __m128i left = _mm_cvtsi32_si128(t.scale.left), right = _mm_cvtsi32_si128(t.scale.right);
+  const __m256d width = _mm256_set1_pd(t.half_width), den = _mm256_set1_pd(t.half_height);
+  const __m256d inv = _mm256_set1_pd(t.rh.inv);
+  const __m256i bias = _mm256_set1_epi64x(int64_t{1} << 31), high = _mm256_set1_epi64x(~int64_t{0xFFFFFFFF});
+  const __m256i pack = _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6);
+  int k = 0;
+  for (; k + 4 <= listed; k += 4) {
+    const int* index = g_marked + k;
+    const __m256i a = point_bytes(t.points, index, 0);  // x, y, z, normals 0 and 1
+    const __m256i b = point_bytes(t.points, index, 4);  // z, the three normals, render bytes
+    const __m256i xz = _mm256_srai_epi32(_mm256_slli_epi32(a, 16), 16);
+    __m256i p[3] = {xz, _mm256_srai_epi32(a, 16), _mm256_srli_epi64(xz, 32)};
+    for (__m256i& c : p) c = _mm256_sra_epi32(_mm256_sll_epi32(c, left), right);
+    const __m256i x = axis_lanes(rows[0], p[0], p[1], p[2]);
+    const __m256i y = axis_lanes(rows[1], p[0], p[1], p[2]);
+    const __m256i z = axis_lanes(rows[2], p[0], p[1], p[2]);
+    const __m256i biased =
+        _mm256_or_si256(_mm256_or_si256(_mm256_add_epi64(x, bias), _mm256_add_epi64(y, bias)), _mm256_add_epi64(z, bias));
+    // y x half_width, exact in double while it fits 32 bits, as the scalar path requires.
+    const __m256d py =
+        _mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(_mm256_permutevar8x32_epi32(y, pack))), width);
+    __m256d ok = _mm256_and_pd(_mm256_cmp_pd(py, _mm256_set1_pd(-2147483648.0), _CMP_GE_OQ),
+                               _mm256_cmp_pd(py, _mm256_set1_pd(2147483647.0), _CMP_LE_OQ));
+    const __m256d q = reciprocal_lanes::floor_quotient(py, inv, den, &ok);
+    if (!_mm256_testz_si256(biased, high) || _mm256_movemask_pd(ok) != 0xF) [[unlikely]] {
+      for (int j = 0; j < 4; ++j) t.one<int64_t>(index[j]);
+      continue;
+    }
+    // Truncated: a negative quotient with a remainder moves up by one.
+    const __m256d inexact = _mm256_cmp_pd(_mm256_fnmadd_pd(q, den, py), _mm256_setzero_pd(), _CMP_NEQ_OQ);
+    const __m256d up = _mm256_and_pd(_mm256_and_pd(inexact, _mm256_cmp_pd(py, _mm256_setzero_pd(), _CMP_LT_OQ)),
+                                     _mm256_set1_pd(1));
+    const __m256i clip = _mm256_cvtepi32_epi64(_mm256_cvttpd_epi32(_mm256_add_pd(q, up)));
 
-  // The light in model space, from the high halves of the light and the orientation's columns.
-  const Vec3& l = *g_light_direction;
-  const int64_t light_high[3] = {hi16(l.x), hi16(l.y), hi16(l.z)};
-  int64_t light[3];
-  for (int j = 0; j < 3; ++j)
-    light[j] = hi16(light_high[0] * hi16(orientation.m[0][j])) + hi16(light_high[1] * hi16(orientation.m[1][j])) +
-               hi16(light_high[2] * hi16(orientation.m[2][j]));
+    const __m256i minus_z = _mm256_sub_epi64(_mm256_setzero_si256(), z);
+    __m256i code = lane_bit(_mm256_cmpgt_epi64(_mm256_set1_epi64x(kNearPlane), z), kOutNear);
+    code = _mm256_or_si256(code, lane_bit(_mm256_cmpgt_epi64(x, z), kOutRight));
+    code = _mm256_or_si256(code, lane_bit(_mm256_cmpgt_epi64(clip, z), kOutTop));
+    code = _mm256_or_si256(code, lane_bit(_mm256_cmpgt_epi64(minus_z, clip), kOutBottom));
+    code = _mm256_or_si256(code, lane_bit(_mm256_cmpgt_epi64(minus_z, x), kOutLeft));
 
-  // Local copies: the face records written below cannot alias them.
-  const Matrix34 camera = camera_in;
-  int64_t rotation[3][3];
-  for (int i = 0; i < 3; ++i)
-    for (int k = 0; k < 3; ++k) rotation[i][k] = hi16(orientation.m[i][k]);
-  const ViewCull cull{camera, Pow2(2 - scale_shift), static_cast<uint32_t>(mesh.distance_limit), half_width,
-                      half_height};
+    const __m256i n[3] = {_mm256_srai_epi32(_mm256_slli_epi32(b, 8), 24), _mm256_srai_epi32(b, 24),
+                          _mm256_srai_epi32(_mm256_slli_epi32(_mm256_srli_epi64(b, 32), 24), 24)};
+    const __m256i d = dot_lanes(n, light);
+    const __m256i mask = _mm256_set1_epi32(kShadeMask);
+    const __m256i shade = _mm256_sub_epi32(
+        mask, _mm256_and_si256(_mm256_add_epi32(_mm256_slli_epi32(d, 10), _mm256_set1_epi32(kShadeHalf)), mask));
+    const __m256i specular = _mm256_srai_epi32(_mm256_slli_epi32(dot_lanes(n, view), 16), 16);
+    const __m256i shade2 = _mm256_max_epi32(
+        _mm256_min_epi32(_mm256_slli_epi32(specular, 2), _mm256_set1_epi32(0xFFFF)), _mm256_setzero_si256());
+    // Per lane: shade2 and the outcode in the low half, the shade in the high one.
+    alignas(32) uint64_t words[4];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(words),
+                       _mm256_blend_epi32(_mm256_or_si256(shade2, _mm256_slli_epi32(code, 24)),
+                                          _mm256_slli_epi64(shade, 32), 0xAA));
+    const __m256i xy = _mm256_blend_epi32(x, _mm256_slli_epi64(y, 32), 0xAA);
+    const __m256i zc = _mm256_blend_epi32(z, _mm256_slli_epi64(clip, 32), 0xAA);
+    const __m256i even = _mm256_unpacklo_epi64(xy, zc), odd = _mm256_unpackhi_epi64(xy, zc);
+    const __m128i xyzc[4] = {_mm256_castsi256_si128(even), _mm256_castsi256_si128(odd),
+                             _mm256_extracti128_si256(even, 1), _mm256_extracti128_si256(odd, 1)};
+    static_assert(offsetof(ScreenVertex, y) == 4 && offsetof(ScreenVertex, z) == 8 && offsetof(ScreenVertex, y_clip) == 12);
+    for (int j = 0; j < 4; ++j) {
+      ScreenVertex& v = t.vertices[index[j]];
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(&v.x), xyzc[j]);
+      v.shade2 = static_cast<uint16_t>(words[j]);
+      v.outcode = static_cast<uint8_t>(words[j] >> 24);
+      if (v.state & kVertexShaded) v.shade = static_cast<int32_t>(words[j] >> 32);
+    }
+  }
+  for (; k < listed; ++k) t.one<int64_t>(g_marked[k]);
+}
+#endif
+
+// Steps 1-3 of transform_faces: culls, shades and marks the faces; gives the count of listed
+// vertices.
+template <class Scale>
+int cull_faces(RenderItem* const* face_lists, const Mesh& mesh, ScreenVertex* vertices, const ViewCull<Scale>& cull,
+               const int64_t (&rotation_in)[3][3], const int64_t (&light_in)[3]) {
+  const int points = static_cast<uint16_t>(mesh.point_count);
+  int64_t rotation[3][3], light_high[3];
+  for (int i = 0; i < 3; ++i) {
+    light_high[i] = light_in[i];
+    for (int k = 0; k < 3; ++k) rotation[i][k] = rotation_in[i][k];
+  }
   int listed = 0;
   for (RenderItem* const* list = face_lists; *list; ++list) {
     for (RenderItem* item = *list; item; item = item->next) {
@@ -305,13 +439,78 @@ void transform_faces(RenderItem* const* face_lists, const Mesh& mesh, ScreenVert
       mark_vertices(f, marked, vertices, &listed);
     }
   }
+  return listed;
+}
+
+}  // namespace
+
+const Vec3* g_light_direction = &kLightFromViewer;
+TerrainMesh g_terrain_mesh;
+
+void transform_faults_reset() { g_reported.clear(); }
+
+void transform_lanes_allow(bool allow) { g_lanes_allowed = allow; }
+
+void transform_faces(RenderItem* const* face_lists, const Mesh& mesh, ScreenVertex* vertices,
+                     const Matrix34& camera, const Matrix34& orientation, int32_t half_width,
+                     int32_t half_height, int scale_shift, int vertex_shift, Vec3 view_vector) {
+  transform_faces(face_lists, mesh, vertices, camera, orientation, half_width, half_height, scale_shift,
+                  vertex_shift, view_vector, screen_vertices_from(vertices));
+}
+
+void transform_faces(RenderItem* const* face_lists, const Mesh& mesh, ScreenVertex* vertices,
+                     const Matrix34& camera_in, const Matrix34& orientation, int32_t half_width,
+                     int32_t half_height, int scale_shift, int vertex_shift, Vec3 view_vector, int vertex_end) {
+  const int points = static_cast<uint16_t>(mesh.point_count);
+  if (points > vertex_end) {
+    report_once(&mesh, mesh.name, "%d vertices beyond the %d records left", points, vertex_end);
+    cull_all(face_lists);
+    return;
+  }
+  for (int i = 0; i < points; ++i) vertices[i].state = 0;
+
+  // The light in model space, from the high halves of the light and the orientation's columns.
+  const Vec3& l = *g_light_direction;
+  const int64_t light_high[3] = {hi16(l.x), hi16(l.y), hi16(l.z)};
+  int64_t light[3];
+  for (int j = 0; j < 3; ++j)
+    light[j] = hi16(light_high[0] * hi16(orientation.m[0][j])) + hi16(light_high[1] * hi16(orientation.m[1][j])) +
+               hi16(light_high[2] * hi16(orientation.m[2][j]));
+
+  // Local copies: the face records written below cannot alias them.
+  const Matrix34 camera = camera_in;
+  const WideMatrix wide(camera);
+  int64_t rotation[3][3];
+  for (int i = 0; i < 3; ++i)
+    for (int k = 0; k < 3; ++k) rotation[i][k] = hi16(orientation.m[i][k]);
+  const auto limit = static_cast<uint32_t>(mesh.distance_limit);
+  const int listed =
+      scale_shift == 5
+          ? cull_faces(face_lists, mesh, vertices, ViewCull<FixedPow2<-3>>{wide, {}, limit, half_width, half_height},
+                       rotation, light_high)
+          : cull_faces(face_lists, mesh, vertices,
+                       ViewCull<Pow2>{wide, Pow2(2 - scale_shift), limit, half_width, half_height}, rotation,
+                       light_high);
 
   // Shifts beyond a coordinate's width are taken as the widest.
   const int shift = vertex_shift < -31 ? -31 : vertex_shift > 31 ? 31 : vertex_shift;
-  if (shift <= 16)
-    transform_points<int64_t>(mesh, vertices, listed, camera, half_width, half_height, shift, light, view_vector);
+  const PointTransform t{mesh.points,
+                         vertices,
+                         camera,
+                         half_width,
+                         half_height,
+                         reciprocal(half_height),
+                         Pow2(shift),
+                         {light[0], light[1], light[2]},
+                         {hi16(view_vector.x), hi16(view_vector.y), hi16(view_vector.z)}};
+  if (shift > 16)
+    transform_points<__int128>(t, listed);
+#if defined(__x86_64__)
+  else if (half_height > 0 && g_lanes_allowed && reciprocal_lanes_available())
+    transform_points_lanes(t, listed);
+#endif
   else
-    transform_points<__int128>(mesh, vertices, listed, camera, half_width, half_height, shift, light, view_vector);
+    transform_points<int64_t>(t, listed);
 }
 
 void transform_terrain(const TerrainMesh& mesh, ScreenVertex* vertices, const Matrix34& camera,
@@ -338,7 +537,8 @@ void transform_terrain(const TerrainMesh& mesh, ScreenVertex* vertices, const Ma
     light[j] = hi32(l.x * int64_t{orientation.m[0][j]}) + hi32(l.y * int64_t{orientation.m[1][j]}) +
                hi32(l.z * int64_t{orientation.m[2][j]});
 
-  const ViewCull cull{camera, Pow2(-3), static_cast<uint32_t>(mesh.distance_limit), half_width, half_height};
+  const WideMatrix wide(camera);
+  const ViewCull<FixedPow2<-3>> cull{wide, {}, static_cast<uint32_t>(mesh.distance_limit), half_width, half_height};
   for (MeshFace* f = mesh.faces; f; f = static_cast<MeshFace*>(f->next)) {
     if (!(f->flags & kFaceVisible)) continue;
     f->flags &= ~kFaceVisible;

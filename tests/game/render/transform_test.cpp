@@ -6,8 +6,10 @@
 #include <bit>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "render/clipper.h"
@@ -37,11 +39,13 @@ class Transform : public ::testing::Test {
     clipper_reset();
     transform_faults_reset();
     light_ = g_light_direction;
+    transform_lanes_allow(true);
     std::copy(g_sine_table, g_sine_table + kSineTableEntries, sines_);
   }
   void TearDown() override {
     std::copy(sines_, sines_ + kSineTableEntries, g_sine_table);
     g_light_direction = light_;
+    transform_lanes_allow(true);
     transform_faults_reset();
     clipper_reset();
     if (g_log_file) std::fclose(g_log_file);
@@ -367,6 +371,108 @@ TEST_F(Transform, YClipIsTheTruncatedQuotient) {
         const int64_t p = int64_t{v.y} * kHalfWidth, q = p / half_height;
         ASSERT_EQ(v.y_clip, std::clamp<int64_t>(q, INT32_MIN, INT32_MAX)) << v.y << " / " << half_height;
       }
+    }
+  }
+}
+
+// The vector path, four vertices at a time, gives every record field for field as the scalar
+// one: saturated coordinates, every shift it takes, y_clip quotients near and past what the
+// reciprocal vouches for, a negative half height (a zero one culls every face), negative
+// coordinates, normals at their extremes, shaded and unshaded vertices, groups of four and the
+// vertices left over.
+TEST_F(Transform, VectorLanesMatchTheScalarPath) {
+  constexpr int32_t kMax = INT32_MAX, kMin = INT32_MIN;
+  struct Case {
+    const char* name;
+    int shift;
+    int32_t half_width, half_height;
+    int32_t rows[3][4];
+    Vec3 light, view;
+  } cases[] = {
+      {"a plain view", -1, 320, 240, {{1 << 30, 0, 0, 0}, {0, 1 << 30, 0, 0}, {0, 0, 1 << 30, 5000}}, kAhead, kAhead},
+      {"the widest light and view", 2, 320, 240, {{1 << 30, 0, 0, 0}, {0, 1 << 30, 0, 0}, {0, 0, 1 << 30, 5000}},
+       {kMax, kMin, kMax}, {kMax, kMax, kMax}},
+      {"the narrowest light and view", 2, 320, 240, {{1 << 30, 0, 0, 0}, {0, 1 << 30, 0, 0}, {0, 0, 1 << 30, 5000}},
+       {kMin, kMin, kMin}, {kMin, kMin, kMin}},
+      {"x and z at the edges of 32 bits", 0, 320, 240,
+       {{1 << 30, 0, 0, kMax - 4000}, {0, 1 << 12, 0, -77}, {0, 0, -(1 << 30), kMin + 4000}}, kAhead, kAhead},
+      {"saturated coordinates", 16, 320, 240,
+       {{kMax, kMin, kMax, kMax}, {kMin, kMax, -7, kMin}, {kMax, kMax, kMax, kMax}}, {kMin, kMax, 1}, {kMax, kMin, -1}},
+      {"x and z saturated, y within reach", 16, 320, 240,
+       {{kMax, kMax, kMax, kMax}, {0, 1 << 12, 0, 0}, {kMin, kMin, kMin, kMin}}, kAhead, kAhead},
+      {"coordinates just inside 32 bits", 0, 320, 240,
+       {{1 << 30, 3, -5, kMax - 20000}, {-(1 << 30), 7, 1, kMin + 20000}, {1 << 29, 1 << 29, 1 << 29, 0}},
+       {kMax, kMax, kMax}, {kMin, kMin, kMin}},
+      {"right shifts", -31, 320, 240, {{kMax, 1, 1, -9}, {1, kMax, 1, 9}, {1, 1, kMax, 100}}, kAhead, kAhead},
+      {"a right shift of 17", -17, 320, 240, {{kMin, kMax, kMin, 0}, {kMax, kMin, kMax, 0}, {kMax, 0, 0, 1}},
+       kAhead, kAhead},
+      {"products beyond 32 bits", 15, 320, 240,
+       {{0x3FFFFFFF, -12345677, 987653, -70001}, {-0x40000000, 0x2AAAAAAB, -3, 99999}, {77777, -kMax, kMax, 1 << 30}},
+       {kFixedOne30, -kFixedOne30, 0}, {0, kFixedOne30, -kFixedOne30}},
+      {"half height 1: quotients beyond the reciprocal's", 8, 320, 1,
+       {{1 << 30, 0, 0, 0}, {0, 1 << 30, 0, 0}, {0, 0, 1 << 30, 0}}, kAhead, kAhead},
+      {"half height 7", 4, 320, 7, {{1 << 30, 0, 0, 0}, {0, 1 << 30, 0, -3}, {0, 0, 1 << 30, 0}}, kAhead, kAhead},
+      {"the widest half height", 16, kMax, kMax, {{1 << 30, 0, 0, 0}, {0, 1 << 30, 0, 0}, {0, 0, 1 << 30, 0}},
+       kAhead, kAhead},
+      {"y x half width beyond 32 bits", 12, 100000, 240,
+       {{1 << 30, 0, 0, 0}, {0, 1 << 30, 0, 0}, {0, 0, 1 << 30, 0}}, kAhead, kAhead},
+      {"negative half height", 0, 320, -240, {{1 << 30, 0, 0, 0}, {0, 1 << 30, 0, -5}, {0, 0, 1 << 30, 0}}, kAhead,
+       kAhead},
+      {"negative half width", 3, -320, 240, {{1 << 30, 0, 0, 0}, {0, 1 << 30, 0, 0}, {0, 0, 1 << 30, 0}}, kAhead,
+       kAhead},
+      {"a wide shift", 17, 320, 240, {{1 << 30, 0, 0, 0}, {0, 1 << 30, 0, 0}, {0, 0, 1 << 30, 0}}, kAhead, kAhead},
+  };
+  constexpr int kPoints = 4 * 13 + 3;  // whole groups and three left over
+  const int16_t extremes[] = {0, 1, -1, 2, -2, 255, -256, 32767, -32768, 12345, -23456, 7, -7};
+  const int8_t normals[] = {0, 1, -1, 127, -128, 64, -65, 100, -100};
+  std::mt19937 random(7);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MeshPtr m = mesh_of(kPoints);
+    m->vertex_shift = static_cast<int16_t>(c.shift + 3);
+    m->distance_limit = -1;
+    for (int i = 0; i < kPoints; ++i) {
+      MeshPoint& p = m->points[i];
+      const bool table = i < 26;
+      p.x = table ? extremes[i % 13] : static_cast<int16_t>(random());
+      p.y = table ? extremes[(i * 5 + 3) % 13] : static_cast<int16_t>(random());
+      p.z = table ? extremes[(i * 7 + 1) % 13] : static_cast<int16_t>(random());
+      for (int k = 0; k < 3; ++k)  // the first eight at the extremes: specular sums beyond 16 bits
+        p.normal[k] = i < 4 ? 127 : i < 8 ? -128 : table ? normals[(i + 4 * k) % 9] : static_cast<int8_t>(random());
+    }
+    // Faces that list every vertex, out of order (17 is prime to kPoints); every other one shaded.
+    auto spread = [](int j) { return static_cast<int16_t>(j * 17 % kPoints); };
+    for (int i = 0; i < kPoints; i += 3)
+      add_face(m.get(), {spread(i), spread((i + 1) % kPoints), spread((i + 2) % kPoints)},
+               kFaceDoubleSided | kFaceNoSizeCull | (i % 2 ? kFaceShaded : 0), 0, 0x7FFFFFFF);
+    Matrix34 camera;
+    for (int r = 0; r < 3; ++r)
+      for (int k = 0; k < 4; ++k) camera.m[r][k] = c.rows[r][k];
+    Matrix34 orientation = camera;
+    orientation.m[0][1] = kMin;
+    orientation.m[2][0] = kMax;
+    g_light_direction = &c.light;
+    ScreenVertex got[2][kPoints];
+    for (int lanes = 0; lanes < 2; ++lanes) {
+      transform_lanes_allow(lanes == 1);
+      for (int i = 0; i < kPoints; ++i) {
+        std::memset(static_cast<void*>(&g_screen_vertices[i]), 0x5A, sizeof(ScreenVertex));
+        g_screen_vertices[i].shade2 = 0x1234;
+      }
+      for (RenderItem* item = m->elements; item; item = item->next) item->flags |= kFaceVisible;
+      RenderItem* lists[] = {m->elements, nullptr};
+      transform_faces(lists, *m, g_screen_vertices, camera, orientation, c.half_width, c.half_height, 5, c.shift,
+                      c.view);
+      std::copy(g_screen_vertices, g_screen_vertices + kPoints, got[lanes]);
+    }
+    for (int i = 0; i < kPoints; ++i) {
+      const ScreenVertex &a = got[0][i], &b = got[1][i];
+      ASSERT_TRUE(a.state & kVertexUsed) << i;
+      EXPECT_EQ(std::tie(a.x, a.y, a.z, a.y_clip, a.shade, a.shade2, a.state, a.outcode),
+                std::tie(b.x, b.y, b.z, b.y_clip, b.shade, b.shade2, b.state, b.outcode))
+          << "vertex " << i << ": " << a.x << " " << a.y << " " << a.z << " " << a.y_clip << " against " << b.x << " "
+          << b.y << " " << b.z << " " << b.y_clip;
+      EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << i;
     }
   }
 }
