@@ -123,13 +123,14 @@ struct Edge {
 // The terms at a left edge's x on the current row, and their steps down one row without and
 // with a carry of x: d/dx x step + d/dy, and d/dx more.
 struct EdgeTerms {
-  Terms at, row_step, carry_step;
+  Terms at;
+  Terms step[2];  // without and with a carry, chosen by index: a branch would follow the slope
 };
 
 Terms vertex_terms(const ScreenVertex& v) { return {v.w, v.uw, v.vw, v.shade_w, v.fog_w}; }
 
 // Starts the edge from a to b at row y; false when it covers no row.
-bool edge_start(Edge& e, const ScreenVertex& a, const ScreenVertex& b, int y) {
+[[gnu::always_inline]] inline bool edge_start(Edge& e, const ScreenVertex& a, const ScreenVertex& b, int y) {
   e.rows = ceil_row(b.sy) - y;
   if (e.rows <= 0) return false;
   const int64_t dx = int64_t{b.sx} - a.sx, dy = int64_t{b.sy} - a.sy;
@@ -161,8 +162,8 @@ void edge_terms_start(EdgeTerms& t, const Edge& e, const ScreenVertex& a, int y)
   const Terms v = vertex_terms(a);
   auto start = [&](int64_t Terms::*term, int64_t value, int32_t dx, int32_t dy) {
     t.at.*term = value + dx * px + dy * py;
-    t.row_step.*term = int64_t{dx} * e.step + dy;
-    t.carry_step.*term = t.row_step.*term + dx;
+    t.step[0].*term = int64_t{dx} * e.step + dy;
+    t.step[1].*term = t.step[0].*term + dx;
   };
   if (Use & kUseW) start(&Terms::w, v.w, g.w_dx, g.w_dy);
   if (Use & kUseUv) {
@@ -176,16 +177,17 @@ void edge_terms_start(EdgeTerms& t, const Edge& e, const ScreenVertex& a, int y)
 // Down one row: the x step, one pixel more when the remainder carries; true on a carry.
 // Without a branch, which would follow the edge's slope and be mispredicted.
 [[gnu::always_inline]] inline bool edge_next(Edge& e) {
-  e.err += e.err_add;
-  const bool carry = e.err >= e.den;
-  e.err -= e.den & -int64_t{carry};
+  // Both sums formed at once and one chosen: the remainder waits on one addition a row.
+  const int64_t sum = e.err + e.err_add, carried = sum - e.den;
+  const bool carry = carried >= 0;
+  e.err = carry ? carried : sum;
   e.x += e.step + int32_t{carry};
   return carry;
 }
 
 template <int Use>
 [[gnu::always_inline]] inline void edge_terms_next(EdgeTerms& t, bool carry) {
-  const Terms& step = carry ? t.carry_step : t.row_step;
+  const Terms& step = t.step[int{carry}];
   if (Use & kUseW) t.at.w += step.w;
   if (Use & kUseUv) {
     t.at.uw += step.uw;
@@ -228,12 +230,20 @@ template <int Use, class Span>
     // The rows down to the nearer edge end, on copies the compiler can hold in registers.
     const int n = left.rows < right.rows ? left.rows : right.rows;
     Edge l = left, r = right;
-    for (const int end = y + n; y < end; ++y) {
-      if (y >= 0 && y < height && r.x > l.x && l.x >= 0 && r.x <= width) span(rows[y] + l.x, r.x - l.x, terms.at);
+    auto next_row = [&]() __attribute__((always_inline)) {
       const bool carry = edge_next(l);
       edge_next(r);
       if (Use) edge_terms_next<Use>(terms, carry);
+    };
+    const int end = y + n;
+    // Rows above the buffer are walked without a span; at its bottom the walk ends, as no
+    // row below it is drawn.
+    for (; y < end && y < 0; ++y) next_row();
+    for (const int stop = end < height ? end : height; y < stop; ++y) {
+      if (r.x > l.x && l.x >= 0 && r.x <= width) span(rows[y] + l.x, r.x - l.x, terms.at);
+      next_row();
     }
+    if (y < end) return;
     left = l;
     right = r;
     left.rows -= n;
