@@ -2,6 +2,7 @@
 #include "render/tmap.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -174,6 +175,40 @@ void edge_terms_start(EdgeTerms& t, const Edge& e, const ScreenVertex& a, int y)
   if (Use & kUseFog) start(&Terms::fog, v.fog, g.fog_dx, g.fog_dy);
 }
 
+#if defined(__x86_64__)
+// The same for processors with AVX2: w, uw, vw and shade side by side in 64-bit lanes, whose
+// products of a gradient and a whole number of pixels are exact while the pixel counts fit 32
+// bits (they lie within the buffer's reach of the vertex); other counts take the scalar form.
+template <int Use>
+VORK_TARGET_AVX2 inline void edge_terms_start_lanes(EdgeTerms& t, const Edge& e, const ScreenVertex& a, int y) {
+  const int64_t px = (16 * int64_t{e.x} - a.sx) >> 4, py = (16 * int64_t{y} - a.sy) >> 4;
+  if (px != int32_t(px) || py != int32_t(py)) [[unlikely]]
+    return edge_terms_start<Use>(t, e, a, y);
+  static_assert(offsetof(TmapGradients, shade_dy) == offsetof(TmapGradients, w_dx) + 28);
+  static_assert(offsetof(ScreenVertex, shade_w) == offsetof(ScreenVertex, w) + 12);
+  // (d/dx, d/dy) of each term as one 64-bit lane: d/dx in its low half.
+  const __m256i g = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&g_tmap_gradients.w_dx));
+  const __m256i dy = _mm256_srli_epi64(g, 32);
+  const __m256i v = _mm256_cvtepi32_epi64(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&a.w)));
+  const __m256i one = _mm256_set1_epi64x(1);
+  // vpmuldq: the low 32 bits of each lane as signed numbers, their product in 64.
+  const __m256i at = _mm256_add_epi64(v, _mm256_add_epi64(_mm256_mul_epi32(g, _mm256_set1_epi64x(px)),
+                                                          _mm256_mul_epi32(dy, _mm256_set1_epi64x(py))));
+  const __m256i row = _mm256_add_epi64(_mm256_mul_epi32(g, _mm256_set1_epi64x(e.step)), _mm256_mul_epi32(dy, one));
+  const __m256i carry = _mm256_add_epi64(row, _mm256_mul_epi32(g, one));
+  static_assert(offsetof(Terms, shade) == offsetof(Terms, w) + 24);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(&t.at.w), at);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(&t.step[0].w), row);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(&t.step[1].w), carry);
+  if (Use & kUseFog) {
+    const TmapGradients& gr = g_tmap_gradients;
+    t.at.fog = a.fog_w + gr.fog_dx * px + gr.fog_dy * py;
+    t.step[0].fog = int64_t{gr.fog_dx} * e.step + gr.fog_dy;
+    t.step[1].fog = t.step[0].fog + gr.fog_dx;
+  }
+}
+#endif
+
 // Down one row: the x step, one pixel more when the remainder carries; true on a carry.
 // Without a branch, which would follow the edge's slope and be mispredicted.
 [[gnu::always_inline]] inline bool edge_next(Edge& e) {
@@ -203,7 +238,7 @@ template <int Use>
 // crossing, right ends are exclusive, and the first row is ceil(top / 16): polygons that
 // share an edge neither overlap nor leave a gap.
 // The left edge carries the terms Use names, and only those are valid.
-template <int Use, class Span>
+template <int Use, bool Lanes = false, class Span>
 [[gnu::always_inline]] inline void scan_edges(ScreenVertex** list, int top, int bottom, int count,
                                               uint8_t* const* rows, Span&& span) {
   if (!list || !rows || count < 1 || top < 0 || top >= count || bottom < 0 || bottom >= count) return;
@@ -218,7 +253,14 @@ template <int Use, class Span>
     while (left.rows <= 0) {
       if (li == bottom) return;
       const int next = li + 1 == count ? 0 : li + 1;
-      if (edge_start(left, *list[li], *list[next], y) && Use) edge_terms_start<Use>(terms, left, *list[li], y);
+      if (edge_start(left, *list[li], *list[next], y) && Use) {
+#if defined(__x86_64__)
+        if constexpr (Lanes) {
+          edge_terms_start_lanes<Use>(terms, left, *list[li], y);
+        } else
+#endif
+          edge_terms_start<Use>(terms, left, *list[li], y);
+      }
       li = next;
     }
     while (right.rows <= 0) {
@@ -822,7 +864,7 @@ template <int Mode, bool Lanes>
     draw_batch_plain<Mode>(p, b, queued, run);
     queued = 0;
   };
-  scan_edges<terms_used(Mode)>(list, top, bottom, count, rows,
+  scan_edges<terms_used(Mode), Lanes>(list, top, bottom, count, rows,
                                [&](uint8_t* dst, int n, const Terms& at) __attribute__((always_inline)) {
                                  b.dst[queued] = dst;
                                  b.n[queued] = n;
