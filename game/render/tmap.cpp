@@ -282,7 +282,9 @@ template <int Use, bool Lanes = false, class Span>
     // row below it is drawn.
     for (; y < end && y < 0; ++y) next_row();
     for (const int stop = end < height ? end : height; y < stop; ++y) {
-      if (r.x > l.x && l.x >= 0 && r.x <= width) span(rows[y] + l.x, r.x - l.x, terms.at);
+      // 0 <= l.x < r.x <= width in two unsigned compares: a negative end compares above any width.
+      if (uint32_t(l.x) < uint32_t(r.x) && uint32_t(r.x) <= uint32_t(width))
+        span(rows[y] + l.x, r.x - l.x, terms.at);
       next_row();
     }
     if (y < end) return;
