@@ -58,4 +58,59 @@ VORK_TARGET_AVX2 inline __m256d floor_quotient(__m256d x, __m256d inv, __m256d d
 }
 
 }  // namespace reciprocal_lanes
+
+// The same eight quotients at a time, in the lanes of a 512-bit vector with a mask bit a lane
+// (AVX-512 F, DQ, VL and BW beside the above), where reciprocal_lanes512_available().
+#define VORK_TARGET_AVX512 __attribute__((target("avx512f,avx512dq,avx512vl,avx512bw,avx2,fma,bmi2")))
+
+inline bool reciprocal_lanes512_available() {
+  static const bool available = reciprocal_lanes_available() && __builtin_cpu_supports("avx512f") &&
+                                __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl") &&
+                                __builtin_cpu_supports("avx512bw");
+  return available;
+}
+
+namespace reciprocal_lanes512 {
+
+// Whole-vector operations through their zero-masked forms with every lane kept: the same
+// instructions, without the undefined source that draws false warnings from some compilers.
+constexpr __mmask8 kAll = 0xFF;
+VORK_TARGET_AVX512 inline __m512d floor(__m512d x) {
+  return _mm512_maskz_roundscale_pd(kAll, x, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+}
+VORK_TARGET_AVX512 inline __m512d min(__m512d a, __m512d b) { return _mm512_maskz_min_pd(kAll, a, b); }
+VORK_TARGET_AVX512 inline __m512d max(__m512d a, __m512d b) { return _mm512_maskz_max_pd(kAll, a, b); }
+// Exact int32 values in double lanes and back.
+VORK_TARGET_AVX512 inline __m512d from_int32(__m256i x) { return _mm512_maskz_cvtepi32_pd(kAll, x); }
+VORK_TARGET_AVX512 inline __m256i to_int32(__m512d x) { return _mm512_maskz_cvttpd_epi32(kAll, x); }
+// int32 lanes widened to int64 and shifted left by n.
+VORK_TARGET_AVX512 inline __m512i widen_shifted(__m256i x, unsigned n) {
+  return _mm512_maskz_slli_epi64(kAll, _mm512_maskz_cvtepi32_epi64(kAll, x), n);
+}
+
+// Integers below 2^51 in size: exact in double.
+VORK_TARGET_AVX512 inline __m512d to_double(__m512i x) { return _mm512_cvtepi64_pd(x); }
+
+VORK_TARGET_AVX512 inline __mmask8 fits51(__m512i x) {
+  return _mm512_cmpgt_epi64_mask(x, _mm512_set1_epi64(-(int64_t{1} << 51) - 1)) &
+         _mm512_cmpgt_epi64_mask(_mm512_set1_epi64(int64_t{1} << 51), x);
+}
+
+VORK_TARGET_AVX512 inline __mmask8 divisor_ok(__m512d den) {
+  return _mm512_cmp_pd_mask(den, _mm512_setzero_pd(), _CMP_GT_OQ) &
+         _mm512_cmp_pd_mask(den, _mm512_set1_pd(2147483648.0), _CMP_LT_OQ);
+}
+
+// reciprocal_lanes::floor_quotient in eight lanes, with the same estimate and the same step.
+VORK_TARGET_AVX512 inline __m512d floor_quotient(__m512d x, __m512d inv, __m512d den, __mmask8* ok) {
+  const __m512d estimate = _mm512_mul_pd(x, inv);
+  *ok &= _mm512_cmp_pd_mask(_mm512_abs_pd(estimate), _mm512_set1_pd(kReciprocalQuotientLimit), _CMP_LT_OQ);
+  const __m512d q = floor(estimate);
+  const __m512d rem = _mm512_fnmadd_pd(q, den, x);
+  const __m512d one = _mm512_set1_pd(1);
+  const __m512d down = _mm512_mask_sub_pd(q, _mm512_cmp_pd_mask(rem, _mm512_setzero_pd(), _CMP_LT_OQ), q, one);
+  return _mm512_mask_add_pd(down, _mm512_cmp_pd_mask(rem, den, _CMP_GE_OQ), down, one);
+}
+
+}  // namespace reciprocal_lanes512
 #endif

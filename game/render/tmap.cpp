@@ -2,6 +2,7 @@
 #include "render/tmap.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -123,13 +124,14 @@ struct Edge {
 // The terms at a left edge's x on the current row, and their steps down one row without and
 // with a carry of x: d/dx x step + d/dy, and d/dx more.
 struct EdgeTerms {
-  Terms at, row_step, carry_step;
+  Terms at;
+  Terms step[2];  // without and with a carry, chosen by index: a branch would follow the slope
 };
 
 Terms vertex_terms(const ScreenVertex& v) { return {v.w, v.uw, v.vw, v.shade_w, v.fog_w}; }
 
 // Starts the edge from a to b at row y; false when it covers no row.
-bool edge_start(Edge& e, const ScreenVertex& a, const ScreenVertex& b, int y) {
+[[gnu::always_inline]] inline bool edge_start(Edge& e, const ScreenVertex& a, const ScreenVertex& b, int y) {
   e.rows = ceil_row(b.sy) - y;
   if (e.rows <= 0) return false;
   const int64_t dx = int64_t{b.sx} - a.sx, dy = int64_t{b.sy} - a.sy;
@@ -161,8 +163,8 @@ void edge_terms_start(EdgeTerms& t, const Edge& e, const ScreenVertex& a, int y)
   const Terms v = vertex_terms(a);
   auto start = [&](int64_t Terms::*term, int64_t value, int32_t dx, int32_t dy) {
     t.at.*term = value + dx * px + dy * py;
-    t.row_step.*term = int64_t{dx} * e.step + dy;
-    t.carry_step.*term = t.row_step.*term + dx;
+    t.step[0].*term = int64_t{dx} * e.step + dy;
+    t.step[1].*term = t.step[0].*term + dx;
   };
   if (Use & kUseW) start(&Terms::w, v.w, g.w_dx, g.w_dy);
   if (Use & kUseUv) {
@@ -173,19 +175,54 @@ void edge_terms_start(EdgeTerms& t, const Edge& e, const ScreenVertex& a, int y)
   if (Use & kUseFog) start(&Terms::fog, v.fog, g.fog_dx, g.fog_dy);
 }
 
+#if defined(__x86_64__)
+// The same for processors with AVX2: w, uw, vw and shade side by side in 64-bit lanes, whose
+// products of a gradient and a whole number of pixels are exact while the pixel counts fit 32
+// bits (they lie within the buffer's reach of the vertex); other counts take the scalar form.
+template <int Use>
+VORK_TARGET_AVX2 inline void edge_terms_start_lanes(EdgeTerms& t, const Edge& e, const ScreenVertex& a, int y) {
+  const int64_t px = (16 * int64_t{e.x} - a.sx) >> 4, py = (16 * int64_t{y} - a.sy) >> 4;
+  if (px != int32_t(px) || py != int32_t(py)) [[unlikely]]
+    return edge_terms_start<Use>(t, e, a, y);
+  static_assert(offsetof(TmapGradients, shade_dy) == offsetof(TmapGradients, w_dx) + 28);
+  static_assert(offsetof(ScreenVertex, shade_w) == offsetof(ScreenVertex, w) + 12);
+  // (d/dx, d/dy) of each term as one 64-bit lane: d/dx in its low half.
+  const __m256i g = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&g_tmap_gradients.w_dx));
+  const __m256i dy = _mm256_srli_epi64(g, 32);
+  const __m256i v = _mm256_cvtepi32_epi64(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&a.w)));
+  const __m256i one = _mm256_set1_epi64x(1);
+  // vpmuldq: the low 32 bits of each lane as signed numbers, their product in 64.
+  const __m256i at = _mm256_add_epi64(v, _mm256_add_epi64(_mm256_mul_epi32(g, _mm256_set1_epi64x(px)),
+                                                          _mm256_mul_epi32(dy, _mm256_set1_epi64x(py))));
+  const __m256i row = _mm256_add_epi64(_mm256_mul_epi32(g, _mm256_set1_epi64x(e.step)), _mm256_mul_epi32(dy, one));
+  const __m256i carry = _mm256_add_epi64(row, _mm256_mul_epi32(g, one));
+  static_assert(offsetof(Terms, shade) == offsetof(Terms, w) + 24);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(&t.at.w), at);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(&t.step[0].w), row);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(&t.step[1].w), carry);
+  if (Use & kUseFog) {
+    const TmapGradients& gr = g_tmap_gradients;
+    t.at.fog = a.fog_w + gr.fog_dx * px + gr.fog_dy * py;
+    t.step[0].fog = int64_t{gr.fog_dx} * e.step + gr.fog_dy;
+    t.step[1].fog = t.step[0].fog + gr.fog_dx;
+  }
+}
+#endif
+
 // Down one row: the x step, one pixel more when the remainder carries; true on a carry.
 // Without a branch, which would follow the edge's slope and be mispredicted.
 [[gnu::always_inline]] inline bool edge_next(Edge& e) {
-  e.err += e.err_add;
-  const bool carry = e.err >= e.den;
-  e.err -= e.den & -int64_t{carry};
+  // Both sums formed at once and one chosen: the remainder waits on one addition a row.
+  const int64_t sum = e.err + e.err_add, carried = sum - e.den;
+  const bool carry = carried >= 0;
+  e.err = carry ? carried : sum;
   e.x += e.step + int32_t{carry};
   return carry;
 }
 
 template <int Use>
 [[gnu::always_inline]] inline void edge_terms_next(EdgeTerms& t, bool carry) {
-  const Terms& step = carry ? t.carry_step : t.row_step;
+  const Terms& step = t.step[int{carry}];
   if (Use & kUseW) t.at.w += step.w;
   if (Use & kUseUv) {
     t.at.uw += step.uw;
@@ -201,7 +238,7 @@ template <int Use>
 // crossing, right ends are exclusive, and the first row is ceil(top / 16): polygons that
 // share an edge neither overlap nor leave a gap.
 // The left edge carries the terms Use names, and only those are valid.
-template <int Use, class Span>
+template <int Use, bool Lanes = false, class Span>
 [[gnu::always_inline]] inline void scan_edges(ScreenVertex** list, int top, int bottom, int count,
                                               uint8_t* const* rows, Span&& span) {
   if (!list || !rows || count < 1 || top < 0 || top >= count || bottom < 0 || bottom >= count) return;
@@ -216,7 +253,14 @@ template <int Use, class Span>
     while (left.rows <= 0) {
       if (li == bottom) return;
       const int next = li + 1 == count ? 0 : li + 1;
-      if (edge_start(left, *list[li], *list[next], y) && Use) edge_terms_start<Use>(terms, left, *list[li], y);
+      if (edge_start(left, *list[li], *list[next], y) && Use) {
+#if defined(__x86_64__)
+        if constexpr (Lanes) {
+          edge_terms_start_lanes<Use>(terms, left, *list[li], y);
+        } else
+#endif
+          edge_terms_start<Use>(terms, left, *list[li], y);
+      }
       li = next;
     }
     while (right.rows <= 0) {
@@ -228,12 +272,22 @@ template <int Use, class Span>
     // The rows down to the nearer edge end, on copies the compiler can hold in registers.
     const int n = left.rows < right.rows ? left.rows : right.rows;
     Edge l = left, r = right;
-    for (const int end = y + n; y < end; ++y) {
-      if (y >= 0 && y < height && r.x > l.x && l.x >= 0 && r.x <= width) span(rows[y] + l.x, r.x - l.x, terms.at);
+    auto next_row = [&]() __attribute__((always_inline)) {
       const bool carry = edge_next(l);
       edge_next(r);
       if (Use) edge_terms_next<Use>(terms, carry);
+    };
+    const int end = y + n;
+    // Rows above the buffer are walked without a span; at its bottom the walk ends, as no
+    // row below it is drawn.
+    for (; y < end && y < 0; ++y) next_row();
+    for (const int stop = end < height ? end : height; y < stop; ++y) {
+      // 0 <= l.x < r.x <= width in two unsigned compares: a negative end compares above any width.
+      if (uint32_t(l.x) < uint32_t(r.x) && uint32_t(r.x) <= uint32_t(width))
+        span(rows[y] + l.x, r.x - l.x, terms.at);
+      next_row();
     }
+    if (y < end) return;
     left = l;
     right = r;
     left.rows -= n;
@@ -343,23 +397,23 @@ constexpr int kSpanBatch = 64;
 struct SpanBatch {
   // Queued by the edge walk.
   uint8_t* dst[kSpanBatch];
-  alignas(32) int32_t n[kSpanBatch];
-  alignas(32) int64_t w[kSpanBatch];  // the terms at the first pixel
-  alignas(32) int64_t uw[kSpanBatch];
-  alignas(32) int64_t vw[kSpanBatch];
-  alignas(32) int64_t shade[kSpanBatch];
-  alignas(32) int64_t fog[kSpanBatch];
+  alignas(64) int32_t n[kSpanBatch];
+  alignas(64) int64_t w[kSpanBatch];  // the terms at the first pixel
+  alignas(64) int64_t uw[kSpanBatch];
+  alignas(64) int64_t vw[kSpanBatch];
+  alignas(64) int64_t shade[kSpanBatch];
+  alignas(64) int64_t fog[kSpanBatch];
   // Set up: the first run's coordinates and steps, where the second starts, the level walks.
-  alignas(32) int32_t u[kSpanBatch];
-  alignas(32) int32_t v[kSpanBatch];
-  alignas(32) int32_t du[kSpanBatch];
-  alignas(32) int32_t dv[kSpanBatch];
-  alignas(32) int32_t end_u[kSpanBatch];
-  alignas(32) int32_t end_v[kSpanBatch];
-  alignas(32) int64_t shade_at[kSpanBatch];
-  alignas(32) int64_t shade_step[kSpanBatch];
-  alignas(32) int64_t fog_at[kSpanBatch];
-  alignas(32) int64_t fog_step[kSpanBatch];
+  alignas(64) int32_t u[kSpanBatch];
+  alignas(64) int32_t v[kSpanBatch];
+  alignas(64) int32_t du[kSpanBatch];
+  alignas(64) int32_t dv[kSpanBatch];
+  alignas(64) int32_t end_u[kSpanBatch];
+  alignas(64) int32_t end_v[kSpanBatch];
+  alignas(64) int64_t shade_at[kSpanBatch];
+  alignas(64) int64_t shade_step[kSpanBatch];
+  alignas(64) int64_t fog_at[kSpanBatch];
+  alignas(64) int64_t fog_step[kSpanBatch];
   // The scalar set-up's scratch: the reciprocals of w at the first pixel, at the last one and
   // after the first run, and the terms there.
   Reciprocal w_first[kSpanBatch], w_last[kSpanBatch], w_end[kSpanBatch];
@@ -539,12 +593,125 @@ VORK_AVX2 void setup_batch(SpanBatch& b, int queued) {
 
 }  // namespace lanes
 
+// The same eight spans at a time, where the processor has AVX-512: each step as in lanes::,
+// on eight lanes, with its lane tests in mask registers.
+#define VORK_AVX512 VORK_TARGET_AVX512
+
+namespace lanes512 {
+
+using reciprocal_lanes512::divisor_ok;
+using reciprocal_lanes512::floor;
+using reciprocal_lanes512::floor_quotient;
+using reciprocal_lanes512::max;
+using reciprocal_lanes512::min;
+using reciprocal_lanes512::to_int32;
+
+VORK_AVX512 inline __m512d load_terms(const int64_t* p, __mmask8* ok) {
+  const __m512i x = _mm512_load_si512(p);
+  *ok &= reciprocal_lanes512::fits51(x);
+  return reciprocal_lanes512::to_double(x);
+}
+
+template <int Shift>
+VORK_AVX512 inline void level_walk(__m512d first, __m512d last, __m512d m, int64_t* at, int64_t* step) {
+  const __m512d d = _mm512_sub_pd(last, first);
+  const __m512d a = floor(_mm512_div_pd(d, m));
+  const __m512d rest = _mm512_fnmadd_pd(a, m, d);
+  const __m512d c = floor(_mm512_div_pd(_mm512_mul_pd(rest, _mm512_set1_pd(2147483648.0)), m));
+  const __m256i first32 = to_int32(first), last32 = to_int32(last);
+  using reciprocal_lanes512::widen_shifted;
+  const __m512i whole =
+      _mm512_add_epi64(widen_shifted(to_int32(a), kSpanLevelFraction), widen_shifted(to_int32(c), 0));
+  const __mmask8 moves = _mm256_cmpneq_epi32_mask(_mm256_srai_epi32(first32, Shift), _mm256_srai_epi32(last32, Shift));
+  _mm512_store_si512(step, _mm512_maskz_add_epi64(moves, whole, _mm512_set1_epi64(1)));
+  _mm512_store_si512(at, widen_shifted(first32, kSpanLevelFraction));
+}
+
+template <int Shift>
+VORK_AVX512 inline __m512d level(__m512d num, __m512d inv, __m512d den, __mmask8* ok) {
+  const __m512d q = floor_quotient(_mm512_mul_pd(num, _mm512_set1_pd(double(int64_t{1} << Shift))), inv, den, ok);
+  return min(max(q, _mm512_setzero_pd()), _mm512_set1_pd(double(kLevelMax << Shift)));
+}
+
+VORK_AVX512 inline __m256i run_step(__m512d from, __m512d to, __m512d len) {
+  const __m512d q = floor(_mm512_div_pd(_mm512_sub_pd(to, from), len));
+  const __m512d limit = _mm512_set1_pd(double(kSaturated));
+  return to_int32(max(min(q, limit), _mm512_sub_pd(_mm512_setzero_pd(), limit)));
+}
+
+template <int Mode>
+[[gnu::noinline]] VORK_AVX512 void setup_batch(SpanBatch& b, int queued) {
+  const TmapGradients& g = g_tmap_gradients;
+  constexpr int shift = level_shift(Mode);
+  for (int i = 0; i < queued; i += 8) {
+    // Each test in a mask of its own, put together at the end: a chain of masked compares
+    // would keep each lane test waiting on the one before.
+    __mmask8 ok_w = 0xFF, ok_last = 0xFF, ok_shade = 0xFF, ok_shade_last = 0xFF, ok_fog = 0xFF, ok_fog_last = 0xFF;
+    __mmask8 ok_u = 0xFF, ok_v = 0xFF, ok_end_u = 0xFF, ok_end_v = 0xFF, ok_end = 0xFF;
+    const __m512d n = reciprocal_lanes512::from_int32(_mm256_load_si256(reinterpret_cast<const __m256i*>(b.n + i)));
+    const __m512d w = load_terms(b.w + i, &ok_w);
+    ok_w &= divisor_ok(w);
+    const __m512d inv_w = _mm512_div_pd(_mm512_set1_pd(1), w);
+    if constexpr (uses_shade(Mode) || uses_fog(Mode)) {
+      const __m512d m = _mm512_sub_pd(n, _mm512_set1_pd(1));
+      const __m512d w_last = _mm512_fmadd_pd(_mm512_set1_pd(g.w_dx), m, w);
+      ok_last = divisor_ok(w_last);
+      const __m512d inv_last = _mm512_div_pd(_mm512_set1_pd(1), w_last);
+      const __m512d steps = max(m, _mm512_set1_pd(1));
+      auto walk = [&](const int64_t* terms, int32_t dx, int64_t* at, int64_t* step, __mmask8* ok,
+                      __mmask8* ok_to) VORK_AVX512 {
+        const __m512d t = load_terms(terms + i, ok);
+        const __m512d first = level<shift>(t, inv_w, w, ok);
+        const __m512d last = level<shift>(_mm512_fmadd_pd(_mm512_set1_pd(dx), m, t), inv_last, w_last, ok_to);
+        level_walk<shift>(first, last, steps, at + i, step + i);
+      };
+      if constexpr (uses_shade(Mode)) walk(b.shade, g.shade_dx, b.shade_at, b.shade_step, &ok_shade, &ok_shade_last);
+      if constexpr (uses_fog(Mode)) walk(b.fog, g.fog_dx, b.fog_at, b.fog_step, &ok_fog, &ok_fog_last);
+    }
+    if constexpr (is_textured(Mode)) {
+      const __m512d uw = load_terms(b.uw + i, &ok_u), vw = load_terms(b.vw + i, &ok_v);
+      const __m512d len = min(n, _mm512_set1_pd(kTmapRunLength));
+      const __mmask8 whole = _mm512_cmp_pd_mask(len, _mm512_set1_pd(kTmapRunLength), _CMP_EQ_OQ);
+      auto end = [&](__m512d t, int32_t dx, int32_t run) VORK_AVX512 {
+        return _mm512_mask_blend_pd(whole, _mm512_fmadd_pd(_mm512_set1_pd(dx), len, t),
+                                    _mm512_add_pd(t, _mm512_set1_pd(run)));
+      };
+      const __m512d w_end = end(w, g.w_dx, g.w_run);
+      ok_end = divisor_ok(w_end);
+      const __m512d inv_end = _mm512_div_pd(_mm512_set1_pd(1), w_end);
+      const __m512d scale = _mm512_set1_pd(65536.0);
+      const __m512d u = floor_quotient(_mm512_mul_pd(uw, scale), inv_w, w, &ok_u);
+      const __m512d v = floor_quotient(_mm512_mul_pd(vw, scale), inv_w, w, &ok_v);
+      const __m512d end_u = floor_quotient(_mm512_mul_pd(end(uw, g.uw_dx, g.uw_run), scale), inv_end, w_end, &ok_end_u);
+      const __m512d end_v = floor_quotient(_mm512_mul_pd(end(vw, g.vw_dx, g.vw_run), scale), inv_end, w_end, &ok_end_v);
+      _mm256_store_si256(reinterpret_cast<__m256i*>(b.u + i), to_int32(u));
+      _mm256_store_si256(reinterpret_cast<__m256i*>(b.v + i), to_int32(v));
+      _mm256_store_si256(reinterpret_cast<__m256i*>(b.end_u + i), to_int32(end_u));
+      _mm256_store_si256(reinterpret_cast<__m256i*>(b.end_v + i), to_int32(end_v));
+      _mm256_store_si256(reinterpret_cast<__m256i*>(b.du + i), run_step(u, end_u, len));
+      _mm256_store_si256(reinterpret_cast<__m256i*>(b.dv + i), run_step(v, end_v, len));
+    }
+    // Lanes past the batch's end hold old spans: set up, never drawn.
+    const unsigned ok = ((ok_w & ok_last) & (ok_shade & ok_shade_last)) & ((ok_fog & ok_fog_last) & (ok_u & ok_v)) &
+                        ((ok_end_u & ok_end_v) & ok_end);
+    unsigned alone = ~ok & 0xFFu;
+    if (queued - i < 8) alone &= (1u << (queued - i)) - 1;
+    for (; alone; alone &= alone - 1) span_setup_alone<Mode>(b, i + __builtin_ctz(alone));
+  }
+}
+
+}  // namespace lanes512
+
 bool vector_setup_available() { return reciprocal_lanes_available(); }
+bool wide_setup_available() { return reciprocal_lanes512_available(); }
 #else
 bool vector_setup_available() { return false; }
+bool wide_setup_available() { return false; }
 #endif
 
-bool g_vector_setup = true;
+// Spans set up at a time, as tmap_vector_setup asks: four or eight in vector lanes, or one.
+bool g_vector_setup = true;  // four or more
+bool g_setup_wide = true;    // eight, where the processor has them
 
 // The pixels of span i, set up. run: the polygon's texture, its coordinates free for the span.
 template <int Mode, bool Lanes>
@@ -654,9 +821,12 @@ template <int Mode, bool Lanes>
 [[gnu::always_inline]] inline void draw_batch(const Polygon& p, SpanBatch& b, int queued, TexelRun& run) {
   if constexpr (terms_used(Mode) != 0) {
 #if VORK_SETUP_VECTOR
-    if constexpr (Lanes)
-      lanes::setup_batch<Mode>(b, queued);
-    else
+    if constexpr (Lanes) {
+      if (g_setup_wide && wide_setup_available())
+        lanes512::setup_batch<Mode>(b, queued);
+      else
+        lanes::setup_batch<Mode>(b, queued);
+    } else
 #endif
     {
       for (int i = 0; i < queued; ++i) span_divide<Mode>(b, i);
@@ -696,7 +866,7 @@ template <int Mode, bool Lanes>
     draw_batch_plain<Mode>(p, b, queued, run);
     queued = 0;
   };
-  scan_edges<terms_used(Mode)>(list, top, bottom, count, rows,
+  scan_edges<terms_used(Mode), Lanes>(list, top, bottom, count, rows,
                                [&](uint8_t* dst, int n, const Terms& at) __attribute__((always_inline)) {
                                  b.dst[queued] = dst;
                                  b.n[queued] = n;
@@ -1005,10 +1175,12 @@ void tmap_polygon(ScreenVertex** list, int count, const Bitmap* texture, uint8_t
 void tmap_reset() {
   g_tmap_gradients = TmapGradients{};
   g_perspective_mode = 1;
-  g_vector_setup = true;
+  tmap_vector_setup(8);
 }
 
-bool tmap_vector_setup(bool on) {
-  g_vector_setup = on;
-  return on && vector_setup_available();
+int tmap_vector_setup(int lanes) {
+  g_vector_setup = lanes >= 4;
+  g_setup_wide = lanes >= 8;
+  if (!g_vector_setup || !vector_setup_available()) return 1;
+  return g_setup_wide && wide_setup_available() ? 8 : 4;
 }

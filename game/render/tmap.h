@@ -67,8 +67,9 @@ void floor_divmod(int64_t num, int64_t den, int32_t* quotient, int64_t* remainde
 // Gradients cleared, the perspective mode back to 1 and the vector set-up on (tests).
 void tmap_reset();
 
-// tmap_scan sets spans up four at a time, and forms the texel addresses of its textured runs
-// eight at a time, in vector registers where the processor can (AVX2, FMA and BMI2), otherwise
-// one at a time; both give the same pictures. false keeps to the latter (tests). Whether the
-// vector set-up is in use.
-bool tmap_vector_setup(bool on);
+// tmap_scan sets spans up eight at a time where the processor has AVX-512 (F, DQ, VL, BW),
+// four at a time where it has AVX2, FMA and BMI2 (and then forms the texel addresses of its
+// textured runs eight at a time in vector registers), otherwise one at a time; all give the
+// same pictures. lanes (1, 4 or 8) sets the most spans at a time (tests; the widest by
+// default); the number in use is returned.
+int tmap_vector_setup(int lanes);

@@ -117,6 +117,31 @@ VORK_TARGET_AVX2 int divide_lanes(const int64_t* num, const int64_t* den, int64_
   return answered;
 }
 
+// The same eight lanes at a time, four of them repeating lanes 0-3 in reverse order so that
+// both halves of the vector are checked: the quotients of lanes 0-3 and whether they answered,
+// false where the halves disagree.
+template <int Shift>
+VORK_TARGET_AVX512 int divide_lanes512(const int64_t* num, const int64_t* den, int64_t* quotient) {
+  using namespace reciprocal_lanes512;
+  const __m512i order = _mm512_setr_epi64(0, 1, 2, 3, 3, 2, 1, 0);
+  const __m512i n = _mm512_permutexvar_epi64(order, _mm512_castsi256_si512(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(num))));
+  const __m512i d = _mm512_permutexvar_epi64(order, _mm512_castsi256_si512(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(den))));
+  const __m512d dd = to_double(d);
+  __mmask8 ok = fits51(n) & fits51(d) & divisor_ok(dd);
+  const __m512d x = _mm512_mul_pd(to_double(n), _mm512_set1_pd(double(int64_t{1} << Shift)));
+  const __m512d q = floor_quotient(x, _mm512_div_pd(_mm512_set1_pd(1), dd), dd, &ok);
+  double lanes[8];
+  _mm512_storeu_pd(lanes, q);
+  int answered = 0;
+  for (int i = 0; i < 4; ++i) {
+    const bool low = ok & (1 << i), high = ok & (1 << (7 - i));
+    if (low != high || (low && lanes[i] != lanes[7 - i])) return -1;
+    if (low) answered |= 1 << i;
+    quotient[i] = low ? int64_t(lanes[i]) : 0;
+  }
+  return answered;
+}
+
 // The inverse of a modulo an odd m.
 int64_t inverse_mod(int64_t a, int64_t m) {
   int64_t r0 = m, r1 = a % m, t0 = 0, t1 = 1;
@@ -134,7 +159,7 @@ int64_t inverse_mod(int64_t a, int64_t m) {
 // quotient: dividends on and beside multiples of the divisor, and dividends one short of a
 // multiple at the sizes where the estimate is least precise.
 template <int Shift>
-void expect_lanes_exact(std::mt19937_64& rng) {
+void expect_lanes_exact(std::mt19937_64& rng, int (*divide)(const int64_t*, const int64_t*, int64_t*)) {
   int64_t num[4], den[4], q[4];
   for (int i = 0; i < 4; ++i) {
     den[i] = 1 + int64_t(rng() % ((uint64_t{1} << (1 + rng() % 31)) - 1));
@@ -150,7 +175,8 @@ void expect_lanes_exact(std::mt19937_64& rng) {
   // Sometimes a lane out of range: beyond 2^51, or a divisor without a reciprocal.
   if (rng() % 8 == 0) num[rng() % 4] = int64_t(rng() >> 1);
   if (rng() % 8 == 0) den[rng() % 4] = int64_t(rng() % 3) - 1;
-  const int answered = divide_lanes<Shift>(num, den, q);
+  const int answered = divide(num, den, q);
+  ASSERT_GE(answered, 0) << "the halves of the vector disagree";
   for (int i = 0; i < 4; ++i) {
     const bool usable = den[i] >= 1 && den[i] < (int64_t{1} << 31) && num[i] > -(int64_t{1} << 51) &&
                         num[i] < (int64_t{1} << 51);
@@ -173,9 +199,20 @@ TEST(ReciprocalLanes, BesideExactQuotients) {
   if (!reciprocal_lanes_available()) GTEST_SKIP() << "no AVX2 and FMA";
   std::mt19937_64 rng(4);
   for (int i = 0; i < 100000; ++i) {
-    expect_lanes_exact<0>(rng);
-    expect_lanes_exact<16>(rng);
-    expect_lanes_exact<24>(rng);
+    expect_lanes_exact<0>(rng, divide_lanes<0>);
+    expect_lanes_exact<16>(rng, divide_lanes<16>);
+    expect_lanes_exact<24>(rng, divide_lanes<24>);
+    if (HasFailure()) return;
+  }
+}
+
+TEST(ReciprocalLanes, EightLanesBesideExactQuotients) {
+  if (!reciprocal_lanes512_available()) GTEST_SKIP() << "no AVX-512";
+  std::mt19937_64 rng(5);
+  for (int i = 0; i < 100000; ++i) {
+    expect_lanes_exact<0>(rng, divide_lanes512<0>);
+    expect_lanes_exact<16>(rng, divide_lanes512<16>);
+    expect_lanes_exact<24>(rng, divide_lanes512<24>);
     if (HasFailure()) return;
   }
 }

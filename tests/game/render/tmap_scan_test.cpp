@@ -207,17 +207,18 @@ const int kModes[] = {0, 1, 2, 3, 4, 5, 6, 7, kTmapGlow, kTmapGlow | kTmapTextur
                       kTmapTextured | kTmapGouraud | kTmapTableA, kTmapTextured | kTmapGouraud | kTmapFog};
 constexpr int kPolygonsAPicture = 8;
 
-// Both ways of setting spans up: four at a time in vector registers (where the processor has
-// them) and one at a time.
-class TmapSetUp : public Tmap, public testing::WithParamInterface<bool> {
+// Every way of setting spans up: eight or four at a time in vector registers (where the
+// processor has them) and one at a time.
+class TmapSetUp : public Tmap, public testing::WithParamInterface<int> {
  protected:
   void SetUp() override {
     Tmap::SetUp();
-    if (tmap_vector_setup(GetParam()) != GetParam()) GTEST_SKIP() << "no vector set-up on this processor";
+    if (tmap_vector_setup(GetParam()) != GetParam()) GTEST_SKIP() << "no such vector set-up on this processor";
   }
 };
-INSTANTIATE_TEST_SUITE_P(Spans, TmapSetUp, testing::Bool(),
-                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Vector" : "OneByOne"; });
+INSTANTIATE_TEST_SUITE_P(Spans, TmapSetUp, testing::Values(1, 4, 8), [](const testing::TestParamInfo<int>& info) {
+  return info.param == 8 ? "Vector8" : info.param == 4 ? "Vector" : "OneByOne";
+});
 
 // Polygons set up by the mapper itself from random camera-space planes: the terms and
 // gradients of real faces, near and far, small and screen-filling, seen at a slant.
