@@ -8,8 +8,6 @@
 #include <cstdint>
 #include <limits>
 
-#include "raster/fixmath.h"
-
 // Divisors from 1 to 2^31 - 1 have a reciprocal; any other has a NaN, which no estimate trusts.
 struct Reciprocal {
   int64_t den = 1;
@@ -56,18 +54,6 @@ template <int Shift>
   *quotient = q;
   *remainder = rem;
   return true;
-}
-
-// fixed_muldiv(a, b, c.den) for any c.den in int32's range, through the reciprocal where it
-// serves: the same truncated quotient and the same saturation.
-[[gnu::always_inline]] inline int32_t fixed_muldiv_by(int32_t a, int32_t b, const Reciprocal& c) {
-  const int64_t p = int64_t{a} * b;
-  int64_t q, r;
-  // fixed_muldiv's own test of a quotient that fits, for a divisor above 1.
-  const int64_t t = 2 * (p >> 32) + 1;
-  if (c.den > 1 && (t < 0 ? -t : t) < c.den && floor_divide<0>(p, c, &q, &r)) [[likely]]
-    return static_cast<int32_t>(q + (r != 0 && p < 0 ? 1 : 0));
-  return fixed_muldiv(a, b, static_cast<int32_t>(c.den));
 }
 
 // Exact floored division by a divisor of 1 to 2^31 through a multiplier, for dividends below

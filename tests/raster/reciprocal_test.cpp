@@ -7,7 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include "raster/fixmath.h"
 #include "raster/reciprocal_lanes.h"
 
 namespace {
@@ -219,25 +218,6 @@ TEST(ReciprocalLanes, EightLanesBesideExactQuotients) {
 #endif
 
 }  // namespace
-
-// fixed_muldiv through the reciprocal: the same truncated quotients and saturations, for every
-// divisor, the ones without a reciprocal included.
-TEST(Reciprocal, MulDivAsFixedMulDiv) {
-  std::mt19937 rng(7);
-  auto any = [&rng]() {
-    const int b = int(rng() % 32);
-    const int32_t v = int32_t(rng() >> (31 - b) >> 1);
-    return rng() % 2 ? -v : v;
-  };
-  const int32_t edges[] = {0, 1, -1, 2, -2, 3, 0x10000, INT32_MAX, INT32_MIN, INT32_MIN + 1, 46341, -46341};
-  for (int32_t a : edges)
-    for (int32_t b : edges)
-      for (int32_t c : edges) EXPECT_EQ(fixed_muldiv_by(a, b, reciprocal(c)), fixed_muldiv(a, b, c)) << a << " " << b << " " << c;
-  for (int i = 0; i < 500000; ++i) {
-    const int32_t a = any(), b = any(), c = any();
-    ASSERT_EQ(fixed_muldiv_by(a, b, reciprocal(c)), fixed_muldiv(a, b, c)) << a << " " << b << " " << c;
-  }
-}
 
 // The multiplier division against 128-bit floored division: dividends at the ends of its range,
 // on and beside multiples of the divisor, and at random sizes, for divisors from 1 to 2^31.
