@@ -155,16 +155,30 @@ Terms vertex_terms(const ScreenVertex& v) { return {v.w, v.uw, v.vw, v.shade_w, 
 
 // The terms Use names at the started edge's first pixel: its upper vertex a moved by whole
 // pixels.
+// Whole pixels from the vertex a to the started edge's first covered pixel on row y
+// (arithmetic shifts: floored).
+struct PixelOffset {
+  int64_t x, y;
+};
+[[gnu::always_inline]] inline PixelOffset edge_offset(const Edge& e, const ScreenVertex& a, int y) {
+  return {(16 * int64_t{e.x} - a.sx) >> 4, (16 * int64_t{y} - a.sy) >> 4};
+}
+
+// One term at that pixel, and its steps down a row without and with a carry.
+[[gnu::always_inline]] inline void edge_term_start(EdgeTerms& t, int64_t Terms::*term, int64_t value, int32_t dx,
+                                                   int32_t dy, const Edge& e, PixelOffset p) {
+  t.at.*term = value + dx * p.x + dy * p.y;
+  t.step[0].*term = int64_t{dx} * e.step + dy;
+  t.step[1].*term = t.step[0].*term + dx;
+}
+
 template <int Use>
 void edge_terms_start(EdgeTerms& t, const Edge& e, const ScreenVertex& a, int y) {
   const TmapGradients& g = g_tmap_gradients;
-  // Whole pixels from the vertex to the first covered pixel (arithmetic shifts: floored).
-  const int64_t px = (16 * int64_t{e.x} - a.sx) >> 4, py = (16 * int64_t{y} - a.sy) >> 4;
+  const PixelOffset p = edge_offset(e, a, y);
   const Terms v = vertex_terms(a);
   auto start = [&](int64_t Terms::*term, int64_t value, int32_t dx, int32_t dy) {
-    t.at.*term = value + dx * px + dy * py;
-    t.step[0].*term = int64_t{dx} * e.step + dy;
-    t.step[1].*term = t.step[0].*term + dx;
+    edge_term_start(t, term, value, dx, dy, e, p);
   };
   if (Use & kUseW) start(&Terms::w, v.w, g.w_dx, g.w_dy);
   if (Use & kUseUv) {
@@ -181,7 +195,8 @@ void edge_terms_start(EdgeTerms& t, const Edge& e, const ScreenVertex& a, int y)
 // bits (they lie within the buffer's reach of the vertex); other counts take the scalar form.
 template <int Use>
 VORK_TARGET_AVX2 inline void edge_terms_start_lanes(EdgeTerms& t, const Edge& e, const ScreenVertex& a, int y) {
-  const int64_t px = (16 * int64_t{e.x} - a.sx) >> 4, py = (16 * int64_t{y} - a.sy) >> 4;
+  const PixelOffset p = edge_offset(e, a, y);
+  const int64_t px = p.x, py = p.y;
   if (px != int32_t(px) || py != int32_t(py)) [[unlikely]]
     return edge_terms_start<Use>(t, e, a, y);
   static_assert(offsetof(TmapGradients, shade_dy) == offsetof(TmapGradients, w_dx) + 28);
@@ -200,12 +215,7 @@ VORK_TARGET_AVX2 inline void edge_terms_start_lanes(EdgeTerms& t, const Edge& e,
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(&t.at.w), at);
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(&t.step[0].w), row);
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(&t.step[1].w), carry);
-  if (Use & kUseFog) {
-    const TmapGradients& gr = g_tmap_gradients;
-    t.at.fog = a.fog_w + gr.fog_dx * px + gr.fog_dy * py;
-    t.step[0].fog = int64_t{gr.fog_dx} * e.step + gr.fog_dy;
-    t.step[1].fog = t.step[0].fog + gr.fog_dx;
-  }
+  if (Use & kUseFog) edge_term_start(t, &Terms::fog, a.fog_w, g_tmap_gradients.fog_dx, g_tmap_gradients.fog_dy, e, p);
 }
 #endif
 
