@@ -753,6 +753,58 @@ TEST(DrawListSort, DepthsAndRangesAtTheEdgesOf32Bits) {
   }
 }
 
+// Lists of one class and lists whose depth ranges all overlap, where the sort compares order
+// keys alone, with and without the vector lanes: short and long, keys alike or all unlike, a
+// negative radius among one class, and ranges that only touch.
+TEST(DrawListSort, OneClassAndOverlappingListsFollowTheRule) {
+  constexpr uint32_t kObject = kObjectFlagBase, kEffect = kFaceEffect;
+  struct Case {
+    const char* name;
+    std::vector<uint32_t> kinds;
+    int32_t spread, radius_max;
+    int negative_every;  // 0: no negative radius
+  } cases[] = {
+      {"faces at depths all unlike", {0}, 1 << 30, 200, 0},
+      {"objects at depths all unlike", {kObject}, 1 << 30, 200, 0},
+      {"effects with depths alike", {kEffect}, 8, 200, 0},
+      {"one class, a negative radius now and then", {0}, 1000, 200, 7},
+      {"all classes overlapping", {0, kEffect, kObject, kFaceTextured}, 1000, 1 << 20, 0},
+      {"all classes overlapping, depths alike", {0, kEffect, kObject}, 6, 1 << 20, 0},
+  };
+  std::mt19937 random(23);
+  for (bool lanes : {false, true}) {
+    transform_lanes_allow(lanes);
+    for (const Case& c : cases)
+      for (int n : {2, 5, 31, 32, 33, 64, 208, 1000, 4096}) {
+        std::vector<RenderItem> items(static_cast<size_t>(n));
+        for (size_t i = 0; i < items.size(); ++i) {
+          const int32_t z = int32_t(random() % uint32_t(c.spread)) - c.spread / 2;
+          int32_t r = int32_t(random() % uint32_t(c.radius_max));
+          if (c.radius_max > 1000) r += c.radius_max;  // every range reaches across the others
+          if (c.negative_every && i % size_t(c.negative_every) == 3) r = -int32_t(random() % 5000);
+          items[i] = item(c.kinds[random() % c.kinds.size()], z, r);
+        }
+        std::vector<RenderItem*> got;
+        for (RenderItem& i : items) got.push_back(&i);
+        const std::vector<RenderItem*> want = sorted_by_the_rule(got);
+        sort_draw_list(got.data(), n);
+        ASSERT_EQ(got, want) << c.name << ", " << n << " items, lanes " << lanes;
+      }
+  }
+  transform_lanes_allow(true);
+
+  // Ranges that only touch (the near end of one at the far end of another) do not overlap:
+  // the later object lies wholly in front and the face must follow, whatever the classes.
+  RenderItem face = item(0, 0, 10), object = item(kObject, 20, 10);
+  for (bool lanes : {false, true}) {
+    transform_lanes_allow(lanes);
+    std::vector<RenderItem*> got = {&face, &object};
+    sort_draw_list(got.data(), 2);
+    EXPECT_EQ(got, (std::vector<RenderItem*>{&object, &face})) << "lanes " << lanes;
+  }
+  transform_lanes_allow(true);
+}
+
 // ---- matrix concatenation ----
 
 TEST(MatrixConcat, TheIdentityKeepsBWithinOne) {
