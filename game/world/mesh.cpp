@@ -151,6 +151,7 @@ void mesh_prefetch(const Mesh* node) {
     for (const char* end = p + bytes; p < end; p += kLine) __builtin_prefetch(p);
   };
   if (node->points) fetch(node->points, static_cast<uint16_t>(node->point_count) * sizeof(MeshPoint));
+  if (node->texture_bitmaps) __builtin_prefetch(node->texture_bitmaps);
   if (!node->storage) return;
   const MeshStorage& s = *node->storage;
   for (int i = 0; i < s.chunk_count; ++i)
