@@ -763,13 +763,19 @@ TEST(DrawListSort, OneClassAndOverlappingListsFollowTheRule) {
     std::vector<uint32_t> kinds;
     int32_t spread, radius_max;
     int negative_every;  // 0: no negative radius
+    int32_t step;        // > 0: depths all unlike, a shuffled run of this step
   } cases[] = {
-      {"faces at depths all unlike", {0}, 1 << 30, 200, 0},
-      {"objects at depths all unlike", {kObject}, 1 << 30, 200, 0},
-      {"effects with depths alike", {kEffect}, 8, 200, 0},
-      {"one class, a negative radius now and then", {0}, 1000, 200, 7},
-      {"all classes overlapping", {0, kEffect, kObject, kFaceTextured}, 1000, 1 << 20, 0},
-      {"all classes overlapping, depths alike", {0, kEffect, kObject}, 6, 1 << 20, 0},
+      {"faces at depths all unlike", {0}, 1 << 30, 200, 0, 0},
+      {"objects at depths all unlike", {kObject}, 1 << 30, 200, 0, 0},
+      {"faces at unlike depths close together", {0}, 0, 200, 0, 3},
+      {"objects at unlike depths one apart", {kObject}, 0, 200, 0, 1},
+      {"objects at unlike depths far apart", {kObject}, 0, 200, 0, 4096},
+      {"effects with depths alike", {kEffect}, 8, 200, 0, 0},
+      {"one class, a negative radius now and then", {0}, 1000, 200, 7, 0},
+      {"one class at unlike depths, a negative radius now and then", {0}, 0, 200, 7, 2},
+      {"all classes overlapping", {0, kEffect, kObject, kFaceTextured}, 1000, 1 << 20, 0, 0},
+      {"all classes overlapping, depths alike", {0, kEffect, kObject}, 6, 1 << 20, 0, 0},
+      {"one class overlapping at unlike depths", {kEffect}, 0, 1 << 20, 0, 5},
   };
   std::mt19937 random(23);
   for (bool lanes : {false, true}) {
@@ -777,8 +783,11 @@ TEST(DrawListSort, OneClassAndOverlappingListsFollowTheRule) {
     for (const Case& c : cases)
       for (int n : {2, 5, 31, 32, 33, 64, 208, 1000, 4096}) {
         std::vector<RenderItem> items(static_cast<size_t>(n));
+        std::vector<int32_t> run(static_cast<size_t>(n));
+        for (size_t i = 0; i < run.size(); ++i) run[i] = int32_t(i) * c.step - 5000;
+        std::shuffle(run.begin(), run.end(), random);
         for (size_t i = 0; i < items.size(); ++i) {
-          const int32_t z = int32_t(random() % uint32_t(c.spread)) - c.spread / 2;
+          const int32_t z = c.step ? run[i] : int32_t(random() % uint32_t(c.spread)) - c.spread / 2;
           int32_t r = int32_t(random() % uint32_t(c.radius_max));
           if (c.radius_max > 1000) r += c.radius_max;  // every range reaches across the others
           if (c.negative_every && i % size_t(c.negative_every) == 3) r = -int32_t(random() % 5000);
