@@ -758,10 +758,13 @@ void sort_draw_list(RenderItem** items, int n) {
 void matrix_concat(Matrix34* out, const Matrix34& a, const Matrix34& b) {
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 4; ++c) {
-      const __int128 sum = static_cast<__int128>(int64_t{a.m[r][0]} * b.m[0][c]) + int64_t{a.m[r][1]} * b.m[1][c] +
-                           int64_t{a.m[r][2]} * b.m[2][c];
-      // The low 32 bits of the shifted sum, plus a's translation in the last column.
-      const uint32_t rotated = static_cast<uint32_t>(static_cast<uint64_t>(sum >> 30));
+      // Bits 30..61 of the sum, plus a's translation in the last column. The products are exact
+      // in 64 bits, and the low 64 bits of their sum, which hold those bits, come out the same
+      // when the sum wraps.
+      const uint64_t sum = static_cast<uint64_t>(int64_t{a.m[r][0]} * b.m[0][c]) +
+                           static_cast<uint64_t>(int64_t{a.m[r][1]} * b.m[1][c]) +
+                           static_cast<uint64_t>(int64_t{a.m[r][2]} * b.m[2][c]);
+      const uint32_t rotated = static_cast<uint32_t>(sum >> 30);
       out->m[r][c] = static_cast<int32_t>(c == 3 ? rotated + static_cast<uint32_t>(a.m[r][3]) : rotated);
     }
 }

@@ -835,6 +835,33 @@ TEST(MatrixConcat, TheIdentityKeepsBWithinOne) {
     }
 }
 
+// Entries at the ends of 32 bits, where the sum of three products passes 2^63: each entry the
+// low 32 bits of the full sum shifted down by 30, plus the translation in the last column.
+TEST(MatrixConcat, ExtremeEntriesKeepTheLowBitsOfTheFullSum) {
+  std::mt19937 random(3);
+  const int32_t extremes[] = {INT32_MIN, INT32_MAX, INT32_MIN + 1, -1, 0, 1, kFixedOne30, -kFixedOne30};
+  for (int round = 0; round < 200; ++round) {
+    Matrix34 a, b, out;
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 4; ++c) {
+        a.m[r][c] = round < 100 ? extremes[random() % 8] : int32_t(random());
+        b.m[r][c] = round < 100 ? extremes[random() % 8] : int32_t(random());
+      }
+    if (round == 0)
+      for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c) a.m[r][c] = b.m[r][c] = INT32_MIN;  // the largest sum
+    matrix_concat(&out, a, b);
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 4; ++c) {
+        __int128 sum = 0;
+        for (int k = 0; k < 3; ++k) sum += static_cast<__int128>(a.m[r][k]) * b.m[k][c];
+        uint32_t want = static_cast<uint32_t>(static_cast<uint64_t>(sum >> 30));
+        if (c == 3) want += static_cast<uint32_t>(a.m[r][3]);
+        ASSERT_EQ(static_cast<uint32_t>(out.m[r][c]), want) << "round " << round << ", " << r << c;
+      }
+  }
+}
+
 TEST(MatrixConcat, AAfterB) {
   // a turns x to y; b moves 1000 along x and turns y to z. a after b takes the origin to
   // a(1000, 0, 0) = (0, 1000, 0) plus a's own move, x to y and y to z.
