@@ -625,12 +625,8 @@ struct OrderWord {
 constexpr int kPlaceBits = 12;
 constexpr uint64_t kPlaceMask = (uint64_t{1} << kPlaceBits) - 1;
 
-// Lists whose every comparison is one of order keys (see sort_by_order).
-bool must_follow(OrderWord a, OrderWord b) { return a.word >> kPlaceBits >= b.word >> kPlaceBits; }
-
 SortKey sort_key_of(RenderItem* item) { return sort_key(item); }
 const SortKey& sort_key_of(const SortKey& key) { return key; }
-OrderWord sort_key_of(OrderWord word) { return word; }
 
 constexpr int kSortKeys = 4096;
 static_assert(kSortKeys <= 1 << kPlaceBits);
@@ -651,6 +647,35 @@ void shell_sort(Item* items, int n) {
       int j = i;
       for (; j >= 0 && must_follow(sort_key_of(items[j]), key); j -= gap) items[j + gap] = items[j];
       if (j != i) items[j + gap] = moving;
+    }
+}
+
+// The same Shell sort on words, its first two steps of every insertion worked out without a
+// branch: most items move by no more than one gap, so whether they move follows no pattern,
+// while a move of two gaps or more is rare. The comparisons, their outcomes and the moves are
+// those of the loop above.
+void shell_sort(OrderWord* items, int n) {
+  uint64_t* w = &items[0].word;
+  const int passes = std::bit_width(static_cast<unsigned>(n)) - 1;
+  int gap = n / 2;
+  for (int pass = 0; pass < passes; ++pass, gap /= 2)
+    for (int i = 0; i < n - gap; ++i) {
+      const uint64_t moving = w[i + gap];
+      const uint64_t key = moving >> kPlaceBits;
+      const uint64_t a0 = w[i];
+      const bool c0 = a0 >> kPlaceBits >= key;
+      const int i1 = i - gap;
+      const uint64_t a1 = w[i1 >= 0 ? i1 : i];
+      const bool c1 = c0 & (i1 >= 0) & (a1 >> kPlaceBits >= key);
+      w[i + gap] = c0 ? a0 : moving;
+      if (!c1) {
+        w[i] = c0 ? moving : a0;
+        continue;
+      }
+      w[i] = a1;
+      int j = i1 - gap;
+      for (; j >= 0 && w[j] >> kPlaceBits >= key; j -= gap) w[j + gap] = w[j];
+      w[j + gap] = moving;
     }
 }
 
