@@ -1312,7 +1312,7 @@ void tmap_polygon(ScreenVertex** list, int count, const Bitmap* texture, uint8_t
     vmin = v.v < vmin ? v.v : vmin;
   }
   // A polygon between two rows' sample points covers no pixel: nothing to set up.
-  if (ceil_row(list[bottom]->sy) <= ceil_row(list[top]->sy)) return;
+  if (ceil_row(bottom_sy) <= ceil_row(top_sy)) return;
   const ScreenVertex* plane = g_tmap_plane_vertices;
   int64_t uoff = 0, voff = 0;
   if (textured) {
