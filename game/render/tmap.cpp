@@ -1129,6 +1129,13 @@ template <bool Textured>
   return __builtin_convertvector((Quads{0x10000, 0, 0, level}), Lanes);
 }
 
+// A vertex's x, y and z (and y_clip) in the lanes.
+[[gnu::always_inline]] VORK_SETUP_LANES inline Lanes position(const ScreenVertex& v) {
+  Quads q;
+  std::memcpy(&q, &v.x, sizeof q);
+  return __builtin_convertvector(q, Lanes);
+}
+
 // fixed_muldiv(zmax, a, z) of every lane into w, uw, vw and shade_w, and of the fog into fog_w.
 [[gnu::always_inline]] VORK_SETUP_LANES inline void write_terms(ScreenVertex* out, const Lanes& a, int32_t z,
                                                                int32_t fog, int32_t zmax, bool fogged) {
@@ -1179,13 +1186,14 @@ template <bool Textured>
   const Lanes offset = {0, double(uoff), double(voff), 0};
   TmapGradients& g = g_tmap_gradients;
 
+  // The cofactors (D, A) = (x0, y0) z2 - (x2, y2) z0, (E, B) and (F, C) likewise, from each
+  // plane vertex's x, y and z in the lanes.
   Solver s;
-  const double x0 = plane[0].x, x1 = plane[1].x, x2 = plane[2].x;
-  const double y0 = plane[0].y, y1 = plane[1].y, y2 = plane[2].y;
-  const double z0 = plane[0].z, z1 = plane[1].z, z2 = plane[2].z;
-  s.A = y0 * z2 - y2 * z0, s.B = y1 * z0 - y0 * z1, s.C = y2 * z1 - y1 * z2;
-  s.D = x0 * z2 - x2 * z0, s.E = x1 * z0 - x0 * z1, s.F = x2 * z1 - x1 * z2;
-  const double det = x0 * s.C + x1 * s.A + x2 * s.B;
+  const Lanes p0 = position(plane[0]), p1 = position(plane[1]), p2 = position(plane[2]);
+  const double z0 = p0[2], z1 = p1[2], z2 = p2[2];
+  const Lanes da = p0 * z2 - p2 * z0, eb = p1 * z0 - p0 * z1, fc = p2 * z1 - p1 * z2;
+  s.D = da[0], s.A = da[1], s.E = eb[0], s.B = eb[1], s.F = fc[0], s.C = fc[1];
+  const double det = p0[0] * s.C + p1[0] * s.A + p2[0] * s.B;
   s.K = double(zmax) / (det * g_view_window.half_width);
 
   if (det == 0 || !std::isfinite(s.K)) {
