@@ -276,6 +276,9 @@ void walk_chain(int* table, ScreenVertex** list, int count, int from, int to, in
 void draw_object(RegionRecord* region, DynamicObject* d, Mesh* model, int first, const Matrix34& m, const Matrix34& l,
                  int flags, ScreenVertex* vertices, const Bitmap* texture) {
   if (!model) return;
+  // The walks below follow the element list from face to face; the faces' memory is asked
+  // for at once instead of one miss after another.
+  mesh_prefetch(model);
   const int room = screen_vertices_from(vertices);
   const int points = static_cast<uint16_t>(model->point_count);
   Stretch object{vertices, points + kScratchVertices, room, model};

@@ -617,11 +617,21 @@ bool must_follow(const SortKey& a, const SortKey& b) {
   return (a.near <= b.far) & ((a.far <= b.near) | (a.order >= b.order));
 }
 
+// An order key (below 2^35) above the place of its item in the list: one word that compares
+// by the key and names the item.
+struct OrderWord {
+  uint64_t word;
+};
+constexpr int kPlaceBits = 12;
+constexpr uint64_t kPlaceMask = (uint64_t{1} << kPlaceBits) - 1;
+
 SortKey sort_key_of(RenderItem* item) { return sort_key(item); }
 const SortKey& sort_key_of(const SortKey& key) { return key; }
 
 constexpr int kSortKeys = 4096;
+static_assert(kSortKeys <= 1 << kPlaceBits);
 SortKey g_sort_keys[kSortKeys];
+OrderWord g_order_words[kSortKeys];
 
 // The Shell sort, each insertion holding its moving item aside: the item that moves ahead by a
 // gap is always the one compared next, so shifting the others past it makes the very
@@ -640,6 +650,108 @@ void shell_sort(Item* items, int n) {
     }
 }
 
+// The same Shell sort on words, its first two steps of every insertion worked out without a
+// branch: most items move by no more than one gap, so whether they move follows no pattern,
+// while a move of two gaps or more is rare. The comparisons, their outcomes and the moves are
+// those of the loop above.
+void shell_sort(OrderWord* items, int n) {
+  uint64_t* w = &items[0].word;
+  const int passes = std::bit_width(static_cast<unsigned>(n)) - 1;
+  int gap = n / 2;
+  for (int pass = 0; pass < passes; ++pass, gap /= 2)
+    for (int i = 0; i < n - gap; ++i) {
+      const uint64_t moving = w[i + gap];
+      const uint64_t key = moving >> kPlaceBits;
+      const uint64_t a0 = w[i];
+      const bool c0 = a0 >> kPlaceBits >= key;
+      const int i1 = i - gap;
+      const uint64_t a1 = w[i1 >= 0 ? i1 : i];
+      const bool c1 = c0 & (i1 >= 0) & (a1 >> kPlaceBits >= key);
+      w[i + gap] = c0 ? a0 : moving;
+      if (!c1) {
+        w[i] = c0 ? moving : a0;
+        continue;
+      }
+      w[i] = a1;
+      int j = i1 - gap;
+      for (; j >= 0 && w[j] >> kPlaceBits >= key; j -= gap) w[j + gap] = w[j];
+      w[j + gap] = moving;
+    }
+}
+
+// A short list of keys all unlike: each item goes where the count of smaller keys puts it,
+// counted without a branch on any outcome. False when two keys are alike (two items would
+// share a place), the items left as they were.
+constexpr int kRankedMax = 32;
+alignas(32) int64_t g_ranked_orders[kRankedMax + 3];
+RenderItem* g_ranked[kRankedMax];
+
+bool place_ranked(RenderItem** items, int n, uint64_t taken) {
+  if (taken != (uint64_t{1} << n) - 1) return false;
+  for (int i = 0; i < n; ++i) items[i] = g_ranked[i];
+  return true;
+}
+
+bool rank_by_order_scalar(RenderItem** items, int n) {
+  uint64_t taken = 0;
+  for (int i = 0; i < n; ++i) {
+    const int64_t order = g_sort_keys[i].order;
+    int smaller = 0;
+    for (int j = 0; j < n; ++j) smaller += g_sort_keys[j].order < order;
+    g_ranked[smaller] = g_sort_keys[i].item;
+    taken |= uint64_t{1} << smaller;
+  }
+  return place_ranked(items, n, taken);
+}
+
+#if defined(__x86_64__)
+// Four keys to a lane group, the last group padded with a key above every real one.
+VORK_TARGET_AVX2 bool rank_by_order_lanes(RenderItem** items, int n) {
+  const int groups = (n + 3) / 4;
+  for (int i = 0; i < n; ++i) g_ranked_orders[i] = g_sort_keys[i].order;
+  for (int i = n; i < 4 * groups; ++i) g_ranked_orders[i] = INT64_MAX;
+  __m256i orders[kRankedMax / 4];
+  for (int g = 0; g < groups; ++g)
+    orders[g] = _mm256_load_si256(reinterpret_cast<const __m256i*>(g_ranked_orders + 4 * g));
+  uint64_t taken = 0;
+  for (int i = 0; i < n; ++i) {
+    const __m256i order = _mm256_set1_epi64x(g_ranked_orders[i]);
+    int smaller = 0;
+    for (int g = 0; g < groups; ++g)
+      smaller += std::popcount(
+          static_cast<unsigned>(_mm256_movemask_pd(_mm256_castsi256_pd(_mm256_cmpgt_epi64(order, orders[g])))));
+    g_ranked[smaller] = g_sort_keys[i].item;
+    taken |= uint64_t{1} << smaller;
+  }
+  return place_ranked(items, n, taken);
+}
+#endif
+
+bool rank_by_order(RenderItem** items, int n) {
+#if defined(__x86_64__)
+  if (g_lanes_allowed && reciprocal_lanes_available()) return rank_by_order_lanes(items, n);
+#endif
+  return rank_by_order_scalar(items, n);
+}
+
+// Two kinds of list make every comparison of the sort one of order keys alone, an earlier
+// item following exactly when its key is no smaller:
+// - items of one class, none with a negative radius: the earlier item must follow exactly
+//   when its depth is no greater (then the ranges meet; a greater depth lies wholly in front
+//   only with a negative radius), which is its key being no smaller;
+// - lists whose depth ranges all overlap, each pair of them (the farthest near end lies
+//   nearer than the nearest far end).
+// With no two keys alike that is a strict order, and the sort's last pass (a gap of 1) leaves
+// the one list ascending by key, which ranking gives at once. Otherwise the Shell sort runs
+// on one word an item.
+void sort_by_order(RenderItem** items, int n) {
+  if (n <= kRankedMax && rank_by_order(items, n)) return;
+  for (int i = 0; i < n; ++i)
+    g_order_words[i] = {static_cast<uint64_t>(g_sort_keys[i].order) << kPlaceBits | static_cast<uint64_t>(i)};
+  shell_sort(g_order_words, n);
+  for (int i = 0; i < n; ++i) items[i] = g_sort_keys[g_order_words[i].word & kPlaceMask].item;
+}
+
 }  // namespace
 
 void sort_draw_list(RenderItem** items, int n) {
@@ -648,7 +760,22 @@ void sort_draw_list(RenderItem** items, int n) {
     shell_sort(items, n);
     return;
   }
-  for (int i = 0; i < n; ++i) g_sort_keys[i] = sort_key(items[i]);
+  int64_t nearest_far = INT64_MAX, farthest_near = INT64_MIN, lowest_order = INT64_MAX, highest_order = INT64_MIN;
+  int32_t radii = 0;
+  for (int i = 0; i < n; ++i) {
+    const SortKey& k = g_sort_keys[i] = sort_key(items[i]);
+    nearest_far = k.far < nearest_far ? k.far : nearest_far;
+    farthest_near = k.near > farthest_near ? k.near : farthest_near;
+    lowest_order = k.order < lowest_order ? k.order : lowest_order;
+    highest_order = k.order > highest_order ? k.order : highest_order;
+    radii |= items[i]->radius;
+  }
+  // One class: every key within one class's span of 2^33.
+  const bool one_class = lowest_order >> 33 == highest_order >> 33 && radii >= 0;
+  if (one_class || farthest_near < nearest_far) {
+    sort_by_order(items, n);
+    return;
+  }
   shell_sort(g_sort_keys, n);
   for (int i = 0; i < n; ++i) items[i] = g_sort_keys[i].item;
 }
@@ -656,10 +783,13 @@ void sort_draw_list(RenderItem** items, int n) {
 void matrix_concat(Matrix34* out, const Matrix34& a, const Matrix34& b) {
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 4; ++c) {
-      const __int128 sum = static_cast<__int128>(int64_t{a.m[r][0]} * b.m[0][c]) + int64_t{a.m[r][1]} * b.m[1][c] +
-                           int64_t{a.m[r][2]} * b.m[2][c];
-      // The low 32 bits of the shifted sum, plus a's translation in the last column.
-      const uint32_t rotated = static_cast<uint32_t>(static_cast<uint64_t>(sum >> 30));
+      // Bits 30..61 of the sum, plus a's translation in the last column. The products are exact
+      // in 64 bits, and the low 64 bits of their sum, which hold those bits, come out the same
+      // when the sum wraps.
+      const uint64_t sum = static_cast<uint64_t>(int64_t{a.m[r][0]} * b.m[0][c]) +
+                           static_cast<uint64_t>(int64_t{a.m[r][1]} * b.m[1][c]) +
+                           static_cast<uint64_t>(int64_t{a.m[r][2]} * b.m[2][c]);
+      const uint32_t rotated = static_cast<uint32_t>(sum >> 30);
       out->m[r][c] = static_cast<int32_t>(c == 3 ? rotated + static_cast<uint32_t>(a.m[r][3]) : rotated);
     }
 }

@@ -2,9 +2,11 @@
 // the placed object and the face.
 #include "mesh.h"
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -21,18 +23,36 @@ struct MeshStorage {
   std::vector<Bitmap*> texture_bitmaps;
   std::deque<SpaceObject> objects;
   // A face's short index and coordinate lists lie in its block, beside it: the renderer
-  // reads them with the face, and blocks without lists of their own follow one another in
-  // memory. Longer lists are held apart.
+  // reads them with the face. Longer lists and tails are held apart.
   static constexpr int kNearIndices = 10;
   struct FaceBlock {
     TexCoord near_uv[kNearIndices - 1] = {};
     int16_t near_indices[kNearIndices] = {};
     MeshFace face;
-    std::vector<int16_t> indices;
-    std::vector<TexCoord> uv;
-    std::vector<uint8_t> tail;
   };
-  std::deque<FaceBlock> faces;
+  // Blocks in chunks that double in size: a model's faces lie in a few runs of memory, which
+  // the renderer fetches ahead of its walk through the list. Twenty chunks hold far more faces
+  // than a node can count; the table lies inline, one fetch away from the node.
+  struct FaceChunk {
+    std::unique_ptr<FaceBlock[]> blocks;
+    int size = 0, used = 0;
+  };
+  static constexpr int kFirstChunk = 4, kChunks = 20;
+  FaceChunk face_chunks[kChunks];
+  int chunk_count = 0;
+  std::deque<std::vector<int16_t>> far_indices;
+  std::deque<std::vector<TexCoord>> far_uv;
+  std::deque<std::vector<uint8_t>> tails;
+
+  FaceBlock& new_face_block() {
+    if (chunk_count == 0 || face_chunks[chunk_count - 1].used == face_chunks[chunk_count - 1].size) {
+      if (chunk_count == kChunks) throw std::length_error("more faces than a node can count");
+      const int size = chunk_count == 0 ? kFirstChunk : 2 * face_chunks[chunk_count - 1].size;
+      face_chunks[chunk_count++] = {std::make_unique<FaceBlock[]>(static_cast<size_t>(size)), size, 0};
+    }
+    FaceChunk& c = face_chunks[chunk_count - 1];
+    return c.blocks[c.used++];
+  }
   RenderItem* last = nullptr;  // tail of the element list
 
   ~MeshStorage() {
@@ -103,20 +123,39 @@ SpaceObject* mesh_add_object(Mesh* node) {
 }
 
 MeshFace* mesh_add_face(Mesh* node, int count, bool textured, int tail_bytes) {
-  MeshStorage::FaceBlock& block = node->storage->faces.emplace_back();
+  MeshStorage& s = *node->storage;
+  MeshStorage::FaceBlock& block = s.new_face_block();
   const bool near = count <= MeshStorage::kNearIndices;
-  if (!near) block.indices.assign(static_cast<size_t>(count), 0);
-  if (textured && count > 1 && !near) block.uv.assign(static_cast<size_t>(count - 1), TexCoord{});
-  block.tail.assign(static_cast<size_t>(tail_bytes), 0);
   MeshFace* face = &block.face;
   face->count = static_cast<int16_t>(count);
-  face->indices = count <= 0 ? nullptr : near ? block.near_indices : block.indices.data();
-  face->uv = !textured || count <= 1 ? nullptr : near ? block.near_uv : block.uv.data();
-  face->tail = block.tail.empty() ? nullptr : block.tail.data();
+  if (count <= 0)
+    face->indices = nullptr;
+  else
+    face->indices = near ? block.near_indices : s.far_indices.emplace_back(static_cast<size_t>(count), 0).data();
+  if (!textured || count <= 1)
+    face->uv = nullptr;
+  else
+    face->uv = near ? block.near_uv : s.far_uv.emplace_back(static_cast<size_t>(count - 1), TexCoord{}).data();
+  face->tail = tail_bytes > 0 ? s.tails.emplace_back(static_cast<size_t>(tail_bytes), 0).data() : nullptr;
   face->tail_bytes = tail_bytes;
   if (textured) face->flags |= kFaceTextured;
   append(node, face);
   return face;
+}
+
+void mesh_prefetch(const Mesh* node) {
+  if (!node) return;
+  constexpr size_t kLine = 64;
+  auto fetch = [](const void* from, size_t bytes) {
+    const char* p = static_cast<const char*>(from);
+    for (const char* end = p + bytes; p < end; p += kLine) __builtin_prefetch(p);
+  };
+  if (node->points) fetch(node->points, static_cast<uint16_t>(node->point_count) * sizeof(MeshPoint));
+  if (node->texture_bitmaps) __builtin_prefetch(node->texture_bitmaps);
+  if (!node->storage) return;
+  const MeshStorage& s = *node->storage;
+  for (int i = 0; i < s.chunk_count; ++i)
+    fetch(s.face_chunks[i].blocks.get(), static_cast<size_t>(s.face_chunks[i].used) * sizeof(MeshStorage::FaceBlock));
 }
 
 // ---- images ----

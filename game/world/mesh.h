@@ -137,6 +137,9 @@ void mesh_add_texture(Mesh* node, std::string_view name);
 // its arrays: count indices, the coordinates when textured, tail_bytes zeros.
 SpaceObject* mesh_add_object(Mesh* node);
 MeshFace* mesh_add_face(Mesh* node, int count, bool textured, int tail_bytes);
+// Asks the processor for the memory of the node's points, faces and texture slots ahead of a
+// walk through its element list.
+void mesh_prefetch(const Mesh* node);
 // Constructs a face in place (one built on the stack): every field cleared, no arrays.
 void face_construct(MeshFace* face);
 

@@ -753,6 +753,67 @@ TEST(DrawListSort, DepthsAndRangesAtTheEdgesOf32Bits) {
   }
 }
 
+// Lists of one class and lists whose depth ranges all overlap, where the sort compares order
+// keys alone, with and without the vector lanes: short and long, keys alike or all unlike, a
+// negative radius among one class, and ranges that only touch.
+TEST(DrawListSort, OneClassAndOverlappingListsFollowTheRule) {
+  constexpr uint32_t kObject = kObjectFlagBase, kEffect = kFaceEffect;
+  struct Case {
+    const char* name;
+    std::vector<uint32_t> kinds;
+    int32_t spread, radius_max;
+    int negative_every;  // 0: no negative radius
+    int32_t step;        // > 0: depths all unlike, a shuffled run of this step
+  } cases[] = {
+      {"faces at depths all unlike", {0}, 1 << 30, 200, 0, 0},
+      {"objects at depths all unlike", {kObject}, 1 << 30, 200, 0, 0},
+      {"faces at unlike depths close together", {0}, 0, 200, 0, 3},
+      {"objects at unlike depths one apart", {kObject}, 0, 200, 0, 1},
+      {"objects at unlike depths far apart", {kObject}, 0, 200, 0, 4096},
+      {"effects with depths alike", {kEffect}, 8, 200, 0, 0},
+      {"one class, a negative radius now and then", {0}, 1000, 200, 7, 0},
+      {"one class at unlike depths, a negative radius now and then", {0}, 0, 200, 7, 2},
+      {"all classes overlapping", {0, kEffect, kObject, kFaceTextured}, 1000, 1 << 20, 0, 0},
+      {"all classes overlapping, depths alike", {0, kEffect, kObject}, 6, 1 << 20, 0, 0},
+      {"one class overlapping at unlike depths", {kEffect}, 0, 1 << 20, 0, 5},
+  };
+  std::mt19937 random(23);
+  for (bool lanes : {false, true}) {
+    transform_lanes_allow(lanes);
+    for (const Case& c : cases)
+      for (int n : {2, 5, 31, 32, 33, 64, 208, 1000, 4096}) {
+        std::vector<RenderItem> items(static_cast<size_t>(n));
+        std::vector<int32_t> run(static_cast<size_t>(n));
+        for (size_t i = 0; i < run.size(); ++i) run[i] = int32_t(i) * c.step - 5000;
+        std::shuffle(run.begin(), run.end(), random);
+        for (size_t i = 0; i < items.size(); ++i) {
+          const int32_t z = c.step ? run[i] : int32_t(random() % uint32_t(c.spread)) - c.spread / 2;
+          int32_t r = int32_t(random() % uint32_t(c.radius_max));
+          if (c.radius_max > 1000) r += c.radius_max;  // every range reaches across the others
+          if (c.negative_every && i % size_t(c.negative_every) == 3) r = -int32_t(random() % 5000);
+          items[i] = item(c.kinds[random() % c.kinds.size()], z, r);
+        }
+        std::vector<RenderItem*> got;
+        for (RenderItem& i : items) got.push_back(&i);
+        const std::vector<RenderItem*> want = sorted_by_the_rule(got);
+        sort_draw_list(got.data(), n);
+        ASSERT_EQ(got, want) << c.name << ", " << n << " items, lanes " << lanes;
+      }
+  }
+  transform_lanes_allow(true);
+
+  // Ranges that only touch (the near end of one at the far end of another) do not overlap:
+  // the later object lies wholly in front and the face must follow, whatever the classes.
+  RenderItem face = item(0, 0, 10), object = item(kObject, 20, 10);
+  for (bool lanes : {false, true}) {
+    transform_lanes_allow(lanes);
+    std::vector<RenderItem*> got = {&face, &object};
+    sort_draw_list(got.data(), 2);
+    EXPECT_EQ(got, (std::vector<RenderItem*>{&object, &face})) << "lanes " << lanes;
+  }
+  transform_lanes_allow(true);
+}
+
 // ---- matrix concatenation ----
 
 TEST(MatrixConcat, TheIdentityKeepsBWithinOne) {
@@ -772,6 +833,33 @@ TEST(MatrixConcat, TheIdentityKeepsBWithinOne) {
       EXPECT_LE(out.m[r][c], b.m[r][c]) << r << c;
       EXPECT_GE(out.m[r][c], b.m[r][c] - 1) << r << c;
     }
+}
+
+// Entries at the ends of 32 bits, where the sum of three products passes 2^63: each entry the
+// low 32 bits of the full sum shifted down by 30, plus the translation in the last column.
+TEST(MatrixConcat, ExtremeEntriesKeepTheLowBitsOfTheFullSum) {
+  std::mt19937 random(3);
+  const int32_t extremes[] = {INT32_MIN, INT32_MAX, INT32_MIN + 1, -1, 0, 1, kFixedOne30, -kFixedOne30};
+  for (int round = 0; round < 200; ++round) {
+    Matrix34 a, b, out;
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 4; ++c) {
+        a.m[r][c] = round < 100 ? extremes[random() % 8] : int32_t(random());
+        b.m[r][c] = round < 100 ? extremes[random() % 8] : int32_t(random());
+      }
+    if (round == 0)
+      for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c) a.m[r][c] = b.m[r][c] = INT32_MIN;  // the largest sum
+    matrix_concat(&out, a, b);
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 4; ++c) {
+        __int128 sum = 0;
+        for (int k = 0; k < 3; ++k) sum += static_cast<__int128>(a.m[r][k]) * b.m[k][c];
+        uint32_t want = static_cast<uint32_t>(static_cast<uint64_t>(sum >> 30));
+        if (c == 3) want += static_cast<uint32_t>(a.m[r][3]);
+        ASSERT_EQ(static_cast<uint32_t>(out.m[r][c]), want) << "round " << round << ", " << r << c;
+      }
+  }
 }
 
 TEST(MatrixConcat, AAfterB) {

@@ -258,6 +258,45 @@ TEST(GroupLayouts, EffectFaceOffsets) {
   mesh_free(node);
 }
 
+// Faces added one by one land in storage that grows in steps: every face keeps its address
+// and its lists while hundreds more are added, short and long index lists, coordinates and
+// tails alike, and the element list links them in the order they were added.
+TEST(GroupLayouts, FacesKeepTheirPlacesAsStorageGrows) {
+  Mesh* node = mesh_new();
+  constexpr int kFaces = 300;
+  std::vector<MeshFace*> added;
+  for (int i = 0; i < kFaces; ++i) {
+    const int count = 1 + i % 14;  // past the lists kept beside the face
+    const bool textured = i % 3 != 0;
+    MeshFace* f = mesh_add_face(node, count, textured, i % 5);
+    f->colour = static_cast<int16_t>(i);
+    for (int k = 0; k < count; ++k) f->indices[k] = static_cast<int16_t>(i * 16 + k);
+    if (textured)
+      for (int k = 0; k + 1 < count; ++k) f->uv[k] = TexCoord{static_cast<int16_t>(i), static_cast<int16_t>(-k)};
+    for (int k = 0; k < i % 5; ++k) f->tail[k] = static_cast<uint8_t>(i + k);
+    added.push_back(f);
+  }
+  mesh_prefetch(node);
+  mesh_prefetch(nullptr);
+  ASSERT_EQ(node->element_count, kFaces);
+  int i = 0;
+  for (RenderItem* item = node->elements; item; item = item->next, ++i) {
+    ASSERT_LT(i, kFaces);
+    ASSERT_EQ(item, added[static_cast<size_t>(i)]) << i;
+    const MeshFace& f = *added[static_cast<size_t>(i)];
+    ASSERT_EQ(f.colour, i);
+    ASSERT_EQ(f.count, 1 + i % 14);
+    for (int k = 0; k < f.count; ++k) ASSERT_EQ(f.indices[k], i * 16 + k) << i;
+    ASSERT_EQ(f.uv != nullptr, i % 3 != 0 && f.count > 1) << i;
+    for (int k = 0; f.uv && k + 1 < f.count; ++k) ASSERT_EQ(f.uv[k].u, i) << i;
+    ASSERT_EQ(f.tail_bytes, i % 5);
+    ASSERT_EQ(f.tail != nullptr, i % 5 != 0);
+    for (int k = 0; k < f.tail_bytes; ++k) ASSERT_EQ(f.tail[k], static_cast<uint8_t>(i + k)) << i;
+  }
+  EXPECT_EQ(i, kFaces);
+  mesh_free(node);
+}
+
 // A root with three points, a plain and a textured face, a placed object on an embedded
 // child, a texture name; the child has a point and a texture of its own.
 MeshPtr sample_tree() {
