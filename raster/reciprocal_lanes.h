@@ -57,6 +57,68 @@ VORK_TARGET_AVX2 inline __m256d floor_quotient(__m256d x, __m256d inv, __m256d d
   return _mm256_add_pd(_mm256_sub_pd(q, down), up);
 }
 
+// Four double lanes as one of two widths that code written once over both takes (Lanes8
+// below): such code is a template over the width, always inlined into a function built with
+// the width's target, and reaches the instructions only through these operations.
+struct Lanes4 {
+  static constexpr int kWidth = 4;
+  using Double = __m256d;
+  using Mask = __m256d;  // all ones in the lanes where true
+  using Int64 = __m256i;
+  using Int32 = __m128i;
+
+  VORK_TARGET_AVX2 static Mask all() { return _mm256_castsi256_pd(_mm256_set1_epi64x(-1)); }
+  VORK_TARGET_AVX2 static Mask both(Mask a, Mask b) { return _mm256_and_pd(a, b); }
+  VORK_TARGET_AVX2 static unsigned bits(Mask m) { return unsigned(_mm256_movemask_pd(m)); }
+
+  VORK_TARGET_AVX2 static Double set(double x) { return _mm256_set1_pd(x); }
+  VORK_TARGET_AVX2 static Double add(Double a, Double b) { return _mm256_add_pd(a, b); }
+  VORK_TARGET_AVX2 static Double sub(Double a, Double b) { return _mm256_sub_pd(a, b); }
+  VORK_TARGET_AVX2 static Double mul(Double a, Double b) { return _mm256_mul_pd(a, b); }
+  VORK_TARGET_AVX2 static Double div(Double a, Double b) { return _mm256_div_pd(a, b); }
+  // a b + c and c - a b, each rounded once.
+  VORK_TARGET_AVX2 static Double fmadd(Double a, Double b, Double c) { return _mm256_fmadd_pd(a, b, c); }
+  VORK_TARGET_AVX2 static Double fnmadd(Double a, Double b, Double c) { return _mm256_fnmadd_pd(a, b, c); }
+  VORK_TARGET_AVX2 static Double floor(Double x) { return _mm256_floor_pd(x); }
+  VORK_TARGET_AVX2 static Double min(Double a, Double b) { return _mm256_min_pd(a, b); }
+  VORK_TARGET_AVX2 static Double max(Double a, Double b) { return _mm256_max_pd(a, b); }
+  VORK_TARGET_AVX2 static Mask equal(Double a, Double b) { return _mm256_cmp_pd(a, b, _CMP_EQ_OQ); }
+  // b in the lanes of m, a elsewhere.
+  VORK_TARGET_AVX2 static Double blend(Mask m, Double a, Double b) { return _mm256_blendv_pd(a, b, m); }
+
+  VORK_TARGET_AVX2 static Double load_int32(const int32_t* p) {
+    return _mm256_cvtepi32_pd(_mm_load_si128(reinterpret_cast<const __m128i*>(p)));
+  }
+  VORK_TARGET_AVX2 static Int64 load_int64(const int64_t* p) {
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(p));
+  }
+  VORK_TARGET_AVX2 static void store(int32_t* p, Int32 x) { _mm_store_si128(reinterpret_cast<__m128i*>(p), x); }
+  VORK_TARGET_AVX2 static void store(int64_t* p, Int64 x) { _mm256_store_si256(reinterpret_cast<__m256i*>(p), x); }
+
+  VORK_TARGET_AVX2 static Double to_double(Int64 x) { return reciprocal_lanes::to_double(x); }
+  VORK_TARGET_AVX2 static Mask fits51(Int64 x) { return reciprocal_lanes::fits51(x); }
+  VORK_TARGET_AVX2 static Mask divisor_ok(Double den) { return reciprocal_lanes::divisor_ok(den); }
+  VORK_TARGET_AVX2 static Double floor_quotient(Double x, Double inv, Double den, Mask* ok) {
+    return reciprocal_lanes::floor_quotient(x, inv, den, ok);
+  }
+  // Whole values within int32, truncated.
+  VORK_TARGET_AVX2 static Int32 to_int32(Double x) { return _mm256_cvttpd_epi32(x); }
+  VORK_TARGET_AVX2 static Int64 widen_shifted(Int32 x, int n) {
+    return _mm256_slli_epi64(_mm256_cvtepi32_epi64(x), n);
+  }
+  VORK_TARGET_AVX2 static Int64 add(Int64 a, Int64 b) { return _mm256_add_epi64(a, b); }
+  // The lanes where a >> Shift and b >> Shift differ.
+  template <int Shift>
+  VORK_TARGET_AVX2 static Mask differ_shifted(Int32 a, Int32 b) {
+    const __m128i same = _mm_cmpeq_epi32(_mm_srai_epi32(a, Shift), _mm_srai_epi32(b, Shift));
+    return _mm256_castsi256_pd(_mm256_cvtepi32_epi64(_mm_xor_si128(same, _mm_set1_epi32(-1))));
+  }
+  // x + 1 in the lanes of m, 0 elsewhere.
+  VORK_TARGET_AVX2 static Int64 one_more_or_zero(Mask m, Int64 x) {
+    return _mm256_and_si256(_mm256_add_epi64(x, _mm256_set1_epi64x(1)), _mm256_castpd_si256(m));
+  }
+};
+
 }  // namespace reciprocal_lanes
 
 // The same eight quotients at a time, in the lanes of a 512-bit vector with a mask bit a lane
@@ -111,6 +173,58 @@ VORK_TARGET_AVX512 inline __m512d floor_quotient(__m512d x, __m512d inv, __m512d
   const __m512d down = _mm512_mask_sub_pd(q, _mm512_cmp_pd_mask(rem, _mm512_setzero_pd(), _CMP_LT_OQ), q, one);
   return _mm512_mask_add_pd(down, _mm512_cmp_pd_mask(rem, den, _CMP_GE_OQ), down, one);
 }
+
+// Lanes4's operations on eight lanes.
+struct Lanes8 {
+  static constexpr int kWidth = 8;
+  using Double = __m512d;
+  using Mask = __mmask8;
+  using Int64 = __m512i;
+  using Int32 = __m256i;
+
+  static constexpr Mask all() { return kAll; }
+  static constexpr Mask both(Mask a, Mask b) { return Mask(a & b); }
+  static constexpr unsigned bits(Mask m) { return m; }
+
+  VORK_TARGET_AVX512 static Double set(double x) { return _mm512_set1_pd(x); }
+  VORK_TARGET_AVX512 static Double add(Double a, Double b) { return _mm512_add_pd(a, b); }
+  VORK_TARGET_AVX512 static Double sub(Double a, Double b) { return _mm512_sub_pd(a, b); }
+  VORK_TARGET_AVX512 static Double mul(Double a, Double b) { return _mm512_mul_pd(a, b); }
+  VORK_TARGET_AVX512 static Double div(Double a, Double b) { return _mm512_div_pd(a, b); }
+  VORK_TARGET_AVX512 static Double fmadd(Double a, Double b, Double c) { return _mm512_fmadd_pd(a, b, c); }
+  VORK_TARGET_AVX512 static Double fnmadd(Double a, Double b, Double c) { return _mm512_fnmadd_pd(a, b, c); }
+  VORK_TARGET_AVX512 static Double floor(Double x) { return reciprocal_lanes512::floor(x); }
+  VORK_TARGET_AVX512 static Double min(Double a, Double b) { return reciprocal_lanes512::min(a, b); }
+  VORK_TARGET_AVX512 static Double max(Double a, Double b) { return reciprocal_lanes512::max(a, b); }
+  VORK_TARGET_AVX512 static Mask equal(Double a, Double b) { return _mm512_cmp_pd_mask(a, b, _CMP_EQ_OQ); }
+  VORK_TARGET_AVX512 static Double blend(Mask m, Double a, Double b) { return _mm512_mask_blend_pd(m, a, b); }
+
+  VORK_TARGET_AVX512 static Double load_int32(const int32_t* p) {
+    return from_int32(_mm256_load_si256(reinterpret_cast<const __m256i*>(p)));
+  }
+  VORK_TARGET_AVX512 static Int64 load_int64(const int64_t* p) { return _mm512_load_si512(p); }
+  VORK_TARGET_AVX512 static void store(int32_t* p, Int32 x) { _mm256_store_si256(reinterpret_cast<__m256i*>(p), x); }
+  VORK_TARGET_AVX512 static void store(int64_t* p, Int64 x) { _mm512_store_si512(p, x); }
+
+  VORK_TARGET_AVX512 static Double to_double(Int64 x) { return reciprocal_lanes512::to_double(x); }
+  VORK_TARGET_AVX512 static Mask fits51(Int64 x) { return reciprocal_lanes512::fits51(x); }
+  VORK_TARGET_AVX512 static Mask divisor_ok(Double den) { return reciprocal_lanes512::divisor_ok(den); }
+  VORK_TARGET_AVX512 static Double floor_quotient(Double x, Double inv, Double den, Mask* ok) {
+    return reciprocal_lanes512::floor_quotient(x, inv, den, ok);
+  }
+  VORK_TARGET_AVX512 static Int32 to_int32(Double x) { return reciprocal_lanes512::to_int32(x); }
+  VORK_TARGET_AVX512 static Int64 widen_shifted(Int32 x, int n) {
+    return reciprocal_lanes512::widen_shifted(x, unsigned(n));
+  }
+  VORK_TARGET_AVX512 static Int64 add(Int64 a, Int64 b) { return _mm512_add_epi64(a, b); }
+  template <int Shift>
+  VORK_TARGET_AVX512 static Mask differ_shifted(Int32 a, Int32 b) {
+    return _mm256_cmpneq_epi32_mask(_mm256_srai_epi32(a, Shift), _mm256_srai_epi32(b, Shift));
+  }
+  VORK_TARGET_AVX512 static Int64 one_more_or_zero(Mask m, Int64 x) {
+    return _mm512_maskz_add_epi64(m, x, _mm512_set1_epi64(1));
+  }
+};
 
 }  // namespace reciprocal_lanes512
 #endif
