@@ -57,6 +57,15 @@ VORK_TARGET_AVX2 inline __m256d floor_quotient(__m256d x, __m256d inv, __m256d d
   return _mm256_add_pd(_mm256_sub_pd(q, down), up);
 }
 
+// floor(x / d) for an integer x and a count d from 1 to 2^15 with |x / d| < 2^32, through
+// inv = 1 / d rounded: floor(x inv + 2^-17), the sum rounded once. The product and the sum
+// are off from x / d by less than 2^32 x 2^-52 = 2^-20 together; the nudge lifts a whole
+// quotient clear of that, and a fraction, at least 1 / d short of the next whole number,
+// stays below it. No remainder to put right: for the many divisions by a span's pixel counts.
+VORK_TARGET_AVX2 inline __m256d floor_by_count(__m256d x, __m256d inv) {
+  return _mm256_floor_pd(_mm256_fmadd_pd(x, inv, _mm256_set1_pd(0x1p-17)));
+}
+
 // Four double lanes as one of two widths that code written once over both takes (Lanes8
 // below): such code is a template over the width, always inlined into a function built with
 // the width's target, and reaches the instructions only through these operations.
@@ -101,6 +110,7 @@ struct Lanes4 {
   VORK_TARGET_AVX2 static Double floor_quotient(Double x, Double inv, Double den, Mask* ok) {
     return reciprocal_lanes::floor_quotient(x, inv, den, ok);
   }
+  VORK_TARGET_AVX2 static Double floor_by_count(Double x, Double inv) { return reciprocal_lanes::floor_by_count(x, inv); }
   // Whole values within int32, truncated.
   VORK_TARGET_AVX2 static Int32 to_int32(Double x) { return _mm256_cvttpd_epi32(x); }
   VORK_TARGET_AVX2 static Int64 widen_shifted(Int32 x, int n) {
@@ -174,6 +184,11 @@ VORK_TARGET_AVX512 inline __m512d floor_quotient(__m512d x, __m512d inv, __m512d
   return _mm512_mask_add_pd(down, _mm512_cmp_pd_mask(rem, den, _CMP_GE_OQ), down, one);
 }
 
+// reciprocal_lanes::floor_by_count in eight lanes.
+VORK_TARGET_AVX512 inline __m512d floor_by_count(__m512d x, __m512d inv) {
+  return floor(_mm512_fmadd_pd(x, inv, _mm512_set1_pd(0x1p-17)));
+}
+
 // Lanes4's operations on eight lanes.
 struct Lanes8 {
   static constexpr int kWidth = 8;
@@ -211,6 +226,9 @@ struct Lanes8 {
   VORK_TARGET_AVX512 static Mask divisor_ok(Double den) { return reciprocal_lanes512::divisor_ok(den); }
   VORK_TARGET_AVX512 static Double floor_quotient(Double x, Double inv, Double den, Mask* ok) {
     return reciprocal_lanes512::floor_quotient(x, inv, den, ok);
+  }
+  VORK_TARGET_AVX512 static Double floor_by_count(Double x, Double inv) {
+    return reciprocal_lanes512::floor_by_count(x, inv);
   }
   VORK_TARGET_AVX512 static Int32 to_int32(Double x) { return reciprocal_lanes512::to_int32(x); }
   VORK_TARGET_AVX512 static Int64 widen_shifted(Int32 x, int n) {

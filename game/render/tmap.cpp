@@ -514,16 +514,17 @@ template <class L>
 }
 
 // span_level's walk from first and last (whole in double lanes, 0 .. 63 << Shift) over
-// pixel counts less one m (from 1). floor(D 2^31 / m) as a 2^31 + floor(b 2^31 / m) for
-// D = a m + b: both quotients within 32 bits, where the rounded division floors exactly (the
-// fraction it could round over is at least 1 / m, above the rounding error).
+// pixel counts less one m (from 1 to 2^15), inv_m = 1 / m: floor(D 2^31 / m) as a 2^31 +
+// floor(b 2^31 / m) for D = a m + b, both quotients within 31 bits, divided by the count.
 template <class L, int Shift>
 [[gnu::always_inline]] inline void level_walk(typename L::Double first, typename L::Double last,
-                                              typename L::Double m, int64_t* at, int64_t* step) {
+                                              typename L::Double m, typename L::Double inv_m, int64_t* at,
+                                              int64_t* step) {
   const typename L::Double d = L::sub(last, first);
-  const typename L::Double a = L::floor(L::div(d, m));
+  const typename L::Double a = L::floor_by_count(d, inv_m);
   const typename L::Double rest = L::fnmadd(a, m, d);
-  const typename L::Double c = L::floor(L::div(L::mul(rest, L::set(2147483648.0)), m));
+  // b 2^31 inv_m through inv_m 2^31: the same product, as the power of two scales exactly.
+  const typename L::Double c = L::floor_by_count(rest, L::mul(inv_m, L::set(2147483648.0)));
   const typename L::Int32 first32 = L::to_int32(first), last32 = L::to_int32(last);
   const typename L::Int64 whole =
       L::add(L::widen_shifted(L::to_int32(a), kSpanLevelFraction), L::widen_shifted(L::to_int32(c), 0));
@@ -539,12 +540,12 @@ template <class L, int Shift>
   return L::min(L::max(q, L::set(0)), L::set(double(kLevelMax << Shift)));
 }
 
-// A run's 16.16 step: floor((to - from) / len), saturated; the difference lies below 2^33 and
-// len at most 32, so the rounded division floors exactly.
+// A run's 16.16 step: floor((to - from) / len), saturated, inv_len = 1 / len; the difference
+// lies below 2^32 in size and len at most 32.
 template <class L>
 [[gnu::always_inline]] inline typename L::Int32 run_step(typename L::Double from, typename L::Double to,
-                                                         typename L::Double len) {
-  const typename L::Double q = L::floor(L::div(L::sub(to, from), len));
+                                                         typename L::Double inv_len) {
+  const typename L::Double q = L::floor_by_count(L::sub(to, from), inv_len);
   const typename L::Double limit = L::set(double(kSaturated));
   return L::to_int32(L::max(L::min(q, limit), L::set(-double(kSaturated))));
 }
@@ -578,12 +579,13 @@ template <class L, int Mode>
       ok_last = L::divisor_ok(w_last);
       const Double inv_last = L::div(L::set(1), w_last);
       const Double steps = L::max(m, L::set(1));
+      const Double inv_steps = L::div(L::set(1), steps);
       auto walk = [&](const int64_t* terms, int32_t dx, int64_t* at, int64_t* step, Mask* ok, Mask* ok_to)
                       __attribute__((always_inline)) {
         const Double t = load_terms<L>(terms + i, ok);
         const Double first = level<L, shift>(t, inv_w, w, ok);
         const Double last = level<L, shift>(L::fmadd(L::set(dx), m, t), inv_last, w_last, ok_to);
-        level_walk<L, shift>(first, last, steps, at + i, step + i);
+        level_walk<L, shift>(first, last, steps, inv_steps, at + i, step + i);
       };
       if constexpr (uses_shade(Mode)) walk(b.shade, g.shade_dx, b.shade_at, b.shade_step, &ok_shade, &ok_shade_last);
       if constexpr (uses_fog(Mode)) walk(b.fog, g.fog_dx, b.fog_at, b.fog_step, &ok_fog, &ok_fog_last);
@@ -592,6 +594,7 @@ template <class L, int Mode>
       const Double uw = load_terms<L>(b.uw + i, &ok_u), vw = load_terms<L>(b.vw + i, &ok_v);
       const Double len = L::min(n, L::set(kTmapRunLength));
       const Mask whole = L::equal(len, L::set(kTmapRunLength));
+      const Double inv_len = L::div(L::set(1), len);
       const Double w_end = run_end<L>(w, len, whole, g.w_dx, g.w_run);
       ok_end = L::divisor_ok(w_end);
       const Double inv_end = L::div(L::set(1), w_end);
@@ -606,8 +609,8 @@ template <class L, int Mode>
       L::store(b.v + i, L::to_int32(v));
       L::store(b.end_u + i, L::to_int32(end_u));
       L::store(b.end_v + i, L::to_int32(end_v));
-      L::store(b.du + i, run_step<L>(u, end_u, len));
-      L::store(b.dv + i, run_step<L>(v, end_v, len));
+      L::store(b.du + i, run_step<L>(u, end_u, inv_len));
+      L::store(b.dv + i, run_step<L>(v, end_v, inv_len));
     }
     // Lanes past the batch's end hold old spans: set up, never drawn.
     const Mask ok = L::both(L::both(L::both(ok_w, ok_last), L::both(ok_shade, ok_shade_last)),

@@ -215,6 +215,54 @@ TEST(ReciprocalLanes, EightLanesBesideExactQuotients) {
     if (HasFailure()) return;
   }
 }
+
+// Division by a pixel count through its reciprocal, four and eight lanes at a time: the
+// quotients of the dividends in x / d (d = 1 .. 2^15, |x / d| < 2^32), into q.
+VORK_TARGET_AVX2 void by_count_lanes(const int64_t* x, const int64_t* d, int64_t* q, int n) {
+  for (int i = 0; i < n; i += 4) {
+    double xs[4], ds[4], out[4];
+    for (int k = 0; k < 4; ++k) xs[k] = double(x[i + k]), ds[k] = double(d[i + k]);
+    const __m256d inv = _mm256_div_pd(_mm256_set1_pd(1), _mm256_loadu_pd(ds));
+    _mm256_storeu_pd(out, reciprocal_lanes::floor_by_count(_mm256_loadu_pd(xs), inv));
+    for (int k = 0; k < 4; ++k) q[i + k] = int64_t(out[k]);
+  }
+}
+
+VORK_TARGET_AVX512 void by_count_lanes512(const int64_t* x, const int64_t* d, int64_t* q, int n) {
+  for (int i = 0; i < n; i += 8) {
+    double xs[8], ds[8], out[8];
+    for (int k = 0; k < 8; ++k) xs[k] = double(x[i + k]), ds[k] = double(d[i + k]);
+    const __m512d inv = _mm512_div_pd(_mm512_set1_pd(1), _mm512_loadu_pd(ds));
+    _mm512_storeu_pd(out, reciprocal_lanes512::floor_by_count(_mm512_loadu_pd(xs), inv));
+    for (int k = 0; k < 8; ++k) q[i + k] = int64_t(out[k]);
+  }
+}
+
+// Every count, with dividends on, just after and just before multiples of it, near 0 and at
+// both ends of the range, where the rounded reciprocal falls either side of 1 / d.
+TEST(ReciprocalLanes, DivisionByACountIsFloored) {
+  if (!reciprocal_lanes_available()) GTEST_SKIP() << "no AVX2 and FMA";
+  const int64_t top = (int64_t{1} << 32) - 1;  // quotients stay within +-top
+  std::vector<int64_t> xs, ds;
+  for (int64_t d = 1; d <= (int64_t{1} << 15); ++d)
+    for (int64_t k : {int64_t{0}, int64_t{1}, int64_t{-1}, int64_t{7}, int64_t{-8}, top / 3, top - 1, -top})
+      for (int64_t r : {int64_t{0}, int64_t{1}, d - 1}) {
+        xs.push_back(k * d + r);
+        ds.push_back(d);
+      }
+  while (xs.size() % 8) xs.push_back(0), ds.push_back(1);
+  auto floored = [](int64_t x, int64_t d) { return x / d - (x % d != 0 && x < 0); };
+  std::vector<int64_t> q(xs.size());
+  using Divide = void (*)(const int64_t*, const int64_t*, int64_t*, int);
+  std::vector<std::pair<const char*, Divide>> ways = {{"four lanes", by_count_lanes}};
+  if (reciprocal_lanes512_available()) ways.push_back({"eight lanes", by_count_lanes512});
+  for (const auto& [name, divide] : ways) {
+    divide(xs.data(), ds.data(), q.data(), int(xs.size()));
+    for (size_t i = 0; i < xs.size(); ++i) {
+      ASSERT_EQ(q[i], floored(xs[i], ds[i])) << name << ": " << xs[i] << " / " << ds[i];
+    }
+  }
+}
 #endif
 
 }  // namespace
