@@ -104,8 +104,13 @@ struct Lanes4 {
   VORK_TARGET_AVX2 static void store(int32_t* p, Int32 x) { _mm_store_si128(reinterpret_cast<__m128i*>(p), x); }
   VORK_TARGET_AVX2 static void store(int64_t* p, Int64 x) { _mm256_store_si256(reinterpret_cast<__m256i*>(p), x); }
 
-  VORK_TARGET_AVX2 static Double to_double(Int64 x) { return reciprocal_lanes::to_double(x); }
-  VORK_TARGET_AVX2 static Mask fits51(Int64 x) { return reciprocal_lanes::fits51(x); }
+  // x rounded to double: exact below 2^53 in size, and in order, so that no value is rounded
+  // across a bound it lies beyond. Where the lanes cannot round (here: from 2^51), ok is
+  // cleared in the lanes they would get wrong.
+  VORK_TARGET_AVX2 static Double to_double_rounded(Int64 x, Mask* ok) {
+    *ok = both(*ok, reciprocal_lanes::fits51(x));
+    return reciprocal_lanes::to_double(x);
+  }
   VORK_TARGET_AVX2 static Mask divisor_ok(Double den) { return reciprocal_lanes::divisor_ok(den); }
   VORK_TARGET_AVX2 static Double floor_quotient(Double x, Double inv, Double den, Mask* ok) {
     return reciprocal_lanes::floor_quotient(x, inv, den, ok);
@@ -221,8 +226,8 @@ struct Lanes8 {
   VORK_TARGET_AVX512 static void store(int32_t* p, Int32 x) { _mm256_store_si256(reinterpret_cast<__m256i*>(p), x); }
   VORK_TARGET_AVX512 static void store(int64_t* p, Int64 x) { _mm512_store_si512(p, x); }
 
-  VORK_TARGET_AVX512 static Double to_double(Int64 x) { return reciprocal_lanes512::to_double(x); }
-  VORK_TARGET_AVX512 static Mask fits51(Int64 x) { return reciprocal_lanes512::fits51(x); }
+  // Rounds every lane: ok is left as it is.
+  VORK_TARGET_AVX512 static Double to_double_rounded(Int64 x, Mask*) { return _mm512_cvtepi64_pd(x); }
   VORK_TARGET_AVX512 static Mask divisor_ok(Double den) { return reciprocal_lanes512::divisor_ok(den); }
   VORK_TARGET_AVX512 static Double floor_quotient(Double x, Double inv, Double den, Mask* ok) {
     return reciprocal_lanes512::floor_quotient(x, inv, den, ok);

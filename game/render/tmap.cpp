@@ -506,11 +506,12 @@ using reciprocal_lanes512::Lanes8;
 #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
 
+// The terms in double lanes. A term too large to be held exactly needs no test of its own: its
+// lane fails w's divisor test, or its level lies far beyond 0 .. 63 on its own side, where the
+// clamp puts it, or its texture quotient fails its range test.
 template <class L>
 [[gnu::always_inline]] inline typename L::Double load_terms(const int64_t* p, typename L::Mask* ok) {
-  const typename L::Int64 x = L::load_int64(p);
-  *ok = L::both(*ok, L::fits51(x));
-  return L::to_double(x);
+  return L::to_double_rounded(L::load_int64(p), ok);
 }
 
 // span_level's walk from first and last (whole in double lanes, 0 .. 63 << Shift) over
@@ -532,11 +533,15 @@ template <class L, int Shift>
   L::store(at, L::widen_shifted(first32, kSpanLevelFraction));
 }
 
-// A level divided out of num (double lanes) by den and clamped to 0 .. 63 << Shift.
+// A level divided out of num (double lanes) by den and clamped to 0 .. 63 << Shift. Without a
+// range test: a quotient beyond the range where it is exact lies far outside 0 .. 63 << Shift,
+// on the side of its sign, which its estimate and the step that puts it right keep.
 template <class L, int Shift>
 [[gnu::always_inline]] inline typename L::Double level(typename L::Double num, typename L::Double inv,
-                                                       typename L::Double den, typename L::Mask* ok) {
-  const typename L::Double q = L::floor_quotient(L::mul(num, L::set(double(int64_t{1} << Shift))), inv, den, ok);
+                                                       typename L::Double den) {
+  typename L::Mask unused = L::all();
+  const typename L::Double q =
+      L::floor_quotient(L::mul(num, L::set(double(int64_t{1} << Shift))), inv, den, &unused);
   return L::min(L::max(q, L::set(0)), L::set(double(kLevelMax << Shift)));
 }
 
@@ -567,7 +572,7 @@ template <class L, int Mode>
     // Each test in a mask of its own, put together at the end: a chain of them would keep each
     // lane test waiting on the one before.
     const Mask all = L::all();
-    Mask ok_w = all, ok_last = all, ok_shade = all, ok_shade_last = all, ok_fog = all, ok_fog_last = all;
+    Mask ok_w = all, ok_last = all, ok_shade = all, ok_fog = all;
     Mask ok_u = all, ok_v = all, ok_end_u = all, ok_end_v = all, ok_end = all;
     const Double n = L::load_int32(b.n + i);
     const Double w = load_terms<L>(b.w + i, &ok_w);
@@ -580,15 +585,15 @@ template <class L, int Mode>
       const Double inv_last = L::div(L::set(1), w_last);
       const Double steps = L::max(m, L::set(1));
       const Double inv_steps = L::div(L::set(1), steps);
-      auto walk = [&](const int64_t* terms, int32_t dx, int64_t* at, int64_t* step, Mask* ok, Mask* ok_to)
+      auto walk = [&](const int64_t* terms, int32_t dx, int64_t* at, int64_t* step, Mask* ok)
                       __attribute__((always_inline)) {
         const Double t = load_terms<L>(terms + i, ok);
-        const Double first = level<L, shift>(t, inv_w, w, ok);
-        const Double last = level<L, shift>(L::fmadd(L::set(dx), m, t), inv_last, w_last, ok_to);
+        const Double first = level<L, shift>(t, inv_w, w);
+        const Double last = level<L, shift>(L::fmadd(L::set(dx), m, t), inv_last, w_last);
         level_walk<L, shift>(first, last, steps, inv_steps, at + i, step + i);
       };
-      if constexpr (uses_shade(Mode)) walk(b.shade, g.shade_dx, b.shade_at, b.shade_step, &ok_shade, &ok_shade_last);
-      if constexpr (uses_fog(Mode)) walk(b.fog, g.fog_dx, b.fog_at, b.fog_step, &ok_fog, &ok_fog_last);
+      if constexpr (uses_shade(Mode)) walk(b.shade, g.shade_dx, b.shade_at, b.shade_step, &ok_shade);
+      if constexpr (uses_fog(Mode)) walk(b.fog, g.fog_dx, b.fog_at, b.fog_step, &ok_fog);
     }
     if constexpr (is_textured(Mode)) {
       const Double uw = load_terms<L>(b.uw + i, &ok_u), vw = load_terms<L>(b.vw + i, &ok_v);
@@ -613,9 +618,8 @@ template <class L, int Mode>
       L::store(b.dv + i, run_step<L>(v, end_v, inv_len));
     }
     // Lanes past the batch's end hold old spans: set up, never drawn.
-    const Mask ok = L::both(L::both(L::both(ok_w, ok_last), L::both(ok_shade, ok_shade_last)),
-                            L::both(L::both(L::both(ok_fog, ok_fog_last), L::both(ok_u, ok_v)),
-                                    L::both(L::both(ok_end_u, ok_end_v), ok_end)));
+    const Mask ok = L::both(L::both(L::both(ok_w, ok_last), L::both(ok_shade, ok_fog)),
+                            L::both(L::both(ok_u, ok_v), L::both(L::both(ok_end_u, ok_end_v), ok_end)));
     unsigned alone = ~L::bits(ok) & ((1u << L::kWidth) - 1);
     if (queued - i < L::kWidth) alone &= (1u << (queued - i)) - 1;
     for (; alone; alone &= alone - 1) span_setup_alone<Mode>(b, i + __builtin_ctz(alone));
