@@ -558,16 +558,22 @@ template <class L>
 // A term after the first run of len pixels: a whole run steps by the run term.
 template <class L>
 [[gnu::always_inline]] inline typename L::Double run_end(typename L::Double t, typename L::Double len,
-                                                         typename L::Mask whole, int32_t dx, int32_t run) {
-  return L::blend(whole, L::fmadd(L::set(dx), len, t), L::add(t, L::set(run)));
+                                                         typename L::Mask whole, typename L::Double dx,
+                                                         typename L::Double run) {
+  return L::blend(whole, L::fmadd(dx, len, t), L::add(t, run));
 }
 
 template <class L, int Mode>
 [[gnu::always_inline]] inline void setup_lanes(SpanBatch& b, int queued) {
   using Double = typename L::Double;
   using Mask = typename L::Mask;
-  const TmapGradients& g = g_tmap_gradients;
   constexpr int shift = level_shift(Mode);
+  // The gradients in lanes, once: the batch's stores and the set-ups alone might otherwise be
+  // taken to change them.
+  const TmapGradients& g = g_tmap_gradients;
+  const Double w_dx = L::set(g.w_dx), w_run = L::set(g.w_run), uw_dx = L::set(g.uw_dx), uw_run = L::set(g.uw_run);
+  const Double vw_dx = L::set(g.vw_dx), vw_run = L::set(g.vw_run), shade_dx = L::set(g.shade_dx);
+  const Double fog_dx = L::set(g.fog_dx);
   for (int i = 0; i < queued; i += L::kWidth) {
     // Each test in a mask of its own, put together at the end: a chain of them would keep each
     // lane test waiting on the one before.
@@ -580,36 +586,36 @@ template <class L, int Mode>
     const Double inv_w = L::div(L::set(1), w);
     if constexpr (uses_shade(Mode) || uses_fog(Mode)) {
       const Double m = L::sub(n, L::set(1));
-      const Double w_last = L::fmadd(L::set(g.w_dx), m, w);
+      const Double w_last = L::fmadd(w_dx, m, w);
       ok_last = L::divisor_ok(w_last);
       const Double inv_last = L::div(L::set(1), w_last);
       const Double steps = L::max(m, L::set(1));
       const Double inv_steps = L::div(L::set(1), steps);
-      auto walk = [&](const int64_t* terms, int32_t dx, int64_t* at, int64_t* step, Mask* ok)
+      auto walk = [&](const int64_t* terms, const Double& dx, int64_t* at, int64_t* step, Mask* ok)
                       __attribute__((always_inline)) {
         const Double t = load_terms<L>(terms + i, ok);
         const Double first = level<L, shift>(t, inv_w, w);
-        const Double last = level<L, shift>(L::fmadd(L::set(dx), m, t), inv_last, w_last);
+        const Double last = level<L, shift>(L::fmadd(dx, m, t), inv_last, w_last);
         level_walk<L, shift>(first, last, steps, inv_steps, at + i, step + i);
       };
-      if constexpr (uses_shade(Mode)) walk(b.shade, g.shade_dx, b.shade_at, b.shade_step, &ok_shade);
-      if constexpr (uses_fog(Mode)) walk(b.fog, g.fog_dx, b.fog_at, b.fog_step, &ok_fog);
+      if constexpr (uses_shade(Mode)) walk(b.shade, shade_dx, b.shade_at, b.shade_step, &ok_shade);
+      if constexpr (uses_fog(Mode)) walk(b.fog, fog_dx, b.fog_at, b.fog_step, &ok_fog);
     }
     if constexpr (is_textured(Mode)) {
       const Double uw = load_terms<L>(b.uw + i, &ok_u), vw = load_terms<L>(b.vw + i, &ok_v);
       const Double len = L::min(n, L::set(kTmapRunLength));
       const Mask whole = L::equal(len, L::set(kTmapRunLength));
       const Double inv_len = L::div(L::set(1), len);
-      const Double w_end = run_end<L>(w, len, whole, g.w_dx, g.w_run);
+      const Double w_end = run_end<L>(w, len, whole, w_dx, w_run);
       ok_end = L::divisor_ok(w_end);
       const Double inv_end = L::div(L::set(1), w_end);
       const Double scale = L::set(65536.0);
       const Double u = L::floor_quotient(L::mul(uw, scale), inv_w, w, &ok_u);
       const Double v = L::floor_quotient(L::mul(vw, scale), inv_w, w, &ok_v);
       const Double end_u =
-          L::floor_quotient(L::mul(run_end<L>(uw, len, whole, g.uw_dx, g.uw_run), scale), inv_end, w_end, &ok_end_u);
+          L::floor_quotient(L::mul(run_end<L>(uw, len, whole, uw_dx, uw_run), scale), inv_end, w_end, &ok_end_u);
       const Double end_v =
-          L::floor_quotient(L::mul(run_end<L>(vw, len, whole, g.vw_dx, g.vw_run), scale), inv_end, w_end, &ok_end_v);
+          L::floor_quotient(L::mul(run_end<L>(vw, len, whole, vw_dx, vw_run), scale), inv_end, w_end, &ok_end_v);
       L::store(b.u + i, L::to_int32(u));
       L::store(b.v + i, L::to_int32(v));
       L::store(b.end_u + i, L::to_int32(end_u));
