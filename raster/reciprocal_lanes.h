@@ -42,19 +42,17 @@ VORK_TARGET_AVX2 inline __m256d divisor_ok(__m256d den) {
 
 // floor(x / den) for integers x that double holds exactly (one below 2^52 times a power of two)
 // and den with a reciprocal, inv = 1 / den. ok is cleared in the lanes whose quotient may lie
-// beyond +-kReciprocalQuotientLimit. Elsewhere the estimate lies within one of the quotient, so
-// the remainder x - q den lies within two divisors of 0: the fused multiply-add forms it
-// exactly, and one step puts q right.
+// beyond +-kReciprocalQuotientLimit. Elsewhere x inv lies within 2^-22 of the quotient; the
+// estimate is taken 2^-19 below it, in the same rounding (off by 2^-22 more at most), so that
+// it lies below the quotient and within one of it. The remainder x - q den then lies in
+// 0 .. 2 den - 1: the fused multiply-add forms it exactly, and one test puts q right.
 VORK_TARGET_AVX2 inline __m256d floor_quotient(__m256d x, __m256d inv, __m256d den, __m256d* ok) {
-  const __m256d estimate = _mm256_mul_pd(x, inv);
+  const __m256d estimate = _mm256_fmsub_pd(x, inv, _mm256_set1_pd(0x1p-19));
   const __m256d size = _mm256_andnot_pd(_mm256_set1_pd(-0.0), estimate);
   *ok = _mm256_and_pd(*ok, _mm256_cmp_pd(size, _mm256_set1_pd(kReciprocalQuotientLimit), _CMP_LT_OQ));
   const __m256d q = _mm256_floor_pd(estimate);
   const __m256d rem = _mm256_fnmadd_pd(q, den, x);
-  const __m256d one = _mm256_set1_pd(1);
-  const __m256d down = _mm256_and_pd(_mm256_cmp_pd(rem, _mm256_setzero_pd(), _CMP_LT_OQ), one);
-  const __m256d up = _mm256_and_pd(_mm256_cmp_pd(rem, den, _CMP_GE_OQ), one);
-  return _mm256_add_pd(_mm256_sub_pd(q, down), up);
+  return _mm256_add_pd(q, _mm256_and_pd(_mm256_cmp_pd(rem, den, _CMP_GE_OQ), _mm256_set1_pd(1)));
 }
 
 // floor(x / d) for an integer x and a count d from 1 to 2^15 with |x / d| < 2^32, through
@@ -180,13 +178,11 @@ VORK_TARGET_AVX512 inline __mmask8 divisor_ok(__m512d den) {
 
 // reciprocal_lanes::floor_quotient in eight lanes, with the same estimate and the same step.
 VORK_TARGET_AVX512 inline __m512d floor_quotient(__m512d x, __m512d inv, __m512d den, __mmask8* ok) {
-  const __m512d estimate = _mm512_mul_pd(x, inv);
+  const __m512d estimate = _mm512_fmsub_pd(x, inv, _mm512_set1_pd(0x1p-19));
   *ok &= _mm512_cmp_pd_mask(_mm512_abs_pd(estimate), _mm512_set1_pd(kReciprocalQuotientLimit), _CMP_LT_OQ);
   const __m512d q = floor(estimate);
   const __m512d rem = _mm512_fnmadd_pd(q, den, x);
-  const __m512d one = _mm512_set1_pd(1);
-  const __m512d down = _mm512_mask_sub_pd(q, _mm512_cmp_pd_mask(rem, _mm512_setzero_pd(), _CMP_LT_OQ), q, one);
-  return _mm512_mask_add_pd(down, _mm512_cmp_pd_mask(rem, den, _CMP_GE_OQ), down, one);
+  return _mm512_mask_add_pd(q, _mm512_cmp_pd_mask(rem, den, _CMP_GE_OQ), q, _mm512_set1_pd(1));
 }
 
 // reciprocal_lanes::floor_by_count in eight lanes.
