@@ -584,13 +584,26 @@ template <class L, int Mode>
     const Double w = load_terms<L>(b.w + i, &ok_w);
     ok_w = L::both(ok_w, L::divisor_ok(w));
     const Double inv_w = L::div(L::set(1), w);
+    // Every division first, so that each is under way before the quotients wait on it.
+    Double m{}, steps{}, w_last{}, inv_last{}, inv_steps{}, len{}, w_end{}, inv_len{}, inv_end{};
+    Mask whole{};
     if constexpr (uses_shade(Mode) || uses_fog(Mode)) {
-      const Double m = L::sub(n, L::set(1));
-      const Double w_last = L::fmadd(w_dx, m, w);
+      m = L::sub(n, L::set(1));
+      w_last = L::fmadd(w_dx, m, w);
       ok_last = L::divisor_ok(w_last);
-      const Double inv_last = L::div(L::set(1), w_last);
-      const Double steps = L::max(m, L::set(1));
-      const Double inv_steps = L::div(L::set(1), steps);
+      inv_last = L::div(L::set(1), w_last);
+      steps = L::max(m, L::set(1));
+      inv_steps = L::div(L::set(1), steps);
+    }
+    if constexpr (is_textured(Mode)) {
+      len = L::min(n, L::set(kTmapRunLength));
+      whole = L::equal(len, L::set(kTmapRunLength));
+      w_end = run_end<L>(w, len, whole, w_dx, w_run);
+      ok_end = L::divisor_ok(w_end);
+      inv_end = L::div(L::set(1), w_end);
+      inv_len = L::div(L::set(1), len);
+    }
+    if constexpr (uses_shade(Mode) || uses_fog(Mode)) {
       auto walk = [&](const int64_t* terms, const Double& dx, int64_t* at, int64_t* step, Mask* ok)
                       __attribute__((always_inline)) {
         const Double t = load_terms<L>(terms + i, ok);
@@ -603,12 +616,6 @@ template <class L, int Mode>
     }
     if constexpr (is_textured(Mode)) {
       const Double uw = load_terms<L>(b.uw + i, &ok_u), vw = load_terms<L>(b.vw + i, &ok_v);
-      const Double len = L::min(n, L::set(kTmapRunLength));
-      const Mask whole = L::equal(len, L::set(kTmapRunLength));
-      const Double inv_len = L::div(L::set(1), len);
-      const Double w_end = run_end<L>(w, len, whole, w_dx, w_run);
-      ok_end = L::divisor_ok(w_end);
-      const Double inv_end = L::div(L::set(1), w_end);
       const Double scale = L::set(65536.0);
       const Double u = L::floor_quotient(L::mul(uw, scale), inv_w, w, &ok_u);
       const Double v = L::floor_quotient(L::mul(vw, scale), inv_w, w, &ok_v);
