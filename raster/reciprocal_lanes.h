@@ -116,15 +116,16 @@ struct Lanes4 {
   VORK_TARGET_AVX2 static Double floor_by_count(Double x, Double inv) { return reciprocal_lanes::floor_by_count(x, inv); }
   // Whole values within int32, truncated.
   VORK_TARGET_AVX2 static Int32 to_int32(Double x) { return _mm256_cvttpd_epi32(x); }
-  VORK_TARGET_AVX2 static Int64 widen_shifted(Int32 x, int n) {
-    return _mm256_slli_epi64(_mm256_cvtepi32_epi64(x), n);
-  }
+  // Whole values within int32, truncated, in 64-bit lanes.
+  VORK_TARGET_AVX2 static Int64 to_int64(Double x) { return _mm256_cvtepi32_epi64(_mm256_cvttpd_epi32(x)); }
+  VORK_TARGET_AVX2 static Int64 shift_left(Int64 x, int n) { return _mm256_slli_epi64(x, n); }
   VORK_TARGET_AVX2 static Int64 add(Int64 a, Int64 b) { return _mm256_add_epi64(a, b); }
-  // The lanes where a >> Shift and b >> Shift differ.
+  // The lanes where a >> Shift and b >> Shift differ, for a and b from 0.
   template <int Shift>
-  VORK_TARGET_AVX2 static Mask differ_shifted(Int32 a, Int32 b) {
-    const __m128i same = _mm_cmpeq_epi32(_mm_srai_epi32(a, Shift), _mm_srai_epi32(b, Shift));
-    return _mm256_castsi256_pd(_mm256_cvtepi32_epi64(_mm_xor_si128(same, _mm_set1_epi32(-1))));
+  VORK_TARGET_AVX2 static Mask differ_above(Int64 a, Int64 b) {
+    const __m256i high = _mm256_and_si256(_mm256_xor_si256(a, b), _mm256_set1_epi64x(-(int64_t{1} << Shift)));
+    const __m256i same = _mm256_cmpeq_epi64(high, _mm256_setzero_si256());
+    return _mm256_castsi256_pd(_mm256_xor_si256(same, _mm256_set1_epi64x(-1)));
   }
   // x + 1 in the lanes of m, 0 elsewhere.
   VORK_TARGET_AVX2 static Int64 one_more_or_zero(Mask m, Int64 x) {
@@ -158,10 +159,6 @@ VORK_TARGET_AVX512 inline __m512d max(__m512d a, __m512d b) { return _mm512_mask
 // Exact int32 values in double lanes and back.
 VORK_TARGET_AVX512 inline __m512d from_int32(__m256i x) { return _mm512_maskz_cvtepi32_pd(kAll, x); }
 VORK_TARGET_AVX512 inline __m256i to_int32(__m512d x) { return _mm512_maskz_cvttpd_epi32(kAll, x); }
-// int32 lanes widened to int64 and shifted left by n.
-VORK_TARGET_AVX512 inline __m512i widen_shifted(__m256i x, unsigned n) {
-  return _mm512_maskz_slli_epi64(kAll, _mm512_maskz_cvtepi32_epi64(kAll, x), n);
-}
 
 // Integers below 2^51 in size: exact in double.
 VORK_TARGET_AVX512 inline __m512d to_double(__m512i x) { return _mm512_cvtepi64_pd(x); }
@@ -232,13 +229,12 @@ struct Lanes8 {
     return reciprocal_lanes512::floor_by_count(x, inv);
   }
   VORK_TARGET_AVX512 static Int32 to_int32(Double x) { return reciprocal_lanes512::to_int32(x); }
-  VORK_TARGET_AVX512 static Int64 widen_shifted(Int32 x, int n) {
-    return reciprocal_lanes512::widen_shifted(x, unsigned(n));
-  }
+  VORK_TARGET_AVX512 static Int64 to_int64(Double x) { return _mm512_maskz_cvttpd_epi64(kAll, x); }
+  VORK_TARGET_AVX512 static Int64 shift_left(Int64 x, int n) { return _mm512_maskz_slli_epi64(kAll, x, unsigned(n)); }
   VORK_TARGET_AVX512 static Int64 add(Int64 a, Int64 b) { return _mm512_add_epi64(a, b); }
   template <int Shift>
-  VORK_TARGET_AVX512 static Mask differ_shifted(Int32 a, Int32 b) {
-    return _mm256_cmpneq_epi32_mask(_mm256_srai_epi32(a, Shift), _mm256_srai_epi32(b, Shift));
+  VORK_TARGET_AVX512 static Mask differ_above(Int64 a, Int64 b) {
+    return _mm512_test_epi64_mask(_mm512_xor_si512(a, b), _mm512_set1_epi64(-(int64_t{1} << Shift)));
   }
   VORK_TARGET_AVX512 static Int64 one_more_or_zero(Mask m, Int64 x) {
     return _mm512_maskz_add_epi64(m, x, _mm512_set1_epi64(1));

@@ -526,11 +526,10 @@ template <class L, int Shift>
   const typename L::Double rest = L::fnmadd(a, m, d);
   // b 2^31 inv_m through inv_m 2^31: the same product, as the power of two scales exactly.
   const typename L::Double c = L::floor_by_count(rest, L::mul(inv_m, L::set(2147483648.0)));
-  const typename L::Int32 first32 = L::to_int32(first), last32 = L::to_int32(last);
-  const typename L::Int64 whole =
-      L::add(L::widen_shifted(L::to_int32(a), kSpanLevelFraction), L::widen_shifted(L::to_int32(c), 0));
-  L::store(step, L::one_more_or_zero(L::template differ_shifted<Shift>(first32, last32), whole));
-  L::store(at, L::widen_shifted(first32, kSpanLevelFraction));
+  const typename L::Int64 first64 = L::to_int64(first), last64 = L::to_int64(last);
+  const typename L::Int64 whole = L::add(L::shift_left(L::to_int64(a), kSpanLevelFraction), L::to_int64(c));
+  L::store(step, L::one_more_or_zero(L::template differ_above<Shift>(first64, last64), whole));
+  L::store(at, L::shift_left(first64, kSpanLevelFraction));
 }
 
 // A level divided out of num (double lanes) by den and clamped to 0 .. 63 << Shift. Without a
