@@ -55,6 +55,22 @@ VORK_TARGET_AVX2 inline __m256d floor_quotient(__m256d x, __m256d inv, __m256d d
   return _mm256_add_pd(q, _mm256_and_pd(_mm256_cmp_pd(rem, den, _CMP_GE_OQ), _mm256_set1_pd(1)));
 }
 
+// floor(x / den) and floor(y / den), with one range test for both.
+VORK_TARGET_AVX2 inline __m256d floor_quotients(__m256d x, __m256d y, __m256d inv, __m256d den, __m256d* ok,
+                                                __m256d* y_quotient) {
+  const __m256d bias = _mm256_set1_pd(0x1p-19), sign = _mm256_set1_pd(-0.0);
+  const __m256d ex = _mm256_fmsub_pd(x, inv, bias), ey = _mm256_fmsub_pd(y, inv, bias);
+  const __m256d size = _mm256_max_pd(_mm256_andnot_pd(sign, ex), _mm256_andnot_pd(sign, ey));
+  *ok = _mm256_and_pd(*ok, _mm256_cmp_pd(size, _mm256_set1_pd(kReciprocalQuotientLimit), _CMP_LT_OQ));
+  const __m256d one = _mm256_set1_pd(1);
+  auto finish = [&](__m256d e, __m256d n) VORK_TARGET_AVX2 {
+    const __m256d q = _mm256_floor_pd(e);
+    return _mm256_add_pd(q, _mm256_and_pd(_mm256_cmp_pd(_mm256_fnmadd_pd(q, den, n), den, _CMP_GE_OQ), one));
+  };
+  *y_quotient = finish(ey, y);
+  return finish(ex, x);
+}
+
 // floor(x / d) for an integer x and a count d from 1 to 2^15 with |x / d| < 2^32, through
 // inv = 1 / d rounded: floor(x inv + 2^-17), the sum rounded once. The product and the sum
 // are off from x / d by less than 2^32 x 2^-52 = 2^-20 together; the nudge lifts a whole
@@ -112,6 +128,10 @@ struct Lanes4 {
   VORK_TARGET_AVX2 static Mask divisor_ok(Double den) { return reciprocal_lanes::divisor_ok(den); }
   VORK_TARGET_AVX2 static Double floor_quotient(Double x, Double inv, Double den, Mask* ok) {
     return reciprocal_lanes::floor_quotient(x, inv, den, ok);
+  }
+  VORK_TARGET_AVX2 static Double floor_quotients(Double x, Double y, Double inv, Double den, Mask* ok,
+                                                 Double* y_quotient) {
+    return reciprocal_lanes::floor_quotients(x, y, inv, den, ok, y_quotient);
   }
   VORK_TARGET_AVX2 static Double floor_by_count(Double x, Double inv) { return reciprocal_lanes::floor_by_count(x, inv); }
   // Whole values within int32, truncated.
@@ -182,6 +202,24 @@ VORK_TARGET_AVX512 inline __m512d floor_quotient(__m512d x, __m512d inv, __m512d
   return _mm512_mask_add_pd(q, _mm512_cmp_pd_mask(rem, den, _CMP_GE_OQ), q, _mm512_set1_pd(1));
 }
 
+// reciprocal_lanes::floor_quotients in eight lanes: the larger size of the two estimates in one
+// instruction.
+VORK_TARGET_AVX512 inline __m512d floor_quotients(__m512d x, __m512d y, __m512d inv, __m512d den, __mmask8* ok,
+                                                  __m512d* y_quotient) {
+  const __m512d bias = _mm512_set1_pd(0x1p-19);
+  const __m512d ex = _mm512_fmsub_pd(x, inv, bias), ey = _mm512_fmsub_pd(y, inv, bias);
+  // vrangepd 0b1011: the one larger in size, its sign cleared.
+  const __m512d size = _mm512_maskz_range_pd(kAll, ex, ey, 0b1011);
+  *ok &= _mm512_cmp_pd_mask(size, _mm512_set1_pd(kReciprocalQuotientLimit), _CMP_LT_OQ);
+  const __m512d one = _mm512_set1_pd(1);
+  auto finish = [&](__m512d e, __m512d n) VORK_TARGET_AVX512 {
+    const __m512d q = floor(e);
+    return _mm512_mask_add_pd(q, _mm512_cmp_pd_mask(_mm512_fnmadd_pd(q, den, n), den, _CMP_GE_OQ), q, one);
+  };
+  *y_quotient = finish(ey, y);
+  return finish(ex, x);
+}
+
 // reciprocal_lanes::floor_by_count in eight lanes.
 VORK_TARGET_AVX512 inline __m512d floor_by_count(__m512d x, __m512d inv) {
   return floor(_mm512_fmadd_pd(x, inv, _mm512_set1_pd(0x1p-17)));
@@ -224,6 +262,10 @@ struct Lanes8 {
   VORK_TARGET_AVX512 static Mask divisor_ok(Double den) { return reciprocal_lanes512::divisor_ok(den); }
   VORK_TARGET_AVX512 static Double floor_quotient(Double x, Double inv, Double den, Mask* ok) {
     return reciprocal_lanes512::floor_quotient(x, inv, den, ok);
+  }
+  VORK_TARGET_AVX512 static Double floor_quotients(Double x, Double y, Double inv, Double den, Mask* ok,
+                                                   Double* y_quotient) {
+    return reciprocal_lanes512::floor_quotients(x, y, inv, den, ok, y_quotient);
   }
   VORK_TARGET_AVX512 static Double floor_by_count(Double x, Double inv) {
     return reciprocal_lanes512::floor_by_count(x, inv);

@@ -578,7 +578,7 @@ template <class L, int Mode>
     // lane test waiting on the one before.
     const Mask all = L::all();
     Mask ok_w = all, ok_last = all, ok_shade = all, ok_fog = all;
-    Mask ok_u = all, ok_v = all, ok_end_u = all, ok_end_v = all, ok_end = all;
+    Mask ok_u = all, ok_v = all, ok_end_u = all, ok_end = all;
     const Double n = L::load_int32(b.n + i);
     const Double w = load_terms<L>(b.w + i, &ok_w);
     ok_w = L::both(ok_w, L::divisor_ok(w));
@@ -616,12 +616,11 @@ template <class L, int Mode>
     if constexpr (is_textured(Mode)) {
       const Double uw = load_terms<L>(b.uw + i, &ok_u), vw = load_terms<L>(b.vw + i, &ok_v);
       const Double scale = L::set(65536.0);
-      const Double u = L::floor_quotient(L::mul(uw, scale), inv_w, w, &ok_u);
-      const Double v = L::floor_quotient(L::mul(vw, scale), inv_w, w, &ok_v);
-      const Double end_u =
-          L::floor_quotient(L::mul(run_end<L>(uw, len, whole, uw_dx, uw_run), scale), inv_end, w_end, &ok_end_u);
-      const Double end_v =
-          L::floor_quotient(L::mul(run_end<L>(vw, len, whole, vw_dx, vw_run), scale), inv_end, w_end, &ok_end_v);
+      Double v, end_v;
+      const Double u = L::floor_quotients(L::mul(uw, scale), L::mul(vw, scale), inv_w, w, &ok_u, &v);
+      const Double end_u = L::floor_quotients(L::mul(run_end<L>(uw, len, whole, uw_dx, uw_run), scale),
+                                              L::mul(run_end<L>(vw, len, whole, vw_dx, vw_run), scale), inv_end,
+                                              w_end, &ok_end_u, &end_v);
       L::store(b.u + i, L::to_int32(u));
       L::store(b.v + i, L::to_int32(v));
       L::store(b.end_u + i, L::to_int32(end_u));
@@ -631,7 +630,7 @@ template <class L, int Mode>
     }
     // Lanes past the batch's end hold old spans: set up, never drawn.
     const Mask ok = L::both(L::both(L::both(ok_w, ok_last), L::both(ok_shade, ok_fog)),
-                            L::both(L::both(ok_u, ok_v), L::both(L::both(ok_end_u, ok_end_v), ok_end)));
+                            L::both(L::both(ok_u, ok_v), L::both(ok_end_u, ok_end)));
     unsigned alone = ~L::bits(ok) & ((1u << L::kWidth) - 1);
     if (queued - i < L::kWidth) alone &= (1u << (queued - i)) - 1;
     for (; alone; alone &= alone - 1) span_setup_alone<Mode>(b, i + __builtin_ctz(alone));
