@@ -42,20 +42,116 @@ VORK_TARGET_AVX2 inline __m256d divisor_ok(__m256d den) {
 
 // floor(x / den) for integers x that double holds exactly (one below 2^52 times a power of two)
 // and den with a reciprocal, inv = 1 / den. ok is cleared in the lanes whose quotient may lie
-// beyond +-kReciprocalQuotientLimit. Elsewhere the estimate lies within one of the quotient, so
-// the remainder x - q den lies within two divisors of 0: the fused multiply-add forms it
-// exactly, and one step puts q right.
+// beyond +-kReciprocalQuotientLimit. Elsewhere x inv lies within 2^-22 of the quotient; the
+// estimate is taken 2^-19 below it, in the same rounding (off by 2^-22 more at most), so that
+// it lies below the quotient and within one of it. The remainder x - q den then lies in
+// 0 .. 2 den - 1: the fused multiply-add forms it exactly, and one test puts q right.
 VORK_TARGET_AVX2 inline __m256d floor_quotient(__m256d x, __m256d inv, __m256d den, __m256d* ok) {
-  const __m256d estimate = _mm256_mul_pd(x, inv);
+  const __m256d estimate = _mm256_fmsub_pd(x, inv, _mm256_set1_pd(0x1p-19));
   const __m256d size = _mm256_andnot_pd(_mm256_set1_pd(-0.0), estimate);
   *ok = _mm256_and_pd(*ok, _mm256_cmp_pd(size, _mm256_set1_pd(kReciprocalQuotientLimit), _CMP_LT_OQ));
   const __m256d q = _mm256_floor_pd(estimate);
   const __m256d rem = _mm256_fnmadd_pd(q, den, x);
-  const __m256d one = _mm256_set1_pd(1);
-  const __m256d down = _mm256_and_pd(_mm256_cmp_pd(rem, _mm256_setzero_pd(), _CMP_LT_OQ), one);
-  const __m256d up = _mm256_and_pd(_mm256_cmp_pd(rem, den, _CMP_GE_OQ), one);
-  return _mm256_add_pd(_mm256_sub_pd(q, down), up);
+  return _mm256_add_pd(q, _mm256_and_pd(_mm256_cmp_pd(rem, den, _CMP_GE_OQ), _mm256_set1_pd(1)));
 }
+
+// floor(x / den) and floor(y / den), with one range test for both.
+VORK_TARGET_AVX2 inline __m256d floor_quotients(__m256d x, __m256d y, __m256d inv, __m256d den, __m256d* ok,
+                                                __m256d* y_quotient) {
+  const __m256d bias = _mm256_set1_pd(0x1p-19), sign = _mm256_set1_pd(-0.0);
+  const __m256d ex = _mm256_fmsub_pd(x, inv, bias), ey = _mm256_fmsub_pd(y, inv, bias);
+  const __m256d size = _mm256_max_pd(_mm256_andnot_pd(sign, ex), _mm256_andnot_pd(sign, ey));
+  *ok = _mm256_and_pd(*ok, _mm256_cmp_pd(size, _mm256_set1_pd(kReciprocalQuotientLimit), _CMP_LT_OQ));
+  const __m256d one = _mm256_set1_pd(1);
+  auto finish = [&](__m256d e, __m256d n) VORK_TARGET_AVX2 {
+    const __m256d q = _mm256_floor_pd(e);
+    return _mm256_add_pd(q, _mm256_and_pd(_mm256_cmp_pd(_mm256_fnmadd_pd(q, den, n), den, _CMP_GE_OQ), one));
+  };
+  *y_quotient = finish(ey, y);
+  return finish(ex, x);
+}
+
+// floor(x / d) for an integer x and a count d from 1 to 2^15 with |x / d| < 2^32, through
+// inv = 1 / d rounded: floor(x inv + 2^-17), the sum rounded once. The product and the sum
+// are off from x / d by less than 2^32 x 2^-52 = 2^-20 together; the nudge lifts a whole
+// quotient clear of that, and a fraction, at least 1 / d short of the next whole number,
+// stays below it. No remainder to put right: for the many divisions by a span's pixel counts.
+VORK_TARGET_AVX2 inline __m256d floor_by_count(__m256d x, __m256d inv) {
+  return _mm256_floor_pd(_mm256_fmadd_pd(x, inv, _mm256_set1_pd(0x1p-17)));
+}
+
+// Four double lanes as one of two widths that code written once over both takes (Lanes8
+// below): such code is a template over the width, always inlined into a function built with
+// the width's target, and reaches the instructions only through these operations.
+struct Lanes4 {
+  static constexpr int kWidth = 4;
+  using Double = __m256d;
+  using Mask = __m256d;  // all ones in the lanes where true
+  using Int64 = __m256i;
+  using Int32 = __m128i;
+
+  VORK_TARGET_AVX2 static Mask all() { return _mm256_castsi256_pd(_mm256_set1_epi64x(-1)); }
+  VORK_TARGET_AVX2 static Mask both(Mask a, Mask b) { return _mm256_and_pd(a, b); }
+  VORK_TARGET_AVX2 static unsigned bits(Mask m) { return unsigned(_mm256_movemask_pd(m)); }
+
+  VORK_TARGET_AVX2 static Double set(double x) { return _mm256_set1_pd(x); }
+  VORK_TARGET_AVX2 static Double add(Double a, Double b) { return _mm256_add_pd(a, b); }
+  VORK_TARGET_AVX2 static Double sub(Double a, Double b) { return _mm256_sub_pd(a, b); }
+  VORK_TARGET_AVX2 static Double mul(Double a, Double b) { return _mm256_mul_pd(a, b); }
+  VORK_TARGET_AVX2 static Double div(Double a, Double b) { return _mm256_div_pd(a, b); }
+  // a b + c and c - a b, each rounded once.
+  VORK_TARGET_AVX2 static Double fmadd(Double a, Double b, Double c) { return _mm256_fmadd_pd(a, b, c); }
+  VORK_TARGET_AVX2 static Double fnmadd(Double a, Double b, Double c) { return _mm256_fnmadd_pd(a, b, c); }
+  VORK_TARGET_AVX2 static Double floor(Double x) { return _mm256_floor_pd(x); }
+  VORK_TARGET_AVX2 static Double min(Double a, Double b) { return _mm256_min_pd(a, b); }
+  VORK_TARGET_AVX2 static Double max(Double a, Double b) { return _mm256_max_pd(a, b); }
+  VORK_TARGET_AVX2 static Mask equal(Double a, Double b) { return _mm256_cmp_pd(a, b, _CMP_EQ_OQ); }
+  // b in the lanes of m, a elsewhere.
+  VORK_TARGET_AVX2 static Double blend(Mask m, Double a, Double b) { return _mm256_blendv_pd(a, b, m); }
+
+  VORK_TARGET_AVX2 static Double load_int32(const int32_t* p) {
+    return _mm256_cvtepi32_pd(_mm_load_si128(reinterpret_cast<const __m128i*>(p)));
+  }
+  VORK_TARGET_AVX2 static Int64 load_int64(const int64_t* p) {
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(p));
+  }
+  VORK_TARGET_AVX2 static void store(int32_t* p, Int32 x) { _mm_store_si128(reinterpret_cast<__m128i*>(p), x); }
+  VORK_TARGET_AVX2 static void store(int64_t* p, Int64 x) { _mm256_store_si256(reinterpret_cast<__m256i*>(p), x); }
+
+  // x rounded to double: exact below 2^53 in size, and in order, so that no value is rounded
+  // across a bound it lies beyond. Where the lanes cannot round (here: from 2^51), ok is
+  // cleared in the lanes they would get wrong.
+  VORK_TARGET_AVX2 static Double to_double_rounded(Int64 x, Mask* ok) {
+    *ok = both(*ok, reciprocal_lanes::fits51(x));
+    return reciprocal_lanes::to_double(x);
+  }
+  VORK_TARGET_AVX2 static Mask divisor_ok(Double den) { return reciprocal_lanes::divisor_ok(den); }
+  VORK_TARGET_AVX2 static Double floor_quotient(Double x, Double inv, Double den, Mask* ok) {
+    return reciprocal_lanes::floor_quotient(x, inv, den, ok);
+  }
+  VORK_TARGET_AVX2 static Double floor_quotients(Double x, Double y, Double inv, Double den, Mask* ok,
+                                                 Double* y_quotient) {
+    return reciprocal_lanes::floor_quotients(x, y, inv, den, ok, y_quotient);
+  }
+  VORK_TARGET_AVX2 static Double floor_by_count(Double x, Double inv) { return reciprocal_lanes::floor_by_count(x, inv); }
+  // Whole values within int32, truncated.
+  VORK_TARGET_AVX2 static Int32 to_int32(Double x) { return _mm256_cvttpd_epi32(x); }
+  // Whole values within int32, truncated, in 64-bit lanes.
+  VORK_TARGET_AVX2 static Int64 to_int64(Double x) { return _mm256_cvtepi32_epi64(_mm256_cvttpd_epi32(x)); }
+  VORK_TARGET_AVX2 static Int64 shift_left(Int64 x, int n) { return _mm256_slli_epi64(x, n); }
+  VORK_TARGET_AVX2 static Int64 add(Int64 a, Int64 b) { return _mm256_add_epi64(a, b); }
+  // The lanes where a >> Shift and b >> Shift differ, for a and b from 0.
+  template <int Shift>
+  VORK_TARGET_AVX2 static Mask differ_above(Int64 a, Int64 b) {
+    const __m256i high = _mm256_and_si256(_mm256_xor_si256(a, b), _mm256_set1_epi64x(-(int64_t{1} << Shift)));
+    const __m256i same = _mm256_cmpeq_epi64(high, _mm256_setzero_si256());
+    return _mm256_castsi256_pd(_mm256_xor_si256(same, _mm256_set1_epi64x(-1)));
+  }
+  // x + 1 in the lanes of m, 0 elsewhere.
+  VORK_TARGET_AVX2 static Int64 one_more_or_zero(Mask m, Int64 x) {
+    return _mm256_and_si256(_mm256_add_epi64(x, _mm256_set1_epi64x(1)), _mm256_castpd_si256(m));
+  }
+};
 
 }  // namespace reciprocal_lanes
 
@@ -83,10 +179,6 @@ VORK_TARGET_AVX512 inline __m512d max(__m512d a, __m512d b) { return _mm512_mask
 // Exact int32 values in double lanes and back.
 VORK_TARGET_AVX512 inline __m512d from_int32(__m256i x) { return _mm512_maskz_cvtepi32_pd(kAll, x); }
 VORK_TARGET_AVX512 inline __m256i to_int32(__m512d x) { return _mm512_maskz_cvttpd_epi32(kAll, x); }
-// int32 lanes widened to int64 and shifted left by n.
-VORK_TARGET_AVX512 inline __m512i widen_shifted(__m256i x, unsigned n) {
-  return _mm512_maskz_slli_epi64(kAll, _mm512_maskz_cvtepi32_epi64(kAll, x), n);
-}
 
 // Integers below 2^51 in size: exact in double.
 VORK_TARGET_AVX512 inline __m512d to_double(__m512i x) { return _mm512_cvtepi64_pd(x); }
@@ -103,14 +195,93 @@ VORK_TARGET_AVX512 inline __mmask8 divisor_ok(__m512d den) {
 
 // reciprocal_lanes::floor_quotient in eight lanes, with the same estimate and the same step.
 VORK_TARGET_AVX512 inline __m512d floor_quotient(__m512d x, __m512d inv, __m512d den, __mmask8* ok) {
-  const __m512d estimate = _mm512_mul_pd(x, inv);
+  const __m512d estimate = _mm512_fmsub_pd(x, inv, _mm512_set1_pd(0x1p-19));
   *ok &= _mm512_cmp_pd_mask(_mm512_abs_pd(estimate), _mm512_set1_pd(kReciprocalQuotientLimit), _CMP_LT_OQ);
   const __m512d q = floor(estimate);
   const __m512d rem = _mm512_fnmadd_pd(q, den, x);
-  const __m512d one = _mm512_set1_pd(1);
-  const __m512d down = _mm512_mask_sub_pd(q, _mm512_cmp_pd_mask(rem, _mm512_setzero_pd(), _CMP_LT_OQ), q, one);
-  return _mm512_mask_add_pd(down, _mm512_cmp_pd_mask(rem, den, _CMP_GE_OQ), down, one);
+  return _mm512_mask_add_pd(q, _mm512_cmp_pd_mask(rem, den, _CMP_GE_OQ), q, _mm512_set1_pd(1));
 }
+
+// reciprocal_lanes::floor_quotients in eight lanes: the larger size of the two estimates in one
+// instruction.
+VORK_TARGET_AVX512 inline __m512d floor_quotients(__m512d x, __m512d y, __m512d inv, __m512d den, __mmask8* ok,
+                                                  __m512d* y_quotient) {
+  const __m512d bias = _mm512_set1_pd(0x1p-19);
+  const __m512d ex = _mm512_fmsub_pd(x, inv, bias), ey = _mm512_fmsub_pd(y, inv, bias);
+  // vrangepd 0b1011: the one larger in size, its sign cleared.
+  const __m512d size = _mm512_maskz_range_pd(kAll, ex, ey, 0b1011);
+  *ok &= _mm512_cmp_pd_mask(size, _mm512_set1_pd(kReciprocalQuotientLimit), _CMP_LT_OQ);
+  const __m512d one = _mm512_set1_pd(1);
+  auto finish = [&](__m512d e, __m512d n) VORK_TARGET_AVX512 {
+    const __m512d q = floor(e);
+    return _mm512_mask_add_pd(q, _mm512_cmp_pd_mask(_mm512_fnmadd_pd(q, den, n), den, _CMP_GE_OQ), q, one);
+  };
+  *y_quotient = finish(ey, y);
+  return finish(ex, x);
+}
+
+// reciprocal_lanes::floor_by_count in eight lanes.
+VORK_TARGET_AVX512 inline __m512d floor_by_count(__m512d x, __m512d inv) {
+  return floor(_mm512_fmadd_pd(x, inv, _mm512_set1_pd(0x1p-17)));
+}
+
+// Lanes4's operations on eight lanes.
+struct Lanes8 {
+  static constexpr int kWidth = 8;
+  using Double = __m512d;
+  using Mask = __mmask8;
+  using Int64 = __m512i;
+  using Int32 = __m256i;
+
+  static constexpr Mask all() { return kAll; }
+  static constexpr Mask both(Mask a, Mask b) { return Mask(a & b); }
+  static constexpr unsigned bits(Mask m) { return m; }
+
+  VORK_TARGET_AVX512 static Double set(double x) { return _mm512_set1_pd(x); }
+  VORK_TARGET_AVX512 static Double add(Double a, Double b) { return _mm512_add_pd(a, b); }
+  VORK_TARGET_AVX512 static Double sub(Double a, Double b) { return _mm512_sub_pd(a, b); }
+  VORK_TARGET_AVX512 static Double mul(Double a, Double b) { return _mm512_mul_pd(a, b); }
+  VORK_TARGET_AVX512 static Double div(Double a, Double b) { return _mm512_div_pd(a, b); }
+  VORK_TARGET_AVX512 static Double fmadd(Double a, Double b, Double c) { return _mm512_fmadd_pd(a, b, c); }
+  VORK_TARGET_AVX512 static Double fnmadd(Double a, Double b, Double c) { return _mm512_fnmadd_pd(a, b, c); }
+  VORK_TARGET_AVX512 static Double floor(Double x) { return reciprocal_lanes512::floor(x); }
+  VORK_TARGET_AVX512 static Double min(Double a, Double b) { return reciprocal_lanes512::min(a, b); }
+  VORK_TARGET_AVX512 static Double max(Double a, Double b) { return reciprocal_lanes512::max(a, b); }
+  VORK_TARGET_AVX512 static Mask equal(Double a, Double b) { return _mm512_cmp_pd_mask(a, b, _CMP_EQ_OQ); }
+  VORK_TARGET_AVX512 static Double blend(Mask m, Double a, Double b) { return _mm512_mask_blend_pd(m, a, b); }
+
+  VORK_TARGET_AVX512 static Double load_int32(const int32_t* p) {
+    return from_int32(_mm256_load_si256(reinterpret_cast<const __m256i*>(p)));
+  }
+  VORK_TARGET_AVX512 static Int64 load_int64(const int64_t* p) { return _mm512_load_si512(p); }
+  VORK_TARGET_AVX512 static void store(int32_t* p, Int32 x) { _mm256_store_si256(reinterpret_cast<__m256i*>(p), x); }
+  VORK_TARGET_AVX512 static void store(int64_t* p, Int64 x) { _mm512_store_si512(p, x); }
+
+  // Rounds every lane: ok is left as it is.
+  VORK_TARGET_AVX512 static Double to_double_rounded(Int64 x, Mask*) { return _mm512_cvtepi64_pd(x); }
+  VORK_TARGET_AVX512 static Mask divisor_ok(Double den) { return reciprocal_lanes512::divisor_ok(den); }
+  VORK_TARGET_AVX512 static Double floor_quotient(Double x, Double inv, Double den, Mask* ok) {
+    return reciprocal_lanes512::floor_quotient(x, inv, den, ok);
+  }
+  VORK_TARGET_AVX512 static Double floor_quotients(Double x, Double y, Double inv, Double den, Mask* ok,
+                                                   Double* y_quotient) {
+    return reciprocal_lanes512::floor_quotients(x, y, inv, den, ok, y_quotient);
+  }
+  VORK_TARGET_AVX512 static Double floor_by_count(Double x, Double inv) {
+    return reciprocal_lanes512::floor_by_count(x, inv);
+  }
+  VORK_TARGET_AVX512 static Int32 to_int32(Double x) { return reciprocal_lanes512::to_int32(x); }
+  VORK_TARGET_AVX512 static Int64 to_int64(Double x) { return _mm512_maskz_cvttpd_epi64(kAll, x); }
+  VORK_TARGET_AVX512 static Int64 shift_left(Int64 x, int n) { return _mm512_maskz_slli_epi64(kAll, x, unsigned(n)); }
+  VORK_TARGET_AVX512 static Int64 add(Int64 a, Int64 b) { return _mm512_add_epi64(a, b); }
+  template <int Shift>
+  VORK_TARGET_AVX512 static Mask differ_above(Int64 a, Int64 b) {
+    return _mm512_test_epi64_mask(_mm512_xor_si512(a, b), _mm512_set1_epi64(-(int64_t{1} << Shift)));
+  }
+  VORK_TARGET_AVX512 static Int64 one_more_or_zero(Mask m, Int64 x) {
+    return _mm512_maskz_add_epi64(m, x, _mm512_set1_epi64(1));
+  }
+};
 
 }  // namespace reciprocal_lanes512
 #endif

@@ -490,225 +490,38 @@ template <int Mode>
 
 #if defined(__x86_64__)
 #define VORK_SETUP_VECTOR 1
-// Four spans at a time in double-precision lanes; a span whose terms or quotients leave the
-// range where the lanes divide exactly is set up alone.
+// Four or eight spans at a time in double-precision lanes; a span whose terms or quotients
+// leave the range where the lanes divide exactly is set up alone.
 #define VORK_AVX2 VORK_TARGET_AVX2
+#define VORK_AVX512 VORK_TARGET_AVX512
 
 namespace lanes {
 
-using reciprocal_lanes::divisor_ok;
-using reciprocal_lanes::floor_quotient;
+using reciprocal_lanes::Lanes4;
 
-VORK_AVX2 inline __m256d load_terms(const int64_t* p, __m256d* ok) {
-  const __m256i x = _mm256_load_si256(reinterpret_cast<const __m256i*>(p));
-  *ok = _mm256_and_pd(*ok, reciprocal_lanes::fits51(x));
-  return reciprocal_lanes::to_double(x);
-}
-
-// Exact int32 values in double lanes.
-VORK_AVX2 inline __m128i to_int32(__m256d x) { return _mm256_cvttpd_epi32(x); }
-
-// span_level's walk from first and last (whole in double lanes, 0 .. 63 << Shift) over
-// pixel counts less one m (from 1). floor(D 2^31 / m) as a 2^31 + floor(b 2^31 / m) for
-// D = a m + b: both quotients within 32 bits, where the rounded division floors exactly (the
-// fraction it could round over is at least 1 / m, above the rounding error).
-template <int Shift>
-VORK_AVX2 inline void level_walk(__m256d first, __m256d last, __m256d m, int64_t* at, int64_t* step) {
-  const __m256d d = _mm256_sub_pd(last, first);
-  const __m256d a = _mm256_floor_pd(_mm256_div_pd(d, m));
-  const __m256d rest = _mm256_fnmadd_pd(a, m, d);
-  const __m256d c = _mm256_floor_pd(_mm256_div_pd(_mm256_mul_pd(rest, _mm256_set1_pd(2147483648.0)), m));
-  const __m128i first32 = to_int32(first), last32 = to_int32(last);
-  const __m256i whole = _mm256_add_epi64(_mm256_slli_epi64(_mm256_cvtepi32_epi64(to_int32(a)), kSpanLevelFraction),
-                                         _mm256_cvtepi32_epi64(to_int32(c)));
-  const __m256i moves = _mm256_cvtepi32_epi64(
-      _mm_xor_si128(_mm_cmpeq_epi32(_mm_srai_epi32(first32, Shift), _mm_srai_epi32(last32, Shift)),
-                    _mm_set1_epi32(-1)));
-  const __m256i s = _mm256_and_si256(_mm256_add_epi64(whole, _mm256_set1_epi64x(1)), moves);
-  _mm256_store_si256(reinterpret_cast<__m256i*>(step), s);
-  _mm256_store_si256(reinterpret_cast<__m256i*>(at),
-                     _mm256_slli_epi64(_mm256_cvtepi32_epi64(first32), kSpanLevelFraction));
-}
-
-// A level divided out of num (double lanes) by den and clamped to 0 .. 63 << Shift.
-template <int Shift>
-VORK_AVX2 inline __m256d level(__m256d num, __m256d inv, __m256d den, __m256d* ok) {
-  const __m256d q = floor_quotient(_mm256_mul_pd(num, _mm256_set1_pd(double(int64_t{1} << Shift))), inv, den, ok);
-  return _mm256_min_pd(_mm256_max_pd(q, _mm256_setzero_pd()), _mm256_set1_pd(double(kLevelMax << Shift)));
-}
-
-// A run's 16.16 step: floor((to - from) / len), saturated; the difference lies below 2^33 and
-// len at most 32, so the rounded division floors exactly.
-VORK_AVX2 inline __m128i run_step(__m256d from, __m256d to, __m256d len) {
-  const __m256d q = _mm256_floor_pd(_mm256_div_pd(_mm256_sub_pd(to, from), len));
-  const __m256d limit = _mm256_set1_pd(double(kSaturated));
-  return to_int32(_mm256_max_pd(_mm256_min_pd(q, limit), _mm256_sub_pd(_mm256_setzero_pd(), limit)));
-}
-
+// The generic set-up, once for each width: see render/tmap_setup_lanes.h.
+#define VORK_LANES_TARGET VORK_TARGET_AVX2
+#include "render/tmap_setup_lanes.h"
+#undef VORK_LANES_TARGET
 template <int Mode>
 VORK_AVX2 void setup_batch(SpanBatch& b, int queued) {
-  const TmapGradients& g = g_tmap_gradients;
-  constexpr int shift = level_shift(Mode);
-  const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
-  for (int i = 0; i < queued; i += 4) {
-    __m256d ok = all;
-    const __m256d n = _mm256_cvtepi32_pd(_mm_load_si128(reinterpret_cast<const __m128i*>(b.n + i)));
-    const __m256d w = load_terms(b.w + i, &ok);
-    ok = _mm256_and_pd(ok, divisor_ok(w));
-    const __m256d inv_w = _mm256_div_pd(_mm256_set1_pd(1), w);
-    if constexpr (uses_shade(Mode) || uses_fog(Mode)) {
-      const __m256d m = _mm256_sub_pd(n, _mm256_set1_pd(1));
-      const __m256d w_last = _mm256_fmadd_pd(_mm256_set1_pd(g.w_dx), m, w);
-      ok = _mm256_and_pd(ok, divisor_ok(w_last));
-      const __m256d inv_last = _mm256_div_pd(_mm256_set1_pd(1), w_last);
-      const __m256d steps = _mm256_max_pd(m, _mm256_set1_pd(1));
-      auto walk = [&](const int64_t* terms, int32_t dx, int64_t* at, int64_t* step) VORK_AVX2 {
-        const __m256d t = load_terms(terms + i, &ok);
-        const __m256d first = level<shift>(t, inv_w, w, &ok);
-        const __m256d last = level<shift>(_mm256_fmadd_pd(_mm256_set1_pd(dx), m, t), inv_last, w_last, &ok);
-        level_walk<shift>(first, last, steps, at + i, step + i);
-      };
-      if constexpr (uses_shade(Mode)) walk(b.shade, g.shade_dx, b.shade_at, b.shade_step);
-      if constexpr (uses_fog(Mode)) walk(b.fog, g.fog_dx, b.fog_at, b.fog_step);
-    }
-    if constexpr (is_textured(Mode)) {
-      const __m256d uw = load_terms(b.uw + i, &ok), vw = load_terms(b.vw + i, &ok);
-      // The first run's length and where it ends: a whole run steps by the run terms.
-      const __m256d len = _mm256_min_pd(n, _mm256_set1_pd(kTmapRunLength));
-      const __m256d whole = _mm256_cmp_pd(len, _mm256_set1_pd(kTmapRunLength), _CMP_EQ_OQ);
-      auto end = [&](__m256d t, int32_t dx, int32_t run) VORK_AVX2 {
-        return _mm256_blendv_pd(_mm256_fmadd_pd(_mm256_set1_pd(dx), len, t), _mm256_add_pd(t, _mm256_set1_pd(run)),
-                                whole);
-      };
-      const __m256d w_end = end(w, g.w_dx, g.w_run);
-      ok = _mm256_and_pd(ok, divisor_ok(w_end));
-      const __m256d inv_end = _mm256_div_pd(_mm256_set1_pd(1), w_end);
-      const __m256d scale = _mm256_set1_pd(65536.0);
-      const __m256d u = floor_quotient(_mm256_mul_pd(uw, scale), inv_w, w, &ok);
-      const __m256d v = floor_quotient(_mm256_mul_pd(vw, scale), inv_w, w, &ok);
-      const __m256d end_u = floor_quotient(_mm256_mul_pd(end(uw, g.uw_dx, g.uw_run), scale), inv_end, w_end, &ok);
-      const __m256d end_v = floor_quotient(_mm256_mul_pd(end(vw, g.vw_dx, g.vw_run), scale), inv_end, w_end, &ok);
-      _mm_store_si128(reinterpret_cast<__m128i*>(b.u + i), to_int32(u));
-      _mm_store_si128(reinterpret_cast<__m128i*>(b.v + i), to_int32(v));
-      _mm_store_si128(reinterpret_cast<__m128i*>(b.end_u + i), to_int32(end_u));
-      _mm_store_si128(reinterpret_cast<__m128i*>(b.end_v + i), to_int32(end_v));
-      _mm_store_si128(reinterpret_cast<__m128i*>(b.du + i), run_step(u, end_u, len));
-      _mm_store_si128(reinterpret_cast<__m128i*>(b.dv + i), run_step(v, end_v, len));
-    }
-    // Lanes past the batch's end hold old spans: set up, never drawn.
-    int alone = ~_mm256_movemask_pd(ok) & 15;
-    if (queued - i < 4) alone &= (1 << (queued - i)) - 1;
-    for (; alone; alone &= alone - 1) span_setup_alone<Mode>(b, i + __builtin_ctz(alone));
-  }
+  setup_lanes<Lanes4, Mode>(b, queued);
 }
 
 }  // namespace lanes
 
-// The same eight spans at a time, where the processor has AVX-512: each step as in lanes::,
-// on eight lanes, with its lane tests in mask registers.
-#define VORK_AVX512 VORK_TARGET_AVX512
-
+// Eight spans at a time, where the processor has AVX-512.
 namespace lanes512 {
 
-using reciprocal_lanes512::divisor_ok;
-using reciprocal_lanes512::floor;
-using reciprocal_lanes512::floor_quotient;
-using reciprocal_lanes512::max;
-using reciprocal_lanes512::min;
-using reciprocal_lanes512::to_int32;
+using reciprocal_lanes512::Lanes8;
 
-VORK_AVX512 inline __m512d load_terms(const int64_t* p, __mmask8* ok) {
-  const __m512i x = _mm512_load_si512(p);
-  *ok &= reciprocal_lanes512::fits51(x);
-  return reciprocal_lanes512::to_double(x);
-}
-
-template <int Shift>
-VORK_AVX512 inline void level_walk(__m512d first, __m512d last, __m512d m, int64_t* at, int64_t* step) {
-  const __m512d d = _mm512_sub_pd(last, first);
-  const __m512d a = floor(_mm512_div_pd(d, m));
-  const __m512d rest = _mm512_fnmadd_pd(a, m, d);
-  const __m512d c = floor(_mm512_div_pd(_mm512_mul_pd(rest, _mm512_set1_pd(2147483648.0)), m));
-  const __m256i first32 = to_int32(first), last32 = to_int32(last);
-  using reciprocal_lanes512::widen_shifted;
-  const __m512i whole =
-      _mm512_add_epi64(widen_shifted(to_int32(a), kSpanLevelFraction), widen_shifted(to_int32(c), 0));
-  const __mmask8 moves = _mm256_cmpneq_epi32_mask(_mm256_srai_epi32(first32, Shift), _mm256_srai_epi32(last32, Shift));
-  _mm512_store_si512(step, _mm512_maskz_add_epi64(moves, whole, _mm512_set1_epi64(1)));
-  _mm512_store_si512(at, widen_shifted(first32, kSpanLevelFraction));
-}
-
-template <int Shift>
-VORK_AVX512 inline __m512d level(__m512d num, __m512d inv, __m512d den, __mmask8* ok) {
-  const __m512d q = floor_quotient(_mm512_mul_pd(num, _mm512_set1_pd(double(int64_t{1} << Shift))), inv, den, ok);
-  return min(max(q, _mm512_setzero_pd()), _mm512_set1_pd(double(kLevelMax << Shift)));
-}
-
-VORK_AVX512 inline __m256i run_step(__m512d from, __m512d to, __m512d len) {
-  const __m512d q = floor(_mm512_div_pd(_mm512_sub_pd(to, from), len));
-  const __m512d limit = _mm512_set1_pd(double(kSaturated));
-  return to_int32(max(min(q, limit), _mm512_sub_pd(_mm512_setzero_pd(), limit)));
-}
+#define VORK_LANES_TARGET VORK_TARGET_AVX512
+#include "render/tmap_setup_lanes.h"
+#undef VORK_LANES_TARGET
 
 template <int Mode>
 [[gnu::noinline]] VORK_AVX512 void setup_batch(SpanBatch& b, int queued) {
-  const TmapGradients& g = g_tmap_gradients;
-  constexpr int shift = level_shift(Mode);
-  for (int i = 0; i < queued; i += 8) {
-    // Each test in a mask of its own, put together at the end: a chain of masked compares
-    // would keep each lane test waiting on the one before.
-    __mmask8 ok_w = 0xFF, ok_last = 0xFF, ok_shade = 0xFF, ok_shade_last = 0xFF, ok_fog = 0xFF, ok_fog_last = 0xFF;
-    __mmask8 ok_u = 0xFF, ok_v = 0xFF, ok_end_u = 0xFF, ok_end_v = 0xFF, ok_end = 0xFF;
-    const __m512d n = reciprocal_lanes512::from_int32(_mm256_load_si256(reinterpret_cast<const __m256i*>(b.n + i)));
-    const __m512d w = load_terms(b.w + i, &ok_w);
-    ok_w &= divisor_ok(w);
-    const __m512d inv_w = _mm512_div_pd(_mm512_set1_pd(1), w);
-    if constexpr (uses_shade(Mode) || uses_fog(Mode)) {
-      const __m512d m = _mm512_sub_pd(n, _mm512_set1_pd(1));
-      const __m512d w_last = _mm512_fmadd_pd(_mm512_set1_pd(g.w_dx), m, w);
-      ok_last = divisor_ok(w_last);
-      const __m512d inv_last = _mm512_div_pd(_mm512_set1_pd(1), w_last);
-      const __m512d steps = max(m, _mm512_set1_pd(1));
-      auto walk = [&](const int64_t* terms, int32_t dx, int64_t* at, int64_t* step, __mmask8* ok,
-                      __mmask8* ok_to) VORK_AVX512 {
-        const __m512d t = load_terms(terms + i, ok);
-        const __m512d first = level<shift>(t, inv_w, w, ok);
-        const __m512d last = level<shift>(_mm512_fmadd_pd(_mm512_set1_pd(dx), m, t), inv_last, w_last, ok_to);
-        level_walk<shift>(first, last, steps, at + i, step + i);
-      };
-      if constexpr (uses_shade(Mode)) walk(b.shade, g.shade_dx, b.shade_at, b.shade_step, &ok_shade, &ok_shade_last);
-      if constexpr (uses_fog(Mode)) walk(b.fog, g.fog_dx, b.fog_at, b.fog_step, &ok_fog, &ok_fog_last);
-    }
-    if constexpr (is_textured(Mode)) {
-      const __m512d uw = load_terms(b.uw + i, &ok_u), vw = load_terms(b.vw + i, &ok_v);
-      const __m512d len = min(n, _mm512_set1_pd(kTmapRunLength));
-      const __mmask8 whole = _mm512_cmp_pd_mask(len, _mm512_set1_pd(kTmapRunLength), _CMP_EQ_OQ);
-      auto end = [&](__m512d t, int32_t dx, int32_t run) VORK_AVX512 {
-        return _mm512_mask_blend_pd(whole, _mm512_fmadd_pd(_mm512_set1_pd(dx), len, t),
-                                    _mm512_add_pd(t, _mm512_set1_pd(run)));
-      };
-      const __m512d w_end = end(w, g.w_dx, g.w_run);
-      ok_end = divisor_ok(w_end);
-      const __m512d inv_end = _mm512_div_pd(_mm512_set1_pd(1), w_end);
-      const __m512d scale = _mm512_set1_pd(65536.0);
-      const __m512d u = floor_quotient(_mm512_mul_pd(uw, scale), inv_w, w, &ok_u);
-      const __m512d v = floor_quotient(_mm512_mul_pd(vw, scale), inv_w, w, &ok_v);
-      const __m512d end_u = floor_quotient(_mm512_mul_pd(end(uw, g.uw_dx, g.uw_run), scale), inv_end, w_end, &ok_end_u);
-      const __m512d end_v = floor_quotient(_mm512_mul_pd(end(vw, g.vw_dx, g.vw_run), scale), inv_end, w_end, &ok_end_v);
-      _mm256_store_si256(reinterpret_cast<__m256i*>(b.u + i), to_int32(u));
-      _mm256_store_si256(reinterpret_cast<__m256i*>(b.v + i), to_int32(v));
-      _mm256_store_si256(reinterpret_cast<__m256i*>(b.end_u + i), to_int32(end_u));
-      _mm256_store_si256(reinterpret_cast<__m256i*>(b.end_v + i), to_int32(end_v));
-      _mm256_store_si256(reinterpret_cast<__m256i*>(b.du + i), run_step(u, end_u, len));
-      _mm256_store_si256(reinterpret_cast<__m256i*>(b.dv + i), run_step(v, end_v, len));
-    }
-    // Lanes past the batch's end hold old spans: set up, never drawn.
-    const unsigned ok = ((ok_w & ok_last) & (ok_shade & ok_shade_last)) & ((ok_fog & ok_fog_last) & (ok_u & ok_v)) &
-                        ((ok_end_u & ok_end_v) & ok_end);
-    unsigned alone = ~ok & 0xFFu;
-    if (queued - i < 8) alone &= (1u << (queued - i)) - 1;
-    for (; alone; alone &= alone - 1) span_setup_alone<Mode>(b, i + __builtin_ctz(alone));
-  }
+  setup_lanes<Lanes8, Mode>(b, queued);
 }
 
 }  // namespace lanes512

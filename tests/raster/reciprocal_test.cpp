@@ -215,6 +215,188 @@ TEST(ReciprocalLanes, EightLanesBesideExactQuotients) {
     if (HasFailure()) return;
   }
 }
+
+// The pair of quotients over one divisor, each dividend divided as both of the pair: the
+// quotients of lanes 0-3, whether they answered, and -1 where the two disagree.
+template <int Shift>
+VORK_TARGET_AVX2 int divide_pair_lanes(const int64_t* num, const int64_t* den, int64_t* quotient) {
+  using namespace reciprocal_lanes;
+  const __m256i n = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(num));
+  const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(den));
+  const __m256d dd = to_double(d);
+  __m256d ok = _mm256_and_pd(_mm256_and_pd(fits51(n), fits51(d)), divisor_ok(dd)), qy;
+  const __m256d x = _mm256_mul_pd(to_double(n), _mm256_set1_pd(double(int64_t{1} << Shift)));
+  const __m256d qx = floor_quotients(x, x, _mm256_div_pd(_mm256_set1_pd(1), dd), dd, &ok, &qy);
+  double lx[4], ly[4];
+  _mm256_storeu_pd(lx, qx);
+  _mm256_storeu_pd(ly, qy);
+  const int answered = _mm256_movemask_pd(ok);
+  for (int i = 0; i < 4; ++i) {
+    if ((answered & (1 << i)) && lx[i] != ly[i]) return -1;
+    quotient[i] = answered & (1 << i) ? int64_t(lx[i]) : 0;
+  }
+  return answered;
+}
+
+template <int Shift>
+VORK_TARGET_AVX512 int divide_pair_lanes512(const int64_t* num, const int64_t* den, int64_t* quotient) {
+  using namespace reciprocal_lanes512;
+  const __m512i n = _mm512_castsi256_si512(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(num)));
+  const __m512i d = _mm512_castsi256_si512(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(den)));
+  const __m512d dd = to_double(d);
+  __mmask8 ok = fits51(n) & fits51(d) & divisor_ok(dd) & 0x0F;
+  __m512d qy;
+  const __m512d x = _mm512_mul_pd(to_double(n), _mm512_set1_pd(double(int64_t{1} << Shift)));
+  const __m512d qx = floor_quotients(x, x, _mm512_div_pd(_mm512_set1_pd(1), dd), dd, &ok, &qy);
+  double lx[8], ly[8];
+  _mm512_storeu_pd(lx, qx);
+  _mm512_storeu_pd(ly, qy);
+  for (int i = 0; i < 4; ++i) {
+    if ((ok & (1 << i)) && lx[i] != ly[i]) return -1;
+    quotient[i] = ok & (1 << i) ? int64_t(lx[i]) : 0;
+  }
+  return ok;
+}
+
+TEST(ReciprocalLanes, PairsBesideExactQuotients) {
+  if (!reciprocal_lanes_available()) GTEST_SKIP() << "no AVX2 and FMA";
+  const bool wide = reciprocal_lanes512_available();
+  std::mt19937_64 rng(6);
+  for (int i = 0; i < 50000; ++i) {
+    expect_lanes_exact<0>(rng, divide_pair_lanes<0>);
+    expect_lanes_exact<16>(rng, divide_pair_lanes<16>);
+    expect_lanes_exact<24>(rng, divide_pair_lanes<24>);
+    if (wide) {
+      expect_lanes_exact<0>(rng, divide_pair_lanes512<0>);
+      expect_lanes_exact<16>(rng, divide_pair_lanes512<16>);
+      expect_lanes_exact<24>(rng, divide_pair_lanes512<24>);
+    }
+    if (HasFailure()) return;
+  }
+}
+
+// Two dividends over one divisor with one range test: both quotients exact where it answers,
+// and an answer wherever both lie well inside the range; the dividends at the sizes and on the
+// multiples where the estimates are least sure.
+VORK_TARGET_AVX2 unsigned quotients_lanes(const double* x, const double* y, const double* d, double* qx, double* qy) {
+  const __m256d den = _mm256_loadu_pd(d);
+  __m256d ok = reciprocal_lanes::divisor_ok(den), y_quotient;
+  const __m256d inv = _mm256_div_pd(_mm256_set1_pd(1), den);
+  _mm256_storeu_pd(qx, reciprocal_lanes::floor_quotients(_mm256_loadu_pd(x), _mm256_loadu_pd(y), inv, den, &ok,
+                                                         &y_quotient));
+  _mm256_storeu_pd(qy, y_quotient);
+  const unsigned bits = unsigned(_mm256_movemask_pd(ok));
+  _mm256_storeu_pd(qx + 4, _mm256_setzero_pd());  // the eight-lane form's upper half
+  _mm256_storeu_pd(qy + 4, _mm256_setzero_pd());
+  return bits | (bits << 4);
+}
+
+VORK_TARGET_AVX512 unsigned quotients_lanes512(const double* x, const double* y, const double* d, double* qx,
+                                               double* qy) {
+  const __m512d den = _mm512_loadu_pd(d);
+  __mmask8 ok = reciprocal_lanes512::divisor_ok(den);
+  __m512d y_quotient;
+  const __m512d inv = _mm512_div_pd(_mm512_set1_pd(1), den);
+  _mm512_storeu_pd(qx, reciprocal_lanes512::floor_quotients(_mm512_loadu_pd(x), _mm512_loadu_pd(y), inv, den, &ok,
+                                                            &y_quotient));
+  _mm512_storeu_pd(qy, y_quotient);
+  return ok;
+}
+
+TEST(ReciprocalLanes, TwoQuotientsOverOneDivisor) {
+  if (!reciprocal_lanes_available()) GTEST_SKIP() << "no AVX2 and FMA";
+  using Divide = unsigned (*)(const double*, const double*, const double*, double*, double*);
+  std::vector<std::pair<int, Divide>> ways = {{4, quotients_lanes}};
+  if (reciprocal_lanes512_available()) ways.push_back({8, quotients_lanes512});
+  std::mt19937_64 rng(19);
+  const int64_t inside = 2147483000 - 2;
+  // A quotient of any size up to a little beyond the range, on or beside a multiple; the
+  // dividend below 2^53 in size, which double holds.
+  auto dividend = [&](int64_t den, int den_bits) {
+    const int bits = 1 + int(rng() % uint64_t(den_bits > 20 ? 52 - den_bits : 32));
+    const int64_t q = int64_t(rng() % (uint64_t{1} << bits)) - (int64_t{1} << (bits - 1)) * int64_t(rng() % 2);
+    return q * den + int64_t(rng() % 3) - 1 + (rng() % 4 == 0 ? den - 1 : 0);
+  };
+  for (int round = 0; round < 200000; ++round) {
+    double x[8], y[8], d[8], qx[8], qy[8];
+    int64_t xi[8], yi[8], di[8];
+    for (int i = 0; i < 8; ++i) {
+      const int den_bits = 1 + int(rng() % 31);
+      di[i] = 1 + int64_t(rng() % ((uint64_t{1} << den_bits) - 1));
+      xi[i] = dividend(di[i], den_bits);
+      yi[i] = dividend(di[i], den_bits);
+      x[i] = double(xi[i]), y[i] = double(yi[i]), d[i] = double(di[i]);
+    }
+    for (const auto& [width, divide] : ways) {
+      const unsigned ok = divide(x, y, d, qx, qy);
+      for (int i = 0; i < width; ++i) {
+        const Exact ex = exact(xi[i], 0, di[i]), ey = exact(yi[i], 0, di[i]);
+        const bool both_inside = ex.quotient > -inside && ex.quotient < inside && ey.quotient > -inside &&
+                                 ey.quotient < inside;
+        const bool one_beyond = ex.quotient < -2147483648 || ex.quotient >= 2147483648 ||
+                                ey.quotient < -2147483648 || ey.quotient >= 2147483648;
+        if (both_inside) {
+          ASSERT_TRUE(ok & (1u << i)) << xi[i] << ", " << yi[i] << " / " << di[i];
+        }
+        if (one_beyond) {
+          ASSERT_FALSE(ok & (1u << i)) << xi[i] << ", " << yi[i] << " / " << di[i];
+        }
+        if (ok & (1u << i)) {
+          ASSERT_EQ(int64_t(qx[i]), ex.quotient) << width << " lanes: " << xi[i] << " / " << di[i];
+          ASSERT_EQ(int64_t(qy[i]), ey.quotient) << width << " lanes: " << yi[i] << " / " << di[i];
+        }
+      }
+    }
+  }
+}
+
+// Division by a pixel count through its reciprocal, four and eight lanes at a time: the
+// quotients of the dividends in x / d (d = 1 .. 2^15, |x / d| < 2^32), into q.
+VORK_TARGET_AVX2 void by_count_lanes(const int64_t* x, const int64_t* d, int64_t* q, int n) {
+  for (int i = 0; i < n; i += 4) {
+    double xs[4], ds[4], out[4];
+    for (int k = 0; k < 4; ++k) xs[k] = double(x[i + k]), ds[k] = double(d[i + k]);
+    const __m256d inv = _mm256_div_pd(_mm256_set1_pd(1), _mm256_loadu_pd(ds));
+    _mm256_storeu_pd(out, reciprocal_lanes::floor_by_count(_mm256_loadu_pd(xs), inv));
+    for (int k = 0; k < 4; ++k) q[i + k] = int64_t(out[k]);
+  }
+}
+
+VORK_TARGET_AVX512 void by_count_lanes512(const int64_t* x, const int64_t* d, int64_t* q, int n) {
+  for (int i = 0; i < n; i += 8) {
+    double xs[8], ds[8], out[8];
+    for (int k = 0; k < 8; ++k) xs[k] = double(x[i + k]), ds[k] = double(d[i + k]);
+    const __m512d inv = _mm512_div_pd(_mm512_set1_pd(1), _mm512_loadu_pd(ds));
+    _mm512_storeu_pd(out, reciprocal_lanes512::floor_by_count(_mm512_loadu_pd(xs), inv));
+    for (int k = 0; k < 8; ++k) q[i + k] = int64_t(out[k]);
+  }
+}
+
+// Every count, with dividends on, just after and just before multiples of it, near 0 and at
+// both ends of the range, where the rounded reciprocal falls either side of 1 / d.
+TEST(ReciprocalLanes, DivisionByACountIsFloored) {
+  if (!reciprocal_lanes_available()) GTEST_SKIP() << "no AVX2 and FMA";
+  const int64_t top = (int64_t{1} << 32) - 1;  // quotients stay within +-top
+  std::vector<int64_t> xs, ds;
+  for (int64_t d = 1; d <= (int64_t{1} << 15); ++d)
+    for (int64_t k : {int64_t{0}, int64_t{1}, int64_t{-1}, int64_t{7}, int64_t{-8}, top / 3, top - 1, -top})
+      for (int64_t r : {int64_t{0}, int64_t{1}, d - 1}) {
+        xs.push_back(k * d + r);
+        ds.push_back(d);
+      }
+  while (xs.size() % 8) xs.push_back(0), ds.push_back(1);
+  auto floored = [](int64_t x, int64_t d) { return x / d - (x % d != 0 && x < 0); };
+  std::vector<int64_t> q(xs.size());
+  using Divide = void (*)(const int64_t*, const int64_t*, int64_t*, int);
+  std::vector<std::pair<const char*, Divide>> ways = {{"four lanes", by_count_lanes}};
+  if (reciprocal_lanes512_available()) ways.push_back({"eight lanes", by_count_lanes512});
+  for (const auto& [name, divide] : ways) {
+    divide(xs.data(), ds.data(), q.data(), int(xs.size()));
+    for (size_t i = 0; i < xs.size(); ++i) {
+      ASSERT_EQ(q[i], floored(xs[i], ds[i])) << name << ": " << xs[i] << " / " << ds[i];
+    }
+  }
+}
 #endif
 
 }  // namespace
