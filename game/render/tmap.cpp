@@ -27,6 +27,7 @@ constexpr int32_t kSaturated = 0x7FFFFFFF;
 constexpr int kPlainLevelShift = 8;     // untextured modes hold levels as 8.8
 constexpr int kTexturedLevelShift = 24; // textured modes as 8.24
 constexpr int kLevelMax = 63;
+constexpr int kSpanBatch = 64;  // spans set up together
 
 // Span modes beyond flags & 7.
 constexpr int kModeCloud = 8;
@@ -106,9 +107,10 @@ constexpr int terms_used(int mode) {
   return kUseW | (is_textured(mode) ? kUseUv : 0) | (uses_shade(mode) ? kUseShade : 0) | (uses_fog(mode) ? kUseFog : 0);
 }
 
-// The perspective-divided terms that walk along the edges and the spans.
+// The perspective-divided terms that walk along the edges and the spans. Not cleared on
+// construction: the edge walk's are started before any is read.
 struct Terms {
-  int64_t w = 0, uw = 0, vw = 0, shade = 0, fog = 0;
+  int64_t w, uw, vw, shade, fog;
 };
 
 // One edge of a chain, from its upper vertex toward its lower one.
@@ -291,11 +293,28 @@ template <int Use, bool Lanes = false, class Span>
     // Rows above the buffer are walked without a span; at its bottom the walk ends, as no
     // row below it is drawn.
     for (; y < end && y < 0; ++y) next_row();
-    for (const int stop = end < height ? end : height; y < stop; ++y) {
+    for (const int stop = end < height ? end : height; y < stop;) {
       // 0 <= l.x < r.x <= width in two unsigned compares: a negative end compares above any width.
-      if (uint32_t(l.x) < uint32_t(r.x) && uint32_t(r.x) <= uint32_t(width))
-        span(rows[y] + l.x, r.x - l.x, terms.at);
-      next_row();
+      auto inside = [&]() __attribute__((always_inline)) {
+        return uint32_t(l.x) < uint32_t(r.x) && uint32_t(r.x) <= uint32_t(width);
+      };
+      if constexpr (requires { span.queued; }) {
+        // A queue of spans takes at most the rows it has room for and is emptied between
+        // them, so the row loop makes no call; its count is held here, in a register.
+        int queued = span.queued;
+        const int chunk = stop - y < kSpanBatch - queued ? stop : y + kSpanBatch - queued;
+        for (; y < chunk; ++y) {
+          if (inside()) span.put(queued++, rows[y] + l.x, r.x - l.x, terms.at);
+          next_row();
+        }
+        span.queued = queued;
+        span.make_room();
+      } else {
+        for (; y < stop; ++y) {
+          if (inside()) span(rows[y] + l.x, r.x - l.x, terms.at);
+          next_row();
+        }
+      }
     }
     if (y < end) return;
     left = l;
@@ -403,7 +422,6 @@ struct RunEnd {
 // so that the divisions of many spans overlap instead of each waiting on the one before. Each
 // span's set-up is its levels at both ends and the texture coordinates of its first run. The
 // batch is held as columns, so that a set-up can take four spans at once in vector registers.
-constexpr int kSpanBatch = 64;
 struct SpanBatch {
   // Queued by the edge walk.
   uint8_t* dst[kSpanBatch];
@@ -828,7 +846,7 @@ template <int Mode, bool Lanes>
 // Sets the queued spans up and draws them. Apart from the edge walk, whose registers it would
 // otherwise take: it runs once in kSpanBatch spans.
 template <int Mode, bool Lanes>
-[[gnu::always_inline]] inline void draw_batch(const Polygon& p, SpanBatch& b, int queued, TexelRun& run) {
+[[gnu::always_inline]] inline void draw_batch(const Polygon& p, SpanBatch& b, int queued) {
   if constexpr (terms_used(Mode) != 0) {
 #if VORK_SETUP_VECTOR
     if constexpr (Lanes) {
@@ -843,54 +861,68 @@ template <int Mode, bool Lanes>
       for (int i = 0; i < queued; ++i) span_setup<Mode>(b, i);
     }
   }
+  // The polygon's texture, copied here rather than before the edge walk: the polygon's fields
+  // were stored one by one just before it, and a wider load across them would stall.
+  TexelRun run = p.texels;
   for (int i = 0; i < queued; ++i) span_draw<Mode, Lanes>(p, b, i, run);
 }
 
 template <int Mode>
-[[gnu::noinline]] void draw_batch_plain(const Polygon& p, SpanBatch& b, int queued, TexelRun& run) {
-  draw_batch<Mode, false>(p, b, queued, run);
+[[gnu::noinline]] void draw_batch_plain(const Polygon& p, SpanBatch& b, int queued) {
+  draw_batch<Mode, false>(p, b, queued);
 }
 
 #if VORK_SETUP_VECTOR
 template <int Mode>
-[[gnu::noinline]] VORK_AVX2 void draw_batch_lanes(const Polygon& p, SpanBatch& b, int queued, TexelRun& run) {
-  draw_batch<Mode, true>(p, b, queued, run);
+[[gnu::noinline]] VORK_AVX2 void draw_batch_lanes(const Polygon& p, SpanBatch& b, int queued) {
+  draw_batch<Mode, true>(p, b, queued);
 }
 #endif
+
+// The edge walk's sink of one polygon's spans: each is queued in the batch, which is set up
+// and drawn whenever it fills and once the walk ends.
+template <int Mode, bool Lanes>
+struct SpanQueue {
+  const Polygon& p;
+  SpanBatch& b;
+  int queued = 0;
+
+  // Span i of the batch.
+  [[gnu::always_inline]] void put(int i, uint8_t* dst, int n, const Terms& at) {
+    b.dst[i] = dst;
+    b.n[i] = n;
+    constexpr int use = terms_used(Mode);
+    if (use & kUseW) b.w[i] = at.w;
+    if (use & kUseUv) {
+      b.uw[i] = at.uw;
+      b.vw[i] = at.vw;
+    }
+    if (use & kUseShade) b.shade[i] = at.shade;
+    if (use & kUseFog) b.fog[i] = at.fog;
+  }
+  [[gnu::always_inline]] void draw() {
+#if VORK_SETUP_VECTOR
+    if constexpr (Lanes) {
+      draw_batch_lanes<Mode>(p, b, queued);
+      queued = 0;
+      return;
+    }
+#endif
+    draw_batch_plain<Mode>(p, b, queued);
+    queued = 0;
+  }
+  [[gnu::always_inline]] void make_room() {
+    if (queued == kSpanBatch) draw();
+  }
+};
 
 // One polygon's spans in one mode; Lanes: set up four at a time in vector registers.
 template <int Mode, bool Lanes>
 [[gnu::always_inline]] inline void scan_polygon(const Polygon& p, ScreenVertex** list, int top, int bottom, int count,
                                                 uint8_t* const* rows) {
-  SpanBatch& b = g_span_batch;
-  int queued = 0;
-  TexelRun run = p.texels;
-  auto draw_queued = [&]() __attribute__((always_inline)) {
-#if VORK_SETUP_VECTOR
-    if constexpr (Lanes) {
-      draw_batch_lanes<Mode>(p, b, queued, run);
-      queued = 0;
-      return;
-    }
-#endif
-    draw_batch_plain<Mode>(p, b, queued, run);
-    queued = 0;
-  };
-  scan_edges<terms_used(Mode), Lanes>(list, top, bottom, count, rows,
-                               [&](uint8_t* dst, int n, const Terms& at) __attribute__((always_inline)) {
-                                 b.dst[queued] = dst;
-                                 b.n[queued] = n;
-                                 constexpr int use = terms_used(Mode);
-                                 if (use & kUseW) b.w[queued] = at.w;
-                                 if (use & kUseUv) {
-                                   b.uw[queued] = at.uw;
-                                   b.vw[queued] = at.vw;
-                                 }
-                                 if (use & kUseShade) b.shade[queued] = at.shade;
-                                 if (use & kUseFog) b.fog[queued] = at.fog;
-                                 if (++queued == kSpanBatch) draw_queued();
-                               });
-  draw_queued();
+  SpanQueue<Mode, Lanes> queue{p, g_span_batch};
+  scan_edges<terms_used(Mode), Lanes>(list, top, bottom, count, rows, queue);
+  if (queue.queued) queue.draw();
 }
 
 #if VORK_SETUP_VECTOR
