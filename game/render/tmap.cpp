@@ -742,7 +742,9 @@ bool g_vector_setup = true;  // four or more
 bool g_setup_wide = true;    // eight, where the processor has them
 
 // The pixels of span i, set up. run: the polygon's texture, its coordinates free for the span.
-template <int Mode, bool Lanes>
+// Lanes: the textured runs take their addresses eight at a time; Wide: and write them by
+// masked stores (AVX-512).
+template <int Mode, bool Lanes, bool Wide>
 [[gnu::always_inline]] inline void span_draw(const Polygon& p, const SpanBatch& b, int i, TexelRun& run) {
   uint8_t* dst = b.dst[i];
   int n = b.n[i];
@@ -790,6 +792,10 @@ template <int Mode, bool Lanes>
     switch (Mode) {
       case 4:
 #if VORK_SETUP_VECTOR
+        if constexpr (Wide) {
+          run_texture_wide(dst, len, run, p.table[p.level]);
+          break;
+        }
         if constexpr (Lanes) {
           run_texture_lanes(dst, len, run, p.table[p.level]);
           break;
@@ -800,6 +806,10 @@ template <int Mode, bool Lanes>
       // A level that stands still walks as well: a branch on it would often be mispredicted.
       case 5:
 #if VORK_SETUP_VECTOR
+        if constexpr (Wide) {
+          run_texture_shade_wide(dst, len, run, p.table, shade);
+          break;
+        }
         if constexpr (Lanes) {
           run_texture_shade_lanes(dst, len, run, p.table, shade);
           break;
@@ -845,15 +855,14 @@ template <int Mode, bool Lanes>
 
 // Sets the queued spans up and draws them. Apart from the edge walk, whose registers it would
 // otherwise take: it runs once in kSpanBatch spans.
-template <int Mode, bool Lanes>
+template <int Mode, bool Lanes, bool Wide>
 [[gnu::always_inline]] inline void draw_batch(const Polygon& p, SpanBatch& b, int queued) {
   if constexpr (terms_used(Mode) != 0) {
 #if VORK_SETUP_VECTOR
-    if constexpr (Lanes) {
-      if (g_setup_wide && wide_setup_available())
-        lanes512::setup_batch<Mode>(b, queued);
-      else
-        lanes::setup_batch<Mode>(b, queued);
+    if constexpr (Wide) {
+      lanes512::setup_batch<Mode>(b, queued);
+    } else if constexpr (Lanes) {
+      lanes::setup_batch<Mode>(b, queued);
     } else
 #endif
     {
@@ -864,18 +873,23 @@ template <int Mode, bool Lanes>
   // The polygon's texture, copied here rather than before the edge walk: the polygon's fields
   // were stored one by one just before it, and a wider load across them would stall.
   TexelRun run = p.texels;
-  for (int i = 0; i < queued; ++i) span_draw<Mode, Lanes>(p, b, i, run);
+  for (int i = 0; i < queued; ++i) span_draw<Mode, Lanes, Wide>(p, b, i, run);
 }
 
 template <int Mode>
 [[gnu::noinline]] void draw_batch_plain(const Polygon& p, SpanBatch& b, int queued) {
-  draw_batch<Mode, false>(p, b, queued);
+  draw_batch<Mode, false, false>(p, b, queued);
 }
 
 #if VORK_SETUP_VECTOR
 template <int Mode>
 [[gnu::noinline]] VORK_AVX2 void draw_batch_lanes(const Polygon& p, SpanBatch& b, int queued) {
-  draw_batch<Mode, true>(p, b, queued);
+  draw_batch<Mode, true, false>(p, b, queued);
+}
+
+template <int Mode>
+[[gnu::noinline]] VORK_AVX512 void draw_batch_wide(const Polygon& p, SpanBatch& b, int queued) {
+  draw_batch<Mode, true, true>(p, b, queued);
 }
 #endif
 
@@ -903,7 +917,10 @@ struct SpanQueue {
   [[gnu::always_inline]] void draw() {
 #if VORK_SETUP_VECTOR
     if constexpr (Lanes) {
-      draw_batch_lanes<Mode>(p, b, queued);
+      if (g_setup_wide && wide_setup_available())
+        draw_batch_wide<Mode>(p, b, queued);
+      else
+        draw_batch_lanes<Mode>(p, b, queued);
       queued = 0;
       return;
     }
