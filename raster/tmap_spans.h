@@ -284,8 +284,9 @@ VORK_TARGET_AVX512 inline void texel_lanes_wide(uint8_t* dst, int n, const Texel
       colours |= uint64_t{table[(Shaded ? row_at[i] : 0) + texel]} << (8 * i);
       if constexpr (!Opaque) texels |= uint64_t{texel} << (8 * i);
     }
-    // The lanes up to the run's end: all eight from 8 on.
-    __mmask16 keep = static_cast<__mmask16>(_bzhi_u32(0xFF, static_cast<unsigned>(n - done)));
+    // The lanes up to the run's end (bzhi reads the low byte of its count only).
+    const int left = n - done < 8 ? n - done : 8;
+    __mmask16 keep = static_cast<__mmask16>(_bzhi_u32(0xFF, static_cast<unsigned>(left)));
     if constexpr (!Opaque) keep &= _mm_test_epi8_mask(_mm_cvtsi64_si128(int64_t(texels)), _mm_set1_epi8(-1));
     _mm_mask_storeu_epi8(dst + done, keep, _mm_cvtsi64_si128(int64_t(colours)));
   }

@@ -121,6 +121,7 @@ struct Edge {
   int64_t err = 0;     // the crossing's remainder over den
   int64_t err_add = 0; // 16 x (dx mod dy)
   int64_t den = 1;     // 16 dy
+  double inv = 1;      // 1 / den, for the walk of eight rows at a time
 };
 
 // The terms at a left edge's x on the current row, and their steps down one row without and
@@ -244,13 +245,122 @@ template <int Use>
   if (Use & kUseFog) t.at.fog += step.fog;
 }
 
+#if defined(__x86_64__)
+// The walk of eight rows at a time, for processors with AVX-512: each row's crossings and terms
+// in closed form from the segment's first row, as the row-by-row walk adds them up. Over k
+// rows an edge carries c = floor((err + k err_add) / den) times: x moves by k step + c, and the
+// terms by k step[0] + c (step[1] - step[0]).
+namespace wide_walk {
+
+// Rows a segment may have for its carries to come out exact.
+constexpr int kRows = 4096;
+
+// The carries of e over rows k as floor(k A + B), A = err_add / den and B = err / den + 2^-30
+// in double. err and err_add lie below den <= 2^20 and k below 2^12, so the quotient lies below
+// 2^13 and the sum within 2^-37 of it, plus 2^-30: above the quotient, yet below the next whole
+// number, which lies at least 1 / den >= 2^-20 above it. Exact, without a remainder to test.
+struct Carries {
+  __m512d a, b;
+  VORK_TARGET_AVX512 explicit Carries(const Edge& e)
+      : a(_mm512_set1_pd(double(e.err_add) * e.inv)), b(_mm512_set1_pd(double(e.err) * e.inv + 0x1p-30)) {}
+  VORK_TARGET_AVX512 __m512d at(__m512d k) const { return reciprocal_lanes512::floor(_mm512_fmadd_pd(k, a, b)); }
+};
+
+// The edge's x on rows k, as int32 lanes.
+VORK_TARGET_AVX512 inline __m256i crossings(const Edge& e, __m512d k, __m512d c) {
+  return reciprocal_lanes512::to_int32(
+      _mm512_fmadd_pd(k, _mm512_set1_pd(e.step), _mm512_add_pd(_mm512_set1_pd(e.x), c)));
+}
+
+// The same for one count of rows, the edge moved on by them; its carries are returned.
+[[gnu::always_inline]] inline int64_t advance(Edge& e, int64_t k) {
+  const int64_t num = e.err + k * e.err_add;
+  int64_t c = int64_t(double(num) * e.inv);  // num >= 0: truncation floors; within one
+  int64_t rem = num - c * e.den;
+  const bool low = rem < 0;
+  c -= low;
+  rem += e.den & -int64_t{low};
+  const bool high = rem >= e.den;
+  c += high;
+  rem -= e.den & -int64_t{high};
+  e.x += int32_t(k * e.step + c);
+  e.err = rem;
+  return c;
+}
+
+// Rows y .. stop - 1 (all inside the buffer's height, at most kRows) into the queue; the edges
+// and the terms are moved on to row stop.
+template <int Use, class Queue>
+VORK_TARGET_AVX512 inline void rows(Edge& l, Edge& r, EdgeTerms& t, int y, int stop,
+                                                           uint8_t* const* row_at, int width, Queue& q) {
+  const int m = stop - y;
+  const __m512d lane = _mm512_setr_pd(0, 1, 2, 3, 4, 5, 6, 7);
+  const Carries carries_l(l), carries_r(r);
+  auto term_lanes = [&](int64_t Terms::*term, __m512i k, __m512i c) VORK_TARGET_AVX512 {
+    const int64_t s0 = t.step[0].*term, dx = t.step[1].*term - s0;
+    return _mm512_add_epi64(_mm512_set1_epi64(t.at.*term),
+                            _mm512_add_epi64(_mm512_mullo_epi64(k, _mm512_set1_epi64(s0)),
+                                             _mm512_mullo_epi64(c, _mm512_set1_epi64(dx))));
+  };
+  for (int k0 = 0; k0 < m; k0 += 8) {
+    if (q.queued > kSpanBatch - 8) q.draw();
+    const __m512d k = _mm512_add_pd(lane, _mm512_set1_pd(k0));
+    const __m512d cl = carries_l.at(k);
+    const __m256i xl = crossings(l, k, cl), xr = crossings(r, k, carries_r.at(k));
+    // 0 <= x_l < x_r <= width in two unsigned compares, on the rows of the segment (bzhi reads
+    // the low byte of its count only).
+    const __mmask8 inside = _mm256_cmplt_epu32_mask(xl, xr) &
+                            _mm256_cmple_epu32_mask(xr, _mm256_set1_epi32(width)) &
+                            __mmask8(_bzhi_u32(0xFF, unsigned(m - k0 < 8 ? m - k0 : 8)));
+    auto& b = q.b;
+    const int at = q.queued;
+    const __m512i dst = _mm512_add_epi64(_mm512_maskz_loadu_epi64(inside, row_at + y + k0),
+                                         _mm512_maskz_cvtepi32_epi64(0xFF, xl));
+    _mm512_storeu_si512(b.dst + at, _mm512_maskz_compress_epi64(inside, dst));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(b.n + at),
+                        _mm256_maskz_compress_epi32(inside, _mm256_sub_epi32(xr, xl)));
+    if constexpr (Use != 0) {
+      const __m512i ki = _mm512_maskz_cvttpd_epi64(0xFF, k), ci = _mm512_maskz_cvttpd_epi64(0xFF, cl);
+      auto put = [&](int64_t Terms::*term, int64_t* column) VORK_TARGET_AVX512 {
+        _mm512_storeu_si512(column + at, _mm512_maskz_compress_epi64(inside, term_lanes(term, ki, ci)));
+      };
+      if (Use & kUseW) put(&Terms::w, b.w);
+      if (Use & kUseUv) {
+        put(&Terms::uw, b.uw);
+        put(&Terms::vw, b.vw);
+      }
+      if (Use & kUseShade) put(&Terms::shade, b.shade);
+      if (Use & kUseFog) put(&Terms::fog, b.fog);
+    }
+    q.queued = at + __builtin_popcount(inside);
+  }
+  const int64_t c = advance(l, m);
+  advance(r, m);
+  if constexpr (Use != 0) {
+    auto move = [&](int64_t Terms::*term) {
+      const int64_t s0 = t.step[0].*term;
+      t.at.*term += m * s0 + c * (t.step[1].*term - s0);
+    };
+    if (Use & kUseW) move(&Terms::w);
+    if (Use & kUseUv) {
+      move(&Terms::uw);
+      move(&Terms::vw);
+    }
+    if (Use & kUseShade) move(&Terms::shade);
+    if (Use & kUseFog) move(&Terms::fog);
+  }
+}
+
+}  // namespace wide_walk
+#endif
+
 // Walks the polygon from its top vertex down both chains (the left one forward through the
 // list, the right one backward) and hands every span inside the frame buffer to
 // span(row, left x, pixel count, terms at the left x). Left ends take the ceiling of the
 // crossing, right ends are exclusive, and the first row is ceil(top / 16): polygons that
 // share an edge neither overlap nor leave a gap.
 // The left edge carries the terms Use names, and only those are valid.
-template <int Use, bool Lanes = false, class Span>
+template <int Use, bool Lanes = false, bool Wide = false, class Span>
 [[gnu::always_inline]] inline void scan_edges(ScreenVertex** list, int top, int bottom, int count,
                                               uint8_t* const* rows, Span&& span) {
   if (!list || !rows || count < 1 || top < 0 || top >= count || bottom < 0 || bottom >= count) return;
@@ -273,12 +383,14 @@ template <int Use, bool Lanes = false, class Span>
 #endif
           edge_terms_start<Use>(terms, left, *list[li], y);
       }
+      if constexpr (Wide) left.inv = 1.0 / double(left.den);
       li = next;
     }
     while (right.rows <= 0) {
       if (ri == bottom) return;
       const int next = ri == 0 ? count - 1 : ri - 1;
       edge_start(right, *list[ri], *list[next], y);
+      if constexpr (Wide) right.inv = 1.0 / double(right.den);
       ri = next;
     }
     // The rows down to the nearer edge end, on copies the compiler can hold in registers.
@@ -293,6 +405,16 @@ template <int Use, bool Lanes = false, class Span>
     // Rows above the buffer are walked without a span; at its bottom the walk ends, as no
     // row below it is drawn.
     for (; y < end && y < 0; ++y) next_row();
+#if defined(__x86_64__)
+    if constexpr (Wide) {
+      const int stop = end < height ? end : height;
+      if (y < stop && stop - y <= wide_walk::kRows) {
+        wide_walk::rows<Use>(l, r, terms, y, stop, rows, width, span);
+        y = stop;
+      }
+    }
+#endif
+    // Any rows left, one at a time.
     for (const int stop = end < height ? end : height; y < stop;) {
       // 0 <= l.x < r.x <= width in two unsigned compares: a negative end compares above any width.
       auto inside = [&]() __attribute__((always_inline)) {
@@ -895,7 +1017,7 @@ template <int Mode>
 
 // The edge walk's sink of one polygon's spans: each is queued in the batch, which is set up
 // and drawn whenever it fills and once the walk ends.
-template <int Mode, bool Lanes>
+template <int Mode, bool Lanes, bool Wide>
 struct SpanQueue {
   const Polygon& p;
   SpanBatch& b;
@@ -916,11 +1038,13 @@ struct SpanQueue {
   }
   [[gnu::always_inline]] void draw() {
 #if VORK_SETUP_VECTOR
+    if constexpr (Wide) {
+      draw_batch_wide<Mode>(p, b, queued);
+      queued = 0;
+      return;
+    }
     if constexpr (Lanes) {
-      if (g_setup_wide && wide_setup_available())
-        draw_batch_wide<Mode>(p, b, queued);
-      else
-        draw_batch_lanes<Mode>(p, b, queued);
+      draw_batch_lanes<Mode>(p, b, queued);
       queued = 0;
       return;
     }
@@ -933,12 +1057,13 @@ struct SpanQueue {
   }
 };
 
-// One polygon's spans in one mode; Lanes: set up four at a time in vector registers.
-template <int Mode, bool Lanes>
+// One polygon's spans in one mode; Lanes: set up four at a time in vector registers; Wide:
+// eight, with the rows walked eight at a time too (AVX-512).
+template <int Mode, bool Lanes, bool Wide = false>
 [[gnu::always_inline]] inline void scan_polygon(const Polygon& p, ScreenVertex** list, int top, int bottom, int count,
                                                 uint8_t* const* rows) {
-  SpanQueue<Mode, Lanes> queue{p, g_span_batch};
-  scan_edges<terms_used(Mode), Lanes>(list, top, bottom, count, rows, queue);
+  SpanQueue<Mode, Lanes, Wide> queue{p, g_span_batch};
+  scan_edges<terms_used(Mode), Lanes, Wide>(list, top, bottom, count, rows, queue);
   if (queue.queued) queue.draw();
 }
 
@@ -950,12 +1075,21 @@ VORK_AVX2 void scan_mode_lanes(const Polygon& p, ScreenVertex** list, int top, i
                                uint8_t* const* rows) {
   scan_polygon<Mode, true>(p, list, top, bottom, count, rows);
 }
+
+template <int Mode>
+VORK_AVX512 void scan_mode_wide(const Polygon& p, ScreenVertex** list, int top, int bottom, int count,
+                                uint8_t* const* rows) {
+  scan_polygon<Mode, true, true>(p, list, top, bottom, count, rows);
+}
 #endif
 
 template <int Mode>
 void scan_mode(const Polygon& p, ScreenVertex** list, int top, int bottom, int count, uint8_t* const* rows) {
 #if VORK_SETUP_VECTOR
-  if (g_vector_setup && vector_setup_available()) return scan_mode_lanes<Mode>(p, list, top, bottom, count, rows);
+  if (g_vector_setup && vector_setup_available()) {
+    if (g_setup_wide && wide_setup_available()) return scan_mode_wide<Mode>(p, list, top, bottom, count, rows);
+    return scan_mode_lanes<Mode>(p, list, top, bottom, count, rows);
+  }
 #endif
   scan_polygon<Mode, false>(p, list, top, bottom, count, rows);
 }
