@@ -255,22 +255,24 @@ namespace wide_walk {
 // Rows a segment may have for its carries to come out exact.
 constexpr int kRows = 4096;
 
-// The carries of e over rows k as floor(k A + B), A = err_add / den and B = err / den + 2^-30
-// in double. err and err_add lie below den <= 2^20 and k below 2^12, so the quotient lies below
-// 2^13 and the sum within 2^-37 of it, plus 2^-30: above the quotient, yet below the next whole
-// number, which lies at least 1 / den >= 2^-20 above it. Exact, without a remainder to test.
-struct Carries {
+// An edge over eight rows k at a time. Its carries are floor(k A + B), A = err_add / den and
+// B = err / den + 2^-30 in double: err and err_add lie below den <= 2^20 and k below 2^12, so
+// the quotient lies below 2^13 and the sum within 2^-37 of it, plus 2^-30: above the quotient,
+// yet below the next whole number, which lies at least 1 / den >= 2^-20 above it. Exact, and
+// the sum is never negative, so truncation floors it. x is x0 + k step + carries, in int32
+// lanes: k step lies below 2^28 in size.
+struct EdgeLanes {
   __m512d a, b;
-  VORK_TARGET_AVX512 explicit Carries(const Edge& e)
-      : a(_mm512_set1_pd(double(e.err_add) * e.inv)), b(_mm512_set1_pd(double(e.err) * e.inv + 0x1p-30)) {}
-  VORK_TARGET_AVX512 __m512d at(__m512d k) const { return reciprocal_lanes512::floor(_mm512_fmadd_pd(k, a, b)); }
+  __m256i x, step8;  // x0 + k step for the rows at hand, and 8 step
+  VORK_TARGET_AVX512 explicit EdgeLanes(const Edge& e)
+      : a(_mm512_set1_pd(double(e.err_add) * e.inv)),
+        b(_mm512_set1_pd(double(e.err) * e.inv + 0x1p-30)),
+        x(_mm256_add_epi32(_mm256_set1_epi32(e.x),
+                           _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(e.step)))),
+        step8(_mm256_set1_epi32(8 * e.step)) {}
+  VORK_TARGET_AVX512 __m256i carries(__m512d k) const { return reciprocal_lanes512::to_int32(_mm512_fmadd_pd(k, a, b)); }
+  VORK_TARGET_AVX512 void next() { x = _mm256_add_epi32(x, step8); }
 };
-
-// The edge's x on rows k, as int32 lanes.
-VORK_TARGET_AVX512 inline __m256i crossings(const Edge& e, __m512d k, __m512d c) {
-  return reciprocal_lanes512::to_int32(
-      _mm512_fmadd_pd(k, _mm512_set1_pd(e.step), _mm512_add_pd(_mm512_set1_pd(e.x), c)));
-}
 
 // The same for one count of rows, the edge moved on by them; its carries are returned.
 [[gnu::always_inline]] inline int64_t advance(Edge& e, int64_t k) {
@@ -294,8 +296,9 @@ template <int Use, class Queue>
 VORK_TARGET_AVX512 inline void rows(Edge& l, Edge& r, EdgeTerms& t, int y, int stop,
                                                            uint8_t* const* row_at, int width, Queue& q) {
   const int m = stop - y;
-  const __m512d lane = _mm512_setr_pd(0, 1, 2, 3, 4, 5, 6, 7);
-  const Carries carries_l(l), carries_r(r);
+  EdgeLanes left(l), right(r);
+  __m512d k = _mm512_setr_pd(0, 1, 2, 3, 4, 5, 6, 7);
+  __m512i ki = _mm512_setr_epi64(0, 1, 2, 3, 4, 5, 6, 7);
   auto term_lanes = [&](int64_t Terms::*term, __m512i k, __m512i c) VORK_TARGET_AVX512 {
     const int64_t s0 = t.step[0].*term, dx = t.step[1].*term - s0;
     return _mm512_add_epi64(_mm512_set1_epi64(t.at.*term),
@@ -304,9 +307,8 @@ VORK_TARGET_AVX512 inline void rows(Edge& l, Edge& r, EdgeTerms& t, int y, int s
   };
   for (int k0 = 0; k0 < m; k0 += 8) {
     if (q.queued > kSpanBatch - 8) q.draw();
-    const __m512d k = _mm512_add_pd(lane, _mm512_set1_pd(k0));
-    const __m512d cl = carries_l.at(k);
-    const __m256i xl = crossings(l, k, cl), xr = crossings(r, k, carries_r.at(k));
+    const __m256i cl = left.carries(k);
+    const __m256i xl = _mm256_add_epi32(left.x, cl), xr = _mm256_add_epi32(right.x, right.carries(k));
     // 0 <= x_l < x_r <= width in two unsigned compares, on the rows of the segment (bzhi reads
     // the low byte of its count only).
     const __mmask8 inside = _mm256_cmplt_epu32_mask(xl, xr) &
@@ -320,7 +322,7 @@ VORK_TARGET_AVX512 inline void rows(Edge& l, Edge& r, EdgeTerms& t, int y, int s
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(b.n + at),
                         _mm256_maskz_compress_epi32(inside, _mm256_sub_epi32(xr, xl)));
     if constexpr (Use != 0) {
-      const __m512i ki = _mm512_maskz_cvttpd_epi64(0xFF, k), ci = _mm512_maskz_cvttpd_epi64(0xFF, cl);
+      const __m512i ci = _mm512_maskz_cvtepi32_epi64(0xFF, cl);
       auto put = [&](int64_t Terms::*term, int64_t* column) VORK_TARGET_AVX512 {
         _mm512_storeu_si512(column + at, _mm512_maskz_compress_epi64(inside, term_lanes(term, ki, ci)));
       };
@@ -333,6 +335,10 @@ VORK_TARGET_AVX512 inline void rows(Edge& l, Edge& r, EdgeTerms& t, int y, int s
       if (Use & kUseFog) put(&Terms::fog, b.fog);
     }
     q.queued = at + __builtin_popcount(inside);
+    left.next();
+    right.next();
+    k = _mm512_add_pd(k, _mm512_set1_pd(8));
+    ki = _mm512_add_epi64(ki, _mm512_set1_epi64(8));
   }
   const int64_t c = advance(l, m);
   advance(r, m);
