@@ -195,15 +195,49 @@ inline void run_texture_glow(uint8_t* dst, int n, const TexelRun& t, const uint8
 // fraction, where its 64-bit lanes shift as the scalar index does.
 namespace tmap_spans_detail {
 
-// The texel offsets and table-row offsets of a run's pixels, eight at a time. Shade, when there
-// is one, walks at + i x step with its whole level above bit `level_bit`.
+// A level walk's table-row offsets (level x 256), eight pixels at a time: at + i x step with
+// its whole level above bit `level_bit`.
+struct LevelLanes {
+  __m256i lo, hi, step8;  // pixels 0-3 and 4-7, each 64 bits wide
+  __m128i level_shift;
+
+  VORK_TARGET_AVX2 [[gnu::always_inline]] inline LevelLanes(int64_t at, int64_t step, int level_bit) {
+    // Multiples of a step that lanes past the run's end may take beyond 64 bits: they wrap, in
+    // unsigned arithmetic as in the lanes, and the lanes drawn hold what the walk would.
+    const uint64_t s = uint64_t(step), s2 = s + s;
+    const auto as_lane = [](uint64_t x) { return int64_t(x); };
+    lo = _mm256_add_epi64(_mm256_set1_epi64x(at), _mm256_setr_epi64x(0, as_lane(s), as_lane(s2), as_lane(s2 + s)));
+    hi = _mm256_add_epi64(lo, _mm256_set1_epi64x(as_lane(s2 + s2)));
+    step8 = _mm256_set1_epi64x(as_lane(4 * s2));
+    level_shift = _mm_cvtsi32_si128(level_bit);
+  }
+
+  // The next eight pixels' row offsets, and on to the eight after them. Lanes past a run's end
+  // may walk beyond level 63: their rows are kept to the table's, which leaves the lanes drawn
+  // as they are.
+  VORK_TARGET_AVX2 [[gnu::always_inline]] inline void next(uint32_t* row_at) {
+    const __m256i order = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+    const __m256i levels = _mm256_or_si256(_mm256_srl_epi64(lo, level_shift),
+                                           _mm256_slli_epi64(_mm256_srl_epi64(hi, level_shift), 32));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(row_at),
+                       _mm256_and_si256(_mm256_slli_epi32(_mm256_permutevar8x32_epi32(levels, order), 8),
+                                        _mm256_set1_epi32(63 << 8)));
+    lo = _mm256_add_epi64(lo, step8);
+    hi = _mm256_add_epi64(hi, step8);
+  }
+};
+
+// The texel offsets of a run's pixels, eight at a time, and the row offsets of its level walk
+// when Shaded.
 template <bool Shaded>
 struct TexelAddresses {
-  __m256i u, v, du8, dv8, mask, lo, hi, step8;
-  __m128i row_shift, level_shift;
+  __m256i u, v, du8, dv8, mask;
+  __m128i row_shift;
+  LevelLanes levels;
 
   VORK_TARGET_AVX2 [[gnu::always_inline]] inline TexelAddresses(const TexelRun& t, int64_t at, int64_t step,
-                                                                 int level_bit) {
+                                                                 int level_bit)
+      : levels(at, step, level_bit) {
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     u = _mm256_add_epi32(_mm256_set1_epi32(t.u), _mm256_mullo_epi32(lane, _mm256_set1_epi32(t.du)));
     v = _mm256_add_epi32(_mm256_set1_epi32(t.v), _mm256_mullo_epi32(lane, _mm256_set1_epi32(t.dv)));
@@ -211,39 +245,16 @@ struct TexelAddresses {
     dv8 = _mm256_slli_epi32(_mm256_set1_epi32(t.dv), 3);
     mask = _mm256_set1_epi32(static_cast<int>(t.mask));
     row_shift = _mm_cvtsi32_si128(t.shift);
-    // Levels of pixels 0-3 and 4-7, each 64 bits wide; their row offsets are level x 256.
-    lo = hi = step8 = _mm256_setzero_si256();
-    level_shift = _mm_cvtsi32_si128(level_bit);
-    if constexpr (Shaded) {
-      // Multiples of a step that lanes past the run's end may take beyond 64 bits: they wrap, in
-      // unsigned arithmetic as in the lanes, and the lanes drawn hold what the walk would.
-      const uint64_t s = uint64_t(step), s2 = s + s;
-      const auto as_lane = [](uint64_t x) { return int64_t(x); };
-      lo = _mm256_add_epi64(_mm256_set1_epi64x(at), _mm256_setr_epi64x(0, as_lane(s), as_lane(s2), as_lane(s2 + s)));
-      hi = _mm256_add_epi64(lo, _mm256_set1_epi64x(as_lane(s2 + s2)));
-      step8 = _mm256_set1_epi64x(as_lane(4 * s2));
-    }
   }
 
   // The next eight pixels' offsets into texel_at and row_at, and on to the eight after them.
-  // Lanes past a run's end may walk beyond level 63: their rows are kept to the table's, which
-  // leaves the lanes drawn as they are.
   VORK_TARGET_AVX2 [[gnu::always_inline]] inline void next(uint32_t* texel_at, uint32_t* row_at) {
     const __m256i row = _mm256_sll_epi32(_mm256_srai_epi32(v, 16), row_shift);
     _mm256_store_si256(reinterpret_cast<__m256i*>(texel_at),
                        _mm256_and_si256(_mm256_add_epi32(row, _mm256_srai_epi32(u, 16)), mask));
     u = _mm256_add_epi32(u, du8);
     v = _mm256_add_epi32(v, dv8);
-    if constexpr (Shaded) {
-      const __m256i order = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
-      const __m256i levels = _mm256_or_si256(_mm256_srl_epi64(lo, level_shift),
-                                             _mm256_slli_epi64(_mm256_srl_epi64(hi, level_shift), 32));
-      _mm256_store_si256(reinterpret_cast<__m256i*>(row_at),
-                         _mm256_and_si256(_mm256_slli_epi32(_mm256_permutevar8x32_epi32(levels, order), 8),
-                                          _mm256_set1_epi32(63 << 8)));
-      lo = _mm256_add_epi64(lo, step8);
-      hi = _mm256_add_epi64(hi, step8);
-    }
+    if constexpr (Shaded) levels.next(row_at);
   }
 };
 
@@ -308,6 +319,25 @@ VORK_TARGET_AVX2 inline void run_texture_shade_lanes(uint8_t* dst, int n, const 
     tmap_spans_detail::texel_lanes<true, true>(dst, n, t, table[0], shade.at, shade.step, bit);
   else
     tmap_spans_detail::texel_lanes<false, true>(dst, n, t, table[0], shade.at, shade.step, bit);
+  shade.at += shade.step * n;
+}
+
+// span_shade where reciprocal_lanes512_available(), standing or walking level alike: eight
+// pixels looked up and written by one masked store at a time.
+VORK_TARGET_AVX512 inline void span_shade_wide(uint8_t* dst, int n, LevelTable table, SpanLevel& shade,
+                                               uint8_t colour) {
+  tmap_spans_detail::LevelLanes levels(shade.at, shade.step, kSpanLevelFraction + shade.shift);
+  const uint8_t* column = &table[0][colour];
+  alignas(32) uint32_t row_at[8];
+  for (int done = 0; done < n; done += 8) {
+    levels.next(row_at);
+    asm("" : : "r"(row_at) : "memory");
+    uint64_t colours = 0;
+    for (int i = 0; i < 8; ++i) colours |= uint64_t{column[row_at[i]]} << (8 * i);
+    const int left = n - done < 8 ? n - done : 8;
+    _mm_mask_storeu_epi8(dst + done, static_cast<__mmask16>(_bzhi_u32(0xFF, static_cast<unsigned>(left))),
+                         _mm_cvtsi64_si128(int64_t(colours)));
+  }
   shade.at += shade.step * n;
 }
 

@@ -889,6 +889,12 @@ template <int Mode, bool Lanes, bool Wide>
   }
   switch (Mode) {
     case 1:
+#if VORK_SETUP_VECTOR
+      if constexpr (Wide) {
+        span_shade_wide(dst, n, p.table, shade, p.colour);
+        return;
+      }
+#endif
       if (shade.constant())
         span_fill(dst, n, p.table[shade.index()][p.colour]);
       else

@@ -126,5 +126,31 @@ TEST(TexelLanes, RunsEndingAtTheLastAccessibleByte) {
   munmap(map, 2 * page);
 }
 
+// The flat shaded spans' masked stores against the pixel-at-a-time loop: every length up to
+// past 256 (the mask's count is a byte), walking and standing levels, the bytes around intact.
+TEST(ShadeLanes, MatchTheScalarSpans) {
+  if (!reciprocal_lanes512_available()) GTEST_SKIP() << "no AVX-512";
+  const Tables& t = tables();
+  std::mt19937_64 rng(9);
+  const int lengths[] = {1, 2, 7, 8, 9, 15, 16, 17, 31, 32, 33, 255, 256, 257, 300};
+  for (int trial = 0; trial < 600; ++trial) {
+    const int n = trial < int(std::size(lengths)) ? lengths[trial] : 1 + int(rng() % 64);
+    SpanLevel shade;
+    shade.shift = 8;
+    const int64_t first = int64_t(rng() % (uint64_t{63} << 8)), last = int64_t(rng() % (uint64_t{63} << 8));
+    shade.at = first << kSpanLevelFraction;
+    shade.step = trial % 3 ? ((last - first) << kSpanLevelFraction) / (n > 1 ? n - 1 : 1) : 0;
+    const uint8_t colour = uint8_t(rng());
+    std::vector<uint8_t> want(size_t(n) + 24), got(want.size());
+    for (size_t i = 0; i < want.size(); ++i) want[i] = got[i] = uint8_t(rng());
+    SCOPED_TRACE(testing::Message() << "trial " << trial << " n " << n);
+    SpanLevel a = shade, b = shade;
+    span_shade(want.data() + 8, n, t.shade, a, colour);
+    span_shade_wide(got.data() + 8, n, t.shade, b, colour);
+    ASSERT_EQ(got, want);
+    EXPECT_EQ(b.at, a.at);
+  }
+}
+
 }  // namespace
 #endif
