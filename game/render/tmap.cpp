@@ -274,7 +274,7 @@ struct EdgeLanes {
   VORK_TARGET_AVX512 void next() { x = _mm256_add_epi32(x, step8); }
 };
 
-// The same for one count of rows, the edge moved on by them; its carries are returned.
+// The edge moved on by k rows at once; its carries over them are returned.
 [[gnu::always_inline]] inline int64_t advance(Edge& e, int64_t k) {
   const int64_t num = e.err + k * e.err_add;
   int64_t c = int64_t(double(num) * e.inv);  // num >= 0: truncation floors; within one
@@ -293,8 +293,8 @@ struct EdgeLanes {
 // Rows y .. stop - 1 (all inside the buffer's height, at most kRows) into the queue; the edges
 // and the terms are moved on to row stop.
 template <int Use, class Queue>
-VORK_TARGET_AVX512 inline void rows(Edge& l, Edge& r, EdgeTerms& t, int y, int stop,
-                                                           uint8_t* const* row_at, int width, Queue& q) {
+VORK_TARGET_AVX512 inline void rows(Edge& l, Edge& r, EdgeTerms& t, int y, int stop, uint8_t* const* row_at,
+                                    int width, Queue& q) {
   const int m = stop - y;
   EdgeLanes left(l), right(r);
   __m512d k = _mm512_setr_pd(0, 1, 2, 3, 4, 5, 6, 7);
@@ -343,9 +343,10 @@ VORK_TARGET_AVX512 inline void rows(Edge& l, Edge& r, EdgeTerms& t, int y, int s
   const int64_t c = advance(l, m);
   advance(r, m);
   if constexpr (Use != 0) {
+    // In unsigned arithmetic, as the lanes wrap: the sum is what the rows add up to.
     auto move = [&](int64_t Terms::*term) {
-      const int64_t s0 = t.step[0].*term;
-      t.at.*term += m * s0 + c * (t.step[1].*term - s0);
+      const uint64_t s0 = uint64_t(t.step[0].*term), dx = uint64_t(t.step[1].*term) - s0;
+      t.at.*term = int64_t(uint64_t(t.at.*term) + uint64_t(m) * s0 + uint64_t(c) * dx);
     };
     if (Use & kUseW) move(&Terms::w);
     if (Use & kUseUv) {
