@@ -121,7 +121,6 @@ struct Edge {
   int64_t err = 0;     // the crossing's remainder over den
   int64_t err_add = 0; // 16 x (dx mod dy)
   int64_t den = 1;     // 16 dy
-  double inv = 1;      // 1 / den, for the walk of eight rows at a time
 };
 
 // The terms at a left edge's x on the current row, and their steps down one row without and
@@ -264,9 +263,9 @@ constexpr int kRows = 4096;
 struct EdgeLanes {
   __m512d a, b;
   __m256i x, step8;  // x0 + k step for the rows at hand, and 8 step
-  VORK_TARGET_AVX512 explicit EdgeLanes(const Edge& e)
-      : a(_mm512_set1_pd(double(e.err_add) * e.inv)),
-        b(_mm512_set1_pd(double(e.err) * e.inv + 0x1p-30)),
+  VORK_TARGET_AVX512 EdgeLanes(const Edge& e, double inv)
+      : a(_mm512_set1_pd(double(e.err_add) * inv)),
+        b(_mm512_set1_pd(double(e.err) * inv + 0x1p-30)),
         x(_mm256_add_epi32(_mm256_set1_epi32(e.x),
                            _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(e.step)))),
         step8(_mm256_set1_epi32(8 * e.step)) {}
@@ -274,10 +273,10 @@ struct EdgeLanes {
   VORK_TARGET_AVX512 void next() { x = _mm256_add_epi32(x, step8); }
 };
 
-// The edge moved on by k rows at once; its carries over them are returned.
-[[gnu::always_inline]] inline int64_t advance(Edge& e, int64_t k) {
+// The edge moved on by k rows at once (inv: 1 / den); its carries over them are returned.
+[[gnu::always_inline]] inline int64_t advance(Edge& e, double inv, int64_t k) {
   const int64_t num = e.err + k * e.err_add;
-  int64_t c = int64_t(double(num) * e.inv);  // num >= 0: truncation floors; within one
+  int64_t c = int64_t(double(num) * inv);  // num >= 0: truncation floors; within one
   int64_t rem = num - c * e.den;
   const bool low = rem < 0;
   c -= low;
@@ -291,12 +290,12 @@ struct EdgeLanes {
 }
 
 // Rows y .. stop - 1 (all inside the buffer's height, at most kRows) into the queue; the edges
-// and the terms are moved on to row stop.
+// (inv: 1 / den of each) and the terms are moved on to row stop.
 template <int Use, class Queue>
-VORK_TARGET_AVX512 inline void rows(Edge& l, Edge& r, EdgeTerms& t, int y, int stop, uint8_t* const* row_at,
-                                    int width, Queue& q) {
+VORK_TARGET_AVX512 inline void rows(Edge& l, Edge& r, const double (&inv)[2], EdgeTerms& t, int y, int stop,
+                                    uint8_t* const* row_at, int width, Queue& q) {
   const int m = stop - y;
-  EdgeLanes left(l), right(r);
+  EdgeLanes left(l, inv[0]), right(r, inv[1]);
   __m512d k = _mm512_setr_pd(0, 1, 2, 3, 4, 5, 6, 7);
   __m512i ki = _mm512_setr_epi64(0, 1, 2, 3, 4, 5, 6, 7);
   auto term_lanes = [&](int64_t Terms::*term, __m512i k, __m512i c) VORK_TARGET_AVX512 {
@@ -340,8 +339,8 @@ VORK_TARGET_AVX512 inline void rows(Edge& l, Edge& r, EdgeTerms& t, int y, int s
     k = _mm512_add_pd(k, _mm512_set1_pd(8));
     ki = _mm512_add_epi64(ki, _mm512_set1_epi64(8));
   }
-  const int64_t c = advance(l, m);
-  advance(r, m);
+  const int64_t c = advance(l, inv[0], m);
+  advance(r, inv[1], m);
   if constexpr (Use != 0) {
     // In unsigned arithmetic, as the lanes wrap: the sum is what the rows add up to.
     auto move = [&](int64_t Terms::*term) {
@@ -377,6 +376,7 @@ template <int Use, bool Lanes = false, bool Wide = false, class Span>
   int y = ceil_row(list[top]->sy);
   Edge left, right;
   EdgeTerms terms;
+  [[maybe_unused]] double inv[2];  // 1 / den of both edges, for the walk of eight rows at a time
   int li = top, ri = top;
   for (;;) {
     while (left.rows <= 0) {
@@ -390,14 +390,14 @@ template <int Use, bool Lanes = false, bool Wide = false, class Span>
 #endif
           edge_terms_start<Use>(terms, left, *list[li], y);
       }
-      if constexpr (Wide) left.inv = 1.0 / double(left.den);
+      if constexpr (Wide) inv[0] = 1.0 / double(left.den);
       li = next;
     }
     while (right.rows <= 0) {
       if (ri == bottom) return;
       const int next = ri == 0 ? count - 1 : ri - 1;
       edge_start(right, *list[ri], *list[next], y);
-      if constexpr (Wide) right.inv = 1.0 / double(right.den);
+      if constexpr (Wide) inv[1] = 1.0 / double(right.den);
       ri = next;
     }
     // The rows down to the nearer edge end, on copies the compiler can hold in registers.
@@ -416,7 +416,7 @@ template <int Use, bool Lanes = false, bool Wide = false, class Span>
     if constexpr (Wide) {
       const int stop = end < height ? end : height;
       if (y < stop && stop - y <= wide_walk::kRows) {
-        wide_walk::rows<Use>(l, r, terms, y, stop, rows, width, span);
+        wide_walk::rows<Use>(l, r, inv, terms, y, stop, rows, width, span);
         y = stop;
       }
     }
