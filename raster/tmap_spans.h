@@ -201,7 +201,7 @@ struct LevelLanes {
   __m256i lo, hi, step8;  // pixels 0-3 and 4-7, each 64 bits wide
   __m128i level_shift;
 
-  VORK_TARGET_AVX2 [[gnu::always_inline]] inline LevelLanes(int64_t at, int64_t step, int level_bit) {
+  [[gnu::always_inline]] VORK_TARGET_AVX2 inline LevelLanes(int64_t at, int64_t step, int level_bit) {
     // Multiples of a step that lanes past the run's end may take beyond 64 bits: they wrap, in
     // unsigned arithmetic as in the lanes, and the lanes drawn hold what the walk would.
     const uint64_t s = uint64_t(step), s2 = s + s;
@@ -215,7 +215,7 @@ struct LevelLanes {
   // The next eight pixels' row offsets, and on to the eight after them. Lanes past a run's end
   // may walk beyond level 63: their rows are kept to the table's, which leaves the lanes drawn
   // as they are.
-  VORK_TARGET_AVX2 [[gnu::always_inline]] inline void next(uint32_t* row_at) {
+  [[gnu::always_inline]] VORK_TARGET_AVX2 inline void next(uint32_t* row_at) {
     const __m256i order = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
     const __m256i levels = _mm256_or_si256(_mm256_srl_epi64(lo, level_shift),
                                            _mm256_slli_epi64(_mm256_srl_epi64(hi, level_shift), 32));
@@ -235,7 +235,7 @@ struct TexelAddresses {
   __m128i row_shift;
   LevelLanes levels;
 
-  VORK_TARGET_AVX2 [[gnu::always_inline]] inline TexelAddresses(const TexelRun& t, int64_t at, int64_t step,
+  [[gnu::always_inline]] VORK_TARGET_AVX2 inline TexelAddresses(const TexelRun& t, int64_t at, int64_t step,
                                                                  int level_bit)
       : levels(at, step, level_bit) {
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
@@ -248,7 +248,7 @@ struct TexelAddresses {
   }
 
   // The next eight pixels' offsets into texel_at and row_at, and on to the eight after them.
-  VORK_TARGET_AVX2 [[gnu::always_inline]] inline void next(uint32_t* texel_at, uint32_t* row_at) {
+  [[gnu::always_inline]] VORK_TARGET_AVX2 inline void next(uint32_t* texel_at, uint32_t* row_at) {
     const __m256i row = _mm256_sll_epi32(_mm256_srai_epi32(v, 16), row_shift);
     _mm256_store_si256(reinterpret_cast<__m256i*>(texel_at),
                        _mm256_and_si256(_mm256_add_epi32(row, _mm256_srai_epi32(u, 16)), mask));
