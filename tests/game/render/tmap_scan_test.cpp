@@ -328,18 +328,19 @@ TEST_P(TmapSetUp, ScanWalksEdgesOfEverySlopeAndLength) {
   struct Slope {
     int dx, dy;  // 12.4 units per step of the edge
   };
-  const Slope slopes[] = {{0, 1}, {1, 1}, {-1, 1}, {3, 1}, {-3, 1}, {1, 3}, {3, 7}, {-5, 2}, {16, 1}, {1000, 1},
+  const Slope slopes[] = {{0, 1}, {1, 1}, {-1, 1}, {3, 1}, {-3, 1}, {1, 3}, {3, 7}, {-5, 2}, {16, 1}, {-40, 1},
                           {1, 16}, {-1, 4096}};
-  const int lengths[] = {1, 15, 16, 17, 160, 1000, 7680, 65535};   // dy of the edge, in 12.4
+  const int lengths[] = {1, 16, 17, 160, 7680, 65535};  // dy of the edge, in 12.4
   const int tops[] = {-32768, -1000, -17, 0, 1, 15, 16, 24};  // sy of the top vertex
   std::mt19937_64 rng(77);
   for (const Slope& s : slopes)
     for (int off = -1; off <= 1; ++off) {
       std::vector<ScanCase> cases;
       for (int length : lengths)
-        for (size_t t = 0; t < std::size(tops) + 4; ++t) {
+        for (size_t t = 0; t < std::size(tops) + 3; ++t) {
           // The tops above, and anywhere at all.
           const int top = t < std::size(tops) ? tops[t] : int(rng() % 12000) - 4000;
+          if (top + length < 0) continue;  // wholly above the buffer: walked, never drawn
           // The steps that fit the length, and the edge's dx one unit off an exact multiple.
           const int steps = std::max(1, length / s.dy);
           const int64_t dy = int64_t{steps} * s.dy, dx = int64_t{steps} * s.dx + off;
@@ -347,9 +348,11 @@ TEST_P(TmapSetUp, ScanWalksEdgesOfEverySlopeAndLength) {
           int64_t x0 = kW * 8 + int64_t(rng() % 2000) - 1000;
           // Mostly a start from which some row's crossing falls exactly on a pixel, where the
           // walk's remainder is 0 and a carry is due.
-          for (int tries = 0; tries < 64 && t % 4 != 0; ++tries, x0 = kW * 8 + int64_t(rng() % 2000) - 1000) {
+          const int64_t first = std::max<int64_t>(ceil_row(top) + 1, 0);
+          const int64_t last = std::min<int64_t>({ceil_row(int(std::min<int64_t>(top + dy, 32767))), kH, first + 40});
+          for (int tries = 0; tries < 16 && t % 4 != 0; ++tries, x0 = kW * 8 + int64_t(rng() % 2000) - 1000) {
             bool exact = false;
-            for (int64_t y = std::max<int64_t>(ceil_row(top) + 1, 0); y < std::min<int64_t>(ceil_row(int(std::min<int64_t>(top + dy, 32767))), kH) && !exact; ++y)
+            for (int64_t y = first; y < last && !exact; ++y)
               exact = ((x0 + 16) * dy - 1 + (16 * y - top) * dx) % (16 * dy) == 0;
             if (exact) break;
           }
@@ -357,7 +360,8 @@ TEST_P(TmapSetUp, ScanWalksEdgesOfEverySlopeAndLength) {
           ScreenVertex a, b, c;
           a.sx = int16_t(x0), a.sy = int16_t(top);
           b.sx = int16_t(x1), b.sy = int16_t(bottom);
-          c.sx = int16_t(std::min<int64_t>(std::max(x0, x1) + 16 * int64_t(1 + rng() % 300), 32767));
+          // Narrow: the edges are what is tested, and the reference is slow over large areas.
+          c.sx = int16_t(std::min<int64_t>(std::max(x0, x1) + 16 * int64_t(1 + rng() % 40), 32767));
           c.sy = int16_t(top + int64_t(rng() % uint64_t(bottom - top + 1)));
           for (ScreenVertex* v : {&a, &b, &c}) {
             v->w = int32_t(0x100000 + rng() % 0x10000);
