@@ -242,20 +242,25 @@ ScreenVertex** clip_polygon(const MeshFace& face, ScreenVertex* vertices, int fi
 ScreenVertex** clip_polygon(const MeshFace& face, ScreenVertex* vertices, int first_free, int fog_wanted,
                             int vertex_end) {
   const bool fog = (fog_wanted && g_fog_enable) || g_fog_override != 0;
-  PolygonCut cut{nullptr, vertices + (vertex_end > 0 ? vertex_end : 0), (face.flags & kFaceTextured) != 0,
-                 (face.flags & kFaceShaded) != 0};
-  if (face.count <= 1) return nullptr;
-  if (!face_fits(face, face.count, first_free, vertex_end)) return nullptr;
-  int count = face.count;
+  const int indices = face.count;
+  if (indices <= 1) return nullptr;
+  if (indices > kFaceIndicesMax || first_free < 0 || first_free > vertex_end) return nullptr;
+  int count = indices;
   if (face.flags & kFaceClosed) --count;
 
+  // Every index must lie before the spare records; a closed face's last index, which repeats
+  // the first, is only checked. The list is filled backwards for a reversed face.
+  const uint16_t* index = reinterpret_cast<const uint16_t*>(face.indices);
+  if (index[indices - 1] >= first_free) return nullptr;
   const bool reversed = face.flags & kFaceReversed;
   ScreenVertex** list = g_clip_list_a;
   ScreenVertex** other = g_clip_list_b;
   unsigned any = 0, all = 31;
+  const int from = reversed ? count - 1 : 0, step = reversed ? -1 : 1;
   for (int i = 0; i < count; ++i) {
-    ScreenVertex* v = vertex_at(vertices, face, reversed ? count - 1 - i : i);
-    list[i] = v;
+    if (index[i] >= first_free) return nullptr;
+    ScreenVertex* v = &vertices[index[i]];
+    list[from + step * i] = v;
     any |= v->outcode;
     all &= v->outcode;
   }
@@ -267,7 +272,7 @@ ScreenVertex** clip_polygon(const MeshFace& face, ScreenVertex* vertices, int fi
   for (int k = 0; k < 3; ++k) {
     const int position = reversed ? 2 - k : k;
     ScreenVertex& copy = g_tmap_plane_vertices[k];
-    copy = *vertex_at(vertices, face, position < face.count ? position : face.count - 1);
+    copy = vertices[index[position < indices ? position : indices - 1]];
     if (fog)
       vertex_fog(&copy);
     else
@@ -275,7 +280,8 @@ ScreenVertex** clip_polygon(const MeshFace& face, ScreenVertex* vertices, int fi
   }
 
   if (any) {
-    cut.spare = vertices + first_free;
+    PolygonCut cut{vertices + first_free, vertices + (vertex_end > 0 ? vertex_end : 0),
+                   (face.flags & kFaceTextured) != 0, (face.flags & kFaceShaded) != 0};
     int written = 0;
     if (any & kOutNear) {
       if (!near_pass(cut, list, count, other, &written)) return nullptr;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -1221,6 +1222,222 @@ int64_t coordinate_offset(int64_t minimum, int size) {
   return (-minimum / wrap + 1) * wrap;
 }
 
+// The polygon tmap_polygon sets up: its closed list and the extremes found in it.
+struct PolygonOutline {
+  ScreenVertex** list;
+  int count, top, bottom;
+  int32_t zmax;
+
+  // The scans read the terms of the vertices that start left edges: from the top one forward
+  // through the list to the one before the bottom one.
+  template <typename Write>
+  [[gnu::always_inline]] void left_chain(Write write) const {
+    for (int i = top; i != bottom; i = i + 1 == count ? 0 : i + 1) write(list[i]);
+  }
+};
+
+// The terms of the left edges' vertices and the gradients, from the plane vertices, one term
+// at a time; flags and shade are simplified where the gradients allow. Textured, uoff and voff
+// lift every u and v of the polygon and its plane to 0 or above, so only the upper end can
+// saturate; untextured, u and v go unread.
+void set_up_terms(const PolygonOutline& o, int64_t uoff, int64_t voff, int* flags_io, int32_t* shade_io) {
+  int flags = *flags_io;
+  int32_t shade = *shade_io;
+  const ScreenVertex* plane = g_tmap_plane_vertices;
+  const bool textured = flags & kTmapTextured, gouraud = flags & kTmapGouraud;
+  const int32_t zmax = o.zmax;
+  auto attributes = [&](const ScreenVertex& v) {
+    const int64_t u = v.u + uoff, w = v.v + voff;
+    return VertexAttributes{v.z, int32_t(u < kSaturated ? u : kSaturated), int32_t(w < kSaturated ? w : kSaturated),
+                            gouraud ? v.shade : shade, v.fog};
+  };
+  TmapGradients& g = g_tmap_gradients;
+  g = TmapGradients{};
+
+  // The cofactors A = y0 z2 - y2 z0, B = y1 z0 - y0 z1, C = y2 z1 - y1 z2 and D, E, F (the
+  // same with x for y), two at a time: (x, y) pairs times the depths.
+  auto xy = [](const ScreenVertex& p) { return GradientPair{double(p.x), double(p.y)}; };
+  const GradientPair xy0 = xy(plane[0]), xy1 = xy(plane[1]), xy2 = xy(plane[2]);
+  const double z0 = plane[0].z, z1 = plane[1].z, z2 = plane[2].z;
+  PlaneSolver s;
+  s.da = xy0 * z2 - xy2 * z0;
+  s.eb = xy1 * z0 - xy0 * z1;
+  s.fc = xy2 * z1 - xy1 * z2;
+  const double det = xy0[0] * s.fc[1] + xy1[0] * s.da[1] + xy2[0] * s.eb[1];  // x0 C + x1 A + x2 B
+  s.K = double(zmax) / (det * g_view_window.half_width);
+
+  if (det == 0 || !std::isfinite(s.K)) {
+    // The plane vertices and the eye lie in one plane: no gradients exist. The polygon takes
+    // plane vertex 0's attributes throughout.
+    const VertexAttributes a = attributes(plane[0]);
+    o.left_chain([&](ScreenVertex* v) { write_terms(v, a, zmax, flags); });
+  } else {
+    o.left_chain([&](ScreenVertex* v) { write_terms(v, attributes(*v), zmax, flags); });
+    const VertexAttributes a0 = attributes(plane[0]), a1 = attributes(plane[1]), a2 = attributes(plane[2]);
+    s.gradients(0x10000, 0x10000, 0x10000, &g.w_dx, &g.w_dy);
+    if (textured) {
+      s.gradients(a0.u, a1.u, a2.u, &g.uw_dx, &g.uw_dy);
+      s.gradients(a0.v, a1.v, a2.v, &g.vw_dx, &g.vw_dy);
+    }
+    if (flags & kTmapFog) s.gradients(a0.fog, a1.fog, a2.fog, &g.fog_dx, &g.fog_dy);
+    if (gouraud) s.gradients(a0.shade, a1.shade, a2.shade, &g.shade_dx, &g.shade_dy);
+  }
+
+  if ((flags & kTmapFog) && plane[0].fog == 0 && g.fog_dx == 0 && g.fog_dy == 0) flags &= ~kTmapFog;
+  if (gouraud && g.shade_dx == 0 && g.shade_dy == 0) {
+    flags &= ~kTmapGouraud;
+    shade = plane[0].shade;
+  }
+  if (textured) {
+    g.w_run = saturate32(int64_t{g.w_dx} * kTmapRunLength);
+    g.uw_run = saturate32(int64_t{g.uw_dx} * kTmapRunLength);
+    g.vw_run = saturate32(int64_t{g.vw_dx} * kTmapRunLength);
+  }
+  *flags_io = flags;
+  *shade_io = shade;
+}
+
+#if VORK_SETUP_VECTOR
+// The same set-up with the terms w, uw, vw and shade_w side by side in the four double lanes
+// of a 256-bit vector: each lane takes the products and sums of the one-at-a-time form in the
+// same order, so every value is the same to the bit. AVX2 without FMA: no product may fuse
+// with a sum here.
+#define VORK_SETUP_LANES __attribute__((target("avx2")))
+
+namespace setup_lanes {
+
+using Lanes = double __attribute__((vector_size(32)));
+using Quads = int32_t __attribute__((vector_size(16)));
+static_assert(offsetof(ScreenVertex, uw) == offsetof(ScreenVertex, w) + 4 &&
+              offsetof(ScreenVertex, vw) == offsetof(ScreenVertex, w) + 8 &&
+              offsetof(ScreenVertex, shade_w) == offsetof(ScreenVertex, w) + 12);
+static_assert(offsetof(TmapGradients, vw_dx) == offsetof(TmapGradients, w_dx) + 16 &&
+              offsetof(TmapGradients, shade_dy) == offsetof(TmapGradients, w_dx) + 28);
+
+// A vertex's values in the lanes of its terms: 1.0 (0x10000), u and v lifted by the offsets and
+// capped at 0x7FFFFFFF (0 untextured), and the level.
+template <bool Textured>
+[[gnu::always_inline]] VORK_SETUP_LANES inline Lanes vertex_lanes(const ScreenVertex& v, int32_t level,
+                                                                 const Lanes& offset) {
+  if constexpr (Textured) {
+    const Lanes a = __builtin_convertvector((Quads{0x10000, v.u, v.v, level}), Lanes) + offset;
+    return _mm256_min_pd(a, _mm256_set1_pd(kSaturated));
+  }
+  return __builtin_convertvector((Quads{0x10000, 0, 0, level}), Lanes);
+}
+
+// A vertex's x, y and z (and y_clip) in the lanes.
+[[gnu::always_inline]] VORK_SETUP_LANES inline Lanes position(const ScreenVertex& v) {
+  Quads q;
+  std::memcpy(&q, &v.x, sizeof q);
+  return __builtin_convertvector(q, Lanes);
+}
+
+// fixed_muldiv(zmax, a, z) of every lane into w, uw, vw and shade_w, and of the fog into fog_w.
+[[gnu::always_inline]] VORK_SETUP_LANES inline void write_terms(ScreenVertex* out, const Lanes& a, int32_t z,
+                                                               int32_t fog, int32_t zmax, bool fogged) {
+  const MuldivDivisor d = muldiv_divisor(z);
+  const Lanes p = a * double(zmax);
+  const __m256d size = _mm256_andnot_pd(_mm256_set1_pd(-0.0), p);
+  if (_mm256_movemask_pd(_mm256_cmp_pd(size, _mm256_set1_pd(d.bound), _CMP_LT_OQ)) == 0xF) [[likely]] {
+    const Quads q = __builtin_convertvector(p / d.den, Quads);
+    std::memcpy(&out->w, &q, sizeof q);
+  } else {
+    out->w = muldiv_double(zmax, int32_t(a[0]), d);
+    out->uw = muldiv_double(zmax, int32_t(a[1]), d);
+    out->vw = muldiv_double(zmax, int32_t(a[2]), d);
+    out->shade_w = muldiv_double(zmax, int32_t(a[3]), d);
+  }
+  if (fogged) out->fog_w = muldiv_double(zmax, fog, d);
+}
+
+// trunc(v) of each lane as int32; beyond the range it saturates, and a NaN is 0.
+[[gnu::always_inline]] VORK_SETUP_LANES inline Quads saturate_trunc(Lanes v) {
+  v = _mm256_and_pd(v, _mm256_cmp_pd(v, v, _CMP_ORD_Q));
+  v = _mm256_min_pd(_mm256_max_pd(v, _mm256_set1_pd(-double(kSaturated))), _mm256_set1_pd(kSaturated));
+  return __builtin_convertvector(v, Quads);
+}
+
+// d/dx = trunc((a0 C + a1 A + a2 B) K) and d/dy = trunc((a0 F + a1 D + a2 E) K) of four terms,
+// their values at the plane vertices in p0, p1 and p2.
+struct Solver {
+  double A, B, C, D, E, F, K;
+  [[gnu::always_inline]] VORK_SETUP_LANES inline void gradients(const Lanes& p0, const Lanes& p1, const Lanes& p2,
+                                                              Quads* dx, Quads* dy) const {
+    *dx = saturate_trunc((p0 * C + p1 * A + p2 * B) * K);
+    *dy = saturate_trunc((p0 * F + p1 * D + p2 * E) * K);
+  }
+};
+
+}  // namespace setup_lanes
+
+template <bool Textured>
+[[gnu::noinline]] VORK_SETUP_LANES void set_up_terms_lanes(const PolygonOutline& o, int64_t uoff, int64_t voff,
+                                                          int* flags_io, int32_t* shade_io) {
+  using namespace setup_lanes;
+  int flags = *flags_io;
+  int32_t shade = *shade_io;
+  const ScreenVertex* plane = g_tmap_plane_vertices;
+  const bool gouraud = flags & kTmapGouraud, fogged = flags & kTmapFog;
+  const int32_t zmax = o.zmax;
+  const Lanes offset = {0, double(uoff), double(voff), 0};
+  TmapGradients& g = g_tmap_gradients;
+
+  // The cofactors (D, A) = (x0, y0) z2 - (x2, y2) z0, (E, B) and (F, C) likewise, from each
+  // plane vertex's x, y and z in the lanes.
+  Solver s;
+  const Lanes p0 = position(plane[0]), p1 = position(plane[1]), p2 = position(plane[2]);
+  const double z0 = p0[2], z1 = p1[2], z2 = p2[2];
+  const Lanes da = p0 * z2 - p2 * z0, eb = p1 * z0 - p0 * z1, fc = p2 * z1 - p1 * z2;
+  s.D = da[0], s.A = da[1], s.E = eb[0], s.B = eb[1], s.F = fc[0], s.C = fc[1];
+  const double det = p0[0] * s.C + p1[0] * s.A + p2[0] * s.B;
+  s.K = double(zmax) / (det * g_view_window.half_width);
+
+  if (det == 0 || !std::isfinite(s.K)) {
+    g = TmapGradients{};
+    const Lanes a = vertex_lanes<Textured>(plane[0], gouraud ? plane[0].shade : shade, offset);
+    // (Loops of their own: a lambda would not take this function's target.)
+    for (int i = o.top; i != o.bottom; i = i + 1 == o.count ? 0 : i + 1)
+      write_terms(o.list[i], a, plane[0].z, plane[0].fog, zmax, fogged);
+  } else {
+    for (int i = o.top; i != o.bottom; i = i + 1 == o.count ? 0 : i + 1) {
+      ScreenVertex* v = o.list[i];
+      write_terms(v, vertex_lanes<Textured>(*v, gouraud ? v->shade : shade, offset), v->z, v->fog, zmax, fogged);
+    }
+    // The shade has gradients only when Gouraud.
+    const Lanes p0 = vertex_lanes<Textured>(plane[0], gouraud ? plane[0].shade : 0, offset);
+    const Lanes p1 = vertex_lanes<Textured>(plane[1], gouraud ? plane[1].shade : 0, offset);
+    const Lanes p2 = vertex_lanes<Textured>(plane[2], gouraud ? plane[2].shade : 0, offset);
+    Quads dx, dy;
+    s.gradients(p0, p1, p2, &dx, &dy);
+    const __m128i low = _mm_unpacklo_epi32(__m128i(dx), __m128i(dy)), high = _mm_unpackhi_epi32(__m128i(dx), __m128i(dy));
+    std::memcpy(&g.w_dx, &low, sizeof low);
+    std::memcpy(&g.vw_dx, &high, sizeof high);
+    g.fog_dx = g.fog_dy = 0;
+    if (fogged) {
+      s.gradients(Lanes{double(plane[0].fog), 0, 0, 0}, Lanes{double(plane[1].fog), 0, 0, 0},
+                  Lanes{double(plane[2].fog), 0, 0, 0}, &dx, &dy);
+      g.fog_dx = dx[0];
+      g.fog_dy = dy[0];
+    }
+  }
+
+  if (fogged && plane[0].fog == 0 && g.fog_dx == 0 && g.fog_dy == 0) flags &= ~kTmapFog;
+  if (gouraud && g.shade_dx == 0 && g.shade_dy == 0) {
+    flags &= ~kTmapGouraud;
+    shade = plane[0].shade;
+  }
+  g.w_run = g.uw_run = g.vw_run = 0;
+  if constexpr (Textured) {
+    g.w_run = saturate32(int64_t{g.w_dx} * kTmapRunLength);
+    g.uw_run = saturate32(int64_t{g.uw_dx} * kTmapRunLength);
+    g.vw_run = saturate32(int64_t{g.vw_dx} * kTmapRunLength);
+  }
+  *flags_io = flags;
+  *shade_io = shade;
+}
+#endif
+
 }  // namespace
 
 void floor_divmod(int64_t num, int64_t den, int32_t* quotient, int64_t* remainder) {
@@ -1300,7 +1517,7 @@ void tmap_polygon(ScreenVertex** list, int count, const Bitmap* texture, uint8_t
     vmin = v.v < vmin ? v.v : vmin;
   }
   // A polygon between two rows' sample points covers no pixel: nothing to set up.
-  if (ceil_row(list[bottom]->sy) <= ceil_row(list[top]->sy)) return;
+  if (ceil_row(bottom_sy) <= ceil_row(top_sy)) return;
   const ScreenVertex* plane = g_tmap_plane_vertices;
   int64_t uoff = 0, voff = 0;
   if (textured) {
@@ -1313,61 +1530,16 @@ void tmap_polygon(ScreenVertex** list, int count, const Bitmap* texture, uint8_t
   }
 
   if (flags & (kTmapGouraud | kTmapFog | kTmapTextured)) {
-    const bool gouraud = flags & kTmapGouraud;
-    auto attributes = [&](const ScreenVertex& v) {
-      // Textured, the offsets lift every u and v of the polygon and its plane to 0 or above, so
-      // only the upper end can saturate; untextured, u and v go unread.
-      const int64_t u = v.u + uoff, w = v.v + voff;
-      return VertexAttributes{v.z, int32_t(u < kSaturated ? u : kSaturated), int32_t(w < kSaturated ? w : kSaturated),
-                              gouraud ? v.shade : shade, v.fog};
-    };
-    TmapGradients& g = g_tmap_gradients;
-    g = TmapGradients{};
-
-    // The cofactors A = y0 z2 - y2 z0, B = y1 z0 - y0 z1, C = y2 z1 - y1 z2 and D, E, F (the
-    // same with x for y), two at a time: (x, y) pairs times the depths.
-    auto xy = [](const ScreenVertex& p) { return GradientPair{double(p.x), double(p.y)}; };
-    const GradientPair xy0 = xy(plane[0]), xy1 = xy(plane[1]), xy2 = xy(plane[2]);
-    const double z0 = plane[0].z, z1 = plane[1].z, z2 = plane[2].z;
-    PlaneSolver s;
-    s.da = xy0 * z2 - xy2 * z0;
-    s.eb = xy1 * z0 - xy0 * z1;
-    s.fc = xy2 * z1 - xy1 * z2;
-    const double det = xy0[0] * s.fc[1] + xy1[0] * s.da[1] + xy2[0] * s.eb[1];  // x0 C + x1 A + x2 B
-    s.K = double(zmax) / (det * g_view_window.half_width);
-
-    // The scans read the terms of the vertices that start left edges: from the top one
-    // forward through the list to the one before the bottom one.
-    auto left_chain = [&](auto write) {
-      for (int i = top; i != bottom; i = i + 1 == count ? 0 : i + 1) write(list[i]);
-    };
-    if (det == 0 || !std::isfinite(s.K)) {
-      // The plane vertices and the eye lie in one plane: no gradients exist. The polygon
-      // takes plane vertex 0's attributes throughout.
-      const VertexAttributes a = attributes(plane[0]);
-      left_chain([&](ScreenVertex* v) { write_terms(v, a, zmax, flags); });
-    } else {
-      left_chain([&](ScreenVertex* v) { write_terms(v, attributes(*v), zmax, flags); });
-      const VertexAttributes a0 = attributes(plane[0]), a1 = attributes(plane[1]), a2 = attributes(plane[2]);
-      s.gradients(0x10000, 0x10000, 0x10000, &g.w_dx, &g.w_dy);
-      if (textured) {
-        s.gradients(a0.u, a1.u, a2.u, &g.uw_dx, &g.uw_dy);
-        s.gradients(a0.v, a1.v, a2.v, &g.vw_dx, &g.vw_dy);
-      }
-      if (flags & kTmapFog) s.gradients(a0.fog, a1.fog, a2.fog, &g.fog_dx, &g.fog_dy);
-      if (gouraud) s.gradients(a0.shade, a1.shade, a2.shade, &g.shade_dx, &g.shade_dy);
-    }
-
-    if ((flags & kTmapFog) && plane[0].fog == 0 && g.fog_dx == 0 && g.fog_dy == 0) flags &= ~kTmapFog;
-    if (gouraud && g.shade_dx == 0 && g.shade_dy == 0) {
-      flags &= ~kTmapGouraud;
-      shade = plane[0].shade;
-    }
-    if (textured) {
-      g.w_run = saturate32(int64_t{g.w_dx} * kTmapRunLength);
-      g.uw_run = saturate32(int64_t{g.uw_dx} * kTmapRunLength);
-      g.vw_run = saturate32(int64_t{g.vw_dx} * kTmapRunLength);
-    }
+    const PolygonOutline outline{list, count, top, bottom, zmax};
+#if VORK_SETUP_VECTOR
+    if (g_vector_setup && vector_setup_available()) {
+      if (textured)
+        set_up_terms_lanes<true>(outline, uoff, voff, &flags, &shade);
+      else
+        set_up_terms_lanes<false>(outline, uoff, voff, &flags, &shade);
+    } else
+#endif
+      set_up_terms(outline, uoff, voff, &flags, &shade);
   }
 
   if (flags & kTmapGlow) shade = saturate32(int64_t{glow} * 0x1FFF);

@@ -70,6 +70,8 @@ void tmap_reset();
 // tmap_scan sets spans up eight at a time where the processor has AVX-512 (F, DQ, VL, BW),
 // four at a time where it has AVX2, FMA and BMI2 (and then forms the texel addresses of its
 // textured runs eight at a time in vector registers), otherwise one at a time; all give the
-// same pictures. lanes (1, 4 or 8) sets the most spans at a time (tests; the widest by
-// default); the number in use is returned.
+// same pictures. tmap_polygon likewise sets a polygon's terms and gradients up four at a time
+// where the processor has AVX2, with the same values. lanes (1, 4 or 8) sets the most spans at
+// a time, 1 also the polygon set-up one term at a time (tests; the widest by default); the
+// number in use is returned.
 int tmap_vector_setup(int lanes);

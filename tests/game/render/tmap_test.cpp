@@ -465,6 +465,94 @@ TEST_F(Tmap, GradientsBeyond32BitsSaturate) {
   }
 }
 
+// The set-up in vector lanes gives every term, gradient and pixel that the one-at-a-time set-up
+// gives: random planes near and far in every mode, and the edges of the lanes' fast path:
+// depths of 1 to 3 and products past 2^53 (which go one at a time), coordinates lifted past 32
+// bits (which saturate), and a plane through the eye (no gradients).
+TEST_F(Tmap, SetUpInLanesMatchesOneAtATime) {
+  if (tmap_vector_setup(4) == 1) GTEST_SKIP() << "no vector set-up on this processor";
+  const Bitmap* textures[] = {noise_texture(kBitmapOpaque, false, 64, 64, 21), noise_texture(0, true, 16, 128, 22)};
+  struct Drawn {
+    std::vector<ScreenVertex> vertices;
+    TmapGradients gradients;
+    std::vector<uint8_t> picture;
+  };
+  auto draw_with = [&](const Polygon& from, const Bitmap* t, int32_t shade, int flags, int lanes) {
+    Polygon p = make_polygon(from.vertices);
+    std::copy(std::begin(from.plane), std::end(from.plane), p.plane);
+    clear(kBackground);
+    g_tmap_gradients = TmapGradients{0x1111, 0x2222, 0x3333, 0x4444, 0x5555, 0x6666, 0x7777, 0x8888, 0x9999, 0xAAAA,
+                                      0xBBBB, 0xCCCC, 0xDDDD};
+    tmap_vector_setup(lanes);
+    draw(p, t, shade, flags, 77);
+    return Drawn{p.vertices, g_tmap_gradients, picture()};
+  };
+  auto expect_same = [&](const Polygon& p, const Bitmap* t, int32_t shade, int flags) {
+    const Drawn one = draw_with(p, t, shade, flags, 1), lanes = draw_with(p, t, shade, flags, 4);
+    SCOPED_TRACE(testing::Message() << "flags " << flags << " shade " << shade);
+    for (size_t i = 0; i < one.vertices.size(); ++i) {
+      const ScreenVertex &a = one.vertices[i], &b = lanes.vertices[i];
+      EXPECT_EQ(a.w, b.w) << i;
+      EXPECT_EQ(a.shade_w, b.shade_w) << i;
+      EXPECT_EQ(a.fog_w, b.fog_w) << i;
+      if (flags & kTmapTextured) {  // untextured, u and v go unread
+        EXPECT_EQ(a.uw, b.uw) << i;
+        EXPECT_EQ(a.vw, b.vw) << i;
+      }
+    }
+    EXPECT_EQ(std::memcmp(&one.gradients, &lanes.gradients, sizeof(TmapGradients)), 0);
+    expect_same_picture(lanes.picture, one.picture);
+  };
+  const int modes[] = {kTmapTextured | kTmapGouraud, kTmapTextured, kTmapTextured | kTmapFog,
+                       kTmapTextured | kTmapGouraud | kTmapFog, kTmapGouraud, kTmapFog, kTmapGouraud | kTmapFog,
+                       kTmapTextured | kTmapGlow, kTmapGouraud | kTmapTableA};
+
+  std::mt19937 rng(1501);
+  auto uniform = [&rng](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
+  for (int k = 0; k < 150; ++k) {
+    const double depth = std::exp(uniform(std::log(10.0), std::log(40000.0)));
+    const double cx = uniform(-0.8, 0.8) * depth, cy = uniform(-0.6, 0.6) * depth;
+    const double size = depth * std::exp(uniform(std::log(0.003), std::log(0.6)));
+    const double nx = uniform(-1, 1), ny = uniform(-1, 1);
+    const int corners = 3 + int(rng() % 4);
+    std::vector<Point> points;
+    for (int i = 0; i < corners; ++i) {
+      const double angle = 6.283 * i / corners;
+      const double dx = size * std::cos(angle), dy = size * std::sin(angle);
+      Point pt{int32_t(cx + dx), int32_t(cy + dy), int32_t(std::max(8.0, depth + (nx * dx + ny * dy) * 0.35))};
+      pt.u = fixed(uniform(-300, 300)), pt.v = fixed(uniform(-300, 300));
+      pt.shade = fixed(uniform(-10, 74)), pt.fog = fixed(uniform(-10, 74));
+      points.push_back(pt);
+    }
+    expect_same(project(points), textures[rng() % 2], fixed(uniform(0, 63)), modes[rng() % std::size(modes)]);
+    if (HasFailure()) return;
+  }
+
+  // The edges, each in every mode.
+  auto screen = [](int32_t x, int32_t y, int32_t z, int16_t sx, int16_t sy, int32_t u, int32_t v, int32_t shade) {
+    ScreenVertex s;
+    s.x = x, s.y = y, s.z = z, s.sx = sx, s.sy = sy, s.u = u, s.v = v, s.shade = shade, s.fog = shade / 2;
+    return s;
+  };
+  const int32_t big = 1 << 30;
+  const std::vector<ScreenVertex> edges[] = {
+      // Depths 1, 2 and 3: no fast path at all.
+      {screen(-1, 1, 1, 4000, 3000, 0, 0, 0x100000), screen(1, 1, 2, 6000, 3000, 0x400000, 0, 0x200000),
+       screen(0, -1, 3, 5000, 5000, 0, 0x400000, 0x300000)},
+      // Near 2^53: zmax x 0x10000 passes, zmax x u (2^30) does not.
+      {screen(-big, big, big, 1600, 1600, big, 5, 0x100000), screen(big, big, big / 2, 4800, 1600, 5, big, 0x200000),
+       screen(0, -big, big / 3, 3200, 6000, -big, -big, 0x300000)},
+      // u and v at the ends of 32 bits: the offsets lift the largest past them.
+      {screen(-100, 100, 1000, 1600, 1600, INT32_MAX, INT32_MAX, 0), screen(100, 100, 1000, 4800, 1600, INT32_MIN, 0, 0),
+       screen(0, -100, 1000, 3200, 4800, 0, INT32_MIN, 0x3F0000)},
+      // A plane through the eye: no gradients, plane vertex 0's attributes throughout.
+      {screen(0, 0, 500, 1600, 1600, 0x100000, 0x200000, 0x280000), screen(0, 0, 1000, 4800, 1600, 0, 0, 0),
+       screen(0, 0, 2000, 3200, 4800, 0x300000, 0, 0x100000), screen(0, 0, 800, 1000, 4000, 0, 0x100000, 0)},
+  };
+  for (const std::vector<ScreenVertex>& e : edges)
+    for (int mode : modes) expect_same(make_polygon(e), textures[0], 0x1A0000, mode);
+}
+
 // Rows below the buffer are left out and the rest drawn; a span with an end outside the
 // buffer's columns is skipped whole, not cut.
 TEST_F(Tmap, SpansOutsideTheBufferAreSkipped) {
