@@ -195,45 +195,77 @@ inline void run_texture_glow(uint8_t* dst, int n, const TexelRun& t, const uint8
 // fraction, where its 64-bit lanes shift as the scalar index does.
 namespace tmap_spans_detail {
 
-// Shade, when there is one, walks at + i x step with its whole level above bit `level_bit`.
-template <bool Opaque, bool Shaded>
-VORK_TARGET_AVX2 inline void texel_lanes(uint8_t* dst, int n, const TexelRun& t, const uint8_t* table, int64_t at,
-                                         int64_t step, int level_bit) {
-  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-  __m256i u = _mm256_add_epi32(_mm256_set1_epi32(t.u), _mm256_mullo_epi32(lane, _mm256_set1_epi32(t.du)));
-  __m256i v = _mm256_add_epi32(_mm256_set1_epi32(t.v), _mm256_mullo_epi32(lane, _mm256_set1_epi32(t.dv)));
-  const __m256i du8 = _mm256_slli_epi32(_mm256_set1_epi32(t.du), 3), dv8 = _mm256_slli_epi32(_mm256_set1_epi32(t.dv), 3);
-  const __m256i mask = _mm256_set1_epi32(static_cast<int>(t.mask));
-  const __m128i row_shift = _mm_cvtsi32_si128(t.shift);
-  // Levels of pixels 0-3 and 4-7, each 64 bits wide; their row offsets are level x 256.
-  __m256i lo = _mm256_setzero_si256(), hi = lo, step8 = lo;
-  const __m128i level_shift = _mm_cvtsi32_si128(level_bit);
-  const __m256i order = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
-  if constexpr (Shaded) {
+// A level walk's table-row offsets (level x 256), eight pixels at a time: at + i x step with
+// its whole level above bit `level_bit`.
+struct LevelLanes {
+  __m256i lo, hi, step8;  // pixels 0-3 and 4-7, each 64 bits wide
+  __m128i level_shift;
+
+  [[gnu::always_inline]] VORK_TARGET_AVX2 inline LevelLanes(int64_t at, int64_t step, int level_bit) {
     // Multiples of a step that lanes past the run's end may take beyond 64 bits: they wrap, in
     // unsigned arithmetic as in the lanes, and the lanes drawn hold what the walk would.
     const uint64_t s = uint64_t(step), s2 = s + s;
-    const auto lane = [](uint64_t x) { return int64_t(x); };
-    lo = _mm256_add_epi64(_mm256_set1_epi64x(at), _mm256_setr_epi64x(0, lane(s), lane(s2), lane(s2 + s)));
-    hi = _mm256_add_epi64(lo, _mm256_set1_epi64x(lane(s2 + s2)));
-    step8 = _mm256_set1_epi64x(lane(4 * s2));
+    const auto as_lane = [](uint64_t x) { return int64_t(x); };
+    lo = _mm256_add_epi64(_mm256_set1_epi64x(at), _mm256_setr_epi64x(0, as_lane(s), as_lane(s2), as_lane(s2 + s)));
+    hi = _mm256_add_epi64(lo, _mm256_set1_epi64x(as_lane(s2 + s2)));
+    step8 = _mm256_set1_epi64x(as_lane(4 * s2));
+    level_shift = _mm_cvtsi32_si128(level_bit);
   }
-  const uint8_t* pixels = t.pixels;
-  alignas(32) uint32_t texel_at[8], row_at[8];
-  for (int done = 0; done < n; done += 8) {
+
+  // The next eight pixels' row offsets, and on to the eight after them. Lanes past a run's end
+  // may walk beyond level 63: their rows are kept to the table's, which leaves the lanes drawn
+  // as they are.
+  [[gnu::always_inline]] VORK_TARGET_AVX2 inline void next(uint32_t* row_at) {
+    const __m256i order = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+    const __m256i levels = _mm256_or_si256(_mm256_srl_epi64(lo, level_shift),
+                                           _mm256_slli_epi64(_mm256_srl_epi64(hi, level_shift), 32));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(row_at),
+                       _mm256_and_si256(_mm256_slli_epi32(_mm256_permutevar8x32_epi32(levels, order), 8),
+                                        _mm256_set1_epi32(63 << 8)));
+    lo = _mm256_add_epi64(lo, step8);
+    hi = _mm256_add_epi64(hi, step8);
+  }
+};
+
+// The texel offsets of a run's pixels, eight at a time, and the row offsets of its level walk
+// when Shaded.
+template <bool Shaded>
+struct TexelAddresses {
+  __m256i u, v, du8, dv8, mask;
+  __m128i row_shift;
+  LevelLanes levels;
+
+  [[gnu::always_inline]] VORK_TARGET_AVX2 inline TexelAddresses(const TexelRun& t, int64_t at, int64_t step,
+                                                                 int level_bit)
+      : levels(at, step, level_bit) {
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    u = _mm256_add_epi32(_mm256_set1_epi32(t.u), _mm256_mullo_epi32(lane, _mm256_set1_epi32(t.du)));
+    v = _mm256_add_epi32(_mm256_set1_epi32(t.v), _mm256_mullo_epi32(lane, _mm256_set1_epi32(t.dv)));
+    du8 = _mm256_slli_epi32(_mm256_set1_epi32(t.du), 3);
+    dv8 = _mm256_slli_epi32(_mm256_set1_epi32(t.dv), 3);
+    mask = _mm256_set1_epi32(static_cast<int>(t.mask));
+    row_shift = _mm_cvtsi32_si128(t.shift);
+  }
+
+  // The next eight pixels' offsets into texel_at and row_at, and on to the eight after them.
+  [[gnu::always_inline]] VORK_TARGET_AVX2 inline void next(uint32_t* texel_at, uint32_t* row_at) {
     const __m256i row = _mm256_sll_epi32(_mm256_srai_epi32(v, 16), row_shift);
     _mm256_store_si256(reinterpret_cast<__m256i*>(texel_at),
                        _mm256_and_si256(_mm256_add_epi32(row, _mm256_srai_epi32(u, 16)), mask));
     u = _mm256_add_epi32(u, du8);
     v = _mm256_add_epi32(v, dv8);
-    if constexpr (Shaded) {
-      const __m256i levels = _mm256_or_si256(_mm256_srl_epi64(lo, level_shift),
-                                             _mm256_slli_epi64(_mm256_srl_epi64(hi, level_shift), 32));
-      _mm256_store_si256(reinterpret_cast<__m256i*>(row_at),
-                         _mm256_slli_epi32(_mm256_permutevar8x32_epi32(levels, order), 8));
-      lo = _mm256_add_epi64(lo, step8);
-      hi = _mm256_add_epi64(hi, step8);
-    }
+    if constexpr (Shaded) levels.next(row_at);
+  }
+};
+
+template <bool Opaque, bool Shaded>
+VORK_TARGET_AVX2 inline void texel_lanes(uint8_t* dst, int n, const TexelRun& t, const uint8_t* table, int64_t at,
+                                         int64_t step, int level_bit) {
+  TexelAddresses<Shaded> lanes(t, at, step, level_bit);
+  const uint8_t* pixels = t.pixels;
+  alignas(32) uint32_t texel_at[8], row_at[8];
+  for (int done = 0; done < n; done += 8) {
+    lanes.next(texel_at, row_at);
     // Read back from memory, one load a pixel: cheaper than taking each lane out of its register.
     asm("" : : "r"(texel_at), "r"(row_at) : "memory");
     const int count = n - done < 8 ? n - done : 8;
@@ -242,6 +274,32 @@ VORK_TARGET_AVX2 inline void texel_lanes(uint8_t* dst, int n, const TexelRun& t,
       const uint8_t texel = pixels[texel_at[i]];
       if (Opaque || texel != 0) out[i] = table[(Shaded ? row_at[i] : 0) + texel];
     }
+  }
+}
+
+// The same where the processor has AVX-512 BW: all eight lanes are looked up and written by
+// one masked store, whose masked-off bytes are neither written nor touched. A loop ending on
+// the span's length would be mispredicted on most spans, which are short.
+template <bool Opaque, bool Shaded>
+VORK_TARGET_AVX512 inline void texel_lanes_wide(uint8_t* dst, int n, const TexelRun& t, const uint8_t* table,
+                                                int64_t at, int64_t step, int level_bit) {
+  TexelAddresses<Shaded> lanes(t, at, step, level_bit);
+  const uint8_t* pixels = t.pixels;
+  alignas(32) uint32_t texel_at[8], row_at[8];
+  for (int done = 0; done < n; done += 8) {
+    lanes.next(texel_at, row_at);
+    asm("" : : "r"(texel_at), "r"(row_at) : "memory");
+    uint64_t colours = 0, texels = 0;
+    for (int i = 0; i < 8; ++i) {
+      const uint8_t texel = pixels[texel_at[i]];
+      colours |= uint64_t{table[(Shaded ? row_at[i] : 0) + texel]} << (8 * i);
+      if constexpr (!Opaque) texels |= uint64_t{texel} << (8 * i);
+    }
+    // The lanes up to the run's end (bzhi reads the low byte of its count only).
+    const int left = n - done < 8 ? n - done : 8;
+    __mmask16 keep = static_cast<__mmask16>(_bzhi_u32(0xFF, static_cast<unsigned>(left)));
+    if constexpr (!Opaque) keep &= _mm_test_epi8_mask(_mm_cvtsi64_si128(int64_t(texels)), _mm_set1_epi8(-1));
+    _mm_mask_storeu_epi8(dst + done, keep, _mm_cvtsi64_si128(int64_t(colours)));
   }
 }
 
@@ -261,6 +319,43 @@ VORK_TARGET_AVX2 inline void run_texture_shade_lanes(uint8_t* dst, int n, const 
     tmap_spans_detail::texel_lanes<true, true>(dst, n, t, table[0], shade.at, shade.step, bit);
   else
     tmap_spans_detail::texel_lanes<false, true>(dst, n, t, table[0], shade.at, shade.step, bit);
+  shade.at += shade.step * n;
+}
+
+// span_shade where reciprocal_lanes512_available(), standing or walking level alike: eight
+// pixels looked up and written by one masked store at a time.
+VORK_TARGET_AVX512 inline void span_shade_wide(uint8_t* dst, int n, LevelTable table, SpanLevel& shade,
+                                               uint8_t colour) {
+  tmap_spans_detail::LevelLanes levels(shade.at, shade.step, kSpanLevelFraction + shade.shift);
+  const uint8_t* column = &table[0][colour];
+  alignas(32) uint32_t row_at[8];
+  for (int done = 0; done < n; done += 8) {
+    levels.next(row_at);
+    asm("" : : "r"(row_at) : "memory");
+    uint64_t colours = 0;
+    for (int i = 0; i < 8; ++i) colours |= uint64_t{column[row_at[i]]} << (8 * i);
+    const int left = n - done < 8 ? n - done : 8;
+    _mm_mask_storeu_epi8(dst + done, static_cast<__mmask16>(_bzhi_u32(0xFF, static_cast<unsigned>(left))),
+                         _mm_cvtsi64_si128(int64_t(colours)));
+  }
+  shade.at += shade.step * n;
+}
+
+// The same where reciprocal_lanes512_available().
+VORK_TARGET_AVX512 inline void run_texture_wide(uint8_t* dst, int n, const TexelRun& t, const uint8_t* row) {
+  if (t.opaque)
+    tmap_spans_detail::texel_lanes_wide<true, false>(dst, n, t, row, 0, 0, 0);
+  else
+    tmap_spans_detail::texel_lanes_wide<false, false>(dst, n, t, row, 0, 0, 0);
+}
+
+VORK_TARGET_AVX512 inline void run_texture_shade_wide(uint8_t* dst, int n, const TexelRun& t, LevelTable table,
+                                                      SpanLevel& shade) {
+  const int bit = kSpanLevelFraction + shade.shift;
+  if (t.opaque)
+    tmap_spans_detail::texel_lanes_wide<true, true>(dst, n, t, table[0], shade.at, shade.step, bit);
+  else
+    tmap_spans_detail::texel_lanes_wide<false, true>(dst, n, t, table[0], shade.at, shade.step, bit);
   shade.at += shade.step * n;
 }
 #endif

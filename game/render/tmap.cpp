@@ -28,6 +28,7 @@ constexpr int32_t kSaturated = 0x7FFFFFFF;
 constexpr int kPlainLevelShift = 8;     // untextured modes hold levels as 8.8
 constexpr int kTexturedLevelShift = 24; // textured modes as 8.24
 constexpr int kLevelMax = 63;
+constexpr int kSpanBatch = 64;  // spans set up together
 
 // Span modes beyond flags & 7.
 constexpr int kModeCloud = 8;
@@ -107,9 +108,10 @@ constexpr int terms_used(int mode) {
   return kUseW | (is_textured(mode) ? kUseUv : 0) | (uses_shade(mode) ? kUseShade : 0) | (uses_fog(mode) ? kUseFog : 0);
 }
 
-// The perspective-divided terms that walk along the edges and the spans.
+// The perspective-divided terms that walk along the edges and the spans. Not cleared on
+// construction: the edge walk's are started before any is read.
 struct Terms {
-  int64_t w = 0, uw = 0, vw = 0, shade = 0, fog = 0;
+  int64_t w, uw, vw, shade, fog;
 };
 
 // One edge of a chain, from its upper vertex toward its lower one.
@@ -243,13 +245,129 @@ template <int Use>
   if (Use & kUseFog) t.at.fog += step.fog;
 }
 
+#if defined(__x86_64__)
+// The walk of eight rows at a time, for processors with AVX-512: each row's crossings and terms
+// in closed form from the segment's first row, as the row-by-row walk adds them up. Over k
+// rows an edge carries c = floor((err + k err_add) / den) times: x moves by k step + c, and the
+// terms by k step[0] + c (step[1] - step[0]).
+namespace wide_walk {
+
+// Rows a segment may have for its carries to come out exact.
+constexpr int kRows = 4096;
+
+// An edge over eight rows k at a time. Its carries are floor(k A + B), A = err_add / den and
+// B = err / den + 2^-30 in double: err and err_add lie below den <= 2^20 and k below 2^12, so
+// the quotient lies below 2^13 and the sum within 2^-37 of it, plus 2^-30: above the quotient,
+// yet below the next whole number, which lies at least 1 / den >= 2^-20 above it. Exact, and
+// the sum is never negative, so truncation floors it. x is x0 + k step + carries, in int32
+// lanes: k step lies below 2^28 in size.
+struct EdgeLanes {
+  __m512d a, b;
+  __m256i x, step8;  // x0 + k step for the rows at hand, and 8 step
+  VORK_TARGET_AVX512 EdgeLanes(const Edge& e, double inv)
+      : a(_mm512_set1_pd(double(e.err_add) * inv)),
+        b(_mm512_set1_pd(double(e.err) * inv + 0x1p-30)),
+        x(_mm256_add_epi32(_mm256_set1_epi32(e.x),
+                           _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(e.step)))),
+        step8(_mm256_set1_epi32(8 * e.step)) {}
+  VORK_TARGET_AVX512 __m256i carries(__m512d k) const { return reciprocal_lanes512::to_int32(_mm512_fmadd_pd(k, a, b)); }
+  VORK_TARGET_AVX512 void next() { x = _mm256_add_epi32(x, step8); }
+};
+
+// The edge moved on by k rows at once (inv: 1 / den); its carries over them are returned.
+[[gnu::always_inline]] inline int64_t advance(Edge& e, double inv, int64_t k) {
+  const int64_t num = e.err + k * e.err_add;
+  int64_t c = int64_t(double(num) * inv);  // num >= 0: truncation floors; within one
+  int64_t rem = num - c * e.den;
+  const bool low = rem < 0;
+  c -= low;
+  rem += e.den & -int64_t{low};
+  const bool high = rem >= e.den;
+  c += high;
+  rem -= e.den & -int64_t{high};
+  e.x += int32_t(k * e.step + c);
+  e.err = rem;
+  return c;
+}
+
+// Rows y .. stop - 1 (all inside the buffer's height, at most kRows) into the queue; the edges
+// (inv: 1 / den of each) and the terms are moved on to row stop.
+template <int Use, class Queue>
+VORK_TARGET_AVX512 inline void rows(Edge& l, Edge& r, const double (&inv)[2], EdgeTerms& t, int y, int stop,
+                                    uint8_t* const* row_at, int width, Queue& q) {
+  const int m = stop - y;
+  EdgeLanes left(l, inv[0]), right(r, inv[1]);
+  __m512d k = _mm512_setr_pd(0, 1, 2, 3, 4, 5, 6, 7);
+  __m512i ki = _mm512_setr_epi64(0, 1, 2, 3, 4, 5, 6, 7);
+  auto term_lanes = [&](int64_t Terms::*term, __m512i k, __m512i c) VORK_TARGET_AVX512 {
+    const int64_t s0 = t.step[0].*term, dx = t.step[1].*term - s0;
+    return _mm512_add_epi64(_mm512_set1_epi64(t.at.*term),
+                            _mm512_add_epi64(_mm512_mullo_epi64(k, _mm512_set1_epi64(s0)),
+                                             _mm512_mullo_epi64(c, _mm512_set1_epi64(dx))));
+  };
+  for (int k0 = 0; k0 < m; k0 += 8) {
+    if (q.queued > kSpanBatch - 8) q.draw();
+    const __m256i cl = left.carries(k);
+    const __m256i xl = _mm256_add_epi32(left.x, cl), xr = _mm256_add_epi32(right.x, right.carries(k));
+    // 0 <= x_l < x_r <= width in two unsigned compares, on the rows of the segment (bzhi reads
+    // the low byte of its count only).
+    const __mmask8 inside = _mm256_cmplt_epu32_mask(xl, xr) &
+                            _mm256_cmple_epu32_mask(xr, _mm256_set1_epi32(width)) &
+                            __mmask8(_bzhi_u32(0xFF, unsigned(m - k0 < 8 ? m - k0 : 8)));
+    auto& b = q.b;
+    const int at = q.queued;
+    const __m512i dst = _mm512_add_epi64(_mm512_maskz_loadu_epi64(inside, row_at + y + k0),
+                                         _mm512_maskz_cvtepi32_epi64(0xFF, xl));
+    _mm512_storeu_si512(b.dst + at, _mm512_maskz_compress_epi64(inside, dst));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(b.n + at),
+                        _mm256_maskz_compress_epi32(inside, _mm256_sub_epi32(xr, xl)));
+    if constexpr (Use != 0) {
+      const __m512i ci = _mm512_maskz_cvtepi32_epi64(0xFF, cl);
+      auto put = [&](int64_t Terms::*term, int64_t* column) VORK_TARGET_AVX512 {
+        _mm512_storeu_si512(column + at, _mm512_maskz_compress_epi64(inside, term_lanes(term, ki, ci)));
+      };
+      if (Use & kUseW) put(&Terms::w, b.w);
+      if (Use & kUseUv) {
+        put(&Terms::uw, b.uw);
+        put(&Terms::vw, b.vw);
+      }
+      if (Use & kUseShade) put(&Terms::shade, b.shade);
+      if (Use & kUseFog) put(&Terms::fog, b.fog);
+    }
+    q.queued = at + __builtin_popcount(inside);
+    left.next();
+    right.next();
+    k = _mm512_add_pd(k, _mm512_set1_pd(8));
+    ki = _mm512_add_epi64(ki, _mm512_set1_epi64(8));
+  }
+  const int64_t c = advance(l, inv[0], m);
+  advance(r, inv[1], m);
+  if constexpr (Use != 0) {
+    // In unsigned arithmetic, as the lanes wrap: the sum is what the rows add up to.
+    auto move = [&](int64_t Terms::*term) {
+      const uint64_t s0 = uint64_t(t.step[0].*term), dx = uint64_t(t.step[1].*term) - s0;
+      t.at.*term = int64_t(uint64_t(t.at.*term) + uint64_t(m) * s0 + uint64_t(c) * dx);
+    };
+    if (Use & kUseW) move(&Terms::w);
+    if (Use & kUseUv) {
+      move(&Terms::uw);
+      move(&Terms::vw);
+    }
+    if (Use & kUseShade) move(&Terms::shade);
+    if (Use & kUseFog) move(&Terms::fog);
+  }
+}
+
+}  // namespace wide_walk
+#endif
+
 // Walks the polygon from its top vertex down both chains (the left one forward through the
 // list, the right one backward) and hands every span inside the frame buffer to
 // span(row, left x, pixel count, terms at the left x). Left ends take the ceiling of the
 // crossing, right ends are exclusive, and the first row is ceil(top / 16): polygons that
 // share an edge neither overlap nor leave a gap.
 // The left edge carries the terms Use names, and only those are valid.
-template <int Use, bool Lanes = false, class Span>
+template <int Use, bool Lanes = false, bool Wide = false, class Span>
 [[gnu::always_inline]] inline void scan_edges(ScreenVertex** list, int top, int bottom, int count,
                                               uint8_t* const* rows, Span&& span) {
   if (!list || !rows || count < 1 || top < 0 || top >= count || bottom < 0 || bottom >= count) return;
@@ -259,6 +377,7 @@ template <int Use, bool Lanes = false, class Span>
   int y = ceil_row(list[top]->sy);
   Edge left, right;
   EdgeTerms terms;
+  [[maybe_unused]] double inv[2];  // 1 / den of both edges, for the walk of eight rows at a time
   int li = top, ri = top;
   for (;;) {
     while (left.rows <= 0) {
@@ -272,12 +391,14 @@ template <int Use, bool Lanes = false, class Span>
 #endif
           edge_terms_start<Use>(terms, left, *list[li], y);
       }
+      if constexpr (Wide) inv[0] = 1.0 / double(left.den);
       li = next;
     }
     while (right.rows <= 0) {
       if (ri == bottom) return;
       const int next = ri == 0 ? count - 1 : ri - 1;
       edge_start(right, *list[ri], *list[next], y);
+      if constexpr (Wide) inv[1] = 1.0 / double(right.den);
       ri = next;
     }
     // The rows down to the nearer edge end, on copies the compiler can hold in registers.
@@ -292,11 +413,38 @@ template <int Use, bool Lanes = false, class Span>
     // Rows above the buffer are walked without a span; at its bottom the walk ends, as no
     // row below it is drawn.
     for (; y < end && y < 0; ++y) next_row();
-    for (const int stop = end < height ? end : height; y < stop; ++y) {
+#if defined(__x86_64__)
+    if constexpr (Wide) {
+      const int stop = end < height ? end : height;
+      if (y < stop && stop - y <= wide_walk::kRows) {
+        wide_walk::rows<Use>(l, r, inv, terms, y, stop, rows, width, span);
+        y = stop;
+      }
+    }
+#endif
+    // Any rows left, one at a time.
+    for (const int stop = end < height ? end : height; y < stop;) {
       // 0 <= l.x < r.x <= width in two unsigned compares: a negative end compares above any width.
-      if (uint32_t(l.x) < uint32_t(r.x) && uint32_t(r.x) <= uint32_t(width))
-        span(rows[y] + l.x, r.x - l.x, terms.at);
-      next_row();
+      auto inside = [&]() __attribute__((always_inline)) {
+        return uint32_t(l.x) < uint32_t(r.x) && uint32_t(r.x) <= uint32_t(width);
+      };
+      if constexpr (requires { span.queued; }) {
+        // A queue of spans takes at most the rows it has room for and is emptied between
+        // them, so the row loop makes no call; its count is held here, in a register.
+        int queued = span.queued;
+        const int chunk = stop - y < kSpanBatch - queued ? stop : y + kSpanBatch - queued;
+        for (; y < chunk; ++y) {
+          if (inside()) span.put(queued++, rows[y] + l.x, r.x - l.x, terms.at);
+          next_row();
+        }
+        span.queued = queued;
+        span.make_room();
+      } else {
+        for (; y < stop; ++y) {
+          if (inside()) span(rows[y] + l.x, r.x - l.x, terms.at);
+          next_row();
+        }
+      }
     }
     if (y < end) return;
     left = l;
@@ -404,7 +552,6 @@ struct RunEnd {
 // so that the divisions of many spans overlap instead of each waiting on the one before. Each
 // span's set-up is its levels at both ends and the texture coordinates of its first run. The
 // batch is held as columns, so that a set-up can take four spans at once in vector registers.
-constexpr int kSpanBatch = 64;
 struct SpanBatch {
   // Queued by the edge walk.
   uint8_t* dst[kSpanBatch];
@@ -538,7 +685,9 @@ bool g_vector_setup = true;  // four or more
 bool g_setup_wide = true;    // eight, where the processor has them
 
 // The pixels of span i, set up. run: the polygon's texture, its coordinates free for the span.
-template <int Mode, bool Lanes>
+// Lanes: the textured runs take their addresses eight at a time; Wide: and write them by
+// masked stores (AVX-512).
+template <int Mode, bool Lanes, bool Wide>
 [[gnu::always_inline]] inline void span_draw(const Polygon& p, const SpanBatch& b, int i, TexelRun& run) {
   uint8_t* dst = b.dst[i];
   int n = b.n[i];
@@ -555,6 +704,12 @@ template <int Mode, bool Lanes>
   }
   switch (Mode) {
     case 1:
+#if VORK_SETUP_VECTOR
+      if constexpr (Wide) {
+        span_shade_wide(dst, n, p.table, shade, p.colour);
+        return;
+      }
+#endif
       if (shade.constant())
         span_fill(dst, n, p.table[shade.index()][p.colour]);
       else
@@ -586,6 +741,10 @@ template <int Mode, bool Lanes>
     switch (Mode) {
       case 4:
 #if VORK_SETUP_VECTOR
+        if constexpr (Wide) {
+          run_texture_wide(dst, len, run, p.table[p.level]);
+          break;
+        }
         if constexpr (Lanes) {
           run_texture_lanes(dst, len, run, p.table[p.level]);
           break;
@@ -596,6 +755,10 @@ template <int Mode, bool Lanes>
       // A level that stands still walks as well: a branch on it would often be mispredicted.
       case 5:
 #if VORK_SETUP_VECTOR
+        if constexpr (Wide) {
+          run_texture_shade_wide(dst, len, run, p.table, shade);
+          break;
+        }
         if constexpr (Lanes) {
           run_texture_shade_lanes(dst, len, run, p.table, shade);
           break;
@@ -641,15 +804,14 @@ template <int Mode, bool Lanes>
 
 // Sets the queued spans up and draws them. Apart from the edge walk, whose registers it would
 // otherwise take: it runs once in kSpanBatch spans.
-template <int Mode, bool Lanes>
-[[gnu::always_inline]] inline void draw_batch(const Polygon& p, SpanBatch& b, int queued, TexelRun& run) {
+template <int Mode, bool Lanes, bool Wide>
+[[gnu::always_inline]] inline void draw_batch(const Polygon& p, SpanBatch& b, int queued) {
   if constexpr (terms_used(Mode) != 0) {
 #if VORK_SETUP_VECTOR
-    if constexpr (Lanes) {
-      if (g_setup_wide && wide_setup_available())
-        lanes512::setup_batch<Mode>(b, queued);
-      else
-        lanes::setup_batch<Mode>(b, queued);
+    if constexpr (Wide) {
+      lanes512::setup_batch<Mode>(b, queued);
+    } else if constexpr (Lanes) {
+      lanes::setup_batch<Mode>(b, queued);
     } else
 #endif
     {
@@ -657,54 +819,79 @@ template <int Mode, bool Lanes>
       for (int i = 0; i < queued; ++i) span_setup<Mode>(b, i);
     }
   }
-  for (int i = 0; i < queued; ++i) span_draw<Mode, Lanes>(p, b, i, run);
+  // The polygon's texture, copied here rather than before the edge walk: the polygon's fields
+  // were stored one by one just before it, and a wider load across them would stall.
+  TexelRun run = p.texels;
+  for (int i = 0; i < queued; ++i) span_draw<Mode, Lanes, Wide>(p, b, i, run);
 }
 
 template <int Mode>
-[[gnu::noinline]] void draw_batch_plain(const Polygon& p, SpanBatch& b, int queued, TexelRun& run) {
-  draw_batch<Mode, false>(p, b, queued, run);
+[[gnu::noinline]] void draw_batch_plain(const Polygon& p, SpanBatch& b, int queued) {
+  draw_batch<Mode, false, false>(p, b, queued);
 }
 
 #if VORK_SETUP_VECTOR
 template <int Mode>
-[[gnu::noinline]] VORK_AVX2 void draw_batch_lanes(const Polygon& p, SpanBatch& b, int queued, TexelRun& run) {
-  draw_batch<Mode, true>(p, b, queued, run);
+[[gnu::noinline]] VORK_AVX2 void draw_batch_lanes(const Polygon& p, SpanBatch& b, int queued) {
+  draw_batch<Mode, true, false>(p, b, queued);
+}
+
+template <int Mode>
+[[gnu::noinline]] VORK_AVX512 void draw_batch_wide(const Polygon& p, SpanBatch& b, int queued) {
+  draw_batch<Mode, true, true>(p, b, queued);
 }
 #endif
 
-// One polygon's spans in one mode; Lanes: set up four at a time in vector registers.
-template <int Mode, bool Lanes>
-[[gnu::always_inline]] inline void scan_polygon(const Polygon& p, ScreenVertex** list, int top, int bottom, int count,
-                                                uint8_t* const* rows) {
-  SpanBatch& b = g_span_batch;
+// The edge walk's sink of one polygon's spans: each is queued in the batch, which is set up
+// and drawn whenever it fills and once the walk ends.
+template <int Mode, bool Lanes, bool Wide>
+struct SpanQueue {
+  const Polygon& p;
+  SpanBatch& b;
   int queued = 0;
-  TexelRun run = p.texels;
-  auto draw_queued = [&]() __attribute__((always_inline)) {
+
+  // Span i of the batch.
+  [[gnu::always_inline]] void put(int i, uint8_t* dst, int n, const Terms& at) {
+    b.dst[i] = dst;
+    b.n[i] = n;
+    constexpr int use = terms_used(Mode);
+    if (use & kUseW) b.w[i] = at.w;
+    if (use & kUseUv) {
+      b.uw[i] = at.uw;
+      b.vw[i] = at.vw;
+    }
+    if (use & kUseShade) b.shade[i] = at.shade;
+    if (use & kUseFog) b.fog[i] = at.fog;
+  }
+  [[gnu::always_inline]] void draw() {
 #if VORK_SETUP_VECTOR
+    if constexpr (Wide) {
+      draw_batch_wide<Mode>(p, b, queued);
+      queued = 0;
+      return;
+    }
     if constexpr (Lanes) {
-      draw_batch_lanes<Mode>(p, b, queued, run);
+      draw_batch_lanes<Mode>(p, b, queued);
       queued = 0;
       return;
     }
 #endif
-    draw_batch_plain<Mode>(p, b, queued, run);
+    draw_batch_plain<Mode>(p, b, queued);
     queued = 0;
-  };
-  scan_edges<terms_used(Mode), Lanes>(list, top, bottom, count, rows,
-                               [&](uint8_t* dst, int n, const Terms& at) __attribute__((always_inline)) {
-                                 b.dst[queued] = dst;
-                                 b.n[queued] = n;
-                                 constexpr int use = terms_used(Mode);
-                                 if (use & kUseW) b.w[queued] = at.w;
-                                 if (use & kUseUv) {
-                                   b.uw[queued] = at.uw;
-                                   b.vw[queued] = at.vw;
-                                 }
-                                 if (use & kUseShade) b.shade[queued] = at.shade;
-                                 if (use & kUseFog) b.fog[queued] = at.fog;
-                                 if (++queued == kSpanBatch) draw_queued();
-                               });
-  draw_queued();
+  }
+  [[gnu::always_inline]] void make_room() {
+    if (queued == kSpanBatch) draw();
+  }
+};
+
+// One polygon's spans in one mode; Lanes: set up four at a time in vector registers; Wide:
+// eight, with the rows walked eight at a time too (AVX-512).
+template <int Mode, bool Lanes, bool Wide = false>
+[[gnu::always_inline]] inline void scan_polygon(const Polygon& p, ScreenVertex** list, int top, int bottom, int count,
+                                                uint8_t* const* rows) {
+  SpanQueue<Mode, Lanes, Wide> queue{p, g_span_batch};
+  scan_edges<terms_used(Mode), Lanes, Wide>(list, top, bottom, count, rows, queue);
+  if (queue.queued) queue.draw();
 }
 
 #if VORK_SETUP_VECTOR
@@ -715,12 +902,21 @@ VORK_AVX2 void scan_mode_lanes(const Polygon& p, ScreenVertex** list, int top, i
                                uint8_t* const* rows) {
   scan_polygon<Mode, true>(p, list, top, bottom, count, rows);
 }
+
+template <int Mode>
+VORK_AVX512 void scan_mode_wide(const Polygon& p, ScreenVertex** list, int top, int bottom, int count,
+                                uint8_t* const* rows) {
+  scan_polygon<Mode, true, true>(p, list, top, bottom, count, rows);
+}
 #endif
 
 template <int Mode>
 void scan_mode(const Polygon& p, ScreenVertex** list, int top, int bottom, int count, uint8_t* const* rows) {
 #if VORK_SETUP_VECTOR
-  if (g_vector_setup && vector_setup_available()) return scan_mode_lanes<Mode>(p, list, top, bottom, count, rows);
+  if (g_vector_setup && vector_setup_available()) {
+    if (g_setup_wide && wide_setup_available()) return scan_mode_wide<Mode>(p, list, top, bottom, count, rows);
+    return scan_mode_lanes<Mode>(p, list, top, bottom, count, rows);
+  }
 #endif
   scan_polygon<Mode, false>(p, list, top, bottom, count, rows);
 }

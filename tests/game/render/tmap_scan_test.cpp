@@ -319,4 +319,68 @@ TEST_P(TmapSetUp, ScanMatchesItsRulesOnAbsurdTerms) {
   expect_nothing_past_picture();
 }
 
+// Edges of every kind the walk steps along: upright, at whole and fractional slopes, exact
+// multiples of a row and one unit either side of them, from a sixteenth of a pixel to the
+// whole 16-bit reach, starting above, on and between rows' sample points. Each is the left
+// edge of a triangle whose other two edges vary with it.
+TEST_P(TmapSetUp, ScanWalksEdgesOfEverySlopeAndLength) {
+  const Bitmap* texture = noise_texture(kBitmapOpaque, false, 64, 64, 9);
+  struct Slope {
+    int dx, dy;  // 12.4 units per step of the edge
+  };
+  const Slope slopes[] = {{0, 1}, {1, 1}, {-1, 1}, {3, 1}, {-3, 1}, {1, 3}, {3, 7}, {-5, 2}, {16, 1}, {-40, 1},
+                          {1, 16}, {-1, 4096}};
+  const int lengths[] = {1, 16, 17, 160, 7680, 65535};  // dy of the edge, in 12.4
+  const int tops[] = {-32768, -1000, -17, 0, 1, 15, 16, 24};  // sy of the top vertex
+  std::mt19937_64 rng(77);
+  for (const Slope& s : slopes)
+    for (int off = -1; off <= 1; ++off) {
+      std::vector<ScanCase> cases;
+      for (int length : lengths)
+        for (size_t t = 0; t < std::size(tops) + 3; ++t) {
+          // The tops above, and anywhere at all.
+          const int top = t < std::size(tops) ? tops[t] : int(rng() % 12000) - 4000;
+          if (top + length < 0) continue;  // wholly above the buffer: walked, never drawn
+          // The steps that fit the length, and the edge's dx one unit off an exact multiple.
+          const int steps = std::max(1, length / s.dy);
+          const int64_t dy = int64_t{steps} * s.dy, dx = int64_t{steps} * s.dx + off;
+          const int64_t bottom = std::min<int64_t>(int64_t{top} + dy, 32767);
+          int64_t x0 = kW * 8 + int64_t(rng() % 2000) - 1000;
+          // Mostly a start from which some row's crossing falls exactly on a pixel, where the
+          // walk's remainder is 0 and a carry is due.
+          const int64_t first = std::max<int64_t>(ceil_row(top) + 1, 0);
+          const int64_t last = std::min<int64_t>({ceil_row(int(std::min<int64_t>(top + dy, 32767))), kH, first + 40});
+          for (int tries = 0; tries < 16 && t % 4 != 0; ++tries, x0 = kW * 8 + int64_t(rng() % 2000) - 1000) {
+            bool exact = false;
+            for (int64_t y = first; y < last && !exact; ++y)
+              exact = ((x0 + 16) * dy - 1 + (16 * y - top) * dx) % (16 * dy) == 0;
+            if (exact) break;
+          }
+          const int64_t x1 = std::clamp<int64_t>(x0 + dx * (bottom - top) / std::max<int64_t>(dy, 1), -32768, 32767);
+          ScreenVertex a, b, c;
+          a.sx = int16_t(x0), a.sy = int16_t(top);
+          b.sx = int16_t(x1), b.sy = int16_t(bottom);
+          // Narrow: the edges are what is tested, and the reference is slow over large areas.
+          c.sx = int16_t(std::min<int64_t>(std::max(x0, x1) + 16 * int64_t(1 + rng() % 40), 32767));
+          c.sy = int16_t(top + int64_t(rng() % uint64_t(bottom - top + 1)));
+          for (ScreenVertex* v : {&a, &b, &c}) {
+            v->w = int32_t(0x100000 + rng() % 0x10000);
+            v->uw = int32_t(rng() % 0x4000000), v->vw = int32_t(rng() % 0x4000000);
+            v->shade_w = int32_t(rng() % 0x3F00000), v->fog_w = int32_t(rng() % 0x3F00000);
+          }
+          auto small = [&rng] { return int32_t(rng() % 0x2000) - 0x1000; };
+          TmapGradients g = {small(), small(), small() * 64, small() * 64, small() * 64, small() * 64,
+                             small(), small(), small(), small(), 0, 0, 0};
+          g.w_run = g.w_dx * kTmapRunLength, g.uw_run = g.uw_dx * kTmapRunLength, g.vw_run = g.vw_dx * kTmapRunLength;
+          const int flags[] = {kTmapGlow, kTmapTextured | kTmapGouraud | kTmapOpaque, kTmapGouraud, kTmapTextured | kTmapFog};
+          ScanCase sc{make_polygon({a, b, c}), g, texture, flags[rng() % std::size(flags)], int(rng() % 256), 40};
+          cases.push_back(std::move(sc));
+        }
+      SCOPED_TRACE(testing::Message() << "slope " << s.dx << "/" << s.dy << " off " << off);
+      expect_same_scans(cases);
+      if (HasFatalFailure()) return;
+    }
+  expect_nothing_past_picture();
+}
+
 }  // namespace
