@@ -7,6 +7,7 @@
 #pragma once
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 // A table of 64 rows of 256 colours: row L, column c is colour c at level L.
 using LevelTable = const uint8_t (*)[256];
@@ -227,6 +228,29 @@ struct LevelLanes {
   }
 };
 
+// The same in one register of eight 64-bit lanes (AVX-512), whose multiply forms the lanes'
+// multiples of the step as the unsigned arithmetic above does.
+struct LevelLanes8 {
+  // Shifted as a vector of its own: this compiler's shift intrinsics read an undefined operand.
+  using Lanes = uint64_t __attribute__((vector_size(64)));
+  __m512i at8, step8;
+  int level_shift;
+
+  [[gnu::always_inline]] VORK_TARGET_AVX512 inline LevelLanes8(int64_t at, int64_t step, int level_bit) {
+    at8 = _mm512_add_epi64(_mm512_set1_epi64(at),
+                           _mm512_mullo_epi64(_mm512_set1_epi64(step), _mm512_setr_epi64(0, 1, 2, 3, 4, 5, 6, 7)));
+    step8 = _mm512_set1_epi64(int64_t(uint64_t(step) << 3));
+    level_shift = level_bit;
+  }
+
+  [[gnu::always_inline]] VORK_TARGET_AVX512 inline void next(uint32_t* row_at) {
+    const __m256i levels = _mm512_maskz_cvtepi64_epi32(0xFF, __m512i(Lanes(at8) >> level_shift));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(row_at),
+                       _mm256_and_si256(_mm256_slli_epi32(levels, 8), _mm256_set1_epi32(63 << 8)));
+    at8 = _mm512_add_epi64(at8, step8);
+  }
+};
+
 // The texel offsets of a run's pixels, eight at a time, and the row offsets of its level walk
 // when Shaded.
 template <bool Shaded>
@@ -277,29 +301,45 @@ VORK_TARGET_AVX2 inline void texel_lanes(uint8_t* dst, int n, const TexelRun& t,
   }
 }
 
-// The same where the processor has AVX-512 BW: all eight lanes are looked up and written by
-// one masked store, whose masked-off bytes are neither written nor touched. A loop ending on
-// the span's length would be mispredicted on most spans, which are short.
+// Eight pixels from dst, of which the first `left` (1 .. 8) are drawn: pixel k takes
+// table[row_at(k) + texel], texel = pixels[texel_at(k)], and all eight are looked up and
+// written by one masked store, whose masked-off bytes are neither written nor touched (AVX-512
+// BW). Each colour goes straight from the table into its lane: shifting the bytes together in
+// general registers would take more of the integer units than the look-ups leave.
+template <bool Opaque, class TexelAt, class RowAt>
+[[gnu::always_inline]] VORK_TARGET_AVX512 inline void store_eight(uint8_t* dst, int left, const uint8_t* pixels,
+                                                                   const uint8_t* table, TexelAt texel_at,
+                                                                   RowAt row_at) {
+  __m128i colours = _mm_setzero_si128(), texels = _mm_setzero_si128();
+  [&]<int... K>(std::integer_sequence<int, K...>) VORK_TARGET_AVX512 __attribute__((always_inline)) {
+    const auto lane = [&]<int L>() VORK_TARGET_AVX512 __attribute__((always_inline)) {
+      const uint8_t texel = pixels[texel_at(L)];
+      colours = _mm_insert_epi8(colours, table[row_at(L) + texel], L);
+      if constexpr (!Opaque) texels = _mm_insert_epi8(texels, texel, L);
+    };
+    (lane.template operator()<K>(), ...);
+  }(std::make_integer_sequence<int, 8>{});
+  __mmask16 keep = static_cast<__mmask16>(_bzhi_u32(0xFF, static_cast<unsigned>(left)));
+  if constexpr (!Opaque) keep &= _mm_test_epi8_mask(texels, _mm_set1_epi8(-1));
+  _mm_mask_storeu_epi8(dst, keep, colours);
+}
+
+// The same where the processor has AVX-512 BW, eight pixels a store. A loop ending on the
+// span's length would be mispredicted on most spans, which are short.
 template <bool Opaque, bool Shaded>
 VORK_TARGET_AVX512 inline void texel_lanes_wide(uint8_t* dst, int n, const TexelRun& t, const uint8_t* table,
                                                 int64_t at, int64_t step, int level_bit) {
-  TexelAddresses<Shaded> lanes(t, at, step, level_bit);
+  TexelAddresses<false> lanes(t, 0, 0, 0);
+  LevelLanes8 levels(at, step, level_bit);
   const uint8_t* pixels = t.pixels;
   alignas(32) uint32_t texel_at[8], row_at[8];
   for (int done = 0; done < n; done += 8) {
     lanes.next(texel_at, row_at);
+    if constexpr (Shaded) levels.next(row_at);
     asm("" : : "r"(texel_at), "r"(row_at) : "memory");
-    uint64_t colours = 0, texels = 0;
-    for (int i = 0; i < 8; ++i) {
-      const uint8_t texel = pixels[texel_at[i]];
-      colours |= uint64_t{table[(Shaded ? row_at[i] : 0) + texel]} << (8 * i);
-      if constexpr (!Opaque) texels |= uint64_t{texel} << (8 * i);
-    }
-    // The lanes up to the run's end (bzhi reads the low byte of its count only).
-    const int left = n - done < 8 ? n - done : 8;
-    __mmask16 keep = static_cast<__mmask16>(_bzhi_u32(0xFF, static_cast<unsigned>(left)));
-    if constexpr (!Opaque) keep &= _mm_test_epi8_mask(_mm_cvtsi64_si128(int64_t(texels)), _mm_set1_epi8(-1));
-    _mm_mask_storeu_epi8(dst + done, keep, _mm_cvtsi64_si128(int64_t(colours)));
+    store_eight<Opaque>(
+        dst + done, n - done < 8 ? n - done : 8, pixels, table, [&](int k) { return texel_at[k]; },
+        [&](int k) { return Shaded ? row_at[k] : 0u; });
   }
 }
 
@@ -326,7 +366,7 @@ VORK_TARGET_AVX2 inline void run_texture_shade_lanes(uint8_t* dst, int n, const 
 // pixels looked up and written by one masked store at a time.
 VORK_TARGET_AVX512 inline void span_shade_wide(uint8_t* dst, int n, LevelTable table, SpanLevel& shade,
                                                uint8_t colour) {
-  tmap_spans_detail::LevelLanes levels(shade.at, shade.step, kSpanLevelFraction + shade.shift);
+  tmap_spans_detail::LevelLanes8 levels(shade.at, shade.step, kSpanLevelFraction + shade.shift);
   const uint8_t* column = &table[0][colour];
   alignas(32) uint32_t row_at[8];
   for (int done = 0; done < n; done += 8) {

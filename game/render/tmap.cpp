@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -572,6 +573,10 @@ struct SpanBatch {
   alignas(64) int64_t shade_step[kSpanBatch];
   alignas(64) int64_t fog_at[kSpanBatch];
   alignas(64) int64_t fog_step[kSpanBatch];
+  // The AVX-512 textured runs' first eight pixels, pixel k of span i at [k][i]: their texels'
+  // offsets and their level rows' (level x 256).
+  alignas(64) uint32_t first_texel[8][kSpanBatch];
+  alignas(64) uint32_t first_row[8][kSpanBatch];
   // The scalar set-up's scratch: the reciprocals of w at the first pixel, at the last one and
   // after the first run, and the terms there.
   Reciprocal w_first[kSpanBatch], w_last[kSpanBatch], w_end[kSpanBatch];
@@ -684,6 +689,63 @@ bool wide_setup_available() { return false; }
 bool g_vector_setup = true;  // four or more
 bool g_setup_wide = true;    // eight, where the processor has them
 
+#if VORK_SETUP_VECTOR
+namespace lanes512 {
+
+// The texel and level-row offsets of the queued spans' first eight pixels, sixteen spans at a
+// time (eight for the 64-bit level walks), as the runs' own lanes would form them: a span's
+// lanes set up on their own would wait on their set-up's loads and on the stores they read
+// back. Lanes past the queue compute from stale columns and are never read.
+template <int Mode>
+VORK_AVX512 inline void first_pixels(const Polygon& p, SpanBatch& b, int queued) {
+  using I32 = int32_t __attribute__((vector_size(64)));
+  using U32 = uint32_t __attribute__((vector_size(64)));
+  const U32 mask = U32{} + p.texels.mask;
+  const int shift = p.texels.shift;
+  for (int i = 0; i < queued; i += 16) {
+    I32 u, v, du, dv;
+    std::memcpy(&u, b.u + i, sizeof u);
+    std::memcpy(&v, b.v + i, sizeof v);
+    std::memcpy(&du, b.du + i, sizeof du);
+    std::memcpy(&dv, b.dv + i, sizeof dv);
+    for (int k = 0; k < 8; ++k) {
+      const U32 texel = ((U32(v >> 16) << shift) + U32(u >> 16)) & mask;
+      std::memcpy(&b.first_texel[k][i], &texel, sizeof texel);
+      // Wrapping as the runs' coordinates do.
+      u = I32(U32(u) + U32(du));
+      v = I32(U32(v) + U32(dv));
+    }
+  }
+  if constexpr (Mode == 5) {
+    using U64 = uint64_t __attribute__((vector_size(64)));
+    using Row = uint32_t __attribute__((vector_size(32)));
+    constexpr int bit = kSpanLevelFraction + level_shift(Mode);
+    for (int i = 0; i < queued; i += 8) {
+      U64 at, step;
+      std::memcpy(&at, b.shade_at + i, sizeof at);
+      std::memcpy(&step, b.shade_step + i, sizeof step);
+      for (int k = 0; k < 8; ++k) {
+        const Row row = (__builtin_convertvector(at >> bit, Row) << 8) & (63 << 8);
+        std::memcpy(&b.first_row[k][i], &row, sizeof row);
+        at += step;
+      }
+    }
+  }
+}
+
+// The first eight pixels of span i (the first `n`, up to 8) from those offsets.
+template <int Mode, bool Opaque>
+VORK_AVX512 inline void first_eight(const SpanBatch& b, int i, uint8_t* dst, int n, const uint8_t* pixels,
+                                    const uint8_t* table) {
+  // n >= 1: the edge walk queues no empty span.
+  tmap_spans_detail::store_eight<Opaque>(
+      dst, n < 8 ? n : 8, pixels, table, [&](int k) { return b.first_texel[k][i]; },
+      [&](int k) { return Mode == 5 ? b.first_row[k][i] : 0u; });
+}
+
+}  // namespace lanes512
+#endif
+
 // The pixels of span i, set up. run: the polygon's texture, its coordinates free for the span.
 // Lanes: the textured runs take their addresses eight at a time; Wide: and write them by
 // masked stores (AVX-512).
@@ -781,7 +843,27 @@ template <int Mode, bool Lanes, bool Wide>
     }
   };
   int len = run_length(n);
-  draw_run(len);
+#if VORK_SETUP_VECTOR
+  if constexpr (Wide && (Mode == 4 || Mode == 5)) {
+    // Its first eight pixels from the batch's offsets, the rest of its run after them.
+    const uint8_t* table = Mode == 5 ? p.table[0] : p.table[p.level];
+    if (run.opaque)
+      lanes512::first_eight<Mode, true>(b, i, dst, n, run.pixels, table);
+    else
+      lanes512::first_eight<Mode, false>(b, i, dst, n, run.pixels, table);
+    if (len <= 8) return;
+    run.u = int32_t(uint32_t(run.u) + (uint32_t(run.du) << 3));
+    run.v = int32_t(uint32_t(run.v) + (uint32_t(run.dv) << 3));
+    shade.at = int64_t(uint64_t(shade.at) + (uint64_t(shade.step) << 3));
+    uint8_t* const start = dst;
+    dst += 8;
+    draw_run(len - 8);
+    dst = start;
+  } else
+#endif
+  {
+    draw_run(len);
+  }
   if (n <= kTmapRunLength) return;
   // Few spans have a second run: where it starts is worked out again here, the next ones
   // divided out.
@@ -822,6 +904,9 @@ template <int Mode, bool Lanes, bool Wide>
   // The polygon's texture, copied here rather than before the edge walk: the polygon's fields
   // were stored one by one just before it, and a wider load across them would stall.
   TexelRun run = p.texels;
+#if VORK_SETUP_VECTOR
+  if constexpr (Wide && (Mode == 4 || Mode == 5)) lanes512::first_pixels<Mode>(p, b, queued);
+#endif
   for (int i = 0; i < queued; ++i) span_draw<Mode, Lanes, Wide>(p, b, i, run);
 }
 
