@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <numeric>
 #include <random>
 #include <vector>
 
@@ -380,6 +381,50 @@ TEST_P(TmapSetUp, ScanWalksEdgesOfEverySlopeAndLength) {
       expect_same_scans(cases);
       if (HasFatalFailure()) return;
     }
+  expect_nothing_past_picture();
+}
+
+// Level walks whose last pixel lands exactly on a new index, over pixel counts whose division
+// is not exact in binary: the walk's step must round up, or the last pixel keeps the old index.
+// Each rectangle is one span width; each of its rows starts one pixel below a higher index.
+TEST_P(TmapSetUp, LevelWalksReachAnIndexExactlyAtTheirLastPixel) {
+  const Bitmap* texture = noise_texture(kBitmapOpaque, false, 64, 64, 10);
+  struct Mode {
+    int flags;
+    int32_t w;    // constant over the polygon
+    int64_t per;  // shade term per unit of the level: floor(term 2^shift / w)
+    int shift;
+  };
+  const Mode modes[] = {{kTmapGouraud, 1 << 16, 256, 8}, {kTmapGouraud | kTmapTextured | kTmapOpaque, 1 << 30, 64, 24}};
+  const int counts[] = {3, 5, 6, 7, 9, 11, 13, 15, 21, 31, 33, 45};  // pixels less one
+  constexpr int kRows = 60;
+  for (const Mode& mode : modes) {
+    std::vector<ScanCase> cases;
+    int x = 0, y = 0;
+    for (int m : counts)
+      for (int d : {1, 2, m - 1}) {
+        if (std::gcd(m, d) != 1 || (d == m - 1 && d <= 2)) continue;
+        if (x + m + 1 > kW) x = 0, y += kRows + 2;
+        // The first pixel's level one d below the index boundary, the last exactly on it.
+        const int64_t first = (int64_t{1} << mode.shift) - d;
+        TmapGradients g{};
+        g.shade_dx = int32_t((mode.per * d + m - 1) / m);  // m steps reach d levels, short of d + 1
+        g.shade_dy = int32_t(mode.per << mode.shift);  // an index a row
+        std::vector<ScreenVertex> vs(4);
+        const int xs[] = {x, x, x + m + 1, x + m + 1}, ys[] = {y, y + kRows, y + kRows, y};
+        for (int i = 0; i < 4; ++i) {
+          vs[size_t(i)].sx = int16_t(16 * xs[i]);
+          vs[size_t(i)].sy = int16_t(16 * ys[i]);
+          vs[size_t(i)].w = mode.w;
+          vs[size_t(i)].shade_w = int32_t(first * mode.per);  // the walk reads the top left one
+        }
+        cases.push_back(ScanCase{make_polygon(vs), g, texture, mode.flags, 77, 0});
+        x += m + 2;
+      }
+    SCOPED_TRACE(testing::Message() << "flags " << mode.flags);
+    expect_same_scans(cases);
+    if (HasFatalFailure()) return;
+  }
   expect_nothing_past_picture();
 }
 
