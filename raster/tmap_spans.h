@@ -367,16 +367,14 @@ VORK_TARGET_AVX2 inline void run_texture_shade_lanes(uint8_t* dst, int n, const 
 VORK_TARGET_AVX512 inline void span_shade_wide(uint8_t* dst, int n, LevelTable table, SpanLevel& shade,
                                                uint8_t colour) {
   tmap_spans_detail::LevelLanes8 levels(shade.at, shade.step, kSpanLevelFraction + shade.shift);
-  const uint8_t* column = &table[0][colour];
   alignas(32) uint32_t row_at[8];
   for (int done = 0; done < n; done += 8) {
     levels.next(row_at);
     asm("" : : "r"(row_at) : "memory");
-    uint64_t colours = 0;
-    for (int i = 0; i < 8; ++i) colours |= uint64_t{column[row_at[i]]} << (8 * i);
-    const int left = n - done < 8 ? n - done : 8;
-    _mm_mask_storeu_epi8(dst + done, static_cast<__mmask16>(_bzhi_u32(0xFF, static_cast<unsigned>(left))),
-                         _mm_cvtsi64_si128(int64_t(colours)));
+    // One colour at every pixel: its "texel" is the colour itself, at offset 0.
+    tmap_spans_detail::store_eight<true>(
+        dst + done, n - done < 8 ? n - done : 8, &colour, table[0], [](int) { return 0u; },
+        [&](int k) { return row_at[k]; });
   }
   shade.at += shade.step * n;
 }
