@@ -386,7 +386,7 @@ TEST_P(TmapSetUp, ScanWalksEdgesOfEverySlopeAndLength) {
 
 // Level walks whose last pixel lands exactly on a new index, over pixel counts whose division
 // is not exact in binary: the walk's step must round up, or the last pixel keeps the old index.
-// Each rectangle is one span width; each of its rows starts one pixel below a higher index.
+// Each rectangle is one span width; each of its rows starts d level units below the next index.
 TEST_P(TmapSetUp, LevelWalksReachAnIndexExactlyAtTheirLastPixel) {
   const Bitmap* texture = noise_texture(kBitmapOpaque, false, 64, 64, 10);
   struct Mode {
