@@ -531,15 +531,29 @@ void RoleChecker::check_objects() {
   }
   // Class types the rules read by number: the capital ship's probes are type 12; the carried
   // craft the player flies leave regions and return to the ship, which only the travelling
-  // types (5-9, 18-24, 27) do.
+  // types (5-9, 18-24, 27) do; cargo pods are type 4, the one type that a shuttle's tow offers
+  // to unload, that a sweep for cargo looks for and that vanishes once emptied. The pods are
+  // the classes a wreck leaves (CARGO, CARGO2) and the 13 the debug cargo field clears, from
+  // the first with the model CARGO.3DC on.
   const auto travels = [](long long type) { return (type >= 5 && type <= 9) || (type >= 18 && type <= 24) || type == 27; };
+  constexpr long long kCargoPodType = 4;
+  constexpr long long kCargoFieldClasses = 13;
+  long long cargo_field = -1;
+  for (size_t i = 0; i < t.t->rows.size() && cargo_field < 0; ++i)
+    if (upper(t.cell(i, "model")) == "CARGO.3DC") cargo_field = t.number(i, "id");
   for (size_t i = 0; i < t.t->rows.size(); ++i) {
     const std::string name = t.cell(i, "name");
-    const std::string where = row(t.number(i, "id")) + " (" + name + ")";
+    const long long id = t.number(i, "id");
+    const std::string where = row(id) + " (" + name + ")";
     if (name == "PROBE" && t.number(i, "type") != 12)
       fail(t, where, "the capital ship's probes are of class type 12");
     if ((name == "INTERCEPTOR" || name == "SHUTTLE1") && !travels(t.number(i, "type")))
       fail(t, where, "a carried craft returns to the capital ship: its class type must be one that travels (5-9, 18-24, 27)");
+    const bool pod = name == "CARGO" || name == "CARGO2" ||
+                     (cargo_field >= 0 && id >= cargo_field && id < cargo_field + kCargoFieldClasses);
+    if (pod && t.number(i, "type") != kCargoPodType)
+      fail(t, where,
+           "a cargo pod is of class type 4: a shuttle's tow offers to unload it, a sweep for cargo looks for it");
   }
   // A game builds the capital ship of a new career (model text MK2) from the class
   // DREADHULLMK2 and the model DHRUZMK2.3DC, and starts beside headquarters: a class ASTCOMHQ

@@ -76,7 +76,6 @@ constexpr int kTowMessageMs = 500;
 constexpr int kQuestionColour = 0x10f;
 constexpr int kQuestionRecover = 9;
 constexpr int kQuestionTransferCargo = 7;
-constexpr int kClassTypeCargoPod = 4;
 constexpr int kTowChainLimit = kCraftSlots + 64;
 // The systems whose condition scales weapon recharge of own craft.
 constexpr int kInterceptorWeaponSystem = 11;
@@ -399,9 +398,8 @@ void self_repair(DynamicObject* o, int type) {
   const int old_hull = o->hull;
   object_update_condition(o);
   const bool was_disabled = (o->disabled & kObjectDisabled) != 0;
-  const bool never_disabled = type == kClassTypeCargoPod || type == kClassTypeStation || type == kClassTypeProbe;
   if (!(o->disabled & kObjectNotDisabledByHits) &&
-      o->hull >= (object_is_base(o) ? kDisabledHullBase : kDisabledHullOther) && !never_disabled)
+      o->hull >= (object_is_base(o) ? kDisabledHullBase : kDisabledHullOther) && !class_type_never_disabled(type))
     o->disabled = 0;
   if (o->hull >= kHullDisabledBelow) o->disabled &= static_cast<uint8_t>(~kObjectDisabled);
   if (was_disabled && !(o->disabled & kObjectDisabled)) radar_recolour_contact(o);

@@ -545,7 +545,7 @@ void collision_sweep(RegionRecord* region, DynamicObject* objects, Projectile* p
     for (Projectile* p = projectiles; p; p = next_projectile(p)) {
       if (p->damage == 0 || p->owner == a) continue;
       if (p->class_record && (p->class_record->flags & kClassFlagInert)) continue;
-      if ((p->flags & kObjectFlagFalls) && class_type(a) == 4) continue;
+      if ((p->flags & kObjectFlagFalls) && class_type(a) == kClassTypeCargoPod) continue;
       if (!swept_sphere_test(a, p, is_guided(a) ? 0 : 1)) continue;
       if (is_walking(a))
         object_walk_reverse(a);

@@ -40,9 +40,8 @@ namespace {
 
 constexpr int kNoExplosionParts = 126;
 constexpr int kKillVoiceMs = 10000;
-// Who leaves what: class type 4 leaves no cargo behind, and the capital ship keeps its first
-// four escape pods (they are its bays' own).
-constexpr int kClassTypeNoCargoLeft = 4;
+// Who leaves what: a cargo pod leaves no pod of its cargo behind, and the capital ship keeps
+// its first four escape pods (they are its bays' own).
 constexpr int kCapitalShipKeptPods = 4;
 constexpr const char* kCargoModel = "CARGO.3DC";
 constexpr const char* kWreckModel = "ICBODY.3DC";
@@ -130,7 +129,7 @@ DynamicObject* leave_remains(DynamicObject* victim) {
   const bool own = object_is_own_craft(victim);
   DynamicObject* last = nullptr;
   const int type = victim->class_record ? victim->class_record->type : 0;
-  if (victim->pods_left == 0 && victim->cargo_count > 0 && type != kClassTypeNoCargoLeft) {
+  if (victim->pods_left == 0 && victim->cargo_count > 0 && type != kClassTypeCargoPod) {
     if (DynamicObject* pod = launched(object_launch(victim->region, kLaunchNamedBehind, 0, nullptr, victim, 0, kCargoModel))) {
       object_order_hold(pod);
       move_cargo(victim, pod);

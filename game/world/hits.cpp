@@ -72,9 +72,6 @@ SpaceObject* credited_attacker(SpaceObject* attacker) {
 
 int lowered(int value, int amount) { return value > amount ? value - amount : 0; }
 
-// Class types 4, 10 (stations) and 12 (probes) never lie disabled.
-bool never_disabled(int type) { return type == 4 || type == kClassTypeStation || type == kClassTypeProbe; }
-
 // A deployed drone of the capital ship takes its hit in its record; true when the victim is
 // one, whatever happened.
 bool drone_hit(DynamicObject* victim, int damage, SpaceObject* credited) {
@@ -171,8 +168,8 @@ void after_hit(DynamicObject* victim, SpaceObject* credited, int lowest_before) 
     script_on_disabled(victim);
   }
   if (victim->condition_freeze_ms == 0 && !(victim->disabled & kObjectNotDisabledByHits) &&
-      victim->lowest_condition <= (type == kClassTypeBase ? kBaseDisabledAt : kDerelictAt) && !never_disabled(type) &&
-      !victim->surface_object)
+      victim->lowest_condition <= (type == kClassTypeBase ? kBaseDisabledAt : kDerelictAt) &&
+      !class_type_never_disabled(type) && !victim->surface_object)
     victim->disabled = kObjectDisabled;
 }
 

@@ -38,6 +38,7 @@ constexpr uint16_t kClassFlagGuided = 0x4000;       // guided weapon
 constexpr uint16_t kClassFlagNoSearch = 0x8000;     // never searches for targets
 
 // Class types (ClassRecord::type) that the code names.
+constexpr int16_t kClassTypeCargoPod = 4;     // what a wreck leaves; a shuttle's tow offers to unload it
 constexpr int16_t kClassTypeStation = 10;
 constexpr int16_t kClassTypeProbe = 12;       // the capital ship's sensor probes
 constexpr int16_t kClassTypeEscapePod = 20;
@@ -45,6 +46,11 @@ constexpr int16_t kClassTypeJinkingFighter = 22;
 constexpr int16_t kClassTypeStartingObject = 24;
 constexpr int16_t kClassTypeBase = 26;
 constexpr int16_t kClassTypeMiningDrone = 27;
+
+// Cargo pods, stations and probes never lie disabled, whatever their condition.
+constexpr bool class_type_never_disabled(int type) {
+  return type == kClassTypeCargoPod || type == kClassTypeStation || type == kClassTypeProbe;
+}
 
 // The 155-byte class record; the trailing comments give the byte offsets of the image.
 struct ClassRecord {

@@ -158,6 +158,9 @@ TEST(DataRoles, ARowThatBreaksItsRoleIsRefusedWithTableRowAndRule) {
       {{{"objects.tsv", "", "id", "6", "type", "5"}}, "objects.tsv: row 6 (PROBE): the capital ship's probes are of class type 12"},
       {{{"objects.tsv", "", "id", "2", "type", "15"}}, "objects.tsv: row 2 (INTERCEPTOR): a carried craft returns"},
       {{{"objects.tsv", "", "id", "3", "type", "25"}}, "objects.tsv: row 3 (SHUTTLE1): a carried craft returns"},
+      {{{"objects.tsv", "", "id", "86", "type", "3"}}, "objects.tsv: row 86 (CARGO): a cargo pod is of class type 4"},
+      {{{"objects.tsv", "", "id", "87", "type", "3"}}, "objects.tsv: row 87 (CARGO2): a cargo pod is of class type 4"},
+      {{{"objects.tsv", "", "id", "98", "type", "20"}}, "objects.tsv: row 98 (CARGO13): a cargo pod is of class type 4"},
   };
   const StarterTables base = starter();
   for (const Case& c : cases) {

@@ -463,21 +463,37 @@ TEST_F(AiTow, TheCapitalShipReportsItsLockAndAsksToRecover) {
 }
 
 TEST_F(AiTow, AShuttleAsksToTransferAPodsCargoAndATugTakesItsGoal) {
-  CraftRecord* shuttle = own_craft(kShuttleFirst, "SHUTTLE1");
-  shuttle->think_ms = 1000000;
-  g_current_craft = shuttle;
-  DynamicObject* pod = ai("CARGO");
-  pod->life_ms = 0;
-  retype(pod, 4);
-  place_at_reach(shuttle, pod, 0);
-  dynamic_update(shuttle, 100);
-  ASSERT_EQ(pod->towed_by, shuttle);
-  ASSERT_EQ(commlink_records().size(), 1u) << "no officer's report from a shuttle";
-  EXPECT_EQ(commlink_records()[0].text, "DYNAMIC_TRANSFER_CARGO?");
-  EXPECT_EQ(commlink_records()[0].type, 7);
-  EXPECT_EQ(shuttle->active_display, 1);
-  EXPECT_EQ(shuttle->radar_mode, 2);
-  EXPECT_EQ(shuttle->nav_display_on, 2);
+  // The starter classes as they are: the pods a wreck leaves, and something else in tow.
+  const struct {
+    const char* cls;
+    bool asks;
+  } rows[] = {{"CARGO", true}, {"CARGO2", true}, {"CARGO13", true}, {"ESCAPEPOD", false}};
+  int slot = kShuttleFirst;
+  for (const auto& r : rows) {
+    CraftRecord* shuttle = own_craft(slot++, "SHUTTLE1");  // one shuttle each
+    shuttle->think_ms = 1000000;
+    g_current_craft = shuttle;
+    DynamicObject* towed = ai(r.cls);
+    towed->life_ms = 0;
+    place_at_reach(shuttle, towed, 0);
+    commlink_flush();
+    dynamic_update(shuttle, 100);
+    ASSERT_EQ(towed->towed_by, shuttle) << r.cls;
+    if (r.asks) {
+      ASSERT_EQ(commlink_records().size(), 1u) << r.cls << ": no officer's report from a shuttle";
+      EXPECT_EQ(commlink_records()[0].text, "DYNAMIC_TRANSFER_CARGO?") << r.cls;
+      EXPECT_EQ(commlink_records()[0].type, 7) << r.cls;
+      EXPECT_EQ(shuttle->active_display, 1) << r.cls;
+      EXPECT_EQ(shuttle->radar_mode, 2) << r.cls;
+      EXPECT_EQ(shuttle->nav_display_on, 2) << r.cls;
+    } else {
+      EXPECT_TRUE(commlink_records().empty()) << r.cls;
+    }
+    object_vanish(shuttle);
+    object_vanish(towed);
+    region_purge(&region_, 1);
+  }
+  g_current_craft = nullptr;
 
   DynamicObject* tug = ai("HELLRAISER", Vec3{0, 500000, 0});
   DynamicObject* wreck = ai("ROAMER");

@@ -165,8 +165,16 @@ TEST_F(Destruction, ACarriersHoldGoesIntoItsFirstPodWithoutItsPersons) {
 }
 
 // A ship without pods leaves its hold, persons left out, in a cargo pod behind it; item codes
-// that are no item (from mission or save data) are passed over.
+// that are no item (from mission or save data) are passed over. A cargo pod's own load goes
+// up with it.
 TEST_F(Destruction, AShipWithoutPodsLeavesItsHoldBehindIt) {
+  DynamicObject* pod = spawn("CARGO2");
+  pod->cargo = new CargoEntry[1]{{7, 12}};
+  pod->cargo_count = 1;
+  ASSERT_EQ(pod->pods_left, 0);
+  object_destroy(pod, nullptr, 1);
+  EXPECT_EQ(objects().size(), 1u) << "no pod of a pod";
+
   DynamicObject* freighter = spawn("LACE");
   freighter->cargo = new CargoEntry[4]{{350, 4}, {7, 12}, {9999, 5}, {-3, 2}};
   freighter->cargo_count = 4;
@@ -394,7 +402,8 @@ TEST_F(Destruction, AHellraisersBlastIsTheSameEveryRun) {
   }
 }
 
-// Blasts by class and setting: classes 5-9 make none, the setting counts only within 0-3, a
+// Blasts by class and setting: classes 5-9 make none, nor do types without a shockwave or
+// fragments (a drone, 27), a cargo pod (4) makes both, the setting counts only within 0-3, a
 // guided weapon's shockwave comes only with its random kind, and the planet-entry camera
 // keeps the fragments away.
 TEST_F(Destruction, TheBlastFollowsTheClassTheSettingAndTheEntryCamera) {
@@ -406,8 +415,8 @@ TEST_F(Destruction, TheBlastFollowsTheClassTheSettingAndTheEntryCamera) {
     size_t fragments;
   } cases[] = {
       {"PROBE", 3, 0, false, 0},    {"SCORPION", 2, 0, true, 20}, {"SCORPION", 9, 0, true, 30},
-      {"SCORPION", -4, 0, true, 0}, {"SCORPION", 2, 1, true, 0},  {"CARGO", 3, 0, false, 0},
-      {"TORP1", 3, 0, false, 0},    {"WPN258", 3, 0, true, 0},
+      {"SCORPION", -4, 0, true, 0}, {"SCORPION", 2, 1, true, 0},  {"CARGO", 3, 0, true, 15},
+      {"DRONE", 3, 0, false, 0},    {"TORP1", 3, 0, false, 0},    {"WPN258", 3, 0, true, 0},
   };
   g_class_records[type_of("PROBE")].type = 5;  // a small craft of the types 5-9
   for (const Case& c : cases) {

@@ -147,8 +147,8 @@ TEST_F(Hits, AFallingLowestConditionRaisesItsEventsAndDisablesTheObject) {
                                                     {kScriptEventDisabled, o, nullptr, 0, 0}}));
 }
 
-// Disabled at 25 for a base and at 15 for others, never for stations and never while the
-// condition freeze runs or the object is not to be disabled by hits.
+// Disabled at 25 for a base and at 15 for others, never for stations or cargo pods and never
+// while the condition freeze runs or the object is not to be disabled by hits.
 TEST_F(Hits, TheDisableRuleByClassFreezeAndFlag) {
   struct Case {
     const char* cls;
@@ -159,6 +159,7 @@ TEST_F(Hits, TheDisableRuleByClassFreezeAndFlag) {
       {"BASE", 25, 0, 0, kObjectDisabled},    {"BASE", 26, 0, 0, 0},
       {"SCORPION", 15, 0, 0, kObjectDisabled}, {"SCORPION", 16, 0, 0, 0},
       {"SCORPION", 10, 500, 0, 0},             {"STATION", 5, 0, 0, 0},
+      {"CARGO", 5, 0, 0, 0},
       {"SCORPION", 10, 0, kObjectNotDisabledByHits, kObjectNotDisabledByHits},
   };
   for (const Case& c : cases) {
