@@ -400,8 +400,10 @@ VORK_TARGET_AVX2 void transform_points_lanes(const PointTransform& t, int listed
 // The same eight vertices at a time where the processor has AVX-512, under the same terms, the
 // last group masked. GCC 12's 512-bit intrinsics start from an undefined
 // vector that draws false uninitialised-value warnings.
+#if !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 VORK_TARGET_AVX512 inline __m512i axis_lanes512(const __m512i row[4], __m512i x, __m512i y, __m512i z) {
   const __m512i s = _mm512_add_epi64(_mm512_srai_epi64(_mm512_mul_epi32(row[0], x), 32),
                                      _mm512_srai_epi64(_mm512_mul_epi32(row[1], y), 32));
@@ -495,7 +497,9 @@ VORK_TARGET_AVX512 void transform_points_lanes512(const PointTransform& t, int l
     }
   }
 }
+#if !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
 #endif
 
 // Steps 1-3 of transform_faces: culls, shades and marks the faces; gives the count of listed
