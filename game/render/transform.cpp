@@ -274,6 +274,7 @@ void transform_points(const PointTransform& t, int listed) {
 }
 
 bool g_lanes_allowed = true;
+bool g_lanes512_allowed = true;
 
 #if defined(__x86_64__)
 // The same four marked vertices at a time, one in each 64-bit lane, for shifts up to 16 (every
@@ -395,6 +396,110 @@ VORK_TARGET_AVX2 void transform_points_lanes(const PointTransform& t, int listed
   }
   for (; k < listed; ++k) t.one<int64_t>(g_marked[k]);
 }
+
+// The same eight vertices at a time where the processor has AVX-512, under the same terms, the
+// last group masked. GCC 12's 512-bit intrinsics start from an undefined
+// vector that draws false uninitialised-value warnings.
+#if !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+VORK_TARGET_AVX512 inline __m512i axis_lanes512(const __m512i row[4], __m512i x, __m512i y, __m512i z) {
+  const __m512i s = _mm512_add_epi64(_mm512_srai_epi64(_mm512_mul_epi32(row[0], x), 32),
+                                     _mm512_srai_epi64(_mm512_mul_epi32(row[1], y), 32));
+  return _mm512_add_epi64(_mm512_add_epi64(s, _mm512_srai_epi64(_mm512_mul_epi32(row[2], z), 32)), row[3]);
+}
+
+VORK_TARGET_AVX512 inline __m512i dot_lanes512(const __m512i n[3], const __m512i f[3]) {
+  __m512i sum = _mm512_srai_epi32(_mm512_mul_epi32(n[0], f[0]), 8);
+  sum = _mm512_add_epi32(sum, _mm512_srai_epi32(_mm512_mul_epi32(n[1], f[1]), 8));
+  return _mm512_add_epi32(sum, _mm512_srai_epi32(_mm512_mul_epi32(n[2], f[2]), 8));
+}
+
+VORK_TARGET_AVX512 void transform_points_lanes512(const PointTransform& t, int listed) {
+  __m512i rows[3][4];
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 4; ++c) rows[r][c] = _mm512_set1_epi64(t.camera.m[r][c]);
+  __m512i light[3], view[3];
+  for (int c = 0; c < 3; ++c) {
+    light[c] = _mm512_set1_epi64(t.light[c]);
+    view[c] = _mm512_set1_epi64(t.view[c]);
+  }
+  const __m128i left = _mm_cvtsi32_si128(t.scale.left), right = _mm_cvtsi32_si128(t.scale.right);
+  const __m512d width = _mm512_set1_pd(t.half_width), den = _mm512_set1_pd(t.half_height);
+  const __m512d inv = _mm512_set1_pd(t.rh.inv);
+  const __m512i bias = _mm512_set1_epi64(int64_t{1} << 31), span = _mm512_set1_epi64(int64_t{1} << 32);
+  const auto* base = reinterpret_cast<const uint8_t*>(t.points);
+  static_assert(sizeof(MeshPoint) == 12);
+  for (int k = 0; k < listed; k += 8) {
+    // A last group of fewer lanes reads vertex 0 in the others and writes nothing of them.
+    const int lanes = listed - k < 8 ? listed - k : 8;
+    const auto live = static_cast<__mmask8>((1u << lanes) - 1);
+    const int* index = g_marked + k;
+    const __m256i at = _mm256_mullo_epi32(_mm256_maskz_loadu_epi32(live, index), _mm256_set1_epi32(12));
+    const __m512i a = _mm512_i32gather_epi64(at, base, 1);      // x, y, z, normals 0 and 1
+    const __m512i b = _mm512_i32gather_epi64(at, base + 4, 1);  // z, the three normals, render bytes
+    const __m512i xz = _mm512_srai_epi32(_mm512_slli_epi32(a, 16), 16);
+    __m512i p[3] = {xz, _mm512_srai_epi32(a, 16), _mm512_srli_epi64(xz, 32)};
+    for (__m512i& c : p) c = _mm512_sra_epi32(_mm512_sll_epi32(c, left), right);
+    const __m512i x = axis_lanes512(rows[0], p[0], p[1], p[2]);
+    const __m512i y = axis_lanes512(rows[1], p[0], p[1], p[2]);
+    const __m512i z = axis_lanes512(rows[2], p[0], p[1], p[2]);
+    // Every coordinate within 32 bits.
+    const __mmask8 fits = _mm512_cmplt_epu64_mask(_mm512_add_epi64(x, bias), span) &
+                          _mm512_cmplt_epu64_mask(_mm512_add_epi64(y, bias), span) &
+                          _mm512_cmplt_epu64_mask(_mm512_add_epi64(z, bias), span);
+    const __m512d py = _mm512_mul_pd(reciprocal_lanes512::from_int32(_mm512_cvtepi64_epi32(y)), width);
+    __mmask8 ok = _mm512_cmp_pd_mask(py, _mm512_set1_pd(-2147483648.0), _CMP_GE_OQ) &
+                  _mm512_cmp_pd_mask(py, _mm512_set1_pd(2147483647.0), _CMP_LE_OQ);
+    __m512d q = reciprocal_lanes512::floor_quotient(py, inv, den, &ok);
+    if ((fits & ok & live) != live) [[unlikely]] {
+      for (int j = 0; j < lanes; ++j) t.one<int64_t>(index[j]);
+      continue;
+    }
+    // Truncated: a negative quotient with a remainder moves up by one.
+    const __mmask8 up = _mm512_cmp_pd_mask(_mm512_fnmadd_pd(q, den, py), _mm512_setzero_pd(), _CMP_NEQ_OQ) &
+                        _mm512_cmp_pd_mask(py, _mm512_setzero_pd(), _CMP_LT_OQ);
+    q = _mm512_mask_add_pd(q, up, q, _mm512_set1_pd(1));
+    const __m512i clip = _mm512_cvtepi32_epi64(reciprocal_lanes512::to_int32(q));
+
+    const __m512i minus_z = _mm512_sub_epi64(_mm512_setzero_si512(), z);
+    __m512i code = _mm512_maskz_set1_epi64(_mm512_cmplt_epi64_mask(z, _mm512_set1_epi64(kNearPlane)), kOutNear);
+    code = _mm512_or_si512(code, _mm512_maskz_set1_epi64(_mm512_cmpgt_epi64_mask(x, z), kOutRight));
+    code = _mm512_or_si512(code, _mm512_maskz_set1_epi64(_mm512_cmpgt_epi64_mask(clip, z), kOutTop));
+    code = _mm512_or_si512(code, _mm512_maskz_set1_epi64(_mm512_cmpgt_epi64_mask(minus_z, clip), kOutBottom));
+    code = _mm512_or_si512(code, _mm512_maskz_set1_epi64(_mm512_cmpgt_epi64_mask(minus_z, x), kOutLeft));
+
+    const __m512i n[3] = {_mm512_srai_epi32(_mm512_slli_epi32(b, 8), 24), _mm512_srai_epi32(b, 24),
+                          _mm512_srai_epi32(_mm512_slli_epi32(_mm512_srli_epi64(b, 32), 24), 24)};
+    const __m512i d = dot_lanes512(n, light);
+    const __m512i mask = _mm512_set1_epi32(kShadeMask);
+    const __m512i shade = _mm512_sub_epi32(
+        mask, _mm512_and_si512(_mm512_add_epi32(_mm512_slli_epi32(d, 10), _mm512_set1_epi32(kShadeHalf)), mask));
+    const __m512i specular = _mm512_srai_epi32(_mm512_slli_epi32(dot_lanes512(n, view), 16), 16);
+    const __m512i shade2 = _mm512_max_epi32(
+        _mm512_min_epi32(_mm512_slli_epi32(specular, 2), _mm512_set1_epi32(0xFFFF)), _mm512_setzero_si512());
+    // Per lane: shade2 and the outcode in the low half, the shade in the high one.
+    alignas(64) uint64_t words[8];
+    _mm512_store_si512(words, _mm512_mask_blend_epi32(0xAAAA, _mm512_or_si512(shade2, _mm512_slli_epi32(code, 24)),
+                                                      _mm512_slli_epi64(shade, 32)));
+    const __m512i xy = _mm512_mask_blend_epi32(0xAAAA, x, _mm512_slli_epi64(y, 32));
+    const __m512i zc = _mm512_mask_blend_epi32(0xAAAA, z, _mm512_slli_epi64(clip, 32));
+    alignas(64) __m128i xyzc[8];
+    _mm512_store_si512(xyzc, _mm512_unpacklo_epi64(xy, zc));      // lanes 0, 2, 4, 6
+    _mm512_store_si512(xyzc + 4, _mm512_unpackhi_epi64(xy, zc));  // lanes 1, 3, 5, 7
+    for (int j = 0; j < lanes; ++j) {
+      ScreenVertex& v = t.vertices[index[j]];
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(&v.x), xyzc[(j & 1) * 4 + j / 2]);
+      v.shade2 = static_cast<uint16_t>(words[j]);
+      v.outcode = static_cast<uint8_t>(words[j] >> 24);
+      if (v.state & kVertexShaded) v.shade = static_cast<int32_t>(words[j] >> 32);
+    }
+  }
+}
+#if !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 #endif
 
 // Steps 1-3 of transform_faces: culls, shades and marks the faces; gives the count of listed
@@ -451,6 +556,8 @@ void transform_faults_reset() { g_reported.clear(); }
 
 void transform_lanes_allow(bool allow) { g_lanes_allowed = allow; }
 
+void transform_lanes512_allow(bool allow) { g_lanes512_allowed = allow; }
+
 void transform_faces(RenderItem* const* face_lists, const Mesh& mesh, ScreenVertex* vertices,
                      const Matrix34& camera, const Matrix34& orientation, int32_t half_width,
                      int32_t half_height, int scale_shift, int vertex_shift, Vec3 view_vector) {
@@ -506,6 +613,8 @@ void transform_faces(RenderItem* const* face_lists, const Mesh& mesh, ScreenVert
   if (shift > 16)
     transform_points<__int128>(t, listed);
 #if defined(__x86_64__)
+  else if (half_height > 0 && g_lanes_allowed && g_lanes512_allowed && reciprocal_lanes512_available())
+    transform_points_lanes512(t, listed);
   else if (half_height > 0 && g_lanes_allowed && reciprocal_lanes_available())
     transform_points_lanes(t, listed);
 #endif

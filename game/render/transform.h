@@ -81,3 +81,5 @@ void transform_faults_reset();
 // Whether the mesh transform may use the processor's vector lanes where it has them (tests
 // compare both paths).
 void transform_lanes_allow(bool allow);
+// Whether it may use the 512-bit lanes among them.
+void transform_lanes512_allow(bool allow);

@@ -40,12 +40,14 @@ class Transform : public ::testing::Test {
     transform_faults_reset();
     light_ = g_light_direction;
     transform_lanes_allow(true);
+    transform_lanes512_allow(true);
     std::copy(g_sine_table, g_sine_table + kSineTableEntries, sines_);
   }
   void TearDown() override {
     std::copy(sines_, sines_ + kSineTableEntries, g_sine_table);
     g_light_direction = light_;
     transform_lanes_allow(true);
+    transform_lanes512_allow(true);
     transform_faults_reset();
     clipper_reset();
     if (g_log_file) std::fclose(g_log_file);
@@ -375,11 +377,11 @@ TEST_F(Transform, YClipIsTheTruncatedQuotient) {
   }
 }
 
-// The vector path, four vertices at a time, gives every record field for field as the scalar
+// The vector paths, four and eight vertices at a time, give every record field for field as the scalar
 // one: saturated coordinates, every shift it takes, y_clip quotients near and past what the
 // reciprocal vouches for, a negative half height (a zero one culls every face), negative
-// coordinates, normals at their extremes, shaded and unshaded vertices, groups of four and the
-// vertices left over.
+// coordinates, normals at their extremes, shaded and unshaded vertices, groups of eight and four
+// and the vertices left over.
 TEST_F(Transform, VectorLanesMatchTheScalarPath) {
   constexpr int32_t kMax = INT32_MAX, kMin = INT32_MIN;
   struct Case {
@@ -422,7 +424,7 @@ TEST_F(Transform, VectorLanesMatchTheScalarPath) {
        kAhead},
       {"a wide shift", 17, 320, 240, {{1 << 30, 0, 0, 0}, {0, 1 << 30, 0, 0}, {0, 0, 1 << 30, 0}}, kAhead, kAhead},
   };
-  constexpr int kPoints = 4 * 13 + 3;  // whole groups and three left over
+  constexpr int kPoints = 4 * 13 + 3;  // whole groups of four or eight and some left over
   const int16_t extremes[] = {0, 1, -1, 2, -2, 255, -256, 32767, -32768, 12345, -23456, 7, -7};
   const int8_t normals[] = {0, 1, -1, 127, -128, 64, -65, 100, -100};
   std::mt19937 random(7);
@@ -452,9 +454,11 @@ TEST_F(Transform, VectorLanesMatchTheScalarPath) {
     orientation.m[0][1] = kMin;
     orientation.m[2][0] = kMax;
     g_light_direction = &c.light;
-    ScreenVertex got[2][kPoints];
-    for (int lanes = 0; lanes < 2; ++lanes) {
-      transform_lanes_allow(lanes == 1);
+    // Scalar, four lanes, and eight where the processor has them.
+    ScreenVertex got[3][kPoints];
+    for (int lanes = 0; lanes < 3; ++lanes) {
+      transform_lanes_allow(lanes > 0);
+      transform_lanes512_allow(lanes == 2);
       for (int i = 0; i < kPoints; ++i) {
         std::memset(static_cast<void*>(&g_screen_vertices[i]), 0x5A, sizeof(ScreenVertex));
         g_screen_vertices[i].shade2 = 0x1234;
@@ -465,14 +469,17 @@ TEST_F(Transform, VectorLanesMatchTheScalarPath) {
                       c.view);
       std::copy(g_screen_vertices, g_screen_vertices + kPoints, got[lanes]);
     }
-    for (int i = 0; i < kPoints; ++i) {
-      const ScreenVertex &a = got[0][i], &b = got[1][i];
-      ASSERT_TRUE(a.state & kVertexUsed) << i;
-      EXPECT_EQ(std::tie(a.x, a.y, a.z, a.y_clip, a.shade, a.shade2, a.state, a.outcode),
-                std::tie(b.x, b.y, b.z, b.y_clip, b.shade, b.shade2, b.state, b.outcode))
-          << "vertex " << i << ": " << a.x << " " << a.y << " " << a.z << " " << a.y_clip << " against " << b.x << " "
-          << b.y << " " << b.z << " " << b.y_clip;
-      EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << i;
+    for (int lanes = 1; lanes < 3; ++lanes) {
+      SCOPED_TRACE(lanes == 1 ? "four lanes" : "eight lanes");
+      for (int i = 0; i < kPoints; ++i) {
+        const ScreenVertex &a = got[0][i], &b = got[lanes][i];
+        ASSERT_TRUE(a.state & kVertexUsed) << i;
+        EXPECT_EQ(std::tie(a.x, a.y, a.z, a.y_clip, a.shade, a.shade2, a.state, a.outcode),
+                  std::tie(b.x, b.y, b.z, b.y_clip, b.shade, b.shade2, b.state, b.outcode))
+            << "vertex " << i << ": " << a.x << " " << a.y << " " << a.z << " " << a.y_clip << " against " << b.x << " "
+            << b.y << " " << b.z << " " << b.y_clip;
+        EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << i;
+      }
     }
   }
 }
