@@ -313,6 +313,16 @@ VORK_TARGET_AVX2 inline __m256i dot_lanes(const __m256i n[3], const __m256i f[3]
 // b in the lanes a comparison set.
 VORK_TARGET_AVX2 inline __m256i lane_bit(__m256i set, int64_t b) { return _mm256_and_si256(set, _mm256_set1_epi64x(b)); }
 
+// One vertex's results from the lanes: x, y, z and y_clip as four int32s, and a word with
+// shade2 and the outcode (bits 24-31) in its low half and the shade in its high one.
+inline void put_lane(ScreenVertex& v, __m128i xyzc, uint64_t word) {
+  static_assert(offsetof(ScreenVertex, y) == 4 && offsetof(ScreenVertex, z) == 8 && offsetof(ScreenVertex, y_clip) == 12);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(&v.x), xyzc);
+  v.shade2 = static_cast<uint16_t>(word);
+  v.outcode = static_cast<uint8_t>(word >> 24);
+  if (v.state & kVertexShaded) v.shade = static_cast<int32_t>(word >> 32);
+}
+
 VORK_TARGET_AVX2 void transform_points_lanes(const PointTransform& t, int listed) {
   __m256i rows[3][4];
   for (int r = 0; r < 3; ++r) {
@@ -375,7 +385,7 @@ VORK_TARGET_AVX2 void transform_points_lanes(const PointTransform& t, int listed
     const __m256i specular = _mm256_srai_epi32(_mm256_slli_epi32(dot_lanes(n, view), 16), 16);
     const __m256i shade2 = _mm256_max_epi32(
         _mm256_min_epi32(_mm256_slli_epi32(specular, 2), _mm256_set1_epi32(0xFFFF)), _mm256_setzero_si256());
-    // Per lane: shade2 and the outcode in the low half, the shade in the high one.
+    // Per lane the word put_lane takes.
     alignas(32) uint64_t words[4];
     _mm256_store_si256(reinterpret_cast<__m256i*>(words),
                        _mm256_blend_epi32(_mm256_or_si256(shade2, _mm256_slli_epi32(code, 24)),
@@ -385,14 +395,7 @@ VORK_TARGET_AVX2 void transform_points_lanes(const PointTransform& t, int listed
     const __m256i even = _mm256_unpacklo_epi64(xy, zc), odd = _mm256_unpackhi_epi64(xy, zc);
     const __m128i xyzc[4] = {_mm256_castsi256_si128(even), _mm256_castsi256_si128(odd),
                              _mm256_extracti128_si256(even, 1), _mm256_extracti128_si256(odd, 1)};
-    static_assert(offsetof(ScreenVertex, y) == 4 && offsetof(ScreenVertex, z) == 8 && offsetof(ScreenVertex, y_clip) == 12);
-    for (int j = 0; j < 4; ++j) {
-      ScreenVertex& v = t.vertices[index[j]];
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(&v.x), xyzc[j]);
-      v.shade2 = static_cast<uint16_t>(words[j]);
-      v.outcode = static_cast<uint8_t>(words[j] >> 24);
-      if (v.state & kVertexShaded) v.shade = static_cast<int32_t>(words[j] >> 32);
-    }
+    for (int j = 0; j < 4; ++j) put_lane(t.vertices[index[j]], xyzc[j], words[j]);
   }
   for (; k < listed; ++k) t.one<int64_t>(g_marked[k]);
 }
@@ -479,7 +482,7 @@ VORK_TARGET_AVX512 void transform_points_lanes512(const PointTransform& t, int l
     const __m512i specular = _mm512_srai_epi32(_mm512_slli_epi32(dot_lanes512(n, view), 16), 16);
     const __m512i shade2 = _mm512_max_epi32(
         _mm512_min_epi32(_mm512_slli_epi32(specular, 2), _mm512_set1_epi32(0xFFFF)), _mm512_setzero_si512());
-    // Per lane: shade2 and the outcode in the low half, the shade in the high one.
+    // Per lane the word put_lane takes.
     alignas(64) uint64_t words[8];
     _mm512_store_si512(words, _mm512_mask_blend_epi32(0xAAAA, _mm512_or_si512(shade2, _mm512_slli_epi32(code, 24)),
                                                       _mm512_slli_epi64(shade, 32)));
@@ -488,13 +491,7 @@ VORK_TARGET_AVX512 void transform_points_lanes512(const PointTransform& t, int l
     alignas(64) __m128i xyzc[8];
     _mm512_store_si512(xyzc, _mm512_unpacklo_epi64(xy, zc));      // lanes 0, 2, 4, 6
     _mm512_store_si512(xyzc + 4, _mm512_unpackhi_epi64(xy, zc));  // lanes 1, 3, 5, 7
-    for (int j = 0; j < lanes; ++j) {
-      ScreenVertex& v = t.vertices[index[j]];
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(&v.x), xyzc[(j & 1) * 4 + j / 2]);
-      v.shade2 = static_cast<uint16_t>(words[j]);
-      v.outcode = static_cast<uint8_t>(words[j] >> 24);
-      if (v.state & kVertexShaded) v.shade = static_cast<int32_t>(words[j] >> 32);
-    }
+    for (int j = 0; j < lanes; ++j) put_lane(t.vertices[index[j]], xyzc[(j & 1) * 4 + j / 2], words[j]);
   }
 }
 #if !defined(__clang__)
