@@ -3,7 +3,6 @@
 #include "k3d/k3dobject.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -189,15 +188,16 @@ void k3dInitializeObject3D(K3dObject* obj) {
   obj->points = alloc_array<K3dPoint>(p, 0, kInitOom);
   obj->vertex_normals = alloc_array<K3dPoint>(p, 0, kInitOom);
   // 160 bytes per polygon: eight 20-byte records.
-  obj->texture_coords = alloc_array<K3dTexCoord>(q * (kK3dTexCoordBytesPerPolygon / sizeof(K3dTexCoord)),
-                                                 kK3dSlackBytes, kInitOom);
+  constexpr size_t kPerPolygon = kK3dTexCoordBytesPerPolygon / sizeof(K3dTexCoord);
+  obj->texture_coords = alloc_array<K3dTexCoord>(q * kPerPolygon, kK3dSlackBytes, kInitOom);
   alloc_own_arrays(obj, kInitOom);
   obj->polygons = nullptr;
   if (q > 0) {
-    obj->polygons = alloc_array<K3dPolygon*>(q, 0, "k3dInitializeObject3D(): malloc for struct* failed!");
+    constexpr const char* kListFailed = "k3dInitializeObject3D(): malloc for struct* failed!";
+    obj->polygons = alloc_array<K3dPolygon*>(q, 0, kListFailed);
     for (size_t i = 0; i < q; ++i) {
       obj->polygons[i] = new (std::nothrow) K3dPolygon{};
-      if (!obj->polygons[i]) k3dFatalError("k3dInitializeObject3D(): malloc for struct* failed!");
+      if (!obj->polygons[i]) k3dFatalError(kListFailed);
       obj->polygons[i]->owner = obj;
     }
   }
@@ -273,7 +273,8 @@ K3dInstance* k3dInstanceObject3D(K3dObject* obj, const K3dFrame& frame) {
 
   const int q = obj->polygon_count;
   if (q > 0) {
-    inst->polygons = static_cast<K3dPolygon**>(std::calloc(static_cast<size_t>(q), sizeof(K3dPolygon*)));
+    inst->polygons =
+        static_cast<K3dPolygon**>(std::calloc(static_cast<size_t>(q), sizeof(K3dPolygon*)));
     if (!inst->polygons)
       fatalf("k3dInstanceObject3D(): \"%s\": malloc for %d structs (list) failed", obj->name, q);
     for (int i = 0; i < q; ++i) {

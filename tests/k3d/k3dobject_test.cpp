@@ -168,9 +168,9 @@ TEST_F(K3dObjects, ExtentCreatesAndRemovesAnObjectWithoutOtherInstances) {
 // A corner of a cube: polygon 0 faces +z, 1 faces +x, 2 is degenerate, 3 is skipped, and
 // point 4 lies only in the skipped one.
 K3dObject* corner(int32_t flags) {
-  K3dObject* obj = make_object("CORNER",
-                               {{0, 0, 0, 0}, {1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {5, 5, 5, 0}},
-                               {{0, 1, 2}, {0, 2, 3}, {0, 0, 1}, {4, 1, 2}}, flags);
+  K3dObject* obj = make_object(
+      "CORNER", {{0, 0, 0, 0}, {1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {5, 5, 5, 0}},
+      {{0, 1, 2}, {0, 2, 3}, {0, 0, 1}, {4, 1, 2}}, flags);
   obj->polygons[3]->flags |= kK3dPolySkipped;
   obj->polygons[3]->normal = {7, 7, 7, 0};
   return obj;
