@@ -286,6 +286,7 @@ WaypointPlan* object_waypoint_plan(DynamicObject* o) {
 }
 
 int waypoint_advance(WaypointPlan* plan) {
+  if (!plan) return 0;
   const int n = plan->current + 1;
   if (n >= 0 && n < kWaypoints && plan->action[n] == kWaypointTaskRepeat) {
     plan->current = -1;
