@@ -157,6 +157,9 @@ void restart();
 void restart_test_object();
 // Forgets the whole game state.
 void flush_game();
+// The fresh world's regions: every region of space with its mission objects, then the set-up
+// of the scripted objects of all of them.
+void regions_of_space_load();
 // Starts flight from the station where the ship lies.
 void launch_from_station();
 // Runs the ship screens for g_active_screen: 0 stay in the loop, 1 quit, 2 end the game.

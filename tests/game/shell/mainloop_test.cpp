@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ai/ai.h"
@@ -1054,6 +1055,38 @@ TEST_F(StarterFlight, TheLocationOfASpaceRegionLosesItsZoneLetter) {
   EXPECT_STREQ(g_player_ship->LocationName(), "QQQQQQQQQQQ");
   surface->locale_name = name;
   g_craft[kCraftCapitalShip].region = region("EARTHZ");
+}
+
+// Each scripted object set up, with whether every region of space was loaded by then.
+std::vector<std::pair<const DynamicObject*, bool>> g_set_up;
+void note_set_up(int event, DynamicObject* object, SpaceObject*, int, int) {
+  if (event != kScriptEventSetUp) return;
+  bool all_loaded = true;
+  for (int i = 0; i < g_region_count; ++i)
+    if (g_regions[i].surface_kind == 0 && !g_regions[i].loaded) all_loaded = false;
+  g_set_up.emplace_back(object, all_loaded);
+}
+
+// A fresh world loads every region of space before it sets up the scripted objects of any of
+// them, so that a script may name what a region later in the list holds.
+TEST_F(StarterFlight, EveryRegionOfSpaceIsLoadedBeforeAnyScriptedObjectIsSetUp) {
+  flush_game();
+  std::vector<RegionRecord*> space;
+  for (int i = 0; i < g_region_count; ++i)
+    if (g_regions[i].surface_kind == 0) space.push_back(&g_regions[i]);
+  ASSERT_GE(space.size(), 2u);
+  std::vector<std::pair<const DynamicObject*, bool>> expected;
+  for (RegionRecord* r : {space.front(), space.back()}) {
+    auto* o = dynamic_init(new DynamicObject, r, class_find_by_name("SCORPION")->concrete_index, nullptr);
+    o->script_text[kScriptBuffer] = new char[1]{};
+    region_add_object(r, o, nullptr);
+    expected.emplace_back(o, true);
+  }
+  g_set_up.clear();
+  script_event_set_hook(note_set_up);
+  regions_of_space_load();
+  script_event_set_hook(nullptr);
+  EXPECT_EQ(g_set_up, expected);
 }
 
 // The restart's debug lines at level 2, in order: the flush, no save game, the fresh world.
