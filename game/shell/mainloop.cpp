@@ -196,6 +196,7 @@ void region_activity_marks() {
   for (const ProbeSlot& probe : g_craft[kCraftCapitalShip].probes)
     if (probe.object) mark_region(probe.object->region, kBoth);
   if (g_view_object) mark_region(g_view_object->region, kBoth);
+  mark_region(g_view_region, kBoth);  // the region the tactical map shows
 }
 
 void update_regions() {

@@ -753,6 +753,16 @@ TEST_F(StarterFlight, AFrameRunsTheWorldAndEndsOnAltQ) {
   EXPECT_EQ(g_fire_requests, 0);
 }
 
+// The region the tactical map shows is updated and of interest, as the craft's own region is.
+TEST_F(StarterFlight, TheRegionOnTheTacticalMapIsMarkedWithBothBits) {
+  RegionRecord* mars = region("MARSZ");
+  g_view_region = mars;
+  EXPECT_EQ(run_frames(2), kLoopEndGame);
+  EXPECT_EQ(mars->activity_flags & (kRegionUpdated | kRegionOwnCraft), kRegionUpdated | kRegionOwnCraft);
+  EXPECT_EQ(region("EARTHZ")->activity_flags & (kRegionUpdated | kRegionOwnCraft), kRegionUpdated | kRegionOwnCraft);
+  EXPECT_EQ(region("XC1Z")->activity_flags & (kRegionUpdated | kRegionOwnCraft), kRegionUpdated);
+}
+
 TEST_F(StarterFlight, ATickGateExactlyAtItsPeriodIsNotDueNorReduced) {
   for (int k = 0; k < kTickGates; ++k) g_tick_gates[k] = kTickGatePeriods[k] - kFrameMsStart + (k % 2);
   run_frames(2);
