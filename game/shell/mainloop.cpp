@@ -209,15 +209,6 @@ void update_regions() {
   }
 }
 
-void distant_battle_sound() {
-  if (g_current_craft->combat_state != 2 || g_view_state == kViewExternal || g_view_state == kViewTacticalMap)
-    return;
-  g_battle_sound_ms = std::max(0, g_battle_sound_ms - g_frame_ms);
-  if (g_battle_sound_ms != 0 || g_battle_distance >= kBattleAudible) return;
-  g_battle_sound_ms = g_battle_distance / kBattleQuietPerMs + kBattleQuietMin;
-  play_sound("BAT15.WAV", nullptr, nullptr, kBattleVolume);
-}
-
 void reduce_tick_gates() {
   for (int k = 0; k < kTickGates; ++k)
     if (tick_gate_due(k)) g_tick_gates[k] -= kTickGatePeriods[k];
@@ -344,6 +335,15 @@ bool run_pass(bool* debrief_mark) {
 }
 
 }  // namespace
+
+void distant_battle_sound() {
+  if (g_current_craft->combat_state != 2 || g_view_state == kViewExternal || g_view_state == kViewTacticalMap)
+    return;
+  g_battle_sound_ms = std::max(0, g_battle_sound_ms - g_frame_ms);
+  if (g_battle_sound_ms != 0 || g_battle_distance >= kBattleAudible) return;
+  g_battle_sound_ms = g_battle_distance / kBattleQuietPerMs + kBattleQuietMin;
+  play_sound("BAT15.WAV", nullptr, nullptr, kBattleVolume);
+}
 
 int main_loop() {
   g_pending_question = 0;

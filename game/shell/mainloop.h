@@ -136,6 +136,8 @@ void tow_arrival_check();
 // The time step: the frame time from the clock, the game minute and its events, the
 // self-destruct count, the blink bits and the 12-second step.
 void frame_clock_step();
+// The battle noise nearest the player, heard in combat state 2 once its quiet time is over.
+void distant_battle_sound();
 void intruder_alarm_step();
 void capital_ship_consumables();
 // The messages the player-ship code queued, each posted once.

@@ -18,6 +18,7 @@
 #include "shell/mainloop.h"
 #include "shell/startup.h"
 #include "tests/game/shell/flight_keys_fixture.h"
+#include "tests/game/shell/sounds_heard.h"
 
 namespace {
 
@@ -480,10 +481,20 @@ TEST_F(CommandKeys, ShiftMTogglesAnOfficersMuteOnTheCrewPage) {
 }
 
 TEST_F(CommandKeys, EMdThatIsTooWeakGoesOffAgainWithABeep) {
-  ship_craft_->object_flags = 0;
+  SoundsHeard sounds;
+  g_player_ship->systems[12].SetCondition(10);  // the capital ship's EMD systems
+  g_player_ship->systems[13].SetCondition(10);
+  const uint8_t other_bits = 0x11;
+  ship_craft_->object_flags = other_bits;
   press({kE});
-  EXPECT_EQ(ship_craft_->object_flags & kObjectEmd, 0);
-  EXPECT_TRUE(commlink_records().empty());
+  EXPECT_EQ(ship_craft_->object_flags, other_bits) << "switched on, it went off again";
+  EXPECT_EQ(sounds.take(), std::vector<std::string>{"BEEP1.WAV"});
+  EXPECT_TRUE(commlink_records().empty()) << "no report of an EMD that did not stay on";
+
+  ship_craft_->object_flags = other_bits | kObjectEmd;
+  press({kE});
+  EXPECT_EQ(ship_craft_->object_flags, other_bits);
+  EXPECT_TRUE(sounds.take().empty()) << "switching it off makes no beep";
 }
 
 // Ctrl+, and Ctrl+. step the craft's waypoint plan back and on once the navigation display

@@ -37,6 +37,7 @@
 #include "sound/dhsound.h"
 #include "tests/debug_log.h"
 #include "tests/game/shell/held_keys.h"
+#include "tests/game/shell/sounds_heard.h"
 #include "tests/game/world/world_test_util.h"
 #include "tests/scratch_dir.h"
 #include "tests/ship/idx_fixture.h"
@@ -301,6 +302,79 @@ TEST_F(FrameClock, LampTimersRunOutAndPutTheirLampsOut) {
   lamp_timers_step();
   lamp_timers_step();
   EXPECT_EQ(g_lamp_bits, 0x04);
+}
+
+// Above 379980 radiation (not at it), one 12-second step in twenty irradiates the first clean
+// deck of 1, 2, 0 and 3.
+TEST_F(FrameClock, RadiationIrradiatesADeckOneStepInTwentyInTheDecksOrder) {
+  PlayerShip* p = commander();
+  CraftRecord& ship = g_craft[kCraftCapitalShip];
+  g_test_object = "TEST";  // the ship's time stands still: the deck draw is the step's only draw
+  auto irradiated = [p] {
+    std::vector<int> decks;
+    for (int deck = 0; deck < 4; ++deck)
+      if (p->IsDeckIrradiated(deck)) decks.push_back(deck);
+    return decks;
+  };
+  ship.radiation = 379980;
+  for (int i = 0; i < 200; ++i) elapse_time();
+  EXPECT_TRUE(irradiated().empty()) << "not at the mark itself";
+
+  ship.radiation = 379981;
+  crt_srand(11);
+  std::vector<int> due;  // the steps whose draw comes out 0 modulo 20
+  for (int i = 0; due.size() < 4; ++i)
+    if (crt_rand() % 20 == 0) due.push_back(i);
+  crt_srand(11);
+  std::vector<int> order, when;
+  for (int i = 0; i <= due.back(); ++i) {
+    const std::vector<int> before = irradiated();
+    elapse_time();
+    for (int deck : irradiated())
+      if (std::find(before.begin(), before.end(), deck) == before.end()) {
+        order.push_back(deck);
+        when.push_back(i);
+      }
+  }
+  EXPECT_EQ(order, (std::vector<int>{1, 2, 0, 3}));
+  EXPECT_EQ(when, due);
+  g_test_object = nullptr;
+}
+
+// ---- the distant battle sound ----
+
+TEST_F(FrameClock, TheDistantBattleSoundsAfterAQuietTimeThatGrowsWithItsDistance) {
+  SoundsHeard sounds;
+  CraftRecord& craft = g_craft[kInterceptorFirst];
+  g_current_craft = &craft;
+  g_frame_ms = 100;
+  struct Case {
+    const char* what;
+    uint8_t combat_state;
+    int view;
+    int32_t quiet, distance;
+    int32_t quiet_after;
+    bool heard;
+  } cases[] = {
+      {"the quiet time runs down", 2, kViewCockpit, 250, 1000, 150, false},
+      {"at its end the battle sounds", 2, kViewCockpit, 100, 62500, 62500 / 625 + 50, true},
+      {"it runs down to 0, no further", 2, kViewCockpit, 30, 624999, 624999 / 625 + 50, true},
+      {"out of hearing", 2, kViewCockpit, 0, 625000, 0, false},
+      {"not in combat state 1", 1, kViewCockpit, 250, 1000, 250, false},
+      {"not from the external camera", 2, kViewExternal, 0, 1000, 0, false},
+      {"not on the tactical map", 2, kViewTacticalMap, 0, 1000, 0, false},
+      {"from the bridge", 2, kViewBridge, 0, 0, 50, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    craft.combat_state = c.combat_state;
+    g_view_state = c.view;
+    g_battle_sound_ms = c.quiet;
+    g_battle_distance = c.distance;
+    distant_battle_sound();
+    EXPECT_EQ(g_battle_sound_ms, c.quiet_after);
+    EXPECT_EQ(sounds.take(), c.heard ? std::vector<std::string>{"BAT15.WAV"} : std::vector<std::string>{});
+  }
 }
 
 // ---- the capital ship's upgrades and the court martial (12-second step) ----
@@ -1046,6 +1120,44 @@ TEST_F(StarterFlight, TheIntruderAlarmCallsThreeTimesASecondApartAndNotAgainWhil
   hostile->towed_by = nullptr;
   EXPECT_EQ(run_seconds(5).size(), 3u) << "a hostile found again";
   g_sound_on = 0;
+}
+
+// The capital ship's mounts 1-8 fire at their own targets only once locked (lock state 2); an
+// attempt that launches nothing is reported and resets the mount, and a tracking mount waits.
+TEST_F(StarterFlight, TheShipsMountsFireOnlyWhenLocked) {
+  CraftRecord& ship = g_craft[kCraftCapitalShip];
+  SpaceObject* target = region("EARTHZ")->objects;
+  struct Mount {
+    uint8_t slot, lock;
+    bool target;
+    bool tried;
+  } mounts[] = {
+      {3, 2, true, true}, {4, 1, true, false}, {5, 0, true, false}, {kMountEmpty, 2, true, false}, {6, 2, false, false},
+  };
+  auto set_mounts = [&] {
+    for (int m = 1; m <= 5; ++m) {
+      const Mount& want = mounts[m - 1];
+      ship.mounts[m].slot = want.slot;
+      ship.mounts[m].lock_state = want.lock;
+      ship.mounts[m].locked_target = want.target ? target : nullptr;
+    }
+  };
+  ship.armed = 0;
+  set_mounts();
+  auto_mount_launch();
+  EXPECT_EQ(ship.mounts[1].slot, 3) << "unarmed, nothing fires";
+
+  ship.armed = 1;
+  ASSERT_EQ(ship.drive_available, 1);
+  g_posted.clear();
+  auto_mount_launch();
+  for (int m = 1; m <= 5; ++m) {
+    SCOPED_TRACE(m);
+    const Mount& was = mounts[m - 1];
+    EXPECT_EQ(ship.mounts[m].slot, was.tried ? kMountEmpty : was.slot);
+    EXPECT_EQ(ship.mounts[m].lock_state, was.tried ? 0 : was.lock);
+  }
+  EXPECT_EQ(posted_texts(), std::vector<std::string>{"DHV87STO"}) << "one attempt, nothing launched";
 }
 
 // ---- restart's neighbours ----
