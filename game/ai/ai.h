@@ -376,6 +376,8 @@ constexpr int kScriptEventResupply = 11;
 // An object entered play: its first arrival, and every arrival seen.
 constexpr int kScriptEventArrival = 12;
 constexpr int kScriptEventArrivalSeen = 13;
+// A scripted object was set up as its region loaded.
+constexpr int kScriptEventSetUp = 14;
 using ScriptEventHook = void (*)(int event, DynamicObject* object, SpaceObject* other, int old_value, int new_value);
 void script_event_set_hook(ScriptEventHook hook);
 // Tells the hook an event of the interim scripts (old_value the value).

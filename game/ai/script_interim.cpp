@@ -1,12 +1,13 @@
 // Interim mission scripts, waypoint plans, arrival and ground actions until they are in.
 //
 // Mission scripts: no mission file is read, so there are no mission texts to free, no scenario
-// steps or zones, no scripts to set up, nothing detected, no scenario to sequence (no step is
-// loaded, none is current), no region to check; a dynamic object's script id is its own id.
-// The events of hits, destruction, docking, region changes, patrol points and arrivals run no
-// handlers: they only tell the hook (the first hostile hit still clears the script events
-// byte); no object is present before its arrival and no script has start orders. The user
-// events, the RST detect handlers and the rearming and readying of resupply only tell the hook.
+// steps or zones, nothing detected, no scenario to sequence (no step is loaded, none is
+// current), no region to check; a dynamic object's script id is its own id. The events of
+// hits, destruction, docking, region changes, patrol points and arrivals run no handlers: they
+// only tell the hook (the first hostile hit still clears the script events byte), and so does
+// the set-up of a scripted object; no object is present before its arrival and no script has
+// start orders. The user events, the RST detect handlers and the rearming and readying of
+// resupply only tell the hook.
 // A region's mission objects are a fixed set that lets a game start and gives the docking
 // something to dock at: the headquarters base at its navigation item in EARTHZ (where a new
 // game starts beside it), the station CENTAURI at its item in CENTAURIZ and a second base, the
@@ -193,7 +194,6 @@ void mission_objects_load(RegionRecord* region) {
   mission_craft_load(region, locale);
 }
 
-void script_object_setup(RegionRecord*, DynamicObject*) {}
 
 void acm_update() {}
 int g_acm_state = 0;
@@ -219,6 +219,8 @@ void tell(int event, DynamicObject* object, SpaceObject* other, int old_value, i
 
 void script_event_set_hook(ScriptEventHook hook) { g_event_hook = hook; }
 void script_event_tell(int event, DynamicObject* object, int value) { tell(event, object, nullptr, value, 0); }
+
+void script_object_setup(RegionRecord*, DynamicObject* object) { tell(kScriptEventSetUp, object, nullptr, 0, 0); }
 
 void script_on_under_attack(DynamicObject* object) {
   object->script_events = 0;
@@ -286,6 +288,7 @@ WaypointPlan* object_waypoint_plan(DynamicObject* o) {
 }
 
 int waypoint_advance(WaypointPlan* plan) {
+  if (!plan) return 0;
   const int n = plan->current + 1;
   if (n >= 0 && n < kWaypoints && plan->action[n] == kWaypointTaskRepeat) {
     plan->current = -1;

@@ -423,6 +423,36 @@ TEST_F(Actions, CollideArrivesInsideTheArrivalDistance) {
   EXPECT_EQ(o->action, kActionTargetSearch);
 }
 
+// A team member (roster slot set) cannot walk to another open region: asked for its next
+// navigation object it halts and has none, and its frame goes on with A of its own radius.
+TEST_F(Actions, ATeamMemberSentToAnotherRegionHalts) {
+  struct Row {
+    const char* what;
+    bool route;  // a route destination in another region, else a target there
+  };
+  const Row rows[] = {{"a route to another region", true}, {"a target in another open region", false}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    DynamicObject* o = fighter(Vec3{}, kOrderSad, kActionPursue);
+    o->roster_slot = 4;
+    DynamicObject* t = hostile(Vec3{400000, 0, 0});
+    object_set_target(o, t);
+    if (r.route) {
+      ASSERT_GT(g_region_count, 1);
+      o->route_destination = 1;
+    } else {
+      t->region = &space_;
+    }
+    step(o);
+    EXPECT_EQ(o->order, kOrderHold);
+    EXPECT_EQ(o->target, nullptr);
+    EXPECT_EQ(o->route_destination, -1);
+    EXPECT_TRUE(o->flags & kObjectFlagGoalDropped);
+    t->region = &region_;
+    o->state = t->state = kObjectVanished;
+  }
+}
+
 // ENTER ORBIT only without a target, ORBIT only with one; the orbit point runs on the circle;
 // reaching it enters ORBIT and moves the map's view point. HALT keeps a FIXED ORBIT.
 TEST_F(Actions, Orbits) {
