@@ -165,6 +165,9 @@ extern Vec3 g_world_up;
 void object_start_jink(DynamicObject* object);
 // The condition in percent that scales the object's weapon recharge.
 int object_weapon_condition(const DynamicObject* object);
+// This frame, the guided weapon's target breaks its lock: it is fully cloaked, or its EMD beats
+// one draw of the generator (drawn only while the EMD runs). The weapon then flies unguided.
+bool guided_lock_jammed(const DynamicObject* weapon);
 // 1 for class types 5-9 (what a tractor crushes instead of towing).
 int class_is_type_5_to_9(const ClassRecord* cls);
 

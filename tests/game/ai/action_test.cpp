@@ -130,6 +130,15 @@ TEST_F(Actions, WorkingActionAndManoeuvre) {
   step(h);
   EXPECT_EQ(h->route_destination, -1);
   EXPECT_EQ(h->velocity.x, 1000);
+  // While a route to another region is under way the switch does not hold the object.
+  h->route_destination = space_.index;
+  h->velocity = Vec3{4000, 0, 0};
+  step(h);
+  EXPECT_EQ(h->route_destination, space_.index);
+  EXPECT_EQ(h->action, kActionPursue);
+  EXPECT_GT(h->steer_distance, 900000);
+  EXPECT_GT(h->velocity.x, 2000);
+  h->route_destination = -1;
   h->halt_switch = 0;
 
   struct Row {

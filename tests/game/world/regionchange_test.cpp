@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <set>
+#include <vector>
 
 #include "ai/ai.h"
 #include "cockpit/cockpit.h"
@@ -88,6 +89,26 @@ TEST_F(Transit, TheCapitalShipComesOutBeyondThePairedGateFacingAwayAtItsSpeed) {
   const std::string name = object_name(ship_craft_);
   EXPECT_EQ(log_lines(name + " has left EARTH"), 1);
   EXPECT_EQ(log_lines(name + " has entered MARS"), 1);
+}
+
+// The arrival point's three draws, in order: the distance R beyond both rims, then the two
+// sides, each half of a draw modulo R; the offset (R, y, z) is turned by the gate's matrix. Of
+// the generator's draws after the seed, exactly one run of three gives the point.
+TEST_F(Transit, TheArrivalPointDrawsItsDistanceThenItsSides) {
+  crt_srand(7);
+  std::vector<int32_t> draws(400);
+  for (int32_t& d : draws) d = crt_rand();
+  crt_srand(7);
+  ASSERT_EQ(region_transit(ship_craft_, item(earth_, "GATE-MARS"), nullptr), 1);
+  const SpaceObject* gate = item(mars_, "GATE-EARTH")->static_object;
+  int runs = 0;
+  for (size_t i = 0; i + 2 < draws.size(); ++i) {
+    const int32_t r = gate->radius + ship_craft_->radius + 500000 + draws[i] % 500000;
+    const int32_t y = (draws[i + 1] % r) / 2, z = (draws[i + 2] % r) / 2;
+    const Vec3 at = vec_add(gate->position, vec_rotate(Vec3{r, y, z}, gate->placement));
+    runs += at.x == ship_craft_->position.x && at.y == ship_craft_->position.y && at.z == ship_craft_->position.z;
+  }
+  EXPECT_EQ(runs, 1);
 }
 
 // What the capital ship tows comes along to its tow position, facing the same point, linked
