@@ -529,6 +529,25 @@ void RoleChecker::check_objects() {
     if (capital_ship && t.cell(i, "turrets").empty())
       fail(t, where, "the capital ship's turret views need its turret mounts");
   }
+  // The AI's speed control drives a thrust-driven class (flag 0x20; a guided weapon has its
+  // own thrust) toward ((max_speed >> 7) + 1) x (sqrt(distance) + 5000) velocity units while
+  // its goal is within 2,250,000 units: up to ((max_speed >> 7) + 1) x 6500. Beyond the speed
+  // of the player's craft at full throttle a player can neither follow nor watch it; below 0
+  // it never moves.
+  constexpr long long kThrustDriven = 0x20, kGuidedWeapon = 0x4000;
+  constexpr long long kPlayerFullSpeed = 1500000;
+  constexpr long long kNearTopFactor = 1500 + 5000;
+  constexpr long long kHighestMaxSpeed = (kPlayerFullSpeed / kNearTopFactor - 1) * 128 + 127;
+  for (size_t i = 0; i < t.t->rows.size(); ++i) {
+    const long long flags = t.number(i, "flags"), max_speed = t.number(i, "max_speed");
+    if (!(flags & kThrustDriven) || (flags & kGuidedWeapon)) continue;
+    if (max_speed >= 0 && ((max_speed >> 7) + 1) * kNearTopFactor <= kPlayerFullSpeed) continue;
+    fail(t, row(t.number(i, "id")) + " (" + t.cell(i, "name") + ")",
+         "the AI flies a thrust-driven class at up to ((max_speed >> 7) + 1) x 6500 near its goal; max_speed " +
+             std::to_string(max_speed) + " gives " + std::to_string(((max_speed >> 7) + 1) * kNearTopFactor) +
+             ", and a player's craft at full throttle flies at " + std::to_string(kPlayerFullSpeed) +
+             ": keep max_speed within 0.." + std::to_string(kHighestMaxSpeed));
+  }
   // Class types the rules read by number: the capital ship's probes are type 12; the carried
   // craft the player flies leave regions and return to the ship, which only the travelling
   // types (5-9, 18-24, 27) do; cargo pods are type 4, the one type that a shuttle's tow offers
