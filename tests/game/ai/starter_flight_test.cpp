@@ -1,8 +1,10 @@
 // The first minute of a new game in the starter world, flown as the frame loop flies it: the
 // world built by restart from the built starter data, every region of space updated each
 // frame. The traffic near headquarters must be something a player can watch and follow: the
-// freighter docks, but not at once; no craft outruns the player's own craft at full throttle;
-// none leaves the region's neighbourhood; none runs into a base.
+// freighter and its escort dock, but not at once; no craft outruns the player's own craft at
+// full throttle; none leaves the region's neighbourhood; none runs into a base. The real
+// program seeds the generator from the clock, so every new game must hold to it: the flight
+// is flown for many seeds.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -29,6 +31,7 @@
 namespace {
 
 constexpr int kFlightMs = 60000;
+constexpr unsigned kSeeds = 64;
 // The freighter must be seen on its way: it docks after this long, and within the minute.
 constexpr int kDockNotBeforeMs = 10000;
 // The player's craft at full throttle in space (throttle 1500 x 1000, in velocity units of
@@ -51,14 +54,23 @@ bool is_craft(const DynamicObject* o) {
 // What the flight saw through its hooks.
 struct Seen {
   const DynamicObject* freighter = nullptr;
+  const DynamicObject* escort = nullptr;
   int elapsed = 0;
   int docked_ms = -1;
+  int escort_docked_ms = -1;
   std::vector<std::string> rams;
 };
 Seen g_seen;
 
+std::string who(const DynamicObject* o) {
+  const char* role = o == g_seen.freighter ? " (the freighter)" : o == g_seen.escort ? " (its escort)" : "";
+  return std::string(object_name(o)) + role;
+}
+
 void seen_event(int event, DynamicObject* o, SpaceObject*, int, int) {
-  if (event == kScriptEventDocked && o == g_seen.freighter && g_seen.docked_ms < 0) g_seen.docked_ms = g_seen.elapsed;
+  if (event != kScriptEventDocked) return;
+  if (o == g_seen.freighter && g_seen.docked_ms < 0) g_seen.docked_ms = g_seen.elapsed;
+  if (o == g_seen.escort && g_seen.escort_docked_ms < 0) g_seen.escort_docked_ms = g_seen.elapsed;
 }
 // Runs after the frame's moves, before the collision sweep: a craft whose path this frame
 // touches a base, by the sweep's own contact test, has run into it (whether or not the sweep
@@ -68,8 +80,8 @@ void seen_contacts(RegionRecord*, DynamicObject* objects, Projectile*) {
     if (!is_craft(a) || a->state != kObjectAlive) continue;
     for (DynamicObject* b = objects; b; b = static_cast<DynamicObject*>(b->next))
       if (is_base(b) && swept_sphere_test(a, b, 0))
-        g_seen.rams.push_back(std::string(object_name(a)) + " ran into " + object_name(b) + " at " +
-                              std::to_string(g_seen.elapsed) + " ms");
+        g_seen.rams.push_back(who(a) + " ran into " + object_name(b) + " at " + std::to_string(g_seen.elapsed) +
+                              " ms");
   }
 }
 
@@ -96,20 +108,34 @@ struct FrameTable {
 };
 void PrintTo(const FrameTable& t, std::ostream* out) { *out << t.name; }
 
+// One flight's findings: when the freighter and its escort docked, the fastest craft, and
+// the first fault.
+struct Outcome {
+  int docked_ms = -1;
+  int escort_docked_ms = -1;
+  int64_t top = 0;
+  std::string fastest;
+  std::string fault;
+};
+
 class StarterTraffic : public ::testing::TestWithParam<FrameTable> {
  protected:
-  void SetUp() override {
-    ASSERT_FALSE(work_.path().empty());
+  void SetUp() override { ASSERT_FALSE(work_.path().empty()); }
+  void TearDown() override { end(); }
+
+  // A new game started with the seed: the world restart builds from the starter data.
+  void begin(unsigned seed) {
+    running_ = true;
+    std::copy(g_sine_table, g_sine_table + kSineTableEntries, sines_);
     reset_space_globals();
     world_set_exit_hook(throw_world_exit);
     language_clear();
     std::memcpy(g_settings, g_setup_defaults, sizeof g_settings);
     use_starter_databases();
     starter_world_load();
-    std::copy(g_sine_table, g_sine_table + kSineTableEntries, sines_);
     ASSERT_EQ(sintab_load(), 1);
     ship_ = std::make_unique<PlayerShip>();
-    crt_srand(4);
+    crt_srand(seed);
     ship_->NewCareer(0);
     g_player_ship = ship_.get();
     g_save_slot = 0;
@@ -117,9 +143,11 @@ class StarterTraffic : public ::testing::TestWithParam<FrameTable> {
     script_event_set_hook(seen_event);
     collision_sweep_set_hook(seen_contacts);
     restart();  // the scratch folder holds no save: a new game
-    ASSERT_NE(g_current_craft, nullptr);
   }
-  void TearDown() override {
+  // Also after a failed start: the test program goes on with the next test.
+  void end() {
+    if (!running_) return;
+    running_ = false;
     script_event_set_hook(nullptr);
     collision_sweep_set_hook(nullptr);
     g_seen = Seen{};
@@ -154,52 +182,83 @@ class StarterTraffic : public ::testing::TestWithParam<FrameTable> {
     return list;
   }
 
+  // The first minute of the new game, frame by frame from the table.
+  Outcome fly(const std::vector<int>& table) {
+    Outcome out;
+    RegionRecord* earth = region_find("EARTHZ");
+    if (!g_current_craft || g_current_craft->region != earth) {
+      out.fault = "the game does not start in EARTHZ";
+      return out;
+    }
+    Box extent;
+    for (int i = 0; i < earth->nav_count; ++i) extent.grow(earth->nav_items[i].position);
+    for (const DynamicObject* o : objects(earth)) {
+      if (!is_craft(o)) continue;
+      extent.grow(o->position);
+      if (o->class_def && std::strcmp(o->class_def->name, "LACE") == 0) g_seen.freighter = o;
+    }
+    for (const DynamicObject* o : objects(earth))
+      if (g_seen.freighter && o->leader == g_seen.freighter) g_seen.escort = o;
+    if (!g_seen.freighter || !g_seen.escort) {
+      out.fault = "no starter freighter with an escort";
+      return out;
+    }
+    for (size_t n = 0; out.fault.empty() && g_seen.elapsed < kFlightMs; ++n) {
+      const int ms = table[n % table.size()];
+      frame(ms);
+      g_seen.elapsed += ms;
+      for (const DynamicObject* o : objects(earth)) {
+        if (!is_craft(o) || o->state != kObjectAlive) continue;
+        const std::string at = who(o) + " at " + std::to_string(g_seen.elapsed) + " ms";
+        const int64_t speed = vec_length(o->velocity.x, o->velocity.y, o->velocity.z);
+        if (speed > out.top) {
+          out.top = speed;
+          out.fastest = at;
+        }
+        if (!extent.holds(o->position, kExtentMargin) && out.fault.empty())
+          out.fault = at + " left the region at " + std::to_string(o->position.x) + " " +
+                      std::to_string(o->position.y) + " " + std::to_string(o->position.z);
+      }
+      if (!g_seen.rams.empty() && out.fault.empty()) out.fault = g_seen.rams.front();
+    }
+    out.docked_ms = g_seen.docked_ms;
+    out.escort_docked_ms = g_seen.escort_docked_ms;
+    return out;
+  }
+
   ScratchWorkDir work_{"vork_starter_traffic"};
   std::unique_ptr<PlayerShip> ship_;
   int32_t sines_[kSineTableEntries] = {};
+  bool running_ = false;
 };
 
-TEST_P(StarterTraffic, TheFreighterDocksInViewAndNoCraftOutrunsThePlayerLeavesOrRamsABase) {
-  RegionRecord* earth = region_find("EARTHZ");
-  ASSERT_EQ(g_current_craft->region, earth);
-  Box extent;
-  for (int i = 0; i < earth->nav_count; ++i) extent.grow(earth->nav_items[i].position);
-  for (const DynamicObject* o : objects(earth)) {
-    if (!is_craft(o)) continue;
-    extent.grow(o->position);
-    if (o->class_def && std::strcmp(o->class_def->name, "LACE") == 0) g_seen.freighter = o;
-  }
-  ASSERT_NE(g_seen.freighter, nullptr) << "the starter freighter";
-
-  const std::vector<int>& table = GetParam().ms;
-  std::string fastest;
-  int64_t top = 0;
-  for (size_t n = 0; g_seen.elapsed < kFlightMs; ++n) {
-    const int ms = table[n % table.size()];
-    frame(ms);
-    g_seen.elapsed += ms;
-    for (const DynamicObject* o : objects(earth)) {
-      if (!is_craft(o) || o->state != kObjectAlive) continue;
-      const std::string who = std::string(object_name(o)) + " at " + std::to_string(g_seen.elapsed) + " ms";
-      const int64_t speed = vec_length(o->velocity.x, o->velocity.y, o->velocity.z);
-      if (speed > top) {
-        top = speed;
-        fastest = who;
-      }
-      ASSERT_TRUE(extent.holds(o->position, kExtentMargin))
-          << who << " left the region at " << o->position.x << " " << o->position.y << " " << o->position.z;
-    }
-    ASSERT_TRUE(g_seen.rams.empty()) << g_seen.rams.front();
-  }
-  ASSERT_GE(g_seen.docked_ms, 0) << "the freighter has not docked";
-  EXPECT_GT(g_seen.docked_ms, kDockNotBeforeMs) << "the freighter docked too soon to be seen";
-  EXPECT_LE(g_seen.docked_ms, kFlightMs) << "the freighter docked after the first minute";
-  EXPECT_LE(top, kPlayerFullSpeed) << fastest << " flies at " << top;
+// What a flight broke, or nothing.
+std::string fault_of(const Outcome& out) {
+  if (!out.fault.empty()) return out.fault;
+  if (out.docked_ms < 0) return "the freighter has not docked";
+  if (out.docked_ms <= kDockNotBeforeMs)
+    return "the freighter docked too soon to be seen, at " + std::to_string(out.docked_ms) + " ms";
+  if (out.escort_docked_ms < 0) return "the escort has not docked with the freighter";
+  if (out.top > kPlayerFullSpeed) return out.fastest + " flies at " + std::to_string(out.top);
+  return "";
 }
 
-// 60 and 30 frames a second, and frame times from the shortest to the longest in turn.
+// Every new game holds to it, whatever the seed.
+TEST_P(StarterTraffic, TheFreighterAndItsEscortDockInViewAndNoCraftOutrunsThePlayerLeavesOrRamsABase) {
+  std::string faults;
+  for (unsigned seed = 1; seed <= kSeeds; ++seed) {
+    begin(seed);
+    const std::string fault = fault_of(fly(GetParam().ms));
+    end();
+    if (!fault.empty()) faults += "\n  seed " + std::to_string(seed) + ": " + fault;
+  }
+  EXPECT_TRUE(faults.empty()) << faults;
+}
+
+// 60, 30, 4 and 2 frames a second, and frame times from the shortest to the longest in turn.
 INSTANTIATE_TEST_SUITE_P(FrameTimes, StarterTraffic,
                          ::testing::Values(FrameTable{"Steady16ms", {16}}, FrameTable{"Steady33ms", {33}},
+                                           FrameTable{"Steady250ms", {250}}, FrameTable{"Steady500ms", {500}},
                                            FrameTable{"From10To500ms",
                                                       {10, 16, 33, 50, 75, 100, 150, 250, 500, 40, 20, 60, 120, 200, 30}}),
                          [](const ::testing::TestParamInfo<FrameTable>& info) { return info.param.name; });
