@@ -91,7 +91,7 @@ TEST_F(Factory, EachKindMakesItsObjectAtItsMountWithItsFirstVelocity) {
       {"escort fighter 0", true, kLaunchFormation, 0, nullptr, nullptr, "SCORPION", &base.bays[0],
        Speed::kCopied, 0},
       {"escape pod 1: the launcher's speed added", false, kLaunchEscapePod, 1, nullptr, nullptr,
-       "ESCAPEPOD", &hull.pods[1], Speed::kAlongAim, own_speed + 30000 * 1000},
+       "ESCAPEPOD", &hull.pods[1], Speed::kAlongAim, own_speed + class_named("ESCAPEPOD").launch_speed * 1000},
       {"cargo pod from pod mount 0", false, kLaunchCargo, 0, nullptr, nullptr, "CARGO", &hull.pods[0],
        Speed::kAtRest, 0},
       {"loaded cargo pod from pod mount 1", false, kLaunchCargoLoaded, 1, nullptr, nullptr, "CARGO2",
