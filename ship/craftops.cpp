@@ -33,17 +33,17 @@ constexpr int kTransportOdds = 10;     // else one in ten dies
 constexpr int kLastSlotOnStation = 8;  // beamed up: officers and visitors on station
 constexpr int kFirstSlotOnStation = 157;
 
-// The launches' failure texts share one buffer.
+// The failure texts of launch and docking share one buffer, valid until the next failure.
+char failure_text[64];
+
 const char* shuttle_failure(int n, const char* reason) {
-  static char text[64];
-  std::snprintf(text, sizeof text, "SHUTTLE %d %s", n + 1, reason);
-  return text;
+  std::snprintf(failure_text, sizeof failure_text, "SHUTTLE %d %s", n + 1, reason);
+  return failure_text;
 }
 
 const char* shuttle_plain_failure(const char* reason) {
-  static char text[64];
-  std::snprintf(text, sizeof text, "%s", reason);
-  return text;
+  std::snprintf(failure_text, sizeof failure_text, "%s", reason);
+  return failure_text;
 }
 
 const char* location_name(int16_t location) {
@@ -64,15 +64,15 @@ int16_t find_crew(const PlayerShip& ship, int16_t post_a, int16_t post_b, int16_
   return kNoPerson;
 }
 
-int32_t cargo_weight(const int16_t (&cargo)[kCargoCodes]) {
-  int32_t sum = 0;
-  for (int code = 0; code < kCargoCodes; ++code) sum += cargo[code] * item_weight(code);
+// Free cargo weight is summed wide and kept within 16 bits, so that an overload stays
+// negative however large (counts from a file may be anything).
+int64_t cargo_weight(const int16_t (&cargo)[kCargoCodes]) {
+  int64_t sum = 0;
+  for (int code = 0; code < kCargoCodes; ++code) sum += int64_t{cargo[code]} * item_weight(code);
   return sum;
 }
 
-// Free cargo weight is summed in 32 bits and kept within 16, so that an overload stays
-// negative however large.
-int16_t within_int16(int32_t v) {
+int16_t within_int16(int64_t v) {
   return static_cast<int16_t>(v < INT16_MIN ? INT16_MIN : v > INT16_MAX ? INT16_MAX : v);
 }
 
@@ -120,23 +120,20 @@ void set_away(CrewMember* p, int16_t location, int16_t order, ShipNode* planet) 
 
 void PlayerShip::LinkShuttleToBay(int16_t n) {
   if (!is_craft(n) || systems[kSystemShuttleLaunchBay].IsDestroyed()) return;
-  ShipNode* bay = Compartment(kCompartmentShuttleLaunchBay);
-  add_systems(bay, shuttles[n].systems);
-  link(bay, Compartment(static_cast<int16_t>(kCompartmentShuttleFirst + n)));
+  dock(Compartment(kCompartmentShuttleLaunchBay), Compartment(static_cast<int16_t>(kCompartmentShuttleFirst + n)),
+       shuttles[n].systems);
 }
 
 void PlayerShip::LinkAtvToBay(int16_t n) {
   if (!is_craft(n) || systems[kSystemShuttleLaunchBay].IsDestroyed()) return;
-  ShipNode* bay = Compartment(kCompartmentShuttleLaunchBay);
-  add_systems(bay, atvs[n].systems);
-  link(bay, Compartment(static_cast<int16_t>(kCompartmentAtvFirst + n)));
+  dock(Compartment(kCompartmentShuttleLaunchBay), Compartment(static_cast<int16_t>(kCompartmentAtvFirst + n)),
+       atvs[n].systems);
 }
 
 void PlayerShip::DockAtv(int16_t n) {
   if (!is_craft(n)) return;
-  ShipNode* bay = Compartment(kCompartmentShuttleLaunchBay);
-  add_systems(bay, atvs[n].systems);
-  link(bay, Compartment(static_cast<int16_t>(kCompartmentAtvFirst + n)));
+  dock(Compartment(kCompartmentShuttleLaunchBay), Compartment(static_cast<int16_t>(kCompartmentAtvFirst + n)),
+       atvs[n].systems);
   atvs[n].state = kCraftReady;
 }
 
@@ -168,10 +165,8 @@ const char* PlayerShip::LaunchShuttle(int16_t n) {
   craft.state = kCraftDeployed;
   ShipNode* bay = Compartment(kCompartmentShuttleLaunchBay);
   remove_systems(bay, craft.systems);
-  if (is_craft(craft.atv)) {
-    remove_systems(bay, atvs[craft.atv].systems);
-    unlink(bay, Compartment(static_cast<int16_t>(kCompartmentAtvFirst + craft.atv)));
-  }
+  if (is_craft(craft.atv))
+    undock(bay, Compartment(static_cast<int16_t>(kCompartmentAtvFirst + craft.atv)), atvs[craft.atv].systems);
   unlink(bay, Compartment(cabin));
   TacticalReport(static_cast<int16_t>(kShuttleLaunchedReport + n));
   return nullptr;
@@ -188,8 +183,7 @@ const char* PlayerShip::RecoverShuttle(int16_t n) {
     if (atvs[craft.atv].state == kCraftDestroyed) {
       craft.atv = kNoCarriedCraft;
     } else {
-      add_systems(bay, atvs[craft.atv].systems);
-      link(bay, Compartment(static_cast<int16_t>(kCompartmentAtvFirst + craft.atv)));
+      dock(bay, Compartment(static_cast<int16_t>(kCompartmentAtvFirst + craft.atv)), atvs[craft.atv].systems);
     }
   }
   link(bay, Compartment(static_cast<int16_t>(kCompartmentShuttleFirst + n)));
@@ -533,7 +527,7 @@ const char* PlayerShip::AtvOrderText(int16_t atv) const {
 int16_t PlayerShip::ShuttleFreeCargo(int16_t n) const {
   if (!is_craft(n)) return 0;
   const ShuttleRecord& s = shuttles[n];
-  int32_t free = kShuttleCargoCapacity - cargo_weight(s.cargo);
+  int64_t free = kShuttleCargoCapacity - cargo_weight(s.cargo);
   if (is_craft(s.atv)) free -= item_weight(kCarriedAtvItem);
   if (is_craft(s.drone)) free -= item_weight(kCarriedDroneItem);
   return within_int16(free);

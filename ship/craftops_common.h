@@ -53,6 +53,19 @@ void remove_systems(ShipNode* node, ShipSystem (&systems)[N]) {
     if (listed(node->Systems(), &s)) node->RemoveSystem(&s);
 }
 
+// A craft docks in a bay compartment: its systems join the bay and the two compartments are
+// linked; leaving undoes both.
+template <size_t N>
+void dock(ShipNode* bay, ShipNode* craft, ShipSystem (&systems)[N]) {
+  add_systems(bay, systems);
+  link(bay, craft);
+}
+template <size_t N>
+void undock(ShipNode* bay, ShipNode* craft, ShipSystem (&systems)[N]) {
+  remove_systems(bay, systems);
+  unlink(bay, craft);
+}
+
 // Why a craft in this state cannot launch; null for READY.
 inline const char* state_reason(int16_t state) {
   switch (state) {

@@ -37,17 +37,17 @@ constexpr int kFlightSystems[] = {kReactor, 7, 9};
 constexpr int16_t kPresetRowOfSead = 3;      // S.E.A.D. arms as S.A.D.
 constexpr int kFamilyLetters = 3;
 
-// The failures of one operation share this buffer.
+// The numbered failure texts share one buffer, valid until the next failure.
+char failure_text[64];
+
 const char* interceptor_failure(int n, const char* reason) {
-  static char text[64];
-  std::snprintf(text, sizeof text, "INTERCEPTOR %d %s", n + 1, reason);
-  return text;
+  std::snprintf(failure_text, sizeof failure_text, "INTERCEPTOR %d %s", n + 1, reason);
+  return failure_text;
 }
 
 const char* bay_failure(int bay) {
-  static char text[64];
-  std::snprintf(text, sizeof text, "INTERCEPTOR BAY %d IS BADLY DAMAGED", bay + 1);
-  return text;
+  std::snprintf(failure_text, sizeof failure_text, "INTERCEPTOR BAY %d IS BADLY DAMAGED", bay + 1);
+  return failure_text;
 }
 
 int16_t launch_system_of_bay(int bay) { return static_cast<int16_t>(kSystemLaunchFirst + bay / 2); }
@@ -160,9 +160,7 @@ void PlayerShip::LeaveInterceptorBays(int16_t n) {
   for (int b = 0; b < kCarriedCraft; ++b) {
     if (bay_interceptor[b] != n) continue;
     bay_interceptor[b] = kFreeBay;
-    ShipNode* bay = Compartment(static_cast<int16_t>(kCompartmentInterceptorBayFirst + b));
-    unlink(bay, cockpit);
-    remove_systems(bay, interceptors[n].systems);
+    undock(Compartment(static_cast<int16_t>(kCompartmentInterceptorBayFirst + b)), cockpit, interceptors[n].systems);
   }
 }
 
@@ -210,9 +208,8 @@ bool take_bay(PlayerShip& ship, int16_t n) {
   const int b = choose_bay(ship);
   if (b < 0) return false;
   ship.bay_interceptor[b] = static_cast<uint8_t>(n);
-  ShipNode* bay = ship.Compartment(static_cast<int16_t>(kCompartmentInterceptorBayFirst + b));
-  link(bay, ship.Compartment(static_cast<int16_t>(kCompartmentInterceptorFirst + n)));
-  add_systems(bay, ship.interceptors[n].systems);
+  dock(ship.Compartment(static_cast<int16_t>(kCompartmentInterceptorBayFirst + b)),
+       ship.Compartment(static_cast<int16_t>(kCompartmentInterceptorFirst + n)), ship.interceptors[n].systems);
   return true;
 }
 

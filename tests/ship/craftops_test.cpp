@@ -455,7 +455,8 @@ TEST_F(Craft, TheTransporterNeedsItsOfficerPowerAndComputer) {
     const char* text;
   };
   const Row rows[] = {
-      {"officer off station", [](Craft& t) { t.ship->SendOffDuty(kTacticalOfficer); }, "TACTICAL OFFICER NOT ON-STATION"},
+      {"officer off station", [](Craft& t) { t.ship->SendOffDuty(kTacticalOfficer); },
+       "TACTICAL OFFICER NOT ON-STATION"},
       {"officer dead, and everything else wrong",
        [](Craft& t) {
          t.ship->KillPerson(kTacticalOfficer);
@@ -550,7 +551,8 @@ TEST_F(Craft, BeamingUpAndNobodyToMove) {
   EXPECT_EQ(ship->PersonPost(4), kPostOnStation);
   EXPECT_EQ(ship->PersonPost(60), kPostOffDuty);
   EXPECT_EQ(ship->PersonPost(prisoner), kPostOnStation);
-  for (int16_t slot : {int16_t{4}, int16_t{60}, prisoner}) EXPECT_EQ(ship->Person(slot)->CompartmentId(), kCompartmentTransporterRoom);
+  for (int16_t slot : {int16_t{4}, int16_t{60}, prisoner})
+    EXPECT_EQ(ship->Person(slot)->CompartmentId(), kCompartmentTransporterRoom);
   EXPECT_EQ(ship->Person(61)->CompartmentId(), kCompartmentPlanet);
   EXPECT_EQ(Room(kCompartmentTransporterRoom)->Occupants().Count(), on_pad + 3);
   EXPECT_STREQ(ship->BeamUp(kMars), "1 PERSON EXTRACTED");

@@ -441,8 +441,8 @@ TEST_F(Interceptors, LaunchByStateAndDamage) {
        6},
       {"launch system destroyed", condition(kLaunchSystemA, 14), "INTERCEPTOR 1 LAUNCH SYSTEM IS BADLY DAMAGED", 6},
       {"the other pair's launch system", condition(kLaunchSystemB, 0), nullptr, 10},
-      {"charge below 10", [](Interceptors& t) { t.Craft(0).reactor_charge = 9; }, "INTERCEPTOR 1 IC REACTOR POWER LESS THAN 10",
-       9},
+      {"charge below 10", [](Interceptors& t) { t.Craft(0).reactor_charge = 9; },
+       "INTERCEPTOR 1 IC REACTOR POWER LESS THAN 10", 9},
       {"charge 10", [](Interceptors& t) { t.Craft(0).reactor_charge = 10; }, nullptr, 10},
   };
   for (const Row& row : rows) {
