@@ -1,6 +1,7 @@
-// The purge of 100 spent projectiles from a region of 200 armed objects, every one of which
-// object_detach searches (proximity list, turrets, tubes, fighters, attackers); beside a plain
-// loop that unlinks and frees the same projectiles without asking anyone.
+// The purge of 100 spent projectiles from a region of 200 armed objects, whose holders (proximity
+// lists, turrets, tubes, fighters, attackers) the purge's one detach walk searches for all of
+// them, every holder set so that no search ends early; beside a plain loop that unlinks and
+// frees the same projectiles without asking anyone.
 #include <benchmark/benchmark.h>
 
 #include <vector>
