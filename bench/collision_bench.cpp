@@ -5,6 +5,7 @@
 
 #include "busy_region.h"
 #include "raster/fixmath.h"
+#include "reference.h"
 #include "ship/setupcfg.h"
 #include "tools/sintab_data.h"
 #include "world/collision.h"
@@ -77,6 +78,7 @@ void BM_CollisionSweep(benchmark::State& state) {
   state.SetItemsProcessed(int64_t(state.iterations()) * kObjects * (kObjects - 1 + kShots));
 }
 BENCHMARK(BM_CollisionSweep)->Unit(benchmark::kMicrosecond);
+BENCHMARK_BESIDE(BM_CollisionSweep, BM_CollisionPlainPairs);
 
 // The reference: every pair's end positions compared once, no rules.
 void BM_CollisionPlainPairs(benchmark::State& state) {

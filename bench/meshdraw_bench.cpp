@@ -8,6 +8,7 @@
 
 #include "allocations.h"
 #include "gfx/framebuffer.h"
+#include "reference.h"
 #include "render/backdrop.h"
 #include "render/bitmap.h"
 #include "render/clipper.h"
@@ -115,5 +116,6 @@ void BM_RegionFrameTexturedShaded(benchmark::State& state) {
   gl_close();
 }
 BENCHMARK(BM_RegionFrameTexturedShaded)->Unit(benchmark::kMicrosecond);
+BENCHMARK_BESIDE(BM_RegionFrameTexturedShaded, BM_MemsetFrame);
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "reference.h"
 #include "world/dynamic.h"
 #include "world/mesh.h"
 #include "world/objects.h"
@@ -87,6 +88,7 @@ void BM_PurgeProjectiles(benchmark::State& state) {
   state.SetItemsProcessed(int64_t(state.iterations()) * kShots);
 }
 BENCHMARK(BM_PurgeProjectiles)->Unit(benchmark::kMicrosecond);
+BENCHMARK_BESIDE(BM_PurgeProjectiles, BM_FreeProjectilesPlain);
 
 // The reference: the same projectiles unlinked and freed, nobody told.
 void BM_FreeProjectilesPlain(benchmark::State& state) {

@@ -5,6 +5,7 @@
 
 #include "gfx/framebuffer.h"
 #include "gfx/palette.h"
+#include "reference.h"
 #include "render/region_draw.h"
 #include "render/renderstate.h"
 #include "render/scene.h"
@@ -80,5 +81,6 @@ void BM_SceneFrame(benchmark::State& state) {
   palette_set_dacs_hook(nullptr);
 }
 BENCHMARK(BM_SceneFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK_BESIDE(BM_SceneFrame, BM_MemsetFrame);
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "busy_region.h"
 #include "raster/fixmath.h"
+#include "reference.h"
 #include "tools/sintab_data.h"
 #include "world/dynamic.h"
 #include "world/mesh.h"
@@ -76,6 +77,7 @@ void BM_RegionFrame(benchmark::State& state) {
   state.SetItemsProcessed(int64_t(state.iterations()) * (kObjects + kShots));
 }
 BENCHMARK(BM_RegionFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK_BESIDE(BM_RegionFrame, BM_RegionFramePlainMoves);
 
 // The reference: the same positions moved, no rules, no rotation, no purge.
 void BM_RegionFramePlainMoves(benchmark::State& state) {
