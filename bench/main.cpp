@@ -1,9 +1,12 @@
 // The benchmark program: the library's runner, with each benchmark's reference added to a
 // filter that picks the benchmark, and a table of every pair's times and ratio at the end.
+// --lanes=N (1, 4 or 8) runs the lane code no wider than N lanes (raster/lanes.h).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <regex>
@@ -11,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "raster/lanes.h"
 #include "reference.h"
 
 namespace {
@@ -81,6 +85,14 @@ int bench_beside(const char* benchmark, const char* reference) {
 }
 
 int main(int argc, char** argv) {
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--lanes=", 8) == 0)
+      std::printf("lanes: %d\n", lanes_limit(std::atoi(argv[i] + 8)));
+    else
+      argv[kept++] = argv[i];
+  }
+  argc = kept;
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::SetBenchmarkFilter(with_references(benchmark::GetBenchmarkFilter()));
