@@ -1,7 +1,8 @@
-// The purge of 100 spent projectiles from a region of 200 armed objects, whose holders (proximity
-// lists, turrets, tubes, fighters, attackers) the purge's one detach walk searches for all of
-// them, every holder set so that no search ends early; beside a plain loop that unlinks and
-// frees the same projectiles without asking anyone.
+// The purge of 100 spent projectiles from a region of 200 armed objects, beside a plain loop
+// that unlinks and frees the same projectiles without asking anyone. The purge detaches them
+// in one walk of the objects' holders that can name a projectile (targets, goals, turrets,
+// tubes...; a proximity list, attacker list or fighter entry holds ships only), every holder
+// set so that no search ends early.
 #include <benchmark/benchmark.h>
 
 #include <vector>

@@ -19,9 +19,13 @@
 
 namespace {
 
+// A projectile is no DynamicObject: holders of that type cannot name one.
+bool may_be_dynamic(const SpaceObject* o) { return !(o->flags & kObjectFlagProjectile); }
+
 // Whether a held pointer names the object being detached.
 struct OneObject {
   const SpaceObject* object;
+  bool dynamic_holders = may_be_dynamic(object);  // whether holders typed DynamicObject may name it
   bool operator()(const void* held) const { return held == object; }
 };
 
@@ -31,7 +35,10 @@ class ObjectSet {
  public:
   explicit ObjectSet(const SpaceObject* chain) {
     size_t count = 0;
-    for (const RenderItem* o = chain; o; o = o->next) ++count;
+    for (const RenderItem* o = chain; o; o = o->next) {
+      ++count;
+      dynamic_holders = dynamic_holders || may_be_dynamic(static_cast<const SpaceObject*>(o));
+    }
     while ((size_t{1} << bits_) < 2 * count) ++bits_;
     slots().assign(size_t{1} << bits_, nullptr);
     for (const RenderItem* o = chain; o; o = o->next) {
@@ -40,6 +47,7 @@ class ObjectSet {
       slots()[i] = o;
     }
   }
+  bool dynamic_holders = false;
   bool operator()(const void* held) const {
     if (!held) return false;
     for (size_t i = slot_of(held);; i = next(i)) {
@@ -128,8 +136,10 @@ void forget_attacker(DynamicObject* d, const Is& is) {
 
 template <class Is>
 void forget_in_dynamic(DynamicObject* d, const Is& is, int full) {
-  forget_attacker(d, is);
-  for (int k = 0; d->proximity && k < d->proximity_length; ++k) forget_if(d->proximity[k], is);
+  if (is.dynamic_holders) {
+    forget_attacker(d, is);
+    for (int k = 0; d->proximity && k < d->proximity_length; ++k) forget_if(d->proximity[k], is);
+  }
   forget_if(d->goal, is);
   if (is(d->target)) {
     object_set_target(d, nullptr);
@@ -137,18 +147,20 @@ void forget_in_dynamic(DynamicObject* d, const Is& is, int full) {
   }
   if (full) {
     forget_if(d->touched, is);
-    forget_if(d->leader, is);
-    forget_if(d->owner, is);
-    forget_if(d->former_leader, is);
     forget_if(d->ai_reference, is);
-    forget_if(d->speed_match, is);
     forget_if(d->lock_target, is);
     forget_if(d->tow, is);
-    forget_if(d->towed_by, is);
     forget_if(d->tow_next, is);
     forget_if(d->nav_object, is);
     forget_if(d->home_base, is);
-    for (int k = 0; d->fighters && k < d->fighter_total; ++k) forget_if(d->fighters[k].launched, is);
+    if (is.dynamic_holders) {
+      forget_if(d->leader, is);
+      forget_if(d->owner, is);
+      forget_if(d->former_leader, is);
+      forget_if(d->speed_match, is);
+      forget_if(d->towed_by, is);
+      for (int k = 0; d->fighters && k < d->fighter_total; ++k) forget_if(d->fighters[k].launched, is);
+    }
   }
   const ClassRecord* cls = d->object_class;
   for (int k = 0; cls && d->turrets && k < cls->turret_count; ++k) forget_if(d->turrets[k].target, is);
@@ -158,8 +170,9 @@ void forget_in_dynamic(DynamicObject* d, const Is& is, int full) {
 // Step 5: every object of the active regions.
 template <class Is>
 void forget_in_regions(const Is& is, int full) {
-  for (RegionRecord* r = g_active_regions; r; r = r->next)
-    for (Projectile* p = r->projectiles; p; p = next_projectile(p)) forget_if(p->owner, is);
+  if (is.dynamic_holders)
+    for (RegionRecord* r = g_active_regions; r; r = r->next)
+      for (Projectile* p = r->projectiles; p; p = next_projectile(p)) forget_if(p->owner, is);
   for_each_active_dynamic([&](DynamicObject* d) { forget_in_dynamic(d, is, full); });
 }
 
