@@ -99,6 +99,22 @@ struct KeptImageFields {
   }
 };
 
+// The kind flags of a craft record (one of them 1), which its slot decides.
+struct CraftKinds {
+  uint8_t flags[5];
+
+  explicit CraftKinds(const CraftRecord& c)
+      : flags{c.kind_capital_ship, c.kind_interceptor, c.kind_shuttle, c.kind_atv, c.kind_other} {}
+  bool operator!=(const CraftKinds& other) const { return std::memcmp(flags, other.flags, sizeof flags) != 0; }
+  void restore(CraftRecord* c) const {
+    c->kind_capital_ship = flags[0];
+    c->kind_interceptor = flags[1];
+    c->kind_shuttle = flags[2];
+    c->kind_atv = flags[3];
+    c->kind_other = flags[4];
+  }
+};
+
 uint16_t object_type_of_record(SaveReader& in) {
   const uint16_t type = in.u16();
   if (type >= g_class_record_count)
@@ -166,11 +182,21 @@ DynamicObject* read_craft_entry(SaveReader& in, RegionRecord* region, DynamicObj
   CraftRecord* c = &g_craft[slot];
   if (in.remaining() < static_cast<size_t>(kCraftRecordBytes)) in.fail_at(in.size(), "the file ends inside a craft");
   WeaponMount* const mounts = c->mounts;
+  const CraftKinds kinds(*c);
   SaveImageRefs refs;
   ByteReader image = in.rest();
   read_craft_record(image, c, refs);
   in.advance(kCraftRecordBytes, "craft");
   c->mounts = mounts;
+  // The slot decides the kind: other flags would let one craft write into another's record.
+  if (kinds != CraftKinds(*c)) {
+    kinds.restore(c);
+    in.fail(text("craft slot %ld flagged as another kind of craft", slot));
+  }
+  // Only a craft out of its carrier is listed in a region; one aboard would be launched again
+  // into the list it is in.
+  if (c->status != kCraftStatusInFlight && c->status != kCraftStatusBailedOut && c->status != kCraftStatusStolenFlying)
+    in.fail(text("craft slot %ld of status %ld listed in a region", slot, c->status));
   const KeptImageFields kept(*c);
   const uint16_t type = object_type_of_record(in);
   dynamic_init(c, region, type, nullptr);
@@ -195,6 +221,28 @@ void give_serials() {
       object_serial(item) = ++serial;
     }
   }
+}
+
+// The object this one tows when the towed object names it back: the link a jump follows.
+DynamicObject* towed_back(const DynamicObject* o) {
+  if (!o->tow || !object_is_dynamic(o->tow)) return nullptr;
+  auto* towed = static_cast<DynamicObject*>(o->tow);
+  return towed->towed_by == o ? towed : nullptr;
+}
+
+// No object tows itself or is towed by itself, and no chain of tows linked both ways closes on
+// itself: a jump takes such a chain along for ever.
+void check_tow_links(SaveReader& in) {
+  for (int i = 0; i < g_region_count; ++i)
+    for (DynamicObject* o = g_regions[i].objects; o; o = static_cast<DynamicObject*>(o->next)) {
+      if (o->tow == o || o->towed_by == o) in.fail(text("an object of region %ld in tow of itself", i));
+      const DynamicObject* slow = o;
+      const DynamicObject* fast = o;
+      while (fast && (fast = towed_back(fast)) != nullptr && (fast = towed_back(fast)) != nullptr) {
+        slow = towed_back(slow);
+        if (slow == fast) in.fail(text("a chain of tows in region %ld that closes on itself", i));
+      }
+    }
 }
 
 // Each placed instance's object stands for it again.
@@ -492,6 +540,7 @@ void read_contents(SaveReader& in, RegionRecord* region) {
     const uint8_t record = in.u8();
     if (record == kSaveContentsEnd) return;
     if (record == kSaveRecordDynamic || record == kSaveRecordCraft) {
+      if (!region->loaded) in.fail(text("an object in region %ld, which is not loaded", region->index));
       previous = record == kSaveRecordDynamic ? read_dynamic_record(in, region, previous)
                                               : read_craft_entry(in, region, previous);
       strays = 0;
@@ -522,8 +571,11 @@ void read_base_block(SaveReader& in, SpaceObject* o) {
 
 void read_dynamic_block(SaveReader& in, DynamicObject* o) {
   const ClassRecord* cls = o->object_class;
-  // 1-4
+  // 1-4: an own craft is its record, each with its own slot; every other object has none
   o->craft_slot = in.i16();
+  const int own = craft_index_of(o);
+  if (own >= 0 ? o->craft_slot != own : o->craft_slot >= 0 && o->craft_slot < kCraftSlots)
+    in.fail(text("craft slot %ld in the record of %ld", o->craft_slot, own));
   o->roster_slot = in.i16();
   o->order = in.u8();
   o->action = in.u8();
@@ -680,12 +732,16 @@ void read_dynamic_block(SaveReader& in, DynamicObject* o) {
   // 41-43
   const int patrol_regions = in.count(in.i16(), 2, "patrol region");
   o->patrol_region_index = in.i16();
+  if (o->patrol_region_index < 0 || o->patrol_region_index > patrol_regions)
+    in.fail(text("patrol region index %ld outside 0-%ld", o->patrol_region_index, patrol_regions));
   delete[] o->patrol_regions;
   o->patrol_regions = patrol_regions > 0 ? allocate<int16_t>(static_cast<size_t>(patrol_regions), __LINE__) : nullptr;
   o->patrol_region_count = static_cast<int16_t>(patrol_regions);
   for (int k = 0; k < patrol_regions; ++k) o->patrol_regions[k] = in.region_index(false, "a patrol region");
   const int patrol_route = in.count(in.i16(), kReferenceBytes, "patrol route");
   o->patrol_route_index = in.i16();
+  if (o->patrol_route_index < 0 || o->patrol_route_index > patrol_route)
+    in.fail(text("patrol route index %ld outside 0-%ld", o->patrol_route_index, patrol_route));
   delete[] o->patrol_route;
   o->patrol_route = patrol_route > 0 ? allocate<SpaceObject*>(static_cast<size_t>(patrol_route), __LINE__) : nullptr;
   o->patrol_route_count = static_cast<int16_t>(patrol_route);
@@ -847,6 +903,7 @@ int load_game_image(const uint8_t* data, size_t size) {
   read_globals(in);
   if (FILE* log = gfx_debug_log(2)) i_fprintf(log, "Re-link instances\n");
   in.resolve_references();
+  check_tow_links(in);
   link_placed_instances();
   read_globals_tail(in);
   return 1;

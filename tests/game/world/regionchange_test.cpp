@@ -410,6 +410,18 @@ TEST_F(Transit, TheHyperspaceJumpReportsItsChecksInOrder) {
   }
 }
 
+// An object whose tow links name itself changes region once, linked as it was.
+TEST_F(Transit, AnObjectInTowOfItselfChangesRegionOnce) {
+  DynamicObject* o = flying(earth_, "SCORPION", Vec3{500000, 0, 0});
+  o->tow = o;
+  o->towed_by = o;
+  object_change_region(o, Vec3{}, Vec3{1000, 0, 0}, earth_, mars_);
+  EXPECT_EQ(o->region, mars_);
+  EXPECT_TRUE(linked(mars_, o));
+  EXPECT_FALSE(linked(earth_, o));
+  EXPECT_EQ(o->tow, o);
+}
+
 // The objects each update met; the object that passes a gate into MARSZ during its own update,
 // and the one taken out of the region meanwhile (as a craft taken aboard is).
 std::vector<const DynamicObject*> g_updated;
