@@ -1,5 +1,6 @@
 // The game's main: console and banner, start-up, the logo, and the outer loop of main menu,
 // one game and saving, until the player quits.
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -78,6 +79,9 @@ void outer_loop() {
 
 int game_main(int, char** argv) {
   putenv(const_cast<char*>("USE_MFS=1"));
+  // A write past the file-size limit fails like any other (the save keeps the old one) instead
+  // of ending the program.
+  std::signal(SIGXFSZ, SIG_IGN);
   link_set_video_flag(g_fullscreen_build);
   link_setmode(25);
   std::setvbuf(stdout, nullptr, _IONBF, 0);

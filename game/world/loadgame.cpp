@@ -4,6 +4,7 @@
 // with the format error and a dump of the bytes where it went wrong.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -17,11 +18,13 @@
 #include "gfx/gfx_links.h"
 #include "host/hostfile.h"
 #include "i32/console.h"
+#include "i32/input.h"
 #include "menus/menus.h"
 #include "render/renderer.h"
 #include "shell/keys.h"
 #include "shell/mainloop.h"
 #include "shell/out_of_memory.h"
+#include "shell/shutdown.h"
 #include "ship/playership.h"
 #include "ship/setupcfg.h"
 #include "ship/visitors.h"
@@ -275,6 +278,15 @@ void regions_empty() {
     r.object_count = 0;
     r.coverage_cache = 0;
   }
+}
+
+// A save game of another version would be replaced at the end of the new game: it is kept
+// beside it instead (the arena's prepared file is only read, never replaced).
+void keep_aside(const char* name) {
+  if (g_save_slot < 0 || g_save_slot >= kSaveSlots) return;
+  const std::string bad = std::string(name) + ".bad";
+  if (host_rename(name, bad) != 0) return;
+  if (FILE* log = gfx_debug_log(0)) i_fprintf(log, "%s is no save game of this version: kept as %s\n", name, bad.c_str());
 }
 
 void dump(FILE* log, int byte) {
@@ -928,19 +940,26 @@ int load_game() {
     uint8_t block[4096];
     for (size_t n; (n = std::fread(block, 1, sizeof block, f.get())) > 0;) bytes.insert(bytes.end(), block, block + n);
   }
-  if (!load_game_image(bytes.data(), bytes.size())) return 0;
+  if (!load_game_image(bytes.data(), bytes.size())) {
+    keep_aside(name);
+    return 0;
+  }
   if (FILE* log = gfx_debug_log(1)) i_fprintf(log, "Loaded %s\n", name);
   return 1;
 }
 
 void save_format_error(const char* message, int byte) {
-  // A hook (tests, fuzzing) sees the exit without the display leaving its mode.
-  if (!world_exit_hooked()) gl_text_mode();
-  i_fprintf(stderr, "%s\n", message);
   if (FILE* log = gfx_debug_log(0)) {
     i_fprintf(log, "%s\n", message);
     dump(log, byte);
   }
-  keyboard_close();
-  world_exit(1, message);
+  // A hook (tests, fuzzing) sees the exit with the world as it stands.
+  if (world_exit_hooked()) world_exit(1, message);
+  // The player reads the cause as a failed start-up shows it, and has it until a key.
+  game_shutdown();
+  i_report("%s\n", message);
+  // Keys typed before the message do not count.
+  while (kbhit()) getch();
+  getch();
+  std::exit(1);
 }

@@ -30,6 +30,8 @@ struct WaypointPlan;
 constexpr const char* kSaveFileFormat = "save\\player%d.sav";
 constexpr const char* kArenaSaveFile = "save\\playerxc.sav";
 constexpr const char* kSaveFolder = "save";
+// The file a save is written to before it replaces the old one.
+constexpr const char* kSaveTemporarySuffix = ".tmp";
 constexpr int kSaveSlots = 10;      // g_save_slot 0-9 write a file
 constexpr int kArenaSaveSlot = 10;  // the arena's prepared file, only read
 constexpr int32_t kSaveVersion = 2;

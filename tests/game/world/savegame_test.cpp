@@ -819,6 +819,38 @@ TEST_F(SavedWorld, ASlotOutsideZeroToNineWritesNothingAndLeavesNoCurrentCraft) {
   EXPECT_FALSE(fs::exists("save/player0.sav"));
 }
 
+// What lies beside a slot's save: a save of another version is kept aside before a new game
+// replaces it, and what a killed save left goes at the next save even when nothing is written.
+TEST_F(SavedWorld, AnUnreadableSaveIsKeptAsideAndLeftoversGo) {
+  open_log();
+  Bytes other_version = save_game_image();
+  put32(&other_version, header_end(other_version) + 1, 3);
+  fs::create_directory("save");
+  write_file("save/player3.sav", other_version);
+  g_settings[kSettingProfileSlot] = 3;
+  flush_game();
+  EXPECT_EQ(load_game(), 0);
+  EXPECT_FALSE(fs::exists("save/player3.sav"));
+  EXPECT_EQ(file_bytes("save/player3.sav.bad"), other_version);
+  EXPECT_NE(debug_log_text().find("save\\player3.sav is no save game of this version: kept as "
+                                  "save\\player3.sav.bad\n"),
+            std::string::npos)
+      << debug_log_text();
+  // Nothing is kept aside of the arena's prepared file, which no game replaces.
+  write_file("save/playerxc.sav", other_version);
+  g_player_ship->assignment = kAssignmentArena;
+  EXPECT_EQ(load_game(), 0);
+  EXPECT_TRUE(fs::exists("save/playerxc.sav"));
+  EXPECT_FALSE(fs::exists("save/playerxc.sav.bad"));
+
+  write_file("save/player3.sav.tmp", Bytes(10, 1));
+  g_save_slot = 3;
+  g_current_craft = nullptr;  // a save that writes nothing
+  save_game();
+  EXPECT_FALSE(fs::exists("save/player3.sav.tmp"));
+  EXPECT_FALSE(fs::exists("save/player3.sav"));
+}
+
 // A failed write leaves the previous save byte for byte.
 TEST_F(SavedWorld, AFailedWriteKeepsThePreviousSave) {
   g_save_slot = 0;
