@@ -559,3 +559,12 @@ void save_game() {
   }
   save_file_replace(name, bytes);
 }
+
+void save_game_remove(int slot) {
+  if (slot < 0 || slot >= kSaveSlots) return;
+  char name[32];
+  std::snprintf(name, sizeof name, kSaveFileFormat, slot);
+  if (host_remove(name) == 0)
+    if (FILE* log = gfx_debug_log(1)) i_fprintf(log, "Deleted %s of the commander before\n", name);
+  host_remove(std::string(name) + kSaveTemporarySuffix);
+}

@@ -147,6 +147,10 @@ std::vector<uint8_t> save_game_image();
 // save stays as it was and the reason goes to the debug log; false.
 bool save_file_replace(const char* name, const std::vector<uint8_t>& bytes);
 
+// A new commander's world starts afresh: the slot's save game (0-9; others have none) and
+// what an unfinished save left of it are deleted.
+void save_game_remove(int slot);
+
 // ---- reading ----
 
 // The bounded reader of a save game. Every read is checked: an end inside a block, a count

@@ -820,7 +820,8 @@ TEST_F(SavedWorld, ASlotOutsideZeroToNineWritesNothingAndLeavesNoCurrentCraft) {
 }
 
 // What lies beside a slot's save: a save of another version is kept aside before a new game
-// replaces it, and what a killed save left goes at the next save even when nothing is written.
+// replaces it, what a killed save left goes at the next save even when nothing is written,
+// and a new commander's slot loses its old save.
 TEST_F(SavedWorld, AnUnreadableSaveIsKeptAsideAndLeftoversGo) {
   open_log();
   Bytes other_version = save_game_image();
@@ -849,6 +850,14 @@ TEST_F(SavedWorld, AnUnreadableSaveIsKeptAsideAndLeftoversGo) {
   save_game();
   EXPECT_FALSE(fs::exists("save/player3.sav.tmp"));
   EXPECT_FALSE(fs::exists("save/player3.sav"));
+
+  write_file("save/player3.sav", other_version);
+  write_file("save/player3.sav.tmp", Bytes(10, 1));
+  save_game_remove(3);
+  EXPECT_FALSE(fs::exists("save/player3.sav"));
+  EXPECT_FALSE(fs::exists("save/player3.sav.tmp"));
+  EXPECT_TRUE(fs::exists("save/player3.sav.bad")) << "kept aside for the player";
+  EXPECT_TRUE(fs::exists("save/playerxc.sav"));
 }
 
 // A failed write leaves the previous save byte for byte.
