@@ -3,6 +3,7 @@
 // class panel and the colour tables.
 #include <gtest/gtest.h>
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -105,9 +106,12 @@ struct Line {
   std::string text;
 };
 
-std::string format(const char* f, auto... values) {
+__attribute__((format(printf, 1, 2))) std::string format(const char* f, ...) {
   char text[512];
-  std::snprintf(text, sizeof text, f, values...);
+  va_list args;
+  va_start(args, f);
+  std::vsnprintf(text, sizeof text, f, args);
+  va_end(args);
   return text;
 }
 
@@ -201,7 +205,7 @@ class AiOverlay : public ::testing::Test {
              format("%s(%s)id:%d,way:%d,state:%s,%s,%s,RANGE: %d,SA:%d", object_name(o), o->model->name, object_id(o),
                     o->waypoint_value, object_order_name(o), object_action_name(o), object_maneuver_name(o),
                     o->steer_distance, g_ai_steer_angle)},
-            {0, 2 * (line + 16), kWhite, format("speed: 0,TURN 0,JUMP 0,JINK 0")}};
+            {0, 2 * (line + 16), kWhite, "speed: 0,TURN 0,JUMP 0,JINK 0"}};
   }
 
   RegionRecord space_{}, surface_{};
