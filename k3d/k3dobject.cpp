@@ -34,20 +34,13 @@ bool g_instances_cleared = false;
   k3dFatalError(message);
 }
 
-template <class T>
-T* alloc_array(size_t count, size_t slack_bytes, const char* failure) {
-  void* p = std::calloc(1, count * sizeof(T) + slack_bytes);
-  if (!p) k3dFatalError(failure);
-  return static_cast<T*>(p);
-}
-
-// Names are kept cut to their field: a lookup compares as much as was kept.
+// Names are kept as their key cut to the field: a lookup compares as much as was kept.
 bool same_name(const char* stored, const char* name) {
-  return std::strncmp(stored, name, kK3dNameMax) == 0;
+  return std::strncmp(stored, k3dObjectKey(name).c_str(), kK3dNameMax) == 0;
 }
 
 void copy_name(char (&dst)[kK3dNameMax + 1], const char* src) {
-  std::strncpy(dst, src, kK3dNameMax);
+  std::strncpy(dst, k3dObjectKey(src).c_str(), kK3dNameMax);
   dst[kK3dNameMax] = 0;
 }
 
@@ -58,13 +51,13 @@ constexpr const char* kInstanceOom = "k3dInstanceObject3D(): out off memory";
 // the instancing message, from either caller.
 void alloc_own_arrays(K3dObject* o, const char* failure) {
   const size_t p = static_cast<size_t>(o->point_count);
-  o->world_points = alloc_array<K3dPoint>(p, 0, failure);
-  o->view_points = alloc_array<K3dPoint>(p, kK3dSlackBytes, failure);
-  o->screen_points = alloc_array<K3dScreenPoint>(p, kK3dSlackBytes, failure);
-  o->world_vertex_normals = alloc_array<K3dPoint>(p, 0, failure);
-  o->light = alloc_array<int32_t>(p, kK3dSlackBytes, failure);
-  o->specular = alloc_array<float>(p, kK3dSlackBytes, kInstanceOom);
-  o->fog = alloc_array<int32_t>(p, kK3dSlackBytes, kInstanceOom);
+  o->world_points = k3dAllocZeroed<K3dPoint>(p, 0, failure);
+  o->view_points = k3dAllocZeroed<K3dPoint>(p, kK3dSlackBytes, failure);
+  o->screen_points = k3dAllocZeroed<K3dScreenPoint>(p, kK3dSlackBytes, failure);
+  o->world_vertex_normals = k3dAllocZeroed<K3dPoint>(p, 0, failure);
+  o->light = k3dAllocZeroed<int32_t>(p, kK3dSlackBytes, failure);
+  o->specular = k3dAllocZeroed<float>(p, kK3dSlackBytes, kInstanceOom);
+  o->fog = k3dAllocZeroed<int32_t>(p, kK3dSlackBytes, kInstanceOom);
 }
 
 void free_own_arrays(K3dObject* o) {
@@ -159,11 +152,24 @@ bool in_slot(K3dObject* const* table, int size, const K3dObject* rec) {
 
 }  // namespace
 
+std::string k3dUpperName(const char* name) {
+  std::string out = name ? name : "";
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
+
+std::string k3dObjectKey(const char* name) {
+  std::string key = k3dUpperName(name);
+  if (const size_t dot = key.find(".3D"); dot != std::string::npos) key.resize(dot);
+  return key;
+}
+
 K3dObject* k3dAllocObject(const char* name, int32_t flags) {
   K3dObject* obj = new (std::nothrow) K3dObject{};
   if (!obj) k3dFatalError("k3dLoad3D(): out of memory");
   obj->flags = flags;
-  copy_name(obj->name, name ? name : "");
+  copy_name(obj->name, name);
   return obj;
 }
 
@@ -180,21 +186,25 @@ void k3dAddSubObjectRef(K3dObject* obj, const char* name, int32_t x, int32_t y, 
   *tail = ref;
 }
 
+void k3dFreeObject(K3dObject* obj) {
+  if (obj) free_object(obj);
+}
+
 void k3dInitializeObject3D(K3dObject* obj) {
   obj->sub_objects = nullptr;
   if (obj->point_count < 0 || obj->polygon_count < 0) k3dFatalError(kInitOom);
   const size_t p = static_cast<size_t>(obj->point_count);
   const size_t q = static_cast<size_t>(obj->polygon_count);
-  obj->points = alloc_array<K3dPoint>(p, 0, kInitOom);
-  obj->vertex_normals = alloc_array<K3dPoint>(p, 0, kInitOom);
+  obj->points = k3dAllocZeroed<K3dPoint>(p, 0, kInitOom);
+  obj->vertex_normals = k3dAllocZeroed<K3dPoint>(p, 0, kInitOom);
   // 160 bytes per polygon: eight 20-byte records.
   constexpr size_t kPerPolygon = kK3dTexCoordBytesPerPolygon / sizeof(K3dTexCoord);
-  obj->texture_coords = alloc_array<K3dTexCoord>(q * kPerPolygon, kK3dSlackBytes, kInitOom);
+  obj->texture_coords = k3dAllocZeroed<K3dTexCoord>(q * kPerPolygon, kK3dSlackBytes, kInitOom);
   alloc_own_arrays(obj, kInitOom);
   obj->polygons = nullptr;
   if (q > 0) {
     constexpr const char* kListFailed = "k3dInitializeObject3D(): malloc for struct* failed!";
-    obj->polygons = alloc_array<K3dPolygon*>(q, 0, kListFailed);
+    obj->polygons = k3dAllocZeroed<K3dPolygon*>(q, 0, kListFailed);
     for (size_t i = 0; i < q; ++i) {
       obj->polygons[i] = new (std::nothrow) K3dPolygon{};
       if (!obj->polygons[i]) k3dFatalError(kListFailed);
@@ -444,6 +454,5 @@ void k3dResetGlobals() {
   g_k3d_light_direction = K3dPoint{};
   k3dClearTrigTables();
   k3dResetPaletteTables();
-  if (g_k3d_log) std::fclose(g_k3d_log);
-  g_k3d_log = nullptr;
+  k3dResetFileGlobals();
 }

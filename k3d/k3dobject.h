@@ -5,6 +5,7 @@
 // k3dFatalError.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "k3d/k3drecords.h"
 
@@ -27,8 +28,16 @@ extern int32_t g_k3d_frame_angle_scale_left;  // 16.16, k3dUpdateFrame3DLeft's
 // The light direction, a setting of the host (x, y, z; w unused): zero until the host sets it.
 extern K3dPoint g_k3d_light_direction;
 
-// A new object record for a loader: the flags, and the name as given cut to 8 characters.
+// The key objects are known by: the name upper-cased and cut at ".3D". An object keeps its
+// key cut to 8 characters, and every lookup compares that much of the key.
+std::string k3dObjectKey(const char* name);
+// The name with its letters a-z in upper case.
+std::string k3dUpperName(const char* name);
+
+// A new object record for a loader: the flags, and the name's key cut to 8 characters.
 K3dObject* k3dAllocObject(const char* name, int32_t flags);
+// Frees an object that no database holds, with its arrays (a load that is refused).
+void k3dFreeObject(K3dObject* obj);
 // Appends a sub-object reference: the name is cut at its first "." and to 120 characters.
 void k3dAddSubObjectRef(K3dObject* obj, const char* name, int32_t x, int32_t y, int32_t z);
 // Allocates the object's arrays and polygon records from its point and polygon counts.
@@ -38,13 +47,13 @@ void k3dInitializePoly3D(K3dPolygon* poly);
 
 int k3dRegisterObjects(K3dObject* obj);
 int k3dRegisterInstance(K3dInstance* inst);
-// A loaded object of the name (the name cut to 8 characters as stored), or null.
+// A loaded object of the name's key, or null.
 K3dObject* k3dFindObject(const char* name);
 
 // Makes an instance of the object at the frame, with instances of its sub-objects parented to
 // it; returns the compound's root.
 K3dInstance* k3dInstanceObject3D(K3dObject* obj, const K3dFrame& frame);
-// By the object database, else by the loader; null when neither has the name.
+// By the object database, else by the loader, both by the name's key; null when neither has it.
 K3dInstance* k3dCreateObject(const char* name, const K3dFrame& frame, int32_t flags);
 // Frees the instance (and with_subs: its sub-instances), and each object left without one.
 void k3dKillInstance(K3dInstance* inst, int with_subs);

@@ -3,17 +3,72 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <deque>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
+#include "i32/mfs.h"
+#include "k3d/k3dfile.h"
 #include "k3d/k3dmath.h"
+#include "k3d/k3dmfs.h"
 #include "k3d/k3dobject.h"
+#include "tools/library_writer.h"
 
 class K3dTest : public ::testing::Test {
  protected:
   void SetUp() override { k3dResetGlobals(); }
   void TearDown() override { k3dResetGlobals(); }
+};
+
+// The same with resource libraries opened from memory; the library layer starts afresh.
+class K3dFilesTest : public K3dTest {
+ protected:
+  void SetUp() override {
+    K3dTest::SetUp();
+    MfsCloseAll();
+    MfsSetLimits(256, 0);
+    g_k3d_log = std::tmpfile();
+  }
+  void TearDown() override {
+    K3dTest::TearDown();
+    MfsCloseAll();
+  }
+  // Everything back to the start, with a new log: for tables that load one file per row.
+  void restart() {
+    K3dFilesTest::TearDown();
+    K3dFilesTest::SetUp();
+  }
+  // A library of the records; its id (not yet handed to the 3D library).
+  int open_library(const std::vector<LibraryRecord>& records) {
+    std::string error;
+    images_.push_back(library_image(records, LibraryFormat::kNew, &error));
+    EXPECT_TRUE(error.empty()) << error;
+    std::vector<uint8_t>& image = images_.back();
+    const int id = MfsOpenLibraryStream(0, fmemopen(image.data(), image.size(), "rb"), "test.res");
+    EXPECT_NE(id, 0);
+    return id;
+  }
+  // A library of the records, handed to the 3D library.
+  int use_library(const std::vector<LibraryRecord>& records) {
+    const int id = open_library(records);
+    k3dSetMfsHandles(id, 0);
+    return id;
+  }
+  // The library log as written so far.
+  std::string log_text() {
+    std::string s;
+    if (!g_k3d_log) return s;
+    std::fflush(g_k3d_log);
+    std::rewind(g_k3d_log);
+    for (int c; (c = std::fgetc(g_k3d_log)) != EOF;) s += static_cast<char>(c);
+    std::fseek(g_k3d_log, 0, SEEK_END);
+    return s;
+  }
+
+ private:
+  std::deque<std::vector<uint8_t>> images_;  // what the library streams read
 };
 
 constexpr int32_t fx(double v) { return static_cast<int32_t>(v * 65536.0); }

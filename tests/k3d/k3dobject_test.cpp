@@ -49,7 +49,7 @@ TEST_F(K3dObjects, NamesAreCutToTheirFields) {
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(a->source, obj);
   EXPECT_EQ(b->source, obj);
-  EXPECT_EQ(k3dCreateObject("LONGNAMF", f, 1), nullptr);  // not loadable yet
+  EXPECT_EQ(k3dCreateObject("LONGNAMF", f, 1), nullptr);  // no library holds it
 
   k3dAddSubObjectRef(obj, "WING.3D", 1, 2, 3);
   k3dAddSubObjectRef(obj, std::string(200, 'Q').c_str(), 0, 0, 0);
