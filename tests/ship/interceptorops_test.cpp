@@ -376,6 +376,25 @@ TEST_F(Interceptors, ArmingFollowsTheMissionAsStockAllows) {
   }
 }
 
+// A turnaround that ends READY arms the craft only while the tactical officer is on station.
+TEST_F(Interceptors, TheTurnaroundArmsOnlyWithTheTacticalOfficer) {
+  for (bool officer : {true, false}) {
+    SCOPED_TRACE(officer);
+    NewShip();
+    Craft(0).SetMission(0);
+    Craft(0).mission = 2;
+    ship->item_counts[kHardpointPresets[2][0]] = 5;
+    if (!officer) ship->SendOffDuty(kTacticalOfficer);
+    Craft(0).state = kCraftReadying;
+    Craft(0).readying_countdown = 1;
+    Craft(0).reactor_charge = 100;
+    ship->roster[kFirstFlightEngineer]->SetPost(kPostReadyingInterceptor);
+    ship->ServiceInterceptor(0, 1);
+    ASSERT_EQ(Craft(0).state, kCraftReady);
+    EXPECT_EQ(Craft(0).hardpoints[0], officer ? kHardpointPresets[2][0] : kHardpointPresets[0][0]);
+  }
+}
+
 // A hardpoint whose item the stores cannot take back keeps it; an empty one is filled.
 TEST_F(Interceptors, ArmingNeedsRoomForWhatComesOff) {
   Craft(0).SetMission(1);
