@@ -362,13 +362,18 @@ TEST_F(ProgramRun, WArmsAndEnterFiresTheCapitalShipsGuns) {
 }
 
 // Alt+F1 in the capital ship launches interceptor 1 beside it: at log level 2 the debug log
-// shows it entering the ship's region.
+// shows it entering the ship's region, and the tactical officer (roster slot 8) reports the
+// launch.
 TEST_F(ProgramRun, AltF1LaunchesInterceptorOne) {
   const RunResult r = run("-D2", kSpacesPastTheLogo + "1000 key N\n1500 key Space\n" + kPastTheLaunch +
                                      "down Left Alt\n100 key F1\n100 up Left Alt\n1000 " + kAltQ + "1500 key Q\n");
   EXPECT_EQ(r.exit_code, 0) << r.output;
   const std::string log = file_text("vorklog.log");
-  EXPECT_NE(log.find("\nINTERCEPTOR has entered EARTH\n"), std::string::npos) << log;
+  const size_t entered = log.find("\nINTERCEPTOR has entered EARTH\n");
+  EXPECT_NE(entered, std::string::npos) << log;
+  const size_t reported = log.find("\nmsg:8:INTERCEPTOR 1 HAS LAUNCHED:");
+  EXPECT_NE(reported, std::string::npos) << log;
+  EXPECT_EQ(log.find("\nmsg:8:INTERCEPTOR 1 HAS LAUNCHED:", reported + 1), std::string::npos) << "reported once";
 }
 
 // With the debug log open, Ctrl+F4 spawns the cargo field around the capital ship, its pods in
