@@ -83,13 +83,16 @@ void zveConfigure(const char* ini_name) {
   std::unique_ptr<FILE, HostFileCloser> ini(host_fopen(ini_name ? ini_name : "", "r"));
   if (!ini) ini.reset(host_fopen("dhtools.ini", "r"));
   if (!ini) zveFatalError("zveConfigure(): failed to open configuration file");
+  zveReadIniKeys(ini.get());
+}
 
+void zveReadIniKeys(FILE* ini) {
   std::string cdrom, home, library;
   bool have_cdrom = false, have_home = false, have_library = false;
   char drive = 0;
   g_zve_tools_name.clear();
   char line[kIniLineMax + 1];
-  while (std::fgets(line, sizeof line, ini.get())) {
+  while (std::fgets(line, sizeof line, ini)) {
     drop_carriage_return(line);
     if (line[0] == ';') continue;
     if (char* comment = std::strchr(line, ';')) *comment = 0;
@@ -121,7 +124,6 @@ void zveConfigure(const char* ini_name) {
     }
     if (std::strstr(line, "toolsres=")) g_zve_tools_name = value.substr(0, kZveToolsNameMax);
   }
-  ini.reset();
   if (!have_cdrom || !have_home || !have_library)
     zveFatalError("zveConfigure(): .ini file incomplete");
   g_zve_library_name = library;

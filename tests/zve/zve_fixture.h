@@ -1,51 +1,47 @@
-// Shared helpers of the terrain engine's tests: a fixture that puts the engine's, the 3D
-// library's and the resource libraries' globals back around each test, libraries built in
-// memory by the project's own writer, and the engine's fatal exit caught in-process.
+// Shared helpers of the terrain engine's tests: a fixture that puts the engine's globals back
+// around each test, beside the 3D library's and the resource libraries' (whose fixture opens
+// libraries from memory), and the engine's fatal exit caught in-process.
 #pragma once
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <cstdio>
-#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "i32/console.h"
 #include "i32/mfs.h"
-#include "k3d/k3dfile.h"
-#include "k3d/k3dmfs.h"
+#include "tests/k3d/k3d_fixture.h"
 #include "tools/library_writer.h"
 #include "zve/zve.h"
 #include "zve/zvecfg.h"
 #include "zve/zvemfs.h"
 
-class ZveTest : public ::testing::Test {
+class ZveTest : public K3dFilesTest {
  protected:
-  void SetUp() override { reset(); }
-  void TearDown() override { reset(); }
-  static void reset() {
+  void SetUp() override {
+    K3dFilesTest::SetUp();
+    reset_engine();
+  }
+  void TearDown() override {
+    reset_engine();
+    K3dFilesTest::TearDown();
+  }
+  // Everything back to the start, between the rows of a table.
+  void reset() {
+    reset_engine();
+    restart();
+  }
+  static void reset_engine() {
     i_SetFatalExit(nullptr);
     zveResetGlobals();
-    k3dResetMemFiles();
-    MfsCloseAll();
-    MfsSetLimits(256, 0);
     unsetenv("ZVELOG");
     unsetenv("USE_MFS");
     unsetenv("ZVE_TEXTURES");
   }
 
-  // A library of the records, opened from memory; its id.
-  int open_library(const std::vector<LibraryRecord>& records) {
-    std::string error;
-    images_.push_back(library_image(records, LibraryFormat::kNew, &error));
-    EXPECT_TRUE(error.empty()) << error;
-    std::vector<uint8_t>& image = images_.back();
-    const int id = MfsOpenLibraryStream(0, fmemopen(image.data(), image.size(), "rb"), "test.res");
-    EXPECT_NE(id, 0);
-    return id;
-  }
-  // The same as the engine library.
+  // A library of the records, opened from memory, as the engine library.
   void use_library(const std::vector<LibraryRecord>& records) {
     g_zve_engine_library = open_library(records);
   }
@@ -58,7 +54,7 @@ class ZveTest : public ::testing::Test {
 
   // The log to a scratch file; its text so far.
   void capture_log() { g_zve_log = std::tmpfile(); }
-  std::string log_text() {
+  std::string zve_log_text() {
     std::string s;
     if (!g_zve_log) return s;
     std::fflush(g_zve_log);
@@ -87,17 +83,4 @@ class ZveTest : public ::testing::Test {
     i_SetFatalExit(nullptr);
     return message;
   }
-
- private:
-  std::deque<std::vector<uint8_t>> images_;  // what the library streams read
 };
-
-// A message as a death test's pattern: the regular expression's special characters escaped.
-inline std::string zve_fatal_pattern(const std::string& message) {
-  std::string out = "FATAL ERROR, ZVE: ";
-  for (char c : message) {
-    if (std::string("()[].*+?\\").find(c) != std::string::npos) out += '\\';
-    out += c;
-  }
-  return out;
-}

@@ -174,7 +174,7 @@ TEST_F(ZveStartupFiles, TheLibrariesAreLookedForWhereTheKeysSay) {
   reset();
   fs::remove("data/ZVE.RES");
   EXPECT_EXIT(zveInitialize("KESTRAVO.INI"), ::testing::ExitedWithCode(1),
-              zve_fatal_pattern("MFSfopen(): cannot open MFS library: ZVE.RES"));
+              fatal_pattern("MFSfopen(): cannot open MFS library: ZVE.RES"));
 }
 
 TEST_F(ZveStartupFiles, TheFatalExitClosesTheLogAndFreesTheEngine) {
@@ -190,7 +190,7 @@ TEST_F(ZveStartupFiles, TheFatalExitClosesTheLogAndFreesTheEngine) {
       << log;
   // Through the program-wide exit: the message and exit code 1.
   EXPECT_EXIT(zveFatalError("it broke"), ::testing::ExitedWithCode(1),
-              zve_fatal_pattern("it broke"));
+              fatal_pattern("it broke"));
   // A log that cannot be made.
   fs::create_directory("zve.log.d");
   fs::remove("zve.log");
@@ -200,7 +200,7 @@ TEST_F(ZveStartupFiles, TheFatalExitClosesTheLogAndFreesTheEngine) {
         setenv("ZVELOG", "1", 1);
         zveInitialize("KESTRAVO.INI");
       },
-      ::testing::ExitedWithCode(1), zve_fatal_pattern("Cannot open ZVE LOG file"));
+      ::testing::ExitedWithCode(1), fatal_pattern("Cannot open ZVE LOG file"));
 }
 
 }  // namespace

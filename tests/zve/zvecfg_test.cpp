@@ -227,10 +227,10 @@ TEST_F(ZveCfg, EveryKeyLandsInItsField) {
   };
   for (const Row& r : rows) EXPECT_EQ(r.got, r.expected) << r.what;
 
-  EXPECT_NE(log_text().find("$CFG$  readobject() \"JEEP\" mandatory entry missing\n"),
+  EXPECT_NE(zve_log_text().find("$CFG$  readobject() \"JEEP\" mandatory entry missing\n"),
             std::string::npos)
-      << log_text();
-  EXPECT_EQ(log_text().find("\"TANK\" mandatory"), std::string::npos);
+      << zve_log_text();
+  EXPECT_EQ(zve_log_text().find("\"TANK\" mandatory"), std::string::npos);
 }
 
 TEST_F(ZveCfg, LookupsMatchNamesExactly) {
@@ -312,7 +312,7 @@ TEST_F(ZveCfg, WithUseMfsZeroTheFilesComeFromTheWorkingDirectory) {
   zveReadConfig();
   ASSERT_EQ(g_zve_planet_count, 1);
   EXPECT_STREQ(g_zve_planets[0].type, "fromdisk");  // a CR LF line reads as LF
-  EXPECT_EQ(log_text(), "$MFS$  .cfg files will be read from disk\n");
+  EXPECT_EQ(zve_log_text(), "$MFS$  .cfg files will be read from disk\n");
   // The choice holds for the process, whatever the variable says later.
   unsetenv("USE_MFS");
   zveFreeTables();
@@ -405,7 +405,7 @@ TEST_F(ZveCfg, EachRefusalEndsTheProgramWithItsMessage) {
        "zveParseCfg1(): [include] inside an included file"},
   };
   for (const Row& r : rows) {
-    EXPECT_EXIT(read_cfg(r.cfg, r.more), ::testing::ExitedWithCode(1), zve_fatal_pattern(r.message))
+    EXPECT_EXIT(read_cfg(r.cfg, r.more), ::testing::ExitedWithCode(1), fatal_pattern(r.message))
         << r.message << "\n" << r.cfg;
   }
 }
@@ -417,7 +417,7 @@ TEST_F(ZveCfg, AMissingConfigurationEndsTheProgram) {
         use_library({record("other.cfg", kPlanet)});
         zveReadConfig();
       },
-      ::testing::ExitedWithCode(1), zve_fatal_pattern("MFSfopen(): could not get MFS link to: zve.cfg"));
+      ::testing::ExitedWithCode(1), fatal_pattern("MFSfopen(): could not get MFS link to: zve.cfg"));
   ScratchWorkDir dir("vork_zvecfg");
   ASSERT_FALSE(dir.path().empty());
   EXPECT_EXIT(
@@ -425,7 +425,7 @@ TEST_F(ZveCfg, AMissingConfigurationEndsTheProgram) {
         setenv("USE_MFS", "0", 1);
         zveReadConfig();
       },
-      ::testing::ExitedWithCode(1), zve_fatal_pattern("zveConfigure: failed to open configuration file"));
+      ::testing::ExitedWithCode(1), fatal_pattern("zveConfigure: failed to open configuration file"));
   std::FILE* f = std::fopen("zve.cfg", "w");
   std::fputs("[include]\nfile=gone\n", f);
   std::fclose(f);
@@ -434,7 +434,7 @@ TEST_F(ZveCfg, AMissingConfigurationEndsTheProgram) {
         setenv("USE_MFS", "0", 1);
         zveReadConfig();
       },
-      ::testing::ExitedWithCode(1), zve_fatal_pattern("zveParseCfg1(): Cannot open included file"));
+      ::testing::ExitedWithCode(1), fatal_pattern("zveParseCfg1(): Cannot open included file"));
 }
 
 }  // namespace

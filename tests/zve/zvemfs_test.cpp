@@ -107,10 +107,10 @@ TEST_F(ZveMemFiles, RecordsComeFromTheEngineLibraryThenTheTools) {
     EXPECT_EQ(std::string(reinterpret_cast<char*>(f->_base), f->_bufsize), r.text) << r.path;
     zveMemClose(f);
   }
-  EXPECT_NE(log_text().find("$MFS$ link to both.txt established and de-referenced\n$MFS$ _ptr:"),
+  EXPECT_NE(zve_log_text().find("$MFS$ link to both.txt established and de-referenced\n$MFS$ _ptr:"),
             std::string::npos)
-      << log_text();
-  EXPECT_NE(log_text().find(" _bufsize:6\n"), std::string::npos);
+      << zve_log_text();
+  EXPECT_NE(zve_log_text().find(" _bufsize:6\n"), std::string::npos);
   // Without the tools library the record is not found.
   g_zve_tools_library = 0;
   EXPECT_EQ(fatal_message([] { MFSfopen("TOOL.TXT", "rb"); }),
@@ -229,6 +229,7 @@ TEST_F(ZveMemFiles, PcxPicturesDecodeTheirRunsIntoTheImage) {
   const std::vector<uint8_t> cut = {0xC2, 0x0D, 0x0A, 0xC5, 9};
   std::vector<LibraryRecord> records = {{"TEX.PCX", pcx(5, 63, 63, rows)},
                                         {"CUT.PCX", pcx(5, 3, 0, cut)},
+                                        {"ENDS.PCX", pcx(5, 3, 0, {5})},
                                         {"OLD.PCX", pcx(4, 1, 0, {1, 2})},
                                         {"EMPTY.PCX", pcx(5, 0, 0xFFFF, {1})},
                                         {"HUGE.PCX", pcx(5, 999, 999, {0xFF, 1})},
@@ -242,17 +243,18 @@ TEST_F(ZveMemFiles, PcxPicturesDecodeTheirRunsIntoTheImage) {
   EXPECT_EQ(image.image[63], 7);
   EXPECT_EQ(image.image[64 * 9 + 5], 9);
   EXPECT_EQ(image.image[4095], 7);
-  uint8_t* kept = image.image;
 
   ASSERT_EQ(zveLoadPcx("CUT.PCX", &image), 1);
   ASSERT_EQ(image.image_size, 4u);
   EXPECT_EQ(std::vector<uint8_t>(image.image, image.image + 4), (std::vector<uint8_t>{0x0D, 0x0D, 0x0A, 9}));
+  // Pixels the data does not reach are 0, in the buffer the last picture left.
+  ASSERT_EQ(zveLoadPcx("ENDS.PCX", &image), 1);
+  EXPECT_EQ(std::vector<uint8_t>(image.image, image.image + 4), (std::vector<uint8_t>{5, 0, 0, 0}));
 
   // Another version is decoded all the same, and reported as 0.
   EXPECT_EQ(zveLoadPcx("OLD.PCX", &image), 0);
   EXPECT_EQ(image.image_size, 2u);
   EXPECT_EQ(image.image[1], 2);
-  (void)kept;
 
   // Refused: the image keeps what it had.
   for (const char* name : {"EMPTY.PCX", "HUGE.PCX", "TINY.PCX"}) {
