@@ -153,7 +153,9 @@ TEST_F(ZveMemFiles, ClassListsHoldTheObjectsOfEachClassWordInFileOrder) {
            object("G", "special") + object("H", "dynamic") + "[end]\n",
        {2, 1, 1, 1, 1, 1, 1}, {"E", "H"}},
       // Found by name, in no list; the words match exactly.
-      {"other words", object("X", "rover") + object("Y", "Dynamic") + object("Z", "dynamic") + "[end]\n",
+      {"other words",
+       object("X", "rover") + object("Y", "Dynamic") + object("W", "dynamics") +
+           object("Z", "dynamic") + "[end]\n",
        {1, 0, 0, 0, 0, 0, 0}, {"Z"}},
       // The final word counts: dh_class= after class= takes the object out of its list.
       {"dh_class last", object("K", "static") + "dh_class=2\n" + object("L", "static") + "[end]\n",
