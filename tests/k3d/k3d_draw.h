@@ -70,16 +70,18 @@ inline uint64_t frame_hash(const Frame& f) {
 }
 
 // Leaves the frame as a PCX picture in the build tree, with a palette that tells the colour
-// bands apart.
+// bands of the test textures apart.
 inline void save_frame(const Frame& f, const std::string& name) {
   PcxPicture p;
   p.width = f.width;
   p.height = f.height;
   p.pixels = f.pixels;
+  // Greys, with the bands at 160 and 192 in warm colours.
   for (int c = 0; c < 256; ++c) {
-    p.palette[size_t(3 * c)] = uint8_t((c * 7) & 63);
-    p.palette[size_t(3 * c + 1)] = uint8_t((c >> 2) & 63);
-    p.palette[size_t(3 * c + 2)] = uint8_t(63 - ((c * 3) & 63));
+    const int warm = c >= 160 && c < 224 ? (c & 31) * 2 : -1;
+    p.palette[size_t(3 * c)] = uint8_t(warm >= 0 ? 63 : c / 4);
+    p.palette[size_t(3 * c + 1)] = uint8_t(warm >= 0 ? warm : c / 4);
+    p.palette[size_t(3 * c + 2)] = uint8_t(warm >= 0 ? 0 : c / 4);
   }
   const std::vector<uint8_t> bytes = pcx_encode(p);
   std::ofstream(std::string(VORK_BINARY_DIR) + "/tests/k3d/" + name, std::ios::binary)
