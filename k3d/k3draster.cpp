@@ -143,8 +143,30 @@ void texture_cut_run(uint8_t* line, int64_t x, int width, TexelRun t, int n, con
   texture_run(line + x + c.skip, c.count, t, row);
 }
 
-// a / b in 16.16 (k3dFixedDiv) for the perspective terms of a run boundary.
-int32_t divide(int64_t a, int64_t b) { return k3dFixedDiv(saturate(a), saturate(b)); }
+// k3dFixedDiv(a, b) for the perspective terms of a run boundary: the quotient of a x 65536 by
+// b in double (whose numerator holds exactly), put right by its remainder when the rounding
+// carried it across a whole number.
+[[gnu::always_inline]] inline int32_t divide(int64_t a64, int64_t b64) {
+  const int32_t a = saturate(a64), b = saturate(b64);
+  if (b == 0) return k3dFixedDiv(a, b);
+  int64_t num = int64_t{a} * 65536, den = b;
+  if (den < 0) {
+    num = -num;
+    den = -den;
+  }
+  int64_t q = static_cast<int64_t>(static_cast<double>(num) / static_cast<double>(den));
+  const int64_t r = num - q * den;
+  if (num >= 0) {
+    if (r < 0) --q;
+    if (r >= den) ++q;
+  } else {
+    if (r > 0) ++q;
+    if (r <= -den) --q;
+  }
+  if (q > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+  if (q < std::numeric_limits<int32_t>::min()) return -std::numeric_limits<int32_t>::max();
+  return static_cast<int32_t>(q);
+}
 
 // A span's perspective terms at pixel k: left + k x step.
 struct Perspective {
@@ -238,10 +260,56 @@ void perspective_spans(const Surface& s, bool affine, Draw draw) {
   });
 }
 
+#if defined(__x86_64__)
+// Texels plus the level of n pixels, sixteen lanes at a time (AVX-512): each texel is gathered
+// as the 32-bit word at its index rounded down to a multiple of 4, which lies inside a texture
+// of a multiple of 4 texels, and shifted down to its byte. The lane arithmetic is written on
+// vector types: this compiler's shift intrinsics read an undefined operand.
+using Lanes16 = int32_t __attribute__((vector_size(64)));
+using Lanes16u = uint32_t __attribute__((vector_size(64)));
+
+VORK_TARGET_AVX512 void gather_run(uint8_t* dst, int n, const uint8_t* pixels, uint32_t mask, int shift, const Walk& w,
+                                   int32_t level) {
+  const Lanes16u lane = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+  Lanes16u u = w.u + lane * w.du, v = w.v + lane * w.dv;
+  const uint32_t du16 = w.du << 4, dv16 = w.dv << 4;
+  for (int i = 0; i < n; i += 16) {
+    const __mmask16 keep = n - i >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << (n - i)) - 1);
+    const Lanes16u row = Lanes16u(Lanes16(v) >> 16) << shift;
+    const Lanes16u at = (row + Lanes16u(Lanes16(u) >> 16)) & mask;
+    const __m512i words =
+        _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), keep, __m512i(at & ~3u), pixels, 1);
+    const Lanes16u texels = (Lanes16u(words) >> ((at & 3u) << 3)) + uint32_t(level);
+    _mm512_mask_cvtepi32_storeu_epi8(dst + i, keep, __m512i(texels));
+    u += du16;
+    v += dv16;
+  }
+}
+#endif
+
+// True when the fog table's column 0 is the identity it is built as: an unfogged texel is
+// then its value plus the level.
+bool identity_column() {
+  for (int c = 0; c < 256; ++c)
+    if (g_k3d_fog_table[c][0] != c) return false;
+  return true;
+}
+
 void fill_textured(const uint8_t* pixels, int32_t level, int32_t shift, int32_t mask, bool affine) {
   Surface s;
   if (!s.drawable || !pixels) return;
   const LevelRow row(level);
+#if defined(__x86_64__)
+  if (lane_width() == 8 && (uint32_t(mask) & 3) == 3 && identity_column()) {
+    perspective_spans(s, affine, [&](uint8_t* line, int64_t x, Walk w, int n) {
+      const Cut c = cut(x, n, s.desc.width);
+      if (c.count <= 0) return;
+      w.skip(c.skip);
+      gather_run(line + x + c.skip, c.count, pixels, uint32_t(mask), shift, w, level);
+    });
+    return;
+  }
+#endif
   perspective_spans(s, affine, [&](uint8_t* line, int64_t x, const Walk& w, int n) {
     TexelRun t;
     t.pixels = pixels;
