@@ -355,12 +355,15 @@ TEST_F(K3dRaster, RowsOutsideTheTablesEndTheProgram) {
   const std::string message = fatal_pattern("k3dPolyScan(): bounds check failed");
   EXPECT_EXIT(scan({corner(0, 1000), corner(50, 1000), corner(20, 1100)}), ::testing::ExitedWithCode(1), message);
   EXPECT_EXIT(scan({corner(0, -4), corner(50, -4), corner(20, 30)}), ::testing::ExitedWithCode(1), message);
-  // The left edge alone reaching out: its side is tested as the right one is.
-  EXPECT_EXIT(scan({corner(10, 0), corner(40, 0), corner(40, 10), corner(0, 1030), corner(0, 5)}),
-              ::testing::ExitedWithCode(1), message);
-  // The last row a segment may reach: 1023 - 1 with its row count.
-  scan({corner(0, 900), corner(50, 900), corner(20, 1022)});
-  EXPECT_EQ(g_k3d_spans.row_count, 122);
+  // A segment's first row plus its rows may reach 1023, one less after a pointed top, whose
+  // first segments leave their first row out.
+  EXPECT_EXIT(scan({corner(20, 1000), corner(40, 1023), corner(0, 1023)}), ::testing::ExitedWithCode(1), message);
+  scan({corner(0, 1000), corner(40, 1000), corner(20, 1023)});
+  EXPECT_EQ(g_k3d_spans.first_row, 1000);
+  EXPECT_EQ(g_k3d_spans.row_count, 23);
+  scan({corner(20, 999), corner(40, 1022), corner(0, 1022)});
+  EXPECT_EQ(g_k3d_spans.first_row, 1000);
+  EXPECT_EQ(g_k3d_spans.row_count, 22);
 }
 
 TEST_F(K3dRaster, SpanListsCopyToEightAndSixteenBitRows) {
