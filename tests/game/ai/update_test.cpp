@@ -513,7 +513,10 @@ TEST_F(AiTrails, OnlyAVisibleFastObjectLaysOne) {
     region_.surface_kind = 0;
     g_log_level = 2;
     g_current_craft = nullptr;
-    g_craft[kCraftCapitalShip] = CraftRecord();
+    CraftRecord& ship = g_craft[kCraftCapitalShip];
+    ship.region = nullptr;
+    ship.hud_target = nullptr;
+    ship.trail_visible = 0;
     reset_view();
   }
 }

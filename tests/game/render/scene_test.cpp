@@ -18,6 +18,7 @@
 #include "cockpit/cockpit.h"
 #include "gfx/framebuffer.h"
 #include "gfx/effects.h"
+#include "gfx/hudfont.h"
 #include "gfx/palette.h"
 #include "host/crt.h"
 #include "render/bitmap.h"
@@ -38,6 +39,7 @@
 #include "tests/ship/idx_fixture.h"
 #include "tools/models_data.h"
 #include "world/craft.h"
+#include "world/names.h"
 #include "world/object_info.h"
 #include "world/transit.h"
 
@@ -824,6 +826,48 @@ TEST_F(StarterScene, TheLaunchFramesTheCapitalShipThenTheBridgeSeesTheRegionAndT
   int changed = 0;
   for (size_t i = 0; i < turned.size(); ++i) changed += turned[i] != bridge[i];
   EXPECT_GT(changed, 1000);
+}
+
+// With the debug log open, the outside view of the capital ship carries its AI block: the
+// caption in yellow and its name, model and id in white over the scene.
+TEST_F(StarterScene, TheDebugLogShowsTheViewedShipsAiBlockOverTheScene) {
+  CraftRecord* ship = &g_craft[kCraftCapitalShip];
+  set_external_view(0, kExternalStep);
+  ASSERT_EQ(g_view_object, ship);
+  FILE* log = std::tmpfile();
+  ASSERT_NE(log, nullptr);
+  FILE* const log_before = g_log_file;
+  const int level_before = g_log_level;
+  g_log_file = log;
+  g_log_level = 1;
+  // Every pixel the text's glyphs set shows in its colour in the frame; the scene fills the rest.
+  auto inked = [](const std::vector<uint8_t>& f, int y, const std::string& text, int colour) {
+    std::memset(g_frame_buffer, 0, kFrameBufferBytes);
+    drawfont_text(text.c_str(), 0, y, 0, 2, colour);
+    int set = 0, wrong = 0;
+    for (int r = y; r < y + 5; ++r)
+      for (int c = 0; c < kScreenWidth; ++c)
+        if (g_screen_rows[r][c]) {
+          ++set;
+          wrong += pixel_of(f, c, r) != colour;
+        }
+    return set > 0 && wrong == 0;
+  };
+  const std::string first = std::string(object_name(ship)) + "(" + ship->model->name + ")id:4099,way:0,state:";
+  const std::vector<uint8_t> shown = frame();
+  EXPECT_TRUE(inked(shown, 22, "SHIP", 14));
+  EXPECT_TRUE(inked(shown, 38, first, 15)) << first;
+
+  // Settings word 8 keeps the overlay off from log level 2.
+  g_settings[8] = 1;
+  g_log_level = 2;
+  EXPECT_FALSE(inked(frame(), 38, first, 15));
+  g_log_level = 1;
+  EXPECT_TRUE(inked(frame(), 38, first, 15));
+  g_log_file = log_before;
+  g_log_level = level_before;
+  std::fclose(log);
+  EXPECT_FALSE(inked(frame(), 38, first, 15)) << "the log closed";
 }
 
 // With the game's own colour tables the hull shows in shades of grey: lit by the sun on one

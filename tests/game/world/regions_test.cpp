@@ -814,7 +814,13 @@ TEST_F(Regions, AChainIsDetachedFromEveryHolderOfEachOfItsObjects) {
   for (const auto& row : rows) EXPECT_EQ(row.held, row.want) << row.what;
   EXPECT_EQ(keeper->attackers && keeper->attackers->next, false) << "one attacker node left";
   g_category_objects[1] = nullptr;
-  for (DynamicObject* g : gone) delete g;
+  for (DynamicObject* g : gone) {
+    while (AttackerNode* n = g->attackers) {  // the keeper, marked hostile both ways
+      g->attackers = n->next;
+      delete n;
+    }
+    delete g;
+  }
 }
 
 // ---- ageing ----
