@@ -143,26 +143,19 @@ void texture_cut_run(uint8_t* line, int64_t x, int width, TexelRun t, int n, con
   texture_run(line + x + c.skip, c.count, t, row);
 }
 
-// k3dFixedDiv(a, b) for the perspective terms of a run boundary: the quotient of a x 65536 by
-// b in double (whose numerator holds exactly), put right by its remainder when the rounding
-// carried it across a whole number.
+// Integers below 2^53 in size divide exactly enough in double: a quotient that is not whole
+// lies at least 1 / |d| from the nearest whole number, and the rounded one lies nearer than
+// that to it (|n| 2^-53 / |d|), so truncating it truncates the exact quotient.
+int64_t quotient(int64_t n, int64_t d) {
+  return static_cast<int64_t>(static_cast<double>(n) / static_cast<double>(d));
+}
+
+// k3dFixedDiv(a, b) for the perspective terms of a run boundary, a x 65536 (below 2^47)
+// divided in double.
 [[gnu::always_inline]] inline int32_t divide(int64_t a64, int64_t b64) {
   const int32_t a = saturate(a64), b = saturate(b64);
   if (b == 0) return k3dFixedDiv(a, b);
-  int64_t num = int64_t{a} * 65536, den = b;
-  if (den < 0) {
-    num = -num;
-    den = -den;
-  }
-  int64_t q = static_cast<int64_t>(static_cast<double>(num) / static_cast<double>(den));
-  const int64_t r = num - q * den;
-  if (num >= 0) {
-    if (r < 0) --q;
-    if (r >= den) ++q;
-  } else {
-    if (r > 0) ++q;
-    if (r <= -den) --q;
-  }
+  const int64_t q = quotient(int64_t{a} * 65536, b);
   if (q > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
   if (q < std::numeric_limits<int32_t>::min()) return -std::numeric_limits<int32_t>::max();
   return static_cast<int32_t>(q);
@@ -285,6 +278,173 @@ VORK_TARGET_AVX512 void gather_run(uint8_t* dst, int n, const uint8_t* pixels, u
     v += dv16;
   }
 }
+
+// Byte 0 and byte 2 of each of 32 words held by two vectors, as byte permutes pick them.
+struct WordBytes {
+  alignas(64) uint8_t at[2][64];
+};
+constexpr WordBytes kWordBytes = [] {
+  WordBytes b{};
+  for (int o = 0; o < 2; ++o)
+    for (int j = 0; j < 32; ++j) b.at[o][j] = uint8_t((j < 16 ? 4 * j : 64 + 4 * (j - 16)) + 2 * o);
+  return b;
+}();
+
+constexpr uint64_t first_bytes(int n) { return n >= 64 ? ~uint64_t{0} : n <= 0 ? 0 : (uint64_t{1} << n) - 1; }
+
+// Texels plus the level of n pixels walking from (u, v), 32 at a time, for a texture whose
+// mask is all ones. Where a chunk's coordinates do not wrap and its texel addresses lie within
+// 128 bytes that run to the end of the texture at most, those bytes are loaded as two vectors
+// and the texels permuted out of them; other chunks are gathered.
+[[gnu::always_inline]] VORK_TARGET_AVX512_VBMI inline void texel_chunks(uint8_t* dst, int n, const uint8_t* pixels, uint32_t mask, int shift,
+                                         uint32_t u, uint32_t v, uint32_t du, uint32_t dv, int32_t level) {
+  const Lanes16u lane = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+  const Lanes16u lane_du = lane * du, lane_dv = lane * dv;
+  const __m512i pick0 = _mm512_load_si512(kWordBytes.at[0]), pick2 = _mm512_load_si512(kWordBytes.at[1]);
+  for (int p = 0; p < n; p += 32) {
+    const int m = std::min(32, n - p);
+    const uint32_t up = u + du * uint32_t(p), vp = v + dv * uint32_t(p);
+    const int64_t u_end = int64_t{int32_t(up)} + int64_t{int32_t(du)} * (m - 1);
+    const int64_t v_end = int64_t{int32_t(vp)} + int64_t{int32_t(dv)} * (m - 1);
+    if (u_end == int32_t(u_end) && v_end == int32_t(v_end)) {
+      const int32_t c0 = int32_t(up) >> 16, c1 = int32_t(u_end) >> 16;
+      const int32_t r0 = int32_t(vp) >> 16, r1 = int32_t(v_end) >> 16;
+      const int32_t c_min = std::min(c0, c1), r_min = std::min(r0, r1);
+      const int64_t lo = (int64_t{r_min} << shift) + c_min;
+      const int64_t size = (int64_t{std::max(r0, r1) - r_min} << shift) + (std::max(c0, c1) - c_min);
+      const uint32_t start = uint32_t(lo) & mask;
+      if (size < 128 && start + uint64_t(size) <= mask) {
+        const int length = int(size) + 1;
+        const __m512i low = _mm512_maskz_loadu_epi8(first_bytes(length), pixels + start);
+        const __m512i high =
+            length > 64 ? _mm512_maskz_loadu_epi8(first_bytes(length - 64), pixels + start + 64) : _mm512_setzero_si512();
+        __m512i index;
+        if (r0 == r1) {
+          // One texture row: each texel's offset is byte 2 of its u less the first column's.
+          const Lanes16u d0 = (up - (uint32_t(c_min) << 16)) + lane_du, d1 = d0 + (du << 4);
+          index = _mm512_permutex2var_epi8(__m512i(d0), pick2, __m512i(d1));
+        } else {
+          const Lanes16u u0 = up + lane_du, v0 = vp + lane_dv, u1 = u0 + (du << 4), v1 = v0 + (dv << 4);
+          const Lanes16u a0 = (Lanes16u(Lanes16(v0) >> 16) << shift) + Lanes16u(Lanes16(u0) >> 16) - uint32_t(lo);
+          const Lanes16u a1 = (Lanes16u(Lanes16(v1) >> 16) << shift) + Lanes16u(Lanes16(u1) >> 16) - uint32_t(lo);
+          index = _mm512_permutex2var_epi8(__m512i(a0), pick0, __m512i(a1));
+        }
+        __m512i texels = _mm512_permutex2var_epi8(low, index, high);
+        if (level) texels = _mm512_add_epi8(texels, _mm512_set1_epi8(static_cast<char>(level)));
+        _mm512_mask_storeu_epi8(dst + p, first_bytes(m), texels);
+        continue;
+      }
+    }
+    Walk w;
+    w.u = up;
+    w.v = vp;
+    w.du = du;
+    w.dv = dv;
+    gather_run(dst + p, m, pixels, mask, shift, w, level);
+  }
+}
+
+VORK_TARGET_AVX512_VBMI void texels_wide(uint8_t* dst, int n, const uint8_t* pixels, uint32_t mask, int shift,
+                                         uint32_t u, uint32_t v, uint32_t du, uint32_t dv, int32_t level) {
+  texel_chunks(dst, n, pixels, mask, shift, u, v, du, dv, level);
+}
+
+// u and v at eight run boundaries of a span, min(k + 32 j, span), as Perspective::u_at and
+// v_at give them: the saturated terms divided in double lanes (exact, as quotient explains)
+// and saturated as k3dFixedDiv saturates. Lanes whose 1/z is 0 are divided one by one. Also
+// the steps of the seven runs between them as runs of 32 pixels step: (end - start) / 32,
+// truncated.
+VORK_TARGET_AVX512 void boundaries_wide(const Perspective& p, int64_t k, int64_t span, int32_t* bu, int32_t* bv,
+                                        int32_t* su, int32_t* sv) {
+  const __m512d at = lanes8::min(_mm512_add_pd(_mm512_set1_pd(double(k)), _mm512_setr_pd(0, 32, 64, 96, 128, 160, 192, 224)),
+                                 _mm512_set1_pd(double(span)));
+  // base + at x step, exact below 2^53, saturated to int32.
+  auto term = [&](int64_t base, int64_t step) VORK_TARGET_AVX512 {
+    const __m512d x = _mm512_fmadd_pd(at, _mm512_set1_pd(double(step)), _mm512_set1_pd(double(base)));
+    return lanes8::min(lanes8::max(x, _mm512_set1_pd(-2147483648.0)), _mm512_set1_pd(2147483647.0));
+  };
+  const __m512d den = term(p.iz, p.diz);
+  const __mmask8 zero = _mm512_cmp_pd_mask(den, _mm512_setzero_pd(), _CMP_EQ_OQ);
+  auto divide8 = [&](__m512d a) VORK_TARGET_AVX512 {
+    __m512d q = _mm512_maskz_roundscale_pd(lanes8::kAll, _mm512_div_pd(_mm512_mul_pd(a, _mm512_set1_pd(65536.0)), den),
+                                           _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+    q = lanes8::min(q, _mm512_set1_pd(2147483647.0));
+    q = _mm512_mask_blend_pd(_mm512_cmp_pd_mask(q, _mm512_set1_pd(-2147483648.0), _CMP_LT_OQ), q,
+                             _mm512_set1_pd(-2147483647.0));
+    return lanes8::to_int32(q);
+  };
+  _mm256_store_si256(reinterpret_cast<__m256i*>(bu), divide8(term(p.uz, p.duz)));
+  _mm256_store_si256(reinterpret_cast<__m256i*>(bv), divide8(term(p.vz, p.dvz)));
+  for (unsigned z = zero; z; z &= z - 1) {
+    const int j = __builtin_ctz(z);
+    const int64_t kj = std::min(k + 32 * j, span);
+    bu[j] = p.u_at(kj);
+    bv[j] = p.v_at(kj);
+  }
+  // Differences of int32 values, and their 32nds, are exact in double.
+  auto steps = [](const int32_t* b, int32_t* out) VORK_TARGET_AVX512 {
+    const __m512d at = lanes8::from_int32(_mm256_load_si256(reinterpret_cast<const __m256i*>(b)));
+    const __m512d next = _mm512_maskz_permutexvar_pd(lanes8::kAll, _mm512_setr_epi64(1, 2, 3, 4, 5, 6, 7, 7), at);
+    const __m512d step = _mm512_maskz_roundscale_pd(lanes8::kAll, _mm512_mul_pd(_mm512_sub_pd(next, at), _mm512_set1_pd(1.0 / 32)),
+                                                    _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(out), lanes8::to_int32(step));
+  };
+  steps(bu, su);
+  steps(bv, sv);
+}
+
+// The perspective walk of perspective_spans over every span, for a texture whose mask is all
+// ones, with the boundaries eight at a time and the runs' texels permuted or gathered.
+VORK_TARGET_AVX512_VBMI void perspective_rows_wide(const Surface& s, const uint8_t* pixels, uint32_t mask, int shift,
+                                                   int32_t level) {
+  const K3dSpanTables& t = g_k3d_spans;
+  const K3dSpanSide& l = t.side[0];
+  const K3dSpanSide& r = t.side[1];
+  const int width = s.desc.width;
+  const int first = std::max(t.first_row, 0);
+  const int last = std::min(t.first_row + t.row_count - 1, s.desc.height - 1);
+  alignas(32) int32_t bu[8], bv[8], su[8], sv[8];
+  for (int y = first; y <= last; ++y) {
+    const int32_t xl = l.x[y], xr = r.x[y];
+    if (xr <= xl || xl >= width || xr < 0) continue;
+    uint8_t* line = s.desc.pixels + static_cast<size_t>(y) * size_t(s.desc.stride);
+    const int64_t span = int64_t{xr} - xl;
+    const Perspective p{l.inv_z[y],
+                        l.u_over_z[y],
+                        l.v_over_z[y],
+                        quotient(int64_t{r.inv_z[y]} - l.inv_z[y], span),
+                        quotient(int64_t{r.u_over_z[y]} - l.u_over_z[y], span),
+                        quotient(int64_t{r.v_over_z[y]} - l.v_over_z[y], span)};
+    int64_t k = 0;
+    if (xl < 0) k = std::min<int64_t>((-int64_t{xl}) / 32 * 32, (span - 1) / 32 * 32);
+    // Run j of a block starts at boundary j and ends at boundary j + 1.
+    for (int j = 7; k <= span && xl + k < width; ++j, k += 32) {
+      if (j == 7) {
+        boundaries_wide(p, k, span, bu, bv, su, sv);
+        j = 0;
+      }
+      const bool last_run = k + 32 >= span;
+      uint32_t u = uint32_t(bu[j]), v = uint32_t(bv[j]), du = uint32_t(su[j]), dv = uint32_t(sv[j]);
+      int64_t n = 32;
+      if (last_run) {
+        const int64_t length = span - k;
+        du = uint32_t(saturate(quotient(int64_t{bu[j + 1]} - bu[j], length)));
+        dv = uint32_t(saturate(quotient(int64_t{bv[j + 1]} - bv[j], length)));
+        n = length + 1;
+      }
+      const int64_t x = xl + k;
+      if (x >= 0 && x + n <= width) {
+        texel_chunks(line + x, int(n), pixels, mask, shift, u, v, du, dv, level);
+      } else {
+        const Cut c = cut(x, n, width);
+        if (c.count > 0)
+          texel_chunks(line + x + c.skip, c.count, pixels, mask, shift, u + du * uint32_t(c.skip),
+                       v + dv * uint32_t(c.skip), du, dv, level);
+      }
+      if (last_run) break;
+    }
+  }
+}
 #endif
 
 // True when the fog table's column 0 is the identity it is built as: an unfogged texel is
@@ -301,6 +461,17 @@ void fill_textured(const uint8_t* pixels, int32_t level, int32_t shift, int32_t 
   const LevelRow row(level);
 #if defined(__x86_64__)
   if (lane_width() == 8 && (uint32_t(mask) & 3) == 3 && identity_column()) {
+    const bool all_ones = (uint32_t(mask) & (uint32_t(mask) + 1)) == 0;
+    if (all_ones && lanes_permute_bytes()) {
+      if (!affine) return perspective_rows_wide(s, pixels, uint32_t(mask), shift, level);
+      perspective_spans(s, affine, [&](uint8_t* line, int64_t x, const Walk& w, int n) {
+        const Cut c = cut(x, n, s.desc.width);
+        if (c.count > 0)
+          texels_wide(line + x + c.skip, c.count, pixels, uint32_t(mask), shift, w.u + w.du * uint32_t(c.skip),
+                      w.v + w.dv * uint32_t(c.skip), w.du, w.dv, level);
+      });
+      return;
+    }
     perspective_spans(s, affine, [&](uint8_t* line, int64_t x, Walk w, int n) {
       const Cut c = cut(x, n, s.desc.width);
       if (c.count <= 0) return;

@@ -398,6 +398,83 @@ TEST_F(K3dRaster, SpanListsCopyToEightAndSixteenBitRows) {
   EXPECT_EQ(g_k3d_rgb565[5], 0xF800);
 }
 
+// Every lane width draws the textured fillers' spans as the scalar walk does: spans of a few
+// texels over many pixels (whose texels come out of one or two rows of the texture, also at
+// its last bytes), steep ones whose texels lie far apart, spans reaching past either side of
+// the surface, coordinates that wrap at 32 bits, textures from 2 x 2 to 256 x 16 and levels
+// that carry past 255.
+TEST_F(K3dRaster, EveryLaneWidthDrawsWhatTheScalarWalkDraws) {
+  struct Texture {
+    int width, height;
+  };
+  const Texture textures[] = {{64, 64}, {2, 2}, {4, 4}, {16, 8}, {256, 16}, {64, 2}};
+  std::mt19937 rng(11);
+  auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
+  auto pick = [&](int n) { return int(rng() % unsigned(n)); };
+  for (const Texture& tx : textures) {
+    std::vector<uint8_t> pixels(size_t(tx.width) * size_t(tx.height));
+    for (uint8_t& p : pixels) p = uint8_t(rng());
+    const K3dTexture t = texture_of(pixels, tx.width, tx.height);
+    for (int round = 0; round < 40; ++round) {
+      // A table of rows, each a span in perspective between two depths.
+      K3dSpanTables& spans = g_k3d_spans;
+      spans.first_row = 0;
+      spans.row_count = 480;
+      for (int y = 0; y < 480; ++y) {
+        K3dSpanSide& l = spans.side[0];
+        K3dSpanSide& r = spans.side[1];
+        const int kind = pick(8);
+        const int xl = kind == 0 ? -pick(300) : pick(600), xr = kind == 1 ? 640 + pick(300) : xl + pick(400);
+        l.x[y] = xl;
+        r.x[y] = xr;
+        if (kind == 7) {
+          // Anything at all, as a corrupt table holds it.
+          for (K3dSpanSide* side : {&l, &r}) {
+            side->inv_z[y] = int32_t(rng());
+            side->u_over_z[y] = int32_t(rng());
+            side->v_over_z[y] = int32_t(rng());
+            side->u[y] = int32_t(rng());
+            side->v[y] = int32_t(rng());
+          }
+          continue;
+        }
+        // Few texels across (0 to 3 rows), or many.
+        const double spread = kind < 5 ? uniform(0, 40) : uniform(0, 2000);
+        const double u0 = uniform(-300, 300), v0 = uniform(-300, 300);
+        const double u1 = u0 + uniform(-spread, spread);
+        const double v1 = kind < 3 ? v0 : v0 + uniform(-3, 3) * (kind < 5 ? 1 : spread);
+        const double z0 = uniform(0.5, 4), z1 = uniform(0.5, 4);
+        l.u[y] = int32_t(u0);
+        l.v[y] = int32_t(v0);
+        r.u[y] = int32_t(u1);
+        r.v[y] = int32_t(v1);
+        l.inv_z[y] = int32_t(65536 / z0);
+        r.inv_z[y] = int32_t(65536 / z1);
+        l.u_over_z[y] = int32_t(u0 * 65536 / z0);
+        r.u_over_z[y] = int32_t(u1 * 65536 / z1);
+        l.v_over_z[y] = int32_t(v0 * 65536 / z0);
+        r.v_over_z[y] = int32_t(v1 * 65536 / z1);
+      }
+      const int32_t level = round % 3 == 0 ? 0 : int32_t(rng() % 256);
+      for (bool affine : {false, true}) {
+        std::vector<Frame> frames;
+        for (int lanes : {1, 4, 8}) {
+          lanes_limit(lanes);
+          clear_back(kBackground);
+          (affine ? k3dFillTexturedAffine : k3dFillTextured)(t.pixels, level, t.width_shift, t.mask);
+          frames.push_back(read_back());
+        }
+        lanes_limit(8);
+        for (size_t i = 1; i < frames.size(); ++i) {
+          ASSERT_EQ(frames[i].pixels, frames[0].pixels)
+              << tx.width << "x" << tx.height << " round " << round << (affine ? " affine" : "") << " width "
+              << (i == 1 ? 4 : 8);
+        }
+      }
+    }
+  }
+}
+
 // A textured quad model, loaded through the libraries and drawn in perspective in mode 6,
 // equals its golden frame at every lane width. The frame is left in the build tree as
 // k3d_textured_quad.pcx for a person to look at.
