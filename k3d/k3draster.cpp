@@ -603,7 +603,8 @@ int k3dPolyScan(K3dWorkPolygon& work, int fogged) {
     if (smooth) {
       k3dFillTexturedSmooth(p.texture_pixels, p.texture_width_shift, p.texture_mask, fogged);
     } else {
-      // Texels of a polygon with flag 0x20 are drawn at level 0, not by its light.
+      // Every polygon here carries the textured flag (0x20), whose texels are drawn at level 0
+      // rather than by its light.
       const int32_t level = 0;
       if (fogged)
         DrawSegsTexturedFH(p.texture_pixels, level, p.texture_width_shift, p.texture_mask);
