@@ -143,6 +143,9 @@ class PlayerShip {
   int LoadCurrent();
   // Saves them for the current profile slot; 1.
   int SaveCurrent();
+  // Forgets every record saved in this run, as a new run starts (a fuzz target plays games
+  // in-process, each from the same start).
+  static void ForgetSaved();
   // The carried craft's losses and system damage (n 0-3, s the craft's system index).
   void DestroyInterceptor(int16_t n);
   void DamageInterceptorSystem(int16_t n, int16_t s, int amount);
