@@ -1,0 +1,70 @@
+// The playing fuzz target's input: bytes to scripted events and readable scripts to bytes.
+#include "fuzz/play_input.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string lines_of(const std::vector<PlayStep>& steps) {
+  std::string text;
+  for (const PlayStep& s : steps) text += host_scripted_input_format(s.event) + "\n";
+  return text;
+}
+
+std::string decoded(const std::vector<uint8_t>& bytes) { return lines_of(play_decode(bytes.data(), bytes.size())); }
+
+uint8_t key_byte(SDL_Scancode sc) {
+  for (size_t k = 0; k < std::size(kPlayKeys); ++k)
+    if (kPlayKeys[k] == sc) return static_cast<uint8_t>(k);
+  return 0xff;
+}
+
+TEST(PlayInput, EachEventKindFromItsThreeBytes) {
+  const uint8_t comma = key_byte(SDL_SCANCODE_COMMA), j = key_byte(SDL_SCANCODE_J);
+  const struct {
+    std::vector<uint8_t> bytes;
+    std::string script;
+  } cases[] = {
+      {{0x08, j, 0}, "50 key J\n"},
+      {{0x00, comma, 0x02}, "0 down Left Ctrl\n0 key ,\n0 up Left Ctrl\n"},
+      // Shift, Ctrl and Alt go down in that order and come up in the other.
+      {{0x07, j, 0x0f}, "0 down Left Shift\n0 down Left Ctrl\n0 down Left Alt\n0 key J\n0 up Left Alt\n"
+                        "0 up Left Ctrl\n0 up Left Shift\n"},
+      {{0x11, j, 0x55, 0x02, j, 0}, "100 down J\n0 up J\n"},
+      {{0xfc, 128, 128}, "1550 move 320 240\n"},
+      {{0x05, 255, 0, 0x06, 0, 255}, "0 press 637 0\n0 release 0 478\n"},
+      // A wait adds its frames to the next event's delay.
+      {{0x13, 200, 9, 0x08, j, 0}, "10150 key J\n"},
+      // A key byte past the table wraps; a last event cut short is dropped.
+      {{0x00, static_cast<uint8_t>(j + std::size(kPlayKeys)), 0, 0x00, j}, "0 key J\n"},
+      {{}, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(decoded(c.bytes), c.script) << testing::PrintToString(c.bytes);
+}
+
+TEST(PlayInput, AScriptEncodesToBytesThatDecodeToItInWholeFrames) {
+  const std::string script =
+      "300 key N\n1500 key Space\n7000 down Left Alt\n100 key Q\n20 up Left Alt\n0 key Y\n"
+      "30000 move 500 300\n0 press 500 300\n50 release 500 300\n";
+  std::string error;
+  const auto bytes = play_encode_script(script, &error);
+  ASSERT_TRUE(bytes) << error;
+  // Every delay rounds up to whole frames of 50 ms; the long ones take waits.
+  EXPECT_EQ(decoded(*bytes),
+            "300 key N\n1500 key Space\n7000 down Left Alt\n100 key Q\n50 up Left Alt\n0 key Y\n"
+            "30000 move 500 300\n0 press 500 300\n50 release 500 300\n");
+}
+
+TEST(PlayInput, AScriptThatCannotBeEncoded) {
+  std::string error;
+  EXPECT_FALSE(play_encode_script("100 key Menu\n", &error)) << "a key the table does not hold";
+  EXPECT_FALSE(play_encode_script("100 key NoSuchKey\n", &error));
+  EXPECT_NE(error.find("NoSuchKey"), std::string::npos) << error;
+  EXPECT_FALSE(play_encode_script("100 jump 3 4\n", &error));
+  EXPECT_TRUE(play_encode_script("# a comment\n\n", &error)) << "no events is an empty play";
+}
+
+}  // namespace
