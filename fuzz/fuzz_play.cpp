@@ -3,7 +3,7 @@
 // runs in-process and headless on the starter data set, from the main menu through whatever
 // screens and flights the keys reach. The target's clock moves only when the game presents a
 // frame or sleeps, so every frame has the same length and a finding replays exactly. A play
-// ends when the player quits at the menu or when its time is up: two seconds after its last
+// ends when the player quits at the menu or when its time is up: a second after its last
 // event, at most two minutes of game time. Every play starts from the state start-up left: the
 // same files in the working folder, the same random sequence, no key held, a new commander.
 // It works in a folder of its own, so paths given to it must be absolute. scripts/fuzz runs it
@@ -85,7 +85,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr uint32_t kClockStart = 1000;
-constexpr uint32_t kTailMs = 2000;
+constexpr uint32_t kTailMs = 1000;
 constexpr uint32_t kMaxPlayMs = 120000;
 
 // Thrown from the clock when the play's time is up; the game unwinds to the target.

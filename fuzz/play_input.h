@@ -3,9 +3,11 @@
 // frames of fixed length. The seed writer encodes readable scripts the same way, and a finding
 // decodes to a script the real program can be given.
 //
-// Every event is three bytes, so that a changed byte changes one event. The first byte's low 3
-// bits say what it is, its high 5 bits how many frames (0..31) pass before it:
-//   0 <key> <mods>   press and release, with the modifiers of bits 0-2 (Shift, Ctrl, Alt) held
+// Every event is three bytes, so that a changed byte changes one event. The first byte's bits
+// 0-2 say what it is, bits 3-5 how many frames (0..7) pass before it; longer pauses take a wait,
+// so that random bytes give many events rather than long plays:
+//   0 <key> <mods>   press and release, with the modifiers of bits 0-2 (Shift, Ctrl, Alt) held,
+//                    1 + bits 6-7 of the first byte times
 //   1 <key> -        press only               4 <x> <y>   pointer to x, y
 //   2 <key> -        release                  5 <x> <y>   pointer there, left button down
 //   3 <n> -          no event: n more frames  6 <x> <y>   pointer there, left button up
@@ -58,7 +60,7 @@ inline constexpr SDL_Scancode kPlayModifiers[] = {SDL_SCANCODE_LSHIFT, SDL_SCANC
 constexpr int kPlayClientWidth = 640;
 constexpr int kPlayClientHeight = 480;
 constexpr size_t kPlayEventBytes = 3;
-constexpr uint32_t kPlayMaxDelay = 31;  // frames the first byte carries
+constexpr uint32_t kPlayMaxDelay = 7;  // frames the first byte carries
 constexpr uint32_t kPlayMaxWait = 255;  // frames a wait adds
 
 // One scripted event and the frames that pass before it (after the event before).
@@ -76,7 +78,7 @@ inline std::vector<PlayStep> play_decode(const uint8_t* data, size_t size) {
   };
   for (size_t i = 0; i + kPlayEventBytes <= size; i += kPlayEventBytes) {
     const uint8_t op = data[i], a = data[i + 1], b = data[i + 2];
-    frames += op >> 3;
+    frames += (op >> 3) & kPlayMaxDelay;
     const int key = kPlayKeys[a % std::size(kPlayKeys)];
     switch (op & 7) {
       case 1: event(ScriptedKind::Down, key); break;
@@ -90,7 +92,7 @@ inline std::vector<PlayStep> play_decode(const uint8_t* data, size_t size) {
       default:
         for (size_t m = 0; m < std::size(kPlayModifiers); ++m)
           if (b & (1 << m)) event(ScriptedKind::Down, kPlayModifiers[m]);
-        event(ScriptedKind::Key, key);
+        for (int n = 0; n <= op >> 6; ++n) event(ScriptedKind::Key, key);
         for (size_t m = std::size(kPlayModifiers); m-- > 0;)
           if (b & (1 << m)) event(ScriptedKind::Up, kPlayModifiers[m]);
         break;

@@ -34,7 +34,9 @@ TEST(PlayInput, EachEventKindFromItsThreeBytes) {
       {{0x07, j, 0x0f}, "0 down Left Shift\n0 down Left Ctrl\n0 down Left Alt\n0 key J\n0 up Left Alt\n"
                         "0 up Left Ctrl\n0 up Left Shift\n"},
       {{0x11, j, 0x55, 0x02, j, 0}, "100 down J\n0 up J\n"},
-      {{0xfc, 128, 128}, "1550 move 320 240\n"},
+      // The top two bits repeat a key, and only a key.
+      {{0xc0, j, 0x02}, "0 down Left Ctrl\n0 key J\n0 key J\n0 key J\n0 key J\n0 up Left Ctrl\n"},
+      {{0xfc, 128, 128}, "350 move 320 240\n"},
       {{0x05, 255, 0, 0x06, 0, 255}, "0 press 637 0\n0 release 0 478\n"},
       // A wait adds its frames to the next event's delay.
       {{0x13, 200, 9, 0x08, j, 0}, "10150 key J\n"},
