@@ -1,6 +1,7 @@
 // The AI of a busy region: 200 craft (patrols, attackers on their targets, freighters and their
 // escorts) flown 20 s of 20 ms frames from creation, the per-object update of every craft
-// timed. The budget is 3 us per craft and frame on one core: 0.6 ms of a busy frame's 1 ms.
+// timed, the order level's decisions (after 5 s, then every 4 to 10 s per craft) included. The
+// budget is 3 us per craft and frame on one core: 0.6 ms of a busy frame's 1 ms.
 #include <benchmark/benchmark.h>
 
 #include <memory>

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "i32/mfs.h"
+#include "reference.h"
 #include "render/animate.h"
 #include "render/span2d.h"
 #include "tools/animations_data.h"
@@ -65,6 +66,7 @@ void BM_CafDecodeLargestFrame(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(l.pixels));
 }
 BENCHMARK(BM_CafDecodeLargestFrame);
+BENCHMARK_BESIDE(BM_CafDecodeLargestFrame, BM_MemcpyLargestFrame);
 
 void BM_MemcpyLargestFrame(benchmark::State& state) {
   const size_t n = largest_frame().pixels;
@@ -101,5 +103,6 @@ void BM_AnimateFrameLoadLargestFrame(benchmark::State& state) {
   MfsCloseAll();
 }
 BENCHMARK(BM_AnimateFrameLoadLargestFrame);
+BENCHMARK_BESIDE(BM_AnimateFrameLoadLargestFrame, BM_MemcpyLargestFrame);
 
 }  // namespace

@@ -3,7 +3,9 @@
 // pairs' end positions at twice their radii.
 #include <benchmark/benchmark.h>
 
+#include "busy_region.h"
 #include "raster/fixmath.h"
+#include "reference.h"
 #include "ship/setupcfg.h"
 #include "tools/sintab_data.h"
 #include "world/collision.h"
@@ -16,7 +18,6 @@ namespace {
 
 constexpr int kObjects = 100;
 constexpr int kShots = 300;
-constexpr int32_t kSpacing = 20000;
 constexpr int kShipCollisions = 32;
 
 struct BenchRegion {
@@ -38,10 +39,10 @@ struct BenchRegion {
       auto* o = new DynamicObject;
       o->flags = kObjectFlagBase | kObjectFlagDynamic;
       o->state = kObjectAlive;
-      o->radius = 500;
+      o->radius = kBusyShipRadius;
       o->class_record = o->object_class = &ship;
       matrix_identity(&o->placement);
-      const Vec3 at{(i % 10) * kSpacing, (i / 10) * kSpacing, 0};
+      const Vec3 at = busy_ship_point(i);
       o->position = o->frame_start_position = o->previous_position = at;
       o->velocity = Vec3{32000, 0, 0};
       region_add_object(&region, o, nullptr);
@@ -50,12 +51,12 @@ struct BenchRegion {
       auto* p = new Projectile;
       p->flags = kObjectFlagBase | kObjectFlagProjectile;
       p->state = kObjectAlive;
-      p->radius = 20;
+      p->radius = kBusyShotRadius;
       p->damage = 40;
       p->class_record = &shot;
       p->life_ms = 5000;
-      // Half-way between grid points, moving 2500 along x.
-      const Vec3 at{(i % 10) * kSpacing + kSpacing / 2, ((i / 10) % 10) * kSpacing + kSpacing / 2, (i / 100) * 3000};
+      // Moving 2500 along x.
+      const Vec3 at = busy_shot_point(i);
       p->frame_start_position = at;
       p->position = p->previous_position = vec_add(at, Vec3{2500, 0, 0});
       region_add_projectile(&region, p);
@@ -77,6 +78,7 @@ void BM_CollisionSweep(benchmark::State& state) {
   state.SetItemsProcessed(int64_t(state.iterations()) * kObjects * (kObjects - 1 + kShots));
 }
 BENCHMARK(BM_CollisionSweep)->Unit(benchmark::kMicrosecond);
+BENCHMARK_BESIDE(BM_CollisionSweep, BM_CollisionPlainPairs);
 
 // The reference: every pair's end positions compared once, no rules.
 void BM_CollisionPlainPairs(benchmark::State& state) {

@@ -9,6 +9,7 @@
 #include "gfx/framebuffer.h"
 #include "host/crt.h"
 #include "raster/palconv.h"
+#include "reference.h"
 #include "render/bitmap.h"
 
 namespace {
@@ -26,6 +27,7 @@ void BM_Clear(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kFrame));
 }
 BENCHMARK(BM_Clear);
+BENCHMARK_BESIDE(BM_Clear, BM_MemsetFrame);
 
 void BM_MemsetFrame(benchmark::State& state) {
   std::vector<uint8_t> dst(kFrame);
@@ -54,6 +56,7 @@ void BM_ClippedLines10000(benchmark::State& state) {
   state.SetItemsProcessed(int64_t(state.iterations()) * 10000);
 }
 BENCHMARK(BM_ClippedLines10000);
+BENCHMARK_BESIDE(BM_ClippedLines10000, BM_MemcpyFrame);
 
 void BM_PutImageFullScreen(benchmark::State& state) {
   gl_open();
@@ -67,6 +70,7 @@ void BM_PutImageFullScreen(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kFrame));
 }
 BENCHMARK(BM_PutImageFullScreen);
+BENCHMARK_BESIDE(BM_PutImageFullScreen, BM_MemcpyFrame);
 
 void BM_MemcpyFrame(benchmark::State& state) {
   std::vector<uint8_t> src(kFrame, 3), dst(kFrame);
@@ -95,6 +99,7 @@ void BM_PaletteConvertFrame(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kFrame * 4));
 }
 BENCHMARK(BM_PaletteConvertFrame);
+BENCHMARK_BESIDE(BM_PaletteConvertFrame, BM_Memcpy32bitFrame);
 
 void BM_Memcpy32bitFrame(benchmark::State& state) {
   std::vector<uint32_t> src(kFrame, 0x01020304u), dst(kFrame);

@@ -8,10 +8,13 @@
 
 #include "allocations.h"
 #include "gfx/framebuffer.h"
+#include "reference.h"
+#include "render/backdrop.h"
 #include "render/bitmap.h"
 #include "render/clipper.h"
 #include "render/meshdraw.h"
 #include "render/region_draw.h"
+#include "render/scene.h"
 #include "render/tmap.h"
 #include "scene.h"
 #include "shell/mainloop.h"
@@ -22,6 +25,8 @@
 namespace {
 
 constexpr int kShielded = 8;
+// The hash of the first three frames' pictures.
+constexpr uint32_t kFramesHash = 1085885628;
 
 struct DressedRegion {
   RegionRecord region{};
@@ -72,20 +77,26 @@ DressedRegion& dressed_region() {
   return *r;
 }
 
+// No sun: the region pass lights from along the view.
+const Vec3 kNoSun{};
+
 void BM_RegionFrameTexturedShaded(benchmark::State& state) {
   BenchScene& s = bench_scene();
   DressedRegion& r = dressed_region();
   gl_open();
+  bench_renderer_start(40);
   g_view_window = s.view;
+  g_sun_direction = &kNoSun;
+  g_camera_matrix = s.camera;  // as the scene frame leaves it: the shield grids turn by it
   g_shield_mesh = r.shield.get();
   g_shockwave_frames[0] = r.shock;
-  g_frame_ms = 40;
   const int flags = kTmapGouraud | kTmapTextured;
   auto frame = [&] {
     region_draw_frame_start();
     draw_region(&r.region, r.group, 0, s.camera, s.camera, flags, 0);
   };
-  static const uint32_t hash = bench_first_frames_hash(frame);  // the damage grid's first look-up too
+  // The damage grid's first look-up too.
+  if (!bench_frames_match(state, bench_first_frames_hash(frame), kFramesHash)) return;
   const long allocations = bench_allocations();
   for (auto _ : state) {
     frame();
@@ -101,11 +112,10 @@ void BM_RegionFrameTexturedShaded(benchmark::State& state) {
   state.counters["shield grids"] = static_cast<double>(grids);
   state.counters["allocs/frame"] = static_cast<double>(per_frame);
   state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-  state.counters["frame hash"] = static_cast<double>(hash);
-  g_shield_mesh = nullptr;
-  g_shockwave_frames[0] = nullptr;
+  bench_renderer_start(40);
   gl_close();
 }
 BENCHMARK(BM_RegionFrameTexturedShaded)->Unit(benchmark::kMicrosecond);
+BENCHMARK_BESIDE(BM_RegionFrameTexturedShaded, BM_MemsetFrame);
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "allocations.h"
+#include "reference.h"
 #include "render/clipper.h"
 #include "render/transform.h"
 #include "scene.h"
@@ -81,6 +82,7 @@ void BM_SceneGeometry(benchmark::State& state) {
   state.counters["allocs/frame"] = static_cast<double>(per_frame);
 }
 BENCHMARK(BM_SceneGeometry)->Unit(benchmark::kMicrosecond);
+BENCHMARK_BESIDE(BM_SceneGeometry, BM_PlainTransform3x4);
 
 // Every vertex of every model through its model-to-camera matrix in 64-bit products.
 void BM_PlainTransform3x4(benchmark::State& state) {

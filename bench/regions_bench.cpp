@@ -1,10 +1,13 @@
-// The purge of 100 spent projectiles from a region of 200 armed objects, every one of which
-// object_detach searches (proximity list, turrets, tubes, fighters, attackers); beside a plain
-// loop that unlinks and frees the same projectiles without asking anyone.
+// The purge of 100 spent projectiles from a region of 200 armed objects, beside a plain loop
+// that unlinks and frees the same projectiles without asking anyone. The purge detaches them
+// in one walk of the objects' holders that can name a projectile (targets, goals, turrets,
+// tubes...; a proximity list, attacker list or fighter entry holds ships only), every holder
+// set so that no search ends early.
 #include <benchmark/benchmark.h>
 
 #include <vector>
 
+#include "reference.h"
 #include "world/dynamic.h"
 #include "world/mesh.h"
 #include "world/objects.h"
@@ -86,6 +89,7 @@ void BM_PurgeProjectiles(benchmark::State& state) {
   state.SetItemsProcessed(int64_t(state.iterations()) * kShots);
 }
 BENCHMARK(BM_PurgeProjectiles)->Unit(benchmark::kMicrosecond);
+BENCHMARK_BESIDE(BM_PurgeProjectiles, BM_FreeProjectilesPlain);
 
 // The reference: the same projectiles unlinked and freed, nobody told.
 void BM_FreeProjectilesPlain(benchmark::State& state) {

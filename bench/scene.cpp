@@ -5,12 +5,21 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <string>
 
 #include "gfx/framebuffer.h"
 #include "gfx/palette.h"
+#include "render/backdrop.h"
 #include "render/bitmap.h"
+#include "render/meshdraw.h"
+#include "render/region_draw.h"
+#include "render/scene.h"
+#include "render/tmap.h"
+#include "render/transform.h"
+#include "shell/mainloop.h"
 #include "tools/models_data.h"
 #include "tools/sintab_data.h"
+#include "world/regions.h"
 
 namespace {
 
@@ -156,6 +165,14 @@ BenchScene* build() {
     o.state = kObjectAlive;
     if (i > 0) scene->objects[static_cast<size_t>(i - 1)].next = &o;
   }
+  for (SpaceObject& o : scene->objects) {
+    scene->start.push_back({&o, o.placement, o.flags});
+    for (RenderItem* f = o.model->elements; f; f = f->next)
+      if (f->flags & kFaceSubObject) {
+        auto* d = static_cast<SpaceObject*>(f);
+        scene->start.push_back({d, d->placement, d->flags});
+      }
+  }
   scene->root.reset(mesh_new());
   scene->root->distance_limit = 0x1FFFFFFF;
   return scene;
@@ -166,6 +183,40 @@ BenchScene* build() {
 BenchScene& bench_scene() {
   static BenchScene* scene = build();
   return *scene;
+}
+
+namespace {
+
+// As a new process has them (both are constant-initialised).
+const Vec3* const kStartLight = g_light_direction;
+const Vec3* const kStartSun = g_sun_direction;
+
+}  // namespace
+
+void bench_renderer_start(int frame_ms) {
+  for (const BenchScene::Start& s : bench_scene().start) {
+    s.object->placement = s.placement;
+    s.object->flags = s.flags;
+  }
+  clipper_reset();
+  region_draw_reset();
+  meshdraw_reset();
+  scene_reset();
+  tmap_reset();
+  g_light_direction = kStartLight;
+  g_sun_direction = kStartSun;
+  g_shield_mesh = nullptr;
+  for (Bitmap*& b : g_shockwave_frames) b = nullptr;
+  g_frame_ms = frame_ms;
+  g_tick_count = g_ageing_ticks_done = 0;
+  std::memset(g_frame_buffer, 0, kFrameBufferBytes);  // what a pass does not cover, or glows over
+}
+
+bool bench_frames_match(benchmark::State& state, uint32_t hash, uint32_t expected) {
+  state.counters["frame hash"] = static_cast<double>(hash);
+  if (hash == expected) return true;
+  state.SkipWithError(("the first frames' hash " + std::to_string(hash) + " is not " + std::to_string(expected)).c_str());
+  return false;
 }
 
 Vec3 bench_view_vector() {

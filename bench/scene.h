@@ -3,6 +3,8 @@
 // about half of it, as the objects of one region. The models are textured, the rounded ones
 // shaded, and every fifth carries a turning dish. Built once, the same in every run.
 #pragma once
+#include <benchmark/benchmark.h>
+
 #include <vector>
 
 #include "raster/fixmath.h"
@@ -21,22 +23,39 @@ struct BenchScene {
   Matrix34 camera;                   // world to camera
   ViewWindow view;
   double coverage = 0;               // the part of the view the objects' spheres cover
+  // The objects and the dishes as built: drawing turns the dishes and marks them all.
+  struct Start {
+    SpaceObject* object;
+    Matrix34 placement;
+    uint32_t flags;
+  };
+  std::vector<Start> start;
 };
 
 BenchScene& bench_scene();
+
+// What drawing changes and the renderer reads, put back as a new process has it: the scene's
+// objects and dishes as built, the clipper, region pass, object renderer and scene frame
+// state, the light from the viewer, the sun of the scene frame, no shield mesh or shockwave
+// frames, frame_ms of frame time (which turns the dishes) and a cleared frame buffer (after
+// gl_open). Each drawing benchmark starts with it and then sets what it draws, so that its
+// pictures do not depend on what ran before.
+void bench_renderer_start(int frame_ms);
 
 // The hash of the first frames a benchmark draws, before its timed loop: the benchmarks report
 // it so that a faster renderer can be checked to draw the same pictures. The colour tables
 // are filled with a pattern that tells levels and colours apart while these frames are
 // drawn (the benchmarks load no palette, and zero tables would hide nearly every pixel);
-// they are put back before the timed loop. Objects turn from frame to frame, and the
-// benchmarks share them: each reports the hash of its first run in the process, and only a
-// process that runs one of them reproduces it.
+// they are put back before the timed loop.
 uint32_t bench_first_frames_hash(void (*frame)(void*), void* context);
 template <class Frame>
 uint32_t bench_first_frames_hash(Frame& frame) {
   return bench_first_frames_hash([](void* f) { (*static_cast<Frame*>(f))(); }, &frame);
 }
+
+// False (and the benchmark failed) when the first frames' hash is not the one of the pictures
+// the renderer is known to draw.
+bool bench_frames_match(benchmark::State& state, uint32_t hash, uint32_t expected);
 
 // The view vector of the specular term for a light from over the camera's shoulder.
 Vec3 bench_view_vector();

@@ -5,9 +5,11 @@
 
 #include "gfx/framebuffer.h"
 #include "gfx/palette.h"
+#include "reference.h"
 #include "render/region_draw.h"
 #include "render/renderstate.h"
 #include "render/scene.h"
+#include "shell/mainloop.h"
 #include "scene.h"
 #include "ship/setupcfg.h"
 #include "world/mesh.h"
@@ -15,6 +17,9 @@
 #include "world/world.h"
 
 namespace {
+
+// The hash of the first three frames' pictures.
+constexpr uint32_t kFramesHash = 4132671618;
 
 int no_present(const uint8_t*, int, int) { return 1; }
 void no_dacs(int, int, const uint8_t*) {}
@@ -52,7 +57,7 @@ void BM_SceneFrame(benchmark::State& state) {
   gl_open();
   gl_set_present_hook(no_present);
   palette_set_dacs_hook(no_dacs);
-  scene_reset();
+  bench_renderer_start(kFrameMsStart);
   g_palette_region = &r.region;  // no palette file to load
   g_settings[19] = 3;  // space detail: Gouraud and textures, as a new player has it
   g_view_region = &r.region;
@@ -60,7 +65,7 @@ void BM_SceneFrame(benchmark::State& state) {
   g_external_view = kExternalLocked;
   g_view_object = &r.eye;
   auto frame = [] { draw_all(); };
-  static const uint32_t hash = bench_first_frames_hash(frame);
+  if (!bench_frames_match(state, bench_first_frames_hash(frame), kFramesHash)) return;
   long items = 0;
   for (auto _ : state) {
     draw_all();
@@ -70,13 +75,12 @@ void BM_SceneFrame(benchmark::State& state) {
   for (const SpaceObject& o : bench_scene().objects) items += (o.flags & kFaceVisible) != 0;
   state.counters["objects"] = static_cast<double>(items);
   state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-  state.counters["frame hash"] = static_cast<double>(hash);
-  g_view_object = nullptr;
-  g_external_camera = 0;
+  bench_renderer_start(kFrameMsStart);
   g_view_region = nullptr;
   gl_set_present_hook(nullptr);
   palette_set_dacs_hook(nullptr);
 }
 BENCHMARK(BM_SceneFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK_BESIDE(BM_SceneFrame, BM_MemsetFrame);
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "gfx/framebuffer.h"
 #include "gfx/palette.h"
+#include "reference.h"
 #include "render/bitmap.h"
 #include "render/clipper.h"
 #include "render/tmap.h"
@@ -99,6 +100,7 @@ void BM_TmapFlatQuad256(benchmark::State& state) {
   state.SetItemsProcessed(int64_t(state.iterations()) * kSide * kSide);
 }
 BENCHMARK(BM_TmapFlatQuad256);
+BENCHMARK_BESIDE(BM_TmapFlatQuad256, BM_MemsetRows256);
 
 void BM_MemsetRows256(benchmark::State& state) {
   open_frame();
@@ -123,6 +125,7 @@ void BM_TmapTexturedQuad256(benchmark::State& state) {
   state.SetItemsProcessed(int64_t(state.iterations()) * kSide * kSide);
 }
 BENCHMARK(BM_TmapTexturedQuad256);
+BENCHMARK_BESIDE(BM_TmapTexturedQuad256, BM_RowLookupLoop256);
 
 void BM_RowLookupLoop256(benchmark::State& state) {
   open_frame();

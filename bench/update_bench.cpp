@@ -1,11 +1,15 @@
-// One frame of a region of 100 coasting, turning objects and 400 shots in flight (its
-// collision sweep included; collision_bench measures the sweep alone), beside a plain loop
-// that moves the same positions by velocity x ms / 32000 and nothing else.
+// One frame of a region of 100 coasting, turning ships on the collision benchmark's grid and
+// 400 shots in flight between them, nothing touching: every object's update (motion and turn),
+// the shots' moves and life, the collision sweep (most of the time; collision_bench times it
+// alone) and the purge, which finds nothing to free. Beside a plain loop that moves the same
+// positions by velocity x ms / 32000 and nothing else.
 #include <benchmark/benchmark.h>
 
 #include <vector>
 
+#include "busy_region.h"
 #include "raster/fixmath.h"
+#include "reference.h"
 #include "tools/sintab_data.h"
 #include "world/dynamic.h"
 #include "world/mesh.h"
@@ -38,7 +42,9 @@ struct BenchFrame {
       o->flags = kObjectFlagBase | kObjectFlagDynamic;
       o->state = kObjectAlive;
       o->class_record = o->object_class = &turning;
+      o->radius = kBusyShipRadius;
       matrix_identity(&o->placement);
+      o->position = o->frame_start_position = o->previous_position = busy_ship_point(i);
       o->velocity = Vec3{32000 + i, -16000, 100 * i};
       region_add_object(&region, o, nullptr);
     }
@@ -47,7 +53,9 @@ struct BenchFrame {
       p->flags = kObjectFlagBase | kObjectFlagProjectile;
       p->state = kObjectAlive;
       p->class_record = &shot;
+      p->radius = kBusyShotRadius;
       p->life_ms = kLongLife;
+      p->position = p->frame_start_position = p->previous_position = busy_shot_point(i);
       p->velocity = Vec3{2400000, i * 1000, -i * 500};
       region_add_projectile(&region, p);
     }
@@ -69,6 +77,7 @@ void BM_RegionFrame(benchmark::State& state) {
   state.SetItemsProcessed(int64_t(state.iterations()) * (kObjects + kShots));
 }
 BENCHMARK(BM_RegionFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK_BESIDE(BM_RegionFrame, BM_RegionFramePlainMoves);
 
 // The reference: the same positions moved, no rules, no rotation, no purge.
 void BM_RegionFramePlainMoves(benchmark::State& state) {

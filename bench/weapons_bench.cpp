@@ -9,6 +9,7 @@
 
 #include "ai/ai.h"
 #include "raster/fixmath.h"
+#include "reference.h"
 #include "tools/sintab_data.h"
 #include "world/dynamic.h"
 #include "world/objects.h"
@@ -120,6 +121,7 @@ void BM_WeaponDecisions(benchmark::State& state) {
   state.SetItemsProcessed(int64_t(state.iterations()) * kObjects);
 }
 BENCHMARK(BM_WeaponDecisions)->Unit(benchmark::kMicrosecond);
+BENCHMARK_BESIDE(BM_WeaponDecisions, BM_WeaponDecisionsPlainDistances);
 
 // The reference: every object's distance to each of its neighbours, nothing else.
 void BM_WeaponDecisionsPlainDistances(benchmark::State& state) {

@@ -225,6 +225,7 @@ void keep_globals() {
   k.keep(g_prev_screen), k.keep(g_frontend_entered), k.keep(g_nav_screen_visited), k.keep(g_player_side);
   k.keep(g_player_model), k.keep(g_active_screen), k.keep(g_return_screen), k.keep(g_screen_argument);
   k.keep(g_settings), k.keep(g_new_game), k.keep(g_skip_main_menu), k.keep(g_save_slot), k.keep(g_swap_model);
+  k.keep(g_tick_phase);
   // The world's and the AI's loose ends: pointers into the freed world go back to null.
   k.keep(g_transit_phase), k.keep(g_transit_timer), k.keep(g_manual_evacuation), k.keep(g_view_region);
   k.keep(g_selected_object), k.keep(g_dock_target), k.keep(g_player_missile), k.keep(g_entry_camera_state);

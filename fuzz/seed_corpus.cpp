@@ -19,6 +19,7 @@
 
 #include "fuzz/play_input.h"
 #include "fuzz/save_world.h"
+#include "tools/k3d_writer.h"
 #include "tools/library_writer.h"
 #include "tools/run_setup.h"
 
@@ -61,6 +62,7 @@ void seed_from_library(const fs::path& path) {
     const std::string& name = record.name;
     if (extension_is(name, "pcx")) {
       add("fuzz_pcx", name, record.data);
+      add("fuzz_k3d_pcx", name, record.data);
       for (int selector = 0; selector < 4; ++selector)
         add("fuzz_texture", name + "-" + std::to_string(selector), record.data, selector);
     }
@@ -130,6 +132,10 @@ int main(int argc, char** argv) {
       add("fuzz_fgf", name, file_bytes(e.path()));
     }
   }
+  // The writer's .3D models, loaded plain and scaled (selector bit 0), and instanced (bit 1).
+  for (const LibraryRecord& model : k3d_sample_models())
+    for (int selector : {0, 3})
+      add("fuzz_k3d_object", model.name + "-" + std::to_string(selector), model.data, selector);
   // A save game of the starter world.
   if (save_world_open(data.string())) add("fuzz_save", "player0.sav", save_world_seed());
   for (const auto& [name, script] : kPlays) {

@@ -187,10 +187,10 @@ inline void run_texture_glow(uint8_t* dst, int n, const TexelRun& t, const uint8
 }
 
 #if defined(__x86_64__)
-#include "raster/reciprocal_lanes.h"
+#include "raster/lanes.h"
 
 // The textured runs of the plain and shaded modes with their addresses formed eight pixels at
-// a time in vector registers (AVX2, where reciprocal_lanes_available()); the look-ups stay
+// a time in vector registers (AVX2, where lane_width() is 4 or more); the look-ups stay
 // scalar. Pixel for pixel the same as run_texture and run_texture_shade: the coordinates wrap
 // in 32-bit lanes as they do one by one, and a level walk never leaves 0 .. 63 << 55 + a
 // fraction, where its 64-bit lanes shift as the scalar index does.
@@ -362,8 +362,8 @@ VORK_TARGET_AVX2 inline void run_texture_shade_lanes(uint8_t* dst, int n, const 
   shade.at += shade.step * n;
 }
 
-// span_shade where reciprocal_lanes512_available(), standing or walking level alike: eight
-// pixels looked up and written by one masked store at a time.
+// span_shade where lane_width() is 8, standing or walking level alike: eight pixels looked up
+// and written by one masked store at a time.
 VORK_TARGET_AVX512 inline void span_shade_wide(uint8_t* dst, int n, LevelTable table, SpanLevel& shade,
                                                uint8_t colour) {
   tmap_spans_detail::LevelLanes8 levels(shade.at, shade.step, kSpanLevelFraction + shade.shift);
@@ -379,7 +379,7 @@ VORK_TARGET_AVX512 inline void span_shade_wide(uint8_t* dst, int n, LevelTable t
   shade.at += shade.step * n;
 }
 
-// The same where reciprocal_lanes512_available().
+// The same where lane_width() is 8.
 VORK_TARGET_AVX512 inline void run_texture_wide(uint8_t* dst, int n, const TexelRun& t, const uint8_t* row) {
   if (t.opaque)
     tmap_spans_detail::texel_lanes_wide<true, false>(dst, n, t, row, 0, 0, 0);

@@ -86,6 +86,9 @@ constexpr uint16_t kAlertRed = 3;
 constexpr uint16_t kAlertEvacuate = 4;  // everyone walks to their station at once
 constexpr uint16_t kShipInService = 6;
 constexpr int32_t kNewCareerClock = 136380;
+// The ship minute cycle: five phases make a game minute; the phase the next tick runs.
+constexpr int kTickPhases = 5;
+extern int g_tick_phase;
 
 class PlayerShip {
  public:

@@ -1,8 +1,8 @@
 // Interim player-record services until the record files and the ship minute cycle are in: no
 // commander's files are written or read. A record saved stays in memory as it was and loads
 // as itself for its profile slot within the run (so a game ended with a save can go on);
-// any other load fails, as for a commander without files. The cycle's phases and the
-// developer's commands do nothing.
+// any other load fails, as for a commander without files. Of the cycle's phases only the
+// first does its work, the game clock's minute; the developer's commands do nothing.
 #include "playership.h"
 #include "setupcfg.h"
 
@@ -41,6 +41,15 @@ void PlayerShip::ForgetSaved() {
   g_saved_commander = 0;
 }
 
-int16_t PlayerShip::Tick() { return 0; }
+int g_tick_phase = 0;
+
+int16_t PlayerShip::Tick() {
+  if (g_tick_phase == 0) {
+    ++clock;
+    ++ship_minutes;
+  }
+  g_tick_phase = (g_tick_phase + 1) % kTickPhases;
+  return 0;
+}
 
 void PlayerShip::DebugCommand(int) {}

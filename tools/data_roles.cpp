@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -95,6 +96,7 @@ class RoleChecker {
   void check_messages();
   void check_stars();
   void check_regions();
+  void check_starter_patrol();
   void check_objects();
 
   const StarterTables& tables_;
@@ -455,6 +457,47 @@ void RoleChecker::check_regions() {
     if (type == 7 && std::find(std::begin(kStations), std::end(kStations), upper(name)) != std::end(kStations))
       fail(navs_, where, "type 7 is a black hole that hurts every craft near it; a station is a place of type 8 or 9");
   }
+  check_starter_patrol();
+}
+
+// A new game starts 1,000,000 units out from headquarters (its direction from the region's
+// centre) and as far across; hostile fighters wait beyond. The starter patrol waits at
+// GATE-MARS and flies from there straight at them: nothing steers round a base, so the gate
+// lies on the start point's side of headquarters, clear of it, and near enough that the
+// speed control flies the patrol at its near-goal speeds.
+void RoleChecker::check_starter_patrol() {
+  constexpr double kClearOfBase = 50000, kNearBase = 500000;
+  bool have[2] = {false, false};  // ASTCOMHQ, GATE-MARS
+  double at[2][3] = {};
+  long long gate_id = 0;
+  for (size_t i = 0; i < navs_.t->rows.size(); ++i) {
+    if (navs_.cell(i, "region") != "EARTHZ") continue;
+    const std::string name = upper(navs_.cell(i, "name1"));
+    const int k = name == "ASTCOMHQ" ? 0 : name == "GATE-MARS" ? 1 : -1;
+    if (k < 0) continue;
+    have[k] = true;
+    at[k][0] = double(navs_.number(i, "x"));
+    at[k][1] = double(navs_.number(i, "y"));
+    at[k][2] = double(navs_.number(i, "z"));
+    if (k == 1) gate_id = navs_.number(i, "id");
+  }
+  const double* h = at[0];
+  const double length = std::sqrt(h[0] * h[0] + h[1] * h[1] + h[2] * h[2]);
+  const double flat = std::sqrt(h[0] * h[0] + h[1] * h[1]);
+  if (!have[0] || !have[1] || flat == 0) return;
+  // out = h / |h| and across = up x out (in the plane); the start point lies along out + across.
+  const double toward[3] = {h[0] / length - h[1] / flat, h[1] / length + h[0] / flat, h[2] / length};
+  const double d[3] = {at[1][0] - h[0], at[1][1] - h[1], at[1][2] - h[2]};
+  const double ahead =
+      (d[0] * toward[0] + d[1] * toward[1] + d[2] * toward[2]) /
+      std::sqrt(toward[0] * toward[0] + toward[1] * toward[1] + toward[2] * toward[2]);
+  const double apart = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+  if (ahead < kClearOfBase || apart > kNearBase)
+    fail(navs_, "navigation item " + std::to_string(gate_id) + " (GATE-MARS)",
+         "the starter patrol waits there and flies at hostile fighters beyond a new game's start point: it lies at "
+         "least 50000 units toward the start point from ASTCOMHQ and within 500000 of it (now " +
+             std::to_string(static_cast<long long>(ahead)) + " toward it, " +
+             std::to_string(static_cast<long long>(apart)) + " apart)");
 }
 
 // objects.dat: missiles suit targets by their side flags (0x400 ground, 0x800 air, 0x1000
@@ -528,6 +571,25 @@ void RoleChecker::check_objects() {
       fail(t, where, "the player flies it: it needs its turn limits");
     if (capital_ship && t.cell(i, "turrets").empty())
       fail(t, where, "the capital ship's turret views need its turret mounts");
+  }
+  // The AI's speed control drives a thrust-driven class (flag 0x20; a guided weapon has its
+  // own thrust) toward ((max_speed >> 7) + 1) x (sqrt(distance) + 5000) velocity units while
+  // its goal is within 2,250,000 units: up to ((max_speed >> 7) + 1) x 6500. Beyond the speed
+  // of the player's craft at full throttle a player can neither follow nor watch it; below 0
+  // it never moves.
+  constexpr long long kThrustDriven = 0x20, kGuidedWeapon = 0x4000;
+  constexpr long long kPlayerFullSpeed = 1500000;
+  constexpr long long kNearTopFactor = 1500 + 5000;
+  constexpr long long kHighestMaxSpeed = (kPlayerFullSpeed / kNearTopFactor - 1) * 128 + 127;
+  for (size_t i = 0; i < t.t->rows.size(); ++i) {
+    const long long flags = t.number(i, "flags"), max_speed = t.number(i, "max_speed");
+    if (!(flags & kThrustDriven) || (flags & kGuidedWeapon)) continue;
+    if (max_speed >= 0 && ((max_speed >> 7) + 1) * kNearTopFactor <= kPlayerFullSpeed) continue;
+    fail(t, row(t.number(i, "id")) + " (" + t.cell(i, "name") + ")",
+         "the AI flies a thrust-driven class at up to ((max_speed >> 7) + 1) x 6500 near its goal; max_speed " +
+             std::to_string(max_speed) + " gives " + std::to_string(((max_speed >> 7) + 1) * kNearTopFactor) +
+             ", and a player's craft at full throttle flies at " + std::to_string(kPlayerFullSpeed) +
+             ": keep max_speed within 0.." + std::to_string(kHighestMaxSpeed));
   }
   // Class types the rules read by number: the capital ship's probes are type 12; the carried
   // craft the player flies leave regions and return to the ship, which only the travelling

@@ -101,10 +101,11 @@ Vec3 frame_start_of(const SpaceObject* s) {
 bool player_jump_sequence() { return g_current_craft && g_transit_phase != 0; }
 
 // Arrival distance A: radius + 3125, and with a target the radius of the next navigation
-// object (asking for it refreshes it).
+// object (asking for it refreshes it; a team member sent out of its region has none).
 int32_t arrival_distance(DynamicObject* o) {
   int64_t a = int64_t{o->radius} + kArrivalMargin;
-  if (o->target) a += object_next_nav_object(o)->radius;
+  if (o->target)
+    if (const SpaceObject* nav = object_next_nav_object(o)) a += nav->radius;
   return saturate32(a);
 }
 

@@ -20,76 +20,102 @@ struct WaypointPlan;
 // The alive state of an object's state byte (0x80, read signed).
 constexpr int8_t kAiAlive = -128;
 
-// AiOrder (200).
-constexpr uint8_t kOrderReturnToBase = 0;  // RTB, SUPPLY or DOCK
-constexpr uint8_t kOrderStrike = 1;        // what every object starts with
-constexpr uint8_t kOrderCapture = 2;
-constexpr uint8_t kOrderEscort = 3;
-constexpr uint8_t kOrderSad = 4;       // search and destroy
-constexpr uint8_t kOrderSead = 5;
-constexpr uint8_t kOrderCap = 6;
-constexpr uint8_t kOrderPatrol = 7;
-constexpr uint8_t kOrderLay = 8;       // lays a mine at each patrol point
-constexpr uint8_t kOrderSweep = 9;     // hunts objects of a class type between patrol legs
-constexpr uint8_t kOrderSar = 10;
-constexpr uint8_t kOrderRecover = 11;
-constexpr uint8_t kOrderHold = 12;
-constexpr uint8_t kOrderFlyTo = 13;
-constexpr uint8_t kOrderJump = 14;
-constexpr uint8_t kOrderStandardOrbit = 15;
-constexpr uint8_t kOrderEnterAtmosphere = 16;
-constexpr uint8_t kOrderTargetLock = 17;
-constexpr uint8_t kOrderGetDrone = 19;
-constexpr uint8_t kOrderGetTeam = 20;
-constexpr uint8_t kOrderGetAtv = 21;
-constexpr uint8_t kOrderDeployCargo = 22;
-constexpr uint8_t kOrderDeployDrone = 23;
-constexpr uint8_t kOrderDeployTeam = 24;
-constexpr uint8_t kOrderDeployAtv = 25;
-constexpr uint8_t kOrderLeave = 26;
-constexpr uint8_t kOrderTow = 27;
-constexpr uint8_t kOrderNone = 28;
-constexpr uint8_t kOrderBailOut = 29;
+// The codes of the three AI levels with their display names, one list per level, so that no
+// code is added without its name (object_order_name and the others read the lists; the names
+// are the program's own and never translated). Each entry: constant, code, name.
+
+// AiOrder (200). Code 18 has no order and reads "UNKNOWN".
+#define AI_ORDER_CODES(X)                                                     \
+  X(kOrderReturnToBase, 0, "DOCK") /* RTB or SUPPLY by the object's fields */ \
+  X(kOrderStrike, 1, "STRIKE")     /* what every object starts with */        \
+  X(kOrderCapture, 2, "CAPTURE")                                              \
+  X(kOrderEscort, 3, "ESCORT")                                                \
+  X(kOrderSad, 4, "SAD") /* search and destroy */                             \
+  X(kOrderSead, 5, "SEAD")                                                    \
+  X(kOrderCap, 6, "CAP")                                                      \
+  X(kOrderPatrol, 7, "PATROL")                                                \
+  X(kOrderLay, 8, "LAY")     /* lays a mine at each patrol point */           \
+  X(kOrderSweep, 9, "SWEEP") /* hunts objects of a class type between legs */ \
+  X(kOrderSar, 10, "SAR")                                                     \
+  X(kOrderRecover, 11, "RECOVER")                                             \
+  X(kOrderHold, 12, "HOLD")                                                   \
+  X(kOrderFlyTo, 13, "FLYTO")                                                 \
+  X(kOrderJump, 14, "JUMP")                                                   \
+  X(kOrderStandardOrbit, 15, "STANDARD ORBIT")                                \
+  X(kOrderEnterAtmosphere, 16, "ENTER ATMOSPHERE")                            \
+  X(kOrderTargetLock, 17, "OTS TARGET LOCK")                                  \
+  X(kOrderGetDrone, 19, "GET DRONE")                                          \
+  X(kOrderGetTeam, 20, "GET TEAM")                                            \
+  X(kOrderGetAtv, 21, "GET ATV")                                              \
+  X(kOrderDeployCargo, 22, "DEPLOY CARGO")                                    \
+  X(kOrderDeployDrone, 23, "DEPLOY DRONE")                                    \
+  X(kOrderDeployTeam, 24, "DEPLOY TEAM")                                      \
+  X(kOrderDeployAtv, 25, "DEPLOY ATV")                                        \
+  X(kOrderLeave, 26, "LEAVE")                                                 \
+  X(kOrderTow, 27, "TOW")                                                     \
+  X(kOrderNone, 28, "NONE")                                                   \
+  X(kOrderBailOut, 29, "BAIL OUT")
+
 // AiAction (201).
-constexpr uint8_t kActionDrift = 0;
-constexpr uint8_t kActionBreak = 1;
-constexpr uint8_t kActionCollide = 2;
-constexpr uint8_t kActionEnterOrbit = 3;
-constexpr uint8_t kActionOrbit = 4;
-constexpr uint8_t kActionEscort = 5;
-constexpr uint8_t kActionWayfollow = 6;
-constexpr uint8_t kActionPursue = 7;
-constexpr uint8_t kActionTargetSearch = 8;
-constexpr uint8_t kActionLeavePlanet = 9;
-constexpr uint8_t kActionDeployTeam = 10;
-constexpr uint8_t kActionLevelOut = 11;
-constexpr uint8_t kActionBeamUp = 12;
-constexpr uint8_t kActionBeamDown = 13;
-constexpr uint8_t kActionHalt = 14;
-constexpr uint8_t kActionLand = 15;
-constexpr uint8_t kActionWait = 16;
-constexpr uint8_t kActionTakeoff = 17;
-constexpr uint8_t kActionWalkAhead = 18;
-constexpr uint8_t kActionWalkPause = 19;
-constexpr uint8_t kActionWalkTurnLeft = 20;
-constexpr uint8_t kActionWalkTurnRight = 21;
-constexpr uint8_t kActionWalkBackFirst = 22;  // 22-24 walking back
-constexpr uint8_t kActionWalkRevBack = 22;
-constexpr uint8_t kActionWalkRevLeft = 23;
-constexpr uint8_t kActionWalkRevRight = 24;
-constexpr uint8_t kActionWalkBackLast = 24;
-constexpr uint8_t kActionLandingOps = 25;
-// AiManeuver (202). NONE, YAW CORRECT and PITCH CORRECT do nothing at the manoeuvre level.
-constexpr uint8_t kManeuverNone = 0;
-constexpr uint8_t kManeuverFollow = 1;
-constexpr uint8_t kManeuverYawCorrect = 2;
-constexpr uint8_t kManeuverPitchCorrect = 3;
-constexpr uint8_t kManeuverRollAlign = 4;   // bank until the point lies in the pitch plane
-constexpr uint8_t kManeuverPitchAlign = 5;  // raise or lower the nose to the point
-constexpr uint8_t kManeuverRollLevel = 6;   // bring the wings level
-constexpr uint8_t kManeuverFixedOrbit = 7;  // circle the orbit centre, placed directly
-constexpr uint8_t kManeuverYawAlign = 8;    // turn the nose sideways toward the point
-constexpr uint8_t kManeuverAvoidCollision = 9;
+#define AI_ACTION_CODES(X)                       \
+  X(kActionDrift, 0, "DRIFT")                    \
+  X(kActionBreak, 1, "BREAK")                    \
+  X(kActionCollide, 2, "COLLIDE")                \
+  X(kActionEnterOrbit, 3, "ENTER ORBIT")         \
+  X(kActionOrbit, 4, "ORBIT")                    \
+  X(kActionEscort, 5, "ESCORT")                  \
+  X(kActionWayfollow, 6, "WAYFOLLOW")            \
+  X(kActionPursue, 7, "PURSUE")                  \
+  X(kActionTargetSearch, 8, "TARGET SEARCH")     \
+  X(kActionLeavePlanet, 9, "LEAVE PLANET")       \
+  X(kActionDeployTeam, 10, "DEPLOY TEAM")        \
+  X(kActionLevelOut, 11, "LEVEL OUT")            \
+  X(kActionBeamUp, 12, "BEAM UP")                \
+  X(kActionBeamDown, 13, "BEAM DOWN")            \
+  X(kActionHalt, 14, "HALT")                     \
+  X(kActionLand, 15, "LAND")                     \
+  X(kActionWait, 16, "WAIT")                     \
+  X(kActionTakeoff, 17, "TAKEOFF")               \
+  X(kActionWalkAhead, 18, "WALK AHEAD")          \
+  X(kActionWalkPause, 19, "WALK PAUSE")          \
+  X(kActionWalkTurnLeft, 20, "WALK TURN LEFT")   \
+  X(kActionWalkTurnRight, 21, "WALK TURN RIGHT") \
+  X(kActionWalkRevBack, 22, "WALK REV BACK")     \
+  X(kActionWalkRevLeft, 23, "WALK REV LEFT")     \
+  X(kActionWalkRevRight, 24, "WALK REV RIGHT")   \
+  X(kActionLandingOps, 25, "LANDING OPS")
+
+// AiManeuver (202). NONE, YAW CORRECT and PITCH CORRECT do nothing at the manoeuvre level. The
+// names are padded to 13 characters so that they line up in the debug overlay; the one longer
+// name is kept whole.
+#define AI_MANEUVER_CODES(X)                                                                    \
+  X(kManeuverNone, 0, "NONE         ")                                                          \
+  X(kManeuverFollow, 1, "FOLLOW       ")                                                        \
+  X(kManeuverYawCorrect, 2, "YAW CORRECT  ")                                                    \
+  X(kManeuverPitchCorrect, 3, "PITCH CORRECT")                                                  \
+  X(kManeuverRollAlign, 4, "ROLL ALIGN   ")  /* bank until the point lies in the pitch plane */ \
+  X(kManeuverPitchAlign, 5, "PITCH ALIGN  ") /* raise or lower the nose to the point */         \
+  X(kManeuverRollLevel, 6, "ROLL LEVEL   ")  /* bring the wings level */                        \
+  X(kManeuverFixedOrbit, 7, "FIXED ORBIT  ") /* circle the orbit centre, placed directly */     \
+  X(kManeuverYawAlign, 8, "YAW ALIGN    ")   /* turn the nose sideways toward the point */      \
+  X(kManeuverAvoidCollision, 9, "AVOID COLLISION")
+
+#define AI_CODE_CONSTANT(constant, code, name) constexpr uint8_t constant = code;
+AI_ORDER_CODES(AI_CODE_CONSTANT)
+AI_ACTION_CODES(AI_CODE_CONSTANT)
+AI_MANEUVER_CODES(AI_CODE_CONSTANT)
+#undef AI_CODE_CONSTANT
+
+// Actions 22-24 walk back.
+constexpr uint8_t kActionWalkBackFirst = kActionWalkRevBack;
+constexpr uint8_t kActionWalkBackLast = kActionWalkRevRight;
+
+// The display names of the object's codes: constant texts, "UNKNOWN" (the manoeuvre's padded
+// to 13 characters) for a code of no list. Order 0 reads "RTB" when the object docks with its
+// launch platform, else "SUPPLY" when it has an order parameter, else "DOCK".
+const char* object_order_name(const DynamicObject* object);
+const char* object_action_name(const DynamicObject* object);
+const char* object_maneuver_name(const DynamicObject* object);
 
 // ---- the manoeuvre level, steering and motion ----
 
@@ -165,6 +191,9 @@ extern Vec3 g_world_up;
 void object_start_jink(DynamicObject* object);
 // The condition in percent that scales the object's weapon recharge.
 int object_weapon_condition(const DynamicObject* object);
+// This frame, the guided weapon's target breaks its lock: it is fully cloaked, or its EMD beats
+// one draw of the generator (drawn only while the EMD runs). The weapon then flies unguided.
+bool guided_lock_jammed(const DynamicObject* weapon);
 // 1 for class types 5-9 (what a tractor crushes instead of towing).
 int class_is_type_5_to_9(const ClassRecord* cls);
 
@@ -376,6 +405,8 @@ constexpr int kScriptEventResupply = 11;
 // An object entered play: its first arrival, and every arrival seen.
 constexpr int kScriptEventArrival = 12;
 constexpr int kScriptEventArrivalSeen = 13;
+// A scripted object was set up as its region loaded.
+constexpr int kScriptEventSetUp = 14;
 using ScriptEventHook = void (*)(int event, DynamicObject* object, SpaceObject* other, int old_value, int new_value);
 void script_event_set_hook(ScriptEventHook hook);
 // Tells the hook an event of the interim scripts (old_value the value).
@@ -388,9 +419,13 @@ void script_rst_enable(DynamicObject* object, int value);
 void object_rearm_tubes(DynamicObject* object);
 void object_ready_fighters(DynamicObject* object);
 
-// The AI's debug overlays of the flight view: an object's state in rows from row, titled,
-// and the colour tables.
-void draw_ai_debug(SpaceObject* object, int row, const char* title);
+// The AI's debug overlays of the flight view. draw_ai_debug writes the block of an object from
+// text line `line` (a line is two pixel rows) under its caption: its AI state and, for a block
+// above line 10, its class panel and the blocks of its leader and its navigation object.
+// draw_class_debug writes a class panel at the right; draw_colour_tables paints the three
+// colour tables over the top left.
+void draw_ai_debug(SpaceObject* object, int line, const char* caption);
+void draw_class_debug(const ClassRecord* cls);
 void draw_colour_tables();
 
 // Texture n (0-based) of a model, loaded by its name on first use and kept in the model; null

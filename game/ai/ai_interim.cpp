@@ -164,8 +164,3 @@ void cargo_tally_to_hold(DynamicObject* o) {
     if (g_cargo_tally[item] != 0)
       o->cargo[k++] = CargoEntry{static_cast<int16_t>(item), static_cast<int16_t>(g_cargo_tally[item])};
 }
-
-// ---- debug overlays: nothing to show ----
-
-void draw_ai_debug(SpaceObject*, int, const char*) {}
-void draw_colour_tables() {}

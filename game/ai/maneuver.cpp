@@ -11,6 +11,7 @@
 
 #include "ai/ai.h"
 #include "cockpit/cockpit.h"
+#include "host/crt.h"
 #include "render/renderer.h"
 #include "render/scene.h"
 #include "shell/startup.h"
@@ -385,7 +386,7 @@ void touch_down(DynamicObject* o) {
     object_hit(o, damage, nullptr, "Ground collision", 1);
     if (is_player_craft(o) && g_clunk_timer <= 0) {
       play_sound("CLUNK.WAV", nullptr, o, kVolumeFromDistance);
-      g_clunk_timer = std::rand() % kClunkSpreadMs + kClunkMinimumMs;
+      g_clunk_timer = crt_rand() % kClunkSpreadMs + kClunkMinimumMs;
     }
   }
   if (CraftRecord* craft = craft_record_of(o)) craft->control_mode &= static_cast<uint8_t>(~kControlOrdersBit);

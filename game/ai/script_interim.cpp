@@ -1,19 +1,23 @@
 // Interim mission scripts, waypoint plans, arrival and ground actions until they are in.
 //
 // Mission scripts: no mission file is read, so there are no mission texts to free, no scenario
-// steps or zones, no scripts to set up, nothing detected, no scenario to sequence (no step is
-// loaded, none is current), no region to check; a dynamic object's script id is its own id.
-// The events of hits, destruction, docking, region changes, patrol points and arrivals run no
-// handlers: they only tell the hook (the first hostile hit still clears the script events
-// byte); no object is present before its arrival and no script has start orders. The user
+// steps or zones, nothing detected, no scenario to sequence (no step is loaded, none is
+// current), no region to check; a dynamic object's script id is its own id. The events of
+// hits, destruction, docking, region changes, patrol points and arrivals run no handlers: they
+// only tell the hook (the first hostile hit still clears the script events byte), and so does
+// the set-up of a scripted object; the starter freighter docking also takes its escort in with
+// it. No object is present before its arrival and no script has start orders. The user
 // events, the RST detect handlers and the rearming and readying of resupply only tell the hook.
 // A region's mission objects are a fixed set that lets a game start and gives the docking
 // something to dock at: the headquarters base at its navigation item in EARTHZ (where a new
 // game starts beside it), the station CENTAURI at its item in CENTAURIZ and a second base, the
-// XC1 OUTPOST, that the nearest friendly base may be found across the jumps. Two hostile
-// fighters on search and destroy wait beyond the start point in EARTHZ; near the headquarters a
-// fighter patrols three navigation points and a freighter docks with the headquarters while a
-// fighter escorts it in formation.
+// XC1 OUTPOST, that the nearest friendly base may be found across the jumps. EARTHZ has
+// traffic a new game opens with: two hostile fighters on search and destroy wait beyond the
+// start point; a fighter on patrol waits at the jump gate on the start point's side of the
+// headquarters, flies out at them and then home to dock; a freighter comes in from the side to
+// dock with the headquarters, a fighter escorting it in formation. Nothing steers round a base,
+// so no straight flight among them crosses the headquarters, and all lie within the range the
+// speed control flies at its near-goal speeds.
 //
 // Waypoint plans are kept (a loaded game fills them), reset and forget objects; a craft or a
 // mapped ground team flies its plan, which moves on waypoint by waypoint and starts again at a
@@ -72,8 +76,22 @@ const NavItem* item_named(const RegionRecord* region, const char* name) {
   return nullptr;
 }
 
-// The hostile fighters of EARTHZ: beyond the point where a new game starts (the start object's
-// direction from the centre and across it, 1,000,000 units each), further out along the first.
+// A region's traffic is placed in the frame of a navigation item: `out` its direction from
+// the region's centre, `across` square to it in the plane. A new game starts 1,000,000 units
+// out from its starting object and as far across, so that places given in the frame keep
+// theirs to the start point wherever the item lies.
+struct ItemFrame {
+  Vec3 at, out, across;
+  Vec3 point(int32_t o, int32_t c) const {
+    return vec_add(at, vec_add(vec_scale_fixed(out, o), vec_scale_fixed(across, c)));
+  }
+};
+ItemFrame item_frame(const NavItem* item) {
+  const Vec3 out = vec_normalize(item->position);
+  return ItemFrame{item->position, out, vec_normalize(vec_cross(Vec3{0, 0, 0x3fffffff}, out))};
+}
+
+// The hostile fighters of EARTHZ: beyond the point where a new game starts, further out.
 constexpr const char* kHostileRegion = "EARTHZ";
 constexpr const char* kHostileItem = "ASTCOMHQ";
 constexpr const char* kHostileClass = "SCORPION";
@@ -87,13 +105,11 @@ void hostile_fighters_load(RegionRecord* region) {
   const NavItem* item = item_named(region, kHostileItem);
   const ClassDefinition* cls = class_find_by_name(kHostileClass);
   if (!item || !cls || cls->concrete_index <= 0) return;
-  const Vec3 at = item->position;
-  const Vec3 out = vec_normalize(at);
-  const Vec3 across = vec_normalize(vec_cross(Vec3{0, 0, 0x3fffffff}, out));
-  const Vec3 start = vec_add(at, vec_add(vec_scale_fixed(out, kStartOffset), vec_scale_fixed(across, kStartOffset)));
+  const ItemFrame f = item_frame(item);
+  const Vec3 start = f.point(kStartOffset, kStartOffset);
   for (int n = 0; n < kHostileFighters; ++n) {
     const int32_t side = n == 0 ? kHostileSpacing : -kHostileSpacing;
-    const Vec3 p = vec_add(start, vec_add(vec_scale_fixed(out, kHostileBeyond), vec_scale_fixed(across, side)));
+    const Vec3 p = f.point(kStartOffset + kHostileBeyond, kStartOffset + side);
     DynamicObject* o = spawn_object(region, cls->concrete_index, p, start);
     o->race = kHostileRace;
     o->order = kOrderSad;
@@ -101,12 +117,17 @@ void hostile_fighters_load(RegionRecord* region) {
   }
 }
 
-// The AI craft of a region, placed from the navigation item they start at.
+// The AI craft of a region, placed in the frame of the navigation item they start at (out,
+// across) and facing it; an escort starts in its formation place beside the craft before it.
+// The patrol starts just beyond its gate toward the start point and arrives there at once:
+// it waits until its next decision sends it at the hostiles, and flies home to dock when its
+// patrol is done. The freighter starts some 280,000 units from headquarters, off to the side
+// of the start point's line: it docks about half a minute into the game.
 enum class CraftRole { kPatrol, kFreighter, kEscort };
 struct MissionCraft {
   const char* region;
   const char* item;
-  Vec3 offset;
+  int32_t out, across;
   const char* class_name;
   uint8_t race;
   CraftRole role;
@@ -114,12 +135,12 @@ struct MissionCraft {
 };
 constexpr Vec3 kEscortFormation{-3000, 3000, 0};
 constexpr MissionCraft kMissionCraft[] = {
-    {"EARTHZ", "ASTCOMHQ", {60000, -40000, 0}, "NIGHTWING", kFriendlyRace, CraftRole::kPatrol, 11},
-    {"EARTHZ", "ASTCOMHQ", {250000, 150000, 0}, "LACE", kFriendlyRace, CraftRole::kFreighter, 14},
-    {"EARTHZ", "ASTCOMHQ", {247000, 153000, 0}, "NIGHTWING", kFriendlyRace, CraftRole::kEscort, 15},
+    {"EARTHZ", "GATE-MARS", 6000, 6000, "NIGHTWING", kFriendlyRace, CraftRole::kPatrol, 11},
+    {"EARTHZ", "ASTCOMHQ", -200000, 200000, "LACE", kFriendlyRace, CraftRole::kFreighter, 14},
+    {"EARTHZ", "ASTCOMHQ", 0, 0, "NIGHTWING", kFriendlyRace, CraftRole::kEscort, 15},
 };
 // The patrol's points, in the order it flies them.
-constexpr const char* kPatrolPoints[] = {"GATE-MARS", "EARTH", "ASTCOMHQ"};
+constexpr const char* kPatrolPoints[] = {"GATE-MARS"};
 
 DynamicObject* mission_object(RegionRecord* region, int mission_id) {
   for (DynamicObject* o = region->objects; o; o = static_cast<DynamicObject*>(o->next))
@@ -149,7 +170,9 @@ void mission_craft_load(RegionRecord* region, const char* locale) {
     const NavItem* item = item_named(region, m.item);
     const ClassDefinition* cls = class_find_by_name(m.class_name);
     if (!item || !cls || cls->concrete_index <= 0) continue;
-    const Vec3 at = vec_add(item->position, m.offset);
+    Vec3 at = item_frame(item).point(m.out, m.across);
+    if (m.role == CraftRole::kEscort && freighter)
+      at = vec_add(freighter->position, vec_rotate(kEscortFormation, freighter->placement));
     DynamicObject* o = spawn_object(region, cls->concrete_index, at, item->position);
     object_set_ids(o, m.mission_id, 0);
     o->race = m.race;
@@ -173,6 +196,16 @@ void mission_craft_load(RegionRecord* region, const char* locale) {
   }
 }
 
+// A freighter of a region's mission craft.
+bool mission_freighter(const DynamicObject* o) {
+  const char* locale = o->region ? region_name(o->region) : nullptr;
+  if (!locale) return false;
+  for (const MissionCraft& m : kMissionCraft)
+    if (m.role == CraftRole::kFreighter && o->mission_id == m.mission_id && strcasecmp(locale, m.region) == 0)
+      return true;
+  return false;
+}
+
 }  // namespace
 
 void mission_objects_load(RegionRecord* region) {
@@ -193,7 +226,6 @@ void mission_objects_load(RegionRecord* region) {
   mission_craft_load(region, locale);
 }
 
-void script_object_setup(RegionRecord*, DynamicObject*) {}
 
 void acm_update() {}
 int g_acm_state = 0;
@@ -220,6 +252,8 @@ void tell(int event, DynamicObject* object, SpaceObject* other, int old_value, i
 void script_event_set_hook(ScriptEventHook hook) { g_event_hook = hook; }
 void script_event_tell(int event, DynamicObject* object, int value) { tell(event, object, nullptr, value, 0); }
 
+void script_object_setup(RegionRecord*, DynamicObject* object) { tell(kScriptEventSetUp, object, nullptr, 0, 0); }
+
 void script_on_under_attack(DynamicObject* object) {
   object->script_events = 0;
   tell(kScriptEventUnderAttack, object, nullptr, 0, 0);
@@ -232,7 +266,22 @@ void script_on_destroyed(DynamicObject* object, SpaceObject* killer) {
   tell(kScriptEventDestroyed, object, killer, 0, 0);
 }
 void script_on_removed(DynamicObject* object) { tell(kScriptEventRemoved, object, nullptr, 0, 0); }
-void script_on_docked(DynamicObject* object, int dock_key) { tell(kScriptEventDocked, object, nullptr, dock_key, 0); }
+// The starter freighter docks with its escort: when it docks, the craft escorting it are
+// ordered in after it (without a leader they would fly on at the place it docked, beside the
+// base).
+void script_on_docked(DynamicObject* object, int dock_key) {
+  tell(kScriptEventDocked, object, nullptr, dock_key, 0);
+  if (!mission_freighter(object)) return;
+  DynamicObject* partner = nullptr;
+  for (DynamicObject* o = object->region->objects; o; o = static_cast<DynamicObject*>(o->next))
+    if (o != object && object_id(o) == dock_key) partner = o;
+  if (!partner) return;
+  for (DynamicObject* o = object->region->objects; o; o = static_cast<DynamicObject*>(o->next)) {
+    if (o == object || o->leader != object || o->order != kOrderEscort || o->state != kObjectAlive) continue;
+    object_order_dock(o, partner, 0, 0);
+    o->dock_stay_ms = object->dock_stay_ms;
+  }
+}
 void script_on_region_entered(DynamicObject* object, int region_index) {
   tell(kScriptEventRegionEntered, object, nullptr, region_index, 0);
 }
@@ -286,6 +335,7 @@ WaypointPlan* object_waypoint_plan(DynamicObject* o) {
 }
 
 int waypoint_advance(WaypointPlan* plan) {
+  if (!plan) return 0;
   const int n = plan->current + 1;
   if (n >= 0 && n < kWaypoints && plan->action[n] == kWaypointTaskRepeat) {
     plan->current = -1;

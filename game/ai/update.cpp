@@ -44,6 +44,7 @@ namespace {
 DynamicUpdateHook g_update_hook = nullptr;
 
 constexpr int32_t kMsPerSecond = 1000;
+constexpr int kLogOpen = 1;                     // an open debug log is at level 1 or more
 constexpr int32_t kDormant = INT32_MIN;
 constexpr int64_t kWorldBound = 0x30000000;
 constexpr int32_t kTumbleStops = 16;            // a rate inside +-16 stops
@@ -226,7 +227,7 @@ bool trail_visible(const DynamicObject* o) {
 void lay_trail(DynamicObject* o) {
   const int steps = g_settings[kTrailSettingWord];
   if (steps == 0) return;
-  if (in_surface_region(o) && !gfx_debug_log(0) && !object_drone_record(o) && !object_is_own_craft(o)) return;
+  if (in_surface_region(o) && !gfx_debug_log(kLogOpen) && !object_drone_record(o) && !object_is_own_craft(o)) return;
   if (g_transit_phase != 0 || !trail_visible(o) || o->cloak_level >= kCloakFull) return;
   if (int64_t{vec_length(o->velocity.x, o->velocity.y, o->velocity.z)} <= int64_t{o->radius} * 4) return;
   const Vec3 forward = matrix_column(o->placement, 0);
@@ -249,18 +250,6 @@ void lay_trail(DynamicObject* o) {
 
 // ---- step 12: guided weapons ----
 
-// The target's jamming beats this frame's draw: the weapon flies unguided.
-bool lock_jammed(const DynamicObject* o) {
-  const SpaceObject* t = o->target;
-  if (t->region != o->region || !object_is_dynamic(t)) return false;
-  const auto* d = static_cast<const DynamicObject*>(t);
-  if (d->cloak_level >= kCloakReferencesCleared) return true;
-  if (!(d->object_flags & kObjectEmd)) return false;
-  const CraftRecord* craft = craft_record_of(d);
-  const int threshold = craft ? 100 - craft_emd_condition(craft) * 85 / 100 : 100 - d->hull * 65 / 100;
-  return crt_rand() % 100 > threshold;
-}
-
 // 1 when the weapon's flight took the frame (the update ends).
 bool guided_flight(DynamicObject* o, int ms) {
   const ClassRecord* cls = o->object_class;
@@ -275,7 +264,7 @@ bool guided_flight(DynamicObject* o, int ms) {
     missile_move(o, ms);
     return true;
   }
-  if (lock_jammed(o))
+  if (guided_lock_jammed(o))
     missile_move(o, ms);
   else
     guided_weapon_step(o, ms);
@@ -441,7 +430,7 @@ void think(DynamicObject* o, int ms) {
   else
     ai_order_step(o);
   if (o->target && o->target != before)
-    if (FILE* log = gfx_debug_log(2)) {
+    if (FILE* log = gfx_debug_log(kLogOpen)) {
       const ObjectNameCopy name(o);
       i_fprintf(log, "%s targetting %s\n", name.text, object_name(o->target));
     }
@@ -515,7 +504,7 @@ void tow_lock(DynamicObject* o, DynamicObject* towed) {
     static const char* const kVoices[2] = {"DHV88HTO.WAV", nullptr};
     commlink_post(kTowOfficer, translate("DHV88HTO"), kVoices, kTowMessageMs, kColourMessage, kMessageNotice);
   }
-  if (FILE* log = gfx_debug_log(2)) {
+  if (FILE* log = gfx_debug_log(kLogOpen)) {
     const ObjectNameCopy name(o);
     i_fprintf(log, "%s tractor lock on %s\n", name.text, object_name(towed));
   }
@@ -607,6 +596,17 @@ void dynamic_update(DynamicObject* o, int frame_ms) {
 }
 
 void dynamic_update_set_hook(DynamicUpdateHook hook) { g_update_hook = hook; }
+
+bool guided_lock_jammed(const DynamicObject* o) {
+  const SpaceObject* t = o->target;
+  if (!t || t->region != o->region || !object_is_dynamic(t)) return false;
+  const auto* d = static_cast<const DynamicObject*>(t);
+  if (d->cloak_level >= kCloakReferencesCleared) return true;
+  if (!(d->object_flags & kObjectEmd)) return false;
+  const CraftRecord* craft = craft_record_of(d);
+  const int threshold = craft ? 100 - craft_emd_condition(craft) * 85 / 100 : 100 - d->hull * 65 / 100;
+  return crt_rand() % 100 > threshold;
+}
 
 void object_start_jink(DynamicObject* o) {
   if (!o || !g_jinking || !object_is_dynamic(o) || object_class_type(o) != kJinkClassType || o->jink_timer != 0)

@@ -165,7 +165,6 @@ bool is_dish(const Mesh* model) { return model->name && strcasecmp(model->name, 
 // the parent's vertices and list.
 void draw_sub_object(RegionRecord* region, SpaceObject* o, const Matrix34& m, const Matrix34& l, int flags,
                      const Stretch& s, int list_end) {
-  const int fog = g_fog_override;
   g_fog_override = 0;
   if (o->model) {
     const int state = g_draw_object_state;
@@ -201,8 +200,9 @@ void draw_sub_object(RegionRecord* region, SpaceObject* o, const Matrix34& m, co
       region_draw_note_full("vertex buffer");
     g_draw_object_state = state;
   }
-  // The parent's remaining faces keep its glow level (a cloak).
-  g_fog_override = fog;
+  // The parent's faces drawn after it lose their glow level too: a cloaking ship shows them
+  // solid.
+  g_fog_override = 0;
 }
 
 // A textured face's coordinates into the records its indices name (those of the stretch).

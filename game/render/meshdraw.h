@@ -31,7 +31,8 @@ extern int g_shield_level;
 // sorts the visible faces into the draw list from `first` and fills each by its kind,
 // drawing sub-models behind them. flags: the fill's mode flags (render/tmap.h; 0x10 passed on);
 // texture: replaces every face's texture when not null. What does not fit the draw list or
-// the vertex buffer is not drawn.
+// the vertex buffer is not drawn. A sub-model is drawn without a glow level
+// (g_fog_override), and the faces after it lose the caller's too: 0 is left after one.
 void draw_object(RegionRecord* region, DynamicObject* d, Mesh* model, int first, const Matrix34& m,
                  const Matrix34& l, int flags, ScreenVertex* vertices, const Bitmap* texture);
 

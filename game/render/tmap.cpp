@@ -15,7 +15,7 @@
 #include "raster/fixmath.h"
 #include "raster/muldiv_double.h"
 #include "raster/reciprocal.h"
-#include "raster/reciprocal_lanes.h"
+#include "raster/lanes.h"
 #include "raster/tmap_spans.h"
 #include "render/bitmap.h"
 #include "render/clipper.h"
@@ -271,7 +271,7 @@ struct EdgeLanes {
         x(_mm256_add_epi32(_mm256_set1_epi32(e.x),
                            _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(e.step)))),
         step8(_mm256_set1_epi32(8 * e.step)) {}
-  VORK_TARGET_AVX512 __m256i carries(__m512d k) const { return reciprocal_lanes512::to_int32(_mm512_fmadd_pd(k, a, b)); }
+  VORK_TARGET_AVX512 __m256i carries(__m512d k) const { return lanes8::to_int32(_mm512_fmadd_pd(k, a, b)); }
   VORK_TARGET_AVX512 void next() { x = _mm256_add_epi32(x, step8); }
 };
 
@@ -643,61 +643,38 @@ template <int Mode>
 #if defined(__x86_64__)
 #define VORK_SETUP_VECTOR 1
 // Four or eight spans at a time in double-precision lanes; a span whose terms or quotients
-// leave the range where the lanes divide exactly is set up alone.
-#define VORK_AVX2 VORK_TARGET_AVX2
-#define VORK_AVX512 VORK_TARGET_AVX512
-
-namespace lanes {
-
-using reciprocal_lanes::Lanes4;
-
-// The generic set-up, once for each width: see render/tmap_setup_lanes.h.
+// leave the range where the lanes divide exactly is set up alone. The set-up is written once
+// over the width: see render/tmap_setup_lanes.h.
+namespace by4 {
 #define VORK_LANES_TARGET VORK_TARGET_AVX2
 #include "render/tmap_setup_lanes.h"
 #undef VORK_LANES_TARGET
 template <int Mode>
-VORK_AVX2 void setup_batch(SpanBatch& b, int queued) {
+VORK_TARGET_AVX2 void setup_batch(SpanBatch& b, int queued) {
   setup_lanes<Lanes4, Mode>(b, queued);
 }
+}  // namespace by4
 
-}  // namespace lanes
-
-// Eight spans at a time, where the processor has AVX-512.
-namespace lanes512 {
-
-using reciprocal_lanes512::Lanes8;
-
+namespace by8 {
 #define VORK_LANES_TARGET VORK_TARGET_AVX512
 #include "render/tmap_setup_lanes.h"
 #undef VORK_LANES_TARGET
-
 template <int Mode>
-[[gnu::noinline]] VORK_AVX512 void setup_batch(SpanBatch& b, int queued) {
+[[gnu::noinline]] VORK_TARGET_AVX512 void setup_batch(SpanBatch& b, int queued) {
   setup_lanes<Lanes8, Mode>(b, queued);
 }
-
-}  // namespace lanes512
-
-bool vector_setup_available() { return reciprocal_lanes_available(); }
-bool wide_setup_available() { return reciprocal_lanes512_available(); }
-#else
-bool vector_setup_available() { return false; }
-bool wide_setup_available() { return false; }
+}  // namespace by8
 #endif
 
-// Spans set up at a time, as tmap_vector_setup asks: four or eight in vector lanes, or one.
-bool g_vector_setup = true;  // four or more
-bool g_setup_wide = true;    // eight, where the processor has them
-
 #if VORK_SETUP_VECTOR
-namespace lanes512 {
+namespace by8 {
 
 // The texel and level-row offsets of the queued spans' first eight pixels, sixteen spans at a
 // time (eight for the 64-bit level walks), as the runs' own lanes would form them: a span's
 // lanes set up on their own would wait on their set-up's loads and on the stores they read
 // back. Lanes past the queue compute from stale columns and are never read.
 template <int Mode>
-VORK_AVX512 inline void first_pixels(const Polygon& p, SpanBatch& b, int queued) {
+VORK_TARGET_AVX512 inline void first_pixels(const Polygon& p, SpanBatch& b, int queued) {
   using I32 = int32_t __attribute__((vector_size(64)));
   using U32 = uint32_t __attribute__((vector_size(64)));
   const U32 mask = U32{} + p.texels.mask;
@@ -735,7 +712,7 @@ VORK_AVX512 inline void first_pixels(const Polygon& p, SpanBatch& b, int queued)
 
 // The first eight pixels of span i (the first `n`, up to 8) from those offsets.
 template <int Mode, bool Opaque>
-VORK_AVX512 inline void first_eight(const SpanBatch& b, int i, uint8_t* dst, int n, const uint8_t* pixels,
+VORK_TARGET_AVX512 inline void first_eight(const SpanBatch& b, int i, uint8_t* dst, int n, const uint8_t* pixels,
                                     const uint8_t* table) {
   // n >= 1: the edge walk queues no empty span.
   tmap_spans_detail::store_eight<Opaque>(
@@ -743,7 +720,7 @@ VORK_AVX512 inline void first_eight(const SpanBatch& b, int i, uint8_t* dst, int
       [&](int k) { return Mode == 5 ? b.first_row[k][i] : 0u; });
 }
 
-}  // namespace lanes512
+}  // namespace by8
 #endif
 
 // The pixels of span i, set up. run: the polygon's texture, its coordinates free for the span.
@@ -848,9 +825,9 @@ template <int Mode, bool Lanes, bool Wide>
     // Its first eight pixels from the batch's offsets, the rest of its run after them.
     const uint8_t* table = Mode == 5 ? p.table[0] : p.table[p.level];
     if (run.opaque)
-      lanes512::first_eight<Mode, true>(b, i, dst, n, run.pixels, table);
+      by8::first_eight<Mode, true>(b, i, dst, n, run.pixels, table);
     else
-      lanes512::first_eight<Mode, false>(b, i, dst, n, run.pixels, table);
+      by8::first_eight<Mode, false>(b, i, dst, n, run.pixels, table);
     if (len <= 8) return;
     run.u = int32_t(uint32_t(run.u) + (uint32_t(run.du) << 3));
     run.v = int32_t(uint32_t(run.v) + (uint32_t(run.dv) << 3));
@@ -891,9 +868,9 @@ template <int Mode, bool Lanes, bool Wide>
   if constexpr (terms_used(Mode) != 0) {
 #if VORK_SETUP_VECTOR
     if constexpr (Wide) {
-      lanes512::setup_batch<Mode>(b, queued);
+      by8::setup_batch<Mode>(b, queued);
     } else if constexpr (Lanes) {
-      lanes::setup_batch<Mode>(b, queued);
+      by4::setup_batch<Mode>(b, queued);
     } else
 #endif
     {
@@ -905,7 +882,7 @@ template <int Mode, bool Lanes, bool Wide>
   // were stored one by one just before it, and a wider load across them would stall.
   TexelRun run = p.texels;
 #if VORK_SETUP_VECTOR
-  if constexpr (Wide && (Mode == 4 || Mode == 5)) lanes512::first_pixels<Mode>(p, b, queued);
+  if constexpr (Wide && (Mode == 4 || Mode == 5)) by8::first_pixels<Mode>(p, b, queued);
 #endif
   for (int i = 0; i < queued; ++i) span_draw<Mode, Lanes, Wide>(p, b, i, run);
 }
@@ -917,12 +894,12 @@ template <int Mode>
 
 #if VORK_SETUP_VECTOR
 template <int Mode>
-[[gnu::noinline]] VORK_AVX2 void draw_batch_lanes(const Polygon& p, SpanBatch& b, int queued) {
+[[gnu::noinline]] VORK_TARGET_AVX2 void draw_batch_lanes(const Polygon& p, SpanBatch& b, int queued) {
   draw_batch<Mode, true, false>(p, b, queued);
 }
 
 template <int Mode>
-[[gnu::noinline]] VORK_AVX512 void draw_batch_wide(const Polygon& p, SpanBatch& b, int queued) {
+[[gnu::noinline]] VORK_TARGET_AVX512 void draw_batch_wide(const Polygon& p, SpanBatch& b, int queued) {
   draw_batch<Mode, true, true>(p, b, queued);
 }
 #endif
@@ -983,13 +960,13 @@ template <int Mode, bool Lanes, bool Wide = false>
 // The whole walk built for the processors with the vector set-up, whose shifts and moves serve
 // the edge walk and the pixel loops as well.
 template <int Mode>
-VORK_AVX2 void scan_mode_lanes(const Polygon& p, ScreenVertex** list, int top, int bottom, int count,
+VORK_TARGET_AVX2 void scan_mode_lanes(const Polygon& p, ScreenVertex** list, int top, int bottom, int count,
                                uint8_t* const* rows) {
   scan_polygon<Mode, true>(p, list, top, bottom, count, rows);
 }
 
 template <int Mode>
-VORK_AVX512 void scan_mode_wide(const Polygon& p, ScreenVertex** list, int top, int bottom, int count,
+VORK_TARGET_AVX512 void scan_mode_wide(const Polygon& p, ScreenVertex** list, int top, int bottom, int count,
                                 uint8_t* const* rows) {
   scan_polygon<Mode, true, true>(p, list, top, bottom, count, rows);
 }
@@ -998,10 +975,8 @@ VORK_AVX512 void scan_mode_wide(const Polygon& p, ScreenVertex** list, int top, 
 template <int Mode>
 void scan_mode(const Polygon& p, ScreenVertex** list, int top, int bottom, int count, uint8_t* const* rows) {
 #if VORK_SETUP_VECTOR
-  if (g_vector_setup && vector_setup_available()) {
-    if (g_setup_wide && wide_setup_available()) return scan_mode_wide<Mode>(p, list, top, bottom, count, rows);
-    return scan_mode_lanes<Mode>(p, list, top, bottom, count, rows);
-  }
+  if (lane_width() == 8) return scan_mode_wide<Mode>(p, list, top, bottom, count, rows);
+  if (lane_width() == 4) return scan_mode_lanes<Mode>(p, list, top, bottom, count, rows);
 #endif
   scan_polygon<Mode, false>(p, list, top, bottom, count, rows);
 }
@@ -1200,7 +1175,7 @@ void set_up_terms(const PolygonOutline& o, int64_t uoff, int64_t voff, int* flag
 // of a 256-bit vector: each lane takes the products and sums of the one-at-a-time form in the
 // same order, so every value is the same to the bit. AVX2 without FMA: no product may fuse
 // with a sum here.
-#define VORK_SETUP_LANES __attribute__((target("avx2")))
+#define VORK_SETUP_LANES VORK_TARGET_AVX2_NO_FMA
 
 namespace setup_lanes {
 
@@ -1430,7 +1405,7 @@ void tmap_polygon(ScreenVertex** list, int count, const Bitmap* texture, uint8_t
   if (flags & (kTmapGouraud | kTmapFog | kTmapTextured)) {
     const PolygonOutline outline{list, count, top, bottom, zmax};
 #if VORK_SETUP_VECTOR
-    if (g_vector_setup && vector_setup_available()) {
+    if (lane_width() >= 4) {
       if (textured)
         set_up_terms_lanes<true>(outline, uoff, voff, &flags, &shade);
       else
@@ -1451,12 +1426,4 @@ void tmap_polygon(ScreenVertex** list, int count, const Bitmap* texture, uint8_t
 void tmap_reset() {
   g_tmap_gradients = TmapGradients{};
   g_perspective_mode = 1;
-  tmap_vector_setup(8);
-}
-
-int tmap_vector_setup(int lanes) {
-  g_vector_setup = lanes >= 4;
-  g_setup_wide = lanes >= 8;
-  if (!g_vector_setup || !vector_setup_available()) return 1;
-  return g_setup_wide && wide_setup_available() ? 8 : 4;
 }

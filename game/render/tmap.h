@@ -64,14 +64,12 @@ void tmap_scan_exact(ScreenVertex** list, int top, int bottom, int count, const 
 // bits, or a zero den, saturates to 0x7FFFFFFF or 0x80000001 by the sign, with remainder 0.
 void floor_divmod(int64_t num, int64_t den, int32_t* quotient, int64_t* remainder);
 
-// Gradients cleared, the perspective mode back to 1 and the vector set-up on (tests).
+// Gradients cleared and the perspective mode back to 1 (tests).
 void tmap_reset();
 
-// tmap_scan sets spans up eight at a time where the processor has AVX-512 (F, DQ, VL, BW),
-// four at a time where it has AVX2, FMA and BMI2 (and then forms the texel addresses of its
-// textured runs eight at a time in vector registers), otherwise one at a time; all give the
-// same pictures. tmap_polygon likewise sets a polygon's terms and gradients up four at a time
-// where the processor has AVX2, with the same values. lanes (1, 4 or 8) sets the most spans at
-// a time, 1 also the polygon set-up one term at a time (tests; the widest by default); the
-// number in use is returned.
-int tmap_vector_setup(int lanes);
+// tmap_scan sets spans up eight at a time where the lanes are eight wide (raster/lanes.h:
+// AVX-512 F, DQ, VL and BW), four at a time where they are four wide (AVX2, FMA and BMI2; its
+// textured runs then form their texel addresses eight at a time in vector registers),
+// otherwise one at a time; all give the same pictures. tmap_polygon likewise sets a polygon's
+// terms and gradients up four at a time where the lanes are four wide or more, with the same
+// values.

@@ -1,5 +1,5 @@
-// The span set-up in lanes, written once over the lane width L (reciprocal_lanes::Lanes4 or
-// reciprocal_lanes512::Lanes8). Included by tmap.cpp once for each width, inside the namespace
+// The span set-up in lanes, written once over the lane width L (Lanes4 or Lanes8 of
+// raster/lanes.h). Included by tmap.cpp once for each width, inside the namespace
 // of that width, with VORK_LANES_TARGET naming its instruction set: a function passing vectors
 // must be built with their instructions, and a function has one target, so each width has its
 // own copy of these templates. No include guard on purpose.

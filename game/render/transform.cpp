@@ -12,7 +12,7 @@
 #include "gfx/gfx_links.h"
 #include "i32/console.h"
 #include "raster/reciprocal.h"
-#include "raster/reciprocal_lanes.h"
+#include "raster/lanes.h"
 #include "render/clipper.h"
 #include "world/mesh.h"
 
@@ -273,46 +273,7 @@ void transform_points(const PointTransform& t, int listed) {
   for (int k = 0; k < listed; ++k) t.one<Wide>(g_marked[k]);
 }
 
-bool g_lanes_allowed = true;
-bool g_lanes512_allowed = true;
-
 #if defined(__x86_64__)
-// The same four marked vertices at a time, one in each 64-bit lane, for shifts up to 16 (every
-// shifted coordinate fits 32 bits, so _mm256_mul_epi32 forms each product exactly) and a
-// positive half height. A group with a coordinate beyond 32 bits or a y_clip quotient the
-// reciprocal cannot vouch for goes through the scalar path whole.
-
-// Eight bytes of each of the four records from `offset`, a record in each lane.
-VORK_TARGET_AVX2 inline __m256i point_bytes(const MeshPoint* points, const int* index, int offset) {
-  const auto* base = reinterpret_cast<const uint8_t*>(points);
-  __m128i at[4];
-  for (int j = 0; j < 4; ++j)
-    at[j] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(base + size_t{static_cast<unsigned>(index[j])} * sizeof(MeshPoint) + offset));
-  return _mm256_set_m128i(_mm_unpacklo_epi64(at[2], at[3]), _mm_unpacklo_epi64(at[0], at[1]));
-}
-
-// The high 32 bits of each 64-bit lane plus 2^31: with the sign bit turned over, a logical
-// shift floors as the arithmetic one AVX2 lacks.
-VORK_TARGET_AVX2 inline __m256i high_biased(__m256i p) {
-  return _mm256_srli_epi64(_mm256_xor_si256(p, _mm256_set1_epi64x(INT64_MIN)), 32);
-}
-
-// point_axis in the lanes; row[3] holds the translation less the three biases.
-VORK_TARGET_AVX2 inline __m256i axis_lanes(const __m256i row[4], __m256i x, __m256i y, __m256i z) {
-  const __m256i s = _mm256_add_epi64(high_biased(_mm256_mul_epi32(row[0], x)), high_biased(_mm256_mul_epi32(row[1], y)));
-  return _mm256_add_epi64(_mm256_add_epi64(s, high_biased(_mm256_mul_epi32(row[2], z))), row[3]);
-}
-
-// The high 16 bits of n x 256 x f for |n x f| < 2^31: (n x f) >> 8 in the low 32 bits.
-VORK_TARGET_AVX2 inline __m256i dot_lanes(const __m256i n[3], const __m256i f[3]) {
-  __m256i sum = _mm256_srai_epi32(_mm256_mul_epi32(n[0], f[0]), 8);
-  sum = _mm256_add_epi32(sum, _mm256_srai_epi32(_mm256_mul_epi32(n[1], f[1]), 8));
-  return _mm256_add_epi32(sum, _mm256_srai_epi32(_mm256_mul_epi32(n[2], f[2]), 8));
-}
-
-// b in the lanes a comparison set.
-VORK_TARGET_AVX2 inline __m256i lane_bit(__m256i set, int64_t b) { return _mm256_and_si256(set, _mm256_set1_epi64x(b)); }
-
 // One vertex's results from the lanes: x, y, z and y_clip as four int32s, and a word with
 // shade2 and the outcode (bits 24-31) in its low half and the shade in its high one.
 inline void put_lane(ScreenVertex& v, __m128i xyzc, uint64_t word) {
@@ -323,177 +284,24 @@ inline void put_lane(ScreenVertex& v, __m128i xyzc, uint64_t word) {
   if (v.state & kVertexShaded) v.shade = static_cast<int32_t>(word >> 32);
 }
 
-VORK_TARGET_AVX2 void transform_points_lanes(const PointTransform& t, int listed) {
-  __m256i rows[3][4];
-  for (int r = 0; r < 3; ++r) {
-    for (int c = 0; c < 3; ++c) rows[r][c] = _mm256_set1_epi64x(t.camera.m[r][c]);
-    rows[r][3] = _mm256_set1_epi64x(int64_t{t.camera.m[r][3]} - 3 * (int64_t{1} << 31));
-  }
-  // The light's terms lie within 3 x 2^14 and the view's within 2^15, the normals within 2^7.
-  __m256i light[3], view[3];
-  for (int c = 0; c < 3; ++c) {
-    light[c] = _mm256_set1_epi64x(t.light[c]);
-    view[c] = _mm256_set1_epi64x(t.view[c]);
-  }
-  const __m128i left = _mm_cvtsi32_si128(t.scale.left), right = _mm_cvtsi32_si128(t.scale.right);
-  const __m256d width = _mm256_set1_pd(t.half_width), den = _mm256_set1_pd(t.half_height);
-  const __m256d inv = _mm256_set1_pd(t.rh.inv);
-  const __m256i bias = _mm256_set1_epi64x(int64_t{1} << 31), high = _mm256_set1_epi64x(~int64_t{0xFFFFFFFF});
-  const __m256i pack = _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6);
-  int k = 0;
-  for (; k + 4 <= listed; k += 4) {
-    const int* index = g_marked + k;
-    const __m256i a = point_bytes(t.points, index, 0);  // x, y, z, normals 0 and 1
-    const __m256i b = point_bytes(t.points, index, 4);  // z, the three normals, render bytes
-    const __m256i xz = _mm256_srai_epi32(_mm256_slli_epi32(a, 16), 16);
-    __m256i p[3] = {xz, _mm256_srai_epi32(a, 16), _mm256_srli_epi64(xz, 32)};
-    for (__m256i& c : p) c = _mm256_sra_epi32(_mm256_sll_epi32(c, left), right);
-    const __m256i x = axis_lanes(rows[0], p[0], p[1], p[2]);
-    const __m256i y = axis_lanes(rows[1], p[0], p[1], p[2]);
-    const __m256i z = axis_lanes(rows[2], p[0], p[1], p[2]);
-    const __m256i biased =
-        _mm256_or_si256(_mm256_or_si256(_mm256_add_epi64(x, bias), _mm256_add_epi64(y, bias)), _mm256_add_epi64(z, bias));
-    // y x half_width, exact in double while it fits 32 bits, as the scalar path requires.
-    const __m256d py =
-        _mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(_mm256_permutevar8x32_epi32(y, pack))), width);
-    __m256d ok = _mm256_and_pd(_mm256_cmp_pd(py, _mm256_set1_pd(-2147483648.0), _CMP_GE_OQ),
-                               _mm256_cmp_pd(py, _mm256_set1_pd(2147483647.0), _CMP_LE_OQ));
-    const __m256d q = reciprocal_lanes::floor_quotient(py, inv, den, &ok);
-    if (!_mm256_testz_si256(biased, high) || _mm256_movemask_pd(ok) != 0xF) [[unlikely]] {
-      for (int j = 0; j < 4; ++j) t.one<int64_t>(index[j]);
-      continue;
-    }
-    // Truncated: a negative quotient with a remainder moves up by one.
-    const __m256d inexact = _mm256_cmp_pd(_mm256_fnmadd_pd(q, den, py), _mm256_setzero_pd(), _CMP_NEQ_OQ);
-    const __m256d up = _mm256_and_pd(_mm256_and_pd(inexact, _mm256_cmp_pd(py, _mm256_setzero_pd(), _CMP_LT_OQ)),
-                                     _mm256_set1_pd(1));
-    const __m256i clip = _mm256_cvtepi32_epi64(_mm256_cvttpd_epi32(_mm256_add_pd(q, up)));
+// The same marked vertices four or eight at a time: see render/transform_lanes.h.
+namespace vertex4 {
+#define VORK_LANES_TARGET VORK_TARGET_AVX2
+#include "render/transform_lanes.h"
+#undef VORK_LANES_TARGET
+}  // namespace vertex4
 
-    const __m256i minus_z = _mm256_sub_epi64(_mm256_setzero_si256(), z);
-    __m256i code = lane_bit(_mm256_cmpgt_epi64(_mm256_set1_epi64x(kNearPlane), z), kOutNear);
-    code = _mm256_or_si256(code, lane_bit(_mm256_cmpgt_epi64(x, z), kOutRight));
-    code = _mm256_or_si256(code, lane_bit(_mm256_cmpgt_epi64(clip, z), kOutTop));
-    code = _mm256_or_si256(code, lane_bit(_mm256_cmpgt_epi64(minus_z, clip), kOutBottom));
-    code = _mm256_or_si256(code, lane_bit(_mm256_cmpgt_epi64(minus_z, x), kOutLeft));
-
-    const __m256i n[3] = {_mm256_srai_epi32(_mm256_slli_epi32(b, 8), 24), _mm256_srai_epi32(b, 24),
-                          _mm256_srai_epi32(_mm256_slli_epi32(_mm256_srli_epi64(b, 32), 24), 24)};
-    const __m256i d = dot_lanes(n, light);
-    const __m256i mask = _mm256_set1_epi32(kShadeMask);
-    const __m256i shade = _mm256_sub_epi32(
-        mask, _mm256_and_si256(_mm256_add_epi32(_mm256_slli_epi32(d, 10), _mm256_set1_epi32(kShadeHalf)), mask));
-    const __m256i specular = _mm256_srai_epi32(_mm256_slli_epi32(dot_lanes(n, view), 16), 16);
-    const __m256i shade2 = _mm256_max_epi32(
-        _mm256_min_epi32(_mm256_slli_epi32(specular, 2), _mm256_set1_epi32(0xFFFF)), _mm256_setzero_si256());
-    // Per lane the word put_lane takes.
-    alignas(32) uint64_t words[4];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(words),
-                       _mm256_blend_epi32(_mm256_or_si256(shade2, _mm256_slli_epi32(code, 24)),
-                                          _mm256_slli_epi64(shade, 32), 0xAA));
-    const __m256i xy = _mm256_blend_epi32(x, _mm256_slli_epi64(y, 32), 0xAA);
-    const __m256i zc = _mm256_blend_epi32(z, _mm256_slli_epi64(clip, 32), 0xAA);
-    const __m256i even = _mm256_unpacklo_epi64(xy, zc), odd = _mm256_unpackhi_epi64(xy, zc);
-    const __m128i xyzc[4] = {_mm256_castsi256_si128(even), _mm256_castsi256_si128(odd),
-                             _mm256_extracti128_si256(even, 1), _mm256_extracti128_si256(odd, 1)};
-    for (int j = 0; j < 4; ++j) put_lane(t.vertices[index[j]], xyzc[j], words[j]);
-  }
-  for (; k < listed; ++k) t.one<int64_t>(g_marked[k]);
-}
-
-// The same eight vertices at a time where the processor has AVX-512, under the same terms, the
-// last group masked. GCC 12's 512-bit intrinsics start from an undefined
-// vector that draws false uninitialised-value warnings.
+// GCC 12's 512-bit intrinsics start from an undefined vector that draws false
+// uninitialised-value warnings.
 #if !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
-VORK_TARGET_AVX512 inline __m512i axis_lanes512(const __m512i row[4], __m512i x, __m512i y, __m512i z) {
-  const __m512i s = _mm512_add_epi64(_mm512_srai_epi64(_mm512_mul_epi32(row[0], x), 32),
-                                     _mm512_srai_epi64(_mm512_mul_epi32(row[1], y), 32));
-  return _mm512_add_epi64(_mm512_add_epi64(s, _mm512_srai_epi64(_mm512_mul_epi32(row[2], z), 32)), row[3]);
-}
-
-VORK_TARGET_AVX512 inline __m512i dot_lanes512(const __m512i n[3], const __m512i f[3]) {
-  __m512i sum = _mm512_srai_epi32(_mm512_mul_epi32(n[0], f[0]), 8);
-  sum = _mm512_add_epi32(sum, _mm512_srai_epi32(_mm512_mul_epi32(n[1], f[1]), 8));
-  return _mm512_add_epi32(sum, _mm512_srai_epi32(_mm512_mul_epi32(n[2], f[2]), 8));
-}
-
-VORK_TARGET_AVX512 void transform_points_lanes512(const PointTransform& t, int listed) {
-  __m512i rows[3][4];
-  for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 4; ++c) rows[r][c] = _mm512_set1_epi64(t.camera.m[r][c]);
-  __m512i light[3], view[3];
-  for (int c = 0; c < 3; ++c) {
-    light[c] = _mm512_set1_epi64(t.light[c]);
-    view[c] = _mm512_set1_epi64(t.view[c]);
-  }
-  const __m128i left = _mm_cvtsi32_si128(t.scale.left), right = _mm_cvtsi32_si128(t.scale.right);
-  const __m512d width = _mm512_set1_pd(t.half_width), den = _mm512_set1_pd(t.half_height);
-  const __m512d inv = _mm512_set1_pd(t.rh.inv);
-  const __m512i bias = _mm512_set1_epi64(int64_t{1} << 31), span = _mm512_set1_epi64(int64_t{1} << 32);
-  const auto* base = reinterpret_cast<const uint8_t*>(t.points);
-  static_assert(sizeof(MeshPoint) == 12);
-  for (int k = 0; k < listed; k += 8) {
-    // A last group of fewer lanes reads vertex 0 in the others and writes nothing of them.
-    const int lanes = listed - k < 8 ? listed - k : 8;
-    const auto live = static_cast<__mmask8>((1u << lanes) - 1);
-    const int* index = g_marked + k;
-    const __m256i at = _mm256_mullo_epi32(_mm256_maskz_loadu_epi32(live, index), _mm256_set1_epi32(12));
-    const __m512i a = _mm512_i32gather_epi64(at, base, 1);      // x, y, z, normals 0 and 1
-    const __m512i b = _mm512_i32gather_epi64(at, base + 4, 1);  // z, the three normals, render bytes
-    const __m512i xz = _mm512_srai_epi32(_mm512_slli_epi32(a, 16), 16);
-    __m512i p[3] = {xz, _mm512_srai_epi32(a, 16), _mm512_srli_epi64(xz, 32)};
-    for (__m512i& c : p) c = _mm512_sra_epi32(_mm512_sll_epi32(c, left), right);
-    const __m512i x = axis_lanes512(rows[0], p[0], p[1], p[2]);
-    const __m512i y = axis_lanes512(rows[1], p[0], p[1], p[2]);
-    const __m512i z = axis_lanes512(rows[2], p[0], p[1], p[2]);
-    // Every coordinate within 32 bits.
-    const __mmask8 fits = _mm512_cmplt_epu64_mask(_mm512_add_epi64(x, bias), span) &
-                          _mm512_cmplt_epu64_mask(_mm512_add_epi64(y, bias), span) &
-                          _mm512_cmplt_epu64_mask(_mm512_add_epi64(z, bias), span);
-    const __m512d py = _mm512_mul_pd(reciprocal_lanes512::from_int32(_mm512_cvtepi64_epi32(y)), width);
-    __mmask8 ok = _mm512_cmp_pd_mask(py, _mm512_set1_pd(-2147483648.0), _CMP_GE_OQ) &
-                  _mm512_cmp_pd_mask(py, _mm512_set1_pd(2147483647.0), _CMP_LE_OQ);
-    __m512d q = reciprocal_lanes512::floor_quotient(py, inv, den, &ok);
-    if ((fits & ok & live) != live) [[unlikely]] {
-      for (int j = 0; j < lanes; ++j) t.one<int64_t>(index[j]);
-      continue;
-    }
-    // Truncated: a negative quotient with a remainder moves up by one.
-    const __mmask8 up = _mm512_cmp_pd_mask(_mm512_fnmadd_pd(q, den, py), _mm512_setzero_pd(), _CMP_NEQ_OQ) &
-                        _mm512_cmp_pd_mask(py, _mm512_setzero_pd(), _CMP_LT_OQ);
-    q = _mm512_mask_add_pd(q, up, q, _mm512_set1_pd(1));
-    const __m512i clip = _mm512_cvtepi32_epi64(reciprocal_lanes512::to_int32(q));
-
-    const __m512i minus_z = _mm512_sub_epi64(_mm512_setzero_si512(), z);
-    __m512i code = _mm512_maskz_set1_epi64(_mm512_cmplt_epi64_mask(z, _mm512_set1_epi64(kNearPlane)), kOutNear);
-    code = _mm512_or_si512(code, _mm512_maskz_set1_epi64(_mm512_cmpgt_epi64_mask(x, z), kOutRight));
-    code = _mm512_or_si512(code, _mm512_maskz_set1_epi64(_mm512_cmpgt_epi64_mask(clip, z), kOutTop));
-    code = _mm512_or_si512(code, _mm512_maskz_set1_epi64(_mm512_cmpgt_epi64_mask(minus_z, clip), kOutBottom));
-    code = _mm512_or_si512(code, _mm512_maskz_set1_epi64(_mm512_cmpgt_epi64_mask(minus_z, x), kOutLeft));
-
-    const __m512i n[3] = {_mm512_srai_epi32(_mm512_slli_epi32(b, 8), 24), _mm512_srai_epi32(b, 24),
-                          _mm512_srai_epi32(_mm512_slli_epi32(_mm512_srli_epi64(b, 32), 24), 24)};
-    const __m512i d = dot_lanes512(n, light);
-    const __m512i mask = _mm512_set1_epi32(kShadeMask);
-    const __m512i shade = _mm512_sub_epi32(
-        mask, _mm512_and_si512(_mm512_add_epi32(_mm512_slli_epi32(d, 10), _mm512_set1_epi32(kShadeHalf)), mask));
-    const __m512i specular = _mm512_srai_epi32(_mm512_slli_epi32(dot_lanes512(n, view), 16), 16);
-    const __m512i shade2 = _mm512_max_epi32(
-        _mm512_min_epi32(_mm512_slli_epi32(specular, 2), _mm512_set1_epi32(0xFFFF)), _mm512_setzero_si512());
-    // Per lane the word put_lane takes.
-    alignas(64) uint64_t words[8];
-    _mm512_store_si512(words, _mm512_mask_blend_epi32(0xAAAA, _mm512_or_si512(shade2, _mm512_slli_epi32(code, 24)),
-                                                      _mm512_slli_epi64(shade, 32)));
-    const __m512i xy = _mm512_mask_blend_epi32(0xAAAA, x, _mm512_slli_epi64(y, 32));
-    const __m512i zc = _mm512_mask_blend_epi32(0xAAAA, z, _mm512_slli_epi64(clip, 32));
-    alignas(64) __m128i xyzc[8];
-    _mm512_store_si512(xyzc, _mm512_unpacklo_epi64(xy, zc));      // lanes 0, 2, 4, 6
-    _mm512_store_si512(xyzc + 4, _mm512_unpackhi_epi64(xy, zc));  // lanes 1, 3, 5, 7
-    for (int j = 0; j < lanes; ++j) put_lane(t.vertices[index[j]], xyzc[(j & 1) * 4 + j / 2], words[j]);
-  }
-}
+namespace vertex8 {
+#define VORK_LANES_TARGET VORK_TARGET_AVX512
+#include "render/transform_lanes.h"
+#undef VORK_LANES_TARGET
+}  // namespace vertex8
 #if !defined(__clang__)
 #pragma GCC diagnostic pop
 #endif
@@ -551,10 +359,6 @@ TerrainMesh g_terrain_mesh;
 
 void transform_faults_reset() { g_reported.clear(); }
 
-void transform_lanes_allow(bool allow) { g_lanes_allowed = allow; }
-
-void transform_lanes512_allow(bool allow) { g_lanes512_allowed = allow; }
-
 void transform_faces(RenderItem* const* face_lists, const Mesh& mesh, ScreenVertex* vertices,
                      const Matrix34& camera, const Matrix34& orientation, int32_t half_width,
                      int32_t half_height, int scale_shift, int vertex_shift, Vec3 view_vector) {
@@ -610,10 +414,10 @@ void transform_faces(RenderItem* const* face_lists, const Mesh& mesh, ScreenVert
   if (shift > 16)
     transform_points<__int128>(t, listed);
 #if defined(__x86_64__)
-  else if (half_height > 0 && g_lanes_allowed && g_lanes512_allowed && reciprocal_lanes512_available())
-    transform_points_lanes512(t, listed);
-  else if (half_height > 0 && g_lanes_allowed && reciprocal_lanes_available())
-    transform_points_lanes(t, listed);
+  else if (half_height > 0 && lane_width() == 8)
+    vertex8::transform_points_lanes<Lanes8>(t, listed);
+  else if (half_height > 0 && lane_width() == 4)
+    vertex4::transform_points_lanes<Lanes4>(t, listed);
 #endif
   else
     transform_points<int64_t>(t, listed);
@@ -835,7 +639,7 @@ VORK_TARGET_AVX2 bool rank_by_order_lanes(RenderItem** items, int n) {
 
 bool rank_by_order(RenderItem** items, int n) {
 #if defined(__x86_64__)
-  if (g_lanes_allowed && reciprocal_lanes_available()) return rank_by_order_lanes(items, n);
+  if (lane_width() >= 4) return rank_by_order_lanes(items, n);
 #endif
   return rank_by_order_scalar(items, n);
 }

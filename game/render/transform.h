@@ -78,8 +78,3 @@ void matrix_concat(Matrix34* out, const Matrix34& a, const Matrix34& b);
 
 // Forgets which models were logged as not drawable (tests).
 void transform_faults_reset();
-// Whether the mesh transform may use the processor's vector lanes where it has them (tests
-// compare both paths).
-void transform_lanes_allow(bool allow);
-// Whether it may use the 512-bit lanes among them.
-void transform_lanes512_allow(bool allow);

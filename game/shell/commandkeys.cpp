@@ -450,10 +450,9 @@ void speed_match_target(CraftRecord* c) {
 }
 
 void waypoint_step(CraftRecord* c, bool back) {
-  if (c->nav_page == kNavWaypoints && c->active_display == kActiveNavigation) {
-    WaypointPlan* plan = object_waypoint_plan(c);
-    back ? waypoint_back(plan) : waypoint_advance(plan);
-  }
+  // A new game has no plan: the keys then only show the list.
+  if (c->nav_page == kNavWaypoints && c->active_display == kActiveNavigation)
+    if (WaypointPlan* plan = object_waypoint_plan(c)) back ? waypoint_back(plan) : waypoint_advance(plan);
   c->active_display = kActiveNavigation;
   c->nav_page = kNavWaypoints;
 }

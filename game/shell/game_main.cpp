@@ -1,5 +1,6 @@
 // The game's main: console and banner, start-up, the logo, and the outer loop of main menu,
 // one game and saving, until the player quits.
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -9,6 +10,7 @@
 #include "language.h"
 #include "mainloop.h"
 #include "out_of_memory.h"
+#include "ship/datetext.h"
 #include "ship/playership.h"
 #include "ship/screennumbers.h"
 #include "ship/setupcfg.h"
@@ -16,6 +18,7 @@
 #include "sound/dhsound.h"
 #include "startup.h"
 #include "startup_links.h"
+#include "world/savegame.h"
 #include "world/world.h"
 
 void load_current_commander() {
@@ -62,11 +65,16 @@ void game_outer_loop() {
     if (g_new_game) {
       if (g_player_ship) g_player_ship->Destroy(1);
       g_player_ship = nullptr;
+      // The new commander takes the slot: its world is built afresh, not loaded from the save
+      // of the commander before.
+      save_game_remove(g_settings[kSettingProfileSlot]);
       g_active_screen = kScreenNewCommander;
     } else {
       g_active_screen = g_return_screen;
     }
     const int r = main_loop();
+    if (FILE* log = debug_log(1))
+      i_fprintf(log, "Game ended at %s\n", date_time_text(static_cast<uint32_t>(g_game_minutes)));
     palette_fade_out();
     sound_stop_all();
     save_game();
@@ -78,6 +86,9 @@ void game_outer_loop() {
 
 int game_start(char** argv) {
   putenv(const_cast<char*>("USE_MFS=1"));
+  // A write past the file-size limit fails like any other (the save keeps the old one) instead
+  // of ending the program.
+  std::signal(SIGXFSZ, SIG_IGN);
   link_set_video_flag(g_fullscreen_build);
   link_setmode(25);
   std::setvbuf(stdout, nullptr, _IONBF, 0);

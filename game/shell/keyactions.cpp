@@ -239,17 +239,13 @@ void drive_shutdown(CraftRecord* craft) {
 
 void craft_cloak_on(CraftRecord* craft) {
   if (!object_is_capital_ship(craft)) return;
-  // Either refusal keeps the cloak off: engaged all the same, it would only be switched off
-  // again by the consumables a frame later.
-  if (!craft_power_request(craft, kConsumerCloak, kCloakUnits)) {
+  // The refusals only warn: the cloak engages all the same, and the frame's consumables switch
+  // it off again for want of power or cloak units.
+  if (!craft_power_request(craft, kConsumerCloak, kCloakUnits))
     post(kChiefEngineer, translate("MAINLOOP_NO_CLOAK_POWER"), nullptr, nullptr, kOfficerMs, kColourMessage,
          kMessageNotice);
-    return;
-  }
-  if ((!g_player_ship || g_player_ship->ItemCount(kItemCloakUnit) == 0) && craft->cloak_timer <= 0) {
+  if ((!g_player_ship || g_player_ship->ItemCount(kItemCloakUnit) == 0) && craft->cloak_timer <= 0)
     say(kChiefEngineer, translate("DHV97CCE"), "DHV97CCE.WAV", kMessageMs, kMessageNotice);
-    return;
-  }
   // It comes back at the level it was switched off at.
   if (craft->cloak_level == 0) craft->cloak_level = 1;
   else if (craft->cloak_level < 0) craft->cloak_level = static_cast<int8_t>(-craft->cloak_level);
@@ -274,12 +270,9 @@ void tractor_engage(CraftRecord* craft) {
   } else {
     strength = g_player_ship->shuttles[craft->craft_slot - kShuttleFirst].systems[kShuttleTractorSystem].Condition();
   }
-  if (strength < kTractorStrengthMin) {
-    // A damaged beam holds nothing.
+  if (strength < kTractorStrengthMin)
     post(kGeneral, translate("MAINLOOP_TRACTOR_DAMAGED"), "BEEP1.WAV", nullptr, kMessageMs, kColourMessage,
          kMessageNotice);
-    return;
-  }
   if (!object_is_dynamic(target)) return;
   craft->tow = target;
   craft_shields_down(craft);

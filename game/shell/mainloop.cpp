@@ -196,6 +196,7 @@ void region_activity_marks() {
   for (const ProbeSlot& probe : g_craft[kCraftCapitalShip].probes)
     if (probe.object) mark_region(probe.object->region, kBoth);
   if (g_view_object) mark_region(g_view_object->region, kBoth);
+  mark_region(g_view_region, kBoth);  // the region the tactical map shows
 }
 
 void update_regions() {
@@ -206,15 +207,6 @@ void update_regions() {
     region_update_objects(g_frame_ms, r);
     anomaly_update(r, g_frame_ms);
   }
-}
-
-void distant_battle_sound() {
-  if (g_current_craft->combat_state != 2 || g_view_state == kViewExternal || g_view_state == kViewTacticalMap)
-    return;
-  g_battle_sound_ms = std::max(0, g_battle_sound_ms - g_frame_ms);
-  if (g_battle_sound_ms != 0 || g_battle_distance >= kBattleAudible) return;
-  g_battle_sound_ms = g_battle_distance / kBattleQuietPerMs + kBattleQuietMin;
-  play_sound("BAT15.WAV", nullptr, nullptr, kBattleVolume);
 }
 
 void reduce_tick_gates() {
@@ -343,6 +335,15 @@ bool run_pass(bool* debrief_mark) {
 }
 
 }  // namespace
+
+void distant_battle_sound() {
+  if (g_current_craft->combat_state != 2 || g_view_state == kViewExternal || g_view_state == kViewTacticalMap)
+    return;
+  g_battle_sound_ms = std::max(0, g_battle_sound_ms - g_frame_ms);
+  if (g_battle_sound_ms != 0 || g_battle_distance >= kBattleAudible) return;
+  g_battle_sound_ms = g_battle_distance / kBattleQuietPerMs + kBattleQuietMin;
+  play_sound("BAT15.WAV", nullptr, nullptr, kBattleVolume);
+}
 
 int main_loop() {
   g_pending_question = 0;

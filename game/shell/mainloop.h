@@ -136,6 +136,8 @@ void tow_arrival_check();
 // The time step: the frame time from the clock, the game minute and its events, the
 // self-destruct count, the blink bits and the 12-second step.
 void frame_clock_step();
+// The battle noise nearest the player, heard in combat state 2 once its quiet time is over.
+void distant_battle_sound();
 void intruder_alarm_step();
 void capital_ship_consumables();
 // The messages the player-ship code queued, each posted once.
@@ -157,6 +159,9 @@ void restart();
 void restart_test_object();
 // Forgets the whole game state.
 void flush_game();
+// The fresh world's regions: every region of space with its mission objects, then the set-up
+// of the scripted objects of all of them.
+void regions_of_space_load();
 // Starts flight from the station where the ship lies.
 void launch_from_station();
 // Runs the ship screens for g_active_screen: 0 stay in the loop, 1 quit, 2 end the game.

@@ -126,17 +126,6 @@ void cannot_build_world() {
   g_save_slot = -1;
 }
 
-// Every region of space with its mission objects, and the scripts of those that have one.
-void load_regions_of_space() {
-  for (int i = 0; i < g_region_count; ++i) {
-    RegionRecord* region = &g_regions[i];
-    if (region->surface_kind != 0) continue;
-    region_load(region, 1, 0);
-    for (DynamicObject* o = region->objects; o; o = static_cast<DynamicObject*>(o->next))
-      if (object_has_script(o)) script_object_setup(region, o);
-  }
-}
-
 void run_autogen_once() {
   const int autogen = g_autogen;
   g_autogen = 0;
@@ -153,7 +142,7 @@ void build_fresh_world() {
   PlayerShip* p = g_player_ship;
   g_current_craft = &g_craft[p->command_craft == kCommandCraftCapitalShip ? kCraftCapitalShip : kInterceptorFirst];
   if (arena()) p->career_points = 0;
-  load_regions_of_space();
+  regions_of_space_load();
   RegionRecord* start = region_load(region_find(p->region), 1, 0);
   CraftRecord* craft = g_current_craft;
   craft->region = start;
@@ -196,6 +185,18 @@ void restart_end(bool test_object) {
 }
 
 }  // namespace
+
+void regions_of_space_load() {
+  for (int i = 0; i < g_region_count; ++i)
+    if (g_regions[i].surface_kind == 0) region_load(&g_regions[i], 1, 0);
+  // Only then the scripts, which may name what another region holds.
+  for (int i = 0; i < g_region_count; ++i) {
+    RegionRecord* region = &g_regions[i];
+    if (region->surface_kind != 0) continue;
+    for (DynamicObject* o = region->objects; o; o = static_cast<DynamicObject*>(o->next))
+      if (object_has_script(o)) script_object_setup(region, o);
+  }
+}
 
 void restart() {
   g_planet_strike_pending = 0;

@@ -133,13 +133,12 @@ void object_dock_with(DynamicObject* docker, DynamicObject* target) {
   }
   if (is_person(docker) && (object_is_shuttle(target) || object_is_atv(target)) && !board(docker, target)) return;
   script_on_docked(docker, script_object_id(docker->region, target));
-  if (docker->tow) {
-    SpaceObject* towed = docker->tow;
-    docker->tow = nullptr;
-    docker->towed_by = nullptr;
-    // The links go first, so that a pair towing each other docks once each.
-    if (object_is_dynamic(towed) && towed != target) object_dock_with(static_cast<DynamicObject*>(towed), target);
-  }
+  // Both links go first, so that a pair towing each other docks once each; a docker in tow
+  // leaves its tower as well.
+  SpaceObject* towed = docker->tow;
+  docker->tow = nullptr;
+  docker->towed_by = nullptr;
+  if (towed && object_is_dynamic(towed) && towed != target) object_dock_with(static_cast<DynamicObject*>(towed), target);
   fighter_docked(docker);
   resupply(docker, target);
   if (object_is_own_craft(docker) && object_is_own_craft(target)) docker->dock_stay_ms = 0;

@@ -4,6 +4,7 @@
 // with the format error and a dump of the bytes where it went wrong.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -17,11 +18,13 @@
 #include "gfx/gfx_links.h"
 #include "host/hostfile.h"
 #include "i32/console.h"
+#include "i32/input.h"
 #include "menus/menus.h"
 #include "render/renderer.h"
 #include "shell/keys.h"
 #include "shell/mainloop.h"
 #include "shell/out_of_memory.h"
+#include "shell/shutdown.h"
 #include "ship/playership.h"
 #include "ship/setupcfg.h"
 #include "ship/visitors.h"
@@ -99,6 +102,22 @@ struct KeptImageFields {
   }
 };
 
+// The kind flags of a craft record (one of them 1), which its slot decides.
+struct CraftKinds {
+  uint8_t flags[5];
+
+  explicit CraftKinds(const CraftRecord& c)
+      : flags{c.kind_capital_ship, c.kind_interceptor, c.kind_shuttle, c.kind_atv, c.kind_other} {}
+  bool operator!=(const CraftKinds& other) const { return std::memcmp(flags, other.flags, sizeof flags) != 0; }
+  void restore(CraftRecord* c) const {
+    c->kind_capital_ship = flags[0];
+    c->kind_interceptor = flags[1];
+    c->kind_shuttle = flags[2];
+    c->kind_atv = flags[3];
+    c->kind_other = flags[4];
+  }
+};
+
 uint16_t object_type_of_record(SaveReader& in) {
   const uint16_t type = in.u16();
   if (type >= g_class_record_count)
@@ -166,11 +185,21 @@ DynamicObject* read_craft_entry(SaveReader& in, RegionRecord* region, DynamicObj
   CraftRecord* c = &g_craft[slot];
   if (in.remaining() < static_cast<size_t>(kCraftRecordBytes)) in.fail_at(in.size(), "the file ends inside a craft");
   WeaponMount* const mounts = c->mounts;
+  const CraftKinds kinds(*c);
   SaveImageRefs refs;
   ByteReader image = in.rest();
   read_craft_record(image, c, refs);
   in.advance(kCraftRecordBytes, "craft");
   c->mounts = mounts;
+  // The slot decides the kind: other flags would let one craft write into another's record.
+  if (kinds != CraftKinds(*c)) {
+    kinds.restore(c);
+    in.fail(text("craft slot %ld flagged as another kind of craft", slot));
+  }
+  // Only a craft out of its carrier is listed in a region; one aboard would be launched again
+  // into the list it is in.
+  if (c->status != kCraftStatusInFlight && c->status != kCraftStatusBailedOut && c->status != kCraftStatusStolenFlying)
+    in.fail(text("craft slot %ld of status %ld listed in a region", slot, c->status));
   const KeptImageFields kept(*c);
   const uint16_t type = object_type_of_record(in);
   dynamic_init(c, region, type, nullptr);
@@ -195,6 +224,28 @@ void give_serials() {
       object_serial(item) = ++serial;
     }
   }
+}
+
+// The object this one tows when the towed object names it back: the link a jump follows.
+DynamicObject* towed_back(const DynamicObject* o) {
+  if (!o->tow || !object_is_dynamic(o->tow)) return nullptr;
+  auto* towed = static_cast<DynamicObject*>(o->tow);
+  return towed->towed_by == o ? towed : nullptr;
+}
+
+// No object tows itself or is towed by itself, and no chain of tows linked both ways closes on
+// itself: a jump takes such a chain along for ever.
+void check_tow_links(SaveReader& in) {
+  for (int i = 0; i < g_region_count; ++i)
+    for (DynamicObject* o = g_regions[i].objects; o; o = static_cast<DynamicObject*>(o->next)) {
+      if (o->tow == o || o->towed_by == o) in.fail(text("an object of region %ld in tow of itself", i));
+      const DynamicObject* slow = o;
+      const DynamicObject* fast = o;
+      while (fast && (fast = towed_back(fast)) != nullptr && (fast = towed_back(fast)) != nullptr) {
+        slow = towed_back(slow);
+        if (slow == fast) in.fail(text("a chain of tows in region %ld that closes on itself", i));
+      }
+    }
 }
 
 // Each placed instance's object stands for it again.
@@ -227,6 +278,15 @@ void regions_empty() {
     r.object_count = 0;
     r.coverage_cache = 0;
   }
+}
+
+// A save game of another version would be replaced at the end of the new game: it is kept
+// beside it instead (the arena's prepared file is only read, never replaced).
+void keep_aside(const char* name) {
+  if (g_save_slot < 0 || g_save_slot >= kSaveSlots) return;
+  const std::string bad = std::string(name) + ".bad";
+  if (host_rename(name, bad) != 0) return;
+  if (FILE* log = gfx_debug_log(0)) i_fprintf(log, "%s is no save game of this version: kept as %s\n", name, bad.c_str());
 }
 
 void dump(FILE* log, int byte) {
@@ -492,6 +552,7 @@ void read_contents(SaveReader& in, RegionRecord* region) {
     const uint8_t record = in.u8();
     if (record == kSaveContentsEnd) return;
     if (record == kSaveRecordDynamic || record == kSaveRecordCraft) {
+      if (!region->loaded) in.fail(text("an object in region %ld, which is not loaded", region->index));
       previous = record == kSaveRecordDynamic ? read_dynamic_record(in, region, previous)
                                               : read_craft_entry(in, region, previous);
       strays = 0;
@@ -522,8 +583,11 @@ void read_base_block(SaveReader& in, SpaceObject* o) {
 
 void read_dynamic_block(SaveReader& in, DynamicObject* o) {
   const ClassRecord* cls = o->object_class;
-  // 1-4
+  // 1-4: an own craft is its record, each with its own slot; every other object has none
   o->craft_slot = in.i16();
+  const int own = craft_index_of(o);
+  if (own >= 0 ? o->craft_slot != own : o->craft_slot >= 0 && o->craft_slot < kCraftSlots)
+    in.fail(text("craft slot %ld in the record of %ld", o->craft_slot, own));
   o->roster_slot = in.i16();
   o->order = in.u8();
   o->action = in.u8();
@@ -680,12 +744,16 @@ void read_dynamic_block(SaveReader& in, DynamicObject* o) {
   // 41-43
   const int patrol_regions = in.count(in.i16(), 2, "patrol region");
   o->patrol_region_index = in.i16();
+  if (o->patrol_region_index < 0 || o->patrol_region_index > patrol_regions)
+    in.fail(text("patrol region index %ld outside 0-%ld", o->patrol_region_index, patrol_regions));
   delete[] o->patrol_regions;
   o->patrol_regions = patrol_regions > 0 ? allocate<int16_t>(static_cast<size_t>(patrol_regions), __LINE__) : nullptr;
   o->patrol_region_count = static_cast<int16_t>(patrol_regions);
   for (int k = 0; k < patrol_regions; ++k) o->patrol_regions[k] = in.region_index(false, "a patrol region");
   const int patrol_route = in.count(in.i16(), kReferenceBytes, "patrol route");
   o->patrol_route_index = in.i16();
+  if (o->patrol_route_index < 0 || o->patrol_route_index > patrol_route)
+    in.fail(text("patrol route index %ld outside 0-%ld", o->patrol_route_index, patrol_route));
   delete[] o->patrol_route;
   o->patrol_route = patrol_route > 0 ? allocate<SpaceObject*>(static_cast<size_t>(patrol_route), __LINE__) : nullptr;
   o->patrol_route_count = static_cast<int16_t>(patrol_route);
@@ -847,6 +915,7 @@ int load_game_image(const uint8_t* data, size_t size) {
   read_globals(in);
   if (FILE* log = gfx_debug_log(2)) i_fprintf(log, "Re-link instances\n");
   in.resolve_references();
+  check_tow_links(in);
   link_placed_instances();
   read_globals_tail(in);
   return 1;
@@ -871,19 +940,26 @@ int load_game() {
     uint8_t block[4096];
     for (size_t n; (n = std::fread(block, 1, sizeof block, f.get())) > 0;) bytes.insert(bytes.end(), block, block + n);
   }
-  if (!load_game_image(bytes.data(), bytes.size())) return 0;
+  if (!load_game_image(bytes.data(), bytes.size())) {
+    keep_aside(name);
+    return 0;
+  }
   if (FILE* log = gfx_debug_log(1)) i_fprintf(log, "Loaded %s\n", name);
   return 1;
 }
 
 void save_format_error(const char* message, int byte) {
-  // A hook (tests, fuzzing) sees the exit without the display leaving its mode.
-  if (!world_exit_hooked()) gl_text_mode();
-  i_fprintf(stderr, "%s\n", message);
   if (FILE* log = gfx_debug_log(0)) {
     i_fprintf(log, "%s\n", message);
     dump(log, byte);
   }
-  keyboard_close();
-  world_exit(1, message);
+  // A hook (tests, fuzzing) sees the exit with the world as it stands.
+  if (world_exit_hooked()) world_exit(1, message);
+  // The player reads the cause as a failed start-up shows it, and has it until a key.
+  game_shutdown();
+  i_report("%s\n", message);
+  // Keys typed before the message do not count.
+  while (kbhit()) getch();
+  getch();
+  std::exit(1);
 }

@@ -209,9 +209,9 @@ void object_change_region(DynamicObject* o, const Vec3& position, const Vec3& fa
   // 3, 4
   patrol_route_free(o);
   forget_statics_of(o, from);
-  // 5
+  // 5: an object in tow of itself is moved once.
   DynamicObject* towed =
-      o->tow && object_is_dynamic(o->tow) && static_cast<DynamicObject*>(o->tow)->towed_by == o
+      o->tow && o->tow != o && object_is_dynamic(o->tow) && static_cast<DynamicObject*>(o->tow)->towed_by == o
           ? static_cast<DynamicObject*>(o->tow)
           : nullptr;
   // 6

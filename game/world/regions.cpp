@@ -401,8 +401,11 @@ void region_purge(RegionRecord* region, int allow_respawn) {
     o = previous ? next_dynamic(previous) : region->objects;
   }
 
+  // The spent projectiles, unlinked in order, are detached together and freed.
   Projectile* before = nullptr;
   Projectile* p = region->projectiles;
+  RenderItem* spent = nullptr;
+  RenderItem** spent_tail = &spent;
   while (p) {
     Projectile* const next = next_projectile(p);
     if (!projectile_spent(p)) {
@@ -415,9 +418,15 @@ void region_purge(RegionRecord* region, int allow_respawn) {
     else
       region->projectiles = next;
     p->next = nullptr;
-    object_detach(p, 1);
-    delete p;
+    *spent_tail = p;
+    spent_tail = &p->next;
     p = next;
+  }
+  objects_detach(static_cast<Projectile*>(spent), 1);
+  while (spent) {
+    auto* const gone = static_cast<Projectile*>(spent);
+    spent = gone->next;
+    delete gone;
   }
 }
 

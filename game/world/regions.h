@@ -123,3 +123,5 @@ void region_record_clear(RegionRecord* record);
 // Clears every pointer to the object that any part of the program holds. full is 0 when the
 // object only changes region, so that references by identity may stay.
 void object_detach(SpaceObject* object, int full);
+// object_detach for every object of a chain linked through next, in one walk of the regions.
+void objects_detach(SpaceObject* chain, int full);

@@ -519,7 +519,7 @@ std::vector<uint8_t> save_game_image() {
 
 bool save_file_replace(const char* name, const std::vector<uint8_t>& bytes) {
   if (host_make_directory(kSaveFolder) != 0) return log_failure("cannot make the folder", kSaveFolder, errno);
-  const std::string temporary = std::string(name) + ".tmp";
+  const std::string temporary = std::string(name) + kSaveTemporarySuffix;
   FILE* f = host_fopen(temporary, "wb");
   if (!f) return log_failure("cannot create", temporary, errno);
   int error = 0;
@@ -547,10 +547,24 @@ void save_game() {
   char name[32];
   std::snprintf(name, sizeof name, kSaveFileFormat, g_save_slot);
   if (FILE* log = gfx_debug_log(1)) i_fprintf(log, "saving %s\n", name);
+  // What a save that was killed half way left behind.
+  if (const std::string stale = std::string(name) + kSaveTemporarySuffix; host_file_exists(stale)) {
+    host_remove(stale);
+    if (FILE* log = gfx_debug_log(0)) i_fprintf(log, "Removed %s, left by a save that did not finish\n", stale.c_str());
+  }
   const std::vector<uint8_t> bytes = save_game_image();
   if (bytes.empty()) {
     if (FILE* log = gfx_debug_log(0)) i_fprintf(log, "Save game not written, %s kept: no current craft\n", name);
     return;
   }
   save_file_replace(name, bytes);
+}
+
+void save_game_remove(int slot) {
+  if (slot < 0 || slot >= kSaveSlots) return;
+  char name[32];
+  std::snprintf(name, sizeof name, kSaveFileFormat, slot);
+  if (host_remove(name) == 0)
+    if (FILE* log = gfx_debug_log(1)) i_fprintf(log, "Deleted %s of the commander before\n", name);
+  host_remove(std::string(name) + kSaveTemporarySuffix);
 }

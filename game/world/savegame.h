@@ -30,6 +30,8 @@ struct WaypointPlan;
 constexpr const char* kSaveFileFormat = "save\\player%d.sav";
 constexpr const char* kArenaSaveFile = "save\\playerxc.sav";
 constexpr const char* kSaveFolder = "save";
+// The file a save is written to before it replaces the old one.
+constexpr const char* kSaveTemporarySuffix = ".tmp";
 constexpr int kSaveSlots = 10;      // g_save_slot 0-9 write a file
 constexpr int kArenaSaveSlot = 10;  // the arena's prepared file, only read
 constexpr int32_t kSaveVersion = 2;
@@ -144,6 +146,10 @@ std::vector<uint8_t> save_game_image();
 // every write and the close checked, then renamed over the old save. On failure the old
 // save stays as it was and the reason goes to the debug log; false.
 bool save_file_replace(const char* name, const std::vector<uint8_t>& bytes);
+
+// A new commander's world starts afresh: the slot's save game (0-9; others have none) and
+// what an unfinished save left of it are deleted.
+void save_game_remove(int slot);
 
 // ---- reading ----
 

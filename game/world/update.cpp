@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <unordered_set>
+#include <vector>
 
 #include "ai/ai.h"
 #include "cockpit/cockpit.h"
@@ -103,11 +105,68 @@ void update_object(DynamicObject* o, int ms) {
 
 int camera_step(int value, int64_t delta) { return static_cast<int>(value + delta); }
 
+// True when the object is linked in the region's list. Every listed object names its region,
+// and only the last one has no successor.
+bool listed(const RegionRecord* region, const DynamicObject* x) {
+  if (!x || x->region != region) return false;
+  if (x->next) return true;
+  for (const DynamicObject* o = region->objects; o; o = next_dynamic(o))
+    if (o == x) return true;
+  return false;
+}
+
+// Objects updated this frame that have since moved into a region whose update is still to
+// come in this frame: that update passes them over. Only compared, never followed.
+struct UpdatedAhead {
+  const DynamicObject* object;
+  const RegionRecord* region;
+};
+std::vector<UpdatedAhead> g_updated_ahead;
+
+// True when the frame loop updates the region after this one in the current frame: it comes
+// later in the active list and is marked for the update.
+bool updated_later(const RegionRecord* now, const RegionRecord* region) {
+  for (const RegionRecord* r = now->next; r; r = r->next)
+    if (r == region) return (r->activity_flags & kRegionUpdated) != 0;
+  return false;
+}
+
+bool updated_ahead(const RegionRecord* region, const DynamicObject* o) {
+  return std::any_of(g_updated_ahead.begin(), g_updated_ahead.end(),
+                     [&](const UpdatedAhead& u) { return u.object == o && u.region == region; });
+}
+
+// The objects of the region in list order, each once. An object may leave the region while it
+// or another one is updated (a gate, a planet, docking): the walk stays in this region's list,
+// never following an object into the list it went to, and takes up what was appended meanwhile.
+void update_objects(int ms, RegionRecord* region) {
+  // Marks for a region whose update this frame is over, or that has none, are spent.
+  std::erase_if(g_updated_ahead, [&](const UpdatedAhead& u) {
+    return u.region != region && !updated_later(region, u.region);
+  });
+  std::unordered_set<const DynamicObject*> done;
+  DynamicObject* o = region->objects;
+  while (o) {
+    DynamicObject* const after = next_dynamic(o);
+    if (done.insert(o).second && !updated_ahead(region, o)) update_object(o, ms);
+    DynamicObject* next = listed(region, o) ? next_dynamic(o) : listed(region, after) ? after : nullptr;
+    // The place in the list is lost only when both left: the first object not yet taken.
+    if (!next && !listed(region, o))
+      for (DynamicObject* d = region->objects; d && !next; d = next_dynamic(d))
+        if (!done.count(d)) next = d;
+    o = next;
+  }
+  std::erase_if(g_updated_ahead, [&](const UpdatedAhead& u) { return u.region == region; });
+  for (const DynamicObject* d : done)
+    if (d->region != region && d->region && updated_later(region, d->region) && listed(d->region, d))
+      g_updated_ahead.push_back(UpdatedAhead{d, d->region});
+}
+
 }  // namespace
 
 void region_update_objects(int ms, RegionRecord* region) {
   for (Projectile* p = region->projectiles; p; p = next_projectile(p)) update_projectile(p, ms);
-  for (DynamicObject* o = region->objects; o; o = next_dynamic(o)) update_object(o, ms);
+  update_objects(ms, region);
   collision_sweep(region, region->objects, region->projectiles);
   region_purge(region, 1);
   for (DynamicObject* o = region->objects; o; o = next_dynamic(o)) o->frame_start_position = o->previous_position;

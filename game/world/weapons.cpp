@@ -26,6 +26,7 @@ constexpr uint16_t kClassFlagSeesCloaked = 0x4000;
 constexpr int kHullMissileThreshold = 80;            // below it a ship uses its missiles anyway
 constexpr int32_t kAngleBehind = 2048;               // vec_angle_measure: straight behind
 constexpr int32_t kAngleRight = 1024;
+constexpr int32_t kTurretConeCosine = 0x10000000;   // a quarter in 2.30
 constexpr int32_t kBeamLength = 0x1fffffff;
 constexpr int32_t kBeamRadius = 64;
 constexpr int32_t kBeamStartShift = 1000;            // model units the drawn beam starts aside
@@ -137,10 +138,9 @@ void object_fire_weapons(DynamicObject* o) {
   if (object_is_dynamic(target)) {
     auto* t = static_cast<DynamicObject*>(target);
     if (t->cloak_level > kCloakLevelVisibleMax && !object_sees_cloaked(o)) {
-      // Lost from sight: the decision ends with the target.
+      // Lost from sight: the object forgets it, but this frame's decision still aims at it.
       o->goal = nullptr;
       object_set_target(o, nullptr);
-      return;
     }
     wish = wishes_missiles(o, t);
   }
@@ -171,8 +171,9 @@ void object_fire_weapons(DynamicObject* o) {
   if (o->gun_timer != 0 || gun_count(o) == 0) return;
   const int32_t range = cloaked ? cls->weapon_range / 2 : cls->weapon_range;
   const int64_t radii = int64_t{o->radius} + target->radius;
-  if (distance >= range || distance <= radii) return;
-  if (int64_t{angle} * distance >= int64_t{kAngleRight} * target->radius) return;
+  if (distance >= range || distance <= radii || distance <= 0) return;
+  // The aim cone narrows with distance, in whole steps of the angle measure.
+  if (angle >= int64_t{kAngleRight} * target->radius / distance) return;
   const CraftRecord* craft = craft_record_of(o);
   if (craft && !craft->armed) return;
   object_cloak_update(o);
@@ -258,9 +259,10 @@ int turret_target_check(const DynamicObject* o, const SpaceObject* candidate, in
   const MountEntry& mount = cls->turrets[n];
   const Vec3 aim = vec_normalize(vec_rotate(vec_sub(mount.aim, mount.position), o->placement));
   const Vec3 to = vec_normalize(vec_sub(object_world_position(c), object_mount_point(o, mount.position)));
-  // The turret's forward hemisphere: a target straight ahead is engaged too.
+  // A turret engages only targets nearly abeam of its aim: a cosine between 0 and a quarter
+  // (75.5 to 90 degrees off the aim).
   const int32_t cosine = vec_dot_fixed(aim.x, aim.y, aim.z, to.x, to.y, to.z);
-  return cosine > 0 ? 1 : 0;
+  return cosine > 0 && cosine < kTurretConeCosine ? 1 : 0;
 }
 
 void object_turrets_fire(DynamicObject* o) {

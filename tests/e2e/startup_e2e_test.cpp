@@ -2,11 +2,14 @@
 // scripted input through the window's own message path.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <strings.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -116,6 +119,10 @@ const std::string kQuitAtTheMenu = [] {
   for (int i = 0; i < 40; ++i) s += "300 key Q\n";
   return s;
 }();
+
+// A limit on the size of the files a run writes: a starter-world save fits, one with the
+// cargo field of Ctrl+F4 beside it does not.
+constexpr size_t kFileSizeLimit = 22 * 1024;
 
 // Alt+Q in flight asks whether to end the game; Y ends it and the main menu comes back.
 const std::string kAltQ = "down Left Alt\n100 key Q\n100 up Left Alt\n100 key Y\n";
@@ -253,6 +260,88 @@ TEST_F(ProgramRun, CContinuesTheGameThatEndedWithItsSave) {
   };
   EXPECT_EQ(count("Launch from station"), 1) << log;
   EXPECT_EQ(count("Invalid save game"), 1) << log;
+}
+
+// The least time a script takes to deliver all its events: the sum of its delays.
+int script_ms(const std::string& script) {
+  int ms = 0;
+  std::istringstream lines(script);
+  for (std::string line; std::getline(lines, line);) ms += std::atoi(line.c_str());
+  return ms;
+}
+
+// The times of the "Game ended at" lines, in order.
+std::vector<std::string> game_end_times(const std::string& log) {
+  const std::string mark = "Game ended at ";
+  std::vector<std::string> times;
+  for (size_t at = log.find(mark); at != std::string::npos; at = log.find(mark, at + 1))
+    times.push_back(log.substr(at + mark.size(), log.find('\n', at) - at - mark.size()));
+  return times;
+}
+
+// Saves across two runs. The first ends a game with its save. The second run's New Game starts
+// the starter world afresh instead of loading that save, the commander's before; Alt+Q, Y and
+// C go on at the clock the game ended at; under a file-size limit that the first save fits and
+// the second (a cargo field bigger) does not, the second fails and the first stays while the
+// program goes on. Then the arena, whose prepared file is the first run's save with stray
+// bytes in its records: the format error is shown on the console and the standard error stream
+// as well as the log, until a key; the program ends with exit code 1 and nothing allocated,
+// and both files stay as they were.
+TEST_F(ProgramRun, SavesAcrossRunsADamagedOneAndOnePastTheFileSizeLimit) {
+  const RunResult first = run("", kSpacesPastTheLogo + "1000 key N\n1500 key Space\n" + kPastTheLaunch + kAltQ +
+                                      "1500 key Q\n");
+  EXPECT_EQ(first.exit_code, 0) << first.output;
+  const std::string first_save = file_text("save/player0.sav");
+  // The first region's records, after its two counts of 0, end at once; 17 stray bytes there
+  // are one too many.
+  const std::string contents = std::string("\n==== CONTENTS ====") + '\0';
+  const size_t records = first_save.find(contents) + contents.size() + 4;
+  ASSERT_LT(records, first_save.size()) << "no contents";
+  ASSERT_EQ(first_save[records], '$');
+  const std::string damaged = first_save.substr(0, records) + std::string(17, '\x77') + first_save.substr(records);
+  std::ofstream(dir_ / "save" / "playerxc.sav", std::ios::binary) << damaged;
+
+  const std::string second_script = kSpacesPastTheLogo + "1000 key N\n1500 key Space\n40000 " + kAltQ +
+                                    "1500 key C\n3000 down Left Ctrl\n100 key F4\n100 up Left Ctrl\n1000 " + kAltQ +
+                                    "1500 key X\n10000 key Space\n";
+  rlimit old{};
+  getrlimit(RLIMIT_FSIZE, &old);
+  rlimit limit = old;
+  limit.rlim_cur = kFileSizeLimit;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+  const auto start = std::chrono::steady_clock::now();
+  // -I keeps the capital ship whole through the traffic, so that C has a ship to go on with.
+  const RunResult second = run("-D-2 -I", second_script, 180);
+  const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  setrlimit(RLIMIT_FSIZE, &old);
+  EXPECT_EQ(second.exit_code, 1) << second.output;
+  EXPECT_EQ(second.output.find("LeakSanitizer"), std::string::npos) << second.output;
+  EXPECT_GE(seconds * 1000, script_ms(second_script)) << "the program waits for the last key";
+  const std::string& log = second.output;
+  size_t at = 0;
+  for (const std::string line :
+       {"Attempting to load save\\player0.sav", "Invalid save game, resetting craft",
+        "Launch from station : 'EARTH'", "saving save\\player0.sav", "Player profile 0 saved status(0) ",
+        "Attempting to load save\\player0.sav", "Loaded save\\player0.sav", "Loading group CARGO.3DC",
+        "saving save\\player0.sav", "Save game not written, the old one kept: cannot write ",
+        "Player profile 0 saved status(0) ", "Writing setup.cfg with index 0", "Attempting to load save\\playerxc.sav",
+        ".SAV file Format Error\n 77 24 00 00", "-- Game shutting down --", ".SAV file Format Error\n"}) {
+    const size_t found = log.find(line, at);
+    ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << log;
+    at = found + line.size();
+  }
+  EXPECT_LT(log.find("Deleted save\\player0.sav of the commander before"), log.find("Attempting to load")) << log;
+  const std::vector<std::string> ends = game_end_times(log);
+  ASSERT_EQ(ends.size(), 2u) << log;
+  EXPECT_GT(ends[0], "04/05/3000 17:00") << "the first game flew past a minute";
+  EXPECT_GE(ends[1], ends[0]) << "the clock goes on from where the game ended";
+  const std::string kept = file_text("save/player0.sav");
+  EXPECT_EQ(kept.rfind("VORK Save Game", 0), 0u);
+  EXPECT_LE(kept.size(), kFileSizeLimit);
+  EXPECT_EQ(kept.find("CARGO.3DC"), std::string::npos) << "the save of the first game, without the cargo field";
+  EXPECT_NE(kept, first_save) << "the first run's save was deleted by the new commander";
+  EXPECT_FALSE(fs::exists(dir_ / "save" / "player0.sav.tmp"));
+  EXPECT_EQ(file_text("save/playerxc.sav"), damaged);
 }
 
 // In flight W arms the capital ship's weapons and Enter fires its four guns; the shots fly

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "raster/reciprocal_lanes.h"
+#include "raster/lanes.h"
 
 namespace {
 
@@ -101,7 +101,7 @@ TEST(Reciprocal, RandomQuotients) {
 // Four divisions in the lanes: the quotients, and in bit i whether lane i answered.
 template <int Shift>
 VORK_TARGET_AVX2 int divide_lanes(const int64_t* num, const int64_t* den, int64_t* quotient) {
-  using namespace reciprocal_lanes;
+  using namespace lanes4;
   const __m256i n = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(num));
   const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(den));
   const __m256d dd = to_double(d);
@@ -121,7 +121,7 @@ VORK_TARGET_AVX2 int divide_lanes(const int64_t* num, const int64_t* den, int64_
 // false where the halves disagree.
 template <int Shift>
 VORK_TARGET_AVX512 int divide_lanes512(const int64_t* num, const int64_t* den, int64_t* quotient) {
-  using namespace reciprocal_lanes512;
+  using namespace lanes8;
   const __m512i order = _mm512_setr_epi64(0, 1, 2, 3, 3, 2, 1, 0);
   const __m512i n = _mm512_permutexvar_epi64(order, _mm512_castsi256_si512(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(num))));
   const __m512i d = _mm512_permutexvar_epi64(order, _mm512_castsi256_si512(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(den))));
@@ -195,7 +195,7 @@ void expect_lanes_exact(std::mt19937_64& rng, int (*divide)(const int64_t*, cons
 }
 
 TEST(ReciprocalLanes, BesideExactQuotients) {
-  if (!reciprocal_lanes_available()) GTEST_SKIP() << "no AVX2 and FMA";
+  if (lane_width() < 4) GTEST_SKIP() << "no AVX2 and FMA";
   std::mt19937_64 rng(4);
   for (int i = 0; i < 100000; ++i) {
     expect_lanes_exact<0>(rng, divide_lanes<0>);
@@ -206,7 +206,7 @@ TEST(ReciprocalLanes, BesideExactQuotients) {
 }
 
 TEST(ReciprocalLanes, EightLanesBesideExactQuotients) {
-  if (!reciprocal_lanes512_available()) GTEST_SKIP() << "no AVX-512";
+  if (lane_width() < 8) GTEST_SKIP() << "no AVX-512";
   std::mt19937_64 rng(5);
   for (int i = 0; i < 100000; ++i) {
     expect_lanes_exact<0>(rng, divide_lanes512<0>);
@@ -220,7 +220,7 @@ TEST(ReciprocalLanes, EightLanesBesideExactQuotients) {
 // quotients of lanes 0-3, whether they answered, and -1 where the two disagree.
 template <int Shift>
 VORK_TARGET_AVX2 int divide_pair_lanes(const int64_t* num, const int64_t* den, int64_t* quotient) {
-  using namespace reciprocal_lanes;
+  using namespace lanes4;
   const __m256i n = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(num));
   const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(den));
   const __m256d dd = to_double(d);
@@ -240,7 +240,7 @@ VORK_TARGET_AVX2 int divide_pair_lanes(const int64_t* num, const int64_t* den, i
 
 template <int Shift>
 VORK_TARGET_AVX512 int divide_pair_lanes512(const int64_t* num, const int64_t* den, int64_t* quotient) {
-  using namespace reciprocal_lanes512;
+  using namespace lanes8;
   const __m512i n = _mm512_castsi256_si512(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(num)));
   const __m512i d = _mm512_castsi256_si512(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(den)));
   const __m512d dd = to_double(d);
@@ -259,8 +259,8 @@ VORK_TARGET_AVX512 int divide_pair_lanes512(const int64_t* num, const int64_t* d
 }
 
 TEST(ReciprocalLanes, PairsBesideExactQuotients) {
-  if (!reciprocal_lanes_available()) GTEST_SKIP() << "no AVX2 and FMA";
-  const bool wide = reciprocal_lanes512_available();
+  if (lane_width() < 4) GTEST_SKIP() << "no AVX2 and FMA";
+  const bool wide = lane_width() == 8;
   std::mt19937_64 rng(6);
   for (int i = 0; i < 50000; ++i) {
     expect_lanes_exact<0>(rng, divide_pair_lanes<0>);
@@ -280,9 +280,9 @@ TEST(ReciprocalLanes, PairsBesideExactQuotients) {
 // multiples where the estimates are least sure.
 VORK_TARGET_AVX2 unsigned quotients_lanes(const double* x, const double* y, const double* d, double* qx, double* qy) {
   const __m256d den = _mm256_loadu_pd(d);
-  __m256d ok = reciprocal_lanes::divisor_ok(den), y_quotient;
+  __m256d ok = lanes4::divisor_ok(den), y_quotient;
   const __m256d inv = _mm256_div_pd(_mm256_set1_pd(1), den);
-  _mm256_storeu_pd(qx, reciprocal_lanes::floor_quotients(_mm256_loadu_pd(x), _mm256_loadu_pd(y), inv, den, &ok,
+  _mm256_storeu_pd(qx, lanes4::floor_quotients(_mm256_loadu_pd(x), _mm256_loadu_pd(y), inv, den, &ok,
                                                          &y_quotient));
   _mm256_storeu_pd(qy, y_quotient);
   const unsigned bits = unsigned(_mm256_movemask_pd(ok));
@@ -294,20 +294,20 @@ VORK_TARGET_AVX2 unsigned quotients_lanes(const double* x, const double* y, cons
 VORK_TARGET_AVX512 unsigned quotients_lanes512(const double* x, const double* y, const double* d, double* qx,
                                                double* qy) {
   const __m512d den = _mm512_loadu_pd(d);
-  __mmask8 ok = reciprocal_lanes512::divisor_ok(den);
+  __mmask8 ok = lanes8::divisor_ok(den);
   __m512d y_quotient;
   const __m512d inv = _mm512_div_pd(_mm512_set1_pd(1), den);
-  _mm512_storeu_pd(qx, reciprocal_lanes512::floor_quotients(_mm512_loadu_pd(x), _mm512_loadu_pd(y), inv, den, &ok,
+  _mm512_storeu_pd(qx, lanes8::floor_quotients(_mm512_loadu_pd(x), _mm512_loadu_pd(y), inv, den, &ok,
                                                             &y_quotient));
   _mm512_storeu_pd(qy, y_quotient);
   return ok;
 }
 
 TEST(ReciprocalLanes, TwoQuotientsOverOneDivisor) {
-  if (!reciprocal_lanes_available()) GTEST_SKIP() << "no AVX2 and FMA";
+  if (lane_width() < 4) GTEST_SKIP() << "no AVX2 and FMA";
   using Divide = unsigned (*)(const double*, const double*, const double*, double*, double*);
   std::vector<std::pair<int, Divide>> ways = {{4, quotients_lanes}};
-  if (reciprocal_lanes512_available()) ways.push_back({8, quotients_lanes512});
+  if (lane_width() == 8) ways.push_back({8, quotients_lanes512});
   std::mt19937_64 rng(19);
   const int64_t inside = 2147483000 - 2;
   // A quotient of any size up to a little beyond the range, on or beside a multiple; the
@@ -357,7 +357,7 @@ VORK_TARGET_AVX2 void by_count_lanes(const int64_t* x, const int64_t* d, int64_t
     double xs[4], ds[4], out[4];
     for (int k = 0; k < 4; ++k) xs[k] = double(x[i + k]), ds[k] = double(d[i + k]);
     const __m256d inv = _mm256_div_pd(_mm256_set1_pd(1), _mm256_loadu_pd(ds));
-    _mm256_storeu_pd(out, reciprocal_lanes::floor_by_count(_mm256_loadu_pd(xs), inv));
+    _mm256_storeu_pd(out, lanes4::floor_by_count(_mm256_loadu_pd(xs), inv));
     for (int k = 0; k < 4; ++k) q[i + k] = int64_t(out[k]);
   }
 }
@@ -367,7 +367,7 @@ VORK_TARGET_AVX512 void by_count_lanes512(const int64_t* x, const int64_t* d, in
     double xs[8], ds[8], out[8];
     for (int k = 0; k < 8; ++k) xs[k] = double(x[i + k]), ds[k] = double(d[i + k]);
     const __m512d inv = _mm512_div_pd(_mm512_set1_pd(1), _mm512_loadu_pd(ds));
-    _mm512_storeu_pd(out, reciprocal_lanes512::floor_by_count(_mm512_loadu_pd(xs), inv));
+    _mm512_storeu_pd(out, lanes8::floor_by_count(_mm512_loadu_pd(xs), inv));
     for (int k = 0; k < 8; ++k) q[i + k] = int64_t(out[k]);
   }
 }
@@ -375,7 +375,7 @@ VORK_TARGET_AVX512 void by_count_lanes512(const int64_t* x, const int64_t* d, in
 // Every count, with dividends on, just after and just before multiples of it, near 0 and at
 // both ends of the range, where the rounded reciprocal falls either side of 1 / d.
 TEST(ReciprocalLanes, DivisionByACountIsFloored) {
-  if (!reciprocal_lanes_available()) GTEST_SKIP() << "no AVX2 and FMA";
+  if (lane_width() < 4) GTEST_SKIP() << "no AVX2 and FMA";
   const int64_t top = (int64_t{1} << 32) - 1;  // quotients stay within +-top
   std::vector<int64_t> xs, ds;
   for (int64_t d = 1; d <= (int64_t{1} << 15); ++d)
@@ -389,7 +389,7 @@ TEST(ReciprocalLanes, DivisionByACountIsFloored) {
   std::vector<int64_t> q(xs.size());
   using Divide = void (*)(const int64_t*, const int64_t*, int64_t*, int);
   std::vector<std::pair<const char*, Divide>> ways = {{"four lanes", by_count_lanes}};
-  if (reciprocal_lanes512_available()) ways.push_back({"eight lanes", by_count_lanes512});
+  if (lane_width() == 8) ways.push_back({"eight lanes", by_count_lanes512});
   for (const auto& [name, divide] : ways) {
     divide(xs.data(), ds.data(), q.data(), int(xs.size()));
     for (size_t i = 0; i < xs.size(); ++i) {

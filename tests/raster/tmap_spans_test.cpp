@@ -14,6 +14,8 @@
 #include <random>
 #include <vector>
 
+#include "raster/lanes.h"
+
 #if defined(__x86_64__)
 namespace {
 
@@ -31,8 +33,8 @@ struct VectorRuns {
   void (*plain)(uint8_t*, int, const TexelRun&, const uint8_t*);
 };
 const VectorRuns kVectorRuns[] = {
-    {"avx2", reciprocal_lanes_available, run_texture_shade_lanes, run_texture_lanes},
-    {"avx512", reciprocal_lanes512_available, run_texture_shade_wide, run_texture_wide},
+    {"avx2", [] { return lane_width() >= 4; }, run_texture_shade_lanes, run_texture_lanes},
+    {"avx512", [] { return lane_width() == 8; }, run_texture_shade_wide, run_texture_wide},
 };
 
 Tables& tables() {
@@ -129,7 +131,7 @@ TEST(TexelLanes, RunsEndingAtTheLastAccessibleByte) {
 // The flat shaded spans' masked stores against the pixel-at-a-time loop: every length up to
 // past 256 (the mask's count is a byte), walking and standing levels, the bytes around intact.
 TEST(ShadeLanes, MatchTheScalarSpans) {
-  if (!reciprocal_lanes512_available()) GTEST_SKIP() << "no AVX-512";
+  if (lane_width() < 8) GTEST_SKIP() << "no AVX-512";
   const Tables& t = tables();
   std::mt19937_64 rng(9);
   const int lengths[] = {1, 2, 7, 8, 9, 15, 16, 17, 31, 32, 33, 255, 256, 257, 300};

@@ -535,3 +535,22 @@ TEST_F(PlayerShipTest, SystemById) {
   EXPECT_EQ(p.System(221), nullptr);
   EXPECT_EQ(p.System(-1), nullptr);
 }
+
+// The game clock moves with the cycle: its first phase adds the minute, so five ticks from
+// phase 0 make exactly one, and the minute comes at the start of each cycle.
+TEST_F(PlayerShipTest, FiveTicksOfTheCycleMakeAGameMinute) {
+  const int phase = g_tick_phase;
+  PlayerShip p;
+  p.clock = 1000;
+  p.ship_minutes = 7;
+  g_tick_phase = 0;
+  for (int k = 0; k < kTickPhases; ++k) p.Tick();
+  EXPECT_EQ(p.clock, 1001);
+  EXPECT_EQ(p.ship_minutes, 8);
+  EXPECT_EQ(g_tick_phase, 0);
+  p.Tick();
+  EXPECT_EQ(p.clock, 1002);
+  for (int k = 1; k < kTickPhases; ++k) p.Tick();
+  EXPECT_EQ(p.clock, 1002);
+  g_tick_phase = phase;
+}

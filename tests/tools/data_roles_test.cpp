@@ -129,6 +129,12 @@ TEST(DataRoles, ARowThatBreaksItsRoleIsRefusedWithTableRowAndRule) {
        "connect.tsv: navigation item 12 (ASTCOMHQ): type 7 is a black hole"},
       {{{"connect.tsv", "[navigation]", "id", "11", "leads_to", "-"}},
        "connect.tsv: navigation item 11 (GATE-MARS): a jump of type 4 needs a destination"},
+      {{{"connect.tsv", "[navigation]", "id", "11", "x", "2900000"}, {"connect.tsv", "[navigation]", "id", "11", "y", "900000"}},
+       "connect.tsv: navigation item 11 (GATE-MARS): the starter patrol waits there and flies at hostile fighters beyond "
+       "a new game's start point: it lies at least 50000 units toward the start point from ASTCOMHQ and within 500000 "
+       "of it (now -102268 toward it, 112106 apart)"},
+      {{{"connect.tsv", "[navigation]", "id", "11", "x", "3500000"}, {"connect.tsv", "[navigation]", "id", "11", "y", "1900000"}},
+       "connect.tsv: navigation item 11 (GATE-MARS): the starter patrol waits there"},
       {{{"objects.tsv", "", "id", "47", "type_flags", "0x1400"}},
        "objects.tsv: row 47 (WPN268): side flags 0x1000 (space) with 0x400 (ground) suit no target in space"},
       {{{"objects.tsv", "", "id", "47", "type_flags", "0x0000"}}, "objects.tsv: row 47 (WPN268): a missile's side flags need"},
@@ -161,6 +167,12 @@ TEST(DataRoles, ARowThatBreaksItsRoleIsRefusedWithTableRowAndRule) {
       {{{"objects.tsv", "", "id", "86", "type", "3"}}, "objects.tsv: row 86 (CARGO): a cargo pod is of class type 4"},
       {{{"objects.tsv", "", "id", "87", "type", "3"}}, "objects.tsv: row 87 (CARGO2): a cargo pod is of class type 4"},
       {{{"objects.tsv", "", "id", "98", "type", "20"}}, "objects.tsv: row 98 (CARGO13): a cargo pod is of class type 4"},
+      {{{"objects.tsv", "", "id", "15", "max_speed", "260000"}},
+       "objects.tsv: row 15 (LACE): the AI flies a thrust-driven class at up to ((max_speed >> 7) + 1) x 6500 near its "
+       "goal; max_speed 260000 gives 13208000, and a player's craft at full throttle flies at 1500000: keep max_speed "
+       "within 0..29439"},
+      {{{"objects.tsv", "", "id", "7", "max_speed", "29440"}}, "objects.tsv: row 7 (ESCAPEPOD): the AI flies"},
+      {{{"objects.tsv", "", "id", "12", "max_speed", "-1"}}, "objects.tsv: row 12 (HELLRAISER): the AI flies"},
   };
   const StarterTables base = starter();
   for (const Case& c : cases) {

@@ -1,9 +1,10 @@
 // The golden flight: a patrol, two attackers on the capital ship and an escorted freighter
-// docking with a base, flown 60 s over a table of frame times from 10 to 500 ms. Every 10th
-// frame's positions, noses, velocities, AI codes and targets must equal the checked-in text
-// (VORK_UPDATE_GOLDEN=1 rewrites it), the same when flown twice in one process; and the flight
-// must do what it is for: the freighter docks, the escort keeps its place, the patrol reaches
-// every point and each attacker breaks away twice.
+// docking with a base, flown 60 s over a table of frame times from 10 to 500 ms, the order level
+// deciding whenever a craft's think timer runs out. Every 10th frame's positions, noses,
+// velocities, AI codes and targets must equal the checked-in text (VORK_UPDATE_GOLDEN=1 rewrites
+// it), the same when flown twice in one process; and the flight must do what it is for: the
+// freighter docks, the escort keeps its place, the patrol reaches every point, each attacker
+// breaks away twice, and every craft has decided again and again, each time looking around it.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -25,9 +26,12 @@ constexpr int kFlightMs = 60000;
 constexpr int kEvery = 10;
 constexpr Vec3 kFormation{-3000, 3000, 0};
 // The escort forms up in its first seconds; from then on it swings about its place by the
-// speed control's overshoot, never farther than this.
+// speed control's overshoot (its approach term alone is 275,000 over the leader's speed), never
+// farther than this. A fault in its steering sends it millions away.
 constexpr int kFormingUpMs = 5000;
-constexpr int32_t kEscortNear = 80000;
+constexpr int32_t kEscortNear = 70000;
+// The order level decides after 5 s and then every 4 to 10 s: at least 6 times a minute.
+constexpr int kDecisionsAtLeast = 6;
 
 const char* golden_path() { return VORK_SOURCE_DIR "/tests/game/ai/golden/action_flight.txt"; }
 
@@ -40,6 +44,8 @@ struct Outcome {
   int32_t escort_worst = 0;  // the farthest the escort strayed from its place once formed up
   std::set<int> patrol_points;
   int breaks[2] = {};
+  int fewest_decisions = 0;  // of any craft that stays the whole minute
+  int unsearched = 0;        // craft whose decisions never looked around them
 };
 
 Outcome fly() {
@@ -99,6 +105,11 @@ Outcome fly() {
   auto tag = [&tags](const SpaceObject* s) { return s && tags.count(s) ? tags[s] : 0; };
 
   uint8_t last_action[2] = {attackers[0]->action, attackers[1]->action};
+  // A decision reloads the think timer: it rises.
+  std::map<const DynamicObject*, std::pair<int32_t, int>> thinking;
+  for (const DynamicObject* o : {base, static_cast<DynamicObject*>(ship), attackers[0], attackers[1], escort,
+                                 static_cast<DynamicObject*>(patrol)})
+    thinking[o] = {o->think_ms, 0};  // not the freighter, which docks and goes
   std::ostringstream text;
   int elapsed = 0;
   for (int frame = 0; elapsed < kFlightMs; ++frame) {
@@ -110,6 +121,10 @@ Outcome fly() {
       last_action[k] = attackers[k]->action;
     }
     if (plan.current >= 0) out.patrol_points.insert(plan.current);
+    for (auto& [o, t] : thinking) {
+      if (o->think_ms > t.first) ++t.second;
+      t.first = o->think_ms;
+    }
     const bool freighter_here = g_docked == 0;
     if (freighter_here && elapsed > kFormingUpMs) {
       const Vec3 place = vec_add(freighter->position, vec_rotate(kFormation, freighter->placement));
@@ -127,6 +142,11 @@ Outcome fly() {
     }
   }
   out.docked = g_docked > 0;
+  out.fewest_decisions = INT32_MAX;
+  for (const auto& [o, t] : thinking) {
+    out.fewest_decisions = std::min(out.fewest_decisions, t.second);
+    out.unsearched += !o->proximity || !o->proximity[0];
+  }
   out.text = text.str();
   script_event_set_hook(nullptr);
   waypoint_plans_reset();
@@ -156,6 +176,8 @@ TEST(ActionGolden, FlightMatchesTheRecordAndFliesItsOrders) {
   EXPECT_EQ(first.patrol_points, (std::set<int>{0, 1, 2}));
   EXPECT_GE(first.breaks[0], 2);
   EXPECT_GE(first.breaks[1], 2);
+  EXPECT_GE(first.fewest_decisions, kDecisionsAtLeast);
+  EXPECT_EQ(first.unsearched, 0);
 }
 
 }  // namespace

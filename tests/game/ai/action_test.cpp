@@ -130,6 +130,15 @@ TEST_F(Actions, WorkingActionAndManoeuvre) {
   step(h);
   EXPECT_EQ(h->route_destination, -1);
   EXPECT_EQ(h->velocity.x, 1000);
+  // While a route to another region is under way the switch does not hold the object.
+  h->route_destination = space_.index;
+  h->velocity = Vec3{4000, 0, 0};
+  step(h);
+  EXPECT_EQ(h->route_destination, space_.index);
+  EXPECT_EQ(h->action, kActionPursue);
+  EXPECT_GT(h->steer_distance, 900000);
+  EXPECT_GT(h->velocity.x, 2000);
+  h->route_destination = -1;
   h->halt_switch = 0;
 
   struct Row {
@@ -421,6 +430,36 @@ TEST_F(Actions, CollideArrivesInsideTheArrivalDistance) {
   DynamicObject* o = fighter(Vec3{}, kOrderSad, kActionCollide);
   step(o);
   EXPECT_EQ(o->action, kActionTargetSearch);
+}
+
+// A team member (roster slot set) cannot walk to another open region: asked for its next
+// navigation object it halts and has none, and its frame goes on with A of its own radius.
+TEST_F(Actions, ATeamMemberSentToAnotherRegionHalts) {
+  struct Row {
+    const char* what;
+    bool route;  // a route destination in another region, else a target there
+  };
+  const Row rows[] = {{"a route to another region", true}, {"a target in another open region", false}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    DynamicObject* o = fighter(Vec3{}, kOrderSad, kActionPursue);
+    o->roster_slot = 4;
+    DynamicObject* t = hostile(Vec3{400000, 0, 0});
+    object_set_target(o, t);
+    if (r.route) {
+      ASSERT_GT(g_region_count, 1);
+      o->route_destination = 1;
+    } else {
+      t->region = &space_;
+    }
+    step(o);
+    EXPECT_EQ(o->order, kOrderHold);
+    EXPECT_EQ(o->target, nullptr);
+    EXPECT_EQ(o->route_destination, -1);
+    EXPECT_TRUE(o->flags & kObjectFlagGoalDropped);
+    t->region = &region_;
+    o->state = t->state = kObjectVanished;
+  }
 }
 
 // ENTER ORBIT only without a target, ORBIT only with one; the orbit point runs on the circle;

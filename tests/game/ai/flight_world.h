@@ -20,6 +20,8 @@
 struct FlightWorld {
   static constexpr uint8_t kOwnRace = 1;
   static constexpr uint8_t kHostileRace = 10;  // at war with race 1
+  // The first decision of the order level comes as late as for an object the factory made.
+  static constexpr int32_t kFirstThinkMs = 5000;
 
   RegionRecord region{};
   Mesh* group = nullptr;
@@ -70,7 +72,10 @@ struct FlightWorld {
       if (o->craft_slot >= 0) region_remove_object(&region, o, 0);
     region_unload(&region);
     mesh_free(group);
-    for (CraftRecord& c : g_craft) c = CraftRecord();
+    for (CraftRecord& c : g_craft) {
+      dynamic_free(&c);
+      c = CraftRecord();
+    }
   }
 
   // An AI object of the class at the position, facing the point, alive and at rest.
@@ -86,7 +91,9 @@ struct FlightWorld {
     o->armour = o->armour_max = cls->armour;
     o->hull = o->lowest_condition = 100;
     o->integrity_drive = o->integrity_530 = o->integrity_531 = o->integrity_532 = 100;
-    o->think_ms = 1 << 30;  // the order level stays out of the scenario
+    o->think_ms = kFirstThinkMs;
+    o->proximity_length = kProximityBase;
+    o->proximity = new DynamicObject*[kProximityBase]();
     o->scan_progress = kScanComplete;
     o->region = &region;
     region_add_object(&region, o, nullptr);

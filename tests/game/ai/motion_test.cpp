@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "host/crt.h"
 #include "maneuver_fixture.h"
 #include "tests/debug_log.h"
 #include "tests/voice_queue.h"
@@ -76,10 +77,13 @@ TEST_F(SurfaceMotion, ATouchDownEndsALandingAndSoundsOnceForThePlayersCraft) {
   o->armour = o->armour_max = 30000;
   o->velocity = Vec3{0, 0, -100000};
   g_current_craft = craft;
+  crt_srand(9);
   move(o, 10);
   EXPECT_EQ(o->action, 25) << "LANDING OPS";
-  EXPECT_GE(g_clunk_timer, 100);
-  EXPECT_LT(g_clunk_timer, 350);
+  // The quiet time is the step's last draw of the game's generator: rand() % 250 + 100.
+  const uint32_t state = crt_rand_state();
+  EXPECT_NE(state, 9u);
+  EXPECT_EQ(g_clunk_timer, static_cast<int32_t>((state >> 16) & 0x7fff) % 250 + 100);
   // While the clunk timer runs, a second hard touch-down is silent; the timer counts down.
   const int32_t clunk = g_clunk_timer;
   o->landed = 0;

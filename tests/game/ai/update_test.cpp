@@ -5,9 +5,11 @@
 
 #include "ai/ai.h"
 #include "cockpit/cockpit.h"
+#include "menus/menus.h"
 #include "shell/mainloop.h"
 #include "tests/game/world/combat_fixture.h"
 #include "world/events.h"
+#include "world/launchers.h"
 #include "world/names.h"
 #include "world/orders.h"
 
@@ -346,6 +348,238 @@ TEST_F(AiUpdate, JinksOnlyForJinkingFightersWhileEnabled) {
   EXPECT_EQ(fighter->jink_steps, 0);
 }
 
+// ---- the think timer ----
+
+// The think timer counts down by the frame; once run out, the order level decides and the timer
+// is reloaded with rand() % 6000 + 4000, drawn before the decision. A new target is logged
+// whenever the debug log is open.
+TEST_F(AiUpdate, TheThinkTimerRunsTheOrderLevelAndReloads) {
+  g_log_level = 1;
+  DynamicObject* o = ai("SCORPION");
+  o->order = kOrderSad;
+  o->action = kActionTargetSearch;
+  DynamicObject* enemy = ai("SCORPION", Vec3{0, 900000, 0});
+  enemy->race = 10;
+  o->think_ms = 150;
+  dynamic_update(o, 100);
+  EXPECT_EQ(o->think_ms, 50);
+  dynamic_update(o, 100);
+  EXPECT_EQ(o->target, nullptr) << "no decision while the timer ran";
+  crt_srand(3);
+  const int reload = crt_rand() % 6000 + 4000;
+  crt_srand(3);
+  dynamic_update(o, 100);
+  EXPECT_EQ(o->think_ms, reload);
+  EXPECT_EQ(o->target, enemy);
+  const std::string who = object_name(o);
+  EXPECT_EQ(log_lines(who + " targetting " + object_name(enemy)), 1);
+  dynamic_update(o, 100);
+  EXPECT_EQ(o->think_ms, reload - 100);
+
+  // The reload comes before the decision's own draws: a pausing ground team's turn draws second.
+  DynamicObject* walker = ai("SCORPION", Vec3{0, -900000, 0});
+  walker->order = kOrderHold;
+  walker->action = kActionWalkPause;
+  walker->think_ms = 0;
+  crt_srand(5);
+  const int first = crt_rand() % 6000 + 4000;
+  const bool left = crt_rand() & 8;
+  crt_srand(5);
+  dynamic_update(walker, 100);
+  EXPECT_EQ(walker->think_ms, first);
+  EXPECT_EQ(walker->action, left ? kActionWalkTurnLeft : kActionWalkTurnRight);
+}
+
+// ---- trails ----
+
+class AiTrails : public AiUpdate {
+ protected:
+  void SetUp() override {
+    AiUpdate::SetUp();
+    g_settings[2] = 3;
+  }
+  void TearDown() override {
+    g_transit_phase = 0;
+    g_tacops_flags = 0;
+    AiUpdate::TearDown();
+  }
+  // A fighter that the external camera watches, flying faster than 4 radii per second.
+  DynamicObject* seen(const Vec3& at = Vec3{}) {
+    DynamicObject* o = ai("SCORPION", at);
+    o->radar_contact = 0;
+    o->velocity = Vec3{4 * o->radius + 1, 0, 0};
+    g_view_state = kViewExternal;
+    g_view_object = o;
+    return o;
+  }
+  int trails() const { return region_.trail_count; }
+  // The object is the HUD target of the capital ship, seen from one of its cockpit views.
+  static void hud_target(DynamicObject* o, int view, uint8_t trail_shown) {
+    g_view_state = view;
+    g_current_craft = &g_craft[kCraftCapitalShip];
+    g_current_craft->region = o->region;
+    g_current_craft->hud_target = o;
+    g_current_craft->trail_visible = trail_shown;
+  }
+};
+
+// A point a radius behind the object, its quad a radius long and a radius wide, living 1000 ms
+// per step of the setting.
+TEST_F(AiTrails, APointIsLaidARadiusBehind) {
+  DynamicObject* o = seen(Vec3{10000, 20000, 30000});
+  const Vec3 at = o->position;
+  const Vec3 nose = matrix_column(o->placement, 0), side = matrix_column(o->placement, 1);
+  const int32_t r = o->radius;
+  dynamic_update(o, 100);
+  ASSERT_EQ(trails(), 1);
+  const TrailPoint* t = region_.trails;
+  EXPECT_EQ(o->last_trail, t);
+  EXPECT_EQ(t->flags, kTrailPointFlags);
+  EXPECT_EQ(t->radius, r);
+  EXPECT_EQ(t->countdown_ms, 3000);
+  auto along = [](const Vec3& axis, int32_t k) {  // a 2.30 product
+    return Vec3{int32_t((int64_t{axis.x} * k) >> 30), int32_t((int64_t{axis.y} * k) >> 30),
+                int32_t((int64_t{axis.z} * k) >> 30)};
+  };
+  auto same = [](const Vec3& a, const Vec3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; };
+  const Vec3 b = vec_sub(at, along(nose, r));
+  EXPECT_TRUE(same(t->position, b));
+  EXPECT_TRUE(same(t->corners[0], vec_add(b, along(nose, r))));
+  EXPECT_TRUE(same(t->corners[1], vec_add(b, along(side, r / 2))));
+  EXPECT_TRUE(same(t->corners[2], vec_sub(b, along(side, r / 2))));
+}
+
+// One point per radius of travel: a point is laid only farther than a radius from the last.
+TEST_F(AiTrails, OnePointPerRadiusOfTravel) {
+  DynamicObject* o = seen();
+  const int32_t step = o->radius * 6 / 10;
+  for (int f = 0; f < 10; ++f) {
+    object_set_position(o, f * step, 0, 0);
+    o->velocity = Vec3{4 * o->radius + 1, 0, 0};
+    dynamic_update(o, 10);
+  }
+  EXPECT_EQ(trails(), 5) << "at 0, 1.2, 2.4, 3.6 and 4.8 radii";
+}
+
+// Who is seen leaving a trail, by view, and what keeps a seen object from laying one.
+TEST_F(AiTrails, OnlyAVisibleFastObjectLaysOne) {
+  struct Row {
+    const char* what;
+    void (*set)(DynamicObject*);
+    int laid;
+  };
+  const Row rows[] = {
+      {"the external camera's object", [](DynamicObject*) {}, 1},
+      {"another than the camera's", [](DynamicObject*) { g_view_object = nullptr; }, 0},
+      {"no radar contact", [](DynamicObject* o) { o->radar_contact = -1; }, 0},
+      {"in fixed orbit", [](DynamicObject* o) { o->maneuver = kManeuverFixedOrbit; }, 0},
+      {"towed", [](DynamicObject* o) { o->towed_by = o; }, 0},
+      {"4 radii per second", [](DynamicObject* o) { o->velocity.x = 4 * o->radius; }, 0},
+      {"cloaked at 126", [](DynamicObject* o) { o->cloak_level = 126; }, 1},
+      {"cloaked at 127", [](DynamicObject* o) { o->cloak_level = 127; }, 0},
+      {"trails off", [](DynamicObject*) { g_settings[2] = 0; }, 0},
+      {"during a jump", [](DynamicObject*) { g_transit_phase = 1; }, 0},
+      {"the tactical map with trails", [](DynamicObject* o) {
+         g_view_state = kViewTacticalMap;
+         g_tacops_flags = 8;
+         g_view_region = o->region;
+       }, 1},
+      {"the tactical map without", [](DynamicObject* o) {
+         g_view_state = kViewTacticalMap;
+         g_view_region = o->region;
+       }, 0},
+      {"the HUD target with its trail shown", [](DynamicObject* o) { hud_target(o, kViewBridge, 1); }, 1},
+      {"the HUD target without", [](DynamicObject* o) { hud_target(o, kViewCockpit, 0); }, 0},
+      {"another view", [](DynamicObject*) { g_view_state = 7; }, 0},
+      {"over a planet, the log open", [](DynamicObject* o) { o->region->surface_kind = 7; }, 1},
+      {"over a planet, the log closed", [](DynamicObject* o) {
+         o->region->surface_kind = 7;
+         g_log_level = 0;
+       }, 0},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    DynamicObject* o = seen();
+    r.set(o);
+    const int before = trails();
+    dynamic_update(o, 10);
+    EXPECT_EQ(trails() - before, r.laid);
+    o->towed_by = nullptr;
+    object_vanish(o);
+    region_purge(&region_, 1);
+    g_settings[2] = 3;
+    g_transit_phase = 0;
+    g_tacops_flags = 0;
+    region_.surface_kind = 0;
+    g_log_level = 2;
+    g_current_craft = nullptr;
+    CraftRecord& ship = g_craft[kCraftCapitalShip];
+    ship.region = nullptr;
+    ship.hud_target = nullptr;
+    ship.trail_visible = 0;
+    reset_view();
+  }
+}
+
+// ---- guided weapons ----
+
+// A guided weapon loses its lock on a fully cloaked target, and on a target running its EMD in
+// each frame whose draw rand() % 100 beats the jamming threshold: 100 - the EMD's condition x
+// 85 / 100 for an own craft, 100 - hull x 65 / 100 for others. No EMD, no draw.
+TEST_F(AiUpdate, AGuidedWeaponsLockIsJammedByTheDraw) {
+  CraftRecord* interceptor = own_craft(kInterceptorFirst, "INTERCEPTOR", Vec3{0, 90000, 0});
+  interceptor->think_ms = 1000000;
+  DynamicObject* fighter = ai("SCORPION", Vec3{0, -90000, 0});
+  DynamicObject* missile = dynamic_init(new DynamicObject, &region_, type_of("TORP1"), interceptor);
+  region_add_object(&region_, missile, nullptr);
+  // The first draw after seeding with 1 and with 2.
+  crt_srand(1);
+  const int first = crt_rand() % 100;
+  crt_srand(2);
+  const int second = crt_rand() % 100;
+  ASSERT_NE(first, second);
+  const int low = std::min(first, second), high = std::max(first, second);
+  const uint32_t low_seed = low == first ? 1 : 2, high_seed = low == first ? 2 : 1;
+
+  object_set_target(missile, fighter);
+  fighter->hull = 100;
+  fighter->cloak_level = 126;
+  EXPECT_TRUE(guided_lock_jammed(missile));
+  fighter->cloak_level = 0;
+  crt_srand(1);
+  EXPECT_FALSE(guided_lock_jammed(missile));
+  EXPECT_EQ(crt_rand() % 100, first) << "no draw without the EMD";
+
+  // An AI target: hull h gives the threshold 100 - h x 65 / 100; the draw must exceed it.
+  fighter->object_flags |= kObjectEmd;
+  for (int hull = 0; hull <= 100; ++hull) {
+    fighter->hull = static_cast<int16_t>(hull);
+    const int threshold = 100 - hull * 65 / 100;
+    for (const uint32_t seed : {low_seed, high_seed}) {
+      crt_srand(seed);
+      const int draw = seed == low_seed ? low : high;
+      EXPECT_EQ(guided_lock_jammed(missile), draw > threshold) << "hull " << hull << " draw " << draw;
+    }
+  }
+  // An own craft: its EMD's condition in place of the hull.
+  object_set_target(missile, interceptor);
+  interceptor->object_flags |= kObjectEmd;
+  interceptor->hull = 100;
+  const int condition = craft_emd_condition(interceptor);
+  const int threshold = 100 - condition * 85 / 100;
+  for (const uint32_t seed : {low_seed, high_seed}) {
+    crt_srand(seed);
+    const int draw = seed == low_seed ? low : high;
+    EXPECT_EQ(guided_lock_jammed(missile), draw > threshold) << "condition " << condition << " draw " << draw;
+  }
+  // A target in another region keeps the lock.
+  RegionRecord elsewhere{};
+  fighter->region = &elsewhere;
+  object_set_target(missile, fighter);
+  EXPECT_FALSE(guided_lock_jammed(missile));
+  fighter->region = &region_;
+}
+
 // ---- towing ----
 
 class AiTow : public AiUpdate {
@@ -436,6 +670,7 @@ TEST_F(AiTow, CrushingDamagesTheTowerOnlyWhenTheTractorDestroys) {
 }
 
 TEST_F(AiTow, TheCapitalShipReportsItsLockAndAsksToRecover) {
+  g_log_level = 1;  // the lock is logged whenever the log is open
   CraftRecord* ship = own_craft(kCraftCapitalShip, "DREADHULL");
   ship->think_ms = 1000000;
   g_current_craft = ship;

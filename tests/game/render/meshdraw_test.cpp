@@ -10,6 +10,7 @@
 #include <cstring>
 #include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ai/ai.h"
@@ -505,19 +506,45 @@ TEST_F(MeshDraw, DishTurnsOncePer2048Ms) {
     EXPECT_EQ(matrix_column(dish->placement, 2).z, kFixedOne30);
     EXPECT_FALSE(dish->flags & kItemLocation);
   }
-  // A cloaking parent's glow level goes on after its dish (which is drawn solid), and is
-  // left as it was found.
-  g_fog_override = 100;
-  draw(m.get(), nullptr, placed_at(kDepth));
-  EXPECT_EQ(g_fog_override, 100);
-  g_fog_override = 0;
-
   // Another name does not turn.
   mesh_set_name(dish_model.get(), "DISHES");
   matrix_identity(&dish->placement);
   g_frame_ms = 300;
   draw(m.get(), nullptr, placed_at(kDepth));
   EXPECT_EQ(axis_x().x, kFixedOne30);
+}
+
+// A cloaking parent (a glow level on entry) loses its glow at its first sub-model: the
+// sub-model and the parent's faces drawn after it are solid, and 0 is left behind. Without a
+// sub-model the faces glow and the level is left as it was found.
+TEST_F(MeshDraw, ASubModelEndsTheParentsGlowLevel) {
+  MeshPtr with_dish = quads({0});
+  MeshPtr plain = quads({0});
+  MeshPtr dish_model = quads({0});
+  mesh_set_name(dish_model.get(), "DISH");
+  SpaceObject* dish = add_sub_object(with_dish.get(), dish_model.get());
+  // Beside the parent's face and far behind it: drawn first, covering none of its pixels.
+  dish->position = Vec3{32 * 400, 0, 32 * 2000};
+  dish->placement.m[0][3] = dish->position.x;
+  dish->placement.m[2][3] = dish->position.z;
+  g_draw_object_state = kObjectAlive;
+  g_frame_ms = 0;
+  auto centre = [&](Mesh* model, int glow) {
+    clear(kBackground);
+    g_fog_override = glow;
+    draw(model, nullptr, placed_at(kDepth));
+    const int left = g_fog_override;
+    g_fog_override = 0;
+    return std::pair<uint8_t, int>{g_screen_rows[240][320], left};
+  };
+  const auto solid = centre(plain.get(), 0);
+  const auto glowing = centre(plain.get(), 100);
+  ASSERT_NE(glowing.first, solid.first) << "the tables tell a glow from a solid face";
+  EXPECT_EQ(glowing.second, 100) << "left as it was found";
+  const auto after_dish = centre(with_dish.get(), 100);
+  EXPECT_EQ(after_dish.first, solid.first) << "the parent's face after its dish";
+  EXPECT_EQ(after_dish.second, 0);
+  EXPECT_NE(g_screen_rows[240][320 + 320 * 400 / (kDepth + 2000)], kBackground) << "the dish is drawn";
 }
 
 // Billboards: colour 4 is a streak whose long side lies along the velocity as the camera sees

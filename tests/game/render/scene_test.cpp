@@ -6,17 +6,23 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <numeric>
 #include <string>
 #include <vector>
 
 #include "cockpit/cockpit.h"
 #include "gfx/framebuffer.h"
+#include "gfx/effects.h"
+#include "gfx/hudfont.h"
 #include "gfx/palette.h"
 #include "host/crt.h"
+#include "render/bitmap.h"
+#include "render/clipper.h"
 #include "render/region_draw.h"
 #include "render/renderstate.h"
 #include "render/transform.h"
@@ -31,7 +37,9 @@
 #include "tests/game/render/scene_fixture.h"
 #include "tests/game/world/space_fixture.h"
 #include "tests/ship/idx_fixture.h"
+#include "tools/models_data.h"
 #include "world/craft.h"
+#include "world/names.h"
 #include "world/object_info.h"
 #include "world/transit.h"
 
@@ -516,6 +524,189 @@ TEST_F(Scene, ThePersonnelScanOnTheBridgeDrawsTheCockpitAndNoScene) {
   tables.restore();
 }
 
+// The region scene's drawing flags come from the detail word of the region's kind (word 19 in
+// space, 18 on a surface); a surface adds fog and turns the vertex fog on, space turns it off.
+// A shaded, textured box ahead shows them: with tables that give level L of its face colour
+// as 20 + L and of its texel as 100 + L, a textured face shows in 100..163, a Gouraud-shaded
+// one in more levels than its three faces' flat shades, and a fogged one (the fog full at
+// every distance) in level 63 alone, which an untextured face's shaded colour meets again.
+TEST_F(Scene, TheDetailWordGivesTheRegionsDrawingFlagsAndTheVertexFog) {
+  constexpr uint8_t kFace = 200, kTexel = 201;
+  fly(kCraftCapitalShip, "DREADHULL");
+  g_view_state = kBridge;
+  g_hud_hidden = 1;  // the boresight at the centre, no extra pitch
+  ModelSpec spec;
+  spec.name = "DETAILBOX";
+  spec.size[0] = spec.size[1] = spec.size[2] = 300;
+  spec.colour = kFace;
+  spec.texture = "DETAIL.PCX";
+  spec.shaded = true;
+  spec.distance_limit = 0x1fffffff;
+  MeshPtr model(model_build(spec));
+  Bitmap* texture = bitmap_create(8, 8, "DETAIL.PCX", kBitmapOpaque);
+  for (int v = 0; v < 8; ++v) std::memset(texture->rows[v], kTexel, 8);
+  model->texture_bitmaps[0] = texture;
+  SpaceObject* box = mesh_add_object(group_);
+  box->flags = kObjectFlagBase;
+  box->model = model.get();
+  box->state = kObjectAlive;
+  box->radius = (model->radius + 31) / 32;
+  box->region = &region_;
+  box->position = Vec3{3000, 0, 0};
+  matrix_identity(&box->placement);
+  matrix_rotate_z(&box->placement, 0x1800);
+  matrix_rotate_y(&box->placement, 0x1000);
+  for (int r = 0; r < 3; ++r) box->placement.m[r][3] = r == 0 ? 3000 : 0;
+
+  SavedColourTables tables;
+  identity_colour_tables();
+  constexpr uint8_t kFoggedFace = 90;  // a face colour mapped by its shade, then fogged in full
+  for (int level = 0; level < 64; ++level) {
+    g_shade_table_a[63][20 + level] = g_shade_table_b[63][20 + level] = kFoggedFace;
+    g_shade_table_a[level][kFace] = g_shade_table_b[level][kFace] = static_cast<uint8_t>(20 + level);
+    g_shade_table_a[level][kTexel] = g_shade_table_b[level][kTexel] = static_cast<uint8_t>(100 + level);
+  }
+  tmap_reference::link_level_rows();
+  g_fog_start = 1;
+  g_fog_end = 100;
+  const int32_t terrain_limit = g_terrain_mesh.distance_limit;
+  g_terrain_mesh.distance_limit = 0x1fffffff;  // a surface culls the region's items at the terrain's limit
+
+  struct Row {
+    int surface, word18, word19;
+    bool textured, gouraud, fogged;
+    int fog_enable;
+  } rows[] = {
+      {0, 4, 0, false, false, false, 0}, {0, 4, 1, false, true, false, 0}, {0, 0, 2, true, false, false, 0},
+      {0, 0, 3, true, true, false, 0},   {0, 0, 4, true, true, false, 0},  {0, 4, 5, false, false, false, 0},
+      {1, 0, 4, false, false, true, 1},  {1, 2, 0, true, false, true, 1},  {1, 3, 0, true, false, true, 1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE("surface " + std::to_string(row.surface) + ", words " + std::to_string(row.word18) + " and " +
+                 std::to_string(row.word19));
+    region_.surface_kind = static_cast<uint8_t>(row.surface);
+    g_palette_region = &region_;  // no palette to load
+    g_settings[18] = row.word18;
+    g_settings[19] = row.word19;
+    g_fog_enable = 1 - row.fog_enable;
+    std::memset(g_frame_buffer, 0, size_t(kScreenWidth) * kScreenHeight);  // a surface paints no background here
+    const std::vector<uint8_t>& f = frame();
+    EXPECT_EQ(g_fog_enable, row.fog_enable);
+    // Pixels of each level of the face colour and of the texel.
+    int face[64] = {}, texel[64] = {};
+    for (uint8_t p : f) {
+      if (p >= 20 && p < 84) ++face[p - 20];
+      if (p >= 100 && p < 164) ++texel[p - 100];
+    }
+    if (row.fogged && !row.textured) {
+      EXPECT_GT(pixels_of_colour(f, kFoggedFace), 1500);
+      EXPECT_LT(std::accumulate(face, face + 64, 0) + std::accumulate(texel, texel + 64, 0), 20);
+      continue;
+    }
+    const int* shown = row.textured ? texel : face;
+    const int* other = row.textured ? face : texel;
+    int drawn = 0, levels = 0, stray = 0;
+    for (int level = 0; level < 64; ++level) {
+      drawn += shown[level];
+      levels += shown[level] >= 20;  // a star's few pixels are no level of the box
+      stray += other[level];
+    }
+    EXPECT_GT(drawn, 1500);
+    EXPECT_LT(stray, 20);
+    if (row.fogged) {
+      EXPECT_EQ(shown[63], drawn) << "fogged in full";
+    } else if (row.gouraud) {
+      EXPECT_GT(levels, 6);
+    } else {
+      EXPECT_LE(levels, 3) << "a flat shade for each face";
+    }
+  }
+  g_settings[18] = g_settings[19] = 0;
+  region_.surface_kind = 0;
+  g_terrain_mesh.distance_limit = terrain_limit;
+  clipper_reset();
+  tables.restore();
+  bitmap_free(texture);
+}
+
+// The bridge of a capital ship running its EMD shows the screen's static over the whole view;
+// outside cameras, other craft and a ship without the EMD show none.
+TEST_F(Scene, TheEmdShowsStaticOnTheCapitalShipsOwnViews) {
+  CraftRecord* ship = fly(kCraftCapitalShip, "DREADHULL");
+  g_view_state = kBridge;
+  const std::vector<int16_t> pattern(g_noise_table, g_noise_table + kNoiseTableWords);
+  std::fill(std::begin(g_noise_table), std::end(g_noise_table), int16_t(-1));  // every pixel of a streak
+  const std::vector<uint8_t> calm = frame();
+  // The static's pixels (kNoiseColour) that a frame has over the calm one, and the rows and
+  // columns they reach.
+  struct Static {
+    int pixels = 0, top = kScreenHeight, bottom = -1, left = kScreenWidth, right = -1;
+  };
+  auto static_of = [&](const std::vector<uint8_t>& f, Static* s) {
+    for (int y = 0; y < kScreenHeight; ++y)
+      for (int x = 0; x < kScreenWidth; ++x) {
+        if (pixel_of(f, x, y) != kNoiseColour || pixel_of(calm, x, y) == kNoiseColour) continue;
+        ++s->pixels;
+        s->top = std::min(s->top, y);
+        s->bottom = std::max(s->bottom, y);
+        s->left = std::min(s->left, x);
+        s->right = std::max(s->right, x);
+      }
+  };
+  struct Row {
+    const char* what;
+    bool capital_ship, external, emd, noise;
+  } rows[] = {
+      {"the bridge with the EMD on", true, false, true, true},
+      {"the EMD off", true, false, false, false},
+      {"an outside camera", true, true, true, false},
+      {"an interceptor", false, false, true, false},
+  };
+  for (const Row& row : rows) {
+    ship->kind_capital_ship = row.capital_ship;
+    ship->object_flags = static_cast<uint8_t>(row.emd ? ship->object_flags | kObjectEmd : ship->object_flags & ~kObjectEmd);
+    g_external_camera = row.external;
+    g_view_object = row.external ? ship : nullptr;
+    Static s;
+    for (int n = 0; n < 40; ++n) static_of(frame(), &s);
+    if (!row.noise) {
+      EXPECT_EQ(s.pixels, 0) << row.what;
+      continue;
+    }
+    EXPECT_GT(s.pixels, 40 * 1000) << row.what;
+    EXPECT_EQ(s.top, 0) << row.what;
+    EXPECT_EQ(s.bottom, kScreenHeight - 1) << row.what;
+    EXPECT_EQ(s.left, 0) << row.what;
+    EXPECT_EQ(s.right, kScreenWidth - 1) << row.what;
+  }
+  ship->kind_capital_ship = 1;
+  ship->object_flags &= ~kObjectEmd;
+  g_external_camera = 0;
+  g_view_object = nullptr;
+  std::copy(pattern.begin(), pattern.end(), g_noise_table);
+}
+
+// The jolt tables take fifteen draws of the game's generator in table order, each below n + 1.
+TEST_F(Scene, TheJoltTablesTakeFifteenDrawsBelowNPlusOne) {
+  CraftRecord* craft = fly(kCraftCapitalShip, "DREADHULL");
+  for (int n : {10, 0, 3, 200}) {
+    SCOPED_TRACE("n " + std::to_string(n));
+    crt_srand(77);
+    std::vector<int> want;
+    for (int i = 0; i < 16; ++i) want.push_back(crt_rand() % (n + 1));
+    crt_srand(77);
+    craft_randomize_jolt(craft, n);
+    std::vector<int> got;
+    for (const auto& table : craft->jolt)
+      for (uint8_t b : table) got.push_back(b);
+    got.push_back(crt_rand() % (n + 1));  // the next draw is the sixteenth
+    EXPECT_EQ(got, want);
+    if (n == 10) {
+      EXPECT_NE(std::find(got.begin(), got.end(), 10), got.end()) << "n itself comes up";
+    }
+  }
+}
+
 using SceneDeathTest = Scene;
 TEST_F(SceneDeathTest, AFrameWithoutARegionEndsTheProgram) {
   EXPECT_EXIT(draw_all(), ::testing::ExitedWithCode(1), "NULL region in draw_all\\(\\)");
@@ -635,6 +826,48 @@ TEST_F(StarterScene, TheLaunchFramesTheCapitalShipThenTheBridgeSeesTheRegionAndT
   int changed = 0;
   for (size_t i = 0; i < turned.size(); ++i) changed += turned[i] != bridge[i];
   EXPECT_GT(changed, 1000);
+}
+
+// With the debug log open, the outside view of the capital ship carries its AI block: the
+// caption in yellow and its name, model and id in white over the scene.
+TEST_F(StarterScene, TheDebugLogShowsTheViewedShipsAiBlockOverTheScene) {
+  CraftRecord* ship = &g_craft[kCraftCapitalShip];
+  set_external_view(0, kExternalStep);
+  ASSERT_EQ(g_view_object, ship);
+  FILE* log = std::tmpfile();
+  ASSERT_NE(log, nullptr);
+  FILE* const log_before = g_log_file;
+  const int level_before = g_log_level;
+  g_log_file = log;
+  g_log_level = 1;
+  // Every pixel the text's glyphs set shows in its colour in the frame; the scene fills the rest.
+  auto inked = [](const std::vector<uint8_t>& f, int y, const std::string& text, int colour) {
+    std::memset(g_frame_buffer, 0, kFrameBufferBytes);
+    drawfont_text(text.c_str(), 0, y, 0, 2, colour);
+    int set = 0, wrong = 0;
+    for (int r = y; r < y + 5; ++r)
+      for (int c = 0; c < kScreenWidth; ++c)
+        if (g_screen_rows[r][c]) {
+          ++set;
+          wrong += pixel_of(f, c, r) != colour;
+        }
+    return set > 0 && wrong == 0;
+  };
+  const std::string first = std::string(object_name(ship)) + "(" + ship->model->name + ")id:4099,way:0,state:";
+  const std::vector<uint8_t> shown = frame();
+  EXPECT_TRUE(inked(shown, 22, "SHIP", 14));
+  EXPECT_TRUE(inked(shown, 38, first, 15)) << first;
+
+  // Settings word 8 keeps the overlay off from log level 2.
+  g_settings[8] = 1;
+  g_log_level = 2;
+  EXPECT_FALSE(inked(frame(), 38, first, 15));
+  g_log_level = 1;
+  EXPECT_TRUE(inked(frame(), 38, first, 15));
+  g_log_file = log_before;
+  g_log_level = level_before;
+  std::fclose(log);
+  EXPECT_FALSE(inked(frame(), 38, first, 15)) << "the log closed";
 }
 
 // With the game's own colour tables the hull shows in shades of grey: lit by the sun on one

@@ -12,6 +12,7 @@
 
 #include "gfx/palette.h"
 #include "render/bitmap.h"
+#include "raster/lanes.h"
 #include "render/clipper.h"
 #include "render/tmap.h"
 #include "tests/game/gfx/clear_frame_fixture.h"
@@ -33,6 +34,7 @@ class Tmap : public ClearFrameTest {
     saved_.restore();
     for (Bitmap* b : bitmaps_) bitmap_free(b);
     tmap_reset();
+    lanes_limit(8);
     clipper_reset();
     ClearFrameTest::TearDown();
   }

@@ -214,7 +214,7 @@ class TmapSetUp : public Tmap, public testing::WithParamInterface<int> {
  protected:
   void SetUp() override {
     Tmap::SetUp();
-    if (tmap_vector_setup(GetParam()) != GetParam()) GTEST_SKIP() << "no such vector set-up on this processor";
+    if (lanes_limit(GetParam()) != GetParam()) GTEST_SKIP() << "no such vector set-up on this processor";
   }
 };
 INSTANTIATE_TEST_SUITE_P(Spans, TmapSetUp, testing::Values(1, 4, 8), [](const testing::TestParamInfo<int>& info) {

@@ -470,7 +470,7 @@ TEST_F(Tmap, GradientsBeyond32BitsSaturate) {
 // depths of 1 to 3 and products past 2^53 (which go one at a time), coordinates lifted past 32
 // bits (which saturate), and a plane through the eye (no gradients).
 TEST_F(Tmap, SetUpInLanesMatchesOneAtATime) {
-  if (tmap_vector_setup(4) == 1) GTEST_SKIP() << "no vector set-up on this processor";
+  if (lane_width() < 4) GTEST_SKIP() << "no vector set-up on this processor";
   const Bitmap* textures[] = {noise_texture(kBitmapOpaque, false, 64, 64, 21), noise_texture(0, true, 16, 128, 22)};
   struct Drawn {
     std::vector<ScreenVertex> vertices;
@@ -483,7 +483,7 @@ TEST_F(Tmap, SetUpInLanesMatchesOneAtATime) {
     clear(kBackground);
     g_tmap_gradients = TmapGradients{0x1111, 0x2222, 0x3333, 0x4444, 0x5555, 0x6666, 0x7777, 0x8888, 0x9999, 0xAAAA,
                                       0xBBBB, 0xCCCC, 0xDDDD};
-    tmap_vector_setup(lanes);
+    lanes_limit(lanes);
     draw(p, t, shade, flags, 77);
     return Drawn{p.vertices, g_tmap_gradients, picture()};
   };

@@ -12,6 +12,7 @@
 #include <tuple>
 #include <vector>
 
+#include "raster/lanes.h"
 #include "render/clipper.h"
 #include "shell/startup.h"
 #include "tools/models_data.h"
@@ -39,15 +40,13 @@ class Transform : public ::testing::Test {
     clipper_reset();
     transform_faults_reset();
     light_ = g_light_direction;
-    transform_lanes_allow(true);
-    transform_lanes512_allow(true);
+    lanes_limit(8);
     std::copy(g_sine_table, g_sine_table + kSineTableEntries, sines_);
   }
   void TearDown() override {
     std::copy(sines_, sines_ + kSineTableEntries, g_sine_table);
     g_light_direction = light_;
-    transform_lanes_allow(true);
-    transform_lanes512_allow(true);
+    lanes_limit(8);
     transform_faults_reset();
     clipper_reset();
     if (g_log_file) std::fclose(g_log_file);
@@ -457,8 +456,7 @@ TEST_F(Transform, VectorLanesMatchTheScalarPath) {
     // Scalar, four lanes, and eight where the processor has them.
     ScreenVertex got[3][kPoints];
     for (int lanes = 0; lanes < 3; ++lanes) {
-      transform_lanes_allow(lanes > 0);
-      transform_lanes512_allow(lanes == 2);
+      lanes_limit(lanes == 0 ? 1 : lanes == 1 ? 4 : 8);
       for (int i = 0; i < kPoints; ++i) {
         std::memset(static_cast<void*>(&g_screen_vertices[i]), 0x5A, sizeof(ScreenVertex));
         g_screen_vertices[i].shade2 = 0x1234;
@@ -482,6 +480,52 @@ TEST_F(Transform, VectorLanesMatchTheScalarPath) {
       }
     }
   }
+}
+
+// One vertex whose depth leaves 32 bits sends its group of lanes to the scalar path whichever
+// lane it takes, the last group's (whose other lanes read vertex 0) included, down to a last
+// group of one: the rest of the group keeps the scalar path's values.
+TEST_F(Transform, AVertexBeyond32BitsSendsItsGroupToTheScalarPathFromAnyLane) {
+  Matrix34 camera;
+  matrix_identity(&camera);
+  camera.m[2][3] = 0x7FFFFFFF - 4000;  // z = 32767 takes it past 32 bits
+  for (int points : {9, 11}) {  // groups of 8 and 1 or 3; of 4, 4 and 1 or 3
+    MeshPtr m = mesh_of(points);
+    m->distance_limit = -1;
+    for (int i = 0; i < points; ++i) {
+      MeshPoint& p = m->points[i];
+      p.x = static_cast<int16_t>(7 * i);
+      p.y = static_cast<int16_t>(-3 * i);
+      p.z = static_cast<int16_t>(100 + i);
+      p.normal[2] = static_cast<int8_t>(100 - 9 * i);
+    }
+    for (int i = 0; i < points; i += 3)
+      add_face(m.get(), {int16_t(i), int16_t((i + 1) % points), int16_t((i + 2) % points)},
+               kFaceDoubleSided | kFaceNoSizeCull | kFaceShaded, 0, 0x7FFFFFFF);
+    for (int big = 0; big < points; ++big) {
+      m->points[big].z = 32767;
+      ScreenVertex got[3][11];
+      for (int w = 0; w < 3; ++w) {
+        lanes_limit(w == 0 ? 1 : w == 1 ? 4 : 8);
+        for (RenderItem* item = m->elements; item; item = item->next) item->flags |= kFaceVisible;
+        RenderItem* lists[] = {m->elements, nullptr};
+        transform_faces(lists, *m, g_screen_vertices, camera, camera, 320, 240, 5, 0, kAhead);
+        std::copy(g_screen_vertices, g_screen_vertices + points, got[w]);
+      }
+      for (int w = 1; w < 3; ++w)
+        for (int i = 0; i < points; ++i) {
+          const ScreenVertex &a = got[0][i], &b = got[w][i];
+          EXPECT_EQ(std::tie(a.x, a.y, a.z, a.y_clip, a.shade, a.shade2, a.outcode),
+                    std::tie(b.x, b.y, b.z, b.y_clip, b.shade, b.shade2, b.outcode))
+              << "vertex " << i << " of " << points << " with " << big << " beyond, "
+              << (w == 1 ? "four" : "eight") << " lanes";
+        }
+      EXPECT_EQ(got[0][big].z, 0x7FFFFFFF) << "saturated";
+      EXPECT_NE(got[0][(big + 1) % points].z, 0x7FFFFFFF);
+      m->points[big].z = static_cast<int16_t>(100 + big);
+    }
+  }
+  lanes_limit(8);
 }
 
 TEST_F(Transform, TheDataBuildersModelsShowTheSideFacingTheEye) {
@@ -786,7 +830,7 @@ TEST(DrawListSort, OneClassAndOverlappingListsFollowTheRule) {
   };
   std::mt19937 random(23);
   for (bool lanes : {false, true}) {
-    transform_lanes_allow(lanes);
+    lanes_limit(lanes ? 8 : 1);
     for (const Case& c : cases)
       for (int n : {2, 5, 31, 32, 33, 64, 208, 1000, 4096}) {
         std::vector<RenderItem> items(static_cast<size_t>(n));
@@ -807,18 +851,18 @@ TEST(DrawListSort, OneClassAndOverlappingListsFollowTheRule) {
         ASSERT_EQ(got, want) << c.name << ", " << n << " items, lanes " << lanes;
       }
   }
-  transform_lanes_allow(true);
+  lanes_limit(8);
 
   // Ranges that only touch (the near end of one at the far end of another) do not overlap:
   // the later object lies wholly in front and the face must follow, whatever the classes.
   RenderItem face = item(0, 0, 10), object = item(kObject, 20, 10);
   for (bool lanes : {false, true}) {
-    transform_lanes_allow(lanes);
+    lanes_limit(lanes ? 8 : 1);
     std::vector<RenderItem*> got = {&face, &object};
     sort_draw_list(got.data(), 2);
     EXPECT_EQ(got, (std::vector<RenderItem*>{&object, &face})) << "lanes " << lanes;
   }
-  transform_lanes_allow(true);
+  lanes_limit(8);
 }
 
 // ---- matrix concatenation ----

@@ -18,6 +18,7 @@
 #include "shell/mainloop.h"
 #include "shell/startup.h"
 #include "tests/game/shell/flight_keys_fixture.h"
+#include "tests/game/shell/sounds_heard.h"
 
 namespace {
 
@@ -27,15 +28,20 @@ constexpr int kK = 37, kJ = 36, kL = 38, kCapsLock = 58, kR = 19, kV = 47, kShif
 constexpr int kScrollLock = 70, kS = 31, kQ = 16, kUnbound = 88, kCtrlG = 434, kAltE = 218, kCtrlA = 430;
 constexpr int kShiftCtrlA = 530, kCtrlE = 418, kF = 33, kX = 45, kD = 32, kShiftW = 117, kW = 17;
 constexpr int kShiftE = 118, kShiftM = 150, kC = 46, kShiftV = 147, kT = 20, kE = 18, kAltC = 246;
-constexpr int kPeriod = 52, kComma = 51, kDigit5 = 6;
+constexpr int kPeriod = 52, kComma = 51, kDigit5 = 6, kCtrlComma = 451, kCtrlPeriod = 452;
 
 class CommandKeys : public FlightKeys {
  protected:
   void SetUp() override {
     FlightKeys::SetUp();
     command_keys_reset();
+    waypoint_plans_reset();
     g_view_state = kViewBridge;
     surface_.surface_kind = 7;
+  }
+  void TearDown() override {
+    waypoint_plans_reset();
+    FlightKeys::TearDown();
   }
   // The keys, queued in one frame, and the frame's pass over them.
   static void press(std::initializer_list<int> keys) {
@@ -475,10 +481,60 @@ TEST_F(CommandKeys, ShiftMTogglesAnOfficersMuteOnTheCrewPage) {
 }
 
 TEST_F(CommandKeys, EMdThatIsTooWeakGoesOffAgainWithABeep) {
-  ship_craft_->object_flags = 0;
+  SoundsHeard sounds;
+  g_player_ship->systems[12].SetCondition(10);  // the capital ship's EMD systems
+  g_player_ship->systems[13].SetCondition(10);
+  const uint8_t other_bits = 0x11;
+  ship_craft_->object_flags = other_bits;
   press({kE});
-  EXPECT_EQ(ship_craft_->object_flags & kObjectEmd, 0);
-  EXPECT_TRUE(commlink_records().empty());
+  EXPECT_EQ(ship_craft_->object_flags, other_bits) << "switched on, it went off again";
+  EXPECT_EQ(sounds.take(), std::vector<std::string>{"BEEP1.WAV"});
+  EXPECT_TRUE(commlink_records().empty()) << "no report of an EMD that did not stay on";
+
+  ship_craft_->object_flags = other_bits | kObjectEmd;
+  press({kE});
+  EXPECT_EQ(ship_craft_->object_flags, other_bits);
+  EXPECT_TRUE(sounds.take().empty()) << "switching it off makes no beep";
+}
+
+// Ctrl+, and Ctrl+. step the craft's waypoint plan back and on once the navigation display
+// shows the waypoint list, and show the list in any case; without a plan (every new game)
+// they only show it.
+TEST_F(CommandKeys, CtrlCommaAndCtrlPeriodStepThePlanOnTheWaypointList) {
+  ASSERT_EQ(object_waypoint_plan(ship_craft_), nullptr);
+  using Keys = std::initializer_list<int>;
+  for (const Keys keys : {Keys{kCtrlComma, kCtrlPeriod, kH}, Keys{kJ, kJ, kCtrlPeriod, kH}, Keys{kJ, kJ, kCtrlComma, kH}}) {
+    ship_craft_->active_display = 0;
+    ship_craft_->nav_page = 0;
+    ship_craft_->hud_style_775 = 0;
+    press(keys);
+    EXPECT_EQ(ship_craft_->active_display, 1);
+    EXPECT_EQ(ship_craft_->nav_page, 1);
+    EXPECT_EQ(ship_craft_->hud_style_775, 1) << "the key after them is taken in the same frame";
+  }
+  EXPECT_EQ(waypoint_advance(nullptr), 0);
+
+  WaypointPlan& plan = waypoint_plans_data()[kCraftCapitalShip];
+  for (int k = 0; k < 3; ++k) plan.kind[k] = kWaypointPosition;
+  plan.current = -1;
+  ASSERT_EQ(object_waypoint_plan(ship_craft_), &plan);
+  ship_craft_->active_display = 0;
+  press({kCtrlPeriod});
+  EXPECT_EQ(plan.current, -1) << "the first press shows the list";
+  const int8_t on[] = {0, 1, 1};  // onto the last waypoint, and no further
+  for (int8_t expected : on) {
+    press({kCtrlPeriod});
+    EXPECT_EQ(plan.current, expected);
+  }
+  const int8_t back[] = {0, -1};
+  for (int8_t expected : back) {
+    press({kCtrlComma});
+    EXPECT_EQ(plan.current, expected);
+  }
+  ship_craft_->nav_page = 2;
+  press({kCtrlPeriod});
+  EXPECT_EQ(plan.current, -1) << "another navigation page only shows the list";
+  EXPECT_EQ(ship_craft_->nav_page, 1);
 }
 
 }  // namespace

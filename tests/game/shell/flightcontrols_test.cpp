@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -336,6 +337,41 @@ TEST_F(FlightModel, TheTurnKeysTurnTheCraftOppositeWaysAndStopWhenReleased) {
 
   frames(60);
   for (int32_t r : craft_->rate_state_2) EXPECT_EQ(r, 0) << "released, the turn dies away";
+}
+
+// A selected turret elevates toward four times the pitch target (t677) with a 500-ms time
+// constant, within about 85 degrees either way; its axis tilts off the plane across its mount
+// by the elevation, and the craft itself does not turn.
+TEST_F(FlightModel, ASelectedTurretElevatesTowardItsTargetWithinItsLimit) {
+  MountEntry mount{Vec3{0, 0, 0}, Vec3{0, 0, 1000}};  // the mount points along z
+  TurretEntry turret;
+  matrix_identity(&turret.orientation);
+  cls_.turret_count = 1;
+  cls_.turrets = &mount;
+  craft_->turrets = &turret;
+  craft_->selected_turret = 1;
+  const Matrix34 placement = craft_->placement;
+  struct Step {
+    int32_t target;
+    int ms;
+    int elevation;
+  } steps[] = {
+      {1000, 100, 800},      {1000, 100, 1440},   {1000, 100, 1952},  // a fifth of the gap per 100 ms
+      {10000, 500, 15474},   {0, 10, 15165},                          // the limit; a step that truncates
+      {-10000, 500, -15474},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.elevation);
+    craft_->rate_targets[0] = s.target;
+    craft_flight_model(craft_, s.ms);
+    EXPECT_EQ(g_turret_elevation, s.elevation);
+    const Vec3 axis = matrix_column(turret.orientation, 0);
+    // The sine table's steps near the limit: within 0.01.
+    EXPECT_NEAR(std::abs(axis.z) / double(1 << 30), std::abs(std::sin(s.elevation * 2 * M_PI / 65536)), 0.01);
+    EXPECT_EQ(std::memcmp(&craft_->placement, &placement, sizeof placement), 0) << "the craft does not turn";
+  }
+  craft_->turrets = nullptr;
+  craft_->selected_turret = 0;
 }
 
 TEST_F(FlightModel, AGroundVehicleCrawlsToAStopAndDrivesAlongItsAxis) {

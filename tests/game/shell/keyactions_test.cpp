@@ -319,47 +319,71 @@ TEST_F(KeyActions, ACloakSwitchedOffComesBackAtItsLevel) {
   EXPECT_EQ(ship_craft_->cloak_level, 0);
 }
 
-TEST_F(KeyActions, TheCloakIsRefusedWithoutPowerOrCloakUnits) {
-  ship_craft_->cloak_level = -40;
-  ship_->item_counts[kItemCloakUnit] = 5;
-  ship_craft_->drive_available = 0;  // no power to give
-  craft_cloak_on(ship_craft_);
-  EXPECT_EQ(ship_craft_->cloak_level, -40);
-  expect_last(kChiefEngineer, "MAINLOOP_NO_CLOAK_POWER", "", 500, 4);
-  EXPECT_EQ(commlink_records().size(), 1u);
+// Without power or without cloak units the chief engineer says so; the cloak engages all the
+// same, for the frame's consumables to switch it off again.
+TEST_F(KeyActions, TheCloakRefusalsAreToldAndTheCloakEngagesAllTheSame) {
+  struct Case {
+    const char* what;
+    bool power;
+    int16_t units;
+    int32_t timer;
+    std::vector<std::string> posted;
+  } cases[] = {
+      {"no power", false, 5, 0, {"MAINLOOP_NO_CLOAK_POWER", "DHV87CTO"}},
+      {"no units", true, 0, 0, {"DHV97CCE", "DHV87CTO"}},
+      {"the unit in use still runs", true, 0, 3000, {"DHV87CTO"}},
+      {"neither", false, 0, 0, {"MAINLOOP_NO_CLOAK_POWER", "DHV97CCE", "DHV87CTO"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ship_craft_->cloak_level = -40;
+    ship_craft_->drive_available = c.power ? 1 : 0;  // no power to give without main power
+    ship_->item_counts[kItemCloakUnit] = c.units;
+    ship_craft_->cloak_timer = c.timer;
+    commlink_flush();
+    craft_cloak_on(ship_craft_);
+    EXPECT_EQ(ship_craft_->cloak_level, 40);
+    EXPECT_EQ(posted(), c.posted);
+  }
+  // The refusals' own values, from the last case.
+  const std::vector<CommlinkRecord>& r = commlink_records();
+  ASSERT_EQ(r.size(), 3u);
+  EXPECT_EQ(r[0].person, kChiefEngineer);
+  EXPECT_EQ(r[0].voices[0], "");
+  EXPECT_EQ(r[0].duration, 500);
+  EXPECT_EQ(r[0].type, 4);
+  EXPECT_EQ(r[1].person, kChiefEngineer);
+  EXPECT_EQ(r[1].voices[0], "DHV97CCE.WAV");
+  EXPECT_EQ(r[1].duration, 1000);
+  EXPECT_EQ(r[1].type, 4);
+  EXPECT_EQ(r[2].person, kTacticalOfficer);
 
-  ship_craft_->drive_available = 1;
-  ship_->item_counts[kItemCloakUnit] = 0;
-  ship_craft_->cloak_timer = 0;
-  commlink_flush();
-  craft_cloak_on(ship_craft_);
-  EXPECT_EQ(ship_craft_->cloak_level, -40);
-  expect_last(kChiefEngineer, "DHV97CCE", "DHV97CCE.WAV", 1000, 4);
-  EXPECT_EQ(commlink_records().size(), 1u);
-
-  ship_craft_->cloak_timer = 3000;  // the unit in use still runs
-  craft_cloak_on(ship_craft_);
-  EXPECT_EQ(ship_craft_->cloak_level, 40);
   g_current_craft = fighter_;
   fighter_->cloak_level = -5;
   craft_cloak_on(fighter_);
   EXPECT_EQ(fighter_->cloak_level, -5) << "the capital ship's alone";
 }
 
-TEST_F(KeyActions, TheTractorBeamHoldsTheTargetByTheStrengthOfItsSystem) {
+// Below strength 20 the beam is reported damaged and holds its target all the same.
+TEST_F(KeyActions, TheTractorBeamHoldsTheTargetAndReportsAWeakBeam) {
   DynamicObject* pod = spawn("CARGO", Vec3{50000, 0, 0});
   ship_craft_->hud_target = pod;
-  ship_craft_->shield_setting = 200;
-  ship_->systems[29].SetCondition(19);
-  tractor_engage(ship_craft_);
-  EXPECT_EQ(ship_craft_->tow, nullptr) << "a damaged beam holds nothing";
-  expect_last(0, "MAINLOOP_TRACTOR_DAMAGED", "BEEP1.WAV", 1000, 4);
-  EXPECT_EQ(ship_craft_->shield_setting, 200);
-
-  ship_->systems[29].SetCondition(20);
-  tractor_engage(ship_craft_);
-  EXPECT_EQ(ship_craft_->tow, pod);
-  EXPECT_EQ(ship_craft_->shield_setting, 0) << "shields and the beam exclude each other";
+  struct Case {
+    int condition;
+    bool damaged;
+  } cases[] = {{19, true}, {20, false}, {0, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.condition);
+    ship_craft_->tow = nullptr;
+    ship_craft_->shield_setting = 200;
+    ship_->systems[29].SetCondition(c.condition);
+    commlink_flush();
+    tractor_engage(ship_craft_);
+    EXPECT_EQ(ship_craft_->tow, pod);
+    EXPECT_EQ(ship_craft_->shield_setting, 0) << "shields and the beam exclude each other";
+    if (c.damaged) expect_last(0, "MAINLOOP_TRACTOR_DAMAGED", "BEEP1.WAV", 1000, 4);
+    else EXPECT_TRUE(commlink_records().empty());
+  }
 
   commlink_flush();
   tractor_release(ship_craft_);
@@ -372,12 +396,18 @@ TEST_F(KeyActions, TheTractorBeamHoldsTheTargetByTheStrengthOfItsSystem) {
   CraftRecord* shuttle = own_craft(kShuttleFirst + 1, "SHUTTLE1", Vec3{-5000, 0, 0});
   shuttle->hud_target = pod;
   ship_->shuttles[1].systems[10].SetCondition(10);
-  tractor_engage(shuttle);
-  EXPECT_EQ(shuttle->tow, nullptr);
-  ship_->shuttles[1].systems[10].SetCondition(80);
-  ship_->systems[29].SetCondition(0);
+  ship_->systems[29].SetCondition(100);
+  commlink_flush();
   tractor_engage(shuttle);
   EXPECT_EQ(shuttle->tow, pod);
+  expect_last(0, "MAINLOOP_TRACTOR_DAMAGED", "BEEP1.WAV", 1000, 4);
+  shuttle->tow = nullptr;
+  ship_->shuttles[1].systems[10].SetCondition(80);
+  ship_->systems[29].SetCondition(0);
+  commlink_flush();
+  tractor_engage(shuttle);
+  EXPECT_EQ(shuttle->tow, pod);
+  EXPECT_TRUE(commlink_records().empty());
   shuttle->tow = nullptr;
   fighter_->hud_target = pod;
   tractor_engage(fighter_);

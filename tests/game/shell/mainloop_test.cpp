@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ai/ai.h"
@@ -36,6 +37,7 @@
 #include "sound/dhsound.h"
 #include "tests/debug_log.h"
 #include "tests/game/shell/held_keys.h"
+#include "tests/game/shell/sounds_heard.h"
 #include "tests/game/world/world_test_util.h"
 #include "tests/scratch_dir.h"
 #include "tests/ship/idx_fixture.h"
@@ -300,6 +302,79 @@ TEST_F(FrameClock, LampTimersRunOutAndPutTheirLampsOut) {
   lamp_timers_step();
   lamp_timers_step();
   EXPECT_EQ(g_lamp_bits, 0x04);
+}
+
+// Above 379980 radiation (not at it), one 12-second step in twenty irradiates the first clean
+// deck of 1, 2, 0 and 3.
+TEST_F(FrameClock, RadiationIrradiatesADeckOneStepInTwentyInTheDecksOrder) {
+  PlayerShip* p = commander();
+  CraftRecord& ship = g_craft[kCraftCapitalShip];
+  g_test_object = "TEST";  // the ship's time stands still: the deck draw is the step's only draw
+  auto irradiated = [p] {
+    std::vector<int> decks;
+    for (int deck = 0; deck < 4; ++deck)
+      if (p->IsDeckIrradiated(deck)) decks.push_back(deck);
+    return decks;
+  };
+  ship.radiation = 379980;
+  for (int i = 0; i < 200; ++i) elapse_time();
+  EXPECT_TRUE(irradiated().empty()) << "not at the mark itself";
+
+  ship.radiation = 379981;
+  crt_srand(11);
+  std::vector<int> due;  // the steps whose draw comes out 0 modulo 20
+  for (int i = 0; due.size() < 4; ++i)
+    if (crt_rand() % 20 == 0) due.push_back(i);
+  crt_srand(11);
+  std::vector<int> order, when;
+  for (int i = 0; i <= due.back(); ++i) {
+    const std::vector<int> before = irradiated();
+    elapse_time();
+    for (int deck : irradiated())
+      if (std::find(before.begin(), before.end(), deck) == before.end()) {
+        order.push_back(deck);
+        when.push_back(i);
+      }
+  }
+  EXPECT_EQ(order, (std::vector<int>{1, 2, 0, 3}));
+  EXPECT_EQ(when, due);
+  g_test_object = nullptr;
+}
+
+// ---- the distant battle sound ----
+
+TEST_F(FrameClock, TheDistantBattleSoundsAfterAQuietTimeThatGrowsWithItsDistance) {
+  SoundsHeard sounds;
+  CraftRecord& craft = g_craft[kInterceptorFirst];
+  g_current_craft = &craft;
+  g_frame_ms = 100;
+  struct Case {
+    const char* what;
+    uint8_t combat_state;
+    int view;
+    int32_t quiet, distance;
+    int32_t quiet_after;
+    bool heard;
+  } cases[] = {
+      {"the quiet time runs down", 2, kViewCockpit, 250, 1000, 150, false},
+      {"at its end the battle sounds", 2, kViewCockpit, 100, 62500, 62500 / 625 + 50, true},
+      {"it runs down to 0, no further", 2, kViewCockpit, 30, 624999, 624999 / 625 + 50, true},
+      {"out of hearing", 2, kViewCockpit, 0, 625000, 0, false},
+      {"not in combat state 1", 1, kViewCockpit, 250, 1000, 250, false},
+      {"not from the external camera", 2, kViewExternal, 0, 1000, 0, false},
+      {"not on the tactical map", 2, kViewTacticalMap, 0, 1000, 0, false},
+      {"from the bridge", 2, kViewBridge, 0, 0, 50, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    craft.combat_state = c.combat_state;
+    g_view_state = c.view;
+    g_battle_sound_ms = c.quiet;
+    g_battle_distance = c.distance;
+    distant_battle_sound();
+    EXPECT_EQ(g_battle_sound_ms, c.quiet_after);
+    EXPECT_EQ(sounds.take(), c.heard ? std::vector<std::string>{"BAT15.WAV"} : std::vector<std::string>{});
+  }
 }
 
 // ---- the capital ship's upgrades and the court martial (12-second step) ----
@@ -752,6 +827,16 @@ TEST_F(StarterFlight, AFrameRunsTheWorldAndEndsOnAltQ) {
   EXPECT_EQ(g_fire_requests, 0);
 }
 
+// The region the tactical map shows is updated and of interest, as the craft's own region is.
+TEST_F(StarterFlight, TheRegionOnTheTacticalMapIsMarkedWithBothBits) {
+  RegionRecord* mars = region("MARSZ");
+  g_view_region = mars;
+  EXPECT_EQ(run_frames(2), kLoopEndGame);
+  EXPECT_EQ(mars->activity_flags & (kRegionUpdated | kRegionOwnCraft), kRegionUpdated | kRegionOwnCraft);
+  EXPECT_EQ(region("EARTHZ")->activity_flags & (kRegionUpdated | kRegionOwnCraft), kRegionUpdated | kRegionOwnCraft);
+  EXPECT_EQ(region("XC1Z")->activity_flags & (kRegionUpdated | kRegionOwnCraft), kRegionUpdated);
+}
+
 TEST_F(StarterFlight, ATickGateExactlyAtItsPeriodIsNotDueNorReduced) {
   for (int k = 0; k < kTickGates; ++k) g_tick_gates[k] = kTickGatePeriods[k] - kFrameMsStart + (k % 2);
   run_frames(2);
@@ -1037,6 +1122,44 @@ TEST_F(StarterFlight, TheIntruderAlarmCallsThreeTimesASecondApartAndNotAgainWhil
   g_sound_on = 0;
 }
 
+// The capital ship's mounts 1-8 fire at their own targets only once locked (lock state 2); an
+// attempt that launches nothing is reported and resets the mount, and a tracking mount waits.
+TEST_F(StarterFlight, TheShipsMountsFireOnlyWhenLocked) {
+  CraftRecord& ship = g_craft[kCraftCapitalShip];
+  SpaceObject* target = region("EARTHZ")->objects;
+  struct Mount {
+    uint8_t slot, lock;
+    bool target;
+    bool tried;
+  } mounts[] = {
+      {3, 2, true, true}, {4, 1, true, false}, {5, 0, true, false}, {kMountEmpty, 2, true, false}, {6, 2, false, false},
+  };
+  auto set_mounts = [&] {
+    for (int m = 1; m <= 5; ++m) {
+      const Mount& want = mounts[m - 1];
+      ship.mounts[m].slot = want.slot;
+      ship.mounts[m].lock_state = want.lock;
+      ship.mounts[m].locked_target = want.target ? target : nullptr;
+    }
+  };
+  ship.armed = 0;
+  set_mounts();
+  auto_mount_launch();
+  EXPECT_EQ(ship.mounts[1].slot, 3) << "unarmed, nothing fires";
+
+  ship.armed = 1;
+  ASSERT_EQ(ship.drive_available, 1);
+  g_posted.clear();
+  auto_mount_launch();
+  for (int m = 1; m <= 5; ++m) {
+    SCOPED_TRACE(m);
+    const Mount& was = mounts[m - 1];
+    EXPECT_EQ(ship.mounts[m].slot, was.tried ? kMountEmpty : was.slot);
+    EXPECT_EQ(ship.mounts[m].lock_state, was.tried ? 0 : was.lock);
+  }
+  EXPECT_EQ(posted_texts(), std::vector<std::string>{"DHV87STO"}) << "one attempt, nothing launched";
+}
+
 // ---- restart's neighbours ----
 
 TEST_F(StarterFlight, TheLocationOfASpaceRegionLosesItsZoneLetter) {
@@ -1054,6 +1177,38 @@ TEST_F(StarterFlight, TheLocationOfASpaceRegionLosesItsZoneLetter) {
   EXPECT_STREQ(g_player_ship->LocationName(), "QQQQQQQQQQQ");
   surface->locale_name = name;
   g_craft[kCraftCapitalShip].region = region("EARTHZ");
+}
+
+// Each scripted object set up, with whether every region of space was loaded by then.
+std::vector<std::pair<const DynamicObject*, bool>> g_set_up;
+void note_set_up(int event, DynamicObject* object, SpaceObject*, int, int) {
+  if (event != kScriptEventSetUp) return;
+  bool all_loaded = true;
+  for (int i = 0; i < g_region_count; ++i)
+    if (g_regions[i].surface_kind == 0 && !g_regions[i].loaded) all_loaded = false;
+  g_set_up.emplace_back(object, all_loaded);
+}
+
+// A fresh world loads every region of space before it sets up the scripted objects of any of
+// them, so that a script may name what a region later in the list holds.
+TEST_F(StarterFlight, EveryRegionOfSpaceIsLoadedBeforeAnyScriptedObjectIsSetUp) {
+  flush_game();
+  std::vector<RegionRecord*> space;
+  for (int i = 0; i < g_region_count; ++i)
+    if (g_regions[i].surface_kind == 0) space.push_back(&g_regions[i]);
+  ASSERT_GE(space.size(), 2u);
+  std::vector<std::pair<const DynamicObject*, bool>> expected;
+  for (RegionRecord* r : {space.front(), space.back()}) {
+    auto* o = dynamic_init(new DynamicObject, r, class_find_by_name("SCORPION")->concrete_index, nullptr);
+    o->script_text[kScriptBuffer] = new char[1]{};
+    region_add_object(r, o, nullptr);
+    expected.emplace_back(o, true);
+  }
+  g_set_up.clear();
+  script_event_set_hook(note_set_up);
+  regions_of_space_load();
+  script_event_set_hook(nullptr);
+  EXPECT_EQ(g_set_up, expected);
 }
 
 // The restart's debug lines at level 2, in order: the flush, no save game, the fresh world.

@@ -164,6 +164,35 @@ TEST_F(Destruction, ACarriersHoldGoesIntoItsFirstPodWithoutItsPersons) {
   }
 }
 
+// A pod that the draw makes a cargo pod, from a ship with an empty hold, draws its cargo first
+// and then its life.
+TEST_F(Destruction, ARandomCargoPodDrawsItsCargoThenItsLife) {
+  DynamicObject* ship = spawn("ZERATHA");
+  ship->pods_left = 1;
+  DynamicObject* scratch = spawn("CARGO", Vec3{0, 900000, 0});
+  uint32_t seed = 1;
+  while (crt_srand(seed), (crt_rand() & 1) == 0) ++seed;  // the first draw makes it a cargo pod
+  crt_srand(seed);
+  object_destroy(ship, nullptr, 1);
+  const std::vector<DynamicObject*> pods = of_class("CARGO");
+  ASSERT_EQ(pods.size(), 2u);
+  const DynamicObject* pod = pods[0] == scratch ? pods[1] : pods[0];
+
+  // The draws again: the pod's kind, its roll at launch, the number of entries, the cargo, the life.
+  crt_srand(seed);
+  crt_rand();
+  if (class_named("CARGO").turn_step[0] != 0) crt_rand();
+  object_random_cargo(scratch, crt_rand() % 21, 1);
+  const int32_t life = (crt_rand() % 20000) * 60 + 600000;
+  EXPECT_EQ(pod->life_ms, life);
+  ASSERT_EQ(pod->cargo_count, scratch->cargo_count);
+  ASSERT_GT(pod->cargo_count, 0);
+  for (int i = 0; i < pod->cargo_count; ++i) {
+    EXPECT_EQ(pod->cargo[i].item, scratch->cargo[i].item) << i;
+    EXPECT_EQ(pod->cargo[i].count, scratch->cargo[i].count) << i;
+  }
+}
+
 // A ship without pods leaves its hold, persons left out, in a cargo pod behind it; item codes
 // that are no item (from mission or save data) are passed over. A cargo pod's own load goes
 // up with it.
@@ -400,6 +429,36 @@ TEST_F(Destruction, AHellraisersBlastIsTheSameEveryRun) {
     EXPECT_EQ(made[i].velocity.y, first[i].y) << i;
     EXPECT_EQ(made[i].velocity.z, first[i].z) << i;
   }
+}
+
+// A model radius exactly on a size threshold stays in the class below it.
+TEST_F(Destruction, FragmentsTakeTheLargestSizeWhoseThresholdTheRadiusExceeds) {
+  g_settings[31] = 3;
+  struct Row {
+    int32_t radius;
+    int size;
+  };
+  const Row rows[] = {{1000, 0},  {1001, 0},  {3000, 0},     {3001, 1},     {12000, 1},
+                      {12001, 2}, {367001, 5}, {1224000, 5}, {1224001, 6}};
+  DynamicObject* o = spawn("HELLRAISER");
+  ASSERT_NE(o->model, nullptr);
+  const int32_t radius = o->model->radius;
+  const int laser = type_of("LASER6"), torpedo = type_of("TORP1");
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.radius);
+    o->model->radius = r.radius;
+    crt_srand(99);
+    object_blast(o);
+    std::set<int> sizes;
+    for (const Fragment& f : fragments(region_))
+      if (f.type != laser && f.type != torpedo) sizes.insert(f.type);
+    EXPECT_EQ(sizes, std::set<int>{type_of(("FRAG" + std::to_string(r.size)).c_str())});
+    while (Projectile* p = region_.projectiles) {
+      region_.projectiles = static_cast<Projectile*>(p->next);
+      delete p;
+    }
+  }
+  o->model->radius = radius;
 }
 
 // Blasts by class and setting: classes 5-9 make none, nor do types without a shockwave or

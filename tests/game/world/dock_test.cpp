@@ -191,6 +191,20 @@ TEST_F(Docking, WhatTheDockerTowsDocksWithItAndItsCargoGoesAboard) {
   EXPECT_EQ(object_item_count(station_, 71), 10);
 }
 
+// A docker that something tows, and that tows nothing itself, lets go of its tower too.
+TEST_F(Docking, ADockerInTowLetsGoOfItsTower) {
+  DynamicObject* tug = spawn("HELLRAISER");
+  DynamicObject* freighter = spawn("LACE");
+  tug->tow = freighter;
+  freighter->towed_by = tug;
+  freighter->dock_stay_ms = 3000;
+  object_dock_with(freighter, station_);
+  EXPECT_EQ(freighter->towed_by, nullptr);
+  EXPECT_EQ(freighter->tow, nullptr);
+  EXPECT_EQ(freighter->state, kObjectDocked);
+  EXPECT_EQ(tug->state, kObjectAlive) << "the tower does not dock with it";
+}
+
 TEST_F(Docking, APersonBoardsItsCraftUnlessItIsFull) {
   PlayerShip* player = commander();
   CraftRecord* shuttle = own_craft(kShuttleFirst + 1, "SHUTTLE1");

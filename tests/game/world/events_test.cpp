@@ -163,19 +163,26 @@ class Autogen : public Events {
   MissionZone zone_{};
 };
 
+// More than 16 objects, or the region's own flag, make it busy: the wing waits a minute and
+// nothing is drawn. Exactly 16 are not too many.
 TEST_F(Autogen, ABusyRegionPostponesByAMinuteWithoutDrawing) {
-  for (auto busy : {+[](RegionRecord* r) { r->object_count = 17; }, +[](RegionRecord* r) { r->activity_flags = 8; }}) {
-    busy(earth_);
+  struct Row {
+    int16_t objects, flags;
+    bool busy;
+  };
+  for (const Row& r : {Row{16, 0, false}, Row{17, 0, true}, Row{0, 8, true}}) {
+    SCOPED_TRACE(testing::Message() << r.objects << " objects, flags " << r.flags);
+    earth_->object_count = r.objects;
+    earth_->activity_flags = r.flags;
+    g_spawns.clear();
     const uint32_t state = crt_rand_state();
     autogen_wing(&zone_);
-    EXPECT_EQ(crt_rand_state(), state);
-    EXPECT_TRUE(g_spawns.empty());
+    EXPECT_EQ(crt_rand_state() == state, r.busy);
+    EXPECT_EQ(g_spawns.empty(), r.busy);
     ASSERT_NE(g_event_queue, nullptr);
-    EXPECT_EQ(g_event_queue->time, kNow + 1);
+    EXPECT_EQ(g_event_queue->time, r.busy ? kNow + 1 : kNow + 30);
     EXPECT_EQ(g_event_queue->target, &zone_);
     event_queue_free(&g_event_queue);
-    earth_->object_count = 16;
-    earth_->activity_flags = 0;
   }
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "host/crt.h"
 #include "shell/startup.h"
 #include "sound/dhsound.h"
 #include "space_fixture.h"
@@ -90,7 +91,7 @@ TEST_F(Factory, EachKindMakesItsObjectAtItsMountWithItsFirstVelocity) {
       {"escort fighter 0", true, kLaunchFormation, 0, nullptr, nullptr, "SCORPION", &base.bays[0],
        Speed::kCopied, 0},
       {"escape pod 1: the launcher's speed added", false, kLaunchEscapePod, 1, nullptr, nullptr,
-       "ESCAPEPOD", &hull.pods[1], Speed::kAlongAim, own_speed + 30000 * 1000},
+       "ESCAPEPOD", &hull.pods[1], Speed::kAlongAim, own_speed + class_named("ESCAPEPOD").launch_speed * 1000},
       {"cargo pod from pod mount 0", false, kLaunchCargo, 0, nullptr, nullptr, "CARGO", &hull.pods[0],
        Speed::kAtRest, 0},
       {"loaded cargo pod from pod mount 1", false, kLaunchCargoLoaded, 1, nullptr, nullptr, "CARGO2",
@@ -141,6 +142,50 @@ TEST_F(Factory, EachKindMakesItsObjectAtItsMountWithItsFirstVelocity) {
       case Speed::kCopied: expect_near(moving->velocity, kLauncherVelocity, 0, r.what); break;
       case Speed::kAtRest: expect_near(moving->velocity, Vec3{}, 0, r.what); break;
     }
+  }
+}
+
+// Every object of kinds 4 to 13 whose class turns about axis 0 leaves rolled about its nose by
+// one draw; one whose class does not turn so leaves as placed.
+TEST_F(Factory, ObjectsThatTurnAboutTheirNoseLeaveRolledByADraw) {
+  struct Row {
+    bool from_base;
+    int kind, n;
+    const char* type_arg;
+    const char* name;
+    const char* made;
+  };
+  const Row rows[] = {
+      {false, kLaunchMissile, 0, "TORP1", nullptr, "TORP1"},
+      {false, kLaunchFighter, 0, nullptr, nullptr, "INTERCEPTOR"},
+      {false, kLaunchEscapePod, 0, nullptr, nullptr, "ESCAPEPOD"},
+      {false, kLaunchNamedAhead, 0, nullptr, "CARGO.3DC", "CARGO"},
+      {false, kLaunchNamedBehind, 0, nullptr, "DHPOD.3DC", "ESCAPEPOD"},
+      {false, kLaunchCargo, 0, nullptr, nullptr, "CARGO"},
+      {false, kLaunchCargoLoaded, 1, nullptr, nullptr, "CARGO2"},
+      {true, kLaunchFormation, 0, nullptr, nullptr, "SCORPION"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.kind);
+    DynamicObject* launcher = r.from_base ? base_ : ship_;
+    const int type_arg = r.type_arg ? type_of(r.type_arg) : 0;
+    int16_t& turn = g_class_records[type_of(r.made)].turn_step[0];
+    const int16_t saved = turn;
+    turn = 0;
+    crt_srand(3);
+    SpaceObject* plain = launch(launcher, r.kind, r.n, type_arg, r.name);
+    const uint32_t after = crt_rand_state();
+    turn = 40;
+    crt_srand(3);
+    SpaceObject* rolled = launch(launcher, r.kind, r.n, type_arg, r.name);
+    turn = saved;
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(rolled, nullptr);
+    Matrix34 expected = plain->placement;
+    crt_srand(after);
+    matrix_rotate_x(&expected, crt_rand());
+    for (int row = 0; row < 3; ++row)
+      for (int col = 0; col < 3; ++col) EXPECT_EQ(rolled->placement.m[row][col], expected.m[row][col]) << row << col;
   }
 }
 

@@ -178,6 +178,47 @@ TEST_F(Orders, PatrolVisitsEveryPointOnceThenReturnsToBase) {
   EXPECT_EQ(o->target, base);
 }
 
+// A patrol leg ends within 3 x (radius + 781 + the goal's radius) of the steering point, or
+// within the class's arrival distance (its value >> 5) when that is farther.
+TEST_F(Orders, APatrolLegArrivesWithinThreeArrivalRadii) {
+  nav_points({4});
+  DynamicObject* o = of_race("NIGHTWING", kOtherRace);
+  ClassRecord cls = *o->object_class;
+  o->object_class = &cls;
+  const SpaceObject* point = &statics_[0];
+  const int32_t with_goal = 3 * (o->radius + 781 + point->radius);
+  const int32_t without = 3 * (o->radius + 781);
+  struct Row {
+    bool goal;
+    int32_t class_distance, distance;
+    bool arrives;
+  };
+  const Row rows[] = {
+      {true, 0, with_goal - 1, true},
+      {true, 0, with_goal, false},
+      {false, 0, without - 1, true},
+      {false, 0, without, false},
+      {true, 32 * (with_goal + 1000), with_goal + 999, true},
+      {true, 32 * (with_goal + 1000), with_goal + 1000, false},
+      {true, 32 * (with_goal + 1000) + 31, with_goal + 1000, false},  // the class value's low bits go
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(testing::Message() << "goal " << r.goal << " class " << r.class_distance << " at " << r.distance);
+    cls.ai_engage_distance = r.class_distance;
+    o->order = kOrderPatrol;
+    o->action = kActionCollide;
+    o->patrol_timer = 0;
+    object_set_target(o, r.goal ? &statics_[0] : nullptr);
+    o->goal = r.goal ? &statics_[0] : nullptr;
+    g_ai_steer_point = point->position;
+    object_set_position(o, point->position.x, point->position.y + r.distance, point->position.z);
+    object_patrol_update(o);
+    EXPECT_EQ(o->action, r.arrives ? kActionHalt : kActionCollide);
+    EXPECT_EQ(o->patrol_timer, r.arrives ? kPatrolPauseMs : 0);
+  }
+  o->object_class = o->class_record;
+}
+
 TEST_F(Orders, TheCapitalShipStaysAfterItsPatrol) {
   nav_points({4, 5, 6});
   CraftRecord* ship = own_craft(kCraftCapitalShip, "DREADHULL");
@@ -326,6 +367,18 @@ TEST_F(Orders, TractorBreaksUpOnlyStolenCraft) {
   for (const Row& r : {Row{100, 1}, Row{75, 1}, Row{24, 0}, Row{0, 0}}) {
     craft->hull = static_cast<int16_t>(r.hull);
     EXPECT_EQ(tractor_destroys_craft(craft), r.expected) << r.hull;
+  }
+  // In between the dice decide: the draw % 50 must exceed hull - 25. At 74 it never can.
+  crt_srand(5);
+  const uint32_t state = crt_rand_state();
+  const int draw = crt_rand() % 50;
+  ASSERT_GT(draw, 0);
+  ASSERT_LT(draw, 49);
+  for (const Row& r : {Row{25 + draw, 0}, Row{24 + draw, 1}, Row{26 + draw, 0}, Row{74, 0}, Row{25, 1}}) {
+    crt_srand(state);
+    craft->hull = static_cast<int16_t>(r.hull);
+    EXPECT_EQ(tractor_destroys_craft(craft), r.expected) << r.hull;
+    EXPECT_NE(crt_rand_state(), state) << "one draw";
   }
   craft->status = kCraftStatusInFlight;
   craft->hull = 100;

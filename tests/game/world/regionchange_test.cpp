@@ -3,8 +3,10 @@
 // probes, routes, what a region change resets in an own craft, and the hyperspace jump command.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <set>
+#include <vector>
 
 #include "ai/ai.h"
 #include "cockpit/cockpit.h"
@@ -88,6 +90,26 @@ TEST_F(Transit, TheCapitalShipComesOutBeyondThePairedGateFacingAwayAtItsSpeed) {
   const std::string name = object_name(ship_craft_);
   EXPECT_EQ(log_lines(name + " has left EARTH"), 1);
   EXPECT_EQ(log_lines(name + " has entered MARS"), 1);
+}
+
+// The arrival point's three draws, in order: the distance R beyond both rims, then the two
+// sides, each half of a draw modulo R; the offset (R, y, z) is turned by the gate's matrix. Of
+// the generator's draws after the seed, exactly one run of three gives the point.
+TEST_F(Transit, TheArrivalPointDrawsItsDistanceThenItsSides) {
+  crt_srand(7);
+  std::vector<int32_t> draws(400);
+  for (int32_t& d : draws) d = crt_rand();
+  crt_srand(7);
+  ASSERT_EQ(region_transit(ship_craft_, item(earth_, "GATE-MARS"), nullptr), 1);
+  const SpaceObject* gate = item(mars_, "GATE-EARTH")->static_object;
+  int runs = 0;
+  for (size_t i = 0; i + 2 < draws.size(); ++i) {
+    const int32_t r = gate->radius + ship_craft_->radius + 500000 + draws[i] % 500000;
+    const int32_t y = (draws[i + 1] % r) / 2, z = (draws[i + 2] % r) / 2;
+    const Vec3 at = vec_add(gate->position, vec_rotate(Vec3{r, y, z}, gate->placement));
+    runs += at.x == ship_craft_->position.x && at.y == ship_craft_->position.y && at.z == ship_craft_->position.z;
+  }
+  EXPECT_EQ(runs, 1);
 }
 
 // What the capital ship tows comes along to its tow position, facing the same point, linked
@@ -407,6 +429,75 @@ TEST_F(Transit, TheHyperspaceJumpReportsItsChecksInOrder) {
     EXPECT_EQ(said(), row.expected);
     EXPECT_EQ(ship_craft_->region, earth_);
   }
+}
+
+// An object whose tow links name itself changes region once, linked as it was.
+TEST_F(Transit, AnObjectInTowOfItselfChangesRegionOnce) {
+  DynamicObject* o = flying(earth_, "SCORPION", Vec3{500000, 0, 0});
+  o->tow = o;
+  o->towed_by = o;
+  object_change_region(o, Vec3{}, Vec3{1000, 0, 0}, earth_, mars_);
+  EXPECT_EQ(o->region, mars_);
+  EXPECT_TRUE(linked(mars_, o));
+  EXPECT_FALSE(linked(earth_, o));
+  EXPECT_EQ(o->tow, o);
+}
+
+// The objects each update met; the object that passes a gate into MARSZ during its own update,
+// and the one taken out of the region meanwhile (as a craft taken aboard is).
+std::vector<const DynamicObject*> g_updated;
+DynamicObject* g_jumper = nullptr;
+DynamicObject* g_taken = nullptr;
+RegionRecord* g_jump_to = nullptr;
+void jump_during_update(DynamicObject* o, int) {
+  g_updated.push_back(o);
+  if (o != g_jumper || o->region == g_jump_to) return;
+  region_remove_object(o->region, g_taken, 1);
+  object_change_region(o, Vec3{}, Vec3{1000, 0, 0}, o->region, g_jump_to);
+}
+
+// An object that changes region during its own update takes what it tows along, and the
+// object after it leaves the region meanwhile. The rest of the old region still has its frame,
+// the object taken out has none, and the region the others went to, updated later in the
+// frame, runs neither again; the next frame runs them there once.
+TEST_F(Transit, AnObjectLeavingInItsOwnUpdateIsUpdatedOnceAndItsOldRegionGoesOn) {
+  DynamicObject* jumper = flying(earth_, "SCORPION", Vec3{500000, 0, 0});
+  DynamicObject* taken = flying(earth_, "SCORPION", Vec3{510000, 0, 0});
+  DynamicObject* towed = flying(earth_, "LACE", Vec3{520000, 0, 0});
+  DynamicObject* last = flying(earth_, "NIGHTWING", Vec3{540000, 0, 0});
+  jumper->tow = towed;
+  towed->towed_by = jumper;
+  ASSERT_LT(earth_->index, mars_->index);
+  for (RegionRecord* r : {earth_, mars_}) r->activity_flags |= kRegionUpdated;
+  std::vector<const DynamicObject*> before;  // every object of both regions, each once
+  for (RegionRecord* r : {earth_, mars_})
+    for (DynamicObject* o = r->objects; o; o = static_cast<DynamicObject*>(o->next))
+      if (o != taken) before.push_back(o);
+  const auto frame = [] {
+    g_updated.clear();
+    for (RegionRecord* r = g_active_regions; r; r = r->next)
+      if (r->activity_flags & kRegionUpdated) region_update_objects(100, r);
+  };
+  g_jumper = jumper;
+  g_taken = taken;
+  g_jump_to = mars_;
+  dynamic_update_set_hook(jump_during_update);
+  frame();
+  EXPECT_EQ(jumper->region, mars_);
+  EXPECT_EQ(towed->region, mars_);
+  EXPECT_EQ(towed->towed_by, jumper);
+  for (const DynamicObject* o : before)
+    EXPECT_EQ(std::count(g_updated.begin(), g_updated.end(), o), 1) << object_name(o);
+  EXPECT_EQ(std::count(g_updated.begin(), g_updated.end(), last), 1);
+  EXPECT_EQ(std::count(g_updated.begin(), g_updated.end(), taken), 0);
+  frame();
+  EXPECT_EQ(std::count(g_updated.begin(), g_updated.end(), jumper), 1) << "in MARSZ now";
+  EXPECT_EQ(std::count(g_updated.begin(), g_updated.end(), towed), 1) << "by its tower";
+  EXPECT_EQ(g_updated.size(), before.size());
+  dynamic_update_set_hook(nullptr);
+  g_jumper = g_taken = nullptr;
+  dynamic_free(taken);
+  delete taken;
 }
 
 // With a destination the ship jumps there by name, drops its cloak and shields, and the

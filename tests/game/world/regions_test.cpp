@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -639,6 +640,186 @@ TEST_F(Regions, PurgeOfProjectiles) {
     EXPECT_EQ(launcher->goal == p, row.kept) << row.what << ": detached once freed";
     region_unload(alpha());
     launcher = add(alpha());
+  }
+}
+
+// Spent projectiles of one purge are detached together: each holder of any of them lets go,
+// holders of the projectile that flies on keep it.
+TEST_F(Regions, APurgeForgetsEverySpentProjectileAndKeepsTheFlyingOne) {
+  craft_records_prepare();
+  CraftRecord& ship = g_craft[kCraftCapitalShip];
+  activate({alpha(), beta()});
+  ClassRecord armed{};
+  armed.turret_count = 2;
+  armed.tube_count = 1;
+  DynamicObject* gunner = add(alpha());
+  DynamicObject* far = add(beta());
+  for (DynamicObject* d : {gunner, far}) {
+    d->object_class = &armed;
+    d->turrets = new TurretEntry[2]();
+    d->tubes = new TubeEntry[1]();
+  }
+  Projectile* spent[3];
+  for (Projectile*& p : spent) {
+    p = add_projectile(alpha());
+    p->life_ms = -1;
+  }
+  Projectile* flying = add_projectile(alpha());
+  flying->life_ms = 100;
+  gunner->goal = spent[0];
+  gunner->touched = spent[1];
+  gunner->turrets[0].target = spent[2];
+  gunner->turrets[1].target = flying;
+  gunner->tubes[0].locked_target = spent[1];
+  gunner->target = spent[2];
+  g_tracked_object = gunner;
+  far->ai_reference = spent[0];
+  far->tow = flying;
+  far->tubes[0].locked_target = spent[2];
+  ship.hud_target = spent[1];
+  ship.mounts[0].locked_target = spent[0];
+  g_category_objects[2] = spent[2];
+  g_category_objects[3] = flying;
+  g_scene_second_object = spent[1];
+  region_purge(alpha(), 1);
+  EXPECT_EQ(alpha()->projectiles, flying);
+  EXPECT_EQ(flying->next, nullptr);
+  const SpaceObject* cleared[] = {gunner->goal,           gunner->touched,          gunner->turrets[0].target,
+                                  gunner->tubes[0].locked_target, gunner->target,   far->ai_reference,
+                                  far->tubes[0].locked_target,    ship.hud_target,  ship.mounts[0].locked_target,
+                                  g_category_objects[2],  g_scene_second_object,    g_tracked_object};
+  for (size_t i = 0; i < std::size(cleared); ++i) EXPECT_EQ(cleared[i], nullptr) << "holder " << i;
+  EXPECT_EQ(gunner->turrets[1].target, flying);
+  EXPECT_EQ(far->tow, flying);
+  EXPECT_EQ(g_category_objects[3], flying);
+  g_category_objects[3] = nullptr;
+}
+
+// A chain of objects detached together: every holder of each, in every active region and
+// outside them, lets go as a detach of each one would make it; a bystander stays held.
+TEST_F(Regions, AChainIsDetachedFromEveryHolderOfEachOfItsObjects) {
+  craft_records_prepare();
+  CraftRecord& ship = g_craft[kCraftCapitalShip];
+  activate({alpha(), beta()});
+  DynamicObject* stay = add(alpha());
+  DynamicObject* keeper = add(alpha());
+  DynamicObject* other = add(beta());
+  DynamicObject* gone[3];
+  for (DynamicObject*& g : gone) g = new_dynamic();
+  gone[0]->next = gone[1];
+  gone[1]->next = gone[2];
+  ClassRecord armed{};
+  armed.turret_count = 2;
+  armed.tube_count = 2;
+  for (DynamicObject* d : {keeper, other}) {
+    d->object_class = &armed;
+    d->turrets = new TurretEntry[2]();
+    d->tubes = new TubeEntry[2]();
+    d->fighters = new FighterEntry[2]();
+    d->fighter_total = 2;
+    d->proximity = new DynamicObject*[3]();
+    d->proximity_length = 3;
+  }
+  keeper->proximity[0] = gone[0];
+  keeper->proximity[1] = stay;
+  keeper->proximity[2] = gone[1];
+  keeper->target = gone[2];
+  keeper->nav_object = stay;  // cleared by the target setter
+  g_tracked_object = keeper;
+  keeper->goal = gone[1];
+  keeper->touched = gone[2];
+  keeper->leader = gone[0];
+  keeper->owner = gone[1];
+  keeper->former_leader = gone[2];
+  keeper->ai_reference = gone[0];
+  keeper->speed_match = gone[1];
+  keeper->lock_target = gone[2];
+  keeper->tow = gone[0];
+  keeper->towed_by = gone[1];
+  keeper->tow_next = gone[2];
+  keeper->home_base = stay;
+  keeper->fighters[0].launched = gone[0];
+  keeper->fighters[1].launched = stay;
+  keeper->turrets[0].target = gone[1];
+  keeper->turrets[1].target = stay;
+  keeper->tubes[0].locked_target = gone[2];
+  keeper->tubes[1].locked_target = gone[0];
+  object_mark_hostile(keeper, gone[0]);
+  object_mark_hostile(keeper, stay);
+  object_mark_hostile(keeper, gone[2]);
+  other->proximity[2] = gone[2];
+  other->target = stay;
+  other->goal = gone[0];
+  other->home_base = gone[1];
+  Projectile* shot = add_projectile(beta());
+  shot->owner = gone[1];
+  Projectile* kept_shot = add_projectile(beta());
+  kept_shot->owner = stay;
+  ship.hud_target = gone[0];
+  ship.mounts[0].locked_target = gone[1];
+  g_category_objects[0] = gone[2];
+  g_category_objects[1] = stay;
+  g_dock_target = gone[0];
+  g_scene_second_object = gone[1];
+  g_detected_object = gone[2];
+  g_player_missile = gone[1];
+
+  objects_detach(gone[0], 1);
+
+  const struct {
+    const char* what;
+    const void* held;
+    const void* want;
+  } rows[] = {
+      {"proximity 0", keeper->proximity[0], nullptr},
+      {"proximity 1", keeper->proximity[1], stay},
+      {"proximity 2", keeper->proximity[2], nullptr},
+      {"target", keeper->target, nullptr},
+      {"next navigation object, by the target setter", keeper->nav_object, nullptr},
+      {"tracked object whose target went", g_tracked_object, nullptr},
+      {"goal", keeper->goal, nullptr},
+      {"touched", keeper->touched, nullptr},
+      {"leader", keeper->leader, nullptr},
+      {"owner", keeper->owner, nullptr},
+      {"former leader", keeper->former_leader, nullptr},
+      {"ai reference", keeper->ai_reference, nullptr},
+      {"speed match", keeper->speed_match, nullptr},
+      {"lock target", keeper->lock_target, nullptr},
+      {"tow", keeper->tow, nullptr},
+      {"towed by", keeper->towed_by, nullptr},
+      {"tow next", keeper->tow_next, nullptr},
+      {"home base", keeper->home_base, stay},
+      {"fighter 0", keeper->fighters[0].launched, nullptr},
+      {"fighter 1", keeper->fighters[1].launched, stay},
+      {"turret 0", keeper->turrets[0].target, nullptr},
+      {"turret 1", keeper->turrets[1].target, stay},
+      {"tube 0", keeper->tubes[0].locked_target, nullptr},
+      {"tube 1", keeper->tubes[1].locked_target, nullptr},
+      {"only attacker left", keeper->attackers ? keeper->attackers->object : nullptr, stay},
+      {"another region's proximity", other->proximity[2], nullptr},
+      {"another region's target", other->target, stay},
+      {"another region's goal", other->goal, nullptr},
+      {"another region's home base", other->home_base, nullptr},
+      {"projectile owner", shot->owner, nullptr},
+      {"other projectile owner", kept_shot->owner, stay},
+      {"own craft's target", ship.hud_target, nullptr},
+      {"mount lock", ship.mounts[0].locked_target, nullptr},
+      {"category 0", g_category_objects[0], nullptr},
+      {"category 1", g_category_objects[1], stay},
+      {"dock target", g_dock_target, nullptr},
+      {"scene's second object", g_scene_second_object, nullptr},
+      {"detected object", g_detected_object, nullptr},
+      {"player's missile", g_player_missile, nullptr},
+  };
+  for (const auto& row : rows) EXPECT_EQ(row.held, row.want) << row.what;
+  EXPECT_EQ(keeper->attackers && keeper->attackers->next, false) << "one attacker node left";
+  g_category_objects[1] = nullptr;
+  for (DynamicObject* g : gone) {
+    while (AttackerNode* n = g->attackers) {  // the keeper, marked hostile both ways
+      g->attackers = n->next;
+      delete n;
+    }
+    delete g;
   }
 }
 

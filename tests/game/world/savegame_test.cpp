@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -119,6 +120,10 @@ constexpr int32_t kRaiderGunTimer = 0x5a5a2345;
 constexpr int32_t kCraftWaypointValue = 0x5a5a3456;
 constexpr int32_t kCameraYaw = 0x5a5a4567;
 constexpr int32_t kAcmDeadline = 0x5a5a5678;
+constexpr int32_t kRaiderOrderParam = 0x5a5a6789;
+constexpr int32_t kWingOrderParam = 0x5a5a789a;
+constexpr int32_t kRaiderPatrolTimer = 0x5a5a89ab;
+constexpr int32_t kShipJink = 0x5a5a9abc;
 constexpr const char* kScript = "SCRIPT-OF-THE-RAIDER";
 
 // The starter world as a new game builds it: every region of space loaded and the capital
@@ -246,12 +251,19 @@ class SavedWorld : public ::testing::Test {
   }
 
   // The world a damaged-file test starts from: a raider in Mars with sentinels beside the
-  // fields the tests damage, a script and a target in Earth.
+  // fields the tests damage, a script and a target in Earth, and a wing in tow behind it.
   Bytes sentinel_image() {
     launch_interceptor();
     DynamicObject* raider = spawn(mars_, "ZERATHA", Vec3{100000, 0, 0}, 300);
     raider->jink_timer = kRaiderJink;
     raider->gun_timer = kRaiderGunTimer;
+    raider->order_param = kRaiderOrderParam;
+    raider->patrol_timer = kRaiderPatrolTimer;
+    DynamicObject* wing = spawn(mars_, "NIGHTWING", Vec3{150000, 0, 0}, 301);
+    wing->order_param = kWingOrderParam;
+    raider->tow = wing;
+    wing->towed_by = raider;
+    g_craft[kCraftCapitalShip].jink_timer = kShipJink;
     object_set_target(raider, &g_craft[kCraftCapitalShip]);
     raider->script_text[kScriptBuffer] = new char[std::strlen(kScript) + 1];
     std::strcpy(raider->script_text[kScriptBuffer], kScript);
@@ -597,11 +609,38 @@ TEST_F(SavedWorld, AMessageDurationOutsideZeroToNineBecomesTwo) {
 struct Damage {
   const char* what;
   const char* reason;  // what the message says
-  void (*damage)(Bytes* image);
+  std::function<void(Bytes* image)> damage;
 };
+
+// A reference of six bytes (a serial and its region index) in place of the four of none.
+void put_reference(Bytes* image, size_t at, const Bytes& reference) {
+  ASSERT_EQ(std::vector<uint8_t>(image->begin() + long(at), image->begin() + long(at) + 4), Bytes(4, 0));
+  image->erase(image->begin() + long(at), image->begin() + long(at) + 4);
+  image->insert(image->begin() + long(at), reference.begin(), reference.end());
+}
 
 TEST_F(SavedWorld, DamagedFilesAreRefusedWithTheFormatError) {
   const Bytes image = sentinel_image();
+  // The raider's tow links: the tow's reference (the wing), the towed-by and the tow-next ones
+  // (none) come just before its order parameter; the wing's just before its own, naming the
+  // raider as its tower.
+  const size_t raider_tow = offset_of_word(image, kRaiderOrderParam) - 4 - 4 - 6;
+  const size_t wing_tow = offset_of_word(image, kWingOrderParam) - 4 - 6 - 4;
+  const Bytes wing_reference(image.begin() + long(raider_tow), image.begin() + long(raider_tow) + 6);
+  const Bytes raider_reference(image.begin() + long(wing_tow) + 4, image.begin() + long(wing_tow) + 10);
+  // Mars's region block, its group state list dropped as if the region were not loaded.
+  size_t mars_block = after_marker(image, kSaveMarkRegions);
+  for (int i = 0; i < mars_->index; ++i) {
+    SaveWriter w;
+    write_region_block(w, g_regions[i]);
+    mars_block += w.data().size();
+  }
+  SaveWriter mars_writer;
+  write_region_block(mars_writer, *mars_);
+  const size_t mars_states = mars_writer.data().size() - 1 - 2 - 4;
+  // The interceptor's image and the patrol fields before the raider's patrol timer.
+  const size_t ic_image = after_marker(image, kSaveMarkCraft, 1) + 2;
+  const size_t patrol = offset_of_word(image, kRaiderPatrolTimer);
   const Damage table[] = {
       {"no 1A", "no end of the header", [](Bytes* i) { i->resize(header_end(*i)); }},
       {"truncated in the version", "ends inside a block", [](Bytes* i) { i->resize(header_end(*i) + 3); }},
@@ -688,6 +727,34 @@ TEST_F(SavedWorld, DamagedFilesAreRefusedWithTheFormatError) {
        [](Bytes* i) { put32(i, after_marker(*i, kSaveMarkEvents) + 4, kEventResupply); put16(i, after_marker(*i, kSaveMarkEvents) + 12, 9); }},
       {"an event of an unknown kind", "event kind 7 is unknown",
        [](Bytes* i) { put32(i, after_marker(*i, kSaveMarkEvents) + 4, 7); }},
+      // Each of these would load and hang, crash or write into another record later.
+      {"an own craft aboard listed in a region", "craft slot 1 of status 0 listed in a region",
+       [=](Bytes* i) { (*i)[ic_image + 1101] = kCraftStatusAboard; }},
+      {"an own craft flagged as a shuttle", "craft slot 1 flagged as another kind",
+       [=](Bytes* i) {
+         (*i)[ic_image + 1117] = 0;
+         (*i)[ic_image + 1118] = 1;
+       }},
+      {"a 'D' record of an own craft's slot", "craft slot 0 in the record of -1",
+       [](Bytes* i) { put16(i, offset_of_word(*i, kRaiderJink) - 8, kCraftCapitalShip); }},
+      {"a 'C' record whose block names another slot", "craft slot 1 in the record of 0",
+       [](Bytes* i) { put16(i, block_offset_of_word(*i, kShipJink) - 8, kInterceptorFirst); }},
+      {"an object that tows itself", "in tow of itself",
+       [=](Bytes* i) { std::copy(raider_reference.begin(), raider_reference.end(), i->begin() + long(raider_tow)); }},
+      {"two objects that tow each other", "a chain of tows in region 2 that closes on itself",
+       [=](Bytes* i) {
+         put_reference(i, wing_tow, raider_reference);        // the wing tows the raider
+         put_reference(i, raider_tow + 6, wing_reference);    // which it tows in turn
+       }},
+      {"a patrol route index past its route", "patrol route index 1 outside 0-0",
+       [=](Bytes* i) { put16(i, patrol - 2, 1); }},
+      {"a patrol region index before its list", "patrol region index -1 outside 0-0",
+       [=](Bytes* i) { put16(i, patrol - 6, -1); }},
+      {"objects in a region that is not loaded", "an object in region 2, which is not loaded",
+       [=](Bytes* i) {
+         (*i)[mars_block] = 0;
+         i->erase(i->begin() + long(mars_block) + 1, i->begin() + long(mars_block + 1 + mars_states));
+       }},
   };
   for (const Damage& d : table) {
     SCOPED_TRACE(d.what);
@@ -750,6 +817,47 @@ TEST_F(SavedWorld, ASlotOutsideZeroToNineWritesNothingAndLeavesNoCurrentCraft) {
   g_save_slot = 0;
   save_game();
   EXPECT_FALSE(fs::exists("save/player0.sav"));
+}
+
+// What lies beside a slot's save: a save of another version is kept aside before a new game
+// replaces it, what a killed save left goes at the next save even when nothing is written,
+// and a new commander's slot loses its old save.
+TEST_F(SavedWorld, AnUnreadableSaveIsKeptAsideAndLeftoversGo) {
+  open_log();
+  Bytes other_version = save_game_image();
+  put32(&other_version, header_end(other_version) + 1, 3);
+  fs::create_directory("save");
+  write_file("save/player3.sav", other_version);
+  g_settings[kSettingProfileSlot] = 3;
+  flush_game();
+  EXPECT_EQ(load_game(), 0);
+  EXPECT_FALSE(fs::exists("save/player3.sav"));
+  EXPECT_EQ(file_bytes("save/player3.sav.bad"), other_version);
+  EXPECT_NE(debug_log_text().find("save\\player3.sav is no save game of this version: kept as "
+                                  "save\\player3.sav.bad\n"),
+            std::string::npos)
+      << debug_log_text();
+  // Nothing is kept aside of the arena's prepared file, which no game replaces.
+  write_file("save/playerxc.sav", other_version);
+  g_player_ship->assignment = kAssignmentArena;
+  EXPECT_EQ(load_game(), 0);
+  EXPECT_TRUE(fs::exists("save/playerxc.sav"));
+  EXPECT_FALSE(fs::exists("save/playerxc.sav.bad"));
+
+  write_file("save/player3.sav.tmp", Bytes(10, 1));
+  g_save_slot = 3;
+  g_current_craft = nullptr;  // a save that writes nothing
+  save_game();
+  EXPECT_FALSE(fs::exists("save/player3.sav.tmp"));
+  EXPECT_FALSE(fs::exists("save/player3.sav"));
+
+  write_file("save/player3.sav", other_version);
+  write_file("save/player3.sav.tmp", Bytes(10, 1));
+  save_game_remove(3);
+  EXPECT_FALSE(fs::exists("save/player3.sav"));
+  EXPECT_FALSE(fs::exists("save/player3.sav.tmp"));
+  EXPECT_TRUE(fs::exists("save/player3.sav.bad")) << "kept aside for the player";
+  EXPECT_TRUE(fs::exists("save/playerxc.sav"));
 }
 
 // A failed write leaves the previous save byte for byte.

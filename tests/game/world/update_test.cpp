@@ -422,18 +422,24 @@ class SpeedControl : public StarterSpace {
   void SetUp() override {
     StarterSpace::SetUp();
     ship_ = spawn("DREADHULL", Vec3{}, Vec3{0x1000000, 0, 0});
+    // The rows' numbers, whatever the starter data's tuning.
+    cls_ = *ship_->object_class;
+    cls_.acceleration = 20000;
+    cls_.max_speed = 125000;
+    ship_->object_class = ship_->class_record = &cls_;
     goal_ = spawn("STATION", Vec3{2000000, 0, 0});
     ship_->maneuver = kManeuverFollow;
     ship_->speed = 0;
     g_ai_steer_point = Vec3{2000000, 0, 0};
     g_ai_zero_speed = 1;
   }
+  ClassRecord cls_{};
   DynamicObject* ship_ = nullptr;
   DynamicObject* goal_ = nullptr;
 };
 
 TEST_F(SpeedControl, TheSpeedValueFollowsTheDistance) {
-  // DREADHULL: acceleration 20000, maximum speed 125000.
+  // Acceleration 20000, maximum speed 125000.
   struct Row {
     const char* what;
     int32_t distance;

@@ -61,6 +61,19 @@ class Weapons : public Combat {
     for (const Projectile* p : projectiles()) n += p->owner == owner;
     return n;
   }
+  // The point at the distance from turret n's mount, the angle off its aim, turned about an
+  // axis square to the aim and to world z.
+  static Vec3 off_turret_aim(const DynamicObject* o, int n, double degrees, double distance) {
+    const MountEntry& mount = o->object_class->turrets[n];
+    const Vec3 start = object_mount_point(o, mount.position);
+    const Vec3 aim = vec_normalize(vec_rotate(vec_sub(mount.aim, mount.position), o->placement));
+    const Vec3 across = vec_normalize(vec_cross(aim, Vec3{0, 0, kFixedOne30}));
+    const double t = degrees * M_PI / 180, k = distance / kFixedOne30;
+    auto at = [&](int32_t s, int32_t a, int32_t b) {
+      return s + int32_t(std::lround(k * (std::cos(t) * a + std::sin(t) * b)));
+    };
+    return Vec3{at(start.x, aim.x, across.x), at(start.y, aim.y, across.y), at(start.z, aim.z, across.z)};
+  }
   static void aim_at(const SpaceObject* target) {
     g_ai_steer_point = target->position;
     g_ai_nav_point = target->position;
@@ -109,15 +122,11 @@ TEST_F(Weapons, ObjectDistanceIsBetweenTheSurfaces) {
   EXPECT_EQ(object_distance(nullptr, b), kFarDistance);
 }
 
-// A candidate at an angle from turret 0's aim, seen from its mount: the forward hemisphere
-// within twice the gun range passes.
+// A candidate at an angle from turret 0's aim, seen from its mount: only targets nearly abeam
+// (a cosine between 0 and a quarter, 75.5 to 90 degrees) within twice the gun range pass.
 TEST_F(Weapons, TurretCheckOverAngles) {
   DynamicObject* station = spawn("STATION", Vec3{0, 0, 0});
   const ClassRecord& cls = *station->object_class;
-  const MountEntry& mount = cls.turrets[0];
-  const Vec3 start = object_mount_point(station, mount.position);
-  const Vec3 aim = vec_normalize(vec_rotate(vec_sub(mount.aim, mount.position), station->placement));
-  const Vec3 across = vec_normalize(vec_cross(aim, Vec3{0, 0, kFixedOne30}));  // square to the aim
   DynamicObject* c = hostile("SCORPION", Vec3{});
   struct Row {
     double degrees;
@@ -126,27 +135,26 @@ TEST_F(Weapons, TurretCheckOverAngles) {
   };
   const double range = cls.weapon_range;
   const Row rows[] = {
-      {0, 50000, 1},     // straight ahead
-      {30, 50000, 1},
-      {80, 50000, 1},    // nearly abeam
+      {0, 50000, 0},  // straight ahead
+      {30, 50000, 0},
+      {75, 50000, 0},  // a cosine of 0.259
+      {76, 50000, 1},  // 0.242
+      {80, 50000, 1},
+      {89, 50000, 1},
       {100, 50000, 0},
-      {180, 50000, 0},   // behind
-      {0, 1.5 * range, 1},
-      {0, 2 * range + 20000, 0},  // beyond twice the gun range
+      {180, 50000, 0},  // behind
+      {80, 1.5 * range, 1},
+      {80, 2 * range + 20000, 0},  // beyond twice the gun range
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.degrees);
-    const double t = r.degrees * M_PI / 180;
-    const double k = r.distance / kFixedOne30;
-    const Vec3 at{start.x + int32_t(std::lround(k * (std::cos(t) * aim.x + std::sin(t) * across.x))),
-                  start.y + int32_t(std::lround(k * (std::cos(t) * aim.y + std::sin(t) * across.y))),
-                  start.z + int32_t(std::lround(k * (std::cos(t) * aim.z + std::sin(t) * across.z)))};
+    const Vec3 at = off_turret_aim(station, 0, r.degrees, r.distance);
     object_set_position(c, at.x, at.y, at.z);
     EXPECT_EQ(turret_target_check(station, c, 0), r.passes);
   }
-  // Ahead, but a friend, cloaked or dead.
-  const Vec3 ahead = vec_add(start, vec_scale_fixed(aim, 50000));
-  object_set_position(c, ahead.x, ahead.y, ahead.z);
+  // Abeam, but a friend, cloaked or dead.
+  const Vec3 abeam = off_turret_aim(station, 0, 80, 50000);
+  object_set_position(c, abeam.x, abeam.y, abeam.z);
   ASSERT_EQ(turret_target_check(station, c, 0), 1);
   c->race = station->race;
   EXPECT_EQ(turret_target_check(station, c, 0), 0);
@@ -286,13 +294,10 @@ TEST_F(Weapons, NoMissilesWhileTheEmdIsOnOrTheCloakForbids) {
 // A turret whose target fails searches at once; only a search that finds nobody waits 300 ms.
 TEST_F(Weapons, TurretRetargetsAtOnceAndWaitsOnlyWhenNobodyQualifies) {
   DynamicObject* station = spawn("STATION", Vec3{0, 0, 0});
-  const MountEntry& mount = station->object_class->turrets[0];
-  const Vec3 aim = vec_normalize(vec_rotate(vec_sub(mount.aim, mount.position), station->placement));
-  const Vec3 start = object_mount_point(station, mount.position);
-  const Vec3 ahead = vec_add(start, vec_scale_fixed(aim, 60000));
-  const Vec3 behind = vec_sub(start, vec_scale_fixed(aim, 60000));
-  DynamicObject* first = hostile("SCORPION", ahead);
-  DynamicObject* second = hostile("SCORPION", vec_add(ahead, Vec3{0, 0, 5000}));
+  const Vec3 abeam = off_turret_aim(station, 0, 80, 60000);
+  const Vec3 ahead = off_turret_aim(station, 0, 0, 60000);  // straight ahead fails
+  DynamicObject* first = hostile("SCORPION", abeam);
+  DynamicObject* second = hostile("SCORPION", off_turret_aim(station, 0, 85, 60000));
   station->proximity[0] = first;
   station->proximity[1] = second;
   for (int n = 1; n < station->object_class->turret_count; ++n) station->turrets[n].retarget_ms = 1000;  // idle
@@ -306,16 +311,16 @@ TEST_F(Weapons, TurretRetargetsAtOnceAndWaitsOnlyWhenNobodyQualifies) {
   EXPECT_EQ(shots_of(station), 1);
   EXPECT_GT(turret.fire_timer, 0);
 
-  // The target moves behind the turret: the next one is found in the same frame.
+  // The target moves in front of the turret: the next one is found in the same frame.
   turret.fire_timer = 0;
   turret.retarget_ms = 0;  // the aimed shot's random pause
-  object_set_position(first, behind.x, behind.y, behind.z);
+  object_set_position(first, ahead.x, ahead.y, ahead.z);
   object_turrets_fire(station);
   EXPECT_EQ(turret.target, second);
   EXPECT_EQ(turret.retarget_ms, 0);
 
   // Nobody qualifies: no target, and a 300 ms wait.
-  object_set_position(second, behind.x, behind.y, behind.z + 5000);
+  object_set_position(second, ahead.x, ahead.y, ahead.z + 5000);
   object_turrets_fire(station);
   EXPECT_EQ(turret.target, nullptr);
   EXPECT_EQ(turret.retarget_ms, kTurretRetargetMs);
@@ -371,9 +376,11 @@ TEST_F(Weapons, GunsFireWithinRangeAndWarnThePlayersCraft) {
   g_current_craft = nullptr;
 }
 
-// Only own craft see a cloaked object as an enemy at all, so only they reach this decision.
-TEST_F(Weapons, AFullyCloakedTargetEndsTheDecision) {
-  DynamicObject* shooter = own_craft(1, "INTERCEPTOR");
+// Only own craft see a cloaked object as an enemy at all, so only they reach this decision. The
+// target is dropped, but the frame's decision still fires at it; the next frame has none.
+TEST_F(Weapons, AFullyCloakedTargetIsDroppedAfterThisFramesShots) {
+  CraftRecord* shooter = own_craft(1, "INTERCEPTOR");
+  shooter->armed = 1;
   DynamicObject* target = hostile("HELLRAISER", Vec3{50000, 0, 0});
   object_set_target(shooter, target);
   shooter->goal = target;
@@ -383,7 +390,53 @@ TEST_F(Weapons, AFullyCloakedTargetEndsTheDecision) {
   object_fire_weapons(shooter);
   EXPECT_EQ(shooter->target, nullptr);
   EXPECT_EQ(shooter->goal, nullptr);
-  EXPECT_EQ(shots_of(shooter), 0);
+  const int guns = shooter->object_class->gun_count;
+  ASSERT_GT(guns, 0);
+  EXPECT_EQ(shots_of(shooter), guns);
+  shooter->gun_timer = 0;
+  object_fire_weapons(shooter);
+  EXPECT_EQ(shots_of(shooter), guns);
+}
+
+// The guns' aim cone of the second rule (a class whose guns skip the direct rule): the angle
+// measure must be below the whole quotient 1024 x target radius / distance.
+TEST_F(Weapons, GunsFireOnlyInsideTheAimCone) {
+  ClassRecord cls = class_named("SCORPION");
+  cls.flags |= 0x0008;
+  DynamicObject* shooter = spawn("SCORPION", Vec3{});
+  shooter->object_class = &cls;
+  DynamicObject* target = hostile("HELLRAISER", Vec3{0, 0, 900000});  // away from the line of fire
+  object_set_target(shooter, target);
+  // The steering point 10 degrees off the nose gives the angle measure a.
+  g_ai_steer_point = Vec3{984808, 173648, 0};
+  const Vec3 to = vec_normalize(g_ai_steer_point);
+  const Vec3 nose = matrix_column(shooter->placement, 0), side = matrix_column(shooter->placement, 1);
+  int32_t sign = 0;
+  const int32_t a = vec_angle_measure(&sign, nose.x, nose.y, nose.z, to.x, to.y, to.z, side.x, side.y, side.z);
+  ASSERT_GT(a, 100);
+  const int64_t k = int64_t{1024} * target->radius;  // the cone is k / distance
+  struct Row {
+    const char* what;
+    int64_t distance;  // between the surfaces
+    bool fires;
+  };
+  const Row rows[] = {
+      {"quotient a + 1", k / (a + 1), true},
+      {"quotient a, just above it", k / (a + 1) + 1, false},
+      {"quotient a exactly", k / a, false},
+      {"quotient a - 1", k / a + 1, false},
+  };
+  ASSERT_GT(k / (a + 1), int64_t{shooter->radius} + target->radius);
+  ASSERT_LT(k / a + 1, cls.weapon_range);
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    const int shots = shots_of(shooter);
+    shooter->gun_timer = 0;
+    g_ai_nav_point = Vec3{static_cast<int32_t>(r.distance + shooter->radius + target->radius), 0, 0};
+    object_fire_weapons(shooter);
+    EXPECT_EQ(shots_of(shooter) - shots, r.fires ? cls.gun_count : 0);
+  }
+  shooter->object_class = shooter->class_record;
 }
 
 TEST_F(Weapons, HeldDerelictOrJumpingObjectsFireNothing) {
@@ -462,9 +515,11 @@ TEST_F(Weapons, BeamIntoEmptySpaceHitsNothing) {
 // The capital ship beside a hostile station: the station's turrets, run once per frame as the
 // AI will, fire at the ship, whose shields fall.
 TEST_F(Weapons, StationTurretsWearDownTheCapitalShipsShields) {
-  CraftRecord* ship = own_craft(kCraftCapitalShip, "DREADHULL", Vec3{0, 0, 0});
+  DynamicObject* station = hostile("STATION", Vec3{-40000, 0, 0});
+  const Vec3 abeam = off_turret_aim(station, 0, 82, 40000);
+  CraftRecord* ship = own_craft(kCraftCapitalShip, "DREADHULL", abeam);
+  object_place_facing(ship, abeam, vec_add(abeam, vec_sub(abeam, station->position)));  // its length to the shots
   g_current_craft = ship;
-  DynamicObject* station = hostile("STATION", Vec3{-40000, 0, 0});  // turret 0 faces the ship
   station->proximity[0] = ship;
   const int shield = ship->shield;
   ASSERT_GT(shield, 0);
