@@ -6,8 +6,9 @@
 // ends when the player quits at the menu or when its time is up: a second after its last
 // event, at most two minutes of game time. Every play starts from the state start-up left: the
 // same files in the working folder, the same random sequence, no key held, a new commander.
-// It works in a folder of its own, so paths given to it must be absolute. scripts/fuzz runs it
-// with -use_counters=0 -detect_leaks=0 (see there why).
+// It works in a folder of its own, so paths given to it must be absolute. Its mutations insert,
+// repeat, erase and change whole events and splice plays at event bounds (play_input.h).
+// scripts/fuzz runs it with -max_len=384 -use_counters=0 -detect_leaks=0 (see there why).
 //   VORK_PLAY_CHECK=1  plays each input twice; the two plays must present the same frames.
 //                      Prints a hash of the frames, to compare with a play in a fresh process.
 //   VORK_PLAY_PRINT=1  prints each input as a script for VORK_SCRIPTED_KEYS.
@@ -417,6 +418,25 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   keep_files();
   end_play();
   return 0;
+}
+
+extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t max_size);
+
+// Mutations of whole events (play_input.h) most of the time; a quarter of the time libFuzzer's
+// own, which bring in the values that comparisons and the dictionary suggest.
+extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t max_size, unsigned int seed) {
+  if (seed % 4 == 0) return LLVMFuzzerMutate(data, size, max_size);
+  std::vector<uint8_t> bytes(data, data + size);
+  play_mutate(bytes, max_size, seed);
+  std::copy(bytes.begin(), bytes.end(), data);
+  return bytes.size();
+}
+
+extern "C" size_t LLVMFuzzerCustomCrossOver(const uint8_t* data1, size_t size1, const uint8_t* data2, size_t size2,
+                                            uint8_t* out, size_t max_out_size, unsigned int seed) {
+  const std::vector<uint8_t> bytes = play_cross({data1, data1 + size1}, {data2, data2 + size2}, max_out_size, seed);
+  std::copy(bytes.begin(), bytes.end(), out);
+  return bytes.size();
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <iterator>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -143,4 +144,80 @@ inline std::optional<std::vector<uint8_t>> play_encode_script(const std::string&
   auto bytes = play_encode(script);
   if (!bytes) *error = "a key the play input has no byte for";
   return bytes;
+}
+
+// Mutations of whole events, so that the events after the one changed keep their bytes and
+// their meaning: a byte inserted or erased would shift every later event into another kind and
+// key. One of: a field of an event changed (its key, a modifier, its delay, kind or repeats), a
+// random event inserted, an event repeated or erased, a run of events copied elsewhere. The
+// result is whole events, at most max_size bytes and never empty when there is room for one.
+inline void play_mutate(std::vector<uint8_t>& bytes, size_t max_size, uint32_t seed) {
+  std::minstd_rand rng(seed);
+  auto below = [&rng](size_t n) { return n ? static_cast<size_t>(rng() % n) : 0; };
+  auto byte = [&rng] { return static_cast<uint8_t>(rng() >> 8); };
+  bytes.resize(bytes.size() / kPlayEventBytes * kPlayEventBytes);
+  const size_t room = max_size / kPlayEventBytes;
+  if (!room) return;
+  auto at = [&bytes](size_t event) { return bytes.begin() + static_cast<ptrdiff_t>(event * kPlayEventBytes); };
+  auto insert = [&](size_t before, const std::vector<uint8_t>& events) {
+    bytes.insert(at(before), events.begin(), events.end());
+  };
+  for (;;) {
+    const size_t events = bytes.size() / kPlayEventBytes;
+    switch (below(5)) {
+      case 0: {  // a field of one event
+        if (!events) continue;
+        uint8_t* e = &*at(below(events));
+        switch (below(5)) {
+          case 0: e[1] = static_cast<uint8_t>(below(std::size(kPlayKeys))); break;
+          case 1: e[2] ^= static_cast<uint8_t>(1 << below(std::size(kPlayModifiers))); break;
+          case 2: e[0] = static_cast<uint8_t>((e[0] & ~0x38) | below(kPlayMaxDelay + 1) << 3); break;
+          case 3: e[0] = static_cast<uint8_t>((e[0] & ~7) | below(8)); break;
+          default: e[0] = static_cast<uint8_t>((e[0] & 0x3f) | below(4) << 6); break;
+        }
+        return;
+      }
+      case 1: {  // a random event, a key with modifiers as often as all the others
+        if (events >= room) continue;
+        uint8_t op = byte(), a = byte();
+        if (below(2)) op &= ~7;
+        if ((op & 7) == 3) a %= 41;  // a wait of at most 2 s: longer ones only cost frames
+        insert(below(events + 1), {op, a, byte()});
+        return;
+      }
+      case 2: {  // an event repeated
+        if (!events || events >= room) continue;
+        const size_t e = below(events);
+        insert(e + 1, std::vector<uint8_t>(at(e), at(e + 1)));
+        return;
+      }
+      case 3: {  // an event erased
+        if (events < 2) continue;
+        const size_t e = below(events);
+        bytes.erase(at(e), at(e + 1));
+        return;
+      }
+      default: {  // a run of up to 8 events copied to another place
+        if (!events || events >= room) continue;
+        const size_t from = below(events);
+        const size_t n = 1 + below(std::min({events - from, room - events, size_t{8}}));
+        insert(below(events + 1), std::vector<uint8_t>(at(from), at(from + n)));
+        return;
+      }
+    }
+  }
+}
+
+// The first events of one play followed by the last of another, cut at random event bounds and
+// at most max_size bytes long.
+inline std::vector<uint8_t> play_cross(const std::vector<uint8_t>& first, const std::vector<uint8_t>& second,
+                                       size_t max_size, uint32_t seed) {
+  std::minstd_rand rng(seed);
+  const size_t a = first.size() / kPlayEventBytes, b = second.size() / kPlayEventBytes;
+  const size_t head = rng() % (a + 1), tail = b - rng() % (b + 1);
+  std::vector<uint8_t> out(first.begin(), first.begin() + static_cast<ptrdiff_t>(head * kPlayEventBytes));
+  out.insert(out.end(), second.begin() + static_cast<ptrdiff_t>(tail * kPlayEventBytes),
+             second.begin() + static_cast<ptrdiff_t>(b * kPlayEventBytes));
+  out.resize(std::min(out.size(), max_size / kPlayEventBytes * kPlayEventBytes));
+  return out;
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -67,6 +69,102 @@ TEST(PlayInput, AScriptThatCannotBeEncoded) {
   EXPECT_NE(error.find("NoSuchKey"), std::string::npos) << error;
   EXPECT_FALSE(play_encode_script("100 jump 3 4\n", &error));
   EXPECT_TRUE(play_encode_script("# a comment\n\n", &error)) << "no events is an empty play";
+}
+
+using Events = std::vector<std::string>;
+
+Events events_of(const std::vector<uint8_t>& bytes) {
+  Events events;
+  for (size_t i = 0; i + kPlayEventBytes <= bytes.size(); i += kPlayEventBytes)
+    events.emplace_back(bytes.begin() + static_cast<ptrdiff_t>(i),
+                        bytes.begin() + static_cast<ptrdiff_t>(i + kPlayEventBytes));
+  return events;
+}
+
+bool is_subsequence(const Events& part, const Events& whole) {
+  size_t k = 0;
+  for (const std::string& e : whole)
+    if (k < part.size() && e == part[k]) ++k;
+  return k == part.size();
+}
+
+// Twelve different events, the last cut short.
+std::vector<uint8_t> a_play() {
+  std::vector<uint8_t> bytes;
+  for (uint8_t e = 0; e < 12; ++e)
+    bytes.insert(bytes.end(), {static_cast<uint8_t>(e * 8), e, static_cast<uint8_t>(e * 3)});
+  bytes.pop_back();
+  return bytes;
+}
+
+TEST(PlayInput, AMutationChangesWholeEventsAndKeepsTheOthers) {
+  const std::vector<uint8_t> play = a_play();
+  const Events before = events_of(play);
+  ASSERT_EQ(before.size(), 11u);
+  int changed = 0, inserted = 0, runs = 0, erased = 0;
+  for (uint32_t seed = 1; seed <= 2000; ++seed) {
+    for (const size_t max_size : {size_t{200}, play.size() - 2}) {
+      std::vector<uint8_t> bytes = play;
+      play_mutate(bytes, max_size, seed);
+      SCOPED_TRACE(testing::Message() << "seed " << seed << ", at most " << max_size);
+      ASSERT_EQ(bytes.size() % kPlayEventBytes, 0u);
+      ASSERT_LE(bytes.size(), max_size);
+      const Events after = events_of(bytes);
+      if (after.size() == before.size()) {
+        size_t differ = 0;
+        for (size_t e = 0; e < after.size(); ++e) differ += after[e] != before[e];
+        ASSERT_LE(differ, 1u);
+        changed += differ;
+      } else if (after.size() < before.size()) {
+        ASSERT_EQ(after.size(), before.size() - 1);
+        ASSERT_TRUE(is_subsequence(after, before));
+        ++erased;
+      } else {
+        ASSERT_LE(after.size(), before.size() + 8);
+        ASSERT_TRUE(is_subsequence(before, after)) << "the events around an insertion keep their bytes";
+        after.size() == before.size() + 1 ? ++inserted : ++runs;
+      }
+    }
+  }
+  EXPECT_GT(changed, 100);
+  EXPECT_GT(inserted, 100);
+  EXPECT_GT(runs, 20);
+  EXPECT_GT(erased, 100);
+}
+
+TEST(PlayInput, AnEmptyPlayGetsAnEventWhenOneFits) {
+  for (uint32_t seed = 1; seed <= 50; ++seed) {
+    std::vector<uint8_t> bytes;
+    play_mutate(bytes, 30, seed);
+    EXPECT_EQ(bytes.size(), kPlayEventBytes) << "seed " << seed;
+    bytes = {1, 2};
+    play_mutate(bytes, 2, seed);
+    EXPECT_TRUE(bytes.empty()) << "seed " << seed;
+  }
+}
+
+TEST(PlayInput, ACrossOverIsTheHeadOfOnePlayAndTheTailOfTheOther) {
+  const std::vector<uint8_t> first = a_play();
+  std::vector<uint8_t> second;
+  for (uint8_t e = 0; e < 9; ++e) second.insert(second.end(), {7, static_cast<uint8_t>(100 + e), 0});
+  const Events a = events_of(first), b = events_of(second);
+  bool mixed = false;
+  for (uint32_t seed = 1; seed <= 500; ++seed) {
+    for (const size_t max_size : {size_t{200}, size_t{31}}) {
+      const Events out = events_of(play_cross(first, second, max_size, seed));
+      ASSERT_LE(out.size() * kPlayEventBytes, max_size);
+      size_t head = 0;
+      while (head < out.size() && head < a.size() && out[head] == a[head]) ++head;
+      const Events tail(out.begin() + static_cast<ptrdiff_t>(head), out.end());
+      SCOPED_TRACE(testing::Message() << "seed " << seed);
+      ASSERT_TRUE(std::search(b.begin(), b.end(), tail.begin(), tail.end()) != b.end());
+      if (max_size == 200) {
+        ASSERT_TRUE(std::equal(tail.rbegin(), tail.rend(), b.rbegin())) << "the tail ends the second";
+      }
+      mixed |= head > 0 && !tail.empty();
+    }
+  }
+  EXPECT_TRUE(mixed);
 }
 
 }  // namespace
