@@ -232,6 +232,18 @@ TEST_F(ProgramRun, ANewGameFliesTheStarterWorldUntilAltQ) {
   for (size_t n = 0; n < 2; ++n) EXPECT_EQ(targetting[n].rfind("SCORPION targetting DREADHULL", 0), 0u) << targetting[n];
   const std::string save = file_text("save/player0.sav");
   EXPECT_EQ(save.rfind("VORK Save Game, Saved using 2.09.\n\x1a\x02", 0), 0u) << save.substr(0, 40);
+  // The terrain engine started with the game (-D2 asks for its log) and found its library on
+  // the data path, the INI's cdrom= line.
+  const std::string zve = file_text("zve.log");
+  at = 0;
+  for (const std::string line :
+       {"---- ZVE LOGGING SYSTEM INITIALIZED ----", "$CFG$  Primary ZVE Path: .:\\\n",
+        "$CFG$  Alternate ZVE Path: ", "$MFS$ library: \"ZVE.RES (", ")\" opened on alternate path: \"",
+        ":\\\"\n", "$MFS$  .cfg files will be read from MFS\n"}) {
+    const size_t found = zve.find(line, at);
+    ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << zve;
+    at = found + line.size();
+  }
   EXPECT_FALSE(fs::exists(dir_ / "save" / "player0.sav.tmp"));
 }
 
@@ -362,13 +374,18 @@ TEST_F(ProgramRun, WArmsAndEnterFiresTheCapitalShipsGuns) {
 }
 
 // Alt+F1 in the capital ship launches interceptor 1 beside it: at log level 2 the debug log
-// shows it entering the ship's region.
+// shows it entering the ship's region, and the tactical officer (roster slot 8) reports the
+// launch.
 TEST_F(ProgramRun, AltF1LaunchesInterceptorOne) {
   const RunResult r = run("-D2", kSpacesPastTheLogo + "1000 key N\n1500 key Space\n" + kPastTheLaunch +
                                      "down Left Alt\n100 key F1\n100 up Left Alt\n1000 " + kAltQ + "1500 key Q\n");
   EXPECT_EQ(r.exit_code, 0) << r.output;
   const std::string log = file_text("vorklog.log");
-  EXPECT_NE(log.find("\nINTERCEPTOR has entered EARTH\n"), std::string::npos) << log;
+  const size_t entered = log.find("\nINTERCEPTOR has entered EARTH\n");
+  EXPECT_NE(entered, std::string::npos) << log;
+  const size_t reported = log.find("\nmsg:8:INTERCEPTOR 1 HAS LAUNCHED:");
+  EXPECT_NE(reported, std::string::npos) << log;
+  EXPECT_EQ(log.find("\nmsg:8:INTERCEPTOR 1 HAS LAUNCHED:", reported + 1), std::string::npos) << "reported once";
 }
 
 // With the debug log open, Ctrl+F4 spawns the cargo field around the capital ship, its pods in
@@ -660,6 +677,9 @@ const StartupFileCase kStartupFileCases[] = {
      {"Sound sample HIT1.WAV: the record ends before the data its header announces"}, "", "DH3LIB5A.RES"},
     {"SoundRandom", Place::kRecord, "HIT1.WAV", Fault::kRandom, 0,
      {"Sound sample HIT1.WAV: no WAV header: played as raw"}, "", "DH3LIB5A.RES"},
+    // The terrain engine's library, on neither the home nor the data path.
+    {"ZveLibraryMissing", Place::kData, "ZVE.RES", Fault::kMissing, 1,
+     {"FATAL ERROR, ZVE: MFSfopen(): cannot open MFS library: ZVE.RES"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, StartupFiles, ::testing::ValuesIn(kStartupFileCases),

@@ -25,6 +25,7 @@ const BuildStep kSteps[] = {
     {"pictures", step_pictures},
     {"animations", step_animations},
     {"textures", step_textures},
+    {"terrain", step_terrain},
     {"write libraries", step_write_libraries},
 };
 
