@@ -14,8 +14,10 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "fuzz/play_input.h"
 #include "fuzz/save_world.h"
 #include "tools/k3d_writer.h"
 #include "tools/library_writer.h"
@@ -87,6 +89,32 @@ void seed_from_library(const fs::path& path) {
   }
 }
 
+// Plays of the game as scripts of the scripted input (delays in ms). Each starts at the main
+// menu with a new game: N, then a key at the new commander's screen, then the launch from the
+// station, which takes no command keys for 5.5 s.
+const std::string kNewGame = "300 key N\n1500 key Space\n6500 key F1\n";
+const std::string kAltQ = "down Left Alt\n100 key Q\n100 up Left Alt\n300 key Y\n";
+const std::pair<const char*, std::string> kPlays[] = {
+    // Throttle, the arrows held, thrust and retro, the views.
+    {"flight", kNewGame + "200 key =\n100 key =\n100 key =\n200 down Up\n800 up Up\n100 down Left\n600 up Left\n"
+                          "200 down `\n1000 up `\n200 down Tab\n500 up Tab\n200 key F2\n500 key F5\n500 key F1\n"
+                          "300 key A\n1000 key -\n"},
+    // Interceptors, a shuttle and an all-terrain vehicle launched, missiles and guns fired.
+    {"launches", kNewGame + "300 down Left Alt\n100 key F1\n100 key F2\n100 key F5\n100 key F9\n100 up Left Alt\n"
+                            "2000 key W\n300 key Space\n500 key Return\n300 key Return\n300 key 1\n"},
+    // Targets picked and cycled, locked, the displays stepped; the gun aim and designation.
+    {"targeting", kNewGame + "300 key B\n300 key N\n300 key M\n300 key ,\n300 key .\n300 key /\n300 key S\n"
+                             "300 key K\n300 key L\n300 key J\n300 key ;\n300 key D\n300 key F\n300 key W\n"
+                             "300 down Left Ctrl\n100 key F4\n100 up Left Ctrl\n300 key Return\n"},
+    // Alt+N opens the navigation chart and a key flies on; Alt+Q, Y ends the game, N starts the
+    // next and Q quits at the menu.
+    {"screens", kNewGame + "300 down Left Alt\n100 key N\n100 up Left Alt\n1000 key Space\n1000 " + kAltQ +
+                           "1500 key N\n1500 key Space\n7000 " + kAltQ + "1500 key Q\n"},
+    // The pointer on the main menu: pressed on New Game, released there.
+    {"menu-pointer", "300 move 500 300\n100 press 500 300\n100 release 500 300\n1500 key Space\n"
+                     "7000 move 320 240\n100 press 320 240\n300 release 320 240\n"},
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -119,6 +147,15 @@ int main(int argc, char** argv) {
       add("fuzz_k3d_object", model.name + "-" + std::to_string(selector), model.data, selector);
   // A save game of the starter world.
   if (save_world_open(data.string())) add("fuzz_save", "player0.sav", save_world_seed());
+  for (const auto& [name, script] : kPlays) {
+    std::string error;
+    const auto bytes = play_encode_script(script, &error);
+    if (!bytes) {
+      std::fprintf(stderr, "seed_corpus: the play %s does not encode: %s\n", name, error.c_str());
+      return 1;
+    }
+    add("fuzz_play", name, *bytes);
+  }
   // The INI file as the builder writes it for a run of the game.
   const std::string ini = ini_with_data_path("", "../release/data");
   add("fuzz_ini", "KESTRAVO.INI", Bytes(ini.begin(), ini.end()));

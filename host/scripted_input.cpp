@@ -16,18 +16,10 @@
 
 namespace {
 
-enum class Kind { Key, Down, Up, Move, Press, Release, Shot };
-
-struct ScriptEvent {
-  uint32_t delay = 0;
-  Kind kind = Kind::Key;
-  SDL_Scancode scancode = SDL_SCANCODE_UNKNOWN;
-  int x = 0, y = 0;
-  std::string file;
-};
+using Kind = ScriptedKind;
 
 bool g_loaded = false;
-std::deque<ScriptEvent> g_events;
+std::deque<ScriptedEvent> g_events;
 uint32_t g_last_push = 0;
 uint16_t g_mod = 0;
 uint32_t g_buttons = 0;
@@ -41,34 +33,11 @@ void load() {
     std::fprintf(stderr, "VORK_SCRIPTED_KEYS: cannot open %s\n", name);
     return;
   }
-  std::string line;
+  std::string line, error;
   while (std::getline(in, line)) {
-    if (size_t hash = line.find('#'); hash != std::string::npos) line.erase(hash);
-    std::istringstream s(line);
-    ScriptEvent e;
-    std::string word;
-    if (!(s >> e.delay >> word)) continue;
-    if (word == "key" || word == "down" || word == "up") {
-      std::string key;
-      std::getline(s >> std::ws, key);
-      while (!key.empty() && (key.back() == ' ' || key.back() == '\r')) key.pop_back();
-      e.kind = word == "key" ? Kind::Key : word == "down" ? Kind::Down : Kind::Up;
-      e.scancode = SDL_GetScancodeFromName(key.c_str());
-      if (e.scancode == SDL_SCANCODE_UNKNOWN) {
-        std::fprintf(stderr, "VORK_SCRIPTED_KEYS: unknown key '%s'\n", key.c_str());
-        continue;
-      }
-    } else if (word == "move" || word == "press" || word == "release") {
-      if (!(s >> e.x >> e.y)) continue;
-      e.kind = word == "move" ? Kind::Move : word == "press" ? Kind::Press : Kind::Release;
-    } else if (word == "shot") {
-      if (!(s >> e.file)) continue;
-      e.kind = Kind::Shot;
-    } else {
-      std::fprintf(stderr, "VORK_SCRIPTED_KEYS: unknown event '%s'\n", word.c_str());
-      continue;
-    }
-    g_events.push_back(e);
+    ScriptedEvent e;
+    if (host_scripted_input_parse(line, &e, &error)) g_events.push_back(e);
+    else if (!error.empty()) std::fprintf(stderr, "VORK_SCRIPTED_KEYS: %s\n", error.c_str());
   }
   g_last_push = SDL_GetTicks();
 }
@@ -123,26 +92,71 @@ void push_button(int x, int y, bool down) {
 
 }  // namespace
 
+bool host_scripted_input_parse(const std::string& text, ScriptedEvent* event, std::string* error) {
+  if (error) error->clear();
+  std::string line = text;
+  if (size_t hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+  std::istringstream s(line);
+  ScriptedEvent e;
+  std::string word;
+  if (!(s >> e.delay >> word)) return false;
+  if (word == "key" || word == "down" || word == "up") {
+    std::string key;
+    std::getline(s >> std::ws, key);
+    while (!key.empty() && (key.back() == ' ' || key.back() == '\r')) key.pop_back();
+    e.kind = word == "key" ? Kind::Key : word == "down" ? Kind::Down : Kind::Up;
+    e.scancode = SDL_GetScancodeFromName(key.c_str());
+    if (e.scancode == SDL_SCANCODE_UNKNOWN) {
+      if (error) *error = "unknown key '" + key + "'";
+      return false;
+    }
+  } else if (word == "move" || word == "press" || word == "release") {
+    if (!(s >> e.x >> e.y)) return false;
+    e.kind = word == "move" ? Kind::Move : word == "press" ? Kind::Press : Kind::Release;
+  } else if (word == "shot") {
+    if (!(s >> e.file)) return false;
+    e.kind = Kind::Shot;
+  } else {
+    if (error) *error = "unknown event '" + word + "'";
+    return false;
+  }
+  *event = e;
+  return true;
+}
+
+std::string host_scripted_input_format(const ScriptedEvent& e) {
+  static const char* const kWords[] = {"key", "down", "up", "move", "press", "release", "shot"};
+  std::string line = std::to_string(e.delay) + " " + kWords[static_cast<int>(e.kind)] + " ";
+  if (e.kind == Kind::Key || e.kind == Kind::Down || e.kind == Kind::Up)
+    return line + SDL_GetScancodeName(static_cast<SDL_Scancode>(e.scancode));
+  if (e.kind == Kind::Shot) return line + e.file;
+  return line + std::to_string(e.x) + " " + std::to_string(e.y);
+}
+
+void host_scripted_input_push(const ScriptedEvent& e) {
+  const auto sc = static_cast<SDL_Scancode>(e.scancode);
+  switch (e.kind) {
+    case Kind::Key: push_key(sc, true); push_key(sc, false); break;
+    case Kind::Down: push_key(sc, true); break;
+    case Kind::Up: push_key(sc, false); break;
+    case Kind::Move: push_move(e.x, e.y); break;
+    case Kind::Press: push_button(e.x, e.y, true); break;
+    case Kind::Release: push_button(e.x, e.y, false); break;
+    case Kind::Shot:
+      if (!host_write_display_pcx(e.file.c_str()))
+        std::fprintf(stderr, "VORK_SCRIPTED_KEYS: cannot write %s\n", e.file.c_str());
+      break;
+  }
+}
+
 void host_scripted_input_pump() {
   if (!g_loaded) load();
   if (g_events.empty() || !SDL_WasInit(SDL_INIT_EVENTS)) return;
   const uint32_t now = SDL_GetTicks();
   while (!g_events.empty() && now - g_last_push >= g_events.front().delay) {
-    const ScriptEvent e = g_events.front();
+    host_scripted_input_push(g_events.front());
     g_events.pop_front();
     g_last_push = now;
-    switch (e.kind) {
-      case Kind::Key: push_key(e.scancode, true); push_key(e.scancode, false); break;
-      case Kind::Down: push_key(e.scancode, true); break;
-      case Kind::Up: push_key(e.scancode, false); break;
-      case Kind::Move: push_move(e.x, e.y); break;
-      case Kind::Press: push_button(e.x, e.y, true); break;
-      case Kind::Release: push_button(e.x, e.y, false); break;
-      case Kind::Shot:
-        if (!host_write_display_pcx(e.file.c_str()))
-          std::fprintf(stderr, "VORK_SCRIPTED_KEYS: cannot write %s\n", e.file.c_str());
-        break;
-    }
   }
 }
 

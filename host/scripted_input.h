@@ -12,9 +12,31 @@
 // The delay counts from the previous event (the first from the first pump).
 #pragma once
 #include <cstdint>
+#include <string>
+
+enum class ScriptedKind { Key, Down, Up, Move, Press, Release, Shot };
+
+// One event of a script; scancode is an SDL scan code.
+struct ScriptedEvent {
+  uint32_t delay = 0;
+  ScriptedKind kind = ScriptedKind::Key;
+  int scancode = 0;
+  int x = 0, y = 0;
+  std::string file;  // of a shot
+};
+
+// Reads one line of a script: false for a blank or comment line, and for a line it cannot read
+// (with the reason in *error when given).
+bool host_scripted_input_parse(const std::string& line, ScriptedEvent* event, std::string* error = nullptr);
+// The line that parses back to the event (the delay first).
+std::string host_scripted_input_format(const ScriptedEvent& event);
 
 // Pushes the events that are due; called by the message pump. Does nothing without the file.
 void host_scripted_input_pump();
+
+// Pushes one event into SDL's queue now, ignoring its delay, with the modifiers and buttons
+// that earlier events left held. The file's events and in-process players go through it.
+void host_scripted_input_push(const ScriptedEvent& event);
 
 // Writes the display's picture (palette indices) with its palette as a PCX file (version 5,
 // 8 bits, one plane, the 256-colour block at the end). false when it cannot be written.

@@ -146,6 +146,9 @@ class PlayerShip {
   int LoadCurrent();
   // Saves them for the current profile slot; 1.
   int SaveCurrent();
+  // Forgets every record saved in this run, as a new run starts (a fuzz target plays games
+  // in-process, each from the same start).
+  static void ForgetSaved();
 
   // ---- Interceptors ----
   // Interceptor n is 0-3; any other number is refused (a text, 255 or 0 as the result).

@@ -35,6 +35,12 @@ int PlayerShip::SaveCurrent() {
   return 1;
 }
 
+void PlayerShip::ForgetSaved() {
+  g_saved_record = nullptr;
+  g_saved_slot = -1;
+  g_saved_commander = 0;
+}
+
 int g_tick_phase = 0;
 
 int16_t PlayerShip::Tick() {

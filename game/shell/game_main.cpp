@@ -48,7 +48,9 @@ void run_test_object() {
   sound_stop_all();
 }
 
-void outer_loop() {
+}  // namespace
+
+void game_outer_loop() {
   for (;;) {
     g_new_game = 0;
     read_setup_cfg();
@@ -82,9 +84,7 @@ void outer_loop() {
   }
 }
 
-}  // namespace
-
-int game_main(int, char** argv) {
+int game_start(char** argv) {
   putenv(const_cast<char*>("USE_MFS=1"));
   // A write past the file-size limit fails like any other (the save keeps the old one) instead
   // of ending the program.
@@ -99,10 +99,14 @@ int game_main(int, char** argv) {
   language_clear();
   load_language(0);
   g_current_craft = nullptr;
-  if (init(argv)) {
+  return init(argv);
+}
+
+int game_main(int, char** argv) {
+  if (game_start(argv)) {
     show_logo();
     if (g_test_object && g_player_ship) run_test_object();
-    else outer_loop();
+    else game_outer_loop();
   }
   out_of_memory(nullptr, 0);
   startup_sleep(1000);

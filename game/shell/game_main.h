@@ -9,6 +9,14 @@ extern int g_fullscreen_build;
 // the record was saved on.
 void load_current_commander();
 
+// The games until the player quits: main menu, one game, saving, and again. A fuzz target
+// plays through it in-process.
+void game_outer_loop();
+
+// The start of the game's main: console, banner, English, then init with the arguments; init's
+// result.
+int game_start(char** argv);
+
 // The game's own main, called by the platform layer with its argument list.
 int game_main(int argc, char** argv);
 

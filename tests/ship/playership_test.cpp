@@ -16,6 +16,7 @@
 #include "ship/playership.h"
 #include "ship/scrambler.h"
 #include "ship/screennumbers.h"
+#include "ship/setupcfg.h"
 #include "ship/shipnode.h"
 
 namespace {
@@ -438,6 +439,20 @@ TEST_F(PlayerShipTest, ConstructionAndDestruction) {
   EXPECT_EQ(p->Person(236), nullptr);
   p->NewCareer(0);
   p->Destroy(1);  // and frees it (the sanitizer build checks that nothing leaks)
+}
+
+TEST_F(PlayerShipTest, ASavedRecordLoadsAsItselfUntilTheRunForgetsIt) {
+  auto p = NewCareer(4, 0);
+  const int16_t slot = g_settings[kSettingProfileSlot];
+  g_settings[kSettingProfileSlot] = 0;
+  ASSERT_NE(p->commander_id, 0);
+  PlayerShip::ForgetSaved();
+  EXPECT_EQ(p->LoadCurrent(), 1) << "nothing saved yet";
+  EXPECT_EQ(p->SaveCurrent(), 1);
+  EXPECT_EQ(p->LoadCurrent(), 0);
+  PlayerShip::ForgetSaved();
+  EXPECT_EQ(p->LoadCurrent(), 1);
+  g_settings[kSettingProfileSlot] = slot;
 }
 
 TEST_F(PlayerShipTest, SlotAccessorsCheckTheirIndex) {
