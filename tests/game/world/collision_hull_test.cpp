@@ -4,31 +4,11 @@
 
 #include <memory>
 
-#include "ship/setupcfg.h"
-#include "space_fixture.h"
-#include "world/collision.h"
+#include "collision_fixture.h"
 
 namespace {
 
-constexpr int kShipCollisions = 32;
-
-class HullHits : public StarterSpace {
- protected:
-  void SetUp() override {
-    StarterSpace::SetUp();
-    saved_setting_ = g_settings[kShipCollisions];
-    g_settings[kShipCollisions] = 1;
-    g_last_hit_point = Vec3{};
-    g_pending_hit_mark = nullptr;
-  }
-  void TearDown() override {
-    g_settings[kShipCollisions] = saved_setting_;
-    g_pending_hit_mark = nullptr;
-    StarterSpace::TearDown();
-  }
-
-  int16_t saved_setting_ = 0;
-};
+class HullHits : public ShipCollisionSpace {};
 
 // The capital ship (a six-sided prism 6000 long, 1200 wide and 1000 high about its nose axis,
 // radius 3059) stands away from the origin; a shot of radius 40 crosses 2000 units toward its

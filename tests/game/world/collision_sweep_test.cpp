@@ -10,6 +10,7 @@
 #include "render/animate.h"
 #include "ship/setupcfg.h"
 #include "shell/startup.h"
+#include "collision_fixture.h"
 #include "space_fixture.h"
 #include "world/collision.h"
 #include "world/combat.h"
@@ -19,26 +20,14 @@
 
 namespace {
 
-constexpr int kShipCollisions = 32;
-
-class Collisions : public StarterSpace {
+class Collisions : public ShipCollisionSpace {
  protected:
-  void SetUp() override {
-    StarterSpace::SetUp();
-    saved_setting_ = g_settings[kShipCollisions];
-    g_settings[kShipCollisions] = 1;
-    g_last_hit_point = Vec3{};
-    g_pending_hit_mark = nullptr;
-  }
   void TearDown() override {
-    g_settings[kShipCollisions] = saved_setting_;
     close_log();
-    g_pending_hit_mark = nullptr;
     for (Mesh* m : meshes_) mesh_free(m);
     for (Projectile* p : loose_) delete p;
-    StarterSpace::TearDown();
+    ShipCollisionSpace::TearDown();
   }
-
   // Where an object was at the start and the end of the frame's move.
   static void moved(Projectile* o, const Vec3& from, const Vec3& to) {
     o->frame_start_position = from;
@@ -96,7 +85,6 @@ class Collisions : public StarterSpace {
 
   std::vector<Mesh*> meshes_;
   std::vector<Projectile*> loose_;
-  int16_t saved_setting_ = 0;
 };
 
 // ---- the swept-sphere test ----
