@@ -109,6 +109,8 @@ int main(int argc, char** argv) {
       add("fuzz_language", name, file_bytes(e.path()));
     } else if (extension_is(name, "fgf")) {
       add("fuzz_fgf", name, file_bytes(e.path()));
+    } else if (extension_is(name, "smk")) {
+      add("fuzz_anim", name, file_bytes(e.path()));  // the screens' logo videos
     }
   }
   // The writer's .3D models, loaded plain and scaled (selector bit 0), and instanced (bit 1).
