@@ -1,7 +1,7 @@
 # Standard headers nearly every file includes, and GoogleTest: parsing them was most of a file's
 # compile time, so each build parses them once for the libraries and once for the test programs,
 # into a precompiled header. Such a header holds only for the compile settings it was made with;
-# the libraries share theirs, as do the test programs (see vork_test_settings).
+# the libraries share theirs (clang only), as do the test programs (see vork_test_settings).
 set(VORK_PCH_HEADERS
   <algorithm> <array> <cmath> <cstddef> <cstdint> <cstdio> <cstdlib> <cstring> <memory> <new>
   <string> <string_view> <vector>)
@@ -19,13 +19,17 @@ function(vork_library name)
   if(srcs)
     add_library(${name} STATIC ${srcs})
     set(scope PUBLIC)
-    # The first library (host, which every later one links) makes the precompiled header.
+    # The first library (host, which every later one links) makes the precompiled header. Not
+    # with gcc: its optimiser then reports the standard headers' inlined code as ours (false
+    # -Warray-bounds in std::string); test code, not optimised, keeps its header.
     get_property(pch_library GLOBAL PROPERTY VORK_PCH_LIBRARY)
-    if(pch_library)
-      target_precompile_headers(${name} REUSE_FROM ${pch_library})
-    else()
-      target_precompile_headers(${name} PRIVATE ${VORK_PCH_HEADERS})
-      set_property(GLOBAL PROPERTY VORK_PCH_LIBRARY ${name})
+    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      if(pch_library)
+        target_precompile_headers(${name} REUSE_FROM ${pch_library})
+      else()
+        target_precompile_headers(${name} PRIVATE ${VORK_PCH_HEADERS})
+        set_property(GLOBAL PROPERTY VORK_PCH_LIBRARY ${name})
+      endif()
     endif()
   else()
     add_library(${name} INTERFACE)  # a folder that holds only headers so far
