@@ -1,3 +1,13 @@
+# Standard headers nearly every file includes, and GoogleTest: parsing them was most of a file's
+# compile time, so each build parses them once for the libraries and once for the test programs,
+# into a precompiled header. Such a header holds only for the compile settings it was made with;
+# the libraries share theirs (clang only), as do the test programs (see vork_test_settings).
+set(VORK_PCH_HEADERS
+  <algorithm> <array> <cmath> <cstddef> <cstdint> <cstdio> <cstdlib> <cstring> <memory> <new>
+  <string> <string_view> <vector>)
+set(VORK_TEST_PCH_HEADERS ${VORK_PCH_HEADERS}
+  <gtest/gtest.h> <filesystem> <fstream> <functional> <map> <set> <sstream>)
+
 # One library per folder: every .cpp in the folder and its subfolders belongs to it, except
 # those under app/ (the folder's programs). Includes name the folder of the header
 # ("i32/mfs.h"), so the project root is the include root.
@@ -9,6 +19,18 @@ function(vork_library name)
   if(srcs)
     add_library(${name} STATIC ${srcs})
     set(scope PUBLIC)
+    # The first library (host, which every later one links) makes the precompiled header. Not
+    # with gcc: its optimiser then reports the standard headers' inlined code as ours (false
+    # -Warray-bounds in std::string); test code, not optimised, keeps its header.
+    get_property(pch_library GLOBAL PROPERTY VORK_PCH_LIBRARY)
+    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      if(pch_library)
+        target_precompile_headers(${name} REUSE_FROM ${pch_library})
+      else()
+        target_precompile_headers(${name} PRIVATE ${VORK_PCH_HEADERS})
+        set_property(GLOBAL PROPERTY VORK_PCH_LIBRARY ${name})
+      endif()
+    endif()
   else()
     add_library(${name} INTERFACE)  # a folder that holds only headers so far
     set(scope INTERFACE)
@@ -19,14 +41,9 @@ function(vork_library name)
   endif()
 endfunction()
 
-# One GoogleTest program per test folder: every .cpp in it and its subfolders.
-# Usage: vork_test(name DEPS lib1 lib2 ... [LABELS label ...]); scripts/test runs the label
-# "e2e" (runs of the real game program) in the sanitizer build only.
-function(vork_test name)
-  cmake_parse_arguments(ARG "" "" "DEPS;LABELS" ${ARGN})
-  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  add_executable(${name} ${srcs})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} vork_test_main GTest::gmock)
+# The compile settings of test code, which vork_test_main (tests/CMakeLists.txt) and every test
+# program share, and with them the precompiled header that vork_test_main makes.
+function(vork_test_settings name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   # Test code itself needs no optimiser (the libraries under test keep theirs); it compiles
   # much faster without.
@@ -34,6 +51,24 @@ function(vork_test name)
   target_compile_definitions(${name} PRIVATE
     VORK_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     VORK_BINARY_DIR="${PROJECT_BINARY_DIR}")
+endfunction()
+
+# One GoogleTest program per test folder: every .cpp in it and its subfolders.
+# Usage: vork_test(name DEPS lib1 lib2 ... [LABELS label ...] [OWN_PCH]); scripts/test runs the
+# label "e2e" (runs of the real game program) in the sanitizer build only. A program that adds
+# compile definitions or options of its own cannot use the shared precompiled header (clang
+# stops, gcc warns and parses everything): OWN_PCH gives it one of its own.
+function(vork_test name)
+  cmake_parse_arguments(ARG "OWN_PCH" "" "DEPS;LABELS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_executable(${name} ${srcs})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} vork_test_main GTest::gmock)
+  vork_test_settings(${name})
+  if(ARG_OWN_PCH)
+    target_precompile_headers(${name} PRIVATE ${VORK_TEST_PCH_HEADERS})
+  else()
+    target_precompile_headers(${name} REUSE_FROM vork_test_main)
+  endif()
   # The test presets run everything on SDL's dummy video and sound drivers.
   set(props)
   if(ARG_LABELS)
@@ -46,10 +81,23 @@ function(vork_test name)
   # ctest runs each test in a process of its own; the program must also pass run whole, all its
   # tests in one process, where what one test leaves behind can break another. In the declared
   # order, so a CI result repeats; try other orders by hand with --gtest_shuffle. Not the e2e
-  # program: each of its tests starts the real game anyway.
+  # program: each of its tests starts the real game anyway. With VORK_TEST_PARTS above 1 (the
+  # sanitizer build, where a process costs most to start) the whole run is split among that
+  # many processes, every Nth test to each, which can run side by side.
   if(NOT "e2e" IN_LIST ARG_LABELS)
-    add_test(NAME ${name}.whole COMMAND ${name}
-             WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-    set_tests_properties(${name}.whole PROPERTIES LABELS whole)
+    if(VORK_TEST_PARTS GREATER 1)
+      math(EXPR last "${VORK_TEST_PARTS} - 1")
+      foreach(i RANGE ${last})
+        math(EXPR n "${i} + 1")
+        set(part ${name}.whole${n}of${VORK_TEST_PARTS})
+        add_test(NAME ${part} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+        set_tests_properties(${part} PROPERTIES LABELS whole
+          ENVIRONMENT "GTEST_TOTAL_SHARDS=${VORK_TEST_PARTS};GTEST_SHARD_INDEX=${i}")
+      endforeach()
+    else()
+      add_test(NAME ${name}.whole COMMAND ${name}
+               WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+      set_tests_properties(${name}.whole PROPERTIES LABELS whole)
+    endif()
   endif()
 endfunction()

@@ -21,6 +21,7 @@
 #include "gfx/hudfont.h"
 #include "gfx/palette.h"
 #include "host/crt.h"
+#include "render/animate.h"
 #include "render/bitmap.h"
 #include "render/clipper.h"
 #include "render/region_draw.h"
@@ -763,6 +764,7 @@ class StarterScene : public ::testing::Test {
     set_idx_record_source(nullptr);
     std::copy(sines_, sines_ + kSineTableEntries, g_sine_table);
     starter_world_free();
+    animate_free_all();  // the textures the launch loaded stay cached otherwise
     world_set_exit_hook(nullptr);
   }
   static const std::vector<uint8_t>& frame() {
