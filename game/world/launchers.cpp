@@ -62,13 +62,14 @@ int mount_slot(const CraftRecord* c, int m) {
   return static_cast<int8_t>(c->mounts[m].slot);
 }
 
-// The launchable items in object-class order: the class of an item is the item class base plus
-// its place here; 0 is a place without an item, -1 ends the list.
-constexpr int16_t g_item_class_table[] = {
+}  // namespace
+
+const int16_t g_item_class_table[kItemClassPlaces + 1] = {
     0,   257, 258, 259, 262, 260, 261, 277, 271, 272, 275, 276, 270, 274, 273, 269, 268, 266, 267,
     264, 263, 265, 280, 282, 278, 279, 281, 334, 0,   0,   0,   0,   0,   0,   0,   0,   0,   0,
     0,   283, 284, 285, 0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   196, 197, 198, -1};
-static_assert(std::size(g_item_class_table) == 56);
+
+namespace {
 
 // Side flags a class must have for the player to pick it at a launcher: ground and space.
 constexpr uint16_t kSelectableFlags = 0x400 | 0x1000;

@@ -38,6 +38,10 @@ int capital_slot_item(int slot);
 // 1 when the capital ship's slot n holds an item the player may pick: its class suits targets
 // on the ground and in space.
 int capital_slot_selectable(int slot);
+// The launchable items in object-class order: the class of an item is g_item_class_base plus
+// its place here; 0 is a place without an item, -1 ends the list.
+constexpr int kItemClassPlaces = 55;
+extern const int16_t g_item_class_table[kItemClassPlaces + 1];
 // The object class a launchable item makes; 0 for none.
 int item_class_index(int item);
 // The name of an item as the launcher displays show it.
