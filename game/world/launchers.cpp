@@ -4,6 +4,7 @@
 
 #include <strings.h>
 
+#include <array>
 #include <initializer_list>
 #include <iterator>
 #include <new>
@@ -286,23 +287,29 @@ int person_is_guest(int slot) { return slot >= kFirstGuest && slot < kFirstPriso
 
 namespace {
 
-// The craft count (1-12) a person is seated in, by compartment, and posted to, by post; 0 for
-// none. Only pilots count for an interceptor.
+// The craft count (1-12) a person is seated in, by compartment (47-58: the interceptors, shuttles
+// and vehicles in turn), and posted to, by post; 0 for none. Only pilots count for an
+// interceptor. Both run for every person every frame.
 int seated_in(int16_t compartment, bool pilot) {
-  if (compartment >= kCompartmentInterceptorFirst && compartment < kCompartmentInterceptorFirst + kCarriedCraft)
-    return pilot ? kInterceptorFirst + compartment - kCompartmentInterceptorFirst : 0;
-  if (compartment >= kCompartmentShuttleFirst && compartment < kCompartmentShuttleFirst + kCarriedCraft)
-    return kShuttleFirst + compartment - kCompartmentShuttleFirst;
-  if (compartment >= kCompartmentAtvFirst && compartment < kCompartmentAtvFirst + kCarriedCraft)
-    return kAtvFirst + compartment - kCompartmentAtvFirst;
-  return 0;
+  const unsigned k = static_cast<unsigned>(compartment - kCompartmentInterceptorFirst);
+  if (k >= 3 * kCarriedCraft || (k < kCarriedCraft && !pilot)) return 0;
+  return kInterceptorFirst + static_cast<int>(k);
 }
+constexpr int kCraftPosts = kPostAtv + kCarriedCraft - kPostPilot;
+constexpr std::array<uint8_t, kCraftPosts> kCraftOfPost = [] {
+  std::array<uint8_t, kCraftPosts> t{};
+  for (int n = 0; n < kCarriedCraft; ++n) {
+    t[kPostPilot + n - kPostPilot] = t[kPostCopilot + n - kPostPilot] = static_cast<uint8_t>(kInterceptorFirst + n);
+    t[kPostShuttle + n - kPostPilot] = static_cast<uint8_t>(kShuttleFirst + n);
+    t[kPostAtv + n - kPostPilot] = static_cast<uint8_t>(kAtvFirst + n);
+  }
+  return t;
+}();
 int posted_to(int16_t post, bool pilot) {
-  if (post >= kPostPilot && post < kPostCopilot + kCarriedCraft)
-    return pilot ? kInterceptorFirst + (post - kPostPilot) % kCarriedCraft : 0;
-  if (post >= kPostShuttle && post < kPostShuttle + kCarriedCraft) return kShuttleFirst + post - kPostShuttle;
-  if (post >= kPostAtv && post < kPostAtv + kCarriedCraft) return kAtvFirst + post - kPostAtv;
-  return 0;
+  const unsigned k = static_cast<unsigned>(post - kPostPilot);
+  if (k >= kCraftOfPost.size()) return 0;
+  const int craft = kCraftOfPost[k];
+  return craft <= kInterceptorLast && !pilot ? 0 : craft;
 }
 
 constexpr int kInterceptorCrewMin = 2;
@@ -464,10 +471,11 @@ constexpr int kNavigationConsumer = 6;
 // A living guest bears the alter ego's name: the commander holds authority through him.
 bool alter_ego_aboard(const PlayerShip& p) {
   for (int slot = kFirstGuest; slot < kFirstPrisoner; ++slot) {
-    const auto* guest = dynamic_cast<const Guest*>(p.roster[slot]);
-    if (guest && !guest->IsVacant() && guest->Life() != 0 &&
-        strncasecmp(guest->Name(), kAlterEgoName, kGuestNameSize) == 0)
-      return true;
+    const CrewMember* person = p.roster[slot];
+    if (!person || person->IsVacant() || person->Life() == 0) continue;
+    // Every guest place holds a Guest: the record makes its persons by place, once.
+    const auto* guest = static_cast<const Guest*>(person);
+    if (guest && strncasecmp(guest->Name(), kAlterEgoName, kGuestNameSize) == 0) return true;
   }
   return false;
 }

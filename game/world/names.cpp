@@ -336,19 +336,6 @@ CrewMember* person_record(int index) {
                                                              : nullptr;
 }
 
-int person_dynamic_id(int index) {
-  if (index < 0 || index >= kRosterSlots) return 0;
-  if (index < kFirstPilot) return 4103;
-  if (index < kFirstSystemEngineer) return kDynamicIdPilot;
-  if (index < kFirstFlightEngineer) return 4106;
-  if (index < kFirstMedic) return 4107;
-  if (index < kFirstMarine) return 4111;
-  if (index < kFirstGuest) return 4105;
-  if (index < kFirstPrisoner) return 4108;
-  if (index < kFirstIntruder) return 4109;
-  return 4110;
-}
-
 const char* person_model_name(int index) {
   if (index >= kFirstPilot && index < kFirstSystemEngineer) return "PILOTA.3DC";
   if (index >= kFirstMarine && index < kFirstGuest) return crt_rand() % 2 ? "MARINEA.3DC" : "MARINEB.3DC";

@@ -61,9 +61,21 @@ const char* post_title(int post);
 
 // The person of roster slot 0-236; null outside or without a player record.
 CrewMember* person_record(int index);
-// The script dynamic id of an object that stands for a person of that roster slot; 0 outside.
-int person_dynamic_id(int index);
+// The script dynamic id of an object that stands for a person of that roster slot (officers,
+// pilots, system and flight engineers, medics, marines, guests, prisoners, intruders); 0
+// outside. The crew counts ask it of every person every frame.
 constexpr int kDynamicIdPilot = 4104;
+constexpr int person_dynamic_id(int index) {
+  if (index < 0 || index >= 237) return 0;
+  if (index < 9) return 4103;
+  if (index < 17) return kDynamicIdPilot;
+  if (index < 37) return 4106;
+  if (index < 57) return 4107;
+  if (index < 77) return 4111;
+  if (index < 117) return 4105;
+  if (index < 157) return 4108;
+  return index < 197 ? 4109 : 4110;
+}
 // The model file of an object that stands for the person (a marine's is drawn at random).
 const char* person_model_name(int index);
 
