@@ -12,6 +12,7 @@
 #include "ai/ai.h"
 #include "cockpit/cockpit.h"
 #include "ship/databases.h"
+#include "tests/debug_log.h"
 #include "transit_fixture.h"
 #include "world/launchers.h"
 #include "world/names.h"
@@ -22,16 +23,6 @@ namespace {
 template <class T>
 struct Trained : T {
   void train(int n) { this->level = static_cast<uint8_t>(n); }
-};
-
-// Closes the debug log for a while (its checks answer yes while it is open).
-class LogClosed {
- public:
-  LogClosed() : saved_(std::exchange(g_log_file, nullptr)) {}
-  ~LogClosed() { g_log_file = saved_; }
-
- private:
-  FILE* saved_;
 };
 
 class Launchers : public StarterRegions {
@@ -331,7 +322,7 @@ constexpr DeviceCase kDevices[] = {
 
 TEST_F(Launchers, EachDeviceNeedsItsItemOfficersPowerAndSystems) {
   devices_ready();
-  LogClosed closed;
+  DebugLogClosed closed;
   using Break = std::pair<const char*, std::function<void()>>;
   auto level = [this](int16_t slot, int n) {
     return [this, slot, n] {
@@ -411,7 +402,7 @@ TEST_F(Launchers, TheDebugLogOverridesTheDeviceChecks) {
   for (int item : {331, 333, 337}) record().item_counts[item] = 0;
   EXPECT_EQ(has_hsd() + has_enm() + has_tmcd(), 3);
   {
-    LogClosed closed;
+    DebugLogClosed closed;
     EXPECT_EQ(has_hsd() + has_enm() + has_tmcd(), 0);
     record().item_counts[333] = 1;
     EXPECT_EQ(has_tmcd(), 1);
@@ -559,7 +550,7 @@ class Fleet : public Launchers {
 TEST_F(Fleet, TheLinkComesOnlineAndGoesDownWithTheCommsOfficer) {
   link_ready();
   fleet();
-  LogClosed closed;
+  DebugLogClosed closed;
   g_radar_count = 5;
   commlink_flush();
   fleet_command_update();
@@ -587,7 +578,7 @@ TEST_F(Fleet, TheLinkComesOnlineAndGoesDownWithTheCommsOfficer) {
 TEST_F(Fleet, LosingAuthorityWithTheLinkUpSendsThePlayersCraftHome) {
   link_ready();
   fleet();
-  LogClosed closed;
+  DebugLogClosed closed;
   fleet_command_update();
   ASSERT_EQ(g_fleet_link, 1);
   record().rank = 3;
@@ -633,7 +624,7 @@ TEST_F(Fleet, EveryReasonInItsOrder) {
   for (int id : {2, 3, 4, 12}) p.systems[id].SetCondition(89);
   p.power[4] = p.power[6] = 0;
   {
-    LogClosed closed;
+    DebugLogClosed closed;
     fleet_command_update();
     EXPECT_EQ(g_fleet_link, 0);
     EXPECT_EQ(reasons(), (std::vector<std::string>{

@@ -11,21 +11,12 @@
 #include "ai/ai.h"
 #include "shell/language.h"
 #include "shell/mainloop.h"
+#include "tests/debug_log.h"
 #include "transit_fixture.h"
 #include "world/alliance.h"
 #include "world/names.h"
 
 namespace {
-
-// Closes the debug log for a while (the names of unscanned objects show only then).
-class LogClosed {
- public:
-  LogClosed() : saved_(std::exchange(g_log_file, nullptr)) {}
-  ~LogClosed() { g_log_file = saved_; }
-
- private:
-  FILE* saved_;
-};
 
 void load_texts(const char* text) {
   FILE* f = fmemopen(const_cast<char*>(text), std::strlen(text), "r");
@@ -86,7 +77,7 @@ TEST_F(Names, OwnCraftShotsScansAndThePrefix) {
   o->scan_progress = 0x400000;
   EXPECT_STREQ(object_name(o), "ZER/INS SCORPION") << "the log is open";
   {
-    LogClosed closed;
+    DebugLogClosed closed;
     EXPECT_STREQ(object_name(o), "50%");
     o->scan_progress = 0x7fffff;
     EXPECT_STREQ(object_plain_name(o), "100%") << "still not marked complete";
@@ -483,7 +474,7 @@ TEST_F(Scoring, KillMeritReadsTheOwnNameNotTheDisplayedOne) {
   delete[] v->script_text[kScriptDisplayName];
   v->script_text[kScriptDisplayName] = new char[8]{"ZERATHA"};
   v->scan_progress = 5;
-  LogClosed closed;
+  DebugLogClosed closed;
   kill_merit(v, ship_craft_);
   EXPECT_EQ(points(), 25000);
   DynamicObject* hq = victim("ASTCOMHQ", 2, 0);
