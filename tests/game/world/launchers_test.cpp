@@ -127,7 +127,8 @@ TEST_F(Launchers, MountsFireLoadAndReloadTheirSlots) {
     int craft, mount, slot, kind, item;
   } rows[] = {
       {0, 0, 5, kMountFiresMissile, 262},  {0, 3, 19, kMountFiresMissile, 276}, {0, 8, 25, kMountFiresMine, 283},
-      {0, 1, 29, kMountFiresMine, 283},    {0, 2, 30, kMountFiresNothing, kNoItem},
+      {0, 1, 29, kMountFiresMine, 283},    {0, 6, 20, kMountFiresMine, 283},
+      {0, 2, 30, kMountFiresNothing, kNoItem},
       {0, 4, kMountEmpty, kMountFiresNothing, kNoItem}, {0, 5, 0x80, kMountFiresNothing, kNoItem},
       {1, 0, 9, kMountFiresMissile, 284},  {1, 0, 10, kMountFiresNothing, kNoItem},
       {5, 0, 0, kMountFiresMissile, kNoItem},  // a shuttle's slot holds nothing
