@@ -50,15 +50,6 @@ constexpr const char* kCasteAbbreviations[] = {"MIL", "EXP", "COL", "SCI", "EAR"
                                                "JOU", "WOR", "TOU", "HAZ", "HAR", "AGG", "ANY"};
 constexpr const char* kNoAbbreviation = "---";
 
-const char* race_abbreviation(int race) {
-  return race >= 0 && race < static_cast<int>(std::size(kRaceAbbreviations)) ? kRaceAbbreviations[race]
-                                                                            : kNoAbbreviation;
-}
-const char* caste_abbreviation(int caste) {
-  return caste >= 0 && caste < static_cast<int>(std::size(kCasteAbbreviations)) ? kCasteAbbreviations[caste]
-                                                                              : kNoAbbreviation;
-}
-
 // Copies of the texts: a language loaded later replaces the texts that translate gave.
 constexpr int kRaceNames = 16;
 constexpr int kCasteNames = 23;
@@ -168,6 +159,15 @@ const char* object_own_name(const SpaceObject* o) {
 }
 
 }  // namespace
+
+const char* race_abbreviation(int race) {
+  return race >= 0 && race < static_cast<int>(std::size(kRaceAbbreviations)) ? kRaceAbbreviations[race]
+                                                                            : kNoAbbreviation;
+}
+const char* caste_abbreviation(int caste) {
+  return caste >= 0 && caste < static_cast<int>(std::size(kCasteAbbreviations)) ? kCasteAbbreviations[caste]
+                                                                              : kNoAbbreviation;
+}
 
 const char* object_display_name(const SpaceObject* o, int with_prefix) {
   char* out = g_name_buffers[g_name_counter++ % kNameBuffers];

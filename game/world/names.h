@@ -52,6 +52,10 @@ const char* player_rank_name();
 void race_names_init();
 void caste_names_init();
 void post_titles_init();
+// The three-letter abbreviations of a race 0-14 and a caste 0-22 (20-22 the caste kinds);
+// "---" outside.
+const char* race_abbreviation(int race);
+const char* caste_abbreviation(int caste);
 // Race 0-15 (14 has none: ""), caste 0-22 (20-22 the caste kinds), post 0-8; "" outside.
 const char* race_name(int race);
 const char* caste_name(int caste);
