@@ -211,6 +211,7 @@ TEST_F(Launchers, MagazinesAreBuiltFromTheSlotsAndSyncedAfterAMissile) {
   for (uint16_t& s : record().launcher_slots) s = kNoItem;
   record().launcher_slots[0] = 284;
   record().launcher_slots[7] = 999;  // no class
+  delete[] ship_craft_->magazines;  // the class's, from its start
   ship_craft_->magazines = new MagazineEntry[3]{{5, 9}, {5, 9}, {5, 9}};
   ship_craft_->magazine_count = 3;
   craft_refresh_launchers(ship_craft_);
