@@ -56,8 +56,10 @@ int ship_selector(const std::string& record) {
 
 // Every record of a library goes to the targets that read records of its kind.
 void seed_from_library(const fs::path& path) {
+  Bytes zve_cfg, zve_include;  // fuzz_zve_cfg: zve.cfg, a NUL byte and the file it includes
   for (LibraryRecord& record : read_library(path.string())) {
     const std::string& name = record.name;
+    if (extension_is(name, "cfg")) (strcasecmp(name.c_str(), "zve.cfg") ? zve_include : zve_cfg) = record.data;
     if (extension_is(name, "pcx")) {
       add("fuzz_pcx", name, record.data);
       add("fuzz_k3d_pcx", name, record.data);
@@ -77,6 +79,11 @@ void seed_from_library(const fs::path& path) {
     if (extension_is(name, "3dc")) add("fuzz_groups", name, record.data, 0);
     if (const int selector = ship_selector(name); selector >= 0)
       add("fuzz_ship", name, record.data, selector);
+  }
+  if (!zve_cfg.empty()) {
+    zve_cfg.push_back(0);
+    zve_cfg.insert(zve_cfg.end(), zve_include.begin(), zve_include.end());
+    add("fuzz_zve_cfg", "zve.cfg", zve_cfg);
   }
 }
 
@@ -102,6 +109,8 @@ int main(int argc, char** argv) {
       add("fuzz_language", name, file_bytes(e.path()));
     } else if (extension_is(name, "fgf")) {
       add("fuzz_fgf", name, file_bytes(e.path()));
+    } else if (extension_is(name, "smk")) {
+      add("fuzz_anim", name, file_bytes(e.path()));  // the screens' logo videos
     }
   }
   // The writer's .3D models, loaded plain and scaled (selector bit 0), and instanced (bit 1).
@@ -113,6 +122,7 @@ int main(int argc, char** argv) {
   // The INI file as the builder writes it for a run of the game.
   const std::string ini = ini_with_data_path("", "../release/data");
   add("fuzz_ini", "KESTRAVO.INI", Bytes(ini.begin(), ini.end()));
+  add("fuzz_zve_ini", "KESTRAVO.INI", Bytes(ini.begin(), ini.end()));
 
   int status = 0;
   for (const auto& [target, seeds] : g_seeds) {

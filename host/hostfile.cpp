@@ -92,6 +92,15 @@ FILE* host_fopen(std::string_view name, const char* mode) {
   return std::fopen(host_resolve_path(name).c_str(), mode);
 }
 
+std::string host_drive_path(std::string_view name) {
+  const bool letter = name.size() >= 2 && name[1] == ':' &&
+                      ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
+  if (letter) return std::string(name.substr(2));
+  const size_t colon = name.find(":\\");
+  if (colon == std::string_view::npos) return std::string(name);
+  return std::string(name.substr(0, colon)) + std::string(name.substr(colon + 1));
+}
+
 bool host_file_exists(std::string_view name) {
   struct stat st;
   return stat(host_resolve_path(name).c_str(), &st) == 0 && S_ISREG(st.st_mode);

@@ -14,6 +14,11 @@ std::string host_resolve_path(std::string_view name);
 // fopen through the resolver.
 FILE* host_fopen(std::string_view name, const char* mode);
 
+// A name in the drive form of the game's settings as a path here: a drive letter and its ':'
+// are dropped ("E:\DATA" is "\DATA"); any other text before the first ":\" names a directory
+// (".:\X" is ".\X", "../data:\X" is "../data\X"). Other names are kept as they are.
+std::string host_drive_path(std::string_view name);
+
 // True when the resolved name is an existing regular file.
 bool host_file_exists(std::string_view name);
 // True when the resolved name is an existing directory.

@@ -6,20 +6,24 @@
 #include <cstring>
 #include <deque>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 
 #include "host_sdl.h"
+#include "hostdisplay.h"
+#include "hostfile.h"
 
 namespace {
 
-enum class Kind { Key, Down, Up, Move, Press, Release };
+enum class Kind { Key, Down, Up, Move, Press, Release, Shot };
 
 struct ScriptEvent {
   uint32_t delay = 0;
   Kind kind = Kind::Key;
   SDL_Scancode scancode = SDL_SCANCODE_UNKNOWN;
   int x = 0, y = 0;
+  std::string file;
 };
 
 bool g_loaded = false;
@@ -57,6 +61,9 @@ void load() {
     } else if (word == "move" || word == "press" || word == "release") {
       if (!(s >> e.x >> e.y)) continue;
       e.kind = word == "move" ? Kind::Move : word == "press" ? Kind::Press : Kind::Release;
+    } else if (word == "shot") {
+      if (!(s >> e.file)) continue;
+      e.kind = Kind::Shot;
     } else {
       std::fprintf(stderr, "VORK_SCRIPTED_KEYS: unknown event '%s'\n", word.c_str());
       continue;
@@ -131,8 +138,50 @@ void host_scripted_input_pump() {
       case Kind::Move: push_move(e.x, e.y); break;
       case Kind::Press: push_button(e.x, e.y, true); break;
       case Kind::Release: push_button(e.x, e.y, false); break;
+      case Kind::Shot:
+        if (!host_write_display_pcx(e.file.c_str()))
+          std::fprintf(stderr, "VORK_SCRIPTED_KEYS: cannot write %s\n", e.file.c_str());
+        break;
     }
   }
+}
+
+bool host_write_display_pcx(const char* path) {
+  const int w = host_display_width(), h = host_display_height();
+  const uint8_t* pixels = host_display_pixels();
+  const int row_bytes = w + (w & 1);
+  std::string out(128, '\0');
+  auto u16 = [&out](size_t at, int v) {
+    out[at] = char(v & 0xFF);
+    out[at + 1] = char((v >> 8) & 0xFF);
+  };
+  out[0] = 10;  // manufacturer
+  out[1] = 5;   // version
+  out[2] = 1;   // run-length encoded
+  out[3] = 8;   // bits per pixel
+  u16(8, w - 1);
+  u16(10, h - 1);
+  u16(12, 72);
+  u16(14, 72);
+  out[65] = 1;  // planes
+  u16(66, row_bytes);
+  u16(68, 1);
+  // Each byte as it is, those that would read as a run count behind a run of one.
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < row_bytes; ++x) {
+      const uint8_t v = x < w ? pixels[size_t(y) * size_t(w) + size_t(x)] : 0;
+      if (v >= 0xC0) out += char(0xC1);
+      out += char(v);
+    }
+  out += char(12);
+  for (int i = 0; i < 256; ++i) {
+    const HostRgb c = host_display_palette_entry(i);
+    out += char(c.r);
+    out += char(c.g);
+    out += char(c.b);
+  }
+  std::unique_ptr<FILE, HostFileCloser> f(host_fopen(path, "wb"));
+  return f && std::fwrite(out.data(), 1, out.size(), f.get()) == out.size();
 }
 
 void host_push_key_event(int scancode, bool down, uint16_t modifiers) {

@@ -8,12 +8,17 @@
 //   <delay ms> move <x> <y>           pointer to a client position
 //   <delay ms> press <x> <y>          pointer there, left button down
 //   <delay ms> release <x> <y>        pointer there, left button up
+//   <delay ms> shot <file>            the displayed 8-bit picture with its palette, as a PCX
 // The delay counts from the previous event (the first from the first pump).
 #pragma once
 #include <cstdint>
 
 // Pushes the events that are due; called by the message pump. Does nothing without the file.
 void host_scripted_input_pump();
+
+// Writes the display's picture (palette indices) with its palette as a PCX file (version 5,
+// 8 bits, one plane, the 256-colour block at the end). false when it cannot be written.
+bool host_write_display_pcx(const char* path);
 
 // Pushes one key event (an SDL scan code, down or up, with the modifier state) into SDL's
 // queue as typed input. The scripted input and the input tests use it.

@@ -33,6 +33,11 @@ int g_palette_generation = 0;
 int g_surfaces_created = 0;
 VDeviceObject* g_k3d_device[2] = {nullptr, nullptr};
 void* g_direct3d = nullptr;
+namespace {
+// What g_direct3d points at while an exclusive mode is set: the 3D library makes its own
+// software device on the back buffer when it finds it.
+int g_direct3d_marker = 0;
+}  // namespace
 
 struct VSurface {
   bool display = false;
@@ -319,8 +324,7 @@ v_modestruct* v_InitVideo(int mode) {
     if (!node->windowed) v_FullscreenWindow();
     v_ClearDisplay(0);
     g_directdraw_exclusive = node->windowed ? 0 : 1;
-    // No 3D interface exists here: the 3D library finds g_direct3d null and draws in software.
-    g_direct3d = nullptr;
+    g_direct3d = &g_direct3d_marker;
     if (!node->windowed) host_set_display_mode(g_main_window, width, height);
     host_display_set_size(width, height);
     g_dd.primary = true;

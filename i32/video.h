@@ -176,10 +176,11 @@ int v_DXErrorTableSize(int* directdraw_codes, int* direct3d_codes);
 struct VDeviceObject {
   void (*Release)(VDeviceObject* self);
 };
-// The two device slots the 3D library fills; released first by win_ReleaseDirectDrawObjects.
-// There is no 3D device on this platform, so nothing here fills them.
+// The two device slots the 3D library fills with its software device and viewport; released
+// first by win_ReleaseDirectDrawObjects.
 extern VDeviceObject* g_k3d_device[2];
-// The 3D interface the exclusive modes query: none on this platform (stays null).
+// The 3D interface the exclusive modes query: a marker while an exclusive mode is set (the 3D
+// library's device draws in software on its back buffer), null otherwise.
 extern void* g_direct3d;
 
 // Gives every exclusive-mode object back (the 3D library's first) and clears the slots.

@@ -187,6 +187,7 @@ const char* LoadObject(K3dObject* obj, ByteReader& in, int version, double divis
   std::free(obj->texture_coords);
   obj->texture_coords = nullptr;
   obj->texture_coords = k3dAllocZeroed<K3dTexCoord>(coords, kK3dSlackBytes, kOutOfMemory);
+  obj->texture_coord_count = static_cast<int32_t>(coords);
   i_fprintf(g_k3d_log, "Load3D()  number of texture coords allocated:%d\n",
             static_cast<int>(coords));
   if (records) obj->polygons = k3dAllocZeroed<K3dPolygon*>(records, 0, kOutOfMemory);

@@ -10,9 +10,13 @@
 #include <new>
 
 #include "i32/console.h"
+#include "k3d/k3dclip.h"
+#include "k3d/k3dd3d.h"
 #include "k3d/k3dfile.h"
 #include "k3d/k3dmath.h"
 #include "k3d/k3dpalette.h"
+#include "k3d/k3draster.h"
+#include "k3d/k3dtexture.h"
 #include "raster/fixmath.h"
 
 K3dObject* g_k3d_objects[kK3dObjectDbSize];
@@ -200,6 +204,7 @@ void k3dInitializeObject3D(K3dObject* obj) {
   // 160 bytes per polygon: eight 20-byte records.
   constexpr size_t kPerPolygon = kK3dTexCoordBytesPerPolygon / sizeof(K3dTexCoord);
   obj->texture_coords = k3dAllocZeroed<K3dTexCoord>(q * kPerPolygon, kK3dSlackBytes, kInitOom);
+  obj->texture_coord_count = static_cast<int32_t>(q * kPerPolygon);
   alloc_own_arrays(obj, kInitOom);
   obj->polygons = nullptr;
   if (q > 0) {
@@ -279,6 +284,7 @@ K3dInstance* k3dInstanceObject3D(K3dObject* obj, const K3dFrame& frame) {
   alloc_own_arrays(inst, kInstanceOom);
   inst->points = obj->points;
   inst->texture_coords = obj->texture_coords;
+  inst->texture_coord_count = obj->texture_coord_count;
   inst->vertex_normals = obj->vertex_normals;
 
   const int q = obj->polygon_count;
@@ -453,6 +459,10 @@ void k3dResetGlobals() {
   g_k3d_frame_angle_scale_left = kK3dOne;
   g_k3d_light_direction = K3dPoint{};
   k3dClearTrigTables();
+  k3dResetDevice();
+  k3dResetClip();
+  k3dResetRaster();
+  k3dResetTextureCache();
   k3dResetPaletteTables();
   k3dResetFileGlobals();
 }

@@ -26,16 +26,17 @@ struct K3dFixedVec3 {
   int32_t x = 0, y = 0, z = 0;
 };
 
-// What the projection writes per point (20 bytes): the screen point and the perspective terms.
+// What the projection writes per point (20 bytes): the screen point, then working space.
 struct K3dScreenPoint {
   int32_t x, y;
-  int32_t inv_z, u_over_z, v_over_z;
+  int32_t work[3];
 };
 
-// A texture-coordinate record (20 bytes): u and v as read from the file, then working space.
+// A texture-coordinate record (20 bytes): u and v in texels as read from the file, then the
+// perspective terms that the projection works out for the corner (16.16).
 struct K3dTexCoord {
   int32_t u, v;
-  int32_t work[3];
+  int32_t inv_z, u_over_z, v_over_z;
 };
 
 // Slack after the per-point arrays that clipping writes into.
@@ -73,6 +74,7 @@ constexpr int32_t kK3dPolyFace = 0x01;         // three or more vertices
 constexpr int32_t kK3dPolySkipped = 0x02;      // fewer than three vertices, or "@" in its name
 constexpr int32_t kK3dPolyUntextured = 0x04;
 constexpr int32_t kK3dPolyDoubleSided = 0x08;  // "=" in its name
+constexpr int32_t kK3dPolyNearClipped = 0x10;  // the near plane cut it at its last clipping
 constexpr int32_t kK3dPolyTextured = 0x20;
 
 struct K3dPolygon {
@@ -138,6 +140,7 @@ struct K3dObject {
   K3dPoint* view_points = nullptr;         // + slack
   K3dScreenPoint* screen_points = nullptr; // + slack
   K3dTexCoord* texture_coords = nullptr;   // 160 bytes per polygon + slack; the object's
+  int32_t texture_coord_count = 0;         // records before the slack
   K3dPoint* vertex_normals = nullptr;      // object space; the object's
   K3dPoint* world_vertex_normals = nullptr;
   float* specular = nullptr;               // point count + 256 entries

@@ -1,8 +1,10 @@
 // The texture cache of the 3D library: PCX pictures from the resource libraries, by name.
+// Entries are filled in order and kept until the library is reset.
 #pragma once
 #include <cstdint>
 
 constexpr int kK3dTextureNameMax = 12;
+constexpr int kK3dTextureCacheSize = 512;
 
 // A cache entry.
 struct K3dTexture {
@@ -14,5 +16,13 @@ struct K3dTexture {
   int32_t mask = 0;            // width x height - 1
 };
 
-// The entry of the name (at most 12 characters), loaded on first use; null when it cannot be.
+extern K3dTexture g_k3d_textures[kK3dTextureCacheSize];
+extern int g_k3d_texture_count;  // entries in use
+
+// The entry of the name (cut to 12 characters), loaded on first use. Null when the picture
+// cannot be loaded, when its width or height is not a power of two (the texel address masks
+// would not wrap it) or when the cache is full; each logged.
 K3dTexture* GetTexture(const char* name);
+
+// Frees every entry's pixels and empties the cache (tests).
+void k3dResetTextureCache();

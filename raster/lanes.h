@@ -4,7 +4,8 @@
 //   - the instruction sets of each width (VORK_TARGET_AVX2, VORK_TARGET_AVX512) and whether
 //     the processor has them;
 //   - lane_width(), the widest lanes in use, and lanes_limit(), the one switch that narrows
-//     them (tests compare every width with the scalar path);
+//     them (tests compare every width with the scalar path); lanes_permute_bytes(), whether
+//     the eight lanes in use may also permute bytes across a vector (AVX-512 VBMI);
 //   - Lanes4 and Lanes8, one set of operations over either width, for code written once over
 //     the width: a template over it, always inlined into a function built with the width's
 //     target, reaching the instructions only through these operations;
@@ -16,7 +17,9 @@
 //                              walk and the span batches;
 //   render/tmap_setup_lanes.h  the span set-up, written once over the width;
 //   render/transform.cpp       the draw-list sort's ranks and, through
-//   render/transform_lanes.h,  the vertex transform, written once over the width.
+//   render/transform_lanes.h,  the vertex transform, written once over the width;
+//   k3d/k3draster.cpp          the 3D library's textured spans: texels gathered or permuted
+//                              out of the texture's bytes, and the run boundaries' divisions.
 #pragma once
 #include <algorithm>
 
@@ -31,6 +34,8 @@
 // Code that must not fuse a product with a sum, as its scalar twin does not.
 #define VORK_TARGET_AVX2_NO_FMA __attribute__((target("avx2")))
 #define VORK_TARGET_AVX512 __attribute__((target("avx512f,avx512dq,avx512vl,avx512bw,avx2,fma,bmi2")))
+#define VORK_TARGET_AVX512_VBMI \
+  __attribute__((target("avx512f,avx512dq,avx512vl,avx512bw,avx512vbmi,avx2,fma,bmi2")))
 #endif
 
 namespace lanes_detail {
@@ -59,6 +64,16 @@ inline int& limit() {
 
 // The widest lanes in use: 8, 4 or 1 (none), as the processor has them and lanes_limit allows.
 inline int lane_width() { return std::min(lanes_detail::processor_width(), lanes_detail::limit()); }
+
+// True where the eight lanes are in use and the processor permutes bytes across them.
+inline bool lanes_permute_bytes() {
+#if defined(__x86_64__)
+  static const bool vbmi = __builtin_cpu_supports("avx512vbmi");
+  return vbmi && lane_width() == 8;
+#else
+  return false;
+#endif
+}
 
 // Lets the lane code use at most `lanes` (1, 4 or 8) from now on; the width then in use is
 // returned. The widest by default.

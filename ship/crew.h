@@ -306,6 +306,7 @@ class Pilot : public Officer {
   int Sorties() const { return sorties; }
   int Kills() const { return kills; }
   void AddKill() { kills = static_cast<int16_t>(kills + 1); }
+  void AddSortie() { sorties = static_cast<int16_t>(sorties + 1); }
 
  protected:
   uint8_t dogfighting = 0;

@@ -146,34 +146,31 @@ class PlayerShip {
   int LoadCurrent();
   // Saves them for the current profile slot; 1.
   int SaveCurrent();
-  // The carried craft's losses and system damage (n 0-3, s the craft's system index).
+
+  // ---- Interceptors ----
+  // Interceptor n is 0-3; any other number is refused (a text, 255 or 0 as the result).
+  // Launch and landing: null, or the failure text (valid until the next failure).
+  const char* LaunchInterceptor(int16_t n);
+  const char* RecoverInterceptor(int16_t n);
+  // Puts n in the best free bay without checks or reports; one already in a bay stays there.
+  void AssignInterceptorBay(int16_t n);
+  // Starts the turnaround after a landing, and one minute of it (step: countdown taken off
+  // per engineer on it).
+  void PrepareInterceptor(int16_t n);
+  void ServiceInterceptor(int16_t n, int16_t step);
+  // The clock minute the readying or the repair completes; 0 when neither goes on.
+  uint32_t InterceptorReadyTime(int16_t n);
   void DestroyInterceptor(int16_t n);
-  void DamageInterceptorSystem(int16_t n, int16_t s, int amount);
-  void DestroyShuttle(int16_t n);
-  void DamageShuttleSystem(int16_t n, int16_t s, int amount);
-  void DestroyAtv(int16_t n);
-  void DamageAtvSystem(int16_t n, int16_t s, int amount);
-  // A destroyed drone stays destroyed; a hit that would leave 14 or less destroys it.
-  void DamageDrone(int16_t n, int amount);
-  // The interceptor's crew ejects in its pod (state 13), and the pod is lost with them.
+  // The crew ejects in its pod (state 13); the pod is picked up, or lost with them.
   void EjectInterceptorCrew(int16_t n);
+  void RecoverEvacPod(int16_t n);
   void LoseEvacPod(int16_t n);
+  // Damage to system s (0-15) of interceptor n.
+  void DamageInterceptorSystem(int16_t n, int16_t s, int amount);
   // Fills interceptor n's hardpoints from the stores by its mission.
   void ArmInterceptor(int16_t n);
-
-  // ---- The carried craft and the stores, as the roster uses them ----
-  // Launches interceptor n or shuttle n (0-3): null, or the failure text.
-  const char* LaunchInterceptor(int16_t n);
-  const char* LaunchShuttle(int16_t n);
-  // Takes interceptor n or shuttle n back aboard: null, or the text that says why not.
-  const char* RecoverInterceptor(int16_t n);
-  const char* RecoverShuttle(int16_t n);
-  // The pod of interceptor n's ejected crew is picked up.
-  void RecoverEvacPod(int16_t n);
-  // Shuttle n sets its vehicle down at a location id; a deployed vehicle is loaded onto shuttle
-  // n again: 0 loaded, 1 refused.
-  void DeployAtv(int16_t n, int16_t location);
-  int LoadAtvOnShuttle(int16_t atv, int16_t n);
+  // The flight engineers' shift plan.
+  void RotateFlightEngineers();
   // The pilot index 0-7 holding the pilot or copilot seat of interceptor n (by current,
   // previous or earlier post); 255 none.
   int16_t FindPilotOf(int16_t n) const;
@@ -181,13 +178,66 @@ class PlayerShip {
   // The same, only while that pilot is inside interceptor n; 255 otherwise.
   int16_t InterceptorPilot(int16_t n) const;
   int16_t InterceptorCopilot(int16_t n) const;
-  // The roster slot of the k-th person (from 0) of a shuttle's or a vehicle's crew; 255 none.
+  // 1 when a hostile person is inside interceptor n.
+  int HostileInInterceptor(int16_t n) const;
+  // The flight-engineer index 0-19 of the k-th (from 0) engineer readying interceptor n;
+  // 255 none.
+  int16_t FindReadyingEngineer(int16_t n, int16_t k) const;
+
+  // ---- Shuttles, vehicles, drones and the transporter ----
+  // Craft numbers are 0-3; any other is refused (a failure, 1 or the neutral value).
+  // Launch and docking of shuttle n: null, or the failure text (valid until the next one).
+  const char* LaunchShuttle(int16_t n);
+  const char* RecoverShuttle(int16_t n);
+  // Back into the shuttle bay's compartments and systems, unless the bay is destroyed.
+  void LinkShuttleToBay(int16_t n);
+  void LinkAtvToBay(int16_t n);
+  // Into the bay with the state READY; nothing calls these.
+  void DockAtv(int16_t n);
+  void SetDroneReady(int16_t drone);
+  void DestroyShuttle(int16_t n);
+  void DestroyAtv(int16_t n);
+  void DamageShuttleSystem(int16_t n, int16_t s, int amount);
+  void DamageAtvSystem(int16_t n, int16_t s, int amount);
+  // A destroyed drone stays destroyed; a hit that would leave 14 or less destroys it.
+  void DamageDrone(int16_t n, int amount);
+  // Teams of shuttle n or of a vehicle go down to a location id and come back from it.
+  void DeployShuttleTeam(int16_t n, int16_t location);
+  void RecoverShuttleTeam(int16_t n, int16_t location);
+  void DeployAtvTeam(int16_t atv);
+  void RecoverAtvTeam(int16_t atv, int16_t location);
+  // Shuttle n sets its vehicle or drone down at a location id; a deployed one is loaded
+  // onto shuttle n again: 0 loaded, 1 refused.
+  void DeployAtv(int16_t n, int16_t location);
+  void DeployDrone(int16_t n, int16_t location);
+  int LoadAtvOnShuttle(int16_t atv, int16_t n);
+  int LoadDroneOnShuttle(int16_t drone, int16_t n);
+  // A person moves between shuttle n and the vehicle it carries: 1 moved, 0 refused.
+  int MoveCrewToAtv(int16_t slot, int16_t n);
+  int MoveCrewToShuttle(int16_t slot, int16_t n);
+  // The transporter: the message to show (valid until the next call of the same one).
+  const char* BeamDown(int16_t location);
+  const char* BeamUp(int16_t location);
+  // Texts for the screens, each valid until its next call.
+  const char* AtvStatusText(int16_t atv);
+  const char* DroneStatusText(int16_t drone);
+  const char* ShuttleOrderText(int16_t n) const;
+  const char* AtvOrderText(int16_t atv) const;
+  // The roster slot of the k-th person (from 0) of a shuttle's, a vehicle's or the
+  // transporter's crew; 255 none.
   int16_t FindShuttleCrew(int16_t n, int16_t k) const;
   int16_t FindAtvCrew(int16_t atv, int16_t k) const;
-  // Free cargo weight of shuttle n; negative when overloaded.
+  int16_t FindTransporterCrew(int16_t k) const;
+  // Free cargo weight; negative when overloaded.
   int16_t ShuttleFreeCargo(int16_t n) const;
-  // The flight engineers' shift plan.
-  void RotateFlightEngineers();
+  int16_t AtvFreeCargo(int16_t atv) const;
+  // One minute of repair supervision, and the clock minute the repair completes (0 none).
+  void ServiceShuttle(int16_t n);
+  void ServiceAtv(int16_t atv);
+  uint32_t ShuttleReadyTime(int16_t n);
+  uint32_t AtvReadyTime(int16_t atv);
+  void SetDroneLocation(int16_t drone, int16_t location);
+  void ClearDroneLocation(int16_t drone);
 
   // ---- Stores ----
   // Item codes: 0-340 stores, 341-349 the officers, 350-357 the crew categories (pilots,
@@ -478,6 +528,18 @@ class PlayerShip {
   void LoseItems(uint16_t code);
   // The first irradiated compartment of a deck, searched from its root corridor.
   ShipNode* IrradiatedOnDeck(int deck);
+  // The tactical officer reports a MESSAGE row while on station.
+  void TacticalReport(int16_t m);
+  // A craft's systems under repair with no engineer on them are suspended: whether any is
+  // still under repair.
+  bool SuspendUnattendedRepairs(ShipSystem* craft_systems, int count);
+  // The latest repair completion of a craft's systems; 0 when none goes on.
+  uint32_t CraftRepairTime(ShipSystem* craft_systems, int count);
+  // The bay that holds interceptor n, else the bay of its number.
+  int BayOf(int16_t n) const;
+  // Interceptor n leaves every bay that holds it.
+  void LeaveInterceptorBays(int16_t n);
+  void ReleaseReadyingEngineers(int16_t n);
 };
 
 extern PlayerShip* g_player_ship;

@@ -21,9 +21,15 @@ bool step_idx_databases(BuildContext& ctx);
 bool step_check_roles(BuildContext& ctx);
 // Library 1: the logo "zqlogo.pcx" and the main menu "mmenu.pcx".
 bool step_pictures(BuildContext& ctx);
+// The ship screens' pictures (library 1) and videos (anim\) from data/screens/, and the
+// check that every asset of the screens' manifest is there.
+bool step_screen_art(BuildContext& ctx);
 // Library 2: the frames of the 41 animations (data/animations.tsv) as .CAF records.
 bool step_animations(BuildContext& ctx);
 // Library 3: the model textures and the damage grid (data/textures.tsv) as PCX records.
 bool step_textures(BuildContext& ctx);
+// ZVE.RES: the terrain engine's zve.cfg and the files it includes (data/zve/), read by the
+// engine's own parser and checked against the surface regions of connect.tsv.
+bool step_terrain(BuildContext& ctx);
 // Writes every declared library with its records (last step).
 bool step_write_libraries(BuildContext& ctx);

@@ -8,6 +8,10 @@
 
 namespace fs = std::filesystem;
 
+namespace {
+const char kZveLibraryFile[] = "ZVE.RES";
+}  // namespace
+
 std::string ini_with_data_path(const std::string& existing, const std::string& data_path) {
   std::istringstream in(existing);
   std::string line, out, rest;
@@ -26,8 +30,9 @@ std::string ini_with_data_path(const std::string& existing, const std::string& d
       else if (section && line.compare(0, 5, "home=") == 0) has_home = true;
     }
   }
+  // The terrain engine takes home= and cdrom= too, and its library from zvefiles=.
   const std::string key = std::string(has_home ? "" : "home=.\r\n") + "cdrom=" + data_path +
-                          "\r\nCDROM=" + data_path + "\r\n";
+                          "\r\nCDROM=" + data_path + "\r\nzvefiles=" + kZveLibraryFile + "\r\n";
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty()) {  // the game stops reading here: what follows is kept as it is
@@ -41,7 +46,8 @@ std::string ini_with_data_path(const std::string& existing, const std::string& d
       }
       in_section = strcasecmp(line.c_str(), "[KESTRAVO]") == 0;
       have_section |= in_section;
-    } else if (in_section && strncasecmp(line.c_str(), "CDROM", 5) == 0 &&
+    } else if (in_section && (strncasecmp(line.c_str(), "CDROM", 5) == 0 ||
+                              strncasecmp(line.c_str(), "zvefiles", 8) == 0) &&
                line.find('=') != std::string::npos) {
       if (!written) out += key;
       written = true;

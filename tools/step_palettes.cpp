@@ -13,6 +13,8 @@ bool step_palettes(BuildContext& ctx) {
   bool ok = true;
   for (const auto& entry : fs::directory_iterator(dir, ec)) {
     if (entry.path().extension() != ".txt") continue;
+    // The screens' colours travel inside their pictures and videos (the screen-art step).
+    if (entry.path().filename() == "screens.txt") continue;
     PaletteImage image;
     std::string error;
     if (!palette_image_from_file(entry.path().string(), &image, &error)) {

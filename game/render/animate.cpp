@@ -116,6 +116,40 @@ int animate_index_frames() {
   return 1;
 }
 
+uint8_t* caf_decode(const uint8_t* record, size_t size, uint8_t* destination, size_t capacity, int transparent,
+                    int* width, int* height, const char** fault) {
+  const char* why = nullptr;
+  ByteReader in(record, record ? size : 0);
+  CafHeader header;
+  if (!destination) {
+    why = "no destination";
+  } else if (!read_caf_header(in, &header)) {
+    why = "shorter than its size";
+  } else {
+    const int w = header.width, h = header.height;
+    if (width) *width = w;
+    if (height) *height = h;
+    if (w < 1 || h < 1)
+      why = "a size below 1";
+    else if (h > kAnimMaxRows)
+      why = "more rows than a frame may have";
+    else if (size_t(w) * size_t(h) > std::min(capacity, kAnimPixelBytes))
+      why = "more pixels than a frame may have";
+    else {
+      uint8_t* end = destination + size_t(w) * size_t(h);
+      const uint8_t* runs = record + kCafHeaderBytes;
+      const uint8_t* runs_end = record + size;
+      if (transparent)
+        rle_decode_transparent(destination, end, runs, runs_end);
+      else
+        rle_decode(destination, end, runs, runs_end);
+      return destination;
+    }
+  }
+  if (fault) *fault = why;
+  return nullptr;
+}
+
 uint8_t* caf_read(uint8_t* destination, int library, MfsSlot* entry, int* width, int* height, int transparent,
                   size_t capacity) {
   if (!entry) return nullptr;
@@ -126,34 +160,11 @@ uint8_t* caf_read(uint8_t* destination, int library, MfsSlot* entry, int* width,
   }
   const uint8_t* data = DerefLink(library, entry);
   if (!data || !destination) return nullptr;
-  ByteReader in(data, entry->size);
-  CafHeader header;
-  if (!read_caf_header(in, &header)) {
-    refuse(library, entry, "shorter than its size");
-    return nullptr;
-  }
-  const int w = header.width, h = header.height;
-  if (width) *width = w;
-  if (height) *height = h;
   const char* fault = nullptr;
-  if (w < 1 || h < 1)
-    fault = "a size below 1";
-  else if (h > kAnimMaxRows)
-    fault = "more rows than a frame may have";
-  else if (size_t(w) * size_t(h) > std::min(capacity, kAnimPixelBytes))
-    fault = "more pixels than a frame may have";
-  if (fault) {
-    refuse(library, entry, fault);
-    return nullptr;
-  }
-  uint8_t* end = destination + size_t(w) * size_t(h);
-  const uint8_t* runs = data + kCafHeaderBytes;
-  const uint8_t* runs_end = data + entry->size;
-  if (own && transparent)
-    rle_decode_transparent(destination, end, runs, runs_end);
-  else
-    rle_decode(destination, end, runs, runs_end);
-  return destination;
+  uint8_t* decoded =
+      caf_decode(data, entry->size, destination, capacity, own && transparent, width, height, &fault);
+  if (!decoded) refuse(library, entry, fault);
+  return decoded;
 }
 
 uint8_t* animate_frame_load(AnimationDesc* d, int frame) {

@@ -68,6 +68,15 @@ void animate_init();
 // looks up every frame in library 2 (a missing one stays null). Returns 1.
 int animate_index_frames();
 
+// Decodes a .CAF record held in memory (size bytes) into destination, which holds capacity
+// bytes, rows in the record's order; with transparent set, decoded 0s leave the destination as
+// it was. The frame's size goes to width and height once the header is read. Null, with the
+// reason in *fault when given, when the record is shorter than its header or the frame's size
+// is below 1, above kAnimMaxRows rows or above what the destination (at most kAnimPixelBytes)
+// holds. Runs past the frame's end or past the record's end are cut there.
+uint8_t* caf_decode(const uint8_t* record, size_t size, uint8_t* destination, size_t capacity, int transparent,
+                    int* width, int* height, const char** fault = nullptr);
+
 // Reads the .CAF record of entry in the library, stores its size, and decodes it into
 // destination (null: g_anim_pixels), which must hold capacity bytes. With a destination and
 // transparent set, decoded 0s leave the destination as it was. Null when the record cannot

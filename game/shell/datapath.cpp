@@ -63,8 +63,7 @@ std::string cdrom_value(const std::string& line) {
   if (start == std::string::npos) return {};
   std::string value = line.substr(start, line.find(' ', start) - start);
   // A drive letter means nothing here: it is dropped and the rest is the path.
-  if (value.size() >= 2 && value[1] == ':' && std::isalpha(static_cast<unsigned char>(value[0])))
-    value.erase(0, 2);
+  value = host_drive_path(value);
   if (value.empty()) value = ".";
   if (value.back() != '\\' && value.back() != '/') value += '\\';
   return value;

@@ -509,7 +509,7 @@ void collision_sweep(RegionRecord* region, DynamicObject* objects, Projectile* p
       if (!ships_collide && !ag && !bg) continue;
       if (pair_excluded(a, b)) continue;
       const int kind = (ag ? 1 : 0) + (bg ? 2 : 0);
-      if (!swept_sphere_test(a, b, 0)) continue;
+      if (!swept_sphere_test(a, b, kind == 0)) continue;
       switch (kind) {
         case 0: {
           bool walked = false;

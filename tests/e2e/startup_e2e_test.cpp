@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "i32/pcx.h"
 #include "ship/setupcfg.h"
 #include "tests/scratch_dir.h"
 #include "tools/library_writer.h"
@@ -132,14 +133,51 @@ const std::string kAltQ = "down Left Alt\n100 key Q\n100 up Left Alt\n100 key Y\
 const std::string kPastTheLaunch = "7000 ";
 
 // Past the logo, N starts a game: the new commander's screen, a stand-in so far, goes on to
-// flight on a key; Alt+Q ends the game and Q quits at the menu.
-const std::string kNewGameAndQuit =
-    kSpacesPastTheLogo + "1000 key N\n1500 key Space\n" + kPastTheLaunch + kAltQ + "1500 key Q\n";
+// flight on a key; two shots of the stand-in half a second apart; Alt+Q ends the game and Q
+// quits at the menu.
+const std::string kNewGameAndQuit = kSpacesPastTheLogo + "1000 key N\n2000 shot stand-in-1.pcx\n500 shot stand-in-2.pcx\n" +
+                                    "100 key Space\n" + kPastTheLaunch + kAltQ + "1500 key Q\n";
+
+// A shot of the run as the program wrote it.
+struct Shot {
+  v_Pcx pcx{};
+  int width = 0, height = 0;
+  int at(int x, int y) const { return pcx.image[size_t(y) * pcx.header.bytes_per_line + size_t(x)]; }
+  ~Shot() { v_PcxFree(&pcx); }
+};
+
+// The corner where the logo turns: x 530-639, y 0-50.
+bool in_logo_corner(int x, int y) { return x >= 530 && y <= 50; }
 
 TEST_F(ProgramRun, LogoMenuNewGameBackToMenuAndQuit) {
   const RunResult r = run("-D2", kNewGameAndQuit);
   EXPECT_EQ(r.exit_code, 0) << r.output;
-  EXPECT_NE(r.output.find("NEW COMMANDER (NOT BUILT YET)"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("NEW COMMANDER (NOT BUILT YET) - press a key"), std::string::npos) << r.output;
+  // The stand-in shows the space background faded in, the gold logo turning in its corner
+  // and nothing else moving.
+  Shot first, second;
+  ASSERT_EQ(v_PcxLoad((dir_ / "stand-in-1.pcx").c_str(), &first.pcx, 1), 1) << r.output;
+  ASSERT_EQ(v_PcxLoad((dir_ / "stand-in-2.pcx").c_str(), &second.pcx, 1), 1) << r.output;
+  ASSERT_EQ(pcx_rows(first.pcx.header), 480);
+  ASSERT_EQ(pcx_rows(second.pcx.header), 480);
+  std::vector<LibraryRecord> pictures = read_library((data_ / "DH3LIB1A.RES").string());
+  auto background = std::find_if(pictures.begin(), pictures.end(), [](auto& p) { return same_name(p, "locbak0.pcx"); });
+  ASSERT_NE(background, pictures.end());
+  Shot space;
+  ASSERT_EQ(v_PcxLoadFromMemory(background->data.data(), background->data.size(), &space.pcx), 1);
+  // Faded in: the picture's palette, but for the display's fixed black and white.
+  EXPECT_TRUE(std::equal(first.pcx.palette + 3, first.pcx.palette + 765, space.pcx.palette + 3));
+  int gold = 0, differ = 0, elsewhere = 0;
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) {
+      const int v = first.at(x, y);
+      if (in_logo_corner(x, y)) gold += v >= 192 && v <= 223;
+      else elsewhere += v != space.at(x, y);
+      if (v != second.at(x, y)) (in_logo_corner(x, y) ? differ : elsewhere) += 1;
+    }
+  EXPECT_GT(gold, 300);
+  EXPECT_GT(differ, 0);
+  EXPECT_EQ(elsewhere, 0);
   EXPECT_TRUE(fs::exists(dir_ / "SETUP.CFG"));
   EXPECT_EQ(fs::file_size(dir_ / "SETUP.CFG"), 66u);
   // With the log open, the race relations as start-up drew them, a row per race by its name.
@@ -233,6 +271,18 @@ TEST_F(ProgramRun, ANewGameFliesTheStarterWorldUntilAltQ) {
   for (size_t n = 0; n < 2; ++n) EXPECT_EQ(targetting[n], "ZER/MIL SCORPION targetting COMMAND SHIP");
   const std::string save = file_text("save/player0.sav");
   EXPECT_EQ(save.rfind("VORK Save Game, Saved using 2.09.\n\x1a\x02", 0), 0u) << save.substr(0, 40);
+  // The terrain engine started with the game (-D2 asks for its log) and found its library on
+  // the data path, the INI's cdrom= line.
+  const std::string zve = file_text("zve.log");
+  at = 0;
+  for (const std::string line :
+       {"---- ZVE LOGGING SYSTEM INITIALIZED ----", "$CFG$  Primary ZVE Path: .:\\\n",
+        "$CFG$  Alternate ZVE Path: ", "$MFS$ library: \"ZVE.RES (", ")\" opened on alternate path: \"",
+        ":\\\"\n", "$MFS$  .cfg files will be read from MFS\n"}) {
+    const size_t found = zve.find(line, at);
+    ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << zve;
+    at = found + line.size();
+  }
   EXPECT_FALSE(fs::exists(dir_ / "save" / "player0.sav.tmp"));
 }
 
@@ -364,8 +414,8 @@ TEST_F(ProgramRun, WArmsAndEnterFiresTheCapitalShipsGuns) {
 }
 
 // Alt+F1 in the capital ship launches interceptor 1 beside it: at log level 2 the debug log
-// shows it entering the ship's region as IC-1; the player stays in the capital ship, whose
-// guns W and Enter then fire.
+// shows it entering the ship's region as IC-1, and the tactical officer (roster slot 8) reports
+// the launch; the player stays in the capital ship, whose guns W and Enter then fire.
 TEST_F(ProgramRun, AltF1LaunchesInterceptorOne) {
   const RunResult r = run("-D2", kSpacesPastTheLogo + "1000 key N\n1500 key Space\n" + kPastTheLaunch +
                                      "down Left Alt\n100 key F1\n100 up Left Alt\n1000 key W\n300 key Return\n1000 " +
@@ -373,8 +423,11 @@ TEST_F(ProgramRun, AltF1LaunchesInterceptorOne) {
   EXPECT_EQ(r.exit_code, 0) << r.output;
   const std::string log = file_text("vorklog.log");
   EXPECT_NE(log.find("\nIC-1 has entered EARTH\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("\nINTERCEPTOR has entered"), std::string::npos) << "the own craft go by their labels";
+  const size_t reported = log.find("\nmsg:8:INTERCEPTOR 1 HAS LAUNCHED:");
+  EXPECT_NE(reported, std::string::npos) << log;
+  EXPECT_EQ(log.find("\nmsg:8:INTERCEPTOR 1 HAS LAUNCHED:", reported + 1), std::string::npos) << "reported once";
   EXPECT_NE(log.find("\nCOMMAND SHIP gunfire\n"), std::string::npos) << log;
-  EXPECT_EQ(log.find("INTERCEPTOR"), std::string::npos) << "the own craft go by their labels";
 }
 
 // With the debug log open, Ctrl+F4 spawns the cargo field around the capital ship, its pods in
@@ -666,6 +719,9 @@ const StartupFileCase kStartupFileCases[] = {
      {"Sound sample HIT1.WAV: the record ends before the data its header announces"}, "", "DH3LIB5A.RES"},
     {"SoundRandom", Place::kRecord, "HIT1.WAV", Fault::kRandom, 0,
      {"Sound sample HIT1.WAV: no WAV header: played as raw"}, "", "DH3LIB5A.RES"},
+    // The terrain engine's library, on neither the home nor the data path.
+    {"ZveLibraryMissing", Place::kData, "ZVE.RES", Fault::kMissing, 1,
+     {"FATAL ERROR, ZVE: MFSfopen(): cannot open MFS library: ZVE.RES"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, StartupFiles, ::testing::ValuesIn(kStartupFileCases),

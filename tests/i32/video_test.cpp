@@ -118,13 +118,14 @@ TEST(InitVideo, FullScreenModeCoversTheDesktopWithTheModeGeometry) {
   host_client_size(g_main_window, &w, &h);
   EXPECT_EQ(w, 640);  // as after the desktop took the mode's resolution
   EXPECT_EQ(h, 480);
-  EXPECT_EQ(g_direct3d, nullptr);
+  EXPECT_NE(g_direct3d, nullptr);
 
   // Back to the text console: the exclusive objects go, a window of 640 x 480 comes back.
   v_modestruct* m = v_InitVideo(0);
   EXPECT_EQ(m, v_GetCapList());
   EXPECT_EQ(g_directdraw_in_use, 0);
   EXPECT_FALSE(v_HasDirectDrawObjects());
+  EXPECT_EQ(g_direct3d, nullptr);
   EXPECT_FALSE(host_window_fullscreen(g_main_window));
   EXPECT_EQ(v_WinW, 640);
   EXPECT_EQ(v_BitsPerPixel, 8);

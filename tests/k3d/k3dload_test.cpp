@@ -137,7 +137,7 @@ TEST_F(K3dLoader, RoundTripsThroughTheWriter) {
            else
              EXPECT_EQ(o.polygons[i]->name, nullptr);
          }
-         // No texture cache yet: a named texture leaves the face untextured.
+         // PLATE.PCX is in no library: the face stays untextured.
          EXPECT_EQ(o.polygons[0]->texture, nullptr);
          EXPECT_EQ(o.polygons[0]->colour, 7);
          EXPECT_EQ(o.polygons[1]->first_colour, 3);

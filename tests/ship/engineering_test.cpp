@@ -277,6 +277,8 @@ TEST_F(Engineering, DamageSystemEffects) {
          EXPECT_EQ(p.interceptors[3].state, kCraftDestroyed);
          EXPECT_EQ(p.bay_interceptor[3], kFreeBay);
          EXPECT_EQ(p.bay_interceptor[2], 2);
+         EXPECT_TRUE(p.roster[kFirstPilot + 6]->IsDead());  // the crew inside goes with it
+         EXPECT_TRUE(p.roster[kFirstPilot + 7]->IsDead());
        },
        "interceptor bay 4 destroyed"},
       {46, 100, 30, 41, -1,
@@ -344,10 +346,14 @@ TEST_F(Engineering, DamageSystemEffects) {
     int hurt = 0;
     for (const auto& p : persons) hurt += p->Life() < 100;
     EXPECT_LT(hurt, 9) << row.why << ": one in three is hit";
+    // A hit on an interceptor's hull hurts the pilots inside too.
+    const int cockpit = row.system >= 34 && row.system <= 37 ? row.system - 34 + kCompartmentInterceptorFirst : -1;
     for (int slot = 0; slot < kRosterSlots; ++slot)
       if (ship->roster[slot]->Life() < life_before[slot]) {
         ++hurt;
-        EXPECT_EQ(row.hurt_room, room_before[slot]) << row.why << ": slot " << slot;
+        if (room_before[slot] != cockpit) {
+          EXPECT_EQ(row.hurt_room, room_before[slot]) << row.why << ": slot " << slot;
+        }
       }
     EXPECT_EQ(hurt > 0, row.hurt_room >= 0) << row.why;
     for (int16_t id = 0; id < kCompartments; ++id) {

@@ -412,17 +412,22 @@ TEST_F(Roster, HijackersStealAnInterceptor) {
   EXPECT_EQ(ship->interceptors[2].state, kCraftStolen);
   EXPECT_EQ(ship->bay_interceptor[2], kFreeBay);
   EXPECT_EQ(ship->IsAboard(intruder), 0);
-  ASSERT_EQ(ship->command_list->Count(), 1);
-  EXPECT_EQ(ship->command_list->ItemAt(0)->id, 401);
-  EXPECT_EQ(ship->command_list->ItemAt(0)->source, 5);
+  // The pilots were aboard, so the tactical officer reports a launch before the theft.
+  ASSERT_EQ(ship->command_list->Count(), 2);
+  EXPECT_EQ(ship->command_list->ItemAt(0)->id, 211 + 2);
+  EXPECT_EQ(ship->command_list->ItemAt(0)->source, 8);
+  EXPECT_EQ(ship->command_list->ItemAt(1)->id, 401);
+  EXPECT_EQ(ship->command_list->ItemAt(1)->source, 5);
 
   // Gone with the craft: the next check finds nobody to steal with. With the combat officer
-  // off station a theft is not reported.
+  // off station a theft is not reported, and a lone hijacker's launch never is.
   EXPECT_EQ(ship->CheckHijacking(), 0);
+  for (int16_t pilot : {kFirstPilot + 6, kFirstPilot + 7})
+    ship->PlacePerson(pilot, kCompartmentFlightDeck);
   ship->AddIntruder(kCompartmentInterceptorFirst + 3);
   ship->SendOffDuty(5);
   EXPECT_EQ(ship->CheckHijacking(), 6 + 3);
-  EXPECT_EQ(ship->command_list->Count(), 1);
+  EXPECT_EQ(ship->command_list->Count(), 2);
 }
 
 TEST_F(Roster, HijackersLoadAShuttleWithLoot) {

@@ -117,8 +117,8 @@ TEST(StarterData, EnglishHasEveryTokenTheCodeTranslates) {
 }
 
 TEST(RunSetup, IniGetsTheDataPathAndKeepsOtherLines) {
-  // What is written: home= unless the section has one, then cdrom= and CDROM=.
-#define KH "cdrom=../release/data\r\nCDROM=../release/data\r\n"
+  // What is written: home= unless the section has one, then cdrom=, CDROM= and zvefiles=.
+#define KH "cdrom=../release/data\r\nCDROM=../release/data\r\nzvefiles=ZVE.RES\r\n"
 #define K "home=.\r\n" KH
   struct Case {
     const char* existing;
@@ -131,6 +131,8 @@ TEST(RunSetup, IniGetsTheDataPathAndKeepsOtherLines) {
        "[ZVE]\r\nA=1\r\n[KESTRAVO]\r\n" K "[OTHER]\r\nB=2\r\n"},
       {"[ZVE]\nA=1\n", "[ZVE]\r\nA=1\r\n[KESTRAVO]\r\n" K},
       {"; c\n\n[KESTRAVO]\nCDROM=x\n", "; c\r\n[KESTRAVO]\r\n" K "\r\n[KESTRAVO]\nCDROM=x\n"},
+      // A second set-up of the same folder keeps one of each.
+      {"[KESTRAVO]\nhome=.\ncdrom=x\nCDROM=x\nzvefiles=OLD.RES\n", "[KESTRAVO]\r\nhome=.\r\n" KH},
   };
 #undef K
 #undef KH

@@ -23,8 +23,10 @@ const BuildStep kSteps[] = {
     {"IDX databases", step_idx_databases},
     {"roles of the tables", step_check_roles},
     {"pictures", step_pictures},
+    {"screen art", step_screen_art},
     {"animations", step_animations},
     {"textures", step_textures},
+    {"terrain", step_terrain},
     {"write libraries", step_write_libraries},
 };
 

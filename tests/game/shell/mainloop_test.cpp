@@ -988,21 +988,22 @@ TEST_F(StarterFlight, TheDebugCargoFieldComesOnCtrlF4AndGunfireStrikesItsPods) {
 }
 
 // Ctrl+F4 spreads the cargo field, "," takes its last pod and F flies to it: the pod, which
-// is the ship's HUD target and its target, or null.
+// is the ship's HUD target and its target, or null when what "," took is no cargo pod.
 DynamicObject* fly_to_last_pod(CraftRecord& ship) {
   inject_key(kKeyCargoField);
   inject_key(51);  // ","
   inject_key(kKeyFlyToTarget);
   flight_command_keys();
   auto* pod = static_cast<DynamicObject*>(ship.hud_target);
-  return pod && ship.target == pod ? pod : nullptr;
+  return pod && ship.target == pod && pod->class_record->type == kClassTypeCargoPod ? pod : nullptr;
 }
 
-// With the cargo field up, "," takes the last pod (the region's last object) as the target and F flies to it: the autopilot,
-// which flies the ship from the launch on, turns it toward the pod; a salvo then strikes it.
+// With the debug log open Ctrl+F4 spreads the cargo field, "," takes its last pod and F flies to
+// it: the autopilot, which flies the ship from the launch on, turns it toward the pod.
 TEST_F(StarterFlight, TheAutopilotPursuesATargetedPodUntilItLiesAhead) {
   RegionRecord* earth = region("EARTHZ");
   CraftRecord& ship = g_craft[kCraftCapitalShip];
+  open_log(2);
   DynamicObject* pod = fly_to_last_pod(ship);
   ASSERT_NE(pod, nullptr);
   EXPECT_EQ(ship.action, kActionPursue);
@@ -1019,6 +1020,7 @@ TEST_F(StarterFlight, TheAutopilotPursuesATargetedPodUntilItLiesAhead) {
   for (; frames < 600 && !ahead(); ++frames) region_update_objects(100, earth);
   EXPECT_TRUE(ahead()) << "after " << frames << " frames";
   EXPECT_EQ(ship.action, kActionPursue);
+  close_log();
 }
 
 TEST_F(StarterFlight, TheGunsStrikeATargetedPodAhead) {

@@ -43,6 +43,13 @@ class Launch : public StarterRegions {
     copilot->level = static_cast<uint8_t>(copilot_level);
     copilot->life = 70;
   }
+  // Interceptor n readies after a landing: its turnaround minutes run until it is ready.
+  void turn_around(int n) {
+    EXPECT_EQ(record().interceptors[n].state, kCraftReadying);
+    for (int minute = 0; minute < 100 && record().interceptors[n].state == kCraftReadying; ++minute)
+      record().ServiceInterceptor(static_cast<int16_t>(n), 1);
+    ASSERT_EQ(record().interceptors[n].state, kCraftReady);
+  }
   static Vec3 relative(const SpaceObject* o, const SpaceObject* to) { return vec_sub(o->position, to->position); }
   struct FakeAnomaly {
     char bytes[64];
@@ -226,8 +233,9 @@ TEST_F(Launch, ARefusedLaunchLeavesTheCraftAboardAndSaysWhy) {
 }
 
 // Launched and taken back: the drive energy goes back into the record's charge in whole
-// millions, the record is ready again, the craft leaves its region, its tow goes, the docked
-// event runs with the carrier's id, and a player flying it is back in the carrier.
+// millions, the record readies, the craft leaves its region, its tow goes, the docked event
+// runs with the carrier's id, and a player flying it is back in the carrier. Its turnaround
+// recharges it and makes it ready again.
 TEST_F(Launch, ARoundTripWritesTheChargeAndStateBack) {
   record().interceptors[0].reactor_charge = 73;
   interceptor_command(0);
@@ -244,7 +252,7 @@ TEST_F(Launch, ARoundTripWritesTheChargeAndStateBack) {
 
   ASSERT_EQ(craft_recover(c, ship_craft_), 1);
   EXPECT_EQ(record().interceptors[0].reactor_charge, 41);
-  EXPECT_EQ(record().interceptors[0].state, kCraftReady);
+  EXPECT_EQ(record().interceptors[0].state, kCraftReadying);
   EXPECT_EQ(c->status, kCraftStatusAboard);
   EXPECT_FALSE(linked(earth_, c));
   EXPECT_EQ(c->tow, nullptr);
@@ -254,6 +262,8 @@ TEST_F(Launch, ARoundTripWritesTheChargeAndStateBack) {
   EXPECT_EQ(g_seen_events.front(),
             (SeenEvent{kScriptEventDocked, c, nullptr, script_object_id(earth_, ship_craft_), 0}));
   EXPECT_EQ(craft_recover(c, ship_craft_), 0) << "aboard already";
+  turn_around(0);
+  EXPECT_EQ(record().interceptors[0].reactor_charge, 100);
 }
 
 // An interceptor's evacuation pod is picked up with the medical officer's report; the record
@@ -323,6 +333,7 @@ TEST_F(Launch, LandingDelaysFollowLaunchControlAndTheBays) {
     EXPECT_EQ(c->status, row.delay == 0 ? kCraftStatusAboard : kCraftStatusInFlight);
     if (row.delay == 0) {
       EXPECT_EQ(queued_voices(), std::vector<std::string>{"DHV14.WAV"});
+      if (row.slot < kShuttleFirst) turn_around(row.slot - kInterceptorFirst);
     } else {
       ASSERT_EQ(craft_recover(c, ship_craft_), 1);
     }
@@ -483,6 +494,7 @@ TEST_F(Launch, FiftyLaunchAndRecoveryCyclesKeepNothing) {
     ASSERT_EQ(interceptor(0)->status, kCraftStatusInFlight);
     ASSERT_NE(interceptor(0)->gun_types, nullptr);
     ASSERT_EQ(craft_recover(interceptor(0), ship_craft_), 1);
+    turn_around(0);
   }
   EXPECT_FALSE(linked(earth_, interceptor(0)));
   EXPECT_EQ(record().interceptors[0].state, kCraftReady);

@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tools/screen_art.h"
+
+namespace {
+
+ScreenArt art_with_a_font() {
+  ScreenArt art;
+  FgfFont font{};
+  font.block_width = 1;
+  font.height = 1;
+  font.glyphs.assign(96, 0x80);  // every glyph one pixel wide, inked
+  font.widths.fill(1);
+  font.offsets.fill(1);
+  art.fonts["dot"] = font;
+  return art;
+}
+
+// The pixel at (x, y) of a picture the art made.
+int at(const ScreenArt& art, const std::string& name, int x, int y) {
+  const PcxPicture& p = art.find(name)->picture;
+  return p.pixels[size_t(y) * size_t(p.width) + size_t(x)];
+}
+
+TEST(ScreenArtKit, StepsDrawInOrderAndPiecesPaste) {
+  ScreenArt art = art_with_a_font();
+  std::string error;
+  ASSERT_TRUE(screen_art_from_text(R"(
+picture dot 2 1 piece   # a working piece
+panel 0 0 0 0 9
+picture test.pcx 8 6 overlay
+fill 1
+bevel 0 0 7 5 30 20 1
+gradient 1 1 6 1 40 45 across
+arrow 1 2 5 4 down 7
+paste dot 6 4 clear
+label 6 2 right 1 15 dot ab
+)",
+                                   &art, &error))
+      << error;
+  ASSERT_EQ(art.items.size(), 2u);
+  EXPECT_FALSE(art.items[0].written());
+  EXPECT_TRUE(art.items[1].written());
+  const struct {
+    int x, y, colour;
+  } kPixels[] = {
+      {0, 0, 30}, {7, 0, 30}, {0, 5, 30}, {7, 5, 20}, {7, 1, 20},  // light top and left, dark bottom and right
+      {1, 1, 40}, {6, 1, 45}, {3, 1, 42},                         // the gradient, rounded
+      {1, 2, 7},  {3, 2, 7},  {3, 4, 7},  {2, 4, 1},  {5, 3, 1},  // the arrow's base on top, its point below
+      {6, 4, 9},  {7, 4, 20},                                      // the piece's 0 is see-through
+      {4, 2, 15}, {5, 2, 15}, {6, 2, 1},                           // "ab" right-aligned at 6: x 4 and 5
+  };
+  for (const auto& p : kPixels) EXPECT_EQ(at(art, "test.pcx", p.x, p.y), p.colour) << p.x << "," << p.y;
+}
+
+TEST(ScreenArtKit, AVideoDrawsItsStepsOncePerFrameWithThePaletteFirst) {
+  ScreenArt art = art_with_a_font();
+  art.palette[3] = 63;
+  std::string error;
+  ASSERT_TRUE(screen_art_from_text("video spin.smk 21 21 16\nglobe 10 10 8 40 60 30 70\n", &art, &error)) << error;
+  const AnimMovie& movie = art.items[0].movie;
+  ASSERT_EQ(movie.frames.size(), 16u);
+  EXPECT_TRUE(movie.frames[0].has_palette);
+  EXPECT_EQ(movie.frames[0].palette[3], 63);
+  for (size_t f = 1; f < 16; ++f) {
+    EXPECT_FALSE(movie.frames[f].has_palette);
+    EXPECT_NE(movie.frames[f].pixels, movie.frames[f - 1].pixels) << f;
+  }
+  EXPECT_EQ(movie.frames[0].pixels[0], 0);  // outside the globe
+}
+
+TEST(ScreenArtKit, BadSourcesNameTheLine) {
+  const struct {
+    const char* text;
+    const char* said;
+  } kBad[] = {
+      {"panel 0 0 1 1 5\n", "line 1: a step before the first picture"},
+      {"picture a.pcx 4 4 piece\nsplat 1\n", "line 2: unknown step splat"},
+      {"picture a.pcx 4 4 piece\npanel 0 0 1 1\n", "line 2: panel: a number expected"},
+      {"picture a.pcx 4 4 piece\npanel 0 0 1 1 5 6\n", "line 2: panel: more than it takes (6)"},
+      {"picture a.pcx 4 4 piece\nfill 256\n", "line 2: fill: colour 256 is no palette entry"},
+      {"picture a.pcx 4 4 piece\n\nfill 250\n", "line 1: a.pcx uses colour 250, which the screens cycle"},
+      {"picture a.pcx 4 4 piece\npaste b.pcx 0 0 clear\n", "line 2: paste: no picture b.pcx made before"},
+      {"picture a.pcx 4 4 piece\nlabel 0 0 left 1 5 none x\n", "line 2: label: no font none"},
+      {"picture a.pcx 4 4 piece\narrow 0 0 3 3 sideways 5\n", "line 2: arrow: up, down, left or right expected"},
+      {"picture a.pcx 640 400 full\n", "line 1: a full picture is 640 x 480"},
+      {"picture a.pcx 641 4 piece\n", "line 1: a size within 1-640 x 1-480 expected"},
+      {"picture a.pcx 4 4 hanging\n", "line 1: kind full, overlay or piece expected"},
+      {"picture a.pcx 4 4 piece\npicture a.pcx 4 4 piece\n", "line 2: a.pcx is made twice"},
+      {"video v.smk 4 4 0\n", "line 1: 1 to 65535 frames expected"},
+  };
+  for (const auto& bad : kBad) {
+    ScreenArt art = art_with_a_font();
+    std::string error;
+    EXPECT_FALSE(screen_art_from_text(bad.text, &art, &error)) << bad.text;
+    EXPECT_EQ(error, bad.said) << bad.text;
+  }
+}
+
+TEST(ScreenArtKit, TheScreensPaletteRoles) {
+  PaletteImage good{};
+  std::string error;
+  auto set = [&good](int e, int r, int g, int b) {
+    good[size_t(e) * 3] = uint8_t(r);
+    good[size_t(e) * 3 + 1] = uint8_t(g);
+    good[size_t(e) * 3 + 2] = uint8_t(b);
+  };
+  set(255, 63, 63, 63);
+  set(246, 63, 0, 0);
+  set(250, 5, 5, 25);
+  set(251, 25, 0, 0);
+  set(252, 0, 21, 0);
+  set(253, 25, 25, 0);
+  set(254, 55, 55, 55);
+  for (int e : {7, 8, 15, 16, 127}) set(e, 40, 40, 40);
+  ASSERT_TRUE(screens_palette_check(good, &error)) << error;
+  const struct {
+    int entry, r, g, b;
+    const char* said;
+  } kBad[] = {
+      {250, 20, 20, 63, "entry 250: the first colour of its cycle"},
+      {246, 62, 0, 0, "entry 246: the first colour of its cycle"},
+      {16, 0, 0, 23, "entry 16: a text colour light enough to read"},
+      {255, 63, 63, 62, "entry 255: white"},
+  };
+  for (const auto& bad : kBad) {
+    PaletteImage p = good;
+    p[size_t(bad.entry) * 3] = uint8_t(bad.r);
+    p[size_t(bad.entry) * 3 + 1] = uint8_t(bad.g);
+    p[size_t(bad.entry) * 3 + 2] = uint8_t(bad.b);
+    EXPECT_FALSE(screens_palette_check(p, &error)) << bad.said;
+    EXPECT_EQ(error, bad.said);
+  }
+}
+
+}  // namespace

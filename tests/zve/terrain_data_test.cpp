@@ -1,0 +1,140 @@
+// The builder's terrain step: the starter zve.cfg and its include go into ZVE.RES after the
+// engine has read them, and what the later terrain code cannot use is refused.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tests/scratch_dir.h"
+#include "tests/zve/zve_fixture.h"
+#include "tools/build_steps.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class TerrainData : public ZveTest {
+ protected:
+  void SetUp() override {
+    ZveTest::SetUp();
+    dir_ = make_scratch_dir("vork_zvedata");
+    ASSERT_FALSE(dir_.empty());
+    fs::create_directories(dir_ / "src" / "zve");
+    fs::copy_file(fs::path(VORK_SOURCE_DIR) / "data" / "connect.tsv", dir_ / "src" / "connect.tsv");
+  }
+  void TearDown() override {
+    ZveTest::TearDown();
+    fs::remove_all(dir_);
+  }
+  void put(const std::string& name, const std::string& text) {
+    std::ofstream(dir_ / "src" / "zve" / name, std::ios::binary | std::ios::trunc) << text;
+  }
+  // The step's result and what it said.
+  std::string run(BuildContext* ctx) {
+    ctx->source = dir_ / "src";
+    ctx->out = dir_ / "out";
+    testing::internal::CaptureStderr();
+    const bool ok = step_terrain(*ctx);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ok, ctx->errors == 0) << said;
+    return said;
+  }
+  fs::path dir_;
+};
+
+TEST_F(TerrainData, TheStarterConfigurationGoesIntoItsLibrary) {
+  for (const fs::directory_entry& e : fs::directory_iterator(fs::path(VORK_SOURCE_DIR) / "data" / "zve"))
+    fs::copy_file(e.path(), dir_ / "src" / "zve" / e.path().filename());
+  BuildContext ctx;
+  const std::string said = run(&ctx);
+  ASSERT_EQ(ctx.errors, 0) << said;
+  const std::vector<LibraryRecord>& records = ctx.libraries["ZVE.RES"];
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0].name, "zve.cfg");
+  EXPECT_EQ(records[1].name, "zveobj.cfg");
+  // The engine left nothing behind.
+  EXPECT_EQ(g_zve_planets, nullptr);
+  EXPECT_EQ(MfsOpenCount(), 0);
+
+  // What the game's planets and objects rely on.
+  MfsSetLimits(256, 0);
+  read_cfg(std::string(records[0].data.begin(), records[0].data.end()), {records[1]});
+  struct Type {
+    const char* name;
+    int climates, maps;
+  } types[] = {{"terran", 3, 4}, {"desert", 2, 4}, {"barren", 1, 1}};
+  for (const Type& t : types) {
+    const ZvePlanetType* p = zveFindPlanet(t.name);
+    ASSERT_NE(p, nullptr) << t.name;
+    EXPECT_EQ(p->climate_count, t.climates) << t.name;
+    EXPECT_EQ(p->map_count, t.maps) << t.name;
+  }
+  for (const char* name : {"earthp", "marsp", "proximap"}) EXPECT_NE(zveFindPhysicalPlanet(name), nullptr);
+  ASSERT_NE(zveFindPhysicalPlanet("default"), nullptr);
+  EXPECT_EQ(zveFindPhysicalPlanet("default")->size, 1);
+  const ZvePhysicalPlanet* earth = zveFindPhysicalPlanet("earthp");
+  ASSERT_EQ(earth->mzone_count, 2);
+  EXPECT_STREQ(earth->mzones[1].name, "zsbase");
+  EXPECT_EQ(earth->regions->caste, -1);
+  for (int c = 0; c < kZveClassCount; ++c) EXPECT_EQ(g_zve_class_counts[c], 1) << g_zve_class_words[c];
+  EXPECT_NE(zveGetForeignValue("tactical_map", "base_zone="), nullptr);
+  for (int i = 0; i < g_zve_texture_count; ++i) {
+    const ZveTextureDesc& t = g_zve_textures[i];
+    EXPECT_EQ(t.size, t.id ? 7 : 6) << t.name;
+    if (!t.id) {
+      EXPECT_NE(t.transition[0], 0) << t.name;
+    }
+  }
+}
+
+// Three surface planets of one type, one climate and one map: what connect.tsv needs.
+const char kPlanets[] =
+    "[climate]\ntype=c\nplanet=t\npalette=p\nrock=r\nsoil=s\nvegetation=v\nwater=w\n"
+    "[physical_planet]\nname=earthp\ntype=t\nsize=1\nseed=1\nfog=1\ntechlev=1\ndeflev=1\n"
+    "[physical_planet]\nname=marsp\ntype=t\nsize=1\nseed=1\nfog=1\ntechlev=1\ndeflev=1\n";
+const char kProxima[] =
+    "[physical_planet]\nname=proximap\ntype=t\nsize=1\nseed=1\nfog=1\ntechlev=1\ndeflev=1\n";
+std::string planet(const std::string& climates, const std::string& maps) {
+  return "[planet]\ntype=t\n" + climates + maps;
+}
+
+TEST_F(TerrainData, WhatTheTerrainCannotUseIsRefused) {
+  std::string climates7, maps3, maps25;
+  for (int i = 0; i < 7; ++i) climates7 += "climate=c\n";
+  for (int i = 0; i < 3; ++i) maps3 += "map=m\n";
+  for (int i = 0; i < 25; ++i) maps25 += "map=m\n";
+  const std::string ok = planet("climate=c\n", "map=m\n") + kPlanets + kProxima + "[end]\n";
+  struct Row {
+    std::string cfg;
+    const char* said;  // "" when it is taken
+  } rows[] = {
+      {ok, ""},
+      {planet("climate=c\n", "map=m\nmap=m\nmap=m\nmap=m\n") + kPlanets + kProxima, ""},
+      // 1,020,000 is no multiple of 7.
+      {planet(climates7, "map=m\n") + kPlanets + kProxima,
+       "[physical_planet] earthp: half width 1020000 (size 1 x 1020000) is not a multiple of the "
+       "7 climates of t"},
+      {planet("climate=c\n", maps3) + kPlanets + kProxima, "[planet] t: 3 maps, not a square of at most 16"},
+      {planet("climate=c\n", maps25) + kPlanets + kProxima, "[planet] t: 25 maps, not a square of at most 16"},
+      {planet("climate=c\n", "map=m\n") + kPlanets,
+       "surface region proximap of connect.tsv has no [physical_planet] proximap"},
+      {planet("climate=k\n", "map=m\n") + kPlanets + kProxima, "[planet] t: no [climate] k of planet t"},
+      {"[planet]\ntype=t\n", "ReadPlanet(): required cfg entry missing"},
+      {ok + "; " + std::string(80, '-') + "\n", "zve.cfg:38: a line longer than 80 characters"},
+  };
+  for (const Row& r : rows) {
+    put("zve.cfg", r.cfg);
+    BuildContext ctx;
+    const std::string said = run(&ctx);
+    if (!*r.said) {
+      EXPECT_EQ(ctx.errors, 0) << said;
+      continue;
+    }
+    EXPECT_EQ(ctx.errors, 1) << r.said;
+    EXPECT_NE(said.find(r.said), std::string::npos) << said;
+    EXPECT_TRUE(ctx.libraries["ZVE.RES"].empty()) << r.said;
+  }
+}
+
+}  // namespace

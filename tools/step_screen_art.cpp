@@ -1,0 +1,91 @@
+// The screen art: every source in data/screens/ (in file-name order) drawn in the screens
+// palette; pictures become PCX records of library 1, videos files of anim\. Then every asset
+// of the screens' manifest must be in the data set.
+#include <algorithm>
+#include <filesystem>
+
+#include "build_steps.h"
+#include "fgf_writer.h"
+#include "pcx_writer.h"
+#include "screen_art.h"
+#include "screens_manifest.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool load_fonts(BuildContext& ctx, ScreenArt* art) {
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(ctx.source / "fonts", ec)) {
+    if (entry.path().extension() != ".txt") continue;
+    std::string error;
+    if (!fgf_from_file(entry.path().string(), &art->fonts[entry.path().stem().string()], &error)) {
+      ctx.fail("fonts/" + entry.path().filename().string() + ": " + error);
+      return false;
+    }
+  }
+  if (ec) ctx.fail("cannot list " + (ctx.source / "fonts").string());
+  return !ec;
+}
+
+bool in_data_set(BuildContext& ctx, const ScreenAsset& asset) {
+  switch (asset.kind) {
+    case ScreenAssetKind::kPicture: {
+      const std::vector<LibraryRecord>& records = ctx.libraries[kScreenPictureLibrary];
+      return std::any_of(records.begin(), records.end(), [&](const LibraryRecord& r) { return r.name == asset.name; });
+    }
+    case ScreenAssetKind::kFont: return fs::exists(ctx.out / "pics" / asset.name);
+    case ScreenAssetKind::kVideo: return fs::exists(ctx.out / "anim" / asset.name);
+  }
+  return false;
+}
+
+}  // namespace
+
+bool step_screen_art(BuildContext& ctx) {
+  ScreenArt art;
+  std::string error;
+  if (!palette_image_from_file((ctx.source / "palettes" / "screens.txt").string(), &art.palette, &error) ||
+      !screens_palette_check(art.palette, &error)) {
+    ctx.fail("palettes/screens.txt: " + error);
+    return false;
+  }
+  if (!load_fonts(ctx, &art)) return false;
+  std::vector<fs::path> sources;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(ctx.source / "screens", ec))
+    if (entry.path().extension() == ".txt") sources.push_back(entry.path());
+  if (ec) {
+    ctx.fail("cannot list " + (ctx.source / "screens").string());
+    return false;
+  }
+  std::sort(sources.begin(), sources.end());
+  for (const fs::path& source : sources) {
+    std::string text;
+    if (!ctx.read_source(fs::relative(source, ctx.source), text)) return false;
+    const size_t before = art.items.size();
+    if (!screen_art_from_text(text, &art, &error)) {
+      ctx.fail("screens/" + source.filename().string() + ": " + error);
+      return false;
+    }
+    bool ok = true;
+    for (size_t i = before; i < art.items.size(); ++i) {
+      const ScreenArtItem& item = art.items[i];
+      if (!item.written()) continue;
+      if (item.kind == ScreenArtItem::Kind::kVideo) {
+        const std::vector<uint8_t> bytes = anim_encode(item.movie);
+        ok &= !bytes.empty() && ctx.write_file("anim/" + item.name, bytes.data(), bytes.size());
+      } else {
+        ok &= ctx.add_record(kScreenPictureLibrary, item.name, pcx_encode(item.picture));
+      }
+    }
+    if (!ok) return false;
+  }
+  bool ok = true;
+  for (const ScreenAsset& asset : screen_assets())
+    if (!in_data_set(ctx, asset)) {
+      ctx.fail(std::string("the screens open ") + asset.name + ", which the data set lacks");
+      ok = false;
+    }
+  return ok;
+}
