@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "shell/startup.h"
 
@@ -14,3 +15,16 @@ inline std::string debug_log_text() {
   for (int c; (c = std::fgetc(g_log_file)) != EOF;) text += static_cast<char>(c);
   return text;
 }
+
+// Closes the debug log for the scope (the checks that answer yes while it is open answer for
+// themselves), and opens it again after.
+class DebugLogClosed {
+ public:
+  DebugLogClosed() : saved_(std::exchange(g_log_file, nullptr)) {}
+  ~DebugLogClosed() { g_log_file = saved_; }
+  DebugLogClosed(const DebugLogClosed&) = delete;
+  DebugLogClosed& operator=(const DebugLogClosed&) = delete;
+
+ private:
+  FILE* saved_;
+};

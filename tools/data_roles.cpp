@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "ship/engineering.h"
+#include "world/launchers.h"
 #include "tsv_table.h"
 
 namespace {
@@ -521,20 +522,28 @@ void RoleChecker::check_objects() {
   }
   if (!space || !ground || !air)
     fail(t, "missile rows", "the set needs space (0x1000), ground (0x400) and air (0x800) missiles");
-  // The capital ship's launchers hold these items in space; the class of an item is the
-  // item class base plus its place in the game's list of launchable items.
-  static const long long kItemPlaces[][2] = {{269, 15}, {277, 7}, {275, 10}, {272, 9}};
+  // The class of a launchable item is the item class base plus its place in the game's list:
+  // a launcher fires that class, so each item's row must be a named class. The capital ship's
+  // launchers hold some of them in space.
   auto base = docs_["objects.tsv"].settings.find("item_class_base");
   int64_t class_base = 0;
   if (base == docs_["objects.tsv"].settings.end() || !tsv_number(base->second, 0, 65535, &class_base)) {
     fail(t, "@item_class_base", "missing");
     return;
   }
-  for (const auto& [item, place] : kItemPlaces) {
+  static const std::set<int> kSpaceLauncherItems = {269, 277, 275, 272};
+  for (int place = 0; g_item_class_table[place] >= 0; ++place) {
+    const int item = g_item_class_table[place];
     const long long id = class_base + place;
-    if (t.has(id) && !space_missile(t.number(id, "type_flags")))
-      fail(t, row(id) + " (item " + std::to_string(item) + ")",
-           "the capital ship's launchers fire it in space: its side flags need 0x1000 without 0x400");
+    if (item == 0) continue;
+    const std::string where = row(id) + " (item " + std::to_string(item) + ")";
+    if (!t.has(id) || t.text(id, "name").empty()) {
+      fail(t, where, "a launcher fires item " + std::to_string(item) + " as the class @item_class_base + " +
+                         std::to_string(place) + ": the row must be a named class");
+      continue;
+    }
+    if (kSpaceLauncherItems.count(item) && !space_missile(t.number(id, "type_flags")))
+      fail(t, where, "the capital ship's launchers fire it in space: its side flags need 0x1000 without 0x400");
   }
   // Classes the game finds by name: what a blast throws and what a wreck leaves.
   std::set<std::string> names;

@@ -334,6 +334,8 @@ Bitmap* mesh_texture(Mesh* mesh, int n);
 
 // The mission scripts' detected object, or null.
 extern SpaceObject* g_detected_object;
+// The name a mission script gave the speaker of its last message, or null.
+extern const char* g_external_speaker_name;
 // A mission zone of the mission file: the settings of its region's automatic wing generator.
 struct MissionZone {
   int32_t interval_minutes;

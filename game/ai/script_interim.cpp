@@ -1,8 +1,8 @@
 // Interim mission scripts, waypoint plans, arrival and ground actions until they are in.
 //
 // Mission scripts: no mission file is read, so there are no mission texts to free, no scenario
-// steps or zones, nothing detected, no scenario to sequence (no step is loaded, none is
-// current), no region to check; a dynamic object's script id is its own id. The events of
+// steps or zones, nothing detected, no speaker named, no scenario to sequence (no step is
+// loaded, none is current), no region to check; a dynamic object's script id is its own id. The events of
 // hits, destruction, docking, region changes, patrol points and arrivals run no handlers: they
 // only tell the hook (the first hostile hit still clears the script events byte), and so does
 // the set-up of a scripted object; the starter freighter docking also takes its escort in with
@@ -50,6 +50,7 @@ void acm_free() {}
 void mission_zones_load() {}
 
 SpaceObject* g_detected_object = nullptr;
+const char* g_external_speaker_name = nullptr;
 
 namespace {
 

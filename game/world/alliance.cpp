@@ -227,7 +227,9 @@ int class_type_of(const SpaceObject* o) {
 
 void alliance_init() {
   // The caste relations, the castes' aggression and the engagement table are constant data.
-  name_tables_init();
+  race_names_init();
+  caste_names_init();
+  post_titles_init();
   race_relations_init();
   alliance_dump();
 }

@@ -1,11 +1,9 @@
 // Interim world services that the flight controls and the command keys call, until they are
-// in: the dock command does nothing; no class is drawn; no object stands
-// for a planetary or jump location; the energy counters take no demand. An AI craft that
-// reaches its orbit changes no orbit request.
+// in: the dock command does nothing; no class is drawn; the energy counters take no demand.
+// An AI craft that reaches its orbit changes no orbit request.
 #include "world/craft.h"
 #include "world/craftsystems.h"
 #include "world/docking.h"
-#include "world/names.h"
 #include "world/spawn.h"
 
 void dock_command() {}
@@ -13,8 +11,5 @@ void dock_command() {}
 void craft_orbit_reached(DynamicObject*) {}
 
 int random_craft_class(int) { return 0; }
-
-int object_at_planetary_location(const SpaceObject*) { return 0; }
-int object_at_jump_location(const SpaceObject*) { return 0; }
 
 void craft_add_usage(CraftRecord*, int, int32_t) {}

@@ -9,12 +9,14 @@
 
 #include "data_cursor.h"
 #include "i32/console.h"
+#include "world/object_info.h"
 
 ClassRecord* g_class_records = nullptr;
 ClassName* g_class_names = nullptr;
 int g_class_record_count = 0;
 uint16_t g_item_class_base = 0;
 uint16_t g_spent_projectile_class = 0;
+SpaceObject* g_selected_object = nullptr;
 
 namespace {
 

@@ -257,17 +257,18 @@ TEST_F(ProgramRun, ANewGameFliesTheStarterWorldUntilAltQ) {
     ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << log;
     at = found + line.size();
   }
-  // The mission's two hostile fighters take their first decision 5 s into the game: each
-  // targets the capital ship, the nearest enemy. (Later they may turn on the fighters of the
+  // The mission's two hostile fighters (race 10, caste 0) take their first decision 5 s into
+  // the game: each targets the capital ship, the nearest enemy, by the name of a new career's
+  // ship. (Later they may turn on the fighters of the
   // region's traffic, which hunt them in turn.)
   std::vector<std::string> targetting;
   for (size_t line = 0, end; line < log.size(); line = end + 1) {
     end = std::min(log.find('\n', line), log.size());
     const std::string text = log.substr(line, end - line);
-    if (text.rfind("SCORPION targetting ", 0) == 0) targetting.push_back(text);
+    if (text.rfind("ZER/MIL SCORPION targetting ", 0) == 0) targetting.push_back(text);
   }
   ASSERT_GE(targetting.size(), 2u) << log;
-  for (size_t n = 0; n < 2; ++n) EXPECT_EQ(targetting[n].rfind("SCORPION targetting DREADHULL", 0), 0u) << targetting[n];
+  for (size_t n = 0; n < 2; ++n) EXPECT_EQ(targetting[n], "ZER/MIL SCORPION targetting COMMAND SHIP");
   const std::string save = file_text("save/player0.sav");
   EXPECT_EQ(save.rfind("VORK Save Game, Saved using 2.09.\n\x1a\x02", 0), 0u) << save.substr(0, 40);
   // The terrain engine started with the game (-D2 asks for its log) and found its library on
@@ -395,7 +396,8 @@ TEST_F(ProgramRun, SavesAcrossRunsADamagedOneAndOnePastTheFileSizeLimit) {
 }
 
 // In flight W arms the capital ship's weapons and Enter fires its four guns; the shots fly
-// until their life runs out. At log level 2 the debug log has a line for each.
+// until their life runs out. At log level 2 the debug log has a line for each, naming the ship
+// as a new career's ship without a name of its own.
 TEST_F(ProgramRun, WArmsAndEnterFiresTheCapitalShipsGuns) {
   const RunResult r = run("-D2", kSpacesPastTheLogo + "1000 key N\n1500 key Space\n" + kPastTheLaunch +
                                      "key W\n300 key Return\n4000 " + kAltQ + "1500 key Q\n");
@@ -406,24 +408,26 @@ TEST_F(ProgramRun, WArmsAndEnterFiresTheCapitalShipsGuns) {
     for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++n;
     return n;
   };
-  EXPECT_EQ(count("DREADHULLMK2 gunfire\n"), 4) << log;
-  EXPECT_EQ(count("DREADHULLMK2 missed target\n"), 4) << log;
-  EXPECT_LT(log.find("DREADHULLMK2 gunfire\n"), log.find("DREADHULLMK2 missed target\n"));
+  EXPECT_EQ(count("\nCOMMAND SHIP gunfire\n"), 4) << log;
+  EXPECT_EQ(count("\nCOMMAND SHIP missed target\n"), 4) << log;
+  EXPECT_LT(log.find("\nCOMMAND SHIP gunfire\n"), log.find("\nCOMMAND SHIP missed target\n"));
 }
 
 // Alt+F1 in the capital ship launches interceptor 1 beside it: at log level 2 the debug log
-// shows it entering the ship's region, and the tactical officer (roster slot 8) reports the
-// launch.
+// shows it entering the ship's region as IC-1, and the tactical officer (roster slot 8) reports
+// the launch; the player stays in the capital ship, whose guns W and Enter then fire.
 TEST_F(ProgramRun, AltF1LaunchesInterceptorOne) {
   const RunResult r = run("-D2", kSpacesPastTheLogo + "1000 key N\n1500 key Space\n" + kPastTheLaunch +
-                                     "down Left Alt\n100 key F1\n100 up Left Alt\n1000 " + kAltQ + "1500 key Q\n");
+                                     "down Left Alt\n100 key F1\n100 up Left Alt\n1000 key W\n300 key Return\n1000 " +
+                                     kAltQ + "1500 key Q\n");
   EXPECT_EQ(r.exit_code, 0) << r.output;
   const std::string log = file_text("vorklog.log");
-  const size_t entered = log.find("\nINTERCEPTOR has entered EARTH\n");
-  EXPECT_NE(entered, std::string::npos) << log;
+  EXPECT_NE(log.find("\nIC-1 has entered EARTH\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("\nINTERCEPTOR has entered"), std::string::npos) << "the own craft go by their labels";
   const size_t reported = log.find("\nmsg:8:INTERCEPTOR 1 HAS LAUNCHED:");
   EXPECT_NE(reported, std::string::npos) << log;
   EXPECT_EQ(log.find("\nmsg:8:INTERCEPTOR 1 HAS LAUNCHED:", reported + 1), std::string::npos) << "reported once";
+  EXPECT_NE(log.find("\nCOMMAND SHIP gunfire\n"), std::string::npos) << log;
 }
 
 // With the debug log open, Ctrl+F4 spawns the cargo field around the capital ship, its pods in
@@ -448,10 +452,10 @@ TEST_F(ProgramRun, GunfireAtATargetedPodOfTheCargoFieldAndTheFieldsRemoval) {
       ++n;
     return n;
   };
-  EXPECT_GE(count("DREADHULLMK2 gunfire"), 6) << log;
-  // Every pod goes, struck or not: a destroyed one as its wreck.
-  EXPECT_EQ(count("CARGO vanished"), 14 - count("CARGO destroyed")) << log;
-  EXPECT_GE(count("CARGO vanished"), 13) << log;
+  EXPECT_GE(count("COMMAND SHIP gunfire"), 6) << log;
+  // Every pod (the player's race and caste) goes, struck or not: a destroyed one as its wreck.
+  EXPECT_EQ(count("TER/MIL CARGO vanished"), 14 - count("TER/MIL CARGO destroyed")) << log;
+  EXPECT_GE(count("TER/MIL CARGO vanished"), 13) << log;
 }
 
 // A band is armed by the press and fires on the release: pressed on New Game and released

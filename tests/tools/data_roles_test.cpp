@@ -144,6 +144,10 @@ TEST(DataRoles, ARowThatBreaksItsRoleIsRefusedWithTableRowAndRule) {
        "objects.tsv: missile rows: the set needs space (0x1000), ground (0x400) and air (0x800) missiles"},
       {{{"objects.tsv", "", "id", "40", "type_flags", "0x0800"}},
        "objects.tsv: row 40 (item 272): the capital ship's launchers fire it in space"},
+      {{{"objects.tsv", "", "id", "71", "name", "-"}},
+       "objects.tsv: row 71 (item 284): a launcher fires item 284 as the class @item_class_base + 40: the row must "
+       "be a named class"},
+      {{{"objects.tsv", "", "id", "85", "name", "-"}}, "objects.tsv: row 85 (item 198): a launcher fires item 198"},
       {{{"objects.tsv", "", "id", "26", "name", "SHARD3"}}, "objects.tsv: class FRAG3: a blast throws fragments"},
       {{{"objects.tsv", "", "id", "102", "model", "MINE.3DC"}}, "objects.tsv: model CRAB.3DC: a patrol lays mines"},
       {{{"objects.tsv", "", "id", "87", "name", "CRATE"}}, "objects.tsv: class CARGO2: a destroyed ship leaves cargo pods"},

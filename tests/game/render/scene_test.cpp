@@ -199,7 +199,8 @@ TEST_F(Scene, PresetFiveViewsTheTargetOnlyOnceItIsScanned) {
     SpaceObject* viewed;
   } cases[] = {
       {nullptr, 0, ship},
-      {target, 0x7fffff, ship},  // 99 %
+      {target, 0x7ffffe, ship},    // 99 %
+      {target, 0x7fffff, target},  // the last step completes the scan
       {target, kScanComplete, target},
   };
   for (const Case& c : cases) {

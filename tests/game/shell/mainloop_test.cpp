@@ -1124,8 +1124,9 @@ TEST_F(StarterFlight, TheIntruderAlarmCallsThreeTimesASecondApartAndNotAgainWhil
   g_sound_on = 0;
 }
 
-// The capital ship's mounts 1-8 fire at their own targets only once locked (lock state 2); an
-// attempt that launches nothing is reported and resets the mount, and a tracking mount waits.
+// The capital ship's mounts 1-8 fire at their own targets only once locked (lock state 2): a
+// loaded launcher sends its missile away, an attempt that launches nothing is reported; either
+// resets the mount, and a tracking mount waits.
 TEST_F(StarterFlight, TheShipsMountsFireOnlyWhenLocked) {
   CraftRecord& ship = g_craft[kCraftCapitalShip];
   SpaceObject* target = region("EARTHZ")->objects;
@@ -1151,15 +1152,23 @@ TEST_F(StarterFlight, TheShipsMountsFireOnlyWhenLocked) {
 
   ship.armed = 1;
   ASSERT_EQ(ship.drive_available, 1);
-  g_posted.clear();
-  auto_mount_launch();
-  for (int m = 1; m <= 5; ++m) {
-    SCOPED_TRACE(m);
-    const Mount& was = mounts[m - 1];
-    EXPECT_EQ(ship.mounts[m].slot, was.tried ? kMountEmpty : was.slot);
-    EXPECT_EQ(ship.mounts[m].lock_state, was.tried ? 0 : was.lock);
+  ASSERT_NE(g_player_ship->LauncherSlotItem(3), kNoItem) << "a new ship's launchers are loaded";
+  for (const bool loaded : {true, false}) {
+    SCOPED_TRACE(loaded);
+    if (!loaded) g_player_ship->SetLauncherSlot(3, kNoItem);
+    set_mounts();
+    g_posted.clear();
+    const int fired = g_missiles_fired;
+    auto_mount_launch();
+    for (int m = 1; m <= 5; ++m) {
+      SCOPED_TRACE(m);
+      const Mount& was = mounts[m - 1];
+      EXPECT_EQ(ship.mounts[m].slot, was.tried ? kMountEmpty : was.slot);
+      EXPECT_EQ(ship.mounts[m].lock_state, was.tried ? 0 : was.lock);
+    }
+    EXPECT_EQ(g_missiles_fired, fired + (loaded ? 1 : 0));
+    EXPECT_EQ(posted_texts(), std::vector<std::string>{loaded ? "DHV86WTO" : "DHV87STO"}) << "one attempt";
   }
-  EXPECT_EQ(posted_texts(), std::vector<std::string>{"DHV87STO"}) << "one attempt, nothing launched";
 }
 
 // ---- restart's neighbours ----

@@ -120,7 +120,9 @@ TEST_F(Launch, EachCarriedCraftLeavesFromItsPlaceBesideTheCarrier) {
     EXPECT_EQ(c->hud_target, station);
     EXPECT_EQ(c->maneuver, kManeuverFollow);
     EXPECT_EQ(c->action, kActionWayfollow) << "it goes on with its waypoint plan";
-    EXPECT_EQ(log_lines(std::string(object_name(c)) + " has entered EARTH"), 1 + (row.slot - 1) % 4);
+    const std::string label = (is_shuttle ? "SC-" : "IC-") + std::to_string(n + 1);
+    EXPECT_EQ(object_name(c), label);
+    EXPECT_EQ(log_lines(label + " has entered EARTH"), 1);
   }
 }
 

@@ -80,10 +80,10 @@ TEST_F(Destruction, AKillIsCreditedToTheInterceptorsLivePilotAndAShotCreditsNobo
     EXPECT_EQ(kills(1), c.copilot_kills);
   }
   EXPECT_EQ(log_lines("radio IC-1: PILOT_KILL"), 3);
-  EXPECT_EQ(log_lines("probe report 1: SCORPION DESTROYED BY INTERCEPTOR"), 3);
-  EXPECT_EQ(log_lines("SCORPION destroyed"), 3);
-  EXPECT_EQ(log_lines("SCORPION destroyed by INTERCEPTOR"), 3);
-  EXPECT_EQ(log_lines("SCORPION exploded"), 3);
+  EXPECT_EQ(log_lines("probe report 1: MUL/MIL SCORPION DESTROYED BY IC-1"), 3);
+  EXPECT_EQ(log_lines("MUL/MIL SCORPION destroyed"), 3);
+  EXPECT_EQ(log_lines("MUL/MIL SCORPION destroyed by IC-1"), 3);
+  EXPECT_EQ(log_lines("MUL/MIL SCORPION exploded"), 3);
   EXPECT_EQ(g_seen_events.size(), 6u) << "destroyed and removed, for each";
 }
 
@@ -236,7 +236,7 @@ TEST_F(Destruction, ALostFighterWaitsForResupplyAndACarriersFightersPassToItsOwn
   EXPECT_EQ(carrier->fighters[0].launched, nullptr);
   EXPECT_EQ(carrier->fighters[0].state, kFighterLost);
   EXPECT_EQ(carrier->fighters[0].ready_minute, 2300);
-  EXPECT_EQ(log_lines("ZERATHA fighter 0 destroyed (resupply in 1800 minutes)"), 1);
+  EXPECT_EQ(log_lines("MUL/MIL ZERATHA fighter 0 destroyed (resupply in 1800 minutes)"), 1);
   object_destroy(carrier, nullptr, 0);
   EXPECT_EQ(flying->owner, base);
 }
@@ -312,7 +312,7 @@ TEST_F(Destruction, AWreckAgesThroughItsStagesAndThePurgeFreesIt) {
   object_set_target(hunter, wreck);
   object_destroy(wreck, hunter, 1);
   object_destroy(wreck, hunter, 1);
-  EXPECT_EQ(log_lines("NIGHTWING exploded"), 1);
+  EXPECT_EQ(log_lines("MUL/MIL NIGHTWING exploded"), 1);
   age_and_purge(29);
   EXPECT_EQ(wreck->state, 29);
   EXPECT_EQ(hunter->target, wreck);
@@ -334,7 +334,7 @@ TEST_F(Destruction, VanishingMarksTheObjectForThePurgeAndSettlesTheOwnCraft) {
   EXPECT_EQ(pod->state, kObjectVanished);
   EXPECT_EQ(pod->life_ms, -1);
   EXPECT_EQ(pod->action, kActionHalt);
-  EXPECT_EQ(log_lines("CARGO vanished"), 2);
+  EXPECT_EQ(log_lines("MUL/MIL CARGO vanished"), 2);
   EXPECT_EQ(g_seen_events.size(), 2u) << "a scripted object's removed event";
   region_purge(&region_, 0);
   EXPECT_TRUE(of_class("CARGO").empty());

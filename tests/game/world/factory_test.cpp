@@ -278,7 +278,7 @@ TEST_F(Factory, APodBeyondTheClassListIsRefusedWithItsMessage) {
   for (int c; (c = std::fgetc(log)) != EOF;) text += static_cast<char>(c);
   std::fclose(log);
   EXPECT_NE(text.find("DREADHULL launched escape unit\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("LAUNCH_POD from DREADHULL: bounds overflow in class list reference (1 of 1)\n"),
+  EXPECT_NE(text.find("LAUNCH_POD from MUL/MIL DREADHULL: bounds overflow in class list reference (1 of 1)\n"),
             std::string::npos)
       << text;
 }

@@ -79,10 +79,10 @@ TEST_F(Hits, TheLogNamesTheAttackerOrTheSourceAndTheDeadAreLeftAlone) {
   object_hit(victim, 9, attacker, "weapon", 0);
   victim->state = 5;
   object_hit(victim, 10, nullptr, "fragment", 0);
-  EXPECT_EQ(log_lines("7 unit hit on SCORPION by HELLRAISER"), 1);
-  EXPECT_EQ(log_lines("8 unit hit on SCORPION by fragment"), 1);
-  EXPECT_EQ(log_lines("9 unit hit on SCORPION by weapon"), 1);
-  EXPECT_EQ(log_lines("10 unit hit on SCORPION by fragment"), 0);
+  EXPECT_EQ(log_lines("7 unit hit on MUL/MIL SCORPION by MUL/MIL HELLRAISER"), 1);
+  EXPECT_EQ(log_lines("8 unit hit on MUL/MIL SCORPION by fragment"), 1);
+  EXPECT_EQ(log_lines("9 unit hit on MUL/MIL SCORPION by weapon"), 1);
+  EXPECT_EQ(log_lines("10 unit hit on MUL/MIL SCORPION by fragment"), 0);
   EXPECT_EQ(victim->shield, 400 - 7 - 8 - 9);
 }
 
@@ -106,7 +106,7 @@ TEST_F(Hits, TheFirstHostileHitRaisesTheEventAndTheReportOnce) {
   EXPECT_EQ(victim->hostile_hits, 2);
   EXPECT_EQ(victim->script_events, 0) << "the event clears the script's events byte";
   EXPECT_EQ(g_seen_events, (std::vector<SeenEvent>{{kScriptEventUnderAttack, victim, nullptr, 0, 0}}));
-  EXPECT_EQ(log_lines("probe report 2: SCORPION DYNAMIC_UNDER_ATTACK BY HELLRAISER"), 1);
+  EXPECT_EQ(log_lines("probe report 2: EMP/MIL SCORPION DYNAMIC_UNDER_ATTACK BY VES/MIL HELLRAISER"), 1);
 }
 
 // A shot's hits count for its owner when its class says so; other shots count for nobody.

@@ -469,7 +469,7 @@ TEST_F(SavedWorld, AWorldFlownSavedLoadedAndSavedAgainGivesTheSameFile) {
   EXPECT_EQ(towed->surface_object, earth_->placed_instances);
   const std::string log = debug_log_text();
   EXPECT_NE(log.find("PIO NULL instance pointer 10,0,00\n"), std::string::npos) << log;
-  EXPECT_NE(log.find("PIO 12,0,02 linked to SCORPION\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("PIO 12,0,02 linked to MUL/MIL SCORPION\n"), std::string::npos) << log;
   EXPECT_NE(log.find("PIO NULL object reference 10,0,00\n"), std::string::npos) << log;
   // Every region that was loaded is loaded again, in index order.
   std::vector<int> active;

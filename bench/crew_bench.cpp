@@ -1,0 +1,89 @@
+// The crew tables of one flight frame over a full roster (every guest, prisoner and intruder
+// place taken): the persons aboard each small craft, then the fleet command link with its
+// reasons; beside a plain loop that reads each person's life once.
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/crt.h"
+#include "reference.h"
+#include "ship/crew.h"
+#include "ship/databases.h"
+#include "ship/playership.h"
+#include "ship/shipnode.h"
+#include "tools/idx_data.h"
+#include "world/craft.h"
+#include "world/launchers.h"
+
+namespace {
+
+// The starter databases, built once from data/idx and served in place of the library.
+bool starter_record_source(int, const char* name, std::vector<uint8_t>* out) {
+  static const std::map<std::string, std::vector<uint8_t>> records = [] {
+    std::vector<IdxRecordImage> images;
+    std::string error;
+    idx_build_records(std::string(VORK_SOURCE_DIR) + "/data/idx", &images, &error);
+    std::map<std::string, std::vector<uint8_t>> m;
+    for (IdxRecordImage& i : images) m[i.name] = std::move(i.bytes);
+    return m;
+  }();
+  auto it = records.find(name);
+  if (it == records.end()) return false;
+  *out = it->second;
+  return true;
+}
+
+struct CrewFrame {
+  std::unique_ptr<PlayerShip> ship;
+  CrewFrame() {
+    set_idx_record_source(starter_record_source);
+    ship = std::make_unique<PlayerShip>();
+    crt_srand(4);
+    ship->NewCareer(0);
+    for (int i = 0; i < kVisitorGroupSize; ++i) {
+      ship->AddGuest("GUEST", kCompartmentLibrary);
+      ship->AddPrisoner(kCompartmentDetentionHold);
+      ship->AddIntruder(kCompartmentCargoBay1);
+    }
+    for (int n = 0; n < kCarriedCraft; ++n) ship->shuttles[n].state = ship->atvs[n].state = kCraftReady;
+    g_player_ship = ship.get();
+    g_current_craft = &g_craft[kCraftCapitalShip];
+  }
+  ~CrewFrame() {
+    g_current_craft = nullptr;
+    g_player_ship = nullptr;
+    ship.reset();
+    PlayerShip::FreeDatabases();
+    set_idx_record_source(nullptr);
+  }
+};
+
+void BM_CrewTablesOfAFrame(benchmark::State& state) {
+  CrewFrame frame;
+  for (auto _ : state) {
+    craft_crews_count();
+    fleet_command_update();
+    benchmark::DoNotOptimize(g_craft_crew_counts[0]);
+    benchmark::DoNotOptimize(g_fleet_reasons[0]);
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * kRosterSlots);
+}
+BENCHMARK(BM_CrewTablesOfAFrame)->Unit(benchmark::kNanosecond);
+BENCHMARK_BESIDE(BM_CrewTablesOfAFrame, BM_CrewTablesPlainLives);
+
+// The reference: each person's life, read once and summed.
+void BM_CrewTablesPlainLives(benchmark::State& state) {
+  CrewFrame frame;
+  for (auto _ : state) {
+    int sum = 0;
+    for (const CrewMember* p : frame.ship->roster) sum += p->Life();
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * kRosterSlots);
+}
+BENCHMARK(BM_CrewTablesPlainLives)->Unit(benchmark::kNanosecond);
+
+}  // namespace
