@@ -2,6 +2,7 @@
 #include <time.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -319,6 +320,8 @@ struct FieldCase {
   std::string a_text, b_text;
   std::vector<std::string> calls;
 };
+
+void PrintTo(const FieldCase& c, std::ostream* out) { *out << c.what; }
 
 int key_of(char c) { return (c >= '0' && c <= '9' ? (c - '0' + 1) << 8 : 30 << 8) | c; }
 
