@@ -227,14 +227,23 @@ TEST_F(ProgramRun, LogoMenuNewGameBackToMenuAndQuit) {
   }
 }
 
-// A click on the stand-in's "RETURN TO FLIGHT" (centred on x 320, y 261-271) goes on to flight.
+// A click on the stand-in's "RETURN TO FLIGHT" (centred on x 320, y 261-271) goes on to flight
+// before any key: four seconds later flight shows, in the game's palette, not the screens'.
 TEST_F(ProgramRun, ClickingReturnToFlightLaunches) {
   const RunResult r = run("-D2", kSpacesPastTheLogo + "1000 key N\n2500 press 320 266\n300 release 320 266\n" +
-                                     kPastTheLaunch + kAltQ + "1500 key Q\n");
+                                     "4000 shot after-click.pcx\n3000 " + kAltQ + "1500 key Q\n");
   EXPECT_EQ(r.exit_code, 0) << r.output;
   EXPECT_NE(r.output.find("NEW COMMANDER (NOT BUILT YET) - press a key"), std::string::npos) << r.output;
   const std::string log = file_text("vorklog.log");
   EXPECT_NE(log.find("Launch from station : 'EARTH'"), std::string::npos) << log;
+  Shot after;
+  ASSERT_EQ(v_PcxLoad((dir_ / "after-click.pcx").c_str(), &after.pcx, 1), 1) << r.output;
+  std::vector<LibraryRecord> pictures = read_library((data_ / "DH3LIB1A.RES").string());
+  auto background = std::find_if(pictures.begin(), pictures.end(), [](auto& p) { return same_name(p, "locbak0.pcx"); });
+  ASSERT_NE(background, pictures.end());
+  Shot space;
+  ASSERT_EQ(v_PcxLoadFromMemory(background->data.data(), background->data.size(), &space.pcx), 1);
+  EXPECT_FALSE(std::equal(after.pcx.palette + 3, after.pcx.palette + 765, space.pcx.palette + 3));
 }
 
 TEST_F(ProgramRun, MenuBandClickQuits) {
