@@ -230,7 +230,7 @@ TEST_F(ProgramRun, LogoMenuNewGameBackToMenuAndQuit) {
 // A click on the stand-in's "RETURN TO FLIGHT" (centred on x 320, y 261-271) goes on to flight
 // before any key: four seconds later flight shows, in the game's palette, not the screens'.
 TEST_F(ProgramRun, ClickingReturnToFlightLaunches) {
-  const RunResult r = run("-D2", kSpacesPastTheLogo + "1000 key N\n2500 press 320 266\n300 release 320 266\n" +
+  const RunResult r = run("-D2", kSpacesPastTheLogo + "1000 key N\n4000 press 320 266\n300 release 320 266\n" +
                                      "4000 shot after-click.pcx\n3000 " + kAltQ + "1500 key Q\n");
   EXPECT_EQ(r.exit_code, 0) << r.output;
   EXPECT_NE(r.output.find("NEW COMMANDER (NOT BUILT YET) - press a key"), std::string::npos) << r.output;
