@@ -1,17 +1,18 @@
-// Interim ship screens until the screens are in: every screen is a stand-in, titled after the
-// screen it stands for on the console, that fades in the space background with the logo video
-// turning in its corner and goes on to flight on any key. The new commander screen makes a
-// commander with a new career when there is none, as the real one does; the options screen
-// keeps the settings as they are and hands back to the caller.
+// Interim ship screens until the screens are in: every screen is a stand-in over the space
+// background with the logo video turning in its corner: its title (also on the console), a
+// "RETURN TO FLIGHT" text that goes on to flight when clicked, as any key does, and a status
+// line that clears itself. The new commander screen makes a commander with a new career when
+// there is none, as the real one does; the options screen keeps the settings as they are and
+// hands back to the caller.
 #include "gfx/palette.h"
-#include "host/clock.h"
 #include "i32/fgemu.h"
 #include "i32/console.h"
+#include "hotspots.h"
 #include "screens.h"
+#include "screentext.h"
 #include "screenui.h"
 #include "shell/datapath.h"
 #include "shell/frontend.h"
-#include "shell/keys.h"
 #include "shell/out_of_memory.h"
 #include "shell/startup.h"
 #include "ship/playership.h"
@@ -31,7 +32,26 @@ const char* title_of(int screen) {
   }
 }
 
-// The background, faded in, with the logo turning in the top-right corner until a key.
+constexpr int kReturnToFlight = 1;
+constexpr int kTitleY = 200;
+constexpr int kReturnY = 260;
+constexpr int kStatusY = 440;
+constexpr int kStatusX = 20;
+constexpr int kTitleColour = 15;
+constexpr int kChoiceColour = 127;
+constexpr int kStatusColour = 254;
+
+VideoPlayback g_logo;
+
+// What the front end's idle routine does for a stand-in: the logo turns, the status line goes.
+int stand_in_idle() {
+  video_step(&g_logo);
+  remove_status_text(0, 1);
+  return 0;
+}
+
+// The background, faded in, with the title, the way back to flight and the logo turning in the
+// top-right corner, until the way back is clicked or a key is pressed.
 void stand_in_screen(const char* title) {
   i_fprintf(stderr, "%s - press a key\n", title);
   // The game's own palette goes dark first, so that flight fades in again afterwards.
@@ -41,20 +61,37 @@ void stand_in_screen(const char* title) {
   uint8_t palette[kScreenPaletteBytes];
   ScreenImage background;
   load_image_pcx(g_frontend_library, "locbak0.pcx", &background, palette);
+  const bool own_default_font = !g_default_font.data;
+  if (own_default_font) load_font("small11.fgf", g_frontend_library, &g_default_font);
+  ScreenFont title_font;
+  load_font("crystl14.fgf", g_frontend_library, &title_font);
   hide_mouse();
   draw_image(&background, 0, 0, 0);
-  VideoPlayback logo;
-  open_video(data_file_path(kFolderAnim, "gclogo.smk"), &logo, 2, 640, 1, 2);
+  select_font(&title_font);
+  fg_setcolor(kTitleColour);
+  draw_text_centred(kTitleY, 320, title);
+  select_font(nullptr);
+  fg_setcolor(kChoiceColour);
+  text_hotspot_centred(kReturnY, 320, "RETURN TO FLIGHT", 0, kReturnToFlight, nullptr);
+  fg_setcolor(kStatusColour);
+  show_status_text(kStatusY, kStatusX, "THIS SCREEN IS NOT BUILT YET");
+  open_video(data_file_path(kFolderAnim, "gclogo.smk"), &g_logo, 2, 640, 1, 2);
   show_mouse();
   fade_palette(0, kScreenPaletteEntries, 16, palette);
-  while (next_key()) {
+  // The loop drops the keys it reads, keeping the last: the stand-in ends on any of them.
+  flush_keys();
+  forget_mouse_presses();
+  g_screen_key = 0;
+  g_idle_callback = stand_in_idle;
+  while (run_event_loop(kLoopOnePass | kLoopScreenMenu) != kReturnToFlight && !g_screen_key) {
   }
-  while (!next_key()) {
-    video_step(&logo);
-    host_sleep_ms(5);
-  }
+  g_idle_callback = nullptr;
   fade_palette(0, kScreenPaletteEntries, 8, nullptr);
-  close_video(&logo);
+  close_video(&g_logo);
+  clear_hotspots(0, 1);
+  remove_status_text(1, 0);
+  free_font(&title_font);
+  if (own_default_font) free_font(&g_default_font);
   free_image(&background);
 }
 

@@ -13,7 +13,7 @@ bool step_sounds(BuildContext& ctx);
 // Library 4: objects.dat, connect.dat (from data/objects.tsv, data/connect.tsv), sintab,
 // objclass.dat (data/classes.tsv) and the group files (data/models.tsv).
 bool step_world_data(BuildContext& ctx);
-// The ship screens' fonts: data/fonts/<name>.txt becomes pics/<name>.fgf.
+// The ship screens' fonts: data/fonts/<name>.txt becomes <name>.fgf in library 1 and pics/.
 bool step_fonts(BuildContext& ctx);
 // The eight IDX databases from data/idx/ into library 1.
 bool step_idx_databases(BuildContext& ctx);

@@ -11,7 +11,8 @@ const ScreenAsset kAssets[] = {
     // The places: space, headquarters, starstation, starbase, the options room.
     {K::kPicture, "locbak0.pcx"}, {K::kPicture, "locbak1.pcx"}, {K::kPicture, "locbak2.pcx"},
     {K::kPicture, "locbak3.pcx"}, {K::kPicture, "locbak4.pcx"},
-    {K::kFont, "small11.fgf"}, {K::kFont, "cognac10.fgf"},
+    // The default face, the headings' and the display titles'.
+    {K::kFont, "small11.fgf"}, {K::kFont, "cognac10.fgf"}, {K::kFont, "crystl14.fgf"},
     // The corner logos.
     {K::kVideo, "gclogo.smk"}, {K::kVideo, "clogo.smk"},
 };

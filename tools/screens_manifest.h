@@ -1,6 +1,6 @@
 // Every picture, font and video the ship screens open, where the data set keeps it: pictures
-// are PCX records of library 1, fonts files of the folder pics\, videos files of the folder
-// anim\. The builder refuses a data set that lacks one; screens add theirs here.
+// and fonts are records of library 1 (fonts also files of the folder pics\), videos files of
+// the folder anim\. The builder refuses a data set that lacks one; screens add theirs here.
 #pragma once
 #include <span>
 

@@ -29,12 +29,12 @@ bool load_fonts(BuildContext& ctx, ScreenArt* art) {
 }
 
 bool in_data_set(BuildContext& ctx, const ScreenAsset& asset) {
+  const std::vector<LibraryRecord>& records = ctx.libraries[kScreenPictureLibrary];
+  const bool in_library =
+      std::any_of(records.begin(), records.end(), [&](const LibraryRecord& r) { return r.name == asset.name; });
   switch (asset.kind) {
-    case ScreenAssetKind::kPicture: {
-      const std::vector<LibraryRecord>& records = ctx.libraries[kScreenPictureLibrary];
-      return std::any_of(records.begin(), records.end(), [&](const LibraryRecord& r) { return r.name == asset.name; });
-    }
-    case ScreenAssetKind::kFont: return fs::exists(ctx.out / "pics" / asset.name);
+    case ScreenAssetKind::kPicture: return in_library;
+    case ScreenAssetKind::kFont: return in_library && fs::exists(ctx.out / "pics" / asset.name);
     case ScreenAssetKind::kVideo: return fs::exists(ctx.out / "anim" / asset.name);
   }
   return false;

@@ -133,10 +133,12 @@ const std::string kAltQ = "down Left Alt\n100 key Q\n100 up Left Alt\n100 key Y\
 const std::string kPastTheLaunch = "7000 ";
 
 // Past the logo, N starts a game: the new commander's screen, a stand-in so far, goes on to
-// flight on a key; two shots of the stand-in half a second apart; Alt+Q ends the game and Q
-// quits at the menu.
-const std::string kNewGameAndQuit = kSpacesPastTheLogo + "1000 key N\n2000 shot stand-in-1.pcx\n500 shot stand-in-2.pcx\n" +
-                                    "100 key Space\n" + kPastTheLaunch + kAltQ + "1500 key Q\n";
+// flight on a key; two shots of the stand-in half a second apart while its status line shows,
+// and one when the status line has gone; Alt+Q ends the game and Q quits at the menu.
+const std::string kNewGameAndQuit = kSpacesPastTheLogo +
+                                    "1000 key N\n2000 shot stand-in-1.pcx\n500 shot stand-in-2.pcx\n"
+                                    "4000 shot stand-in-3.pcx\n100 key Space\n" +
+                                    kPastTheLaunch + kAltQ + "1500 key Q\n";
 
 // A shot of the run as the program wrote it.
 struct Shot {
@@ -149,17 +151,26 @@ struct Shot {
 // The corner where the logo turns: x 530-639, y 0-50.
 bool in_logo_corner(int x, int y) { return x >= 530 && y <= 50; }
 
+// The stand-in's texts: its title, the "RETURN TO FLIGHT" it goes on to flight by, and the
+// status line at the bottom left.
+bool in_title(int, int y) { return y >= 196 && y <= 218; }
+bool in_return(int, int y) { return y >= 256 && y <= 276; }
+bool in_status(int x, int y) { return y >= 436 && y <= 456 && x < 320; }
+
 TEST_F(ProgramRun, LogoMenuNewGameBackToMenuAndQuit) {
   const RunResult r = run("-D2", kNewGameAndQuit);
   EXPECT_EQ(r.exit_code, 0) << r.output;
   EXPECT_NE(r.output.find("NEW COMMANDER (NOT BUILT YET) - press a key"), std::string::npos) << r.output;
-  // The stand-in shows the space background faded in, the gold logo turning in its corner
-  // and nothing else moving.
-  Shot first, second;
+  // The stand-in shows the space background faded in with its texts, the gold logo turning in
+  // its corner and nothing else moving; the status line clears itself, putting back the space
+  // under it.
+  Shot first, second, third;
   ASSERT_EQ(v_PcxLoad((dir_ / "stand-in-1.pcx").c_str(), &first.pcx, 1), 1) << r.output;
   ASSERT_EQ(v_PcxLoad((dir_ / "stand-in-2.pcx").c_str(), &second.pcx, 1), 1) << r.output;
+  ASSERT_EQ(v_PcxLoad((dir_ / "stand-in-3.pcx").c_str(), &third.pcx, 1), 1) << r.output;
   ASSERT_EQ(pcx_rows(first.pcx.header), 480);
   ASSERT_EQ(pcx_rows(second.pcx.header), 480);
+  ASSERT_EQ(pcx_rows(third.pcx.header), 480);
   std::vector<LibraryRecord> pictures = read_library((data_ / "DH3LIB1A.RES").string());
   auto background = std::find_if(pictures.begin(), pictures.end(), [](auto& p) { return same_name(p, "locbak0.pcx"); });
   ASSERT_NE(background, pictures.end());
@@ -167,17 +178,26 @@ TEST_F(ProgramRun, LogoMenuNewGameBackToMenuAndQuit) {
   ASSERT_EQ(v_PcxLoadFromMemory(background->data.data(), background->data.size(), &space.pcx), 1);
   // Faded in: the picture's palette, but for the display's fixed black and white.
   EXPECT_TRUE(std::equal(first.pcx.palette + 3, first.pcx.palette + 765, space.pcx.palette + 3));
-  int gold = 0, differ = 0, elsewhere = 0;
+  int gold = 0, differ = 0, elsewhere = 0, title = 0, way_back = 0, status = 0, status_left = 0;
   for (int y = 0; y < 480; ++y)
     for (int x = 0; x < 640; ++x) {
       const int v = first.at(x, y);
+      const bool on_space = v == space.at(x, y);
       if (in_logo_corner(x, y)) gold += v >= 192 && v <= 223;
-      else elsewhere += v != space.at(x, y);
+      else if (in_title(x, y)) title += v == 15;
+      else if (in_return(x, y)) way_back += v == 127;
+      else if (in_status(x, y)) status += v == 254;
+      else elsewhere += !on_space;
       if (v != second.at(x, y)) (in_logo_corner(x, y) ? differ : elsewhere) += 1;
+      if (!in_logo_corner(x, y) && !in_title(x, y) && !in_return(x, y)) status_left += third.at(x, y) != space.at(x, y);
     }
   EXPECT_GT(gold, 300);
   EXPECT_GT(differ, 0);
   EXPECT_EQ(elsewhere, 0);
+  EXPECT_GT(title, 200);
+  EXPECT_GT(way_back, 50);
+  EXPECT_GT(status, 50);
+  EXPECT_EQ(status_left, 0);
   EXPECT_TRUE(fs::exists(dir_ / "SETUP.CFG"));
   EXPECT_EQ(fs::file_size(dir_ / "SETUP.CFG"), 66u);
   // With the log open, the race relations as start-up drew them, a row per race by its name.
@@ -205,6 +225,25 @@ TEST_F(ProgramRun, LogoMenuNewGameBackToMenuAndQuit) {
     ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << log;
     at = found + line.size();
   }
+}
+
+// A click on the stand-in's "RETURN TO FLIGHT" (centred on x 320, y 261-271) goes on to flight
+// before any key: four seconds later flight shows, in the game's palette, not the screens'.
+TEST_F(ProgramRun, ClickingReturnToFlightLaunches) {
+  const RunResult r = run("-D2", kSpacesPastTheLogo + "1000 key N\n4000 press 320 266\n300 release 320 266\n" +
+                                     "4000 shot after-click.pcx\n3000 " + kAltQ + "1500 key Q\n");
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  EXPECT_NE(r.output.find("NEW COMMANDER (NOT BUILT YET) - press a key"), std::string::npos) << r.output;
+  const std::string log = file_text("vorklog.log");
+  EXPECT_NE(log.find("Launch from station : 'EARTH'"), std::string::npos) << log;
+  Shot after;
+  ASSERT_EQ(v_PcxLoad((dir_ / "after-click.pcx").c_str(), &after.pcx, 1), 1) << r.output;
+  std::vector<LibraryRecord> pictures = read_library((data_ / "DH3LIB1A.RES").string());
+  auto background = std::find_if(pictures.begin(), pictures.end(), [](auto& p) { return same_name(p, "locbak0.pcx"); });
+  ASSERT_NE(background, pictures.end());
+  Shot space;
+  ASSERT_EQ(v_PcxLoadFromMemory(background->data.data(), background->data.size(), &space.pcx), 1);
+  EXPECT_FALSE(std::equal(after.pcx.palette + 3, after.pcx.palette + 765, space.pcx.palette + 3));
 }
 
 TEST_F(ProgramRun, MenuBandClickQuits) {

@@ -11,6 +11,7 @@
 #include "i32/font.h"
 #include "i32/mfs.h"
 #include "screens/anim.h"
+#include "screens/screentext.h"
 #include "screens_fixture.h"
 #include "tools/screens_manifest.h"
 
@@ -58,6 +59,10 @@ TEST_F(BuiltScreenData, EveryAssetOfTheManifestOpens) {
         const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
         FgfFont font;
         EXPECT_TRUE(read_fgf_font(bytes, &font)) << asset.name;
+        // The screens load it from the library.
+        ScreenFont loaded;
+        EXPECT_EQ(load_font(asset.name, library, &loaded), 1) << asset.name;
+        free_font(&loaded);
         ++fonts;
         break;
       }
@@ -89,7 +94,7 @@ TEST_F(BuiltScreenData, EveryAssetOfTheManifestOpens) {
   }
   MfsCloseAll();
   EXPECT_EQ(pictures, 13);
-  EXPECT_EQ(fonts, 2);
+  EXPECT_EQ(fonts, 3);
   EXPECT_EQ(videos, 2);
 }
 

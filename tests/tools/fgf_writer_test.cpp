@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -106,12 +107,20 @@ TEST(FgfWriter, BadSourcesNameTheLine) {
 }
 
 TEST(FgfWriter, TheFontSourcesOfTheDataSetBuildAndDefine) {
-  for (const char* name : {"small11", "cognac10"}) {
+  for (const char* name : {"small11", "cognac10", "crystl14"}) {
     std::string path = std::string(VORK_SOURCE_DIR) + "/data/fonts/" + name + ".txt";
     FgfFont f;
     std::string error;
     ASSERT_TRUE(fgf_from_file(path, &f, &error)) << error;
     for (int c = 0; c < 95; ++c) EXPECT_GT(f.widths[c], 0) << name << " code " << c + 32;
+    // Every printable character but the blank shows ink: the screens draw brackets around
+    // labels and an underscore as the text cursor.
+    const size_t block = size_t(f.block_width) * f.height;
+    for (int c = 1; c < 95; ++c) {
+      const auto first = f.glyphs.begin() + ptrdiff_t(c * block);
+      EXPECT_TRUE(std::any_of(first, first + ptrdiff_t(block), [](uint8_t b) { return b != 0; }))
+          << name << " draws nothing for '" << char(c + 32) << "'";
+    }
     std::vector<uint8_t> data = write_fgf_font(f);
     int handle = v_DefineFont(data.data(), data.size());
     ASSERT_NE(handle, 0) << name;

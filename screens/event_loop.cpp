@@ -1,0 +1,244 @@
+// The screens' modal loop and the input helpers of screens that poll instead.
+#include "host/clock.h"
+#include "hotspots.h"
+#include "i32/fgemu.h"
+#include "i32/input.h"
+#include "screenui.h"
+#include "ship/screennumbers.h"
+
+IdleFn g_idle_callback = nullptr;
+int g_screen_mouse_y = 0;
+int g_screen_mouse_x = 0;
+int g_screen_mouse_buttons = 0;
+
+namespace {
+
+constexpr int kCursorOverHotspot = 246;
+constexpr int kCursorNormal = 15;
+// The corner that opens the screen menu.
+constexpr int kMenuCornerBottom = 50;
+constexpr int kMenuCornerLeft = 530;
+constexpr int kMenuCornerRight = 640;
+// From this many calls on, a held button calls the procedure on every pass.
+constexpr int kRepeatSteps = 55;
+// A waiting loop sleeps this long a pass: eight passes a tick keep the tick-paced repeat as
+// it is, and the wake-ups cost little even on a busy virtual machine, where each costs a
+// tenth of a millisecond or more.
+constexpr uint32_t kPassSleepMs = 4;
+
+// Left-button presses the screens have seen, of the platform's count; a press that came and
+// went between two readings counts all the same.
+unsigned g_presses_seen = 0;
+bool g_presses_known = false;
+
+// Whether the platform counted a left press since the last look; its position in *x, *y.
+bool take_press(int* x, int* y) {
+  const unsigned count = c_MousePress(x, y);
+  if (!g_presses_known) {
+    g_presses_known = true;
+    g_presses_seen = count;
+    return false;
+  }
+  const bool pressed = count != g_presses_seen;
+  g_presses_seen = count;
+  return pressed;
+}
+
+// The pointer and buttons; a left click made and let go since the last reading shows as the
+// left button held where it was pressed.
+void read_mouse(int* x, int* y, int* buttons) {
+  fg_mousepos(x, y, buttons);
+  int px = 0, py = 0;
+  if (take_press(&px, &py) && !(*buttons & 1)) {
+    *x = px;
+    *y = py;
+    *buttons |= 1;
+  }
+}
+
+// Ticks until the next repeat after the count-th call of a held procedure.
+int repeat_delay(int count) {
+  if (count < 5) return 5;
+  if (count < 10) return 4;
+  if (count < 20) return 3;
+  if (count < 30) return 2;
+  if (count < 40) return 1;
+  return 0;
+}
+
+// The first text field after f in the loop's scan order, or null.
+Hotspot* next_text_field(const Hotspot* f) {
+  bool past = false;
+  for (Hotspot* layer : g_hotspot_layers)
+    for (Hotspot* h = layer; h; h = h->next) {
+      if (past && (h->flags & kHotspotTextField)) return h;
+      past |= h == f;
+    }
+  return nullptr;
+}
+
+TextField* field_of(const Hotspot* h) { return h ? h->text_field : nullptr; }
+
+void wait_a_little() { host_sleep_ms(kPassSleepMs); }
+
+}  // namespace
+
+void forget_mouse_presses() {
+  g_presses_seen = c_MousePress(nullptr, nullptr);
+  g_presses_known = true;
+}
+
+int run_event_loop(int mode) {
+  const bool one_pass = mode & kLoopOnePass;
+  int result = -1;
+  const Hotspot* last_pressed = nullptr;  // compared, never followed: a procedure may free it
+  int repeat_count = 0;
+  int next_repeat_tick = 0;
+  // Clicks made before the screen waited are not for it; a caller that polls in single passes
+  // keeps those made between its passes.
+  if (!one_pass) forget_mouse_presses();
+  for (;;) {
+    if (g_idle_callback) g_idle_callback();
+    int x = 0, y = 0, buttons = 0;
+    read_mouse(&x, &y, &buttons);
+    if ((mode & kLoopScreenMenu) && in_rect(y, x, 0, kMenuCornerLeft, kMenuCornerBottom, kMenuCornerRight)) {
+      set_mouse_cursor(kCursorOverHotspot);
+      const int id = screen_menu();
+      if (id > 0 && id != g_active_screen) {
+        set_mouse_cursor(kCursorNormal);
+        result = id;
+        break;
+      }
+      read_mouse(&x, &y, &buttons);
+    }
+    g_screen_mouse_y = y;
+    g_screen_mouse_x = x;
+    g_screen_mouse_buttons = buttons;
+
+    if (const int key = poll_text_keys(g_active_text_field)) {
+      Hotspot* f = g_active_text_field;
+      // Esc cancels the field rather than submitting it.
+      if (key < 0) {
+        set_mouse_cursor(kCursorNormal);
+        break;
+      }
+      erase_text_cursor(field_of(f));
+      g_active_text_field = next_text_field(f);
+      draw_text_cursor(field_of(g_active_text_field));
+      if (!g_active_text_field && f) {
+        Hotspot copy = *f;
+        if (!copy.callback) {
+          set_mouse_cursor(kCursorNormal);
+          result = copy.id;
+          break;
+        }
+        copy.over = 0;
+        const int r = copy.callback(&copy);
+        if (r && (copy.flags & kHotspotEnds)) {
+          result = r;
+          break;
+        }
+      }
+    }
+
+    Hotspot* h = hotspot_at(y, x, g_hotspot_layers, kHotspotLayerCount, 0);
+    if (h) {
+      set_mouse_cursor(kCursorOverHotspot);
+    } else {
+      set_mouse_cursor(kCursorNormal);
+      hotspot_at(y, x, g_hotspot_layers, kHotspotLayerCount, 1);
+    }
+
+    if (h && !buttons && (h->flags & kHotspotHover) && h->callback) {
+      Hotspot copy = *h;
+      copy.over = 1;
+      copy.callback(&copy);
+    }
+
+    if (h && buttons && (h->flags & kHotspotTextField)) {
+      hide_mouse();
+      erase_text_cursor(field_of(g_active_text_field));
+      g_active_text_field = h;
+      draw_text_cursor(field_of(h));
+      show_mouse();
+    } else if (h && buttons) {
+      if (h != last_pressed) repeat_count = 0;
+      if (repeat_count == 0 || tick_count() > next_repeat_tick) {
+        ++repeat_count;
+        Hotspot copy = *h;
+        last_pressed = h;
+        if (!copy.callback) {
+          set_mouse_cursor(kCursorNormal);
+          result = copy.id;
+          break;
+        }
+        copy.over = 1;
+        const int r = copy.callback(&copy);
+        if (r && (copy.flags & kHotspotEnds)) {
+          result = r;
+          break;
+        }
+        if (repeat_count < kRepeatSteps) next_repeat_tick = tick_count() + repeat_delay(repeat_count);
+      }
+    } else {
+      repeat_count = 0;
+      next_repeat_tick = tick_count() + 2;
+    }
+
+    // A waiting screen must not keep a core busy.
+    wait_a_little();
+    if (one_pass) break;
+  }
+  if (!one_pass) set_mouse_cursor(kCursorNormal);
+  return result;
+}
+
+int event_loop() { return run_event_loop(kLoopScreenMenu); }
+
+// ---- Input without the loop ----------------------------------------------------------------
+
+namespace {
+int g_mouse_key_buttons = 0;  // the buttons at the last mouse_key: one key per press
+}  // namespace
+
+int mouse_key() {
+  int x = 0, y = 0, buttons = 0;
+  fg_mousepos(&x, &y, &buttons);
+  int pressed = buttons & ~g_mouse_key_buttons;
+  g_mouse_key_buttons = buttons;
+  if (take_press(nullptr, nullptr)) pressed |= 1;
+  if (pressed & 1) return kKeyEnter;
+  if (pressed & 2) return kKeySpace;
+  return 0;
+}
+
+int next_input_key() {
+  if (c_ScanCodeReady()) return c_GetScanCode() & 0xFFFF;
+  return mouse_key();
+}
+
+int wait_for_input(int limit_ms) {
+  int x = 0, y = 0, buttons = 0;
+  for (fg_mousepos(&x, &y, &buttons); buttons; fg_mousepos(&x, &y, &buttons)) wait_a_little();
+  forget_mouse_presses();
+  const uint32_t start = host_time_ms();
+  for (;;) {
+    if (c_ScanCodeReady()) {
+      int key = 0;
+      while (c_ScanCodeReady()) key = c_GetScanCode() & 0xFFFF;
+      return key;
+    }
+    fg_mousepos(&x, &y, &buttons);
+    if (buttons) {
+      while (buttons) {
+        wait_a_little();
+        fg_mousepos(&x, &y, &buttons);
+      }
+      forget_mouse_presses();
+      return 0;
+    }
+    if (take_press(nullptr, nullptr)) return 0;
+    if (limit_ms > 0 && host_time_ms() - start > uint32_t(limit_ms)) return 0;
+    wait_a_little();
+  }
+}
