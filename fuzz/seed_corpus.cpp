@@ -87,6 +87,16 @@ void seed_from_library(const fs::path& path) {
   }
 }
 
+// A starter map for fuzz_zve_map, for both readers: its header and records without the maps,
+// which the target puts back (selector bit 1), so that the seeds fit the fuzzer's length.
+void add_map_seeds(const std::string& name, Bytes map) {
+  constexpr size_t kHeader = 1053, kObjects = 263197;
+  if (map.size() < kObjects) return;
+  map.erase(map.begin() + kHeader, map.begin() + kObjects);
+  add("fuzz_zve_map", name + "-window", map, 2);
+  add("fuzz_zve_map", name + "-section", map, 3);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -109,6 +119,8 @@ int main(int argc, char** argv) {
       add("fuzz_language", name, file_bytes(e.path()));
     } else if (extension_is(name, "fgf")) {
       add("fuzz_fgf", name, file_bytes(e.path()));
+    } else if (extension_is(name, "zve")) {
+      add_map_seeds(name, file_bytes(e.path()));
     }
   }
   // The writer's .3D models, loaded plain and scaled (selector bit 0), and instanced (bit 1).
