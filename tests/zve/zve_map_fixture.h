@@ -61,8 +61,8 @@ inline PlacedObject object_at(const char* type, int32_t x, int32_t y, int32_t id
 inline int32_t centre(int cell) { return (cell << kZveCellShift) + (1 << (kZveCellShift - 1)); }
 
 // A map file: the header (its counts as given), maps whose cells hold the given patterns,
-// the objects in the version's record size (189 bytes below version 4) and, from version
-// 3, the extended texture records.
+// the objects in the version's record size (189 bytes below version 4, without caste and
+// skill) and, from version 3, the extended texture records.
 struct MapFile {
   ZveMapHeader header{};
   std::vector<PlacedObject> objects;
@@ -95,8 +95,12 @@ struct MapFile {
     for (const PlacedObject& o : objects) {
       ByteWriter ow;
       write_zve_object(ow, o);
-      w.bytes(ow.data().data(), zveObjectBytes(h.version) == kZveObjectRecordBytes ? kZveObjectRecordBytes : 181);
-      if (zveObjectBytes(h.version) != kZveObjectRecordBytes) w.bytes(ow.data().data() + 189, 8);
+      // The two words after the fields held pointers when written; the reader ignores them.
+      std::vector<uint8_t> record = ow.data();
+      std::fill(record.begin() + 189, record.end(), 0xEE);
+      const bool old = zveObjectBytes(h.version) != kZveObjectRecordBytes;
+      w.bytes(record.data(), old ? 181 : kZveObjectRecordBytes);
+      if (old) w.bytes(record.data() + 189, 8);
     }
     if (h.version >= 3)
       for (const ZveExtTexture& e : extended) write_zve_ext_texture(w, e);
