@@ -72,9 +72,12 @@ ZveMapHeader read_header(FILE* f, const char* who, const char* path, bool check_
 
 void read_maps(FILE* f, ZveMaps& maps, const char* who, const char* path) {
   read_exact(f, maps.height.cells, kZveMapCells, who, path);
-  std::vector<uint8_t> raw(size_t(kZveMapCells) * 2);
-  read_exact(f, raw.data(), raw.size(), who, path);
-  for (int i = 0; i < kZveMapCells; ++i) maps.texture.cells[i] = uint16_t(raw[2 * i] | (raw[2 * i + 1] << 8));
+  // The texture ids in pieces, little-endian.
+  uint8_t raw[4096];
+  for (int at = 0; at < kZveMapCells; at += int(sizeof raw / 2)) {
+    read_exact(f, raw, sizeof raw, who, path);
+    for (int i = 0; i < int(sizeof raw / 2); ++i) maps.texture.cells[at + i] = uint16_t(raw[2 * i] | (raw[2 * i + 1] << 8));
+  }
   read_exact(f, maps.colour.cells, kZveMapCells, who, path);
 }
 
@@ -325,7 +328,9 @@ PlacedObject* zveInsertObject(const PlacedObject* object, int x, int y) {
 }
 
 PlacedObject* zveInsertSectionObject(ZveMapSection* section, const PlacedObject* object, int x, int y) {
-  return append_object(section->grid, object, x, y, "zveInsertSectionObject");
+  PlacedObject* copy = append_object(section->grid, object, x, y, "zveInsertSectionObject");
+  section->grid_initialised = 1;
+  return copy;
 }
 
 void zveRemoveObject(PlacedObject* object, int x, int y) {
@@ -413,10 +418,10 @@ void zveFreeExtTextures(ZveExtTexture** head) {
 }
 
 void zveFreeMaps() {
-  zveRemoveAllObjects();
   zveFreeExtTextures(&g_zve_ext_textures);
   for (ZveMapSection& s : g_zve_sections) {
-    zveFreeGrid(s.grid);
+    // A grid never filled holds nothing to free.
+    if (s.grid_initialised) zveFreeGrid(s.grid);
     zveFreeExtTextures(&s.ext_textures);
     s.name[0] = 0;
     s.grid_initialised = 0;
@@ -457,7 +462,6 @@ void zveDeriveTransitionsIn(TerrainMap<uint16_t>& texture) {
 void zveDeriveTransitions() { zveDeriveTransitionsIn(g_zve_window.texture); }
 
 void zveResetMapGlobals() {
-  zveFreeMaps();
   zveResetTextureGlobals();
   g_zve_current_map[0] = 0;
   g_zve_current_planet = nullptr;

@@ -164,7 +164,8 @@ ZveExtTexture* zveAddExtendedTexture(ZveTextureDesc* descriptor, int x, int y, i
 ZveExtTexture* zveFindExtendedTexture(int x, int y, ZveExtTexture* list);
 // Frees a list; the head becomes null.
 void zveFreeExtTextures(ZveExtTexture** head);
-// The window's maps, objects and extended textures and every section freed and cleared.
+// The window's extended textures and every section's objects and extended textures freed,
+// the sections emptied (the window's objects go with zveRemoveAllObjects).
 void zveFreeMaps();
 
 // Texture ids: the low 12 bits select the slot; below 1024 bits 8-9 hold the cell's class
@@ -217,6 +218,7 @@ void zveDeriveTransitions();
 // on the mask's cleared bits, b's elsewhere.
 uint16_t zveTransitionId(uint16_t a, uint16_t b, uint16_t mask);
 
-// The map state back to its start (what zveResetGlobals calls); the texture part of it.
+// What the tear-down leaves of the map state back to its start (zveResetGlobals calls it
+// after the tear-down); the texture part of it.
 void zveResetMapGlobals();
 void zveResetTextureGlobals();
