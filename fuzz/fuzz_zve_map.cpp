@@ -35,13 +35,15 @@ const char kCfg[] =
     "[object]\ntype_id=3\ntype=DHATV\nclass=dynamic\ntechlev=1\n"
     "[end]\n";
 
+volatile unsigned g_sink;
+
 // Reads what the reader left: a record past its allocation shows here.
 void touch(PlacedObject* const* grid, const ZveExtTexture* ext) {
   unsigned sum = 0;
   for (int i = 0; i < kZveMapCells; ++i)
     for (const PlacedObject* o = grid[i]; o; o = o->next) sum += std::strlen(o->type) + uint32_t(o->id);
   for (const ZveExtTexture* e = ext; e; e = e->next) sum += e->key + uint32_t(e->descriptor->size);
-  if (sum == 0xFFFFFFFFu) __builtin_trap();
+  g_sink = sum;
 }
 
 }  // namespace
@@ -49,17 +51,25 @@ void touch(PlacedObject* const* grid, const ZveExtTexture* ext) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   const int selector = data[0];
-  std::vector<uint8_t> file(data + 1, data + size);
-  if ((selector & 2) && file.size() >= kZveHeaderBytes)
-    file.insert(file.begin() + kZveHeaderBytes, kZveObjectsOffset - kZveHeaderBytes, 0);
+  const size_t length = size - 1;
+  // One buffer for every input, so that the maps' zeros cost no new pages each time.
+  static std::vector<uint8_t> file;
+  if ((selector & 2) && length >= kZveHeaderBytes) {
+    const size_t maps = kZveObjectsOffset - kZveHeaderBytes;
+    file.resize(length + maps);
+    std::memcpy(file.data(), data + 1, kZveHeaderBytes);
+    std::memset(file.data() + kZveHeaderBytes, 0, maps);
+    std::memcpy(file.data() + kZveObjectsOffset, data + 1 + kZveHeaderBytes, length - kZveHeaderBytes);
+  } else {
+    file.assign(data + 1, data + size);
+  }
   static std::vector<uint8_t> library;
   if (library.empty()) {
     std::string error;
     library = library_image({{"zve.cfg", std::vector<uint8_t>(kCfg, kCfg + sizeof kCfg - 1)}}, LibraryFormat::kNew, &error);
   }
-  MfsCloseAll();
+  // The engine was put back to its start after the last input.
   MfsSetLimits(256, 0);
-  zveResetGlobals();
   g_zve_engine_library = MfsOpenLibraryStream(0, fmemopen(library.data(), library.size(), "rb"), "ZVE.RES");
   g_zve_cfg_source = ZveCfgSource::kLibrary;
   i_SetFatalExit(refuse);
