@@ -114,6 +114,15 @@ const std::pair<const char*, std::string> kPlays[] = {
     {"menu-pointer", "300 move 500 300\n100 press 500 300\n100 release 500 300\n1500 key Space\n"
                      "7000 move 320 240\n100 press 320 240\n300 release 320 240\n"},
 };
+// A starter map for fuzz_zve_map, for both readers: its header and records without the maps,
+// which the target puts back (selector bit 1), so that the seeds fit the fuzzer's length.
+void add_map_seeds(const std::string& name, Bytes map) {
+  constexpr size_t kHeader = 1053, kObjects = 263197;
+  if (map.size() < kObjects) return;
+  map.erase(map.begin() + kHeader, map.begin() + kObjects);
+  add("fuzz_zve_map", name + "-window", map, 2);
+  add("fuzz_zve_map", name + "-section", map, 3);
+}
 
 }  // namespace
 
@@ -139,6 +148,8 @@ int main(int argc, char** argv) {
       add("fuzz_fgf", name, file_bytes(e.path()));
     } else if (extension_is(name, "smk")) {
       add("fuzz_anim", name, file_bytes(e.path()));  // the screens' logo videos
+    } else if (extension_is(name, "zve")) {
+      add_map_seeds(name, file_bytes(e.path()));
     }
   }
   // The writer's .3D models, loaded plain and scaled (selector bit 0), and instanced (bit 1).

@@ -31,5 +31,8 @@ bool step_textures(BuildContext& ctx);
 // ZVE.RES: the terrain engine's zve.cfg and the files it includes (data/zve/), read by the
 // engine's own parser and checked against the surface regions of connect.tsv.
 bool step_terrain(BuildContext& ctx);
+// The starter terrain (tools/terrain_data.h): the maps zve.cfg names as zve/<map>.zve files,
+// and the textures, transition overlays and climate palettes of ZVE.RES.
+bool step_terrain_maps(BuildContext& ctx);
 // Writes every declared library with its records (last step).
 bool step_write_libraries(BuildContext& ctx);

@@ -1,5 +1,5 @@
-// The terrain engine's library ZVE.RES: every file of data/zve/ (zve.cfg and the files it
-// includes) as a record. The engine's own parser reads them from the library as the game
+// The terrain engine's library ZVE.RES: the .cfg and .ini files of data/zve/ (zve.cfg and the
+// files it includes) as records. The engine's own parser reads them from the library as the game
 // will, so a file the game would refuse fails the build with the engine's message; then the
 // tables are checked against what the later terrain code relies on and against the surface
 // regions of connect.tsv.
@@ -15,13 +15,11 @@
 #include <vector>
 
 #include "build_steps.h"
-#include "i32/console.h"
-#include "i32/mfs.h"
 #include "library_writer.h"
+#include "terrain_data.h"
 #include "tsv_table.h"
 #include "zve/zve.h"
 #include "zve/zvecfg.h"
-#include "zve/zvemfs.h"
 
 namespace fs = std::filesystem;
 
@@ -30,11 +28,6 @@ namespace {
 const char kTerrainLibrary[] = "ZVE.RES";
 constexpr int64_t kTileHalfWidth = 1020000;  // half of a tile's 2,040,000 global units
 constexpr int kMaxPatternMaps = 16;
-
-struct Refused {
-  std::string message;
-};
-[[noreturn]] void refuse(const char* message) { throw Refused{message ? message : ""}; }
 
 // The engine reads a line in pieces of 80 characters, each piece a line of its own: a longer
 // line would lose its tail to a line that means something else.
@@ -119,39 +112,18 @@ std::string check_tables(const std::vector<std::string>& surface_names) {
   return "";
 }
 
-// The records read by the engine from a library of them: "" or why they were refused.
-std::string parse_with_engine(const std::vector<LibraryRecord>& records,
-                              const std::vector<std::string>& surface_names) {
-  std::string error;
-  std::vector<uint8_t> image = library_image(records, LibraryFormat::kNew, &error);
-  if (image.empty()) return error;
-  MfsCloseAll();
-  MfsSetLimits(256, 0);
-  zveResetGlobals();
-  g_zve_engine_library =
-      MfsOpenLibraryStream(0, fmemopen(image.data(), image.size(), "rb"), kTerrainLibrary);
-  g_zve_cfg_source = ZveCfgSource::kLibrary;
-  i_SetFatalExit(refuse);
-  try {
-    zveReadConfig();
-    error = check_tables(surface_names);
-  } catch (const Refused& r) {
-    error = r.message;
-  }
-  i_SetFatalExit(nullptr);
-  zveResetGlobals();
-  MfsCloseAll();
-  return error;
-}
-
 }  // namespace
 
 bool step_terrain(BuildContext& ctx) {
   ctx.libraries[kTerrainLibrary];
   std::vector<std::string> names;
   std::error_code ec;
-  for (const fs::directory_entry& e : fs::directory_iterator(ctx.source / "zve", ec))
-    if (e.is_regular_file()) names.push_back(e.path().filename().string());
+  // The .cfg and .ini files; the maps' parameters are the next step's.
+  for (const fs::directory_entry& e : fs::directory_iterator(ctx.source / "zve", ec)) {
+    const std::string ext = e.path().extension().string();
+    if (e.is_regular_file() && (strcasecmp(ext.c_str(), ".cfg") == 0 || strcasecmp(ext.c_str(), ".ini") == 0))
+      names.push_back(e.path().filename().string());
+  }
   if (ec || names.empty()) {
     ctx.fail("no terrain configuration in " + (ctx.source / "zve").string());
     return false;
@@ -167,7 +139,8 @@ bool step_terrain(BuildContext& ctx) {
   }
   std::vector<std::string> surface_names;
   if (!ok || !surface_regions(ctx, &surface_names)) return false;
-  if (const std::string error = parse_with_engine(records, surface_names); !error.empty()) {
+  if (const std::string error = terrain_with_tables(records, [&] { return check_tables(surface_names); });
+      !error.empty()) {
     ctx.fail("zve/: " + error);
     return false;
   }

@@ -13,6 +13,7 @@
 #include "i32/mfs.h"
 #include "k3d/k3dmfs.h"
 #include "zve/zvecfg.h"
+#include "zve/zvemap.h"
 #include "zve/zvemfs.h"
 
 FILE* g_zve_log = nullptr;
@@ -237,13 +238,13 @@ void zveShutdown() {
   if (g_zve_shut_down) return;
   zveFreeTables();
   zveRemoveAllObjects();
-  for (ZveTextureSlot& slot : g_zve_texture_slots) {
-    if (slot.block != kZveNoPixels) std::free(reinterpret_cast<void*>(slot.block));
-    slot = {kZveNoPixels, kZveNoPixels};
-  }
+  zveFreeTextureSlots();
   zveFreeTileMap();
   zveFreeOverlayCache();
   zvePofClose();
+  // The map sections and extended textures too, so that nothing is left when a test or the
+  // builder starts the engine again.
+  zveFreeMaps();
   g_zve_shut_down = 1;
 }
 
@@ -251,6 +252,7 @@ void zveResetGlobals() {
   g_zve_shut_down = 0;
   zveShutdown();
   g_zve_shut_down = 0;
+  zveResetMapGlobals();
   for (K3dMemFile& f : g_zve_mem_files) zveMemClose(&f);
   g_zve_next_mem_file = 0;
   g_zve_cfg_source = ZveCfgSource::kUndecided;

@@ -38,6 +38,7 @@ TEST(PaletteData, BadLinesAreRefusedWithTheirNumber) {
 TEST(PaletteData, EveryStarterPaletteKeepsItsEntriesRoles) {
   int palettes = 0;
   for (const auto& e : std::filesystem::directory_iterator(VORK_SOURCE_DIR "/data/palettes")) {
+    if (e.path().extension() != ".txt") continue;  // as the builder takes them
     PaletteImage p;
     std::string error;
     ASSERT_TRUE(palette_image_from_file(e.path().string(), &p, &error)) << error;

@@ -81,7 +81,7 @@ TEST_F(TerrainData, TheStarterConfigurationGoesIntoItsLibrary) {
   EXPECT_NE(zveGetForeignValue("tactical_map", "base_zone="), nullptr);
   for (int i = 0; i < g_zve_texture_count; ++i) {
     const ZveTextureDesc& t = g_zve_textures[i];
-    EXPECT_EQ(t.size, t.id ? 7 : 6) << t.name;
+    EXPECT_EQ(t.size, t.id >= 2048 ? 7 : 6) << t.name;
     if (!t.id) {
       EXPECT_NE(t.transition[0], 0) << t.name;
     }

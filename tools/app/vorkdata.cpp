@@ -27,6 +27,7 @@ const BuildStep kSteps[] = {
     {"animations", step_animations},
     {"textures", step_textures},
     {"terrain", step_terrain},
+    {"terrain maps", step_terrain_maps},
     {"write libraries", step_write_libraries},
 };
 

@@ -1,0 +1,141 @@
+// The builder's starter terrain step: from the starter sources it writes every map and
+// picture, and it refuses each kind of bad item in them with a message that says which.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "i32/mfs.h"
+#include "tests/scratch_dir.h"
+#include "tools/build_steps.h"
+#include "tools/terrain_data.h"
+#include "zve/zve.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kSource = fs::path(VORK_SOURCE_DIR) / "data";
+
+class TerrainMaps : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = make_scratch_dir("vork_terrainmaps");
+    ASSERT_FALSE(dir_.empty());
+    fs::create_directories(dir_ / "src" / "palettes");
+    fs::copy(kSource / "zve", dir_ / "src" / "zve");
+    fs::copy(kSource / "palettes" / "zve", dir_ / "src" / "palettes" / "zve");
+    fs::copy_file(kSource / "palettes" / "default.txt", dir_ / "src" / "palettes" / "default.txt");
+    fs::copy_file(kSource / "connect.tsv", dir_ / "src" / "connect.tsv");
+  }
+  void TearDown() override {
+    zveResetGlobals();
+    MfsCloseAll();
+    fs::remove_all(dir_);
+  }
+  fs::path src(const std::string& name) { return dir_ / "src" / name; }
+  std::string text(const std::string& name) {
+    std::ifstream in(src(name), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  void put(const std::string& name, const std::string& t) { std::ofstream(src(name), std::ios::binary | std::ios::trunc) << t; }
+  // terrain.tsv with the line that starts with `start` replaced (removed when empty).
+  void edit(const std::string& start, const std::string& line) {
+    std::istringstream in(text("zve/terrain.tsv"));
+    std::string out, l;
+    bool found = false;
+    while (std::getline(in, l)) {
+      if (!found && l.rfind(start, 0) == 0) {
+        found = true;
+        if (!line.empty()) out += line + "\n";
+        continue;
+      }
+      out += l + "\n";
+    }
+    ASSERT_TRUE(found) << start;
+    put("zve/terrain.tsv", out);
+  }
+  // Both terrain steps; what they said.
+  std::string run(BuildContext* ctx) {
+    ctx->source = dir_ / "src";
+    ctx->out = dir_ / "out";
+    ctx->libraries["ZVE.RES"];
+    testing::internal::CaptureStderr();
+    const bool ok = step_terrain(*ctx) && step_terrain_maps(*ctx);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ok, ctx->errors == 0) << said;
+    return said;
+  }
+  fs::path dir_;
+};
+
+TEST_F(TerrainMaps, TheStarterSourcesGiveEveryMapAndPicture) {
+  BuildContext ctx;
+  const std::string said = run(&ctx);
+  ASSERT_EQ(ctx.errors, 0) << said;
+  int maps = 0;
+  for (const fs::directory_entry& e : fs::directory_iterator(dir_ / "out" / "zve")) {
+    EXPECT_EQ(e.path().extension(), ".zve");
+    EXPECT_GE(fs::file_size(e.path()), kZveObjectsOffset);
+    ++maps;
+  }
+  EXPECT_EQ(maps, 12);
+  std::vector<std::string> names;
+  for (const LibraryRecord& r : ctx.libraries["ZVE.RES"]) names.push_back(r.name);
+  for (const char* n : {"zve.cfg", "zveobj.cfg", "granite.pcx", "crater.pcx", "pad.pcx", "runway.pcx", "grasstn.pcx",
+                        "grassrn.pcx", "grassbn.pcx", "grassln.pcx", "earth.pal", "polar.pal", "proxima.pal"})
+    EXPECT_EQ(std::count(names.begin(), names.end(), n), 1) << n;
+  // 19 textures, 17 transitions of four overlays, 6 palettes and the two configuration files.
+  EXPECT_EQ(names.size(), 19u + 17 * 4 + 6 + 2);
+  // The engine was left as it was found.
+  EXPECT_EQ(g_zve_textures, nullptr);
+  EXPECT_EQ(MfsOpenCount(), 0);
+}
+
+TEST_F(TerrainMaps, EachCheckRefusesItsBadItem) {
+  struct Row {
+    const char* what;
+    std::function<void()> spoil;
+    const char* said;
+  } rows[] = {
+      {"a map of a planet type", [&] { edit("terran2\t", ""); }, "map terran2 of [planet] terran has no row in [maps]"},
+      {"a zone's map", [&] { edit("zsbase\t501", ""); }, "map zsbase of a zone of [physical_planet] earthp has no row"},
+      {"a texture", [&] { edit("loam\t64x64", ""); }, "texture loam of zve.cfg has no row in [textures]"},
+      {"an overlay", [&] { edit("sand\t10\t", ""); },
+       "the overlays sandtn, rn, bn and ln of [texture] sand have no row in [overlays]"},
+      {"a palette", [&] { fs::remove(src("palettes/zve/polar.txt")); },
+       "palette polar of [climate] polar has no source palettes/zve/polar.txt"},
+      {"an image of another size", [&] { edit("runway\t", "runway\t64x64\trunway\t41"); },
+       "texture runway is 64x64, its [texture] size 7 needs 128x128"},
+      {"an object in column 255", [&] { edit("terran0\tDHATV", "terran0\tDHATV\t255\t140\t3\t1\t2\t1"); },
+       "object DHATV covers cell 255,140, outside cells 0-254"},
+      {"a site reaching row 255", [&] { edit("zsbase\tASTBASE", "zsbase\tASTBASE\t120\t254\t1\t1\t0\t0"); },
+       "object ASTBASE covers cell 120,255, outside cells 0-254"},
+      {"an object of no type", [&] { edit("terran0\tLACE", "terran0\tNOSUCH\t60\t60\t1\t1\t0\t0"); },
+       "object of type NOSUCH, which zve.cfg lacks"},
+      {"an extended record in column 255", [&] { edit("zsbase\t2048", "zsbase\t2048\t254\t10\t2"); },
+       "extended texture runway over cells 254,10 to 255,11 reaches column or row 255"},
+      {"edges off the profile", [&] { edit("desert1\t", "desert1\t202\t10\t52\t0"); },
+       "map desert1: edge cell"},
+      {"a height above 53", [&] { edit("terran3\t", "terran3\t104\t8\t60\t32"); }, "map terran3: height "},
+  };
+  const std::string tsv = text("zve/terrain.tsv");
+  for (const Row& r : rows) {
+    put("zve/terrain.tsv", tsv);
+    fs::copy(kSource / "palettes" / "zve", dir_ / "src" / "palettes" / "zve", fs::copy_options::overwrite_existing | fs::copy_options::recursive);
+    r.spoil();
+    BuildContext ctx;
+    const std::string said = run(&ctx);
+    EXPECT_EQ(ctx.errors, 1) << r.what << ": " << said;
+    EXPECT_NE(said.find(r.said), std::string::npos) << r.what << ": " << said;
+    EXPECT_FALSE(fs::exists(dir_ / "out" / "zve")) << r.what;
+  }
+}
+
+}  // namespace
