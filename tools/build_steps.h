@@ -25,5 +25,8 @@ bool step_pictures(BuildContext& ctx);
 bool step_animations(BuildContext& ctx);
 // Library 3: the model textures and the damage grid (data/textures.tsv) as PCX records.
 bool step_textures(BuildContext& ctx);
+// The backdrops (data/backdrops.tsv): planet surfaces and cloud layers in ste\, the nebula
+// panoramas and the shield flash frames in library 3.
+bool step_backdrops(BuildContext& ctx);
 // Writes every declared library with its records (last step).
 bool step_write_libraries(BuildContext& ctx);

@@ -25,6 +25,7 @@ const BuildStep kSteps[] = {
     {"pictures", step_pictures},
     {"animations", step_animations},
     {"textures", step_textures},
+    {"backdrops", step_backdrops},
     {"write libraries", step_write_libraries},
 };
 
