@@ -30,8 +30,9 @@ namespace {
 // The planet texture was loaded since the last invalidation (for a planet without a surface
 // region too, whose region is none).
 bool g_planet_texture_valid = false;
-// The planet textures setting the picture was drawn with.
+// The planet textures setting and whether the ring was shown when the picture was drawn.
 int g_picture_textures_word = -1;
+int g_picture_ring = -1;
 // The panorama's name as it was when it loaded: the region's own text goes with the regions.
 std::string g_nebula_name;
 
@@ -99,8 +100,9 @@ void planet_draw(const Matrix34& view, SpaceObject* location, ScreenVertex* vert
   }
   const int ring = inner != outer;
   if (ring) planet_ring_update(inner, outer);
-  if (g_settings[kSettingPlanetTextures] != g_picture_textures_word) {
+  if (g_settings[kSettingPlanetTextures] != g_picture_textures_word || ring != g_picture_ring) {
     g_picture_textures_word = g_settings[kSettingPlanetTextures];
+    g_picture_ring = ring;
     planet_picture_forget();
   }
   g_current_texture = nullptr;
@@ -134,6 +136,6 @@ void planet_reset() {
   planet_textures_invalidate();
   g_shade_region = -1;
   g_planet_shaded = 0;
-  g_picture_textures_word = -1;
+  g_picture_textures_word = g_picture_ring = -1;
   g_nebula_name.clear();
 }
