@@ -73,6 +73,10 @@ extern int g_nebula_loaded;
 // holds this region's (and reads back whole, each level 2..32), else computed and written
 // there. Without a region, or with planet shading off (settings word 20), full light.
 void planet_shade_build(const RegionRecord* space_region);
+// The light levels of a sun (world space, 2.30) into the 1024 x 512 levels: texel (row m,
+// column l) faces latitude -90 degrees + m x 64 and longitude l x 64 (16-bit angles), at 32
+// where the sun's product with that direction is not negative, else darker by it, down to 2.
+void planet_shade_compute(const Vec3& sun, uint8_t* levels);
 // "<name>.pcx" of ste\ (1024 x 512) through the light levels into g_planet_texture; a version-5
 // picture brings palette entries 160-254. 0 when it is not there or not such a picture.
 int planet_pcx_load(const char* name);

@@ -31,9 +31,6 @@ using File = std::unique_ptr<FILE, HostFileCloser>;
 
 constexpr size_t kTextureBytes = size_t(kPlanetTextureWidth) * kPlanetTextureHeight;
 constexpr int kBrightnessRows = 64;
-// Each shading row and column is this far (16-bit angle) from the last: half a turn of
-// latitude over 512 rows, a whole turn of longitude over 1024 columns.
-constexpr int32_t kShadeAngleStep = 64;
 // The colours a planet picture brings, and those the fog tables are rebuilt for.
 constexpr int kPictureColourFirst = 160, kPictureColourLast = 254;
 
@@ -68,29 +65,6 @@ uint8_t* texels() { return g_planet_texture->rows[0]; }
 // A colour of the texture through the light level already at its place.
 inline uint8_t lit(uint8_t level, uint8_t colour) {
   return g_brightness_table[std::min<int>(level, kBrightnessRows - 1)][colour];
-}
-
-// The light levels of a sun: texel (row m, column l) faces the direction of latitude
-// -90 degrees + m and longitude l steps; lit where that direction and the sun's make a
-// non-negative product, else darker by the product down to level 2.
-void shade_compute(const Vec3& sun, uint8_t* out) {
-  int64_t across[kPlanetTextureWidth];
-  for (int l = 0; l < kPlanetTextureWidth; ++l) {
-    int32_t c, s;
-    fixed_cos_sin(&c, &s, kShadeAngleStep * l, 30);
-    across[l] = ((int64_t{c} * sun.x) >> 30) - ((int64_t{s} * sun.y) >> 30);
-  }
-  for (int m = 0; m < kPlanetTextureHeight; ++m) {
-    int32_t c, s;
-    fixed_cos_sin(&c, &s, -kAngleQuarter + kShadeAngleStep * m, 30);
-    const int64_t up = (int64_t{s} * sun.z) >> 30;
-    uint8_t* row = out + size_t(m) * kPlanetTextureWidth;
-    for (int l = 0; l < kPlanetTextureWidth; ++l) {
-      const int64_t d = ((c * across[l]) >> 30) - up;
-      const int64_t level = std::max<int64_t>((d >> 23) + kLightFull, kLightDarkest);
-      row[l] = d >= 0 ? kLightFull : static_cast<uint8_t>(level);
-    }
-  }
 }
 
 // The cache file read back whole, every level one the shading makes.
@@ -150,7 +124,7 @@ void planet_shade_build(const RegionRecord* region) {
   if (region->index == g_shade_region && shade_cache_read(texels())) return;
   host_remove(kShadeCacheFile);
   g_shade_region = -1;
-  shade_compute(g_sun_direction ? *g_sun_direction : Vec3{}, texels());
+  planet_shade_compute(g_sun_direction ? *g_sun_direction : Vec3{}, texels());
   if (!shade_cache_write(texels())) {
     host_remove(kShadeCacheFile);
     return;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/hostfile.h"
+#include "raster/lanes.h"
 #include "tests/debug_log.h"
 #include "tests/game/render/planet_fixture.h"
 #include "tests/game/render/scene_fixture.h"
@@ -100,9 +101,17 @@ TEST_F(PlanetTexture, APltWidensThroughTheShadingByteForByteAsTheSlowReference) 
   std::vector<uint8_t> plt(kPltBytes);
   for (uint8_t& b : plt) b = uint8_t(rng());
   write_ste("T.PLT", plt);
-  ASSERT_EQ(planet_texture_load(&surface_), 1);
-  EXPECT_EQ(g_planet_shaded, 1);
-  EXPECT_TRUE(texture_bytes() == reference_widened(plt, reference_levels(sun_vector_)));
+  const std::vector<uint8_t> want = reference_widened(plt, reference_levels(sun_vector_));
+  // The shading in each width of lanes the processor has, and without.
+  for (int lanes : {1, 4, 8}) {
+    SCOPED_TRACE(lanes_limit(lanes));
+    host_remove(kShadeCacheFile);
+    g_shade_region = -1;
+    ASSERT_EQ(planet_texture_load(&surface_), 1);
+    EXPECT_EQ(g_planet_shaded, 1);
+    EXPECT_TRUE(texture_bytes() == want);
+  }
+  lanes_limit(8);
 }
 
 // The 513th byte of a row only reaches column 1023; the first row pair takes no mean of rows.
