@@ -23,6 +23,7 @@
 #include "host/crt.h"
 #include "render/bitmap.h"
 #include "render/clipper.h"
+#include "render/meshdraw.h"
 #include "render/planet.h"
 #include "render/renderer.h"
 #include "render/region_draw.h"
@@ -880,6 +881,31 @@ TEST_F(StarterScene, TheBridgeTurnedTowardEarthSeesItsDiscAtItsPlaceAndSize) {
   EXPECT_NE(pixel_of(f, x, y), kSpaceBlack);
   planet_reset();
   g_data_path = data_path;
+}
+
+// A ship in the blast of an explosion shows the shockwave ring around it from outside: the
+// start-up's ring mesh, textured with the blast's frame of the data set, glowing over the
+// picture.
+TEST_F(StarterScene, TheShockwaveRingShowsAroundAShipFromOutside) {
+  tables_->restore();
+  init_gmap();
+  shockwave_init(67108864, 134217728);
+  ASSERT_NE(g_shield_mesh, nullptr);
+  ASSERT_NE(g_shockwave_frames[1], nullptr) << "GFX\\shock2.g8 of library 3";
+  CraftRecord* ship = &g_craft[kCraftCapitalShip];
+  set_external_view(0, kExternalStep);
+  ASSERT_EQ(g_view_object, ship);
+  const std::vector<uint8_t> calm = frame();
+  ship->blast_timer = 146;  // early: the ring a few times the hull's size
+  ship->blast_kind = 1;
+  ship->blast_size = 0x75000;
+  ship->blast_matrix = ship->placement;
+  const std::vector<uint8_t> blast = frame();
+  int changed = 0;
+  for (size_t i = 0; i < blast.size(); ++i) changed += blast[i] != calm[i];
+  EXPECT_GT(changed, 2000);
+  ship->blast_timer = 0;
+  planet_reset();
 }
 
 // With the debug log open, the outside view of the capital ship carries its AI block: the
