@@ -256,7 +256,8 @@ TEST_F(PlanetPicture, TurningKeepsThePictureAndMovingTheEyeRedrawsIt) {
       {"the camera turns", Vec3{}, &turned, false},
       {"the eye moves 0.3 degrees", Vec3{int32_t(kPlanetAway * tan_03), 0, 0}, &turned, false},
       {"the eye moves 1 degree", Vec3{int32_t(kPlanetAway * tan_1), 0, 0}, &turned, true},
-      {"the eye goes round to the far side", Vec3{int32_t(kPlanetAway * tan_1), 0, 2 * kPlanetAway}, &turned, true},
+      // Exactly opposite: the same line of sight, the magnitude of the cosine unchanged.
+      {"the eye goes round to the far side", Vec3{-int32_t(kPlanetAway * tan_1), 0, 2 * kPlanetAway}, &turned, true},
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.what);
