@@ -11,7 +11,11 @@
 
 #include "host/crt.h"
 #include "render/meshdraw.h"
+#include "gfx/framebuffer.h"
+#include "i32/mfs.h"
+#include "render/animate.h"
 #include "tests/debug_log.h"
+#include "tests/game/render/scene_fixture.h"
 #include "tests/game/render/planet_fixture.h"
 #include "world/mesh.h"
 
@@ -212,6 +216,65 @@ TEST_F(PlanetMesh, TheNebulaBandHasEightColumnsToEachOfItsEightTextures) {
   EXPECT_GT(point(m, 0).z, 0);
   EXPECT_LT(point(m, 1).z, 0);
   EXPECT_NEAR(point(m, 32).y, 4194303, 4096) << "column 16: a quarter turn";
+}
+
+// The band's panorama loads from library 3 once per nebula name (compared as text), cut into
+// the eight textures; a missing one draws nothing, one of another size draws nothing and is
+// logged once.
+TEST_F(PlanetMesh, TheNebulaLoadsItsPanoramaOncePerNameAndDrawsTheBand) {
+  auto panorama = [](int width) {
+    PcxPicture p;
+    p.width = width;
+    p.height = 64;
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < width; ++x) p.pixels.push_back(uint8_t((x + 3 * y) % 150 + 1));
+    return pcx_encode(p);
+  };
+  std::vector<uint8_t> image;
+  open_test_library({{"STE\\N.n8", panorama(1024)}, {"STE\\W.n8", panorama(512)}}, &image);
+  gl_open();
+  clipper_reset();
+  g_view_window = tmap_reference::kView;
+  identity_colour_tables();
+  open_log();
+  const Matrix34 view = view_along_x();
+  auto band_pixels = [&](const char* name) {
+    RegionRecord r{};
+    r.nebula_name = name;
+    std::memset(g_frame_buffer, 0, size_t(kScreenWidth) * kScreenHeight);
+    nebula_draw(&r, view, 4194303, 1048576, -1048576);
+    int n = 0;
+    for (int y = 0; y < kScreenHeight; ++y)
+      for (int x = 0; x < kScreenWidth; ++x) n += g_screen_rows[y][x] != 0;
+    return n;
+  };
+  char same_text[] = "N";
+  const std::vector<std::pair<const char*, bool>> draws = {
+      {"N", true}, {same_text, true}, {"M", false}, {"W", false}, {"N", true}, {"W", false}};
+  for (const auto& [name, shown] : draws) {
+    SCOPED_TRACE(name);
+    const int n = band_pixels(name);
+    if (shown) {
+      EXPECT_GT(n, 640 * 100) << "a band across the horizon";
+    } else {
+      EXPECT_EQ(n, 0);
+    }
+  }
+  for (int k : {0, 3, 7})
+    for (int r : {0, 63}) EXPECT_EQ(g_nebula_textures[k]->rows[r][5], (128 * k + 5 + 3 * r) % 150 + 1) << k << "," << r;
+  const std::string log = debug_log_text();
+  auto count = [&log](const std::string& what) {
+    int n = 0;
+    for (size_t at = log.find(what); at != std::string::npos; at = log.find(what, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("Found Nebula:N\n"), 2) << "loaded again only after another name: " << log;
+  EXPECT_EQ(count("not 1024 x 64"), 1) << log;
+  EXPECT_EQ(g_bitmap_list, nullptr) << "the panoramas are freed once cut";
+  animate_free_all();
+  MfsCloseAll();
+  clipper_reset();
+  gl_close();
 }
 
 }  // namespace
