@@ -148,6 +148,7 @@ class PlanetPicture : public PlanetFiles {
     clipper_reset();
     g_view_window = kView;
     identity_colour_tables();
+    std::memset(g_colour_level, 0, sizeof g_colour_level);  // a glow leaves the colours as they are
     region_draw_reset();
     g_settings[kSettingPlanetShading] = 0;
     g_settings[kSettingPlanetTextures] = 1;
@@ -283,6 +284,7 @@ TEST_F(PlanetPicture, TurningKeepsThePictureAndMovingTheEyeRedrawsIt) {
 // With g_planet_direct the planet goes into the frame every frame; the picture is left alone.
 TEST_F(PlanetPicture, DirectPlanetsAreDrawnEveryFrameAndThePictureIsNotUsed) {
   g_planet_direct = 1;
+  item_.outer_shell = 100;  // no ring round the limb
   mark();
   for (int n = 0; n < 3; ++n) {
     frame(Vec3{}, identity_view());
