@@ -220,8 +220,9 @@ TEST_F(ProgramRun, ANewGameFliesTheStarterWorldUntilAltQ) {
     at = found + line.size();
   }
   // The mission's two hostile fighters take their first decision 5 s into the game: each
-  // targets the capital ship, the nearest enemy. (Later they may turn on the fighters of the
-  // region's traffic, which hunt them in turn.)
+  // targets the nearest enemy, the capital ship or the patrol flying out at them, as the
+  // game's random draws (start-up's among them) time their decisions. (Later they may turn on
+  // the fighters of the region's traffic, which hunt them in turn.)
   std::vector<std::string> targetting;
   for (size_t line = 0, end; line < log.size(); line = end + 1) {
     end = std::min(log.find('\n', line), log.size());
@@ -229,7 +230,10 @@ TEST_F(ProgramRun, ANewGameFliesTheStarterWorldUntilAltQ) {
     if (text.rfind("SCORPION targetting ", 0) == 0) targetting.push_back(text);
   }
   ASSERT_GE(targetting.size(), 2u) << log;
-  for (size_t n = 0; n < 2; ++n) EXPECT_EQ(targetting[n].rfind("SCORPION targetting DREADHULL", 0), 0u) << targetting[n];
+  for (size_t n = 0; n < 2; ++n)
+    EXPECT_TRUE(targetting[n].rfind("SCORPION targetting DREADHULL", 0) == 0 ||
+                targetting[n].rfind("SCORPION targetting NIGHTWING", 0) == 0)
+        << targetting[n];
   const std::string save = file_text("save/player0.sav");
   EXPECT_EQ(save.rfind("VORK Save Game, Saved using 2.09.\n\x1a\x02", 0), 0u) << save.substr(0, 40);
   EXPECT_FALSE(fs::exists(dir_ / "save" / "player0.sav.tmp"));
