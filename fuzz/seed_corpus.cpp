@@ -74,6 +74,7 @@ void seed_from_library(const fs::path& path) {
       if (number == "00" || number == "07") add("fuzz_caf", name, record.data);
     }
     if (extension_is(name, "wav")) add("fuzz_wav", name, record.data);
+    if (extension_is(name, "n8")) add("fuzz_planet", name, record.data, 3);
     if (strcasecmp(name.c_str(), "objects.dat") == 0) add("fuzz_objects", name, record.data, 0);
     if (strcasecmp(name.c_str(), "connect.dat") == 0) add("fuzz_objects", name, record.data, 1);
     if (strcasecmp(name.c_str(), "objclass.dat") == 0) add("fuzz_classdb", name, record.data);
@@ -150,6 +151,12 @@ int main(int argc, char** argv) {
       add("fuzz_anim", name, file_bytes(e.path()));  // the screens' logo videos
     } else if (extension_is(name, "zve")) {
       add_map_seeds(name, file_bytes(e.path()));
+    } else if (extension_is(name, "plt")) {
+      add("fuzz_planet", name, file_bytes(e.path()), 0);
+    } else if (extension_is(name, "cld")) {
+      add("fuzz_planet", name, file_bytes(e.path()), 1);
+    } else if (extension_is(name, "pcx")) {
+      add("fuzz_planet", name, file_bytes(e.path()), 2);  // the planet pictures
     }
   }
   // The writer's .3D models, loaded plain and scaled (selector bit 0), and instanced (bit 1).

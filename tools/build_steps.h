@@ -34,5 +34,8 @@ bool step_terrain(BuildContext& ctx);
 // The starter terrain (tools/terrain_data.h): the maps zve.cfg names as zve/<map>.zve files,
 // and the textures, transition overlays and climate palettes of ZVE.RES.
 bool step_terrain_maps(BuildContext& ctx);
+// The backdrops (data/backdrops.tsv): planet surfaces and cloud layers in ste\, the nebula
+// panoramas and the shield flash frames in library 3.
+bool step_backdrops(BuildContext& ctx);
 // Writes every declared library with its records (last step).
 bool step_write_libraries(BuildContext& ctx);

@@ -10,6 +10,9 @@
 namespace {
 
 constexpr int kNameMax = 255;
+// A planetary item (types 1-3) keeps this far from every other item of its region: the
+// planet's radius is 4,194,304, and no craft may arrive or start within its approach.
+constexpr int64_t kPlanetClearance = 10000000;
 constexpr int64_t kI16Min = -32768, kI16Max = 32767, kI32Min = INT32_MIN, kI32Max = INT32_MAX;
 
 bool name_cell(const TsvRow& row, const char* column, std::string* out) {
@@ -70,6 +73,37 @@ bool encode_nav(const TsvRow& row, const std::map<std::string, int>& index, LeBy
     w.u16(static_cast<uint32_t>(inner));
     w.u16(static_cast<uint32_t>(outer));
     w.u16(static_cast<uint32_t>(further));
+  }
+  return true;
+}
+
+// Every planetary item of one region's rows at least kPlanetClearance from each other item.
+bool planets_clear(const TsvTable& navs, const std::vector<size_t>& rows, std::string* error) {
+  struct Item {
+    std::string name;
+    int64_t type, x, y, z;
+  };
+  std::vector<Item> items;
+  for (size_t k : rows) {
+    TsvRow row(navs, k, error);
+    Item item;
+    if (!row.number("type", kI16Min, kI16Max, &item.type) || !row.number("x", kI32Min, kI32Max, &item.x) ||
+        !row.number("y", kI32Min, kI32Max, &item.y) || !row.number("z", kI32Min, kI32Max, &item.z) ||
+        !row.text("name1", &item.name))
+      return false;
+    items.push_back(item);
+  }
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (items[i].type < 1 || items[i].type > 3) continue;
+    for (size_t j = 0; j < items.size(); ++j) {
+      if (j == i) continue;
+      const double dx = double(items[i].x - items[j].x), dy = double(items[i].y - items[j].y),
+                   dz = double(items[i].z - items[j].z);
+      if (dx * dx + dy * dy + dz * dz < double(kPlanetClearance) * double(kPlanetClearance))
+        return TsvRow(navs, rows[i], error)
+            .fail("planetary item " + items[i].name + " lies within " + std::to_string(kPlanetClearance) + " of " +
+                  items[j].name);
+    }
   }
   return true;
 }
@@ -149,6 +183,7 @@ bool encode_connect(std::string_view table_text, std::vector<uint8_t>* out, std:
       TsvRow nav(navs, k, error);
       if (!encode_nav(nav, index, w)) return false;
     }
+    if (!planets_clear(navs, mine, error)) return false;
   }
   *out = std::move(w.bytes);
   return true;

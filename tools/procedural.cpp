@@ -45,3 +45,33 @@ double hash_unit(int x, int y, uint32_t seed) {
   h ^= h >> 16;
   return (h & 0xFFFFFF) / double(0xFFFFFF);
 }
+
+double hash_unit3(int x, int y, int z, uint32_t seed) {
+  return hash_unit(x, y ^ int(uint32_t(z) * 0x27D4EB2Du), seed ^ uint32_t(z) * 0x165667B1u);
+}
+
+double value_noise3(double x, double y, double z, uint32_t seed) {
+  const double fx = std::floor(x), fy = std::floor(y), fz = std::floor(z);
+  const int ix = int(fx), iy = int(fy), iz = int(fz);
+  auto smooth = [](double t) { return t * t * (3 - 2 * t); };
+  const double tx = smooth(x - fx), ty = smooth(y - fy), tz = smooth(z - fz);
+  auto lerp = [](double a, double b, double t) { return a + (b - a) * t; };
+  double plane[2];
+  for (int k = 0; k < 2; ++k) {
+    const double a = lerp(hash_unit3(ix, iy, iz + k, seed), hash_unit3(ix + 1, iy, iz + k, seed), tx);
+    const double b = lerp(hash_unit3(ix, iy + 1, iz + k, seed), hash_unit3(ix + 1, iy + 1, iz + k, seed), tx);
+    plane[k] = lerp(a, b, ty);
+  }
+  return lerp(plane[0], plane[1], tz);
+}
+
+double fractal_noise3(double x, double y, double z, int octaves, uint32_t seed) {
+  double sum = 0, weight = 1, total = 0, scale = 1;
+  for (int i = 0; i < octaves; ++i) {
+    sum += weight * value_noise3(x * scale, y * scale, z * scale, seed + uint32_t(i));
+    total += weight;
+    weight /= 2;
+    scale *= 2;
+  }
+  return total > 0 ? sum / total : 0;
+}

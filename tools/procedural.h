@@ -22,3 +22,11 @@ bool parse_size(const std::string& text, int max, int* width, int* height);
 
 // A repeatable value 0..1 for a point and a seed.
 double hash_unit(int x, int y, uint32_t seed);
+// A repeatable value 0..1 for a lattice point of space and a seed.
+double hash_unit3(int x, int y, int z, uint32_t seed);
+// Smooth value noise 0..1 at a point of space: the eight lattice values around it blended
+// with a smoothstep.
+double value_noise3(double x, double y, double z, uint32_t seed);
+// Octaves of value noise, each of twice the frequency and half the weight of the last,
+// scaled back to 0..1.
+double fractal_noise3(double x, double y, double z, int octaves, uint32_t seed);

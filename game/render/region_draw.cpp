@@ -13,6 +13,7 @@
 #include "render/backdrop.h"
 #include "render/clipper.h"
 #include "render/meshdraw.h"
+#include "render/planet.h"
 #include "render/scene.h"
 #include "render/tmap.h"
 #include "render/transform.h"
@@ -45,7 +46,6 @@ constexpr int kCloudShadeRange = 4500;
 const Vec3 kNoSun = {0, 0, kFixedOne30};
 
 int g_full_logged = 0;
-const char* g_loaded_cloud_name = nullptr;
 
 bool is_object(const RenderItem* item) { return (item->flags & kObjectFlagBase) != 0; }
 
@@ -109,15 +109,21 @@ void draw_face(const Pass& p, MeshFace* face) {
 }
 
 
+// The stretch the hand-built polygons (lines, beams, the planet's square) are given: their
+// scratch records, at the mesh's vertex count from it, come after the terrain's vertices too.
+ScreenVertex* scratch_stretch(const Pass& p) {
+  return g_screen_vertices + (p.vertex_count - static_cast<uint16_t>(p.mesh->point_count));
+}
+
 // A flight-path trail point is the region's beam item: its three corners drawn as a chevron
 // from the tip, darkening through its last second.
-void draw_beam(const TrailPoint* beam) {
+void draw_beam(const Pass& p, const TrailPoint* beam) {
   if (beam->countdown_ms <= 0) return;
   int colour = beam->colour & 0xff;
   if (beam->countdown_ms < 1000) colour = g_brightness_table[beam->countdown_ms * 64 / 2000][colour];
-  const Vec3& p = beam->corners[0];
-  draw_line_3d(p, beam->corners[1], colour);
-  draw_line_3d(beam->corners[2], p, colour);
+  const Vec3& tip = beam->corners[0];
+  draw_line_3d(scratch_stretch(p), p.mesh, *p.view, tip, beam->corners[1], colour);
+  draw_line_3d(scratch_stretch(p), p.mesh, *p.view, beam->corners[2], tip, colour);
 }
 
 void draw_model(const Pass& p, SpaceObject* o, DynamicObject* d, const Bitmap* override_texture, const Matrix34& m,
@@ -135,8 +141,8 @@ void draw_location(const Pass& p, SpaceObject* o, DynamicObject* d, const Bitmap
     } else {
       const Vec3& c = o->view_position;
       if (!g_planet_drawn && vec_length(c.x, c.y, c.z) < kPlanetNear) {
-        planet_draw(region, o, *p.view);
-        if (!g_planet_direct) planet_impostor_draw(region, o);
+        planet_draw(*p.view, o, g_screen_vertices + p.vertex_count, p.end);
+        if (!g_planet_direct) planet_impostor_draw(o, p.mesh, scratch_stretch(p), *p.view, g_planet_picture);
         g_planet_drawn = 1;
       } else {
         distant_dot_draw(*o, nav.type == 2 ? 0x20 : 0x69);
@@ -165,7 +171,8 @@ void draw_object_item(const Pass& p, SpaceObject* o) {
       const bool hits = (d->object_flags & kObjectBeamHits) != 0;
       int colour = hits ? 0x40 : 0x90;
       for (int i = 20; i >= 1; --i) {
-        draw_beam_box(d->beam_start, d->beam_end, i * (g_view_state == kViewExternal ? 16 : 8), colour);
+        draw_beam_box(scratch_stretch(p), p.mesh, *p.view, d->beam_start, d->beam_end,
+                      i * (g_view_state == kViewExternal ? 16 : 8), colour);
         colour = hits ? std::min(colour + 2, 0x5e) : std::min(colour + 1, 0x9f);
       }
       d->object_flags &= ~kObjectBeamShown;
@@ -174,8 +181,8 @@ void draw_object_item(const Pass& p, SpaceObject* o) {
         g_view_state != kViewTacticalMap && d == g_current_craft)
       return;
     if (object_is_towing(d))
-      draw_tow_beam(g_screen_vertices, p.mesh, *p.view, d->position, d->tow->position, d->radius >> 6,
-                    d->tow->radius >> 1, 0);
+      draw_tow_beam(scratch_stretch(p), p.mesh, *p.view, d->position, d->tow->position, d->radius >> 6,
+                    d->tow->radius >> 1, 0, g_cloud_bitmap);
     int c = d->cloak_level;
     if (c != 0) {
       if (c == 1) c = 0;
@@ -208,7 +215,7 @@ void draw_object_item(const Pass& p, SpaceObject* o) {
 void draw_item(const Pass& p, RenderItem* item) {
   if (is_object(item)) return draw_object_item(p, static_cast<SpaceObject*>(item));
   if (item->flags & kFaceLine) {
-    if (item->flags & kFaceBeam) return draw_beam(static_cast<TrailPoint*>(item));
+    if (item->flags & kFaceBeam) return draw_beam(p, static_cast<TrailPoint*>(item));
     return face_edges_draw(*static_cast<MeshFace*>(item), g_screen_vertices, p.vertex_count + 5);
   }
   if (item->flags & kFaceGroup) return distant_dot_draw(*item, static_cast<MeshFace*>(item)->colour & 0xff);

@@ -118,7 +118,7 @@ const char kGraph[] =
     "[navigation]\n"
     "region\tid\ttype\tword2\tx\ty\tz\tleads_to\tname1\tname2\tint\tbyte\tinner\touter\tfurther\tname3\n"
     "A\t11\t4\t1\t1\t2\t3\tNULSPACE,A\tGATE\tJ\t-\t-\t-\t-\t-\t-\n"
-    "A\t10\t1\t0\t0\t0\t0\tAS\tPLANET\tP\t5\t6\t7\t8\t9\tRING\n";
+    "A\t10\t1\t0\t0\t0\t20000000\tAS\tPLANET\tP\t5\t6\t7\t8\t9\tRING\n";
 
 TEST(ConnectEncoder, WritesRegionsAndItemsInTableOrder) {
   std::vector<uint8_t> b;
@@ -156,6 +156,8 @@ TEST(ConnectEncoder, RefusesInconsistentGraphs) {
       {"\tA\tT.PCX", "\t-\tT.PCX", "no region named ''"},
       {"GATE", std::string(256, 'G'), "name1 is longer than 255"},
       {"\t7\t8\t9\t", "\t7\t8x\t9\t", "outer"},
+      // A planet 9,999,999 from the gate: a craft coming through it would be in its approach.
+      {"\t20000000\tAS", "\t10000002\tAS", "planetary item PLANET lies within 10000000 of GATE"},
   };
   for (const Row& r : rows) {
     std::string text = kGraph;

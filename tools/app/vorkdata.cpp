@@ -28,6 +28,7 @@ const BuildStep kSteps[] = {
     {"textures", step_textures},
     {"terrain", step_terrain},
     {"terrain maps", step_terrain_maps},
+    {"backdrops", step_backdrops},
     {"write libraries", step_write_libraries},
 };
 

@@ -14,13 +14,17 @@
 #include "cockpit/cockpit.h"
 #include "render/backdrop.h"
 #include "render/clipper.h"
+#include "render/planet.h"
+#include "render/renderer.h"
 #include "render/scene.h"
 #include "render/transform.h"
+#include "shell/datapath.h"
 #include "shell/startup.h"
 #include "ship/setupcfg.h"
 #include "tests/debug_log.h"
 #include "tests/game/gfx/clear_frame_fixture.h"
 #include "tests/game/render/scene_fixture.h"
+#include "tests/raster/sine_fixture.h"
 #include "tools/models_data.h"
 #include "world/craft.h"
 #include "world/dynamic.h"
@@ -336,16 +340,39 @@ class RegionLocations : public RegionDraw {
   NavItem items_[4] = {};
 };
 
+// The planet module set up as start-up does, on the built data set's default surface, with
+// planet textures and shading off; freed again afterwards.
+struct PlanetSetUp {
+  int32_t sines[kSineTableEntries];
+  int16_t settings[kSettingsWords];
+  std::string data_path = g_data_path;
+  PlanetSetUp() {
+    std::memcpy(sines, g_sine_table, sizeof sines);
+    std::memcpy(settings, g_settings, sizeof settings);
+    fill_sine_table();
+    g_data_path = VORK_BINARY_DIR "/data/";
+    g_settings[kSettingPlanetShading] = g_settings[kSettingPlanetTextures] = 0;
+    planet_init(kPlanetRadius);
+  }
+  ~PlanetSetUp() {
+    planet_reset();
+    g_data_path = data_path;
+    std::memcpy(g_settings, settings, sizeof settings);
+    std::memcpy(g_sine_table, sines, sizeof sines);
+  }
+};
+
 TEST_F(RegionLocations, OnlyTheFirstPlanetOfAFrameIsDrawnTheLaterOnesAreDots) {
-  // The type-3 planet lies farther: sorted back to front it comes first.
-  location(0, box(500, 90), Vec3{20000, -2000, 0});
-  location(1, box(400, 91), Vec3{8000, 1200, 0});
+  PlanetSetUp planet;
+  // The type-3 planet lies farther: sorted back to front it comes first. Models as large as
+  // the planets', which are not culled as too small for their distance.
+  location(0, box(2500000, 90), Vec3{30000000, -3000000, 0});
+  location(1, box(200000, 91), Vec3{20000000, 3000000, 0});
   for (int frame = 0; frame < 2; ++frame) {
     draw();
     EXPECT_EQ(g_planet_drawn, 1);
     const uint8_t far_centre = at(320 - 32, 240), near_centre = at(320 + 48, 240);
-    EXPECT_NE(far_centre, kBackground) << "the planet drawer's";
-    EXPECT_NE(far_centre, 0x20);
+    EXPECT_EQ(far_centre, 40) << "the planet's picture: its faces flat without textures";
     EXPECT_EQ(near_centre, 0x20) << "a moon's dot";
     EXPECT_EQ(count(90) + count(91), 0) << "neither through its model";
   }

@@ -24,6 +24,9 @@
 #include "render/animate.h"
 #include "render/bitmap.h"
 #include "render/clipper.h"
+#include "render/meshdraw.h"
+#include "render/planet.h"
+#include "render/renderer.h"
 #include "render/region_draw.h"
 #include "render/renderstate.h"
 #include "render/transform.h"
@@ -40,6 +43,7 @@
 #include "tests/ship/idx_fixture.h"
 #include "tools/models_data.h"
 #include "world/craft.h"
+#include "world/dynamic.h"
 #include "world/names.h"
 #include "world/object_info.h"
 #include "world/transit.h"
@@ -829,6 +833,82 @@ TEST_F(StarterScene, TheLaunchFramesTheCapitalShipThenTheBridgeSeesTheRegionAndT
   int changed = 0;
   for (size_t i = 0; i < turned.size(); ++i) changed += turned[i] != bridge[i];
   EXPECT_GT(changed, 1000);
+}
+
+// Turned toward EARTH, the bridge sees the planet's picture on its square: a disc at EARTH's
+// projected place, as wide as the planet's limb seen from its picture's camera (124 of the
+// picture's 128 pixels of half width, on a square 36/32 of the radius).
+TEST_F(StarterScene, TheBridgeTurnedTowardEarthSeesItsDiscAtItsPlaceAndSize) {
+  const std::string data_path = g_data_path;
+  g_data_path = VORK_BINARY_DIR "/data/";
+  g_settings[kSettingPlanetTextures] = 1;
+  g_settings[kSettingPlanetShading] = 0;
+  planet_init(kPlanetRadius);
+  CraftRecord* ship = &g_craft[kCraftCapitalShip];
+  ASSERT_EQ(g_current_craft, ship);
+  const NavItem* earth = nullptr;
+  for (int i = 0; i < ship->region->nav_count; ++i)
+    if (std::string(ship->region->nav_items[i].name1) == "EARTH") earth = &ship->region->nav_items[i];
+  ASSERT_NE(earth, nullptr);
+  const Vec3 at = matrix_column(ship->placement, 3);
+  Matrix34 facing;
+  matrix_from_direction(&facing, vec_sub(earth->position, at));
+  for (int j = 0; j < 3; ++j) {
+    const Vec3 axis = matrix_column(facing, j);
+    matrix_set_column(&ship->placement, j, axis.x, axis.y, axis.z);
+  }
+  for (int n = 0; n < 2; ++n) frame();  // the second frame shows the picture the first drew
+  const std::vector<uint8_t>& f = presented_frames().back();
+  const Vec3 c = vec_add(vec_rotate(earth->position, g_camera_matrix), matrix_column(g_camera_matrix, 3));
+  ASSERT_GT(c.z, 0);
+  const ViewWindow& w = g_view_window;
+  const int x = w.centre_x + int(int64_t{c.x} * w.half_width / c.z);
+  const int y = w.centre_y - int(int64_t{c.y} * w.half_width / c.z);
+  const double radius = 124.0 / 128 * kPlanetRadius / 32 * 36 / 32 * w.half_width / c.z;
+  ASSERT_GT(radius, 35) << "70 to 130 pixels across";
+  ASSERT_LT(radius, 65);
+  ASSERT_TRUE(x > radius && x < kScreenWidth - radius && y > radius && y < kScreenHeight - radius) << x << "," << y;
+  // The widest row of the disc and its centre, from the pixels that are not space.
+  int widest = 0, centre = 0;
+  for (int row = int(y - radius - 5); row <= int(y + radius + 5); ++row) {
+    int left = -1, right = -1;
+    for (int col = int(x - radius - 10); col <= int(x + radius + 10); ++col)
+      if (pixel_of(f, col, row) != kSpaceBlack) {
+        if (left < 0) left = col;
+        right = col;
+      }
+    if (left >= 0 && right - left + 1 > widest) widest = right - left + 1, centre = (left + right) / 2;
+  }
+  EXPECT_NEAR(widest, 2 * radius, 2 * radius * 0.08);
+  EXPECT_NEAR(centre, x, 3);
+  EXPECT_NE(pixel_of(f, x, y), kSpaceBlack);
+  planet_reset();
+  g_data_path = data_path;
+}
+
+// A ship in the blast of an explosion shows the shockwave ring around it from outside: the
+// start-up's ring mesh, textured with the blast's frame of the data set, glowing over the
+// picture.
+TEST_F(StarterScene, TheShockwaveRingShowsAroundAShipFromOutside) {
+  tables_->restore();
+  init_gmap();
+  shockwave_init(67108864, 134217728);
+  ASSERT_NE(g_shield_mesh, nullptr);
+  ASSERT_NE(g_shockwave_frames[1], nullptr) << "GFX\\shock2.g8 of library 3";
+  CraftRecord* ship = &g_craft[kCraftCapitalShip];
+  set_external_view(0, kExternalStep);
+  ASSERT_EQ(g_view_object, ship);
+  const std::vector<uint8_t> calm = frame();
+  ship->blast_timer = 146;  // early: the ring a few times the hull's size
+  ship->blast_kind = 1;
+  ship->blast_size = 0x75000;
+  ship->blast_matrix = ship->placement;
+  const std::vector<uint8_t> blast = frame();
+  int changed = 0;
+  for (size_t i = 0; i < blast.size(); ++i) changed += blast[i] != calm[i];
+  EXPECT_GT(changed, 2000);
+  ship->blast_timer = 0;
+  planet_reset();
 }
 
 // With the debug log open, the outside view of the capital ship carries its AI block: the

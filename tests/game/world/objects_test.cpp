@@ -79,7 +79,7 @@ const char kGraph[] =
     "[navigation]\n"
     "region\tid\ttype\tword2\tx\ty\tz\tleads_to\tname1\tname2\tint\tbyte\tinner\touter\tfurther\tname3\n"
     "A\t12\t10\t0\t7\t8\t9\t-\tDEBRIS\tD\t-\t-\t40\t50\t60\t-\n"
-    "A\t10\t2\t0\t1\t2\t3\tSURF\tPLANET\tP\t-7\t200\t110\t250\t33\tRING\n"
+    "A\t10\t2\t0\t1\t2\t30000003\tSURF\tPLANET\tP\t-7\t200\t110\t250\t33\tRING\n"
     "A\t11\t4\t5\t-1\t-2\t-3\tB,Nulspace\tGATE\tJ\t-\t-\t-\t-\t-\t-\n"
     "B\t20\t1\t0\t0\t0\t0\tLATE\tWORLD\tP\t0\t0\t0\t0\t0\tRING\n";
 
