@@ -53,6 +53,7 @@
 #include "render/tmap.h"
 #include "render/transform.h"
 #include "screens/screens.h"
+#include "screens/screenui.h"
 #include "shell/commandkeys.h"
 #include "shell/flightcontrols.h"
 #include "shell/game_main.h"
@@ -339,6 +340,7 @@ void end_play() {
   t_ResetTimerCheck();
   std::srand(1);  // anything drawing from the C library's generator starts alike too
   g_now = kClockStart;
+  tick_count_reset();  // its clock goes back to the start with the play's
   g_sound_remainder = 0;
 }
 
