@@ -316,8 +316,15 @@ void restore_files() {
 // Lets go of every key and the button the play left held, so that the scripted input holds no
 // modifier, and drops the events and messages still waiting.
 void release_input() {
-  for (const int sc : std::set<int>(g_held_keys)) push({0, ScriptedKind::Up, sc});
-  if (g_button_held) push({0, ScriptedKind::Release, 0, 0, 0});
+  ScriptedEvent up;
+  up.kind = ScriptedKind::Up;
+  for (const int sc : std::set<int>(g_held_keys)) {
+    up.scancode = sc;
+    push(up);
+  }
+  ScriptedEvent release;
+  release.kind = ScriptedKind::Release;
+  if (g_button_held) push(release);
   host_reset_input();
   keyboard_open();
 }

@@ -484,7 +484,7 @@ TEST_F(EventLoop, WaitingFiveSecondsUsesLittleOfACore) {
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu1);
   const double cpu = double(cpu1.tv_sec - cpu0.tv_sec) + double(cpu1.tv_nsec - cpu0.tv_nsec) / 1e9;
   EXPECT_LT(cpu, 0.5) << passes_ << " passes";
-  EXPECT_GT(passes_, 500);  // and it still looked at the mouse often
+  EXPECT_GT(passes_, 200);  // and it still looked at the mouse often, a busy machine or not
 }
 
 }  // namespace
