@@ -12,6 +12,7 @@
 #include "i32/console.h"
 #include "render/backdrop.h"
 #include "render/clipper.h"
+#include "render/clouds.h"
 #include "render/meshdraw.h"
 #include "render/planet.h"
 #include "render/scene.h"
@@ -36,7 +37,6 @@ int g_planet_drawn = 0;
 int g_planet_direct = 0;
 uint32_t g_group_mask = 0xffffff;
 const Bitmap* g_current_texture = nullptr;
-int32_t g_cloud_height = 0;
 
 namespace {
 
@@ -409,7 +409,6 @@ void region_draw_reset() {
   g_group_mask = 0xffffff;
   g_draw_object_state = kObjectAlive;
   g_current_texture = nullptr;
-  g_cloud_height = 0;
   g_full_logged = 0;
   g_loaded_cloud_name = nullptr;
 }
