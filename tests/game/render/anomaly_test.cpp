@@ -78,10 +78,8 @@ TEST_F(Anomalies, AJumpStartsFarEnoughBeyondTheExitPointAndTheCapitalShipPaysFor
     EXPECT_EQ(hyperjump_check(ship), r.allowed);
     EXPECT_EQ(fuel(), r.fuel_after);
     region_.surface_kind = 0;
-    region_remove_object(&region_, ship, 1);
-    if (!r.capital) delete ship;
-    region_remove_object(&region_, station_, 1);
-    delete station_;
+    // The capital ship's record joins the region again next row; the others stay till the end.
+    if (r.capital) region_remove_object(&region_, ship, 1);
   }
 }
 
