@@ -469,7 +469,7 @@ Vec3 ease_point(const Vec3& a, const Vec3& b, int32_t elapsed, int32_t duration)
 }
 
 void hyperspace_travel(DynamicObject* o, int f) {
-  Anomaly* a = o->anomaly;
+  HyperspaceAnomaly* a = o->anomaly;
   o->hostile_hits = 0;
   g_ai_zero_speed = 1;
   o->maneuver = kManeuverFollow;
@@ -488,8 +488,8 @@ void hyperspace_travel(DynamicObject* o, int f) {
     anomaly_build_glows(a, o);
   }
   if (a->state == kAnomalyGlowsBuilt || a->state == kAnomalyOpening) {
-    if (!a->front_glow) return;
-    const Vec3 to_glow = vec_normalize(vec_sub(a->front_glow->position, g_ai_position));
+    if (!a->entry_glow) return;
+    const Vec3 to_glow = vec_normalize(vec_sub(a->entry_glow->position, g_ai_position));
     const int32_t angle =
         object_rotate_toward(o, 1, to_glow, nose(o), kGlowTurnRate, kGlowTurnMaximum, 0, nullptr);
     if (a->state == kAnomalyGlowsBuilt && angle < kFacingGlow) {
@@ -498,13 +498,13 @@ void hyperspace_travel(DynamicObject* o, int f) {
     }
     return;
   }
-  if (a->state != kAnomalyOpen || !a->front_glow || !a->rear_glow) return;
-  if (is_player_craft(o) && o->jump_timer == 0 && a->duration_ms < int64_t{a->counter} + kArrivalWarningMs) {
+  if (a->state != kAnomalyOpen || !a->entry_glow || !a->exit_glow) return;
+  if (is_player_craft(o) && o->jump_timer == 0 && a->duration_ms < int64_t{a->elapsed_ms} + kArrivalWarningMs) {
     queue_voice("DHV30.WAV", kVoiceArrivingLifetime);
     const ClassRecord* cls = class_of(o);
     o->jump_timer = wrap_add32(cls ? cls->jump_time_ms : 0, kArrivalWarningMs);
   }
-  g_ai_steer_point = ease_point(a->front_glow->position, a->rear_glow->position, a->counter, a->duration_ms);
+  g_ai_steer_point = ease_point(a->entry_glow->position, a->exit_glow->position, a->elapsed_ms, a->duration_ms);
   const Vec3 step = vec_sub(g_ai_steer_point, g_ai_position);
   o->speed = std::min<int32_t>(length_of(step) / std::max(f, 1), kHyperspeedMax);
   o->velocity = vec_scale_fixed(vec_normalize(step), o->speed * kHyperspeedScale);

@@ -61,6 +61,5 @@ int clouds_load(const char* name);
 // The nebula band of the region around the camera (none without a nebula name or its
 // panorama): radius and heights in mesh units, fixed by the first call.
 void nebula_draw(RegionRecord* region, const Matrix34& view, int32_t radius, int32_t height_a, int32_t height_b);
-void cloud_plane_draw(const Matrix34& view);
 // The day length in game minutes of the planet of a surface region (0 none).
 int region_day_length(const RegionRecord* region);

@@ -1,5 +1,5 @@
 // Interim sky until it is in: a fixed sun lights every region, and there are no stars,
-// horizon, glare, cloud plane, horizon objects or hyperspace anomalies.
+// horizon, glare or horizon objects.
 #include "render/backdrop.h"
 
 #include "render/renderer.h"
@@ -36,13 +36,10 @@ void starfield_draw(const Matrix34&, int) {}
 void horizon_draw(int, int, const Matrix34&, int, int) {}
 void sun_glare_draw() {}
 
-void cloud_plane_draw(const Matrix34&) {}
-
 int region_day_length(const RegionRecord* region) { return region && region->planetary_item ? kDayMinutes : 0; }
 
-// ---- the sky's set-up, horizon objects and anomalies ----
+// ---- the sky's set-up and horizon objects ----
 
 void horizon_slots_clear() {}
 void horizon_init() {}
 void horizon_slots_forget(const SpaceObject*) {}
-void anomaly_update(RegionRecord*, int) {}

@@ -12,6 +12,7 @@
 #include "i32/console.h"
 #include "render/backdrop.h"
 #include "render/clipper.h"
+#include "render/clouds.h"
 #include "render/meshdraw.h"
 #include "render/planet.h"
 #include "render/scene.h"
@@ -36,13 +37,14 @@ int g_planet_drawn = 0;
 int g_planet_direct = 0;
 uint32_t g_group_mask = 0xffffff;
 const Bitmap* g_current_texture = nullptr;
-int32_t g_cloud_height = 0;
 
 namespace {
 
 constexpr int32_t kSpaceDistanceLimit = 0x1fffffff;
 constexpr uint32_t kPlanetNear = 160000000;
 constexpr int kCloudShadeRange = 4500;
+// The records after the stretch's vertices where a billboard's corners go.
+constexpr int kScratchRecords = 5;
 const Vec3 kNoSun = {0, 0, kFixedOne30};
 
 int g_full_logged = 0;
@@ -93,7 +95,7 @@ void draw_face(const Pass& p, MeshFace* face) {
     // One coordinate fewer than indices: a closed face's last index repeats its first.
     for (int k = 0; k < face->count - 1 && face->uv; ++k) {
       const int idx = face->indices[k];
-      if (idx < 0 || idx >= p.vertex_count) continue;
+      if (idx < 0 || idx >= p.vertex_count + kScratchRecords) continue;
       vertices[idx].u = int32_t{face->uv[k].u} * 65536;
       vertices[idx].v = int32_t{face->uv[k].v} * 65536;
     }
@@ -103,7 +105,7 @@ void draw_face(const Pass& p, MeshFace* face) {
     face->shade = face->colour;
     if (!billboard_corners(vertices, face, 0)) return;
   }
-  ScreenVertex** list = clip_polygon(*face, vertices, p.vertex_count + 5, p.region->surface_kind);
+  ScreenVertex** list = clip_polygon(*face, vertices, p.vertex_count + kScratchRecords, p.region->surface_kind);
   if (!list) return;
   face_fill(list, g_clip_count, face->shade, face, (face->flags & kFaceTerrain) ? p.terrain_flags : p.flags);
 }
@@ -216,7 +218,7 @@ void draw_item(const Pass& p, RenderItem* item) {
   if (is_object(item)) return draw_object_item(p, static_cast<SpaceObject*>(item));
   if (item->flags & kFaceLine) {
     if (item->flags & kFaceBeam) return draw_beam(p, static_cast<TrailPoint*>(item));
-    return face_edges_draw(*static_cast<MeshFace*>(item), g_screen_vertices, p.vertex_count + 5);
+    return face_edges_draw(*static_cast<MeshFace*>(item), g_screen_vertices, p.vertex_count + kScratchRecords);
   }
   if (item->flags & kFaceGroup) return distant_dot_draw(*item, static_cast<MeshFace*>(item)->colour & 0xff);
   draw_face(p, static_cast<MeshFace*>(item));
@@ -409,7 +411,6 @@ void region_draw_reset() {
   g_group_mask = 0xffffff;
   g_draw_object_state = kObjectAlive;
   g_current_texture = nullptr;
-  g_cloud_height = 0;
   g_full_logged = 0;
   g_loaded_cloud_name = nullptr;
 }

@@ -31,7 +31,6 @@ extern int g_planet_drawn;           // the region's planet is drawn this frame
 extern int g_planet_direct;          // a debug key: planets straight into the frame
 extern uint32_t g_group_mask;        // 24 bits: the item groups shown
 extern const Bitmap* g_current_texture;
-extern int32_t g_cloud_height;
 
 // Settings words of the pass.
 constexpr int kSettingClouds = 17;

@@ -173,7 +173,7 @@ void tractor_toggle(CraftRecord* c) {
 
 void return_to_space(CraftRecord* c) {
   if (!object_in_surface_region(c) || object_is_capital_ship(c)) return;
-  if (!g_log_file && c->position.z < g_cloud_altitude + kCloudClearance) {
+  if (!g_log_file && c->position.z < int64_t{g_cloud_height} + kCloudClearance) {
     post(0, translate("TRANSIT_RTS_TOO_LOW"), "BEEP1.WAV", nullptr, kMessageMs, kColourMessage, kMessageNotice);
     return;
   }

@@ -37,7 +37,6 @@
 #include "zve/terrain.h"
 
 int g_auto_pullup = 0;
-int g_cloud_altitude = 99000;
 FILE* g_log_file = nullptr;
 int g_log_level = 0;
 int g_skip_anim_index = 0;
@@ -117,7 +116,7 @@ void parse_argument(const char* arg) {
     switch (std::toupper(c)) {
       case 'A': g_auto_pullup = !g_auto_pullup; break;
       case 'C':  // wraps like the 32-bit product rather than overflowing
-        g_cloud_altitude = static_cast<int>(static_cast<uint32_t>(std::atoi(value)) * 9u);
+        g_cloud_height = static_cast<int32_t>(static_cast<uint32_t>(std::atoi(value)) * 9u);
         break;
       case 'D': if (!g_log_file) open_log(std::atoi(value)); break;
       case 'F': g_skip_anim_index = 1; break;
@@ -229,7 +228,7 @@ void reset_switches() {
   g_log_file = nullptr;
   g_log_level = 0;
   g_auto_pullup = 0;
-  g_cloud_altitude = 99000;
+  g_cloud_height = kCloudHeightInitial;
   g_skip_anim_index = 0;
   g_no_own_damage = 0;
   g_jinking = 1;

@@ -5,7 +5,6 @@
 
 // Start-up switches.
 extern int g_auto_pullup;        // A toggles: terrain pull-up near the ground
-extern int g_cloud_altitude;     // C<n>: n x 9 world units
 extern FILE* g_log_file;         // D<n>: the debug log stream, or null
 extern int g_log_level;
 extern int g_skip_anim_index;    // F, O: no animation frame index

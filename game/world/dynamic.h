@@ -10,7 +10,7 @@
 #include "world/mesh.h"
 #include "world/spaceobject.h"
 
-struct Anomaly;
+struct HyperspaceAnomaly;
 struct AttackerNode;
 struct Bitmap;
 struct ClassDefinition;
@@ -187,7 +187,7 @@ struct DynamicObject : Projectile {
   int16_t hostile_hits = 0;                // +422
   int16_t group_id = 0;                    // +424 objects that break off together
   Vec3 formation_offset;                   // +426 from the leader
-  Anomaly* anomaly = nullptr;              // +438 holds it while it jumps: it fires nothing
+  HyperspaceAnomaly* anomaly = nullptr;              // +438 holds it while it jumps: it fires nothing
   Vec3 ai_aim_point;                       // +442
   Vec3 ai_target_point;                    // +454 z: the climb height leaving a planet
   RegionRecord* nav_region = nullptr;      // +466 region of the navigation goal

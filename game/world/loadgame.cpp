@@ -125,16 +125,17 @@ uint16_t object_type_of_record(SaveReader& in) {
   return type;
 }
 
-void read_anomaly(SaveReader& in, RegionRecord* region, Anomaly* a) {
+void read_anomaly(SaveReader& in, RegionRecord* region, HyperspaceAnomaly* a) {
   a->save_number = in.i16();
-  a->counter = in.i32();
+  a->elapsed_ms = in.i32();
   a->duration_ms = in.i32();
   a->state = in.i32();
+  if (a->state < kAnomalyCreated || a->state > kAnomalyFinished) in.fail(text("anomaly state %ld outside 0-5", a->state));
   a->word = in.i16();
   a->radius = in.i32();
   if (!a->state) return;
-  a->front_glow = anomaly_glow_new(region, a, in.vec());
-  a->rear_glow = anomaly_glow_new(region, a, in.vec());
+  a->entry_glow = anomaly_glow_new(region, a, in.vec());
+  a->exit_glow = anomaly_glow_new(region, a, in.vec());
 }
 
 void read_placed_instance(SaveReader& in, PlacedInstance* p) {
@@ -414,11 +415,11 @@ int16_t SaveReader::region_index(bool none_allowed, const char* what) {
   return v;
 }
 
-Anomaly* SaveReader::anomaly(const RegionRecord* region) {
+HyperspaceAnomaly* SaveReader::anomaly(const RegionRecord* region) {
   const int16_t number = i16();
   if (number == 0) return nullptr;
   i16();
-  for (Anomaly* a = region ? region->anomalies : nullptr; a; a = a->next)
+  for (HyperspaceAnomaly* a = region ? region->anomalies : nullptr; a; a = a->next)
     if (a->save_number == number) return a;
   return nullptr;
 }
@@ -530,12 +531,12 @@ void read_route_block(SaveReader& in, Route* route) {
 void read_contents(SaveReader& in, RegionRecord* region) {
   const int anomalies = in.count(in.i16(), kAnomalyEntryBytes, "anomaly");
   for (int k = 0; k < anomalies; ++k) {
-    auto* a = new (std::nothrow) Anomaly();
+    auto* a = new (std::nothrow) HyperspaceAnomaly();
     if (!a) out_of_memory(kModule, __LINE__);
     a->next = region->anomalies;
     region->anomalies = a;
   }
-  for (Anomaly* a = region->anomalies; a; a = a->next) read_anomaly(in, region, a);
+  for (HyperspaceAnomaly* a = region->anomalies; a; a = a->next) read_anomaly(in, region, a);
 
   const int instances = in.count(in.i16(), kInstanceEntryBytes, "placed instance");
   for (int k = 0; k < instances; ++k) {

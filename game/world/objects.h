@@ -15,7 +15,7 @@ struct SpaceObject;
 struct DynamicObject;
 struct Projectile;
 struct TrailPoint;
-struct Anomaly;
+struct HyperspaceAnomaly;
 struct MissionZone;
 struct PlacedInstance;
 
@@ -170,7 +170,7 @@ struct RegionRecord {
   NavItem* nav_items;
   int16_t object_count;
   int16_t first_location_id;           // id of navigation item 0
-  Anomaly* anomalies;
+  HyperspaceAnomaly* anomalies;
   int16_t flags;                       // kRegionFlag*
   int16_t cleared_words[2];
   int16_t zone_count;

@@ -60,16 +60,16 @@ int32_t script_offset(const char* pointer, const char* buffer, int length) {
   return static_cast<int32_t>(pointer - buffer);
 }
 
-void write_anomaly(SaveWriter& out, const Anomaly& a) {
+void write_anomaly(SaveWriter& out, const HyperspaceAnomaly& a) {
   out.i16(a.save_number);
-  out.i32(a.counter);
+  out.i32(a.elapsed_ms);
   out.i32(a.duration_ms);
   out.i32(a.state);
   out.i16(a.word);
   out.i32(a.radius);
   if (!a.state) return;
-  out.vec(a.front_glow ? a.front_glow->position : Vec3{});
-  out.vec(a.rear_glow ? a.rear_glow->position : Vec3{});
+  out.vec(a.entry_glow ? a.entry_glow->position : Vec3{});
+  out.vec(a.exit_glow ? a.exit_glow->position : Vec3{});
 }
 
 void write_placed_instance(SaveWriter& out, const PlacedInstance& p) {
@@ -147,7 +147,7 @@ void SaveWriter::object(const SpaceObject* object) {
 
 void SaveWriter::region(const RegionRecord* region) { out_.i16(region ? static_cast<int16_t>(region->index + 1) : 0); }
 
-void SaveWriter::anomaly(const Anomaly* anomaly) {
+void SaveWriter::anomaly(const HyperspaceAnomaly* anomaly) {
   const auto it = anomaly ? anomalies_.find(anomaly) : anomalies_.end();
   if (it == anomalies_.end()) {
     out_.i16(0);
@@ -166,7 +166,7 @@ void SaveWriter::give_serials(RegionRecord* region) {
     serials_[static_cast<const SpaceObject*>(item)] = Serial{region->index, serial};
   }
   int16_t number = 0;
-  for (Anomaly* a = region->anomalies; a; a = a->next) {
+  for (HyperspaceAnomaly* a = region->anomalies; a; a = a->next) {
     a->save_number = ++number;
     anomalies_[a] = number;
   }
@@ -226,9 +226,9 @@ void write_route_block(SaveWriter& out, const Route& route) {
 
 void write_contents(SaveWriter& out, const RegionRecord& region) {
   int16_t anomalies = 0;
-  for (const Anomaly* a = region.anomalies; a; a = a->next) ++anomalies;
+  for (const HyperspaceAnomaly* a = region.anomalies; a; a = a->next) ++anomalies;
   out.i16(anomalies);
-  for (const Anomaly* a = region.anomalies; a; a = a->next) write_anomaly(out, *a);
+  for (const HyperspaceAnomaly* a = region.anomalies; a; a = a->next) write_anomaly(out, *a);
 
   int16_t instances = 0;
   for (const PlacedInstance* p = region.placed_instances; p; p = p->next)

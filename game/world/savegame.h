@@ -16,7 +16,7 @@
 #include "world/craft.h"
 
 class SaveReader;
-struct Anomaly;
+struct HyperspaceAnomaly;
 struct CraftRecord;
 struct DynamicObject;
 struct Mesh;
@@ -104,7 +104,7 @@ class SaveWriter {
   // int16: 0 none, else the region index + 1.
   void region(const RegionRecord* region);
   // int16 number (0 none) and, for an anomaly, int16 0.
-  void anomaly(const Anomaly* anomaly);
+  void anomaly(const HyperspaceAnomaly* anomaly);
 
   // Walks the region's four lists in iteration order: every item gets the region's index,
   // every base object the next serial from 1, every anomaly the next number from 1.
@@ -117,7 +117,7 @@ class SaveWriter {
   };
   ByteWriter out_;
   std::unordered_map<const SpaceObject*, Serial> serials_;
-  std::unordered_map<const Anomaly*, int16_t> anomalies_;
+  std::unordered_map<const HyperspaceAnomaly*, int16_t> anomalies_;
 };
 
 void write_save_header(SaveWriter& out);
@@ -189,7 +189,7 @@ class SaveReader {
   void object(DynamicObject** field);
   RegionRecord* region();
   // The anomaly of that number among the region's, or null.
-  Anomaly* anomaly(const RegionRecord* region);
+  HyperspaceAnomaly* anomaly(const RegionRecord* region);
   // A region index: -1 (when allowed) or one of the regions.
   int16_t region_index(bool none_allowed, const char* what);
   // Bit n: craft slot n was read (a record is linked into a region once).

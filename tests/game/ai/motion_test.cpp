@@ -308,8 +308,8 @@ class Hyperspace : public ManeuverWorld {
     anomaly_.duration_ms = 10000;
   }
   void TearDown() override {
-    delete anomaly_.front_glow;
-    delete anomaly_.rear_glow;
+    delete anomaly_.entry_glow;
+    delete anomaly_.exit_glow;
     take_voices();
     g_sound_on = sound_on_;
     ManeuverWorld::TearDown();
@@ -334,7 +334,7 @@ class Hyperspace : public ManeuverWorld {
     g_current_craft = craft_.get();
     return craft_.get();
   }
-  Anomaly anomaly_{};
+  HyperspaceAnomaly anomaly_{};
   std::unique_ptr<CraftRecord> craft_;
   int sound_on_ = 0;
 };
@@ -357,10 +357,10 @@ TEST_F(Hyperspace, AJumpingShipBrakesThenBuildsTheGlowsAndTurnsToTheEntry) {
   EXPECT_EQ(g_ai_zero_speed, 1);
   for (int i = 0; i < 20 && anomaly_.state == kAnomalyCreated; ++i) object_motion_step(o, 100);
   ASSERT_EQ(anomaly_.state, kAnomalyGlowsBuilt);
-  ASSERT_NE(anomaly_.front_glow, nullptr);
+  ASSERT_NE(anomaly_.entry_glow, nullptr);
   // The entry 5 radii toward the target, the exit 10 of its radii short of it.
-  EXPECT_NEAR(anomaly_.front_glow->position.y, 1500, 2);
-  EXPECT_NEAR(anomaly_.rear_glow->position.y, 10000000 - 20000, 2);
+  EXPECT_NEAR(anomaly_.entry_glow->position.y, 1500, 2);
+  EXPECT_NEAR(anomaly_.exit_glow->position.y, 10000000 - 20000, 2);
   const Vec3 before = nose(o);
   object_motion_step(o, 100);
   EXPECT_GT(nose(o).y, before.y) << "the nose turns to the entry glow";
@@ -372,8 +372,8 @@ TEST_F(Hyperspace, AJumpingShipBrakesThenBuildsTheGlowsAndTurnsToTheEntry) {
 TEST_F(Hyperspace, ThePlayersCraftFacingTheEntryOpensItWithAVoice) {
   CraftRecord* c = player_craft();
   anomaly_.state = kAnomalyGlowsBuilt;
-  anomaly_.front_glow = glow_at(Vec3{100000, 1000, 0});  // nearly ahead
-  anomaly_.rear_glow = glow_at(Vec3{9000000, 0, 0});
+  anomaly_.entry_glow = glow_at(Vec3{100000, 1000, 0});  // nearly ahead
+  anomaly_.exit_glow = glow_at(Vec3{9000000, 0, 0});
   object_motion_step(c, 100);
   EXPECT_EQ(anomaly_.state, kAnomalyOpening);
   EXPECT_EQ(take_voices(), std::vector<std::string>{"DHV21.WAV"});
@@ -399,12 +399,12 @@ TEST_F(Hyperspace, TheShipIsCarriedAlongACubicEase) {
     CraftRecord* o = player_craft();
     o->jump_timer = 1;  // no arrival voice here
     anomaly_.state = kAnomalyOpen;
-    anomaly_.counter = c.elapsed;
+    anomaly_.elapsed_ms = c.elapsed;
     anomaly_.duration_ms = c.duration;
-    delete anomaly_.front_glow;
-    delete anomaly_.rear_glow;
-    anomaly_.front_glow = glow_at(a);
-    anomaly_.rear_glow = glow_at(b);
+    delete anomaly_.entry_glow;
+    delete anomaly_.exit_glow;
+    anomaly_.entry_glow = glow_at(a);
+    anomaly_.exit_glow = glow_at(b);
     g_ai_position = a;
     object_motion_step(o, 100);
     EXPECT_EQ(g_ai_position.x, c.x) << c.elapsed << " of " << c.duration;
@@ -417,18 +417,18 @@ TEST_F(Hyperspace, TheShipIsCarriedAlongACubicEase) {
 TEST_F(Hyperspace, TheArrivalIsAnnouncedOnceAndRechargesTheJumpDrive) {
   CraftRecord* o = player_craft();
   anomaly_.state = kAnomalyOpen;
-  anomaly_.front_glow = glow_at(Vec3{0, 0, 0});
-  anomaly_.rear_glow = glow_at(Vec3{1000000, 0, 0});
+  anomaly_.entry_glow = glow_at(Vec3{0, 0, 0});
+  anomaly_.exit_glow = glow_at(Vec3{1000000, 0, 0});
   anomaly_.duration_ms = 10000;
-  anomaly_.counter = 8500;  // not yet: 10000 < 8500 + 1500 fails
+  anomaly_.elapsed_ms = 8500;  // not yet: 10000 < 8500 + 1500 fails
   g_ai_position = Vec3{};
   object_motion_step(o, 100);
   EXPECT_TRUE(take_voices().empty());
-  anomaly_.counter = 8501;
+  anomaly_.elapsed_ms = 8501;
   object_motion_step(o, 100);
   EXPECT_EQ(take_voices(), std::vector<std::string>{"DHV30.WAV"});
   EXPECT_EQ(o->jump_timer, 8000 + 1500);
-  anomaly_.counter = 9000;
+  anomaly_.elapsed_ms = 9000;
   object_motion_step(o, 100);
   EXPECT_TRUE(take_voices().empty());
   // The desired speed is the step over the frame, the velocity along it x 1000.

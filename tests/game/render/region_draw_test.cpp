@@ -523,6 +523,7 @@ TEST_F(RegionDraw, ACloudLayerSplitsTheDrawingAndShadesTheViewNearIt) {
   }
   g_eye_point = Vec3{};
   g_settings[kSettingClouds] = clouds;
+  g_cloud_height = kCloudHeightInitial;
   g_terrain_mesh.distance_limit = limit;
 }
 

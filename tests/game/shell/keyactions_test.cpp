@@ -453,7 +453,7 @@ TEST_F(KeyActions, TheShortJumpSaysWhyItDoesNotStart) {
   expect_last(kFlightOfficer, "DHV81FFO", "DHV81FFO.WAV", 500, 0);
 
   int held = 0;
-  ship_craft_->anomaly = reinterpret_cast<Anomaly*>(&held);
+  ship_craft_->anomaly = reinterpret_cast<HyperspaceAnomaly*>(&held);
   ship_craft_->target = nullptr;
   commlink_flush();
   jump_key(8);

@@ -769,6 +769,7 @@ class StarterFlight : public FrameClock {
     return main_loop();
   }
   static constexpr int kKeyUnbound = 88;  // F12
+  static constexpr int kKeyShiftNine = 110;
   static RegionRecord* region(const char* name) { return region_find(name); }
   int32_t sines_[kSineTableEntries] = {};  // the table as the test found it
   const Vec3* light_ = nullptr;
@@ -1076,6 +1077,50 @@ TEST_F(StarterFlight, HeldKeysTurnAndDriveTheShipThroughTheFrameLoop) {
   EXPECT_EQ(run_frames(5), kLoopEndGame);
   EXPECT_EQ(ship.throttle, 10);
   EXPECT_GT(vec_length(ship.velocity.x, ship.velocity.y, ship.velocity.z), speed) << "the speed grows";
+}
+
+// Shift+9 through the window's pump with the headquarters as the HUD target opens an anomaly:
+// the ship turns into its entry glow, which shows in the frame once open, travels and comes out
+// at the exit glow short of the headquarters.
+TEST_F(StarterFlight, ShiftNineOpensAnAnomalyThatTheShipTurnsIntoAndTravelsThrough) {
+  CraftRecord& ship = g_craft[kCraftCapitalShip];
+  auto* hq = static_cast<DynamicObject*>(region("EARTHZ")->objects);
+  ASSERT_STREQ(hq->class_def->name, "ASTCOMHQ");
+  ship.hud_target = hq;
+  // Facing across the line to the headquarters, so that the turn into the glow shows.
+  const Vec3 to_hq = vec_sub(hq->position, ship.position);
+  object_place_facing(&ship, ship.position, vec_add(ship.position, Vec3{-to_hq.y, to_hq.x, 0}));
+  animate_init();  // the frame buffer of the glows' animation, as start-up makes it
+  const uint16_t fuel = g_player_ship->ItemCount(kItemFuel);
+  gl_set_present_hook(present_a_tenth_of_a_second);
+  inject_key(kKeyShiftNine);
+  EXPECT_EQ(run_frames(2), kLoopEndGame);
+  HyperspaceAnomaly* a = ship.anomaly;
+  ASSERT_NE(a, nullptr) << "the jump opened";
+  EXPECT_LT(g_player_ship->ItemCount(kItemFuel), fuel) << "and was paid for";
+  for (int i = 0; i < 200 && ship.anomaly && a->state < kAnomalyOpen; ++i) run_frames(2);
+  ASSERT_EQ(ship.anomaly, a);
+  ASSERT_EQ(a->state, kAnomalyOpen) << "the ship faced the entry glow";
+  const Vec3 exit = a->exit_glow->position;
+  const Vec3 nose = matrix_column(ship.placement, 0);
+  const Vec3 to_glow = vec_normalize(vec_sub(a->entry_glow->position, ship.position));
+  EXPECT_GT(vec_dot_fixed(nose.x, nose.y, nose.z, to_glow.x, to_glow.y, to_glow.z), 0x3f000000) << "turned into it";
+  // The open glows show: the same view with them hidden is another picture.
+  draw_all();
+  const std::vector<uint8_t> shown(g_frame_buffer, g_frame_buffer + size_t(kScreenWidth) * kScreenHeight);
+  const int16_t state = a->entry_glow->start_state;
+  a->entry_glow->start_state = a->exit_glow->start_state = kGlowStateBase - kGlowHidden;
+  draw_all();
+  int differ = 0;
+  for (size_t i = 0; i < shown.size(); ++i) differ += shown[i] != g_frame_buffer[i];
+  EXPECT_GT(differ, 500) << "pixels of the entry glow";
+  a->entry_glow->start_state = a->exit_glow->start_state = state;
+  for (int i = 0; i < 200 && ship.anomaly; ++i) run_frames(2);
+  EXPECT_EQ(ship.anomaly, nullptr) << "the anomaly closed";
+  EXPECT_EQ(region("EARTHZ")->anomalies, nullptr);
+  const double dx = double(ship.position.x) - exit.x, dy = double(ship.position.y) - exit.y,
+               dz = double(ship.position.z) - exit.z;
+  EXPECT_LT(std::sqrt(dx * dx + dy * dy + dz * dz), 200000) << "out at the exit glow";
 }
 
 TEST_F(StarterFlight, TheEndOfTheGameOpensTheDebriefAndEndsTheGame) {

@@ -12,6 +12,7 @@
 #include "gfx/effects.h"
 #include "gfx/framebuffer.h"
 #include "host/crt.h"
+#include "render/clouds.h"
 #include "shell/game_main.h"
 #include "shell/keys.h"
 #include "shell/language.h"
@@ -63,7 +64,7 @@ class StartupTest : public ::testing::Test {
 struct SwitchCase {
   const char* name;
   std::vector<std::string> args;
-  int auto_pullup, cloud_altitude, jinking, swap_stick_x, skip_main_menu, skip_anim;
+  int auto_pullup, cloud_height, jinking, swap_stick_x, skip_main_menu, skip_anim;
   int no_own_damage, reduced_sim;
 };
 
@@ -88,7 +89,7 @@ TEST_F(StartupTest, SwitchTable) {
     reset_switches();
     parse(c.args);
     EXPECT_EQ(g_auto_pullup, c.auto_pullup) << c.name;
-    EXPECT_EQ(g_cloud_altitude, c.cloud_altitude) << c.name;
+    EXPECT_EQ(g_cloud_height, c.cloud_height) << c.name;
     EXPECT_EQ(g_jinking, c.jinking) << c.name;
     EXPECT_EQ(g_swap_stick_x, c.swap_stick_x) << c.name;
     EXPECT_EQ(g_skip_main_menu, c.skip_main_menu) << c.name;
@@ -130,7 +131,7 @@ TEST_F(StartupTest, LowestNegativeLevelAndAnEmptyArgumentList) {
   char* none[] = {nullptr};  // started without even a program name
   parse_switches(none);
   EXPECT_EQ(g_log_file, nullptr);
-  EXPECT_EQ(g_cloud_altitude, 99000);
+  EXPECT_EQ(g_cloud_height, 99000);
 }
 
 TEST_F(StartupTest, LevelOneOpensTheLogWithoutTheEnvironmentAndZeroLeavesItOff) {

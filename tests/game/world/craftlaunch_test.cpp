@@ -54,9 +54,9 @@ class Launch : public StarterRegions {
   struct FakeAnomaly {
     char bytes[64];
   };
-  static Anomaly* some_anomaly() {
+  static HyperspaceAnomaly* some_anomaly() {
     static FakeAnomaly anomaly;
-    return reinterpret_cast<Anomaly*>(&anomaly);
+    return reinterpret_cast<HyperspaceAnomaly*>(&anomaly);
   }
 };
 

@@ -518,6 +518,28 @@ TEST_F(StarterSpace, ARegionNeverLoadedIsItsFlagsItsWordAndEmptyContents) {
   surface->mission_word = 0;
 }
 
+// An anomaly's state is one of 0 created .. 5 finished; any other is a damaged file.
+TEST_F(StarterSpace, AnAnomalyStateOutsideZeroToFiveIsAFormatError) {
+  for (int32_t state : {-1, 6}) {
+    SaveWriter out;
+    out.i16(1);  // one anomaly: number, counter, duration, state, word, radius
+    out.i16(1);
+    out.i32(0);
+    out.i32(1000);
+    out.i32(state);
+    out.i16(0);
+    out.i32(100);
+    SaveReader in(out.data().data(), out.data().size());
+    try {
+      read_contents(in, &region_);
+      ADD_FAILURE() << state << " read";
+    } catch (const WorldExit& e) {
+      EXPECT_NE(e.message.find("anomaly state"), std::string::npos) << e.message;
+    }
+    anomalies_free(&region_);
+  }
+}
+
 TEST_F(StarterSpace, TheRouteBlockIsTwoHundredBytesAndReadsBack) {
   Route route;
   route.references = 2;

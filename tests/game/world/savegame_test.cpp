@@ -332,14 +332,16 @@ TEST_F(SavedWorld, AWorldFlownSavedLoadedAndSavedAgainGivesTheSameFile) {
   g_message_duration = 5;
   // Two anomalies in Earth, the second with its glows, which the towed craft travels in; and
   // surface objects: one for the towed craft, one without object, one not saved.
-  auto* first_anomaly = new Anomaly();
-  auto* glowing = new Anomaly();
+  auto* first_anomaly = new HyperspaceAnomaly();
+  auto* glowing = new HyperspaceAnomaly();
   first_anomaly->next = glowing;
   first_anomaly->duration_ms = 3000;
   glowing->radius = 900;
-  glowing->state = 1;
-  glowing->front_glow = anomaly_glow_new(earth_, glowing, Vec3{1, 2, 3});
-  glowing->rear_glow = anomaly_glow_new(earth_, glowing, Vec3{4, 5, 6});
+  glowing->state = kAnomalyOpen;  // mid-jump
+  glowing->elapsed_ms = 1234;
+  glowing->duration_ms = 15000;
+  glowing->entry_glow = anomaly_glow_new(earth_, glowing, Vec3{1, 2, 3});
+  glowing->exit_glow = anomaly_glow_new(earth_, glowing, Vec3{4, 5, 6});
   earth_->anomalies = first_anomaly;
   towed->anomaly = glowing;
   for (int32_t flags : {kPlacedNotSaved, 0, kPlacedDestroyed}) {
@@ -461,8 +463,16 @@ TEST_F(SavedWorld, AWorldFlownSavedLoadedAndSavedAgainGivesTheSameFile) {
   ASSERT_TRUE(earth_->anomalies && earth_->anomalies->next);
   EXPECT_EQ(earth_->anomalies->duration_ms, 3000);
   EXPECT_EQ(towed->anomaly, earth_->anomalies->next);
-  EXPECT_EQ(towed->anomaly->rear_glow->position.z, 6);
-  EXPECT_EQ(towed->anomaly->rear_glow->radius, 900);
+  EXPECT_EQ(towed->anomaly->exit_glow->position.z, 6);
+  EXPECT_EQ(towed->anomaly->radius, 900);
+  EXPECT_EQ(towed->anomaly->exit_glow->radius, 900 >> 5);
+  EXPECT_EQ(towed->anomaly->state, kAnomalyOpen);
+  EXPECT_EQ(towed->anomaly->elapsed_ms, 1234);
+  // Its glows are on Earth's effect list again, where the region pass draws them.
+  int glows = 0;
+  for (const RenderItem* i = earth_->group->elements; i; i = i->next)
+    glows += i == towed->anomaly->entry_glow || i == towed->anomaly->exit_glow;
+  EXPECT_EQ(glows, 2);
   ASSERT_TRUE(earth_->placed_instances && earth_->placed_instances->next);
   EXPECT_EQ(earth_->placed_instances->next->next, nullptr) << "the instance not saved is gone";
   EXPECT_EQ(earth_->placed_instances->values[0], 12) << "the instances keep their order";

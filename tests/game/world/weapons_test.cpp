@@ -447,7 +447,7 @@ TEST_F(Weapons, HeldDerelictOrJumpingObjectsFireNothing) {
     shooter->gun_timer = 0;
     if (c == 0) shooter->weapon_hold = 1;
     if (c == 1) shooter->derelict = 1;
-    if (c == 2) shooter->anomaly = reinterpret_cast<Anomaly*>(shooter);  // any non-null link
+    if (c == 2) shooter->anomaly = reinterpret_cast<HyperspaceAnomaly*>(shooter);  // any non-null link
     aim_at(target);
     object_fire_weapons(shooter);
     EXPECT_EQ(shots_of(shooter), 0) << c;
