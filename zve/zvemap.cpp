@@ -464,6 +464,5 @@ void zveDeriveTransitions() { zveDeriveTransitionsIn(g_zve_window.texture); }
 void zveResetMapGlobals() {
   zveResetTextureGlobals();
   g_zve_current_map[0] = 0;
-  g_zve_current_planet = nullptr;
-  g_zve_current_climate = nullptr;
+  zveResetPlanetGlobals();
 }

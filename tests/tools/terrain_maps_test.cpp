@@ -85,7 +85,7 @@ TEST_F(TerrainMaps, TheStarterSourcesGiveEveryMapAndPicture) {
     EXPECT_GE(fs::file_size(e.path()), kZveObjectsOffset);
     ++maps;
   }
-  EXPECT_EQ(maps, 12);
+  EXPECT_EQ(maps, 12 + 16) << "the maps zve.cfg names and the sea maps";
   std::vector<std::string> names;
   for (const LibraryRecord& r : ctx.libraries["ZVE.RES"]) names.push_back(r.name);
   for (const char* n : {"zve.cfg", "zveobj.cfg", "granite.pcx", "crater.pcx", "pad.pcx", "runway.pcx", "grasstn.pcx",
@@ -96,6 +96,35 @@ TEST_F(TerrainMaps, TheStarterSourcesGiveEveryMapAndPicture) {
   // The engine was left as it was found.
   EXPECT_EQ(g_zve_textures, nullptr);
   EXPECT_EQ(MfsOpenCount(), 0);
+}
+
+// A sea map rises to the profile on exactly the sides its code calls land: read with another
+// code, its sides are refused.
+TEST_F(TerrainMaps, ASeaMapsSidesFollowItsCode) {
+  TerrainSpec spec;
+  std::string error;
+  ASSERT_TRUE(terrain_spec_parse(text("zve/terrain.tsv"), &spec, &error)) << error;
+  const auto sea = std::find_if(spec.maps.begin(), spec.maps.end(), [](const TerrainMapSpec& m) { return m.name == "omap_9"; });
+  ASSERT_NE(sea, spec.maps.end());
+  ASSERT_EQ(sea->coast, 9);
+  TerrainMapImage image;
+  const std::string said = terrain_with_tables({{"zve.cfg", {'[', 'e', 'n', 'd', ']', '\n'}}}, [&] {
+    return terrain_make_map(spec, *sea, &image, &error) ? std::string() : error;
+  });
+  ASSERT_EQ(said, "");
+  const TerrainMap<uint8_t>& h = image.maps->height;
+  EXPECT_NEAR(h.at(127, 0), terrain_edge_profile(127), 1.0) << "land above";
+  EXPECT_NEAR(h.at(0, 127), terrain_edge_profile(127), 1.0) << "land left";
+  EXPECT_LE(h.at(254, 127), kZveSeaLevel) << "sea right";
+  EXPECT_LE(h.at(127, 254), kZveSeaLevel) << "sea below";
+  EXPECT_LE(h.at(127, 127), kZveSeaLevel) << "sea within";
+  TerrainMapSpec other = *sea;
+  for (int code : {1, 8, 11, 13}) {
+    other.coast = code;
+    EXPECT_NE(terrain_height_fault(other, h), "") << code;
+  }
+  other.coast = 9;
+  EXPECT_EQ(terrain_height_fault(other, h), "");
 }
 
 TEST_F(TerrainMaps, EachCheckRefusesItsBadItem) {
@@ -124,6 +153,9 @@ TEST_F(TerrainMaps, EachCheckRefusesItsBadItem) {
       {"edges off the profile", [&] { edit("desert1\t", "desert1\t202\t10\t52\t0"); },
        "map desert1: edge cell"},
       {"a height above 53", [&] { edit("terran3\t", "terran3\t104\t8\t60\t32"); }, "map terran3: height "},
+      {"a sea map", [&] { edit("omap_5\t", ""); }, "sea map omap_5, which a sea tile of coast code 5 takes, has no row"},
+      {"a sea map of no code", [&] { edit("omap_5\t", "omap_16\t705\t3\t12\t48"); }, "is not omap_0 .. omap_15"},
+      {"a sea floor above the sea", [&] { edit("omap_5\t", "omap_5\t705\t3\t16\t48"); }, "high"},
   };
   const std::string tsv = text("zve/terrain.tsv");
   for (const Row& r : rows) {
