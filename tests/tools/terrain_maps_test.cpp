@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -14,6 +15,7 @@
 #include "i32/mfs.h"
 #include "tests/scratch_dir.h"
 #include "tools/build_steps.h"
+#include "tools/pcx_writer.h"
 #include "tools/terrain_data.h"
 #include "zve/zve.h"
 
@@ -168,6 +170,49 @@ TEST_F(TerrainMaps, EachCheckRefusesItsBadItem) {
     EXPECT_NE(said.find(r.said), std::string::npos) << r.what << ": " << said;
     EXPECT_FALSE(fs::exists(dir_ / "out" / "zve")) << r.what;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The planet pictures as the terrain engine opens them: a .PLT of 131,328 bytes with a palette
+// of 768, or a 1024 x 512 PCX; anything else is refused with the planet's name.
+TEST(PlanetPictures, EachPlanetHasItsPictureAtItsSize) {
+  ScratchWorkDir scratch("vork_planetpics");
+  ASSERT_FALSE(scratch.path().empty());
+  const fs::path ste = scratch.path() / "ste";
+  fs::create_directories(ste);
+  auto put = [&](const std::string& name, size_t size) {
+    std::ofstream(ste / name, std::ios::binary).write(std::string(size, '\x64').data(), std::streamsize(size));
+  };
+  auto put_pcx = [&](const std::string& name, int w, int h) {
+    PcxPicture p;
+    p.width = w;
+    p.height = h;
+    p.pixels.assign(size_t(w) * size_t(h), 100);
+    const std::vector<uint8_t> bytes = pcx_encode(p);
+    std::ofstream(ste / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  };
+  ZvePhysicalPlanet p{};
+  std::strcpy(p.name, "earthp");
+  std::strcpy(p.gbm, "EARTHTX");
+  std::strcpy(p.gbmpal, "EARTH");
+  EXPECT_NE(planet_picture_fault(ste, p).find("no picture ste\\EARTHTX.plt"), std::string::npos);
+  put("EARTHTX.PLT", 131327);
+  EXPECT_NE(planet_picture_fault(ste, p).find("131327 bytes, not 131328"), std::string::npos);
+  put("EARTHTX.PLT", 131328);
+  put("EARTH.PAL", 767);
+  EXPECT_NE(planet_picture_fault(ste, p).find("no palette ste\\EARTH.pal"), std::string::npos);
+  put("EARTH.PAL", 768);
+  EXPECT_EQ(planet_picture_fault(ste, p), "");
+  p.gbmstyle = 1;
+  put_pcx("EARTHTX.pcx", 512, 256);
+  EXPECT_NE(planet_picture_fault(ste, p).find("is 512 x 256 of version 5, not 1024 x 512"), std::string::npos);
+  put_pcx("EARTHTX.pcx", 1024, 512);
+  EXPECT_EQ(planet_picture_fault(ste, p), "");
+  p.gbmstyle = 2;
+  EXPECT_NE(planet_picture_fault(ste, p).find("gbmstyle 2 is not 0 or 1"), std::string::npos);
 }
 
 }  // namespace
