@@ -124,6 +124,20 @@ bool is_land(int tx, int ty) {
   return g_zve_tile_map[size_t(ty) * size_t(n) + size_t(tx)] < kZveFirstSea;
 }
 
+// Whether any of the n ids is an extended texture's (2048 and more), four ids a word.
+bool has_extended_id(const uint16_t* ids, int n) {
+  constexpr uint64_t kHigh = 0xF800F800F800F800ull;  // the bits of 2048 and more in each id
+  uint64_t any = 0;
+  int l = 0;
+  for (; l + 4 <= n; l += 4) {
+    uint64_t word;
+    std::memcpy(&word, ids + l, sizeof word);
+    any |= word;
+  }
+  for (; l < n; ++l) any |= ids[l];
+  return (any & kHigh) != 0;
+}
+
 std::string corner_map_name(int v) {
   if (v < kZveFirstZone) return g_zve_current_planet_type->maps[v];
   if (v < kZveFirstSea) return g_zve_current_planet->mzones[v - kZveFirstZone].name;
@@ -360,6 +374,9 @@ void DoDataTransfer(ZveMapSection* section, int x1, int y1, int x2, int y2, int 
     std::memcpy(&w.height.at(dx, j), &s.height.at(x1, k), size_t(n));
     std::memcpy(&w.colour.at(dx, j), &s.colour.at(x1, k), size_t(n));
     std::memcpy(&w.texture.at(dx, j), &s.texture.at(x1, k), size_t(n) * sizeof(uint16_t));
+    // Most rows hold neither an extended texture nor an object: one pass over the ids tells.
+    const bool objects = g_zve_place_objects && section->row_objects[k] > 0;
+    if (!objects && !has_extended_id(&s.texture.at(x1, k), n)) continue;
     for (int l = x1; l < x1 + n; ++l) {
       const int i = dx + l - x1;
       const int id = s.texture.at(l, k);
@@ -370,7 +387,7 @@ void DoDataTransfer(ZveMapSection* section, int x1, int y1, int x2, int y2, int 
         copy.key = zveCellKey(i, j);
         zveMarkExtendedTexture(&copy);
       }
-      if (!g_zve_place_objects) continue;
+      if (!objects) continue;
       for (PlacedObject* o = section->grid[k * kZveMapSide + l]; o; o = o->next) {
         constexpr int32_t kCell = 1 << kZveCellShift;
         o->frame.position.x = (i << kZveCellShift) + o->frame.position.x % kCell;
