@@ -9,9 +9,11 @@
 #include <unistd.h>
 
 #include <cstddef>
+#include <cstdlib>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -53,6 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     g_dir = folder;
     std::string ste = g_dir + "/ste";
     mkdir(ste.c_str(), 0700);
+    std::atexit([] { std::filesystem::remove_all(g_dir); });
   }
   const int selector = data[0];
   const uint8_t* body = data + 1;
