@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -105,5 +106,66 @@ void BM_ComposeFiveLayersLoop(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ComposeFiveLayersLoop);
+
+// The map window reassembled when the camera nears its edge: a planet of 2 x 2 tiles of four
+// maps, all four sections cached, the camera on the tiles' common corner so that each corner
+// of the window lies on another map; object placement on, as in flight.
+struct Planet {
+  ZvePlanetType type{};
+  ZvePhysicalPlanet planet{};
+  Planet() {
+    zveResetGlobals();
+    type.map_count = 4;
+    for (int i = 0; i < 4; ++i) {
+      std::snprintf(type.maps[i], sizeof type.maps[i], "m%d", i);
+      ZveMapSection& s = g_zve_sections[i];
+      std::snprintf(s.name, sizeof s.name, "m%d", i);
+      for (int c = 0; c < kZveMapCells; ++c) {
+        s.maps.height.cells[c] = uint8_t(c * (i + 3));
+        s.maps.texture.cells[c] = uint16_t(c % 1024);
+        s.maps.colour.cells[c] = uint8_t(c >> 8);
+      }
+    }
+    planet.size = 2;
+    planet.seed = 7;
+    g_zve_current_planet = &planet;
+    g_zve_current_planet_type = &type;
+    g_zve_tile_size = 2;
+    g_zve_tile_map = {0, 1, 2, 3};
+    g_zve_place_objects = 1;
+  }
+  ~Planet() {
+    g_zve_current_planet = nullptr;
+    g_zve_current_planet_type = nullptr;
+    zveResetGlobals();
+  }
+};
+
+void BM_ZveReloadDynamicMap(benchmark::State& state) {
+  Planet planet;
+  TerrainView view{};
+  view.fine_position = {int32_t(kZveTileUnits), int32_t(kZveTileUnits), 0};
+  for (auto _ : state) {
+    zveReloadDynamicMap(&view);
+    benchmark::DoNotOptimize(g_zve_window.height.cells);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_ZveReloadDynamicMap);
+BENCHMARK_BESIDE(BM_ZveReloadDynamicMap, BM_CopyWindowMapsMemcpy);
+
+void BM_CopyWindowMapsMemcpy(benchmark::State& state) {
+  auto from = std::make_unique<ZveMaps>();
+  auto to = std::make_unique<ZveMaps>();
+  std::memset(from.get(), 3, sizeof *from);
+  for (auto _ : state) {
+    std::memcpy(&to->height, &from->height, sizeof to->height);
+    std::memcpy(&to->texture, &from->texture, sizeof to->texture);
+    std::memcpy(&to->colour, &from->colour, sizeof to->colour);
+    benchmark::DoNotOptimize(to.get());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_CopyWindowMapsMemcpy);
 
 }  // namespace

@@ -153,10 +153,16 @@ int main(int argc, char** argv) {
       add_map_seeds(name, file_bytes(e.path()));
     } else if (extension_is(name, "plt")) {
       add("fuzz_planet", name, file_bytes(e.path()), 0);
+      // The terrain's planet picture with a palette after it.
+      Bytes picture = file_bytes(e.path());
+      const Bytes palette = file_bytes(data / "ste" / "EARTH.PAL");
+      picture.insert(picture.end(), palette.begin(), palette.end());
+      add("fuzz_zve_picture", name, std::move(picture), 0);
     } else if (extension_is(name, "cld")) {
       add("fuzz_planet", name, file_bytes(e.path()), 1);
     } else if (extension_is(name, "pcx")) {
       add("fuzz_planet", name, file_bytes(e.path()), 2);  // the planet pictures
+      if (e.path().parent_path().filename() == "ste") add("fuzz_zve_picture", name, file_bytes(e.path()), 1);
     }
   }
   // The writer's .3D models, loaded plain and scaled (selector bit 0), and instanced (bit 1).

@@ -30,9 +30,11 @@ constexpr Kind kKinds[] = {
     {"nebula", BackdropKind::kNebula, 2}, {"shock", BackdropKind::kShock, 1},
 };
 
-// The planet ramps of a region's palette: 160-191, 192-223, 224-239.
-constexpr ColourRamp kRampHigh{160, 191}, kRampLow{192, 223};
-constexpr ColourRamp kRampWater{224, 233}, kRampIce{234, 239}, kRampPolar{224, 239};
+// The planet ramps of a region's palette: 160-175 high ground, 176-191 sea, 192-223 low
+// ground, 224-239 ice. The terrain engine takes 176-191 as sea wherever it finds them, so
+// nothing else is drawn in them.
+constexpr ColourRamp kRampHigh{160, 175}, kRampSea{kSurfaceSeaFirst, kSurfaceSeaLast}, kRampLow{192, 223};
+constexpr ColourRamp kRampIce{224, 239};
 
 struct CaseLess {
   bool operator()(const std::string& a, const std::string& b) const { return strcasecmp(a.c_str(), b.c_str()) < 0; }
@@ -89,7 +91,7 @@ uint8_t seas_texel(const BackdropSpec& s, int x, int y) {
   const double cap = 68 + 10 * fractal_noise3(6 * p[0], 6 * p[1], 6 * p[2], 3, s.seed + 200);
   constexpr double kSeaLevel = 0.54;
   if (lat > cap) return kRampIce.solid(0.4 + 0.6 * wet);
-  if (height < kSeaLevel) return kRampWater.solid(0.25 + 0.7 * height / kSeaLevel);
+  if (height < kSeaLevel) return kRampSea.solid(0.25 + 0.7 * height / kSeaLevel);
   const double land = (height - kSeaLevel) / (1 - kSeaLevel);
   // Deserts toward the tropics and on the heights, forests where it is wet.
   const bool dry = land > 0.6 || (lat < 35 && wet < 0.45);
@@ -102,7 +104,7 @@ uint8_t dust_texel(const BackdropSpec& s, int x, int y) {
   const double height = contrast(fractal_noise3(2.5 * p[0], 2.5 * p[1], 2.5 * p[2], 6, s.seed), 2.0);
   const double grain = fractal_noise3(16 * p[0], 16 * p[1], 16 * p[2], 3, s.seed + 50);
   const double cap = 76 + 6 * fractal_noise3(5 * p[0], 5 * p[1], 5 * p[2], 3, s.seed + 300);
-  if (lat > cap) return kRampPolar.solid(0.7 + 0.3 * grain);
+  if (lat > cap) return kRampIce.solid(0.7 + 0.3 * grain);
   // Craters: rims lit, floors dark, at seeded places of the sphere.
   double crater = 0;
   for (int c = 0; c < 40; ++c) {
@@ -200,6 +202,15 @@ std::vector<uint8_t> backdrop_surface(const BackdropSpec& s) {
   return t;
 }
 
+std::string backdrop_sea_fault(const BackdropSpec& s, const std::vector<uint8_t>& surface) {
+  const auto sea = std::count_if(surface.begin(), surface.end(),
+                                 [](uint8_t t) { return t >= kSurfaceSeaFirst && t <= kSurfaceSeaLast; });
+  if (s.kind == BackdropKind::kDust && sea > 0)
+    return s.name + ": a dry surface drawn in the sea colours 176-191, which the terrain takes for sea";
+  if (s.kind == BackdropKind::kSeas && sea == 0) return s.name + ": a surface of seas without the sea colours 176-191";
+  return "";
+}
+
 std::vector<uint8_t> backdrop_plt(const std::vector<uint8_t>& surface) {
   std::vector<uint8_t> out;
   out.reserve(size_t(kPltHeight) * (kPltWidth + 1));
@@ -252,6 +263,7 @@ bool build_backdrops(std::string_view text, const std::filesystem::path& palette
       case BackdropKind::kSeas:
       case BackdropKind::kDust: {
         std::vector<uint8_t> surface = backdrop_surface(s);
+        if (const std::string fault = backdrop_sea_fault(s, surface); !fault.empty()) return *error = fault, false;
         if (ends_with(s.name, ".PLT")) {
           out->files.push_back({"ste/" + s.name, backdrop_plt(surface)});
           break;

@@ -8,9 +8,10 @@
 // within 1-159, comma separated; "-" for surfaces and clouds) and seed.
 //
 // Kinds:
-//   seas     continents of vegetation (192-223) and rock (160-191) in seas (224-233) with ice
-//            caps (234-239)
-//   dust     dust (160-191) over dark lowlands (192-223) with craters and ice caps (224-239)
+//   seas     continents of vegetation (192-223) and rock (160-175) in seas (176-191) with ice
+//            caps (224-239)
+//   dust     dust (160-175) over dark lowlands (192-223) with craters and ice caps (224-239)
+// The terrain engine takes colours 176-191 of a planet's picture for sea: only seas use them.
 //   clouds   a layer of cloud densities 0-15 that tiles at 256 x 128
 //   nebula   a band of gas around the horizon that wraps at 1024 columns, in two ramps; 0
 //            where clear
@@ -60,6 +61,10 @@ bool backdrops_parse(std::string_view text, std::vector<BackdropSpec>* out, std:
 // at longitude -c/1024 of a turn); a .PLT keeps every second texel of every second row.
 std::vector<uint8_t> backdrop_surface(const BackdropSpec& spec);
 std::vector<uint8_t> backdrop_plt(const std::vector<uint8_t>& surface);
+// The sea colours of a surface's picture, which the terrain engine makes sea tiles of.
+constexpr int kSurfaceSeaFirst = 176, kSurfaceSeaLast = 191;
+// "" when the surface keeps the sea rule (seas in 176-191, dust never), else the fault.
+std::string backdrop_sea_fault(const BackdropSpec& spec, const std::vector<uint8_t>& surface);
 std::vector<uint8_t> backdrop_clouds(const BackdropSpec& spec);
 std::vector<uint8_t> backdrop_nebula(const BackdropSpec& spec);
 std::vector<uint8_t> backdrop_shock(const BackdropSpec& spec);

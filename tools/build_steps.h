@@ -1,6 +1,7 @@
 // Every step of the data builder; the list that runs them is in tools/app/vorkdata.cpp.
 #pragma once
 #include "builder.h"
+#include "zve/zvecfg.h"
 
 // The six resource libraries that start-up opens for language 0 (first step).
 bool step_declare_libraries(BuildContext& ctx);
@@ -37,5 +38,10 @@ bool step_terrain_maps(BuildContext& ctx);
 // The backdrops (data/backdrops.tsv): planet surfaces and cloud layers in ste\, the nebula
 // panoramas and the shield flash frames in library 3.
 bool step_backdrops(BuildContext& ctx);
+// The pictures of the physical planets of zve.cfg, as the backdrops step wrote them: each one
+// there, at the size the terrain engine reads.
+bool step_planet_pictures(BuildContext& ctx);
+// The fault of one planet's picture in the data set's ste folder, or "".
+std::string planet_picture_fault(const std::filesystem::path& ste, const ZvePhysicalPlanet& planet);
 // Writes every declared library with its records (last step).
 bool step_write_libraries(BuildContext& ctx);

@@ -8,6 +8,9 @@
 // between them vegetation). Sections:
 //   [maps]      name, seed, low, high, blend: heights from low to high (0-15 is sea), the
 //               outer `blend` cells eased onto the edge profile every map shares
+//   [seas]      name, seed, low, high, blend: the sea maps omap_0 .. omap_15, a sea floor
+//               from low to high (at most 15) rising over `blend` cells to the edge profile
+//               on each side its coast code names land (1 above, 2 right, 4 below, 8 left)
 //   [objects]   map, type, x, y, id, race, caste, skill: a placed object at the centre of a
 //               cell; an object whose type has a site texture gets its site flattened and
 //               painted
@@ -38,8 +41,11 @@ struct TerrainMapSpec {
   std::string name;
   uint32_t seed = 0;
   int low = 0, high = 0, blend = 0;
+  int coast = -1;  // a sea map's coast code (its name omap_<coast>), -1 for land maps
   int line = 0;
 };
+// The sea maps the engine names by a sea tile's coast code: omap_0 .. omap_15.
+constexpr int kTerrainSeaMaps = 16;
 struct TerrainObjectSpec {
   std::string map, type;
   int x = 0, y = 0;
@@ -95,9 +101,14 @@ struct TerrainMapImage {
   std::vector<ZveExtTexture> extended;  // in key order
 };
 // Draws the map (the engine's tables read): heights, sites, classes and transitions,
-// colours, objects and extended textures. false with the fault when a height is above 53 or
-// an edge is more than one step off the profile.
+// colours, objects and extended textures. false with the fault when a height is above 53,
+// an edge that meets land is more than one step off the profile, or a sea map's side that its
+// code calls sea rises above the sea away from its land sides.
 bool terrain_make_map(const TerrainSpec& spec, const TerrainMapSpec& map, TerrainMapImage* out, std::string* error);
+// The first fault of a drawn height map: a height above 53, an edge cell more than one step
+// off the profile on a side that meets land, or land on a sea map's side that its code calls
+// sea (away from its land sides). "" when none.
+std::string terrain_height_fault(const TerrainMapSpec& map, const TerrainMap<uint8_t>& height);
 // The map's .zve file, version 5: the builder's writer.
 std::vector<uint8_t> terrain_map_file(const TerrainMapImage& map);
 

@@ -1,6 +1,7 @@
 // The starter maps: parameters, checks against zve.cfg, heights from noise, sites, classes,
 // colours, objects and the builder's writer of .zve files.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include "tsv_table.h"
 #include "zve/zve.h"
 #include "zve/zvemfs.h"
+#include "zve/zveplanet.h"
 
 namespace {
 
@@ -73,6 +75,18 @@ std::vector<std::pair<int, int>> site_cells(const TerrainObjectSpec& o, const Zv
 
 bool in_tile(int x, int y) { return x >= 0 && x <= kZveLastTileCell && y >= 0 && y <= kZveLastTileCell; }
 
+// The four sides of a tile as a sea map's coast code names them, with a cell's distance from
+// each and its place along it.
+struct CoastSide {
+  int bit, distance, along;
+};
+std::array<CoastSide, 4> coast_sides(int x, int y) {
+  return {{{kZveCoastAbove, y, x},
+           {kZveCoastRight, kZveLastTileCell - x, y},
+           {kZveCoastBelow, kZveLastTileCell - y, x},
+           {kZveCoastLeft, x, y}}};
+}
+
 // Value noise of seeded lattice values, smoothly interpolated.
 double value_noise(double x, double y, uint32_t seed) {
   const int x0 = int(std::floor(x)), y0 = int(std::floor(y));
@@ -120,7 +134,15 @@ void draw_heights(const TerrainMapSpec& m, TerrainMap<uint8_t>& height) {
   for (int y = 0; y <= kZveLastTileCell; ++y)
     for (int x = 0; x <= kZveLastTileCell; ++x) {
       double h = m.low + std::pow((n[size_t(y * kZveMapSide + x)] - lo) / span, kRelief) * (m.high - m.low);
-      if (m.blend > 0) {
+      if (m.coast >= 0) {
+        // A sea floor rising to the rim near each land side only; on such a side the rim is
+        // the profile, as on a land map.
+        double weight = 0;
+        for (const CoastSide& side : coast_sides(x, y))
+          if (m.coast & side.bit) weight = std::max(weight, 1 - ease(double(side.distance) / m.blend));
+        const double rim = terrain_edge_profile(x) + terrain_edge_profile(y) - p0;
+        h += (rim - h) * weight;
+      } else if (m.blend > 0) {
         const int d = std::min({x, y, kZveLastTileCell - x, kZveLastTileCell - y});
         const double rim = terrain_edge_profile(x) + terrain_edge_profile(y) - p0;
         h = rim + (h - rim) * ease(double(d) / m.blend);
@@ -145,7 +167,10 @@ int flatten(TerrainMap<uint8_t>& height, int x, int y, int w, int h) {
 
 // The first fault of the heights: one above 53, or an edge cell of the tile more than one
 // step off the profile.
-std::string check_heights(const std::string& name, const TerrainMap<uint8_t>& height) {
+}  // namespace
+
+std::string terrain_height_fault(const TerrainMapSpec& m, const TerrainMap<uint8_t>& height) {
+  const std::string& name = m.name;
   char text[200];
   for (int y = 0; y < kZveMapSide; ++y)
     for (int x = 0; x < kZveMapSide; ++x)
@@ -156,17 +181,33 @@ std::string check_heights(const std::string& name, const TerrainMap<uint8_t>& he
       }
   for (int t = 0; t <= kZveLastTileCell; ++t) {
     const double p = terrain_edge_profile(t);
-    const int cells[4][2] = {{0, t}, {kZveLastTileCell, t}, {t, 0}, {t, kZveLastTileCell}};
+    // Left, right, above, below.
+    const int cells[4][3] = {{0, t, kZveCoastLeft},
+                             {kZveLastTileCell, t, kZveCoastRight},
+                             {t, 0, kZveCoastAbove},
+                             {t, kZveLastTileCell, kZveCoastBelow}};
     for (const auto& c : cells) {
       const int h = height.at(c[0], c[1]);
+      if (m.coast >= 0 && !(m.coast & c[2])) {
+        // A sea side: at sea level away from the land sides that rise beside it.
+        bool near_land = false;
+        for (const CoastSide& side : coast_sides(c[0], c[1]))
+          near_land |= (m.coast & side.bit) && side.distance < m.blend;
+        if (near_land || h <= kZveSeaLevel) continue;
+        std::snprintf(text, sizeof text, "sea map %s: edge cell %d,%d has height %d, land on a side its code %d calls sea",
+                      name.c_str(), c[0], c[1], h, m.coast);
+        return text;
+      }
       if (std::fabs(h - p) <= 1.0) continue;
-      std::snprintf(text, sizeof text, "map %s: edge cell %d,%d has height %d, more than one step off the profile %.1f",
-                    name.c_str(), c[0], c[1], h, p);
+      std::snprintf(text, sizeof text, "map %s: edge cell %d,%d has height %d, more than one step off the profile %.1f%s",
+                    name.c_str(), c[0], c[1], h, p, m.coast >= 0 ? " on a side its code calls land" : "");
       return text;
     }
   }
   return "";
 }
+
+namespace {
 
 enum Class { kRock, kSoil, kVegetation, kWater };
 
@@ -215,6 +256,23 @@ bool terrain_spec_parse(std::string_view text, TerrainSpec* out, std::string* er
     if (c < b) return row.fail("map " + m.name + ": high is below low");
     if (find_named(out->maps, m.name, &TerrainMapSpec::name)) return row.fail("map " + m.name + " is given twice");
     m.seed = uint32_t(a), m.low = int(b), m.high = int(c), m.blend = int(d), m.line = row.line();
+    out->maps.push_back(m);
+  }
+  const TsvTable& seas = doc.sections["seas"];
+  for (size_t i = 0; i < seas.rows.size(); ++i) {
+    TsvRow row(seas, i, error);
+    TerrainMapSpec m;
+    if (!row.text("name", &m.name) || !row.number("seed", 0, 0xFFFFFFF, &a) ||
+        !row.number("low", 0, kZveSeaLevel, &b) || !row.number("high", 0, kZveSeaLevel, &c) ||
+        !row.number("blend", 1, 127, &d))
+      return false;
+    int code = -1, used = 0;
+    if (std::sscanf(m.name.c_str(), "omap_%d%n", &code, &used) != 1 || used != int(m.name.size()) || code < 0 ||
+        code >= kTerrainSeaMaps || m.name != "omap_" + std::to_string(code))
+      return row.fail("sea map '" + m.name + "' is not omap_0 .. omap_15");
+    if (c < b) return row.fail("map " + m.name + ": high is below low");
+    if (find_named(out->maps, m.name, &TerrainMapSpec::name)) return row.fail("map " + m.name + " is given twice");
+    m.seed = uint32_t(a), m.low = int(b), m.high = int(c), m.blend = int(d), m.coast = code, m.line = row.line();
     out->maps.push_back(m);
   }
   const TsvTable& objects = doc.sections["objects"];
@@ -287,6 +345,10 @@ std::string terrain_check(const TerrainSpec& spec, const std::vector<std::string
         return std::string("map ") + p.mzones[z].name + " of a zone of [physical_planet] " + p.name + " has no row in [maps]";
   }
   if (!has_map("default")) return "map default, which the engine reads for a missing map, has no row in [maps]";
+  for (int c = 0; c < kTerrainSeaMaps; ++c)
+    if (!has_map("omap_" + std::to_string(c)))
+      return "sea map omap_" + std::to_string(c) + ", which a sea tile of coast code " + std::to_string(c) +
+             " takes, has no row in [seas]";
 
   char text[200];
   for (int i = 0; i < g_zve_texture_count; ++i) {
@@ -378,7 +440,7 @@ bool terrain_make_map(const TerrainSpec& spec, const TerrainMapSpec& m, TerrainM
         extended[e.key] = e;
       }
   }
-  if (const std::string fault = check_heights(m.name, maps.height); !fault.empty()) {
+  if (const std::string fault = terrain_height_fault(m, maps.height); !fault.empty()) {
     *error = fault;
     return false;
   }

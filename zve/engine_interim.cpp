@@ -1,6 +1,5 @@
-// Interim parts of the engine that the tear-down calls: no tile map or object file exists
-// yet, so there is nothing to free or close.
+// Interim part of the engine that the tear-down calls: no object file exists yet, so there is
+// nothing to close.
 #include "zve/zve.h"
 
-void zveFreeTileMap() {}
 int zvePofClose() { return 0; }

@@ -3,6 +3,7 @@
 
 #include <sys/types.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -279,6 +280,7 @@ ZveMapSection* zveReadSectionStream(FILE* f, const char* path, const char* name)
   read_maps(f, s->maps, who, path);
   // A grid not initialised yet has null heads (they start so), which freeing keeps.
   zveFreeGrid(s->grid);
+  std::fill(std::begin(s->row_objects), std::end(s->row_objects), uint16_t(0));
   s->grid_initialised = 1;
   read_objects(f, h, "zveReadZveFile", path,
                [s](const PlacedObject* o, int x, int y) { zveInsertSectionObject(s, o, x, y); });
@@ -330,6 +332,7 @@ PlacedObject* zveInsertObject(const PlacedObject* object, int x, int y) {
 PlacedObject* zveInsertSectionObject(ZveMapSection* section, const PlacedObject* object, int x, int y) {
   PlacedObject* copy = append_object(section->grid, object, x, y, "zveInsertSectionObject");
   section->grid_initialised = 1;
+  if (section->row_objects[y] < UINT16_MAX) ++section->row_objects[y];
   return copy;
 }
 
@@ -422,6 +425,7 @@ void zveFreeMaps() {
   for (ZveMapSection& s : g_zve_sections) {
     // A grid never filled holds nothing to free.
     if (s.grid_initialised) zveFreeGrid(s.grid);
+    std::fill(std::begin(s.row_objects), std::end(s.row_objects), uint16_t(0));
     zveFreeExtTextures(&s.ext_textures);
     s.name[0] = 0;
     s.grid_initialised = 0;
@@ -464,6 +468,5 @@ void zveDeriveTransitions() { zveDeriveTransitionsIn(g_zve_window.texture); }
 void zveResetMapGlobals() {
   zveResetTextureGlobals();
   g_zve_current_map[0] = 0;
-  g_zve_current_planet = nullptr;
-  g_zve_current_climate = nullptr;
+  zveResetPlanetGlobals();
 }

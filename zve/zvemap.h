@@ -127,6 +127,8 @@ struct ZveMapSection {
   uint32_t version;
   char second_name[kZveShortNameSize];  // eight blanks below version 5
   int grid_initialised;
+  // Objects inserted in each row of the grid, so that a transfer passes empty rows by.
+  uint16_t row_objects[kZveMapSide];
 };
 extern ZveMapSection g_zve_sections[kZveSections];
 extern int g_zve_next_section;

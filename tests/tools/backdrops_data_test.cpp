@@ -36,10 +36,19 @@ TEST(StarterBackdrops, PicturesKeepTheirColoursAndSizes) {
   const std::vector<uint8_t> earth = backdrop_surface(spec(specs, "EARTHTX.PLT"));
   ASSERT_EQ(earth.size(), 1024u * 512);
   EXPECT_TRUE(std::all_of(earth.begin(), earth.end(), [](uint8_t t) { return t >= 160 && t <= 239; }));
+  // Seas only in 176-191, which the terrain takes for sea; the dry planet never there.
   int sea = 0, land = 0;
-  for (uint8_t t : earth) (t >= 224 ? sea : land)++;
+  for (uint8_t t : earth) (t >= 176 && t <= 191 ? sea : land)++;
   EXPECT_GT(sea, 100000) << "seas";
   EXPECT_GT(land, 100000) << "continents";
+  const std::vector<uint8_t> mars = backdrop_surface(spec(specs, "MARSTX.pcx"));
+  EXPECT_EQ(std::count_if(mars.begin(), mars.end(), [](uint8_t t) { return t >= 176 && t <= 191; }), 0);
+  EXPECT_EQ(backdrop_sea_fault(spec(specs, "EARTHTX.PLT"), earth), "");
+  EXPECT_EQ(backdrop_sea_fault(spec(specs, "MARSTX.pcx"), mars), "");
+  std::vector<uint8_t> wet = mars;
+  wet[5000] = 180;
+  EXPECT_NE(backdrop_sea_fault(spec(specs, "MARSTX.pcx"), wet).find("sea colours"), std::string::npos);
+  EXPECT_NE(backdrop_sea_fault(spec(specs, "EARTHTX.PLT"), mars).find("without the sea colours"), std::string::npos);
   const std::vector<uint8_t> plt = backdrop_plt(earth);
   ASSERT_EQ(plt.size(), 256u * 513);
   for (int row : {0, 100, 255}) {

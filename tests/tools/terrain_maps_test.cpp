@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -14,6 +15,7 @@
 #include "i32/mfs.h"
 #include "tests/scratch_dir.h"
 #include "tools/build_steps.h"
+#include "tools/pcx_writer.h"
 #include "tools/terrain_data.h"
 #include "zve/zve.h"
 
@@ -85,7 +87,7 @@ TEST_F(TerrainMaps, TheStarterSourcesGiveEveryMapAndPicture) {
     EXPECT_GE(fs::file_size(e.path()), kZveObjectsOffset);
     ++maps;
   }
-  EXPECT_EQ(maps, 12);
+  EXPECT_EQ(maps, 12 + 16) << "the maps zve.cfg names and the sea maps";
   std::vector<std::string> names;
   for (const LibraryRecord& r : ctx.libraries["ZVE.RES"]) names.push_back(r.name);
   for (const char* n : {"zve.cfg", "zveobj.cfg", "granite.pcx", "crater.pcx", "pad.pcx", "runway.pcx", "grasstn.pcx",
@@ -96,6 +98,35 @@ TEST_F(TerrainMaps, TheStarterSourcesGiveEveryMapAndPicture) {
   // The engine was left as it was found.
   EXPECT_EQ(g_zve_textures, nullptr);
   EXPECT_EQ(MfsOpenCount(), 0);
+}
+
+// A sea map rises to the profile on exactly the sides its code calls land: read with another
+// code, its sides are refused.
+TEST_F(TerrainMaps, ASeaMapsSidesFollowItsCode) {
+  TerrainSpec spec;
+  std::string error;
+  ASSERT_TRUE(terrain_spec_parse(text("zve/terrain.tsv"), &spec, &error)) << error;
+  const auto sea = std::find_if(spec.maps.begin(), spec.maps.end(), [](const TerrainMapSpec& m) { return m.name == "omap_9"; });
+  ASSERT_NE(sea, spec.maps.end());
+  ASSERT_EQ(sea->coast, 9);
+  TerrainMapImage image;
+  const std::string said = terrain_with_tables({{"zve.cfg", {'[', 'e', 'n', 'd', ']', '\n'}}}, [&] {
+    return terrain_make_map(spec, *sea, &image, &error) ? std::string() : error;
+  });
+  ASSERT_EQ(said, "");
+  const TerrainMap<uint8_t>& h = image.maps->height;
+  EXPECT_NEAR(h.at(127, 0), terrain_edge_profile(127), 1.0) << "land above";
+  EXPECT_NEAR(h.at(0, 127), terrain_edge_profile(127), 1.0) << "land left";
+  EXPECT_LE(h.at(254, 127), kZveSeaLevel) << "sea right";
+  EXPECT_LE(h.at(127, 254), kZveSeaLevel) << "sea below";
+  EXPECT_LE(h.at(127, 127), kZveSeaLevel) << "sea within";
+  TerrainMapSpec other = *sea;
+  for (int code : {1, 8, 11, 13}) {
+    other.coast = code;
+    EXPECT_NE(terrain_height_fault(other, h), "") << code;
+  }
+  other.coast = 9;
+  EXPECT_EQ(terrain_height_fault(other, h), "");
 }
 
 TEST_F(TerrainMaps, EachCheckRefusesItsBadItem) {
@@ -124,6 +155,9 @@ TEST_F(TerrainMaps, EachCheckRefusesItsBadItem) {
       {"edges off the profile", [&] { edit("desert1\t", "desert1\t202\t10\t52\t0"); },
        "map desert1: edge cell"},
       {"a height above 53", [&] { edit("terran3\t", "terran3\t104\t8\t60\t32"); }, "map terran3: height "},
+      {"a sea map", [&] { edit("omap_5\t", ""); }, "sea map omap_5, which a sea tile of coast code 5 takes, has no row"},
+      {"a sea map of no code", [&] { edit("omap_5\t", "omap_16\t705\t3\t12\t48"); }, "is not omap_0 .. omap_15"},
+      {"a sea floor above the sea", [&] { edit("omap_5\t", "omap_5\t705\t3\t16\t48"); }, "high"},
   };
   const std::string tsv = text("zve/terrain.tsv");
   for (const Row& r : rows) {
@@ -136,6 +170,49 @@ TEST_F(TerrainMaps, EachCheckRefusesItsBadItem) {
     EXPECT_NE(said.find(r.said), std::string::npos) << r.what << ": " << said;
     EXPECT_FALSE(fs::exists(dir_ / "out" / "zve")) << r.what;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The planet pictures as the terrain engine opens them: a .PLT of 131,328 bytes with a palette
+// of 768, or a 1024 x 512 PCX; anything else is refused with the planet's name.
+TEST(PlanetPictures, EachPlanetHasItsPictureAtItsSize) {
+  ScratchWorkDir scratch("vork_planetpics");
+  ASSERT_FALSE(scratch.path().empty());
+  const fs::path ste = scratch.path() / "ste";
+  fs::create_directories(ste);
+  auto put = [&](const std::string& name, size_t size) {
+    std::ofstream(ste / name, std::ios::binary).write(std::string(size, '\x64').data(), std::streamsize(size));
+  };
+  auto put_pcx = [&](const std::string& name, int w, int h) {
+    PcxPicture p;
+    p.width = w;
+    p.height = h;
+    p.pixels.assign(size_t(w) * size_t(h), 100);
+    const std::vector<uint8_t> bytes = pcx_encode(p);
+    std::ofstream(ste / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  };
+  ZvePhysicalPlanet p{};
+  std::strcpy(p.name, "earthp");
+  std::strcpy(p.gbm, "EARTHTX");
+  std::strcpy(p.gbmpal, "EARTH");
+  EXPECT_NE(planet_picture_fault(ste, p).find("no picture ste\\EARTHTX.plt"), std::string::npos);
+  put("EARTHTX.PLT", 131327);
+  EXPECT_NE(planet_picture_fault(ste, p).find("131327 bytes, not 131328"), std::string::npos);
+  put("EARTHTX.PLT", 131328);
+  put("EARTH.PAL", 767);
+  EXPECT_NE(planet_picture_fault(ste, p).find("no palette ste\\EARTH.pal"), std::string::npos);
+  put("EARTH.PAL", 768);
+  EXPECT_EQ(planet_picture_fault(ste, p), "");
+  p.gbmstyle = 1;
+  put_pcx("EARTHTX.pcx", 512, 256);
+  EXPECT_NE(planet_picture_fault(ste, p).find("is 512 x 256 of version 5, not 1024 x 512"), std::string::npos);
+  put_pcx("EARTHTX.pcx", 1024, 512);
+  EXPECT_EQ(planet_picture_fault(ste, p), "");
+  p.gbmstyle = 2;
+  EXPECT_NE(planet_picture_fault(ste, p).find("gbmstyle 2 is not 0 or 1"), std::string::npos);
 }
 
 }  // namespace

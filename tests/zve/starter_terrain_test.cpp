@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "i32/pcx.h"
+#include "zve/zveplanet.h"
+#include "tests/zve/zve_display.h"
 #include "tests/zve/zve_map_fixture.h"
 #include "tools/terrain_data.h"
 
@@ -78,10 +80,19 @@ TEST_F(StarterTerrain, EveryMapReadsAndAnyFourJoin) {
     ASSERT_EQ(fatal_message([&] { zveReadGlobalSection(name.c_str()); }), "") << name;
     const ZveMaps& m = g_zve_window;
     EXPECT_LE(*std::max_element(m.height.cells, m.height.cells + kZveMapCells), kTerrainHighest) << name;
-    // Every edge of every map follows one line of heights, so that the window joins any four.
-    for (const std::vector<int>& e : edges(m)) {
-      if (shared_edge.empty()) shared_edge = e;
-      EXPECT_EQ(e, shared_edge) << name;
+    // Every edge of every map follows one line of heights, so that the window joins any four;
+    // a sea map's only on the sides its coast code names land (left, right, above, below), the
+    // others staying sea away from those.
+    const int coast = name.rfind("omap_", 0) == 0 ? std::stoi(name.substr(5)) : -1;
+    const int side_bits[4] = {kZveCoastLeft, kZveCoastRight, kZveCoastAbove, kZveCoastBelow};
+    const std::vector<std::vector<int>> sides = edges(m);
+    for (int e = 0; e < 4; ++e) {
+      if (coast >= 0 && !(coast & side_bits[e])) {
+        EXPECT_LE(sides[size_t(e)][127], kZveSeaLevel) << name << " side " << e;
+        continue;
+      }
+      if (shared_edge.empty()) shared_edge = sides[size_t(e)];
+      EXPECT_EQ(sides[size_t(e)], shared_edge) << name << " side " << e;
     }
     for (int i = 0; i < kZveMapCells; ++i)
       for (const PlacedObject* o = g_zve_object_grid[i]; o; o = o->next) {
@@ -201,6 +212,34 @@ TEST_F(StarterTerrain, ATransitionIsItsBaseWithEachOverlayOnTop) {
   const uint8_t* t = zveGetTerrainTexture(id);
   ASSERT_NE(t, nullptr);
   EXPECT_EQ(std::vector<uint8_t>(t, t + 4096), expected);
+}
+
+// A planetfall enters about 36,000 world units from the planet's centre in x and y: global
+// units are world units x 32 / 100 about the middle, map x along world y, map y against world x.
+TEST_F(StarterTerrain, PlanetfallEntersEveryPlanet) {
+  ZveDisplay display;
+  for (const char* name : {"earthp", "marsp", "proximap"}) {
+    SCOPED_TRACE(name);
+    open_data();
+    const ZvePhysicalPlanet* p = zveFindPhysicalPlanet(name);
+    ASSERT_NE(p, nullptr);
+    const int64_t half = int64_t(p->size) * kZveTileUnits / 2, offset = 36000 * 32 / 100;
+    TerrainView view{};
+    view.fine_position = {int32_t(half + offset), int32_t(half - offset), 18000 * 32 / 100};
+    ASSERT_EQ(fatal_message([&] { zveEnterPhysicalPlanet(name, &view); }), "");
+    EXPECT_STREQ(g_zve_current_planet->name, name);
+    EXPECT_FALSE(g_zve_global_bitmap.pixels.empty());
+    if (std::strcmp(name, "earthp") != 0) continue;
+    // The base's zone holds the camera; the window shows land and sea.
+    const int tile = zveTileIndex(view.fine_position.x, view.fine_position.y);
+    ASSERT_GE(g_zve_tile_map[size_t(tile)], 16);
+    EXPECT_STREQ(p->mzones[g_zve_tile_map[size_t(tile)] - 16].name, "zsbase");
+    int sea = 0, land = 0;
+    for (int y = 0; y < 255; ++y)
+      for (int x = 0; x < 255; ++x) (g_zve_window.height.at(x, y) <= kZveSeaLevel ? sea : land)++;
+    EXPECT_GT(sea, 1000);
+    EXPECT_GT(land, 1000);
+  }
 }
 
 TEST_F(StarterTerrain, TheBuildersMapIsWhatTheEngineWrites) {

@@ -29,6 +29,7 @@ const BuildStep kSteps[] = {
     {"terrain", step_terrain},
     {"terrain maps", step_terrain_maps},
     {"backdrops", step_backdrops},
+    {"planet pictures", step_planet_pictures},
     {"write libraries", step_write_libraries},
 };
 
