@@ -473,6 +473,50 @@ TEST_F(ProgramRun, AltF1LaunchesInterceptorOne) {
   EXPECT_NE(log.find("\nCOMMAND SHIP gunfire\n"), std::string::npos) << log;
 }
 
+// The message window on the bridge: C has the comms officer answer from his station, his
+// portrait in the box (448, 27)-(494, 81) and his words left of it; later Alt+Q asks its
+// question on the top rows (0-8), blinking, where nothing was shown before it.
+TEST_F(ProgramRun, TheCommsOfficerAnswersAtHisStationAndTheQuitQuestionBlinksOnTop) {
+  const RunResult r = run("-D2", kSpacesPastTheLogo + "1000 key N\n1500 key Space\n" + kPastTheLaunch +
+                                     "key C\n400 shot comms.pcx\n3000 shot before.pcx\n"
+                                     "down Left Alt\n100 key Q\n100 up Left Alt\n500 shot ask-1.pcx\n"
+                                     "150 shot ask-2.pcx\n150 shot ask-3.pcx\n150 shot ask-4.pcx\n100 key Y\n"
+                                     "1500 key Q\n");
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  Shot comms, before;
+  ASSERT_EQ(v_PcxLoad((dir_ / "comms.pcx").c_str(), &comms.pcx, 1), 1) << r.output;
+  ASSERT_EQ(v_PcxLoad((dir_ / "before.pcx").c_str(), &before.pcx, 1), 1) << r.output;
+  // The portrait: skin, hair and uniform of the game palette's ramps (1-159), black around.
+  int face = 0, black = 0, words = 0;
+  for (int y = 27; y <= 81; ++y)
+    for (int x = 448; x <= 494; ++x) {
+      const int v = comms.at(x, y);
+      face += v >= 16 && v <= 159;
+      black += v == 0;
+    }
+  for (int y = 27; y <= 33; ++y)
+    for (int x = 300; x < 448; ++x) words += comms.at(x, y) == 15;
+  EXPECT_GT(face, 47 * 55 / 3);
+  EXPECT_GT(black, 100);
+  EXPECT_GT(words, 20);
+  // The top rows, left of the clock: nothing white before the question, white in one of the
+  // four shots while it blinks.
+  auto top_white = [](const Shot& s) {
+    int n = 0;
+    for (int y = 0; y <= 8; ++y)
+      for (int x = 0; x < 500; ++x) n += s.at(x, y) == 15;
+    return n;
+  };
+  EXPECT_EQ(top_white(before), 0);
+  int shown = 0;
+  for (const char* name : {"ask-1.pcx", "ask-2.pcx", "ask-3.pcx", "ask-4.pcx"}) {
+    Shot ask;
+    ASSERT_EQ(v_PcxLoad((dir_ / name).c_str(), &ask.pcx, 1), 1) << name;
+    shown += top_white(ask) > 20;
+  }
+  EXPECT_GE(shown, 1);
+}
+
 // With the debug log open, Ctrl+F4 spawns the cargo field around the capital ship, its pods in
 // random directions and last in the region's list. "," takes the last pod as the target and F
 // flies to it: the AI's pursuit turns the heavy ship toward the pod at its own slow rates, so

@@ -373,10 +373,10 @@ TEST_F(Transit, ShuttleMountsStayAndAnInterceptorLeavingTheSurfaceRadiosIt) {
   object_change_region(interceptor, Vec3{}, Vec3{1000, 0, 0}, earth_, surface);
   EXPECT_EQ(interceptor->radar_mode, 0);
   EXPECT_EQ(interceptor->radar_filter & kRadarFilterPlace, kRadarFilterSurface);
-  EXPECT_EQ(log_lines("radio IC-1: PILOT_SPACEBOUND"), 0);
+  EXPECT_EQ(radio_calls(1, "PILOT_SPACEBOUND"), 0);
   object_change_region(interceptor, Vec3{}, Vec3{1000, 0, 0}, surface, earth_);
   EXPECT_EQ(interceptor->radar_filter & kRadarFilterPlace, kRadarFilterSpace);
-  EXPECT_EQ(log_lines("radio IC-1: PILOT_SPACEBOUND"), 1);
+  EXPECT_EQ(radio_calls(1, "PILOT_SPACEBOUND"), 1);
 }
 
 // The developer's jump: with the debug log open, through the targeted jump point at once.
