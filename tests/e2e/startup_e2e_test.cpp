@@ -479,7 +479,7 @@ TEST_F(ProgramRun, AltF1LaunchesInterceptorOne) {
 TEST_F(ProgramRun, TheCommsOfficerAnswersAtHisStationAndTheQuitQuestionBlinksOnTop) {
   const RunResult r = run("-D2", kSpacesPastTheLogo + "1000 key N\n1500 key Space\n" + kPastTheLaunch +
                                      "key C\n400 shot comms.pcx\n3000 shot before.pcx\n"
-                                     "down Left Alt\n100 key Q\n100 up Left Alt\n500 shot ask-1.pcx\n"
+                                     "100 down Left Alt\n100 key Q\n100 up Left Alt\n500 shot ask-1.pcx\n"
                                      "150 shot ask-2.pcx\n150 shot ask-3.pcx\n150 shot ask-4.pcx\n100 key Y\n"
                                      "1500 key Q\n");
   EXPECT_EQ(r.exit_code, 0) << r.output;
