@@ -90,6 +90,12 @@ class StarterRegions : public Combat {
     for (const SeenPost& r : posts_seen()) list.push_back({r.person, r.text, r.voices[0], r.duration});
     return list;
   }
+  // The texts waiting on the window's general channel, head first.
+  static std::vector<std::string> general_channel() {
+    std::vector<std::string> texts;
+    for (const CommsMessage* m = g_comms_queue[0]; m; m = m->next) texts.push_back(m->text);
+    return texts;
+  }
   // Forgets the messages, voices and log lines so far.
   void quiet() {
     flush_posts();
