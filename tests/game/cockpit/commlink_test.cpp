@@ -261,26 +261,17 @@ TEST_F(Commlink, AMessageAnnouncesShowsItsTimeAndClosesIntoTheHistory) {
   EXPECT_EQ(m->display_ms, 3375) << "(1000 + 125) x (2 + 1)";
   g_frame_ms = 25;  // 3375 is 135 frames of 25 ms: the time lands on 0
   int announcing = 0, showing = 0;
-  while (m->phase != 0) {
-    commlink_draw(0, 639, 0, 8);
-    ++announcing;
-  }
+  for (; m->phase != 0 && announcing < 100; ++announcing) commlink_draw(0, 639, 0, 8);
   EXPECT_EQ(announcing, 4);
   EXPECT_EQ(sounds.take(), (std::vector<std::string>{"DHV81AFO.WAV"})) << "the voice once, as it opens";
   bool channel_volume = false;
   for (const SoundChannel& ch : g_sound_manager->channels) channel_volume |= ch.volume == 0x7FFF7FFF;
   EXPECT_TRUE(channel_volume) << "the general channel's voice comes from the middle";
-  while (m->phase == 0) {
-    commlink_draw(0, 639, 0, 8);
-    ++showing;
-  }
+  for (; m->phase == 0 && showing < 1000; ++showing) commlink_draw(0, 639, 0, 8);
   EXPECT_EQ(showing, 135 + 1) << "135 frames of time, then the step that closes it";
   EXPECT_EQ(m->display_ms, -1) << "landing on 0 is the end, not a question";
   int closing = 0;
-  while (g_comms_current[0]) {
-    commlink_draw(0, 639, 0, 8);
-    ++closing;
-  }
+  for (; g_comms_current[0] && closing < 100; ++closing) commlink_draw(0, 639, 0, 8);
   EXPECT_EQ(closing, 6);
   EXPECT_TRUE(sounds.take().empty());
   EXPECT_STREQ(g_message_history[0], "TIMED");
