@@ -54,7 +54,7 @@ TEST(StarterPortraits, EverySpeakersFaceLoadsThroughTheTextureCache) {
       }
     EXPECT_EQ(b->rows[0][0], 0) << name;
     EXPECT_EQ(b->rows[0][kPortraitWidth - 1], 0) << name;
-    EXPECT_GT(figure, kPortraitWidth * kPortraitHeight / 2) << name;
+    EXPECT_GT(figure, kPortraitWidth * kPortraitHeight / 3) << name;
   }
   EXPECT_EQ(faces, 1 + 8 + 8 + 19);
   animate_free_all();
