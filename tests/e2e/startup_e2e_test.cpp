@@ -310,7 +310,7 @@ TEST_F(ProgramRun, ANewGameFliesTheStarterWorldUntilAltQ) {
   ASSERT_GE(targetting.size(), 2u) << log;
   for (size_t n = 0; n < 2; ++n)
     EXPECT_TRUE(targetting[n] == "ZER/MIL SCORPION targetting COMMAND SHIP" ||
-                targetting[n].rfind("ZER/MIL SCORPION targetting NIGHTWING", 0) == 0)
+                targetting[n].rfind("ZER/MIL SCORPION targetting TER/MIL NIGHTWING", 0) == 0)
         << targetting[n];
   const std::string save = file_text("save/player0.sav");
   EXPECT_EQ(save.rfind("VORK Save Game, Saved using 2.09.\n\x1a\x02", 0), 0u) << save.substr(0, 40);
