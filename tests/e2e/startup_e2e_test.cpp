@@ -125,8 +125,9 @@ const std::string kQuitAtTheMenu = [] {
 // cargo field of Ctrl+F4 beside it does not.
 constexpr size_t kFileSizeLimit = 22 * 1024;
 
-// Alt+Q in flight asks whether to end the game; Y ends it and the main menu comes back.
-const std::string kAltQ = "down Left Alt\n100 key Q\n100 up Left Alt\n100 key Y\n";
+// Alt+Q in flight asks whether to end the game; Y ends it and the main menu comes back. The
+// question takes its answer once the message window has shown it, a few frames after Alt+Q.
+const std::string kAltQ = "down Left Alt\n100 key Q\n100 up Left Alt\n500 key Y\n";
 
 // A new game opens with the launch from the station, an outside view of 5.5 s that takes no
 // command keys: the first key in flight waits this long.
