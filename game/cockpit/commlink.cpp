@@ -125,6 +125,15 @@ CommlinkPostHook g_post_hook = nullptr;
 char g_face_name[kNameLength] = {};
 Bitmap* g_face_bitmap = nullptr;
 
+// A bitmap the face panel kept is still the cache's (null, for a name found nowhere, counts as
+// kept): the cache may have been freed since.
+bool in_texture_cache(const Bitmap* bitmap) {
+  if (!bitmap) return true;
+  for (const Bitmap* b = g_bitmap_list; b; b = b->next)
+    if (b == bitmap) return true;
+  return false;
+}
+
 void reset_frame_history() { std::fill(std::begin(g_frame_ms_history), std::end(g_frame_ms_history), kFrameMsFirst); }
 
 char* new_text(size_t length) {
@@ -484,7 +493,7 @@ void commlink_history_add(char* text) {
 
 void commlink_face_set(const char* portrait, int fatigue, int life) {
   if (!portrait) return;
-  if (std::strncmp(portrait, g_face_name, sizeof g_face_name) != 0) {
+  if (std::strncmp(portrait, g_face_name, sizeof g_face_name) != 0 || !in_texture_cache(g_face_bitmap)) {
     std::snprintf(g_face_name, sizeof g_face_name, "%s", portrait);
     g_face_bitmap = texture_load(portrait, 0);
   }

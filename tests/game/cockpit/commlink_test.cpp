@@ -459,6 +459,17 @@ TEST_F(Commlink, TheFacePanelStretchesThePortraitWithBars) {
   EXPECT_EQ(count(7, 0, 0, 99, 79), 0);
 }
 
+TEST_F(Commlink, AFaceFreedFromTheTextureCacheIsLoadedAgain) {
+  Bitmap* first = portrait("FACE.PCX", 20, 40, 40);
+  commlink_face_set("FACE.PCX", -1, -1);
+  EXPECT_EQ(g_face_panel.portrait, first);
+  bitmap_free(first);
+  portraits_.clear();
+  Bitmap* second = portrait("FACE.PCX", 20, 40, 41);
+  commlink_face_set("FACE.PCX", -1, -1);
+  EXPECT_EQ(g_face_panel.portrait, second);
+}
+
 TEST_F(Commlink, APortraitThatDoesNotLoadLeavesThePanelAlone) {
   commlink_face_set("NOWHERE.PCX", 10, 10);
   std::memset(g_frame_buffer, 9, size_t(kScreenWidth) * kScreenHeight);
