@@ -29,6 +29,8 @@ bool step_screen_art(BuildContext& ctx);
 bool step_animations(BuildContext& ctx);
 // Library 3: the model textures and the damage grid (data/textures.tsv) as PCX records.
 bool step_textures(BuildContext& ctx);
+// Library 3: the faces the message window shows (data/portraits.tsv) as PCX records.
+bool step_portraits(BuildContext& ctx);
 // ZVE.RES: the terrain engine's zve.cfg and the files it includes (data/zve/), read by the
 // engine's own parser and checked against the surface regions of connect.tsv.
 bool step_terrain(BuildContext& ctx);

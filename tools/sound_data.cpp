@@ -8,6 +8,7 @@
 #include <fstream>
 #include <numbers>
 #include <sstream>
+#include <utility>
 
 #include "host/sound.h"
 #include "speech.h"
@@ -223,6 +224,24 @@ std::vector<uint8_t> data_set_wav(std::span<const uint8_t> pcm) {
   return wav_record(f, pcm);
 }
 
+// The words spoken by a speaker of that pitch and speed; empty with the reason on error.
+std::vector<uint8_t> spoken_wav(const std::string& words, int pitch, int speed, const SoundBuildInputs& inputs,
+                                std::string* error) {
+  SpeechVoice voice;
+  voice.pitch = pitch;
+  voice.speed = speed;
+  voice.program = inputs.speech_program;
+  std::vector<uint8_t> pcm;
+  if (!speech_render(words, voice, &pcm, error)) return {};
+  if (pcm.size() > kSampleBytesMax) {
+    char seconds[16];
+    std::snprintf(seconds, sizeof seconds, "%.2f", double(pcm.size()) / kSoundDataRate);
+    *error = "\"" + words + "\" lasts " + seconds + " s; a voice plays from one two-second buffer (say less, or faster)";
+    return {};
+  }
+  return data_set_wav(pcm);
+}
+
 // The record of one description named `name`; empty with the reason on error.
 std::vector<uint8_t> sound_record(const std::string& name, std::string_view text, const SoundBuildInputs& inputs,
                                   std::string* error) {
@@ -244,19 +263,7 @@ std::vector<uint8_t> sound_record(const std::string& name, std::string_view text
     *error = "a voice needs words: a 'say' line, or an English text of the token " + name;
     return {};
   }
-  SpeechVoice voice;
-  voice.pitch = d.pitch;
-  voice.speed = d.speed;
-  voice.program = inputs.speech_program;
-  std::vector<uint8_t> pcm;
-  if (!speech_render(words, voice, &pcm, error)) return {};
-  if (pcm.size() > kSampleBytesMax) {
-    char seconds[16];
-    std::snprintf(seconds, sizeof seconds, "%.2f", double(pcm.size()) / kSoundDataRate);
-    *error = "\"" + words + "\" lasts " + seconds + " s; a voice plays from one two-second buffer (say less, or faster)";
-    return {};
-  }
-  return data_set_wav(pcm);
+  return spoken_wav(words, d.pitch, d.speed, inputs, error);
 }
 
 }  // namespace
@@ -296,6 +303,77 @@ bool sound_data_build(const std::filesystem::path& dir, const SoundBuildInputs& 
       return false;
     }
     out.emplace_back(name + ".WAV", std::move(record));
+  }
+  return true;
+}
+
+namespace {
+
+struct PilotVoice {
+  std::string code;
+  int pitch = 0, speed = 0;
+};
+
+// The rows "code<tab>pitch<tab>speed" after the header line; false with the line at fault.
+bool parse_pilot_voices(std::string_view table, std::vector<PilotVoice>* out, std::string* error) {
+  std::istringstream in{std::string(table)};
+  std::string line;
+  bool header = true;
+  for (int number = 1; std::getline(in, line); ++number) {
+    if (line.empty() || line[0] == '#') continue;
+    if (std::exchange(header, false)) continue;
+    std::istringstream cells(line);
+    PilotVoice v;
+    std::string rest;
+    if (!(cells >> v.code >> v.pitch >> v.speed) || (cells >> rest))
+      return fail(error, number, "a pilot's voice is: code, pitch, speed");
+    if (v.code.size() != 2 || !std::all_of(v.code.begin(), v.code.end(), [](char c) { return std::isupper(static_cast<unsigned char>(c)); }))
+      return fail(error, number, "a voice code is two capital letters");
+    if (!in_range(v.pitch, 0, 99) || !in_range(v.speed, 80, 450))
+      return fail(error, number, "pitch 0..99, speed 80..450");
+    out->push_back(v);
+  }
+  if (out->empty()) {
+    if (error) *error = "no pilot's voice";
+    return false;
+  }
+  return true;
+}
+
+// "n,v" with both positive: the number of a radio call and its count of variants.
+bool radio_call(const std::string& text, int* number, int* variants) {
+  char comma = 0, extra = 0;
+  return std::sscanf(text.c_str(), "%d%c%d%c", number, &comma, variants, &extra) == 3 && comma == ',' &&
+         *number > 0 && *number <= 99 && *variants > 0 && *variants <= 26;
+}
+
+}  // namespace
+
+bool pilot_voices_build(std::string_view table, const SoundBuildInputs& inputs,
+                        std::vector<std::pair<std::string, std::vector<uint8_t>>>& out, std::string* error) {
+  std::vector<PilotVoice> pilots;
+  if (!parse_pilot_voices(table, &pilots, error)) return false;
+  for (const auto& [token, text] : inputs.english) {
+    int number = 0, variants = 0;
+    if (token.rfind("PILOT_", 0) != 0 || !radio_call(text, &number, &variants)) continue;
+    for (int v = 0; v < variants; ++v) {
+      char variant[16];
+      std::snprintf(variant, sizeof variant, "%02d%c", number, 'A' + v);
+      auto words = inputs.english.find(std::string("PILOT_MSG") + variant);
+      if (words == inputs.english.end() || words->second.empty()) {
+        if (error) *error = token + " calls " + variant + ", but PILOT_MSG" + variant + " has no English text";
+        return false;
+      }
+      for (const PilotVoice& p : pilots) {
+        std::string why;
+        auto record = spoken_wav(words->second, p.pitch, p.speed, inputs, &why);
+        if (record.empty()) {
+          if (error) *error = "PILOT_MSG" + std::string(variant) + " by " + p.code + ": " + why;
+          return false;
+        }
+        out.emplace_back("DHV" + std::string(variant) + p.code + ".WAV", std::move(record));
+      }
+    }
   }
   return true;
 }

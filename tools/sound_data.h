@@ -80,3 +80,11 @@ struct SoundBuildInputs {
 bool sound_data_build(const std::filesystem::path& dir, const SoundBuildInputs& inputs,
                       std::vector<std::pair<std::string, std::vector<uint8_t>>>& out,
                       std::string* error);
+
+// The pilots' radio calls: for every English text "n,v" of a PILOT_ token, each variant
+// PILOT_MSGnnA, PILOT_MSGnnB ... spoken by each pilot of the table (lines "code pitch speed"
+// after a header; codes as the game's pilots have them) as "DHVnnX<code>.WAV". False with a
+// message for a variant without text, a table row it does not understand, or a voice that
+// cannot be spoken.
+bool pilot_voices_build(std::string_view table, const SoundBuildInputs& inputs,
+                        std::vector<std::pair<std::string, std::vector<uint8_t>>>& out, std::string* error);

@@ -19,6 +19,12 @@ bool step_sounds(BuildContext& ctx) {
     ctx.fail("sounds: " + error);
     return false;
   }
+  std::string pilots;
+  if (!ctx.read_source("sounds/pilots.tsv", pilots)) return false;
+  if (!pilot_voices_build(pilots, inputs, records, &error)) {
+    ctx.fail("sounds/pilots.tsv: " + error);
+    return false;
+  }
   bool ok = true;
   for (auto& [name, data] : records) ok = ctx.add_record("DH3LIB5A.RES", name, std::move(data)) && ok;
   return ok;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+struct Bitmap;
 struct SpaceObject;
 struct Vec3;
 
@@ -22,45 +23,82 @@ constexpr int kViewTacticalMap = 10;
 constexpr int kViewShuttle = 12;
 constexpr int kViewAtv = 16;
 
-// Start-up of the message window (history, officer portraits, channel queues).
-void commlink_init(int library);
-// Queues a message from a person (0 general, 1-8 the officers by roster slot, 9-16 the
-// pilots): the text (copied), voices (two sample names, either may be null; null for none),
-// the duration in ms (0 a question that waits for its answer), a palette colour and a type
-// (0 plain, 4 a short notice, 1-12 questions).
+// ---- the message window ----
+
+// A queued message. Its texts and voice names are its own copies (new[]), freed with it.
+struct CommsMessage {
+  CommsMessage* next = nullptr;  // the next of the same channel
+  char* voice1 = nullptr;        // "<name>.WAV", or null
+  char* voice2 = nullptr;        // played after voice1, or null
+  int32_t display_ms = 0;        // time left to show; 0 a question that waits, below 0 time is up
+  int32_t person = 0;            // the speaker
+  char* sender = nullptr;        // the speaker's name
+  char* text = nullptr;          // printable characters only
+  int16_t phase = 0;             // 4..1 announcing, 0 showing, -1..-6 closing
+  int16_t colour = 0;            // low byte the palette colour; kCommsBlink blinks it
+  int16_t question = 0;          // question type 1-12, 0 none
+  int16_t flags = 0;             // kCommsOfficerChannel or kCommsSlotChannel
+};
+constexpr int16_t kCommlinkCloseNow = -127;
+constexpr int kCommsBlink = 0x100;
+constexpr int16_t kCommsOfficerChannel = 2;
+constexpr int16_t kCommsSlotChannel = 4;
+
+// Channel 0 general, 1-8 the officers' (channel = officer), 9-12 the interceptors' flight slots.
+constexpr int kCommsChannels = 13;
+constexpr int kCommsSlotChannelFirst = 9;
+extern CommsMessage* g_comms_queue[kCommsChannels];
+// The message being handled per channel: its queue's head once it has started.
+extern CommsMessage* g_comms_current[kCommsChannels];
+
+// Start-up of the message window: history, officer portraits, channel queues.
+void commlink_init();
+// Queues a message from a person (0 the commander and the system, 1-8 the officers by roster
+// slot, 9-16 the pilots, -1..-19 the named crew): the text (copied without control and
+// non-ASCII bytes), voices (two sample names, either may be null; null for none), the duration
+// in ms (0 a question that waits for its answer), a palette colour (kCommsBlink to blink) and
+// the question type (0 none).
 void commlink_post(int person, const char* text, const char* const* voices, int duration, int colour,
                    int type);
 // The usual text colour of a message, and the plain and short-notice types.
 inline constexpr int kColourMessage = 15;
 inline constexpr int kMessagePlain = 0;
 inline constexpr int kMessageNotice = 4;
-// One step of the message window in the rectangle x0..x1, y0..y1: 1 when it shows something.
+// One step of every channel the window serves, drawing into the rectangle x0..x1, y0..y1 of the
+// frame buffer: 1 when it shows something.
 int commlink_draw(int x0, int x1, int y0, int y1);
 // Drops every queued message and the history; no question is pending afterwards.
 void commlink_flush();
-// The general channel's current message, as the answers to questions see and close it.
-struct CommlinkMessage {
-  int display_ms = 0;  // time left to show; 0 while a question waits, below 0 it closes
-  int16_t phase = 0;   // open/close phase: 0 fully open, kCommlinkCloseNow closes it at once
-  int question = 0;    // its question type, 0 none
-};
-constexpr int16_t kCommlinkCloseNow = -127;
-// Never null.
-CommlinkMessage* commlink_current_message();
-// Where the posted messages go besides the window (tests watch them); null for nowhere.
+// The general channel's current message, as the answers to questions see and close it; null
+// when there is none.
+CommsMessage* commlink_current_message();
+// Who sees each post as it was made, before it is routed (tests watch them); null for nobody.
 using CommlinkPostHook = void (*)(int person, const char* text, const char* const* voices, int duration,
                                   int colour, int type);
 void commlink_set_post_hook(CommlinkPostHook hook);
-// Every message posted since the last flush, as it was posted (tests read them).
-struct CommlinkRecord {
-  int person;
-  std::string text;
-  std::string voices[2];
-  int duration;
-  int colour;
-  int type;
+
+// The text (new[], taken over) joins the history of shown messages; a full history frees its
+// oldest.
+void commlink_history_add(char* text);
+// The face panel: a portrait (null leaves it alone) with fatigue and life bars (-1: none),
+// drawn by the next commlink_face_draw into its rectangle (bars when asked); 1 when drawn.
+void commlink_face_set(const char* portrait, int fatigue, int life);
+int commlink_face_draw(int x0, int x1, int y0, int y1, int with_bars);
+// The portrait file of a person, null for none.
+const char* person_portrait(int person);
+
+// The face panel's state.
+struct FacePanel {
+  Bitmap* portrait = nullptr;
+  int fatigue = -1;
+  int life = -1;
+  int pending = 0;  // set by commlink_face_set, cleared by commlink_face_draw
 };
-const std::vector<CommlinkRecord>& commlink_records();
+extern FacePanel g_face_panel;
+// A mouse press on the cockpit: the next window fill is grey.
+extern int g_comms_flash;
+// The cockpit's vertical offset of the flight-slot lines.
+extern int g_cockpit_text_offset;
 
 // Target selection over the radar contacts: the one nearest the craft's heading; the nearest
 // live hostile (bit 1 measured from the current target, bit 2 only those whose target that
@@ -84,7 +122,8 @@ void select_launch_item(int item);
 // 1 while the full-view layout is on (cockpit art hidden); a command key toggles it.
 extern int g_hud_hidden;
 // HUD settings the command keys change: the frame-rate line, the ms left to show the version
-// line, the target label style 0-3 and the message window's flag that the save game keeps.
+// line, the target label style 0-3 and the message window's flag that the save game keeps
+// (the frame-rate line shows it as T, D or H).
 extern int g_fps_display;
 extern int g_version_line_ms;
 extern int g_target_label_mode;
@@ -121,5 +160,7 @@ void radar_recolour_contact(SpaceObject* object);
 // The colour word of radar contact n (a trail point takes it).
 int radar_contact_colour(int n);
 
-// Radio chatter of interceptor 1-4 (a craft slot); other slots say nothing.
+// Radio chatter of interceptor 1-4 (a craft slot) while it flies: the text is "n,v", call n in
+// one of v variants (PILOT_MSGnnA ...), said by its pilot or copilot aboard; anything else says
+// nothing.
 void pilot_radio_message(int craft_slot, const char* text);

@@ -1,9 +1,8 @@
 // Interim cockpit services until the cockpit and HUD are in: no art and no HUD over the scene
-// (only the clock), no message window (a posted message is recorded, goes to the debug log and
-// the post hook but not into the history, and a question becomes the general channel's current
-// message, fully open and waiting for its answer at once; an interceptor pilot's radio call goes
-// to the debug log), no launch list, no waypoint marker, no radar contacts to move or recolour
-// (a contact's colour is 0), and a ground warning is only kept.
+// (only the clock, and the message window along the top on the bridge, along the bottom in
+// every other view; no cockpit art moves the slot lines), no launch list, no waypoint marker,
+// no radar contacts to move or recolour (a contact's colour is 0), and a ground warning is
+// only kept.
 // The radar contacts that targeting steps through are the objects of the craft's region other
 // than the craft and projectiles, in list order (a dynamic one while alive); a class is an
 // object type. The nearest hostile is looked for among the dynamic ones.
@@ -27,24 +26,22 @@
 #include "world/objects.h"
 #include "world/regions.h"
 
-int g_pending_question = 0;
 int g_view_state = 0;
 int g_hud_hidden = 0;
 int g_cockpit_art = -1;
-int g_fps_display = 0;
-int g_version_line_ms = 0;
 int g_target_label_mode = 0;
-int g_message_window_flag = 0;
-int g_message_duration = 2;
-char* g_message_history[kMessageHistory] = {};
 
 void gfx_forget_cockpit_art() { g_cockpit_art = -1; }
 
 int32_t g_ground_warning = 0;
 void hud_set_ground_warning(int32_t depth) { g_ground_warning = depth; }
 
+int g_cockpit_text_offset = 0;
+
 void draw_cockpit(RegionRecord*, const Matrix34&, int) {
-  constexpr int kFont = 1, kColourText = 15, kMargin = 8;
+  constexpr int kFont = 1, kColourText = 15, kMargin = 8, kBridgeRows = 9, kWindowRows = 15;
+  if (g_view_state == kViewBridge) commlink_draw(0, g_screen_width - 1, 0, kBridgeRows - 1);
+  else commlink_draw(0, g_screen_width - 1, g_screen_height - kWindowRows, g_screen_height - 1);
   char text[48];
   const int seconds = (kMinuteMs - std::clamp(g_minute_ms, 0, kMinuteMs)) / 1000;
   std::snprintf(text, sizeof text, "%s:%02d", date_time_text(static_cast<uint32_t>(g_game_minutes)),
@@ -56,47 +53,6 @@ void cockpit_present() {
   gl_present();
   if (g_palette_faded) palette_fade_in();
 }
-
-namespace {
-CommlinkPostHook g_post_hook = nullptr;
-std::vector<CommlinkRecord> g_records;
-CommlinkMessage g_current_message;
-constexpr int kQuestionFirst = 1;
-constexpr int kQuestionLast = 12;
-
-const char* voice_or_dash(const char* const* voices, int i) { return voices && voices[i] ? voices[i] : "-"; }
-std::string voice_or_empty(const char* const* voices, int i) { return voices && voices[i] ? voices[i] : ""; }
-}  // namespace
-
-void commlink_init(int) {}
-
-void commlink_post(int person, const char* text, const char* const* voices, int duration, int colour,
-                   int type) {
-  if (FILE* log = gfx_debug_log(1))
-    i_fprintf(log, "commlink %d: %s [%s %s] %d ms, colour %d, type %d\n", person, text ? text : "",
-              voice_or_dash(voices, 0), voice_or_dash(voices, 1), duration, colour, type);
-  g_records.push_back(CommlinkRecord{person, text ? text : "", {voice_or_empty(voices, 0), voice_or_empty(voices, 1)},
-                                     duration, colour, type});
-  if (type >= kQuestionFirst && type <= kQuestionLast) {
-    g_pending_question = type;
-    g_current_message = CommlinkMessage{0, 0, type};
-  }
-  if (g_post_hook) g_post_hook(person, text, voices, duration, colour, type);
-}
-
-int commlink_draw(int, int, int, int) { return 0; }
-void commlink_flush() {
-  g_pending_question = 0;
-  g_records.clear();
-  g_current_message = CommlinkMessage{};
-  for (char*& text : g_message_history) {
-    delete[] text;
-    text = nullptr;
-  }
-}
-CommlinkMessage* commlink_current_message() { return &g_current_message; }
-void commlink_set_post_hook(CommlinkPostHook hook) { g_post_hook = hook; }
-const std::vector<CommlinkRecord>& commlink_records() { return g_records; }
 
 // ---- targeting ----
 
@@ -200,10 +156,3 @@ int g_radar_count = 0;
 void radar_contact_move(int, const Vec3&) {}
 void radar_recolour_contact(SpaceObject*) {}
 int radar_contact_colour(int) { return 0; }
-
-void pilot_radio_message(int craft_slot, const char* text) {
-  constexpr int kFirstInterceptor = 1;
-  constexpr int kLastInterceptor = 4;
-  if (craft_slot < kFirstInterceptor || craft_slot > kLastInterceptor) return;
-  if (FILE* log = gfx_debug_log(1)) i_fprintf(log, "radio IC-%d: %s\n", craft_slot, text ? text : "");
-}

@@ -45,6 +45,8 @@ inline constexpr const char* kProgramTokens[] = {
     "MAINLOOP_NO_CLOAK_POWER", "MAINLOOP_TRACTOR_DAMAGED", "MAINLOOP_CANNOT_JUMP", "DHV81DFO", "DHV81FFO",
     "DHV81GFO", "DHV81HFO", "DHV81IFO", "DHV82ENO", "DHV87CTO", "DHV87DTO", "DHV87FTO", "DHV87GTO",
     "DHV87HTO", "DHV87MTO",
+    // The message window's abandon-ship countdown and its unpowered state.
+    "PEOPLE_CTRL_E_CANCEL", "PEOPLE_ABANDON_SHIP", "MALFUNCTION",
     // The restart: a world that cannot be built, and the test model's name.
     "RESTART_BADSAVE1", "RESTART_BADSAVE2", "RESTART_SHIPNAME",
     // Jumps between regions, launches and recoveries: the arrival and refusal texts, the

@@ -43,10 +43,10 @@ bool target_alive(const CraftRecord* craft) {
   return craft && craft->hud_target && craft->hud_target->state == kObjectAlive;
 }
 
-// The question is answered: no longer pending, and its message closes.
-void answered(CommlinkMessage* message) {
+// The question is answered: no longer pending, and its message (if any) closes.
+void answered(CommsMessage* message) {
   g_pending_question = 0;
-  --message->display_ms;
+  if (message) --message->display_ms;
 }
 
 // The game holds here, sounds silenced and the keys typed before thrown away, until a key.
@@ -88,18 +88,20 @@ void tow_request() {
 void answer_pending_question(int key) {
   const int question = g_pending_question;
   if (!question) return;
-  CommlinkMessage* message = commlink_current_message();
+  CommsMessage* message = commlink_current_message();
   CraftRecord* craft = g_current_craft;
   if (about_the_target(question) && !target_alive(craft)) {
     // Withdrawn: the message closes at once.
     g_pending_question = 0;
-    message->display_ms = 0;
-    message->phase = kCommlinkCloseNow;
-    message->question = 0;
+    if (message) {
+      message->display_ms = 0;
+      message->phase = kCommlinkCloseNow;
+      message->question = 0;
+    }
     if (craft) craft->hud_target = nullptr;
     return;
   }
-  if (message->phase != 0 || message->display_ms != 0) return;
+  if (message && (message->phase != 0 || message->display_ms != 0)) return;
   const bool yes = key == kKeyYes;
   const bool no = key == kKeyNo;
   PlayerShip* p = g_player_ship;

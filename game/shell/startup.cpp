@@ -315,7 +315,7 @@ int init(char** argv) {
   log_line(1, "palette_load()\n");
   palette_load(nullptr, 0);
   log_line(1, "Initialise Commlink\n");
-  commlink_init(g_frontend_library);
+  commlink_init();
   log_line(1, "Initialise zve\n");
   terrain_init();
   log_line(1, "sound_init()\n");

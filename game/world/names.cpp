@@ -254,6 +254,13 @@ const char* pilot_voice_code(int pilot) {
   return pilot >= 0 && pilot < kPilots ? g_person_tables[kVoiceCodes + pilot] : "";
 }
 
+const char* officer_portrait(int person) {
+  return person >= 0 && person < kOfficers ? g_person_tables[kOfficerPortraits + person] : nullptr;
+}
+const char* pilot_portrait(int pilot) {
+  return pilot >= 0 && pilot < kPilots ? g_person_tables[kPilotPortraits + pilot] : nullptr;
+}
+
 const char* player_rank_name() {
   switch (g_player_ship ? g_player_ship->rank : -1) {
     case 0: return translate("INFO_RANK_COMMANDER");

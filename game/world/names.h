@@ -38,6 +38,9 @@ const char* speaker_name(int person);
 int person_by_portrait(const char* file);
 // The two letters of pilot 0-7's voice files; "" for any other.
 const char* pilot_voice_code(int pilot);
+// The portrait files of person 0 and officers 1-8, and of pilot 0-7; null outside.
+const char* officer_portrait(int person);
+const char* pilot_portrait(int pilot);
 // The named crew member -1 to -19: portrait file and display name; null outside.
 const char* named_crew_portrait(int person);
 const char* named_crew_name(int person);

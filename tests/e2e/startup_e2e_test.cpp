@@ -125,8 +125,9 @@ const std::string kQuitAtTheMenu = [] {
 // cargo field of Ctrl+F4 beside it does not.
 constexpr size_t kFileSizeLimit = 22 * 1024;
 
-// Alt+Q in flight asks whether to end the game; Y ends it and the main menu comes back.
-const std::string kAltQ = "down Left Alt\n100 key Q\n100 up Left Alt\n100 key Y\n";
+// Alt+Q in flight asks whether to end the game; Y ends it and the main menu comes back. The
+// question takes its answer once the message window has shown it, a few frames after Alt+Q.
+const std::string kAltQ = "down Left Alt\n100 key Q\n100 up Left Alt\n500 key Y\n";
 
 // A new game opens with the launch from the station, an outside view of 5.5 s that takes no
 // command keys: the first key in flight waits this long.
@@ -471,6 +472,50 @@ TEST_F(ProgramRun, AltF1LaunchesInterceptorOne) {
   EXPECT_NE(reported, std::string::npos) << log;
   EXPECT_EQ(log.find("\nmsg:8:INTERCEPTOR 1 HAS LAUNCHED:", reported + 1), std::string::npos) << "reported once";
   EXPECT_NE(log.find("\nCOMMAND SHIP gunfire\n"), std::string::npos) << log;
+}
+
+// The message window on the bridge: C has the comms officer answer from his station, his
+// portrait in the box (448, 27)-(494, 81) and his words left of it; later Alt+Q asks its
+// question on the top rows (0-8), blinking, where nothing was shown before it.
+TEST_F(ProgramRun, TheCommsOfficerAnswersAtHisStationAndTheQuitQuestionBlinksOnTop) {
+  const RunResult r = run("-D2", kSpacesPastTheLogo + "1000 key N\n1500 key Space\n" + kPastTheLaunch +
+                                     "key C\n400 shot comms.pcx\n3000 shot before.pcx\n"
+                                     "100 down Left Alt\n100 key Q\n100 up Left Alt\n500 shot ask-1.pcx\n"
+                                     "150 shot ask-2.pcx\n150 shot ask-3.pcx\n150 shot ask-4.pcx\n100 key Y\n"
+                                     "1500 key Q\n");
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  Shot comms, before;
+  ASSERT_EQ(v_PcxLoad((dir_ / "comms.pcx").c_str(), &comms.pcx, 1), 1) << r.output;
+  ASSERT_EQ(v_PcxLoad((dir_ / "before.pcx").c_str(), &before.pcx, 1), 1) << r.output;
+  // The portrait: skin, hair and uniform of the game palette's ramps (1-159), black around.
+  int face = 0, black = 0, words = 0;
+  for (int y = 27; y <= 81; ++y)
+    for (int x = 448; x <= 494; ++x) {
+      const int v = comms.at(x, y);
+      face += v >= 16 && v <= 159;
+      black += v == 0;
+    }
+  for (int y = 27; y <= 33; ++y)
+    for (int x = 300; x < 448; ++x) words += comms.at(x, y) == 15;
+  EXPECT_GT(face, 47 * 55 / 3);
+  EXPECT_GT(black, 100);
+  EXPECT_GT(words, 20);
+  // The top rows, left of the clock: nothing white before the question, white in one of the
+  // four shots while it blinks.
+  auto top_white = [](const Shot& s) {
+    int n = 0;
+    for (int y = 0; y <= 8; ++y)
+      for (int x = 0; x < 500; ++x) n += s.at(x, y) == 15;
+    return n;
+  };
+  EXPECT_EQ(top_white(before), 0);
+  int shown = 0;
+  for (const char* name : {"ask-1.pcx", "ask-2.pcx", "ask-3.pcx", "ask-4.pcx"}) {
+    Shot ask;
+    ASSERT_EQ(v_PcxLoad((dir_ / name).c_str(), &ask.pcx, 1), 1) << name;
+    shown += top_white(ask) > 20;
+  }
+  EXPECT_GE(shown, 1);
 }
 
 // With the debug log open, Ctrl+F4 spawns the cargo field around the capital ship, its pods in

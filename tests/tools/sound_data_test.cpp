@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "host/sound.h"
 #include "i32/mfs.h"
@@ -226,4 +227,46 @@ TEST(SoundData, TheBuiltDataSetsVoicesHoldSpeech) {
   ASSERT_TRUE(read_wav_header(record("BEEP1.WAV"), beep));
   EXPECT_EQ(beep.data_bytes, 1654u);  // 0.15 s, synthesised
   MfsCloseAll();
+}
+
+// Each variant of a numbered radio call is spoken by every pilot of the table under the
+// pilot's voice code; a call whose variant has no text, and a table row that is no voice, are
+// refused.
+TEST(PilotVoices, EveryVariantInEveryPilotsVoice) {
+  SoundBuildInputs inputs;
+  inputs.english = {{"PILOT_GO", "7,2"},       {"PILOT_MSG07A", "Going in."}, {"PILOT_MSG07B", "On my way."},
+                    {"PILOT_NOTE", "Not a call"}, {"OTHER", "3,1"}};
+  const std::string table = "code\tpitch\tspeed\nSC\t30\t170\nLA\t80\t170\n";
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> out;
+  std::string error;
+  ASSERT_TRUE(pilot_voices_build(table, inputs, out, &error)) << error;
+  std::vector<std::string> names;
+  for (auto& [name, record] : out) {
+    names.push_back(name);
+    WavHeader h;
+    ASSERT_TRUE(read_wav_header(record, h)) << name;
+    EXPECT_GT(h.data_bytes, 11025u / 4) << name;
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"DHV07ASC.WAV", "DHV07ALA.WAV", "DHV07BSC.WAV", "DHV07BLA.WAV"}));
+
+  struct Case {
+    std::map<std::string, std::string> english;
+    std::string table;
+    const char* says;
+  };
+  const Case cases[] = {
+      {{{"PILOT_GO", "7,2"}, {"PILOT_MSG07A", "Going in."}}, table, "PILOT_MSG07B has no English text"},
+      {{{"PILOT_GO", "7,1"}, {"PILOT_MSG07A", ""}}, table, "PILOT_MSG07A has no English text"},
+      {inputs.english, "code\tpitch\tspeed\nS1\t30\t170\n", "two capital letters"},
+      {inputs.english, "code\tpitch\tspeed\nSC\t130\t170\n", "pitch 0..99"},
+      {inputs.english, "code\tpitch\tspeed\nSC\t30\n", "code, pitch, speed"},
+      {inputs.english, "code\tpitch\tspeed\n", "no pilot's voice"},
+  };
+  for (const Case& c : cases) {
+    SoundBuildInputs bad;
+    bad.english = c.english;
+    out.clear();
+    EXPECT_FALSE(pilot_voices_build(c.table, bad, out, &error)) << c.says;
+    EXPECT_NE(error.find(c.says), std::string::npos) << error;
+  }
 }

@@ -26,6 +26,7 @@ const BuildStep kSteps[] = {
     {"screen art", step_screen_art},
     {"animations", step_animations},
     {"textures", step_textures},
+    {"portraits", step_portraits},
     {"terrain", step_terrain},
     {"terrain maps", step_terrain_maps},
     {"backdrops", step_backdrops},

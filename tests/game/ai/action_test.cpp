@@ -569,7 +569,7 @@ TEST_F(Actions, WaypointPlans) {
   EXPECT_EQ(c->action, kActionCollide);
   EXPECT_EQ(c->target, ship);
   EXPECT_EQ(c->home_base, ship);
-  EXPECT_EQ(log_lines("radio IC-1: PILOT_RTB1"), 1);
+  EXPECT_EQ(radio_calls(1, "PILOT_RTB1"), 1);
 
   // No plan: an AI object searches.
   DynamicObject* o = fighter(Vec3{}, kOrderSad, kActionWayfollow);

@@ -23,7 +23,10 @@ class AiOrders : public Combat {
     region_.flags = 0;
     fighter_launch_calls_clear();
     g_current_craft = nullptr;
-    for (int slot = kInterceptorFirst; slot <= kInterceptorLast; ++slot) g_craft[slot].hud_target = nullptr;
+    for (int slot = kInterceptorFirst; slot <= kInterceptorLast; ++slot) {
+      g_craft[slot].hud_target = nullptr;
+      g_craft[slot].status = kCraftStatusAboard;
+    }
     Combat::TearDown();
   }
   DynamicObject* ours(const char* cls, const Vec3& at = Vec3{}) {
@@ -337,15 +340,16 @@ TEST_F(AiOrders, FleeRefusalsAndExits) {
   DynamicObject* o = ours("SCORPION", Vec3{0, 200000, 0});
   g_craft[kInterceptorFirst + 1].hud_target = o;
   g_craft[kInterceptorFirst + 2].hud_target = o;
+  g_craft[kInterceptorFirst + 1].status = g_craft[kInterceptorFirst + 2].status = kCraftStatusInFlight;
   object_flee(o, kOrderSad);
   EXPECT_EQ(o->order, kOrderLeave);
   EXPECT_EQ(o->target, nullptr);
   EXPECT_EQ(o->action, kActionCollide);
   EXPECT_EQ(o->maneuver, kManeuverFollow);
-  EXPECT_EQ(log_lines("radio IC-2: PILOT_TARGET_FLEE"), 1);
-  EXPECT_EQ(log_lines("radio IC-3: PILOT_TARGET_FLEE"), 0) << "the first interceptor only";
+  EXPECT_EQ(radio_calls(2, "PILOT_TARGET_FLEE"), 1);
+  EXPECT_EQ(radio_calls(3, "PILOT_TARGET_FLEE"), 0) << "the first interceptor only";
   object_flee(o, kOrderSad);
-  EXPECT_EQ(log_lines("radio IC-2: PILOT_TARGET_FLEE"), 1) << "said once, when it turns to leave";
+  EXPECT_EQ(radio_calls(2, "PILOT_TARGET_FLEE"), 1) << "said once, when it turns to leave";
 
   // Planets first, jumps only when ten draws found none.
   nav_items({kNavJumpFirst, kNavPlanetFirst, 8, kNavJumpLast});
@@ -378,12 +382,13 @@ TEST_F(AiOrders, BreakingOffPassesTheLeadAndFreesTheBay) {
   carrier->fighters[0].launched = o;
   carrier->fighters[0].state = 1;
   g_craft[kInterceptorFirst].target = o;
+  g_craft[kInterceptorFirst].status = kCraftStatusInFlight;
   object_break_off(o);
   EXPECT_EQ(o->order_param, 0);
   EXPECT_EQ(o->order, kOrderReturnToBase);
   EXPECT_EQ(wing->leader, nullptr) << "the wingman leads now";
   EXPECT_EQ(carrier->fighters[0].state, 2);
-  EXPECT_EQ(log_lines("radio IC-1: PILOT_TARGET_BREAK"), 1);
+  EXPECT_EQ(radio_calls(1, "PILOT_TARGET_BREAK"), 1);
   g_craft[kInterceptorFirst].target = nullptr;
 
   o->group_id = 7;

@@ -22,12 +22,12 @@ class AiUpdate : public Combat {
   void SetUp() override {
     Combat::SetUp();
     std::fill(std::begin(g_tick_gates), std::end(g_tick_gates), 0);
-    commlink_flush();
+    flush_posts();
   }
   void TearDown() override {
     std::fill(std::begin(g_tick_gates), std::end(g_tick_gates), 0);
     g_current_craft = nullptr;
-    commlink_flush();
+    flush_posts();
     Combat::TearDown();
   }
   DynamicObject* ai(const char* cls, const Vec3& at = Vec3{}) {
@@ -132,7 +132,7 @@ TEST_F(AiUpdate, AGuidedWeaponThatMissedSaysSoOnce) {
   missile->life_ms = 10;
   for (int n = 0; n < 3; ++n) dynamic_update(missile, 100);
   EXPECT_NE(missile->state, kObjectAlive);
-  EXPECT_EQ(log_lines("radio IC-1: PILOT_MISSED"), 1);
+  EXPECT_EQ(radio_calls(1, "PILOT_MISSED"), 1);
 }
 
 TEST_F(AiUpdate, RechargeFollowsTheWeaponCondition) {
@@ -679,7 +679,7 @@ TEST_F(AiTow, TheCapitalShipReportsItsLockAndAsksToRecover) {
   place_at_reach(ship, interceptor, 0);
   dynamic_update(ship, 100);
   ASSERT_EQ(interceptor->towed_by, ship);
-  const std::vector<CommlinkRecord>& posted = commlink_records();
+  const std::vector<SeenPost>& posted = posts_seen();
   ASSERT_EQ(posted.size(), 2u);
   EXPECT_EQ(posted[0].person, 8);
   EXPECT_EQ(posted[0].text, "DHV88HTO");
@@ -711,18 +711,18 @@ TEST_F(AiTow, AShuttleAsksToTransferAPodsCargoAndATugTakesItsGoal) {
     DynamicObject* towed = ai(r.cls);
     towed->life_ms = 0;
     place_at_reach(shuttle, towed, 0);
-    commlink_flush();
+    flush_posts();
     dynamic_update(shuttle, 100);
     ASSERT_EQ(towed->towed_by, shuttle) << r.cls;
     if (r.asks) {
-      ASSERT_EQ(commlink_records().size(), 1u) << r.cls << ": no officer's report from a shuttle";
-      EXPECT_EQ(commlink_records()[0].text, "DYNAMIC_TRANSFER_CARGO?") << r.cls;
-      EXPECT_EQ(commlink_records()[0].type, 7) << r.cls;
+      ASSERT_EQ(posts_seen().size(), 1u) << r.cls << ": no officer's report from a shuttle";
+      EXPECT_EQ(posts_seen()[0].text, "DYNAMIC_TRANSFER_CARGO?") << r.cls;
+      EXPECT_EQ(posts_seen()[0].type, 7) << r.cls;
       EXPECT_EQ(shuttle->active_display, 1) << r.cls;
       EXPECT_EQ(shuttle->radar_mode, 2) << r.cls;
       EXPECT_EQ(shuttle->nav_display_on, 2) << r.cls;
     } else {
-      EXPECT_TRUE(commlink_records().empty()) << r.cls;
+      EXPECT_TRUE(posts_seen().empty()) << r.cls;
     }
     object_vanish(shuttle);
     object_vanish(towed);

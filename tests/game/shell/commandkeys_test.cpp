@@ -48,7 +48,7 @@ class CommandKeys : public FlightKeys {
     for (int k : keys) inject_key(k);
     flight_command_keys();
   }
-  static const CommlinkRecord& last_post() { return commlink_records().back(); }
+  static const SeenPost& last_post() { return posts_seen().back(); }
 
   RegionRecord surface_{};
 };
@@ -199,8 +199,10 @@ TEST_F(CommandKeys, AllKeysOfAFrameAreTakenUntilOneWithoutAnAction) {
 
 TEST_F(CommandKeys, WithTheQuitQuestionUpQThenYAnswersOnlyY) {
   press({kKeyQuit});
+  EXPECT_EQ(g_pending_question, 0) << "pending once the window has shown it";
+  step_until_asked();
   ASSERT_EQ(g_pending_question, kQuestionQuit);
-  const CommlinkRecord& q = last_post();
+  const SeenPost& q = last_post();
   EXPECT_EQ(q.person, 0);
   EXPECT_EQ(q.text, "MAINLOOP_QUIT?");
   EXPECT_EQ(q.voices[0], "ALARM.WAV");
@@ -284,8 +286,9 @@ TEST_F(CommandKeys, CtrlEDestroysAnInterceptorAndInTheCapitalShipAsksCancelsOrWa
   press({kCtrlE});
   EXPECT_EQ(ship_craft_->state, kObjectAlive);
   EXPECT_EQ(g_view_state, kViewBridge) << "to the bridge for the question";
+  step_until_asked();
   EXPECT_EQ(g_pending_question, kQuestionEvacuation);
-  const CommlinkRecord& q = last_post();
+  const SeenPost& q = last_post();
   EXPECT_EQ(q.text, "MAINLOOP_AUTO_OR_MAN?");
   EXPECT_EQ(q.voices[0], "BEEP1.WAV");
   EXPECT_EQ(q.voices[1], "BEEP2.WAV");
@@ -297,10 +300,10 @@ TEST_F(CommandKeys, CtrlEDestroysAnInterceptorAndInTheCapitalShipAsksCancelsOrWa
   } counts[] = {{6000, 0}, {5001, 0}, {5000, 5000}, {1, 1}};
   for (const Countdown& c : counts) {
     g_self_destruct_ms = c.before;
-    const size_t posts = commlink_records().size();
+    const size_t posts = posts_seen().size();
     press({kCtrlE});
     EXPECT_EQ(g_self_destruct_ms, c.after) << c.before;
-    EXPECT_EQ(commlink_records().size(), posts) << c.before;
+    EXPECT_EQ(posts_seen().size(), posts) << c.before;
   }
 }
 
@@ -308,7 +311,7 @@ struct MessageCase {
   const char* what;
   int key;
   void (*before)(CraftRecord& c);
-  CommlinkRecord posted;
+  SeenPost posted;
 };
 
 const MessageCase kMessageCases[] = {
@@ -333,10 +336,10 @@ TEST_F(CommandKeys, KeysPostTheirMessages) {
   for (const MessageCase& mc : kMessageCases) {
     SCOPED_TRACE(mc.what);
     mc.before(*ship_craft_);
-    commlink_flush();
+    flush_posts();
     press({mc.key});
-    ASSERT_EQ(commlink_records().size(), 1u);
-    const CommlinkRecord& p = last_post();
+    ASSERT_EQ(posts_seen().size(), 1u);
+    const SeenPost& p = last_post();
     EXPECT_EQ(p.person, mc.posted.person);
     EXPECT_EQ(p.text, mc.posted.text);
     EXPECT_EQ(p.voices[0], mc.posted.voices[0]);
@@ -423,7 +426,7 @@ TEST_F(CommandKeys, DDesignatesTheTargetToAMountShowsTheWeaponsPageAndEndsThePas
   while (next_key()) {
   }
   EXPECT_EQ(last_post().text, "DHV87MTO") << "D armed the weapons";
-  commlink_flush();  // the report's notice would take the next key
+  flush_posts();  // the report's notice would take the next key
   press({kD});
   EXPECT_EQ(ship_craft_->left_page, 1) << "on the weapons page D restores the pages";
   EXPECT_EQ(ship_craft_->active_display, 0);
@@ -489,7 +492,7 @@ TEST_F(CommandKeys, EMdThatIsTooWeakGoesOffAgainWithABeep) {
   press({kE});
   EXPECT_EQ(ship_craft_->object_flags, other_bits) << "switched on, it went off again";
   EXPECT_EQ(sounds.take(), std::vector<std::string>{"BEEP1.WAV"});
-  EXPECT_TRUE(commlink_records().empty()) << "no report of an EMD that did not stay on";
+  EXPECT_TRUE(posts_seen().empty()) << "no report of an EMD that did not stay on";
 
   ship_craft_->object_flags = other_bits | kObjectEmd;
   press({kE});

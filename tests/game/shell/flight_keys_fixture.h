@@ -29,7 +29,7 @@ class FlightKeys : public Combat {
   static void reset_key_globals() {
     while (next_key()) {
     }
-    commlink_flush();
+    flush_posts();
     g_loop_exit = kLoopRuns;
     g_self_destruct_ms = 0;
     g_manual_evacuation = 0;

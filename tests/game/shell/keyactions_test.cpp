@@ -29,13 +29,13 @@ class KeyActions : public FlightKeys {
   }
   static std::vector<std::string> posted() {
     std::vector<std::string> texts;
-    for (const CommlinkRecord& r : commlink_records()) texts.push_back(r.text);
+    for (const SeenPost& r : posts_seen()) texts.push_back(r.text);
     return texts;
   }
   // The message posted last, with each of its values.
   static void expect_last(int person, const char* text, const char* voice, int duration, int type) {
-    ASSERT_FALSE(commlink_records().empty()) << text;
-    const CommlinkRecord& r = commlink_records().back();
+    ASSERT_FALSE(posts_seen().empty()) << text;
+    const SeenPost& r = posts_seen().back();
     EXPECT_EQ(r.person, person) << text;
     EXPECT_EQ(r.text, text);
     EXPECT_EQ(r.voices[0], voice) << text;
@@ -45,10 +45,7 @@ class KeyActions : public FlightKeys {
     EXPECT_EQ(r.type, type) << text;
   }
   // A question waiting, fully open.
-  static void ask(int question) {
-    g_pending_question = question;
-    *commlink_current_message() = CommlinkMessage{0, 0, question};
-  }
+  static void ask(int question) { open_question(question); }
 };
 
 // ---- throttle and digits ----
@@ -69,13 +66,13 @@ TEST_F(KeyActions, ThrottleStepsFollowTheTableAndTheHelmReportsStartsAndStops) {
   };
   for (const ThrottleCase& c : cases) {
     SCOPED_TRACE(c.step);
-    commlink_flush();
+    flush_posts();
     ship_craft_->throttle = c.before;
     ship_craft_->drive_engaged = c.before != 0;
     set_throttle(c.step);
     EXPECT_EQ(ship_craft_->throttle, c.after);
     if (*c.report) expect_last(kFlightOfficer, c.report, (std::string(c.report) + ".WAV").c_str(), 500, 4);
-    else EXPECT_TRUE(commlink_records().empty());
+    else EXPECT_TRUE(posts_seen().empty());
     // A running throttle engages the drive; a stop leaves it engaged.
     EXPECT_EQ(ship_craft_->drive_engaged, c.after != 0 || c.before != 0);
   }
@@ -83,11 +80,11 @@ TEST_F(KeyActions, ThrottleStepsFollowTheTableAndTheHelmReportsStartsAndStops) {
   g_current_craft = fighter_;
   fighter_->drive_available = 1;
   fighter_->drive_energy = 1000;
-  commlink_flush();
+  flush_posts();
   set_throttle(8);
   EXPECT_EQ(fighter_->throttle, 1500);
   EXPECT_EQ(fighter_->drive_engaged, 1);
-  EXPECT_TRUE(commlink_records().empty());
+  EXPECT_TRUE(posts_seen().empty());
 }
 
 TEST_F(KeyActions, TheDriveEngagesOnlyWhenAvailableAndFuelled) {
@@ -198,12 +195,12 @@ TEST_F(KeyActions, ShieldsStepByQuartersWithinTheMaximumAndReportTheChange) {
   };
   for (const ShieldCase& c : cases) {
     SCOPED_TRACE(std::to_string(c.mode) + " from " + std::to_string(c.before));
-    commlink_flush();
+    flush_posts();
     ship_craft_->shield_setting = c.before;
     set_shield_level(c.mode, c.percent);
     EXPECT_EQ(ship_craft_->shield_setting, c.after);
     if (*c.report) expect_last(kTacticalOfficer, c.report, (std::string(c.report) + ".WAV").c_str(), 500, 4);
-    else EXPECT_TRUE(commlink_records().empty());
+    else EXPECT_TRUE(posts_seen().empty());
   }
 }
 
@@ -222,10 +219,10 @@ TEST_F(KeyActions, RaisingAnyShieldReleasesTheTractorBeamAndLoweringKeepsIt) {
   // An interceptor's shields: no tractor, no reports.
   g_current_craft = fighter_;
   fighter_->shield_max = 400;
-  commlink_flush();
+  flush_posts();
   set_shield_level(2, 0);
   EXPECT_EQ(fighter_->shield_setting, 400);
-  EXPECT_TRUE(commlink_records().empty());
+  EXPECT_TRUE(posts_seen().empty());
 }
 
 TEST_F(KeyActions, ShieldsDownDropsSettingAndChargeWithTheVoicesOnce) {
@@ -244,12 +241,12 @@ TEST_F(KeyActions, ArmingReportsInTheCapitalShipOnly) {
   craft_arm_pta(ship_craft_);
   EXPECT_EQ(ship_craft_->armed, 1);
   expect_last(kTacticalOfficer, "DHV87MTO", "DHV87MTO.WAV", 500, 4);
-  commlink_flush();
+  flush_posts();
   craft_arm_pta(ship_craft_);
   fighter_->armed = 0;
   craft_arm_pta(fighter_);
   EXPECT_EQ(fighter_->armed, 1);
-  EXPECT_TRUE(commlink_records().empty()) << "armed already, and no officer in an interceptor";
+  EXPECT_TRUE(posts_seen().empty()) << "armed already, and no officer in an interceptor";
 }
 
 TEST_F(KeyActions, TheCapitalShipsPowerComesUpAndGoesDownWithEverythingItRuns) {
@@ -275,7 +272,7 @@ TEST_F(KeyActions, TheCapitalShipsPowerComesUpAndGoesDownWithEverythingItRuns) {
   ship_craft_->drive_engaged = 1;
   ship_craft_->throttle = 750;
   ship_craft_->object_flags |= kObjectEmd;
-  commlink_flush();
+  flush_posts();
   drive_shutdown(ship_craft_);
   EXPECT_EQ(ship_craft_->drive_available, 0);
   EXPECT_EQ(ship_->reactor_rating, 0);
@@ -300,7 +297,7 @@ TEST_F(KeyActions, ACloakSwitchedOffComesBackAtItsLevel) {
   ship_->item_counts[kItemCloakUnit] = 5;
   for (int8_t level : {int8_t{127}, int8_t{40}}) {
     ship_craft_->cloak_level = level;
-    commlink_flush();
+    flush_posts();
     craft_cloak_off(ship_craft_);
     EXPECT_EQ(ship_craft_->cloak_level, -level);
     craft_cloak_on(ship_craft_);
@@ -310,7 +307,7 @@ TEST_F(KeyActions, ACloakSwitchedOffComesBackAtItsLevel) {
   ship_craft_->cloak_level = 0;
   craft_cloak_on(ship_craft_);
   EXPECT_EQ(ship_craft_->cloak_level, 1) << "a cloak never engaged starts at 1";
-  commlink_flush();
+  flush_posts();
   craft_cloak_on(ship_craft_);
   EXPECT_EQ(ship_craft_->cloak_level, 1) << "on stays on";
   expect_last(kTacticalOfficer, "DHV87CTO", "DHV87CTO.WAV", 500, 4);
@@ -340,13 +337,13 @@ TEST_F(KeyActions, TheCloakRefusalsAreToldAndTheCloakEngagesAllTheSame) {
     ship_craft_->drive_available = c.power ? 1 : 0;  // no power to give without main power
     ship_->item_counts[kItemCloakUnit] = c.units;
     ship_craft_->cloak_timer = c.timer;
-    commlink_flush();
+    flush_posts();
     craft_cloak_on(ship_craft_);
     EXPECT_EQ(ship_craft_->cloak_level, 40);
     EXPECT_EQ(posted(), c.posted);
   }
   // The refusals' own values, from the last case.
-  const std::vector<CommlinkRecord>& r = commlink_records();
+  const std::vector<SeenPost>& r = posts_seen();
   ASSERT_EQ(r.size(), 3u);
   EXPECT_EQ(r[0].person, kChiefEngineer);
   EXPECT_EQ(r[0].voices[0], "");
@@ -377,37 +374,37 @@ TEST_F(KeyActions, TheTractorBeamHoldsTheTargetAndReportsAWeakBeam) {
     ship_craft_->tow = nullptr;
     ship_craft_->shield_setting = 200;
     ship_->systems[29].SetCondition(c.condition);
-    commlink_flush();
+    flush_posts();
     tractor_engage(ship_craft_);
     EXPECT_EQ(ship_craft_->tow, pod);
     EXPECT_EQ(ship_craft_->shield_setting, 0) << "shields and the beam exclude each other";
     if (c.damaged) expect_last(0, "MAINLOOP_TRACTOR_DAMAGED", "BEEP1.WAV", 1000, 4);
-    else EXPECT_TRUE(commlink_records().empty());
+    else EXPECT_TRUE(posts_seen().empty());
   }
 
-  commlink_flush();
+  flush_posts();
   tractor_release(ship_craft_);
   EXPECT_EQ(ship_craft_->tow, nullptr);
   expect_last(kTacticalOfficer, "DHV88ITO", "DHV88ITO.WAV", 500, 4);
   tractor_release(ship_craft_);
-  EXPECT_EQ(commlink_records().size(), 1u) << "nothing held, nothing to say";
+  EXPECT_EQ(posts_seen().size(), 1u) << "nothing held, nothing to say";
 
   // A shuttle's beam is its own tractor system; an interceptor has none.
   CraftRecord* shuttle = own_craft(kShuttleFirst + 1, "SHUTTLE1", Vec3{-5000, 0, 0});
   shuttle->hud_target = pod;
   ship_->shuttles[1].systems[10].SetCondition(10);
   ship_->systems[29].SetCondition(100);
-  commlink_flush();
+  flush_posts();
   tractor_engage(shuttle);
   EXPECT_EQ(shuttle->tow, pod);
   expect_last(0, "MAINLOOP_TRACTOR_DAMAGED", "BEEP1.WAV", 1000, 4);
   shuttle->tow = nullptr;
   ship_->shuttles[1].systems[10].SetCondition(80);
   ship_->systems[29].SetCondition(0);
-  commlink_flush();
+  flush_posts();
   tractor_engage(shuttle);
   EXPECT_EQ(shuttle->tow, pod);
-  EXPECT_TRUE(commlink_records().empty());
+  EXPECT_TRUE(posts_seen().empty());
   shuttle->tow = nullptr;
   fighter_->hud_target = pod;
   tractor_engage(fighter_);
@@ -441,13 +438,13 @@ TEST_F(KeyActions, TheShortJumpSaysWhyItDoesNotStart) {
 
   DynamicObject* pod = spawn("CARGO", Vec3{50000, 0, 0});
   ship_craft_->hud_target = pod;
-  commlink_flush();
+  flush_posts();
   jump_key(8);
   EXPECT_EQ(ship_craft_->target, pod) << "the target becomes the object target";
   expect_last(kFlightOfficer, "DHV81IFO", "DHV81IFO.WAV", 250, 0);
 
   ship_craft_->jump_timer = 1200;
-  commlink_flush();
+  flush_posts();
   jump_key(8);
   EXPECT_EQ(posted(), (std::vector<std::string>{"DHV81FFO"})) << "the drive still charges";
   expect_last(kFlightOfficer, "DHV81FFO", "DHV81FFO.WAV", 500, 0);
@@ -455,15 +452,15 @@ TEST_F(KeyActions, TheShortJumpSaysWhyItDoesNotStart) {
   int held = 0;
   ship_craft_->anomaly = reinterpret_cast<HyperspaceAnomaly*>(&held);
   ship_craft_->target = nullptr;
-  commlink_flush();
+  flush_posts();
   jump_key(8);
-  EXPECT_TRUE(commlink_records().empty()) << "held by a jump in progress";
+  EXPECT_TRUE(posts_seen().empty()) << "held by a jump in progress";
   EXPECT_EQ(ship_craft_->target, nullptr);
   ship_craft_->anomaly = nullptr;
 
   g_current_craft = fighter_;
   jump_key(8);
-  EXPECT_TRUE(commlink_records().empty()) << "an interceptor's refusal is silent";
+  EXPECT_TRUE(posts_seen().empty()) << "an interceptor's refusal is silent";
   CraftRecord* atv = own_craft(kAtvFirst, "ATV", Vec3{0, 5000, 0});
   g_current_craft = atv;
   jump_key(8);
@@ -479,13 +476,13 @@ TEST_F(KeyActions, EachRefusedTowDoublesTheWaitSoTheThirdArrivesSevenMinutesLate
   const int16_t counts_after_no[] = {2, 6};
   for (int tow = 0; tow < 3; ++tow) {
     SCOPED_TRACE(tow);
-    commlink_flush();
+    flush_posts();
     tow_request();
     EXPECT_EQ(posted(), (std::vector<std::string>{"MAINLOOP_TOW_REQUEST", "MAINLOOP_TOW_DISPATCH"}));
     EXPECT_EQ(ship_->tow_requests, expected_counts[tow]);
     EXPECT_EQ(ship_->tow_arrival, g_game_minutes + expected_counts[tow]);
     EXPECT_EQ(ship_->tow_state, 1);
-    commlink_flush();
+    flush_posts();
     tow_request();
     EXPECT_EQ(posted(), (std::vector<std::string>{"MAINLOOP_TOW_IN_TRANSIT"}));
     expect_last(-1, "MAINLOOP_TOW_IN_TRANSIT", "", 1000, 4);
@@ -495,6 +492,7 @@ TEST_F(KeyActions, EachRefusedTowDoublesTheWaitSoTheThirdArrivesSevenMinutesLate
     ++g_game_minutes;
     tow_arrival_check();
     EXPECT_EQ(ship_->tow_state, 0);
+    step_until_asked();
     ASSERT_EQ(g_pending_question, kQuestionTowArrived);
     if (tow == 2) break;
     answer_pending_question(kKeyNo);
@@ -506,19 +504,19 @@ TEST_F(KeyActions, EachRefusedTowDoublesTheWaitSoTheThirdArrivesSevenMinutesLate
   EXPECT_EQ(g_return_screen, kScreenFlight);
   EXPECT_STREQ(ship_->docked_station, "ASTCOMHQ");
 
-  commlink_flush();
+  flush_posts();
   tow_request();
   EXPECT_EQ(posted(), (std::vector<std::string>{"MAINLOOP_TOW_REQUEST", "MAINLOOP_TOW_NONE1", "MAINLOOP_TOW_NONE2"}));
   EXPECT_EQ(ship_->tow_state, 2);
-  commlink_flush();
+  flush_posts();
   tow_request();
   EXPECT_EQ(posted(), (std::vector<std::string>{"MAINLOOP_TOW_BUSY1", "MAINLOOP_TOW_BUSY2", "MAINLOOP_TOW_BUSY3"}));
   EXPECT_EQ(ship_->tow_requests, 8);
   g_game_minutes = ship_->tow_arrival + 1;
-  commlink_flush();
+  flush_posts();
   tow_arrival_check();
   EXPECT_EQ(ship_->tow_state, 0) << "the refusal ends without a tow";
-  EXPECT_TRUE(commlink_records().empty());
+  EXPECT_TRUE(posts_seen().empty());
 
   g_current_craft = fighter_;
   tow_request();
@@ -664,7 +662,7 @@ TEST_F(KeyActions, AQuestionAboutTheTargetIsWithdrawnOnceTheTargetIsGone) {
       commlink_current_message()->phase = 3;  // still opening: the withdrawal does not wait
       answer_pending_question(0);
       EXPECT_EQ(g_pending_question, 0);
-      const CommlinkMessage& m = *commlink_current_message();
+      const CommsMessage& m = *commlink_current_message();
       EXPECT_EQ(m.display_ms, 0);
       EXPECT_EQ(m.phase, kCommlinkCloseNow);
       EXPECT_EQ(m.question, 0);
@@ -705,8 +703,10 @@ TEST_F(KeyActions, ThePauseHoldsUntilAKeyArrives) {
     host_push_key_event(SDL_SCANCODE_SPACE, true, 0);
     host_push_key_event(SDL_SCANCODE_SPACE, false, 0);
   });
-  const auto start = std::chrono::steady_clock::now();
   inject_key(kCtrlP);
+  flight_command_keys();
+  step_until_asked();  // the question shows, and waits
+  const auto start = std::chrono::steady_clock::now();
   inject_key(kH);  // the first call of the pause
   inject_key(kH);  // thrown away
   flight_command_keys();

@@ -761,12 +761,19 @@ class StarterFlight : public FrameClock {
     FrameClock::TearDown();
   }
   // Runs main_loop for n frames: each but the last ends its keys at a key without an action;
-  // the last ends the game with Alt+Q, Y before its world runs.
+  // the last ends the game before its world runs with Alt+Q, taken as answered Y as soon as its
+  // question is posted (the window would show it a few frames later).
   static int run_frames(int n) {
     for (int i = 1; i < n; ++i) inject_key(kKeyUnbound);
     inject_key(kKeyQuit);
-    inject_key(kKeyYes);
-    return main_loop();
+    inject_key(kKeyUnbound);  // the keys end with the question, as with its answer
+    commlink_set_post_hook([](int, const char*, const char* const*, int, int, int type) {
+      if (type == kQuestionQuit) g_loop_exit = kLoopEndGame;
+    });
+    const int result = main_loop();
+    commlink_set_post_hook(nullptr);
+    commlink_flush();  // the question goes, as its answer would close it
+    return result;
   }
   static constexpr int kKeyUnbound = 88;  // F12
   static constexpr int kKeyShiftNine = 110;

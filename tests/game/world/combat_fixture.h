@@ -1,6 +1,6 @@
 // Shared by the tests of hits and destruction: the starter world's region of space with a new
 // commander's player record (the starter databases loaded), the debug log open at level 2, the
-// script events and the posted radio calls recorded, and sound on so that voices queue.
+// script events and the posts to the message window recorded, and sound on so that voices queue.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -13,11 +13,13 @@
 
 #include "host/crt.h"
 #include "render/renderer.h"
+#include "shell/language.h"
 #include "shell/startup.h"
 #include "ship/playership.h"
 #include "ship/setupcfg.h"
 #include "sound/dhsound.h"
 #include "space_fixture.h"
+#include "tests/game/posts_seen.h"
 #include "tests/debug_log.h"
 #include "tests/ship/idx_fixture.h"
 #include "tests/voice_queue.h"
@@ -62,6 +64,9 @@ class Combat : public StarterSpace {
     g_log_level = 2;
     g_seen_events.clear();
     script_event_set_hook(record_event);
+    commlink_set_post_hook(record_post_seen);
+    flush_posts();
+    number_radio_calls();
     g_sound_on = 1;
     reset_view();
   }
@@ -69,6 +74,8 @@ class Combat : public StarterSpace {
     queued_voices();
     g_sound_on = 0;
     script_event_set_hook(nullptr);
+    commlink_set_post_hook(nullptr);
+    flush_posts();
     std::fclose(g_log_file);
     g_log_file = nullptr;
     g_log_level = log_level_;
@@ -97,6 +104,27 @@ class Combat : public StarterSpace {
     for (size_t at = log.find("\n" + line + "\n"); at != std::string::npos; at = log.find("\n" + line + "\n", at + 1))
       ++n;
     return n;
+  }
+  // The pilots' radio calls numbered as the English language file numbers them, so that a call
+  // reaches the message window (the calls' own texts stay their tokens, PILOT_MSGnnX).
+  static void number_radio_calls() {
+    static const char kCalls[] =
+        "PILOT_MISSED 40,2\nPILOT_RTB1 41,2\nPILOT_DETECT_INCOMING 42,2\nPILOT_MISSILE_LAUNCH 43,2\n"
+        "PILOT_TARGET_JUMPING 44,1\nPILOT_JUMPING 45,2\nPILOT_KILL 46,2\nPILOT_BAILOUT 47,1\n"
+        "PILOT_CRITICAL_SYSTEMS 48,2\nPILOT_SPACEBOUND 49,1\nPILOT_TARGET_BREAK 50,1\nPILOT_TARGET_FLEE 51,1\n";
+    FILE* f = fmemopen(const_cast<char*>(kCalls), sizeof kCalls - 1, "r");
+    language_load_stream(f);
+    std::fclose(f);
+  }
+  // How many of the radio call (its token) wait on interceptor n's (1-4) slot channel, said by a
+  // pilot.
+  static int radio_calls(int n, const char* call) {
+    const std::string prefix = std::string("PILOT_MSG") + std::string(translate(call)).substr(0, 2);
+    int count = 0;
+    for (const CommsMessage* m = g_comms_queue[kCommsSlotChannelFirst + n - 1]; m; m = m->next)
+      count += m->flags == kCommsSlotChannel && m->person >= kFirstPilot && m->person < kFirstPilot + kPilots &&
+               std::string(m->text).rfind(prefix, 0) == 0;
+    return count;
   }
   // The sum of the conditions of n systems.
   static int condition_sum(const ShipSystem* systems, int n) {

@@ -399,8 +399,7 @@ TEST_F(Launch, RecoverTowedCraftTakesTheTowedCraftOrReportsFailure) {
   // The question is about the target: it stands while the towed craft is targeted and alive.
   g_current_craft = ship_craft_;
   ship_craft_->hud_target = shuttle(1);
-  g_pending_question = kQuestionRecovery;
-  *commlink_current_message() = CommlinkMessage{0, 0, kQuestionRecovery};
+  open_question(kQuestionRecovery);
   answer_pending_question(kKeyYes);
   EXPECT_EQ(g_pending_question, 0);
   EXPECT_TRUE(said().empty());

@@ -64,7 +64,7 @@ TEST_F(Destruction, AKillIsCreditedToTheInterceptorsLivePilotAndAShotCreditsNobo
   object_destroy(shot, interceptor, 1);
   EXPECT_EQ(shot->state, 0);
   EXPECT_EQ(kills(0) + kills(1), 0);
-  EXPECT_EQ(log_lines("radio IC-1: PILOT_KILL"), 0);
+  EXPECT_EQ(radio_calls(1, "PILOT_KILL"), 0);
 
   struct Case {
     bool pilot_dead, copilot_dead;
@@ -79,7 +79,7 @@ TEST_F(Destruction, AKillIsCreditedToTheInterceptorsLivePilotAndAShotCreditsNobo
     EXPECT_EQ(kills(0), c.pilot_kills);
     EXPECT_EQ(kills(1), c.copilot_kills);
   }
-  EXPECT_EQ(log_lines("radio IC-1: PILOT_KILL"), 3);
+  EXPECT_EQ(radio_calls(1, "PILOT_KILL"), 2) << "with both dead nobody is left to call it";
   EXPECT_EQ(log_lines("probe report 1: MUL/MIL SCORPION DESTROYED BY IC-1"), 3);
   EXPECT_EQ(log_lines("MUL/MIL SCORPION destroyed"), 3);
   EXPECT_EQ(log_lines("MUL/MIL SCORPION destroyed by IC-1"), 3);
@@ -275,7 +275,9 @@ TEST_F(Destruction, ABailingInterceptorsSlotFliesOnAsItsPodAndTheWreckIsFreed) {
     ASSERT_NE(wreck->model, nullptr);
     EXPECT_STREQ(wreck->model->name, "ICBODY.3DC");
     EXPECT_EQ(wreck->state, 0);
-    EXPECT_EQ(log_lines("radio IC-1: PILOT_BAILOUT"), surface ? 2 : 1);
+    // The call comes after the crew has left in its pod and the slot no longer flies as an
+    // interceptor: nobody aboard makes it.
+    EXPECT_EQ(radio_calls(1, "PILOT_BAILOUT"), 0);
     age_and_purge(125);
     EXPECT_TRUE(in_region(wreck)) << "at stage 125";
     age_and_purge(1);

@@ -317,7 +317,7 @@ TEST_F(Hits, AnInterceptorsPilotCallsCriticalSystemsAndOtherOwnCraftTakeNoDamage
   interceptor->hull = interceptor->lowest_condition = 37;
   object_hit(interceptor, 1000, nullptr, "test", 1);
   EXPECT_LT(interceptor->lowest_condition, 35);
-  EXPECT_EQ(log_lines("radio IC-1: PILOT_CRITICAL_SYSTEMS"), 1);
+  EXPECT_EQ(radio_calls(1, "PILOT_CRITICAL_SYSTEMS"), 1);
 
   CraftRecord* other = own_craft(13, "SCORPION", Vec3{100000, 0, 0});
   object_hit(other, 1000, nullptr, "test", 1);

@@ -55,7 +55,7 @@ class Launchers : public StarterRegions {
   // The messages posted since the last flush: text and first voice.
   static std::vector<std::pair<std::string, std::string>> posted() {
     std::vector<std::pair<std::string, std::string>> list;
-    for (const CommlinkRecord& r : commlink_records()) {
+    for (const SeenPost& r : posts_seen()) {
       EXPECT_EQ(r.person, 0);
       EXPECT_EQ(r.voices[1], "");
       EXPECT_EQ(r.duration, 1000);
@@ -438,12 +438,12 @@ TEST_F(Launchers, TheRandomWeaponCheckSaysTheFirstReason) {
       {"TACTICAL SYSTEMS NEEDS MORE POWER", [&] { record().power[4] = 5; }},
   };
   for (const Step& s : steps) {
-    commlink_flush();
+    flush_posts();
     EXPECT_EQ(random_weapon_check(craft), 0) << s.first;
     EXPECT_EQ(posted(), (std::vector<std::pair<std::string, std::string>>{{s.first, "ALARM.WAV"}}));
     s.second();
   }
-  commlink_flush();
+  flush_posts();
   EXPECT_EQ(random_weapon_check(craft), 1);
   EXPECT_TRUE(posted().empty());
 }
@@ -554,14 +554,14 @@ TEST_F(Fleet, TheLinkComesOnlineAndGoesDownWithTheCommsOfficer) {
   fleet();
   DebugLogClosed closed;
   g_radar_count = 5;
-  commlink_flush();
+  flush_posts();
   fleet_command_update();
   EXPECT_EQ(g_fleet_link, 1);
   EXPECT_TRUE(reasons().empty());
   EXPECT_EQ(g_radar_count, -1);
   EXPECT_EQ(posted(), (std::vector<std::pair<std::string, std::string>>{{"FLEET COMMAND AND CONTROL LINK ONLINE", "ALARM.WAV"}}));
   g_radar_count = 5;
-  commlink_flush();
+  flush_posts();
   fleet_command_update();
   EXPECT_TRUE(posted().empty()) << "no change, no message";
   EXPECT_EQ(g_radar_count, 5);
@@ -595,7 +595,7 @@ TEST_F(Fleet, LosingAuthorityWithTheLinkUpSendsThePlayersCraftHome) {
 
   const int16_t guest = record().AddGuest("valen Orth", kCompartmentLibrary);
   ASSERT_EQ(guest, kFirstGuest);
-  commlink_flush();
+  flush_posts();
   fleet_command_update();
   EXPECT_EQ(g_fleet_link, 1);
   EXPECT_EQ(posted(), (std::vector<std::pair<std::string, std::string>>{{"FLEET COMMAND AND CONTROL LINK ONLINE", "ALARM.WAV"}}));

@@ -17,7 +17,7 @@ class Orders : public Combat {
  protected:
   void SetUp() override {
     Combat::SetUp();
-    commlink_flush();
+    flush_posts();
     g_fleet_link = 1;
   }
   void TearDown() override {
@@ -25,7 +25,7 @@ class Orders : public Combat {
     region_.nav_count = 0;
     g_fleet_link = 1;
     g_ai_steer_point = Vec3{};
-    commlink_flush();
+    flush_posts();
     Combat::TearDown();
   }
 
@@ -127,8 +127,8 @@ TEST_F(Orders, CaptureChangesSidesAndFreesTheLinks) {
   EXPECT_EQ(prize->attackers, nullptr);
   EXPECT_EQ(prize->proximity[0], nullptr);
 
-  ASSERT_FALSE(commlink_records().empty());
-  const CommlinkRecord& post = commlink_records().back();
+  ASSERT_FALSE(posts_seen().empty());
+  const SeenPost& post = posts_seen().back();
   EXPECT_EQ(post.text, std::string(object_name(prize)) + " CAPTURED");
   EXPECT_EQ(post.voices[0], "ALARM.WAV");
   EXPECT_EQ(post.voices[1], "ALARM.WAV");

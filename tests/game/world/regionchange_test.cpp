@@ -83,10 +83,14 @@ TEST_F(Transit, TheCapitalShipComesOutBeyondThePairedGateFacingAwayAtItsSpeed) {
 
   EXPECT_EQ(flash_now(), flash_of(1));
   EXPECT_EQ(queued_voices(), std::vector<std::string>{"DHV8.WAV"});
-  const std::vector<Said> expected = {{0, "DHV82CNO", "", 1000},
+  const std::vector<Said> expected = {{0, "an old message", "", 1000},
+                                      {0, "DHV82CNO", "", 1000},
                                       {0, "SOL/MARS...", "", 1000},
                                       {0, "TRANSIT_QUAD_PREFIX ALPHA TRANSIT_QUAD_POSTFIX", "", 1000}};
   EXPECT_EQ(said(), expected);
+  EXPECT_EQ(general_channel(), (std::vector<std::string>{"DHV82CNO", "SOL/MARS...",
+                                                         "TRANSIT_QUAD_PREFIX ALPHA TRANSIT_QUAD_POSTFIX"}))
+      << "the window was flushed on the way";
   const std::string name = object_name(ship_craft_);
   EXPECT_EQ(log_lines(name + " has left EARTH"), 1);
   EXPECT_EQ(log_lines(name + " has entered MARS"), 1);
@@ -373,10 +377,10 @@ TEST_F(Transit, ShuttleMountsStayAndAnInterceptorLeavingTheSurfaceRadiosIt) {
   object_change_region(interceptor, Vec3{}, Vec3{1000, 0, 0}, earth_, surface);
   EXPECT_EQ(interceptor->radar_mode, 0);
   EXPECT_EQ(interceptor->radar_filter & kRadarFilterPlace, kRadarFilterSurface);
-  EXPECT_EQ(log_lines("radio IC-1: PILOT_SPACEBOUND"), 0);
+  EXPECT_EQ(radio_calls(1, "PILOT_SPACEBOUND"), 0);
   object_change_region(interceptor, Vec3{}, Vec3{1000, 0, 0}, surface, earth_);
   EXPECT_EQ(interceptor->radar_filter & kRadarFilterPlace, kRadarFilterSpace);
-  EXPECT_EQ(log_lines("radio IC-1: PILOT_SPACEBOUND"), 1);
+  EXPECT_EQ(radio_calls(1, "PILOT_SPACEBOUND"), 1);
 }
 
 // The developer's jump: with the debug log open, through the targeted jump point at once.
@@ -525,11 +529,16 @@ TEST_F(Transit, TheHyperspaceJumpTakesTheShipToItsDestination) {
   EXPECT_EQ(ship_craft_->shield_setting, 0);
   EXPECT_EQ(ship_craft_->shield_energy, 0);
   EXPECT_LT(ship_craft_->cloak_level, 0) << "decloaking";
-  const std::vector<Said> expected = {{0, "DHV82CNO", "", 1000},
+  const std::vector<Said> expected = {{7, "DHV98YRE", "DHV98YRE.WAV", 500},
+                                      {8, "DHV87DTO", "DHV87DTO.WAV", 500},
+                                      {0, "DHV82CNO", "", 1000},
                                       {0, "SOL/MARS...", "", 1000},
                                       {0, "TRANSIT_QUAD_PREFIX ALPHA TRANSIT_QUAD_POSTFIX", "", 1000},
                                       {4, "DHV82PNO", "DHV82PNO.WAV", 2000}};
   EXPECT_EQ(said(), expected);
+  EXPECT_EQ(general_channel(), (std::vector<std::string>{"DHV82CNO", "SOL/MARS...",
+                                                         "TRANSIT_QUAD_PREFIX ALPHA TRANSIT_QUAD_POSTFIX"}));
+  for (int officer : {7, 8}) EXPECT_EQ(g_comms_queue[officer], nullptr) << "flushed on the way";
 }
 
 }  // namespace

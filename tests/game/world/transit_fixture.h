@@ -55,12 +55,12 @@ class StarterRegions : public Combat {
     ship_craft_->velocity = Vec3{0, 30000, 40000};
     g_current_craft = ship_craft_;
     g_player_ship->power[kLaunchControlConsumer] = kLaunchControlReady;
-    commlink_flush();
+    flush_posts();
     queued_voices();
   }
   void TearDown() override {
     reset_transit_view();
-    commlink_flush();
+    flush_posts();
     Combat::TearDown();
   }
   static void reset_transit_view() {
@@ -87,12 +87,18 @@ class StarterRegions : public Combat {
   // The messages posted since the last flush.
   static std::vector<Said> said() {
     std::vector<Said> list;
-    for (const CommlinkRecord& r : commlink_records()) list.push_back({r.person, r.text, r.voices[0], r.duration});
+    for (const SeenPost& r : posts_seen()) list.push_back({r.person, r.text, r.voices[0], r.duration});
     return list;
+  }
+  // The texts waiting on the window's general channel, head first.
+  static std::vector<std::string> general_channel() {
+    std::vector<std::string> texts;
+    for (const CommsMessage* m = g_comms_queue[0]; m; m = m->next) texts.push_back(m->text);
+    return texts;
   }
   // Forgets the messages, voices and log lines so far.
   void quiet() {
-    commlink_flush();
+    flush_posts();
     queued_voices();
     std::fflush(g_log_file);
     log_mark_ = debug_log_text().size();
