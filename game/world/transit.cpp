@@ -124,7 +124,7 @@ void transit_flight(CraftRecord* craft, const Vec3& from, const Vec3& to, int ph
   g_transit_timer = kTransitPlanetMs;
 }
 
-void say(int person, const char* token, int ms) { transit_message(person, translate(token), nullptr, ms); }
+void say(int person, const char* text, int ms) { transit_message(person, text, nullptr, ms); }
 
 int32_t near_range(int16_t type) { return planetary(type) ? kPlanetNearRange : kItemNearRange; }
 int32_t close_range(int16_t type) { return planetary(type) ? kPlanetCloseRange : kItemCloseRange; }
@@ -154,16 +154,16 @@ void close_to(CraftRecord* craft, NavItem* item, uint32_t d) {
         // A refused orbit is not asked for again every frame.
         if (craft->orbit_request != 0) return;
       } else {
-        say(kNavigator, "TRANSIT_CLOSE_TO_PLANET", kWarningMs);
+        say(kNavigator, translate("TRANSIT_CLOSE_TO_PLANET"), kWarningMs);
       }
     }
     g_proximity_quiet_ms = kProximityQuietMs;
     return;
   }
   switch (item->type) {
-    case kNavJumpFirst: say(kNavigator, "TRANSIT_CLOSE_TO_JUMPGATE", kWarningMs); break;
-    case kNavFluxField: say(kNavigator, "TRANSIT_CLOSE_TO_FLUXFIELD", kWarningMs); break;
-    case kNavWormhole: say(kNavigator, "TRANSIT_CLOSE_TO_WORMHOLE", kWarningMs); break;
+    case kNavJumpFirst: say(kNavigator, translate("TRANSIT_CLOSE_TO_JUMPGATE"), kWarningMs); break;
+    case kNavFluxField: say(kNavigator, translate("TRANSIT_CLOSE_TO_FLUXFIELD"), kWarningMs); break;
+    case kNavWormhole: say(kNavigator, translate("TRANSIT_CLOSE_TO_WORMHOLE"), kWarningMs); break;
     default: return;
   }
   g_proximity_quiet_ms = kProximityQuietMs;
@@ -177,15 +177,15 @@ void near_to(CraftRecord* craft, NavItem* item) {
     if (craft->orbit_request == 0) {
       char text[160];
       std::snprintf(text, sizeof text, "%s %s",
-                    translate(item->type == kNavMoon ? "TRANSIT_NEAR_TO_MOON" : "TRANSIT_NEAR_TO_PLANET"),
+                    item->type == kNavMoon ? translate("TRANSIT_NEAR_TO_MOON") : translate("TRANSIT_NEAR_TO_PLANET"),
                     item->name1 ? item->name1 : "");
       transit_message(kNavigator, text, nullptr, kWarningMs);
     }
   } else {
     switch (item->type) {
-      case kNavJumpFirst: say(kTactical, "TRANSIT_NEAR_TO_JUMPGATE", kWarningMs); break;
-      case kNavFluxField: say(kTactical, "TRANSIT_NEAR_TO_FLUXFIELD", kWarningMs); break;
-      case kNavWormhole: say(kTactical, "TRANSIT_NEAR_TO_WORMHOLE", kWarningMs); break;
+      case kNavJumpFirst: say(kTactical, translate("TRANSIT_NEAR_TO_JUMPGATE"), kWarningMs); break;
+      case kNavFluxField: say(kTactical, translate("TRANSIT_NEAR_TO_FLUXFIELD"), kWarningMs); break;
+      case kNavWormhole: say(kTactical, translate("TRANSIT_NEAR_TO_WORMHOLE"), kWarningMs); break;
       default: return;
     }
   }
