@@ -66,6 +66,7 @@ constexpr int kLauncherSlots = 20;
 constexpr int kProbeSlots = 10;
 constexpr int kMineSlots = 10;
 constexpr int kCarriedCraft = 4;
+constexpr uint16_t kShipConditionLost = 3;
 constexpr int kMarketLocations = 81;
 constexpr int kScenarios = 25;
 constexpr int kMissionsPerScenario = 50;
@@ -382,6 +383,12 @@ class PlayerShip {
   // Runs the current phase of the cycle (five phases make a game minute) and moves on to the
   // next: the phase's event code (5 the reactor is lost, 10 a court martial), else 0.
   int16_t Tick();
+  // The capital ship is about to be lost: every interceptor and shuttle that can be launched
+  // leaves, its record in state 14.
+  void LaunchAllCraft();
+  // The loss of the capital ship: the craft still aboard are destroyed and the ship is docked
+  // nowhere, its condition 3.
+  void LoseShip();
 
   // ---- Career ----
   int IsCareerOpen() const;

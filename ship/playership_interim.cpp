@@ -2,7 +2,8 @@
 // commander's files are written or read. A record saved stays in memory as it was and loads
 // as itself for its profile slot within the run (so a game ended with a save can go on);
 // any other load fails, as for a commander without files. Of the cycle's phases only the
-// first does its work, the game clock's minute; the developer's commands do nothing.
+// first does its work, the game clock's minute; the developer's commands do nothing. The loss
+// of the ship only records its craft's states, docks it nowhere and marks it lost.
 #include "playership.h"
 #include "setupcfg.h"
 
@@ -53,3 +54,20 @@ int16_t PlayerShip::Tick() {
 }
 
 void PlayerShip::DebugCommand(int) {}
+
+void PlayerShip::LaunchAllCraft() {
+  for (int16_t n = 0; n < kCarriedCraft; ++n)
+    if (!LaunchInterceptor(n)) interceptors[n].state = kCraftLeftBehind;
+  for (int16_t n = 0; n < kCarriedCraft; ++n)
+    if (!LaunchShuttle(n)) shuttles[n].state = kCraftLeftBehind;
+}
+
+void PlayerShip::LoseShip() {
+  for (int16_t n = 0; n < kCarriedCraft; ++n) {
+    if (interceptors[n].IsAboard()) DestroyInterceptor(n);
+    if (shuttles[n].IsAvailable()) DestroyShuttle(n);
+  }
+  docked_station[0] = 0;
+  location[0] = 0;
+  ship_condition = kShipConditionLost;
+}

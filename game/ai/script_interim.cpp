@@ -23,7 +23,8 @@
 // mapped ground team flies its plan, which moves on waypoint by waypoint and starts again at a
 // REPEAT task, every waypoint task letting it move on. Arriving docks an RTB/SUPPLY/DOCK object
 // with a dynamic object it reached and passes the next navigation object with a region transit,
-// nothing else; no object goes down to a planet. Nothing takes off, the ground and transporter
+// nothing else; planetfall near a planet puts the object into its surface region at one fixed
+// entry point. Nothing takes off, the ground and transporter
 // actions do nothing, and a walker that runs into something keeps walking.
 #include <algorithm>
 #include <cstring>
@@ -382,7 +383,18 @@ void object_arrive(DynamicObject* o, SpaceObject* reached) {
     object_dock_with(o, static_cast<DynamicObject*>(reached));
 }
 
-int object_enter_planet(DynamicObject*, SpaceObject*, int32_t, WaypointPlan*) { return 0; }
+int object_enter_planet(DynamicObject* o, SpaceObject* body, int32_t range, WaypointPlan*) {
+  constexpr int32_t kEnterRange = 4500000;
+  constexpr int32_t kEntryOffset = 31500;
+  constexpr int32_t kEntryHeight = 18000;
+  constexpr int32_t kAimHeight = 16200;
+  if (!body || body->region != o->region || range >= kEnterRange) return 0;
+  RegionRecord* surface = object_location_region(body);
+  if (!surface) return 0;
+  object_change_region(o, Vec3{kEntryOffset, kEntryOffset, kEntryHeight}, Vec3{0, 0, kAimHeight}, o->region, surface);
+  return 1;
+}
+
 int waypoint_task_run(DynamicObject*, WaypointPlan*) { return 1; }
 
 void action_deploy_team(DynamicObject*, int) {}

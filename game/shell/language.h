@@ -57,6 +57,10 @@ inline constexpr const char* kProgramTokens[] = {
     "TRANSIT_RECOVERY_FAILED", "TRANSIT_ATV_SPACE_DEPLOY", "TRANSIT_ATV1_RET", "TRANSIT_ATV2_RET",
     "TRANSIT_ATV3_RET", "TRANSIT_ATV4_RET", "PILOT_SPACEBOUND", "DHV82CNO", "DHV82KNO", "DHV82PNO",
     "DHV89QCO", "DHV92AMO", "DHV98XRE", "DHV98YRE",
+    // Proximity warnings, the docking range and the helm's orbit reports.
+    "TRANSIT_NEAR_TO_PLANET", "TRANSIT_NEAR_TO_MOON", "TRANSIT_NEAR_TO_JUMPGATE", "TRANSIT_NEAR_TO_FLUXFIELD",
+    "TRANSIT_NEAR_TO_WORMHOLE", "TRANSIT_CLOSE_TO_PLANET", "TRANSIT_CLOSE_TO_JUMPGATE", "TRANSIT_CLOSE_TO_FLUXFIELD",
+    "TRANSIT_CLOSE_TO_WORMHOLE", "TRANSIT_DOCK_RANGE_EXCEEDED", "DHV81LFO", "DHV81MFO",
     // The navigator's course reports.
     "DHV82ANO", "DHV82BNO",
     // Names and titles: races, castes, posts, ranks, persons by kind, shots and places.

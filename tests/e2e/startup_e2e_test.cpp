@@ -518,6 +518,22 @@ TEST_F(ProgramRun, TheCommsOfficerAnswersAtHisStationAndTheQuitQuestionBlinksOnT
   EXPECT_GE(shown, 1);
 }
 
+// A new game starts far from every planet: in twenty seconds of flight nothing announces one
+// and no approach begins, while Alt+F1 twice launches IC-1 and takes the player into it and
+// Esc brings him back to the bridge.
+TEST_F(ProgramRun, NoPlanetIsNearWhereANewGameStarts) {
+  const std::string alt_f1 = "down Left Alt\n100 key F1\n100 up Left Alt\n";
+  const RunResult r = run("-D2", kSpacesPastTheLogo + "1000 key N\n1500 key Space\n" + kPastTheLaunch + alt_f1 +
+                                     "1000 " + alt_f1 + "1000 key Escape\n17000 " + kAltQ + "1500 key Q\n",
+                          120);
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  const std::string log = file_text("vorklog.log");
+  EXPECT_NE(log.find("\nIC-1 has entered EARTH\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Approaching the planet"), std::string::npos) << log;
+  EXPECT_EQ(log.find("close to the planet"), std::string::npos) << log;
+  EXPECT_EQ(log.find("EARTHP"), std::string::npos) << log;
+}
+
 // With the debug log open, Ctrl+F4 spawns the cargo field around the capital ship, its pods in
 // random directions and last in the region's list. "," takes the last pod as the target and F
 // flies to it: the AI's pursuit turns the heavy ship toward the pod at its own slow rates, so

@@ -280,6 +280,8 @@ TEST_F(CommandKeys, CtrlEDestroysAnInterceptorAndInTheCapitalShipAsksCancelsOrWa
   g_current_craft = fighter_;
   press({kCtrlE});
   EXPECT_EQ(fighter_->status, kCraftStatusBailedOut) << "destroyed at once: its crew flies on in the pod";
+  EXPECT_EQ(g_transit_phase, kTransitCraftLost) << "its loss is watched from outside";
+  transit_phase_end();
 
   g_current_craft = ship_craft_;
   g_view_state = kViewCockpit;

@@ -577,9 +577,11 @@ const AnswerCase kAnswerCases[] = {
        EXPECT_EQ(g_active_screen, kScreenFlight);
      }},
     {"tow Y goes home", 3, kKeyYes, 0, -1,
-     [](const CraftRecord&, const PlayerShip& p) {
+     [](const CraftRecord& c, const PlayerShip& p) {
        EXPECT_EQ(p.tow_requests, 3);
        EXPECT_EQ(g_active_screen, kScreenShipFirst);
+       ASSERT_NE(c.region, nullptr);
+       EXPECT_STREQ(c.region->locale_name, "EARTHZ") << "brought to headquarters";
      }},
     {"a notice goes on any call", 4, 0, 0, 0, nothing_else},
     {"new ship Y", 5, kKeyYes, 0, 0,
@@ -646,7 +648,10 @@ TEST_F(KeyActions, EveryQuestionTakesItsAnswers) {
     answer_pending_question(c.key);
     EXPECT_EQ(g_pending_question, c.pending_after);
     EXPECT_EQ(commlink_current_message()->display_ms, c.display_after);
-    EXPECT_EQ(ship_craft_->hud_target, pod) << "the target stays";
+    // Only the way home leaves the region, and the target with it.
+    if (c.question != kQuestionTowArrived) {
+      EXPECT_EQ(ship_craft_->hud_target, pod) << "the target stays";
+    }
     c.check(*ship_craft_, *ship_);
   }
 }

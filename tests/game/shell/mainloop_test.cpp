@@ -1411,6 +1411,40 @@ TEST_F(StarterFlight, ARestartContinuesTheSavedGameWithTheShipWhereItWas) {
   close_log();
 }
 
+// Through the frame loop a planet is announced from afar; closer in the approach scene takes
+// the ship down to the surface, and from above the surface's ceiling it climbs back to space.
+TEST_F(StarterFlight, APlanetIsAnnouncedApproachedEnteredAndLeft) {
+  gl_set_present_hook(present_a_tenth_of_a_second);
+  CraftRecord& ship = g_craft[kCraftCapitalShip];
+  RegionRecord* earth = region("EARTHZ");
+  const NavItem& planet = earth->nav_items[0];
+  ASSERT_STREQ(planet.name1, "EARTH");
+  const Vec3 p = matrix_column(planet.static_object->placement, 3);
+  auto put = [&](int32_t away) {
+    object_place_facing(&ship, Vec3{p.x - away, p.y, p.z}, p);
+    ship.velocity = Vec3{};
+  };
+  put(9900000);
+  EXPECT_EQ(run_frames(2), kLoopEndGame);
+  const std::vector<std::string> said = posted_texts();
+  EXPECT_NE(std::find(said.begin(), said.end(), std::string(translate("TRANSIT_NEAR_TO_PLANET")) + " EARTH"),
+            said.end());
+
+  put(4400000);
+  const uint32_t start = g_now;
+  EXPECT_EQ(run_frames(2), kLoopEndGame);
+  EXPECT_EQ(g_transit_phase, 0);
+  EXPECT_EQ(ship.region, region("EARTHP"));
+  EXPECT_GE(g_now - start, 7000u) << "the approach scene ran its time";
+  EXPECT_LT(g_now - start, 9000u);
+
+  ship.position.z = 1800001;
+  EXPECT_EQ(run_frames(2), kLoopEndGame);
+  EXPECT_EQ(ship.region, earth);
+  EXPECT_EQ(g_transit_phase, 0);
+  EXPECT_NEAR(ship.position.x, ship.approach_point.x, 10000) << "back where the approach began";
+}
+
 TEST_F(StarterFlight, AStartRegionWithoutABaseEndsTheProgram) {
   RegionRecord* mars = region("MARSZ");
   CraftRecord& ship = g_craft[kCraftCapitalShip];
