@@ -767,11 +767,13 @@ class StarterFlight : public FrameClock {
     for (int i = 1; i < n; ++i) inject_key(kKeyUnbound);
     inject_key(kKeyQuit);
     inject_key(kKeyUnbound);  // the keys end with the question, as with its answer
-    commlink_set_post_hook([](int, const char*, const char* const*, int, int, int type) {
+    commlink_set_post_hook([](int person, const char* text, const char* const* voices, int duration, int colour,
+                              int type) {
+      record_post(person, text, voices, duration, colour, type);
       if (type == kQuestionQuit) g_loop_exit = kLoopEndGame;
     });
     const int result = main_loop();
-    commlink_set_post_hook(nullptr);
+    commlink_set_post_hook(record_post);
     commlink_flush();  // the question goes, as its answer would close it
     return result;
   }

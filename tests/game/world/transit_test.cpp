@@ -363,7 +363,7 @@ TEST_F(TransitScene, TheCapitalShipsLossEndsWithItAboard) {
   frames(1);
   EXPECT_EQ(g_transit_phase, 0);
   EXPECT_EQ(ship_craft_->status, kCraftStatusAboard);
-  EXPECT_TRUE(said().empty()) << "the messages are flushed";
+  EXPECT_TRUE(general_channel().empty()) << "the messages are flushed";
 }
 
 }  // namespace
