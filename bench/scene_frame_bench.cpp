@@ -21,7 +21,7 @@
 namespace {
 
 // The hash of the first three frames' pictures.
-constexpr uint32_t kFramesHash = 4132671618;
+constexpr uint32_t kFramesHash = 3512927741;
 
 int no_present(const uint8_t*, int, int) { return 1; }
 void no_dacs(int, int, const uint8_t*) {}

@@ -111,12 +111,32 @@ bool surface_stars_shown() {
   return g_settings[kSettingSurfaceStars] != 0 && (g_daylight_level < kNightLevel || g_daylight == 0);
 }
 
-void stars_draw(const Matrix34& m, bool surface) {
+// The coarse rotation of star_transform with the matrix's high halves taken once, and the
+// depth first: half the stars lie behind and need no more.
+struct CoarseRotation {
+  int32_t m[3][3];
+  explicit CoarseRotation(const Matrix34& matrix) {
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) m[i][j] = top16(matrix.m[i][j]);
+  }
+  static int32_t top16(int32_t v) { return static_cast<int16_t>(static_cast<uint32_t>(v) >> 16); }
+  int32_t row(int i, int32_t x, int32_t y, int32_t z) const {
+    const int32_t sum = ((m[i][0] * x) >> 16) + ((m[i][1] * y) >> 16) + ((m[i][2] * z) >> 16);
+    return static_cast<int32_t>(static_cast<uint32_t>(sum) << 18);
+  }
+};
+
+void stars_draw(const Matrix34& matrix, bool surface) {
   if (surface && !surface_stars_shown()) return;
   const int width = g_screen_width, height = g_screen_height;
+  const CoarseRotation m(matrix);
   for (int i = star_count(); i >= 1; --i) {
-    const Vec3 p = star_transform(g_stars[i], m);
-    if (p.z <= kNearZ) continue;
+    const Vec3& star = g_stars[i];
+    const int32_t sx = CoarseRotation::top16(star.x), sy = CoarseRotation::top16(star.y),
+                  sz = CoarseRotation::top16(star.z);
+    const int32_t z = m.row(2, sx, sy, sz);
+    if (z <= kNearZ) continue;
+    const Vec3 p{m.row(0, sx, sy, sz), m.row(1, sx, sy, sz), z};
     int x, y;
     project(p, &x, &y);
     if (x < 0 || x >= width || y < 0 || y >= height) continue;
