@@ -82,6 +82,7 @@ constexpr int kFlareLevelMax = 58;
 constexpr int kFlareLevelBase = 32;
 constexpr int kWhiteOutLevel = 32;
 constexpr int kBandLines = 14;
+constexpr int64_t kFlareFar = 1 << 20;
 // The region's surface byte: bit 1 a cloud layer.
 constexpr uint8_t kSurfaceClouds = 2;
 
@@ -185,20 +186,22 @@ struct Crossing {
 bool horizon_crossings(const Vec3& u, const ViewWindow& w, Crossing out[2]) {
   const int32_t hh = w.half_height, hw = w.half_width, cx = w.centre_x, cy = w.centre_y;
   bool has[4] = {};
-  int32_t t1 = 0, t4 = 0, t2 = 0, t8 = 0;
+  int64_t t1 = 0, t4 = 0, t2 = 0, t8 = 0;
   Crossing c[4];
   if (std::abs(u.x) > kNearZ) {
     const int32_t a = fixed_muldiv(hw, u.z, u.x), b = fixed_muldiv(hh, u.y, u.x);
-    t1 = a - b;
-    t4 = a + b;
-    if (t1 >= -hw && t1 <= hw) has[kBottom] = true, c[kBottom] = {kBottom, cx - t1, cy + hh};
-    if (t4 >= -hw && t4 <= hw) has[kTop] = true, c[kTop] = {kTop, cx - t4, cy - hh};
+    t1 = int64_t{a} - b;
+    t4 = int64_t{a} + b;
+    if (t1 >= -hw && t1 <= hw) has[kBottom] = true, c[kBottom] = {kBottom, cx - int(t1), cy + hh};
+    if (t4 >= -hw && t4 <= hw) has[kTop] = true, c[kTop] = {kTop, cx - int(t4), cy - hh};
   }
   if (std::abs(u.y) > kNearZ) {
-    t2 = fixed_muldiv(hw, u.x + u.z, u.y);
-    t8 = -fixed_muldiv(hw, u.x - u.z, u.y);
-    if (t2 >= -hh && t2 <= hh) has[kRight] = true, c[kRight] = {kRight, cx + hw - 1, cy + t2};
-    if (t8 >= -hh && t8 <= hh) has[kLeft] = true, c[kLeft] = {kLeft, cx - hw, cy + t8};
+    // The sums fit 32 bits for the unit vector of a view; others are held at its limits.
+    auto fit = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, -kFixedOne31, kFixedOne31)); };
+    t2 = fixed_muldiv(hw, fit(int64_t{u.x} + u.z), u.y);
+    t8 = -fixed_muldiv(hw, fit(int64_t{u.x} - u.z), u.y);
+    if (t2 >= -hh && t2 <= hh) has[kRight] = true, c[kRight] = {kRight, cx + hw - 1, cy + int(t2)};
+    if (t8 >= -hh && t8 <= hh) has[kLeft] = true, c[kLeft] = {kLeft, cx - hw, cy + int(t8)};
   }
   const int n = has[0] + has[1] + has[2] + has[3];
   Edge a, b;
@@ -387,10 +390,10 @@ void sun_glare_draw() {
   const ViewWindow& w = g_view_window;
   const int32_t gx = fixed_muldiv(w.half_width, s.x, s.z), gy = fixed_muldiv(w.half_width, s.y, s.z);
   int32_t a = 31, b = 31;
-  const int32_t offset = static_cast<int32_t>(vec_length(gx, gy, 0));
+  const int64_t offset = vec_length(gx, gy, 0);
   if (offset != 0) {
-    a = 2 * w.half_width / (offset + 10);
-    b = 4 * w.half_width / offset;
+    a = static_cast<int32_t>(2 * int64_t{w.half_width} / (offset + 10));
+    b = static_cast<int32_t>(4 * int64_t{w.half_width} / offset);
   }
   a = fixed_muldiv(a, v, g_sun_disc_pixels);
   b = fixed_muldiv(b, v, g_sun_disc_pixels);
@@ -399,7 +402,9 @@ void sun_glare_draw() {
       const FlareEntry& f = g_flare_table[i];
       if (f.disc_radius == 0 && f.ring_radius == 0) continue;
       const int k = kFlareFirst - i;
-      const int fx = w.centre_x + gx * k / 12, fy = w.centre_y - gy * k / 12;
+      // A sun near the edge of a wide view throws its far entries a long way off the screen.
+      const int fx = static_cast<int>(std::clamp<int64_t>(w.centre_x + int64_t{gx} * k / 12, -kFlareFar, kFlareFar));
+      const int fy = static_cast<int>(std::clamp<int64_t>(w.centre_y - int64_t{gy} * k / 12, -kFlareFar, kFlareFar));
       if (f.ring_radius)
         ring_shade(fx, fy, f.ring_radius, f.ring_thickness, std::min(kFlareLevelMax, a + f.ring_offset + kFlareLevelBase));
       else

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "render/backdrop.h"
+#include "terrain/terrain.h"
 #include "tests/game/world/space_fixture.h"
 #include "world/classdb.h"
 #include "world/dynamic.h"
@@ -112,6 +113,38 @@ TEST_F(HorizonObjects, PlacingASlotAnewMarksItsOldObjectAndThePurgeForgetsIt) {
   region_unload(&region_);
   EXPECT_EQ(g_horizon_objects[4], nullptr);
   EXPECT_EQ(g_horizon_objects[5], nullptr);
+}
+
+// On a planet surface a point stands a ground object (a concrete class under database position
+// 22) on the ground once terrain is loaded, and takes its place; the slot keeps no object.
+TEST_F(HorizonObjects, ASurfaceScattersGroundObjectsOnceTerrainIsLoaded) {
+  region_.surface_kind = 1;
+  const int loaded = g_terrain_loaded;
+  g_terrain_loaded = 0;
+  horizon_object_place(&region_, Vec3{}, 6, nullptr);
+  EXPECT_TRUE(projectiles().empty());
+  g_terrain_loaded = 1;
+  for (int i = 0; i < 8; ++i) horizon_object_place(&region_, Vec3{100, 200, 50000}, 6, &location_);
+  g_terrain_loaded = loaded;
+  region_.surface_kind = 0;
+  EXPECT_EQ(g_horizon_objects[6], nullptr);
+  ASSERT_EQ(projectiles().size(), 8u);
+  int rocks = 0, huts = 0;
+  for (const Projectile* p : projectiles()) {
+    rocks += p->object_type == type_of("ROCK");
+    huts += p->object_type == type_of("HUT");
+    EXPECT_EQ(p->position.z, 0) << "on the ground";
+    EXPECT_EQ(p->speed, 0);
+  }
+  EXPECT_EQ(rocks + huts, 8);
+  // The newest (at the head of the list) stands at the slot's point; a surface range is a
+  // twentieth: B = 983040 / 20 / 3 for the location's 100 percent.
+  const Projectile* last = projectiles().front();
+  EXPECT_EQ(last->position.x, g_horizon_points[6].x);
+  EXPECT_EQ(last->position.y, g_horizon_points[6].y);
+  EXPECT_EQ(g_horizon_points[6].z, 0);
+  const double d = std::hypot(double(last->position.x - 100), double(last->position.y - 200));
+  EXPECT_LT(d, 2 * 983040 / 60 + 4);
 }
 
 TEST_F(HorizonObjects, BadRangesAndClassPicksSpawnNothingAndNeverDivideByZero) {
