@@ -1,12 +1,14 @@
 // One whole flight frame of the benchmark scene: its 200 objects as a region of space seen
-// through the scene frame's camera (draw_all: camera, background, region renderer, cockpit),
-// presenting switched off. Its reference is BM_MemsetFrame, a memset of one frame.
+// through the scene frame's camera (draw_all: camera, stars and sky, region renderer,
+// cockpit), presenting switched off. Its reference is BM_MemsetFrame, a memset of one frame.
 #include <benchmark/benchmark.h>
 
 #include "gfx/framebuffer.h"
 #include "gfx/palette.h"
+#include "host/crt.h"
 #include "reference.h"
 #include "render/region_draw.h"
+#include "render/renderer.h"
 #include "render/renderstate.h"
 #include "render/scene.h"
 #include "shell/mainloop.h"
@@ -19,7 +21,7 @@
 namespace {
 
 // The hash of the first three frames' pictures.
-constexpr uint32_t kFramesHash = 4132671618;
+constexpr uint32_t kFramesHash = 3512927741;
 
 int no_present(const uint8_t*, int, int) { return 1; }
 void no_dacs(int, int, const uint8_t*) {}
@@ -58,6 +60,10 @@ void BM_SceneFrame(benchmark::State& state) {
   gl_set_present_hook(no_present);
   palette_set_dacs_hook(no_dacs);
   bench_renderer_start(kFrameMsStart);
+  // The sky of a new game: its stars, and the sun lighting the models.
+  crt_srand(61);
+  horizon_slots_clear();
+  horizon_init();
   g_palette_region = &r.region;  // no palette file to load
   g_settings[19] = 3;  // space detail: Gouraud and textures, as a new player has it
   g_view_region = &r.region;

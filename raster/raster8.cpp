@@ -63,15 +63,18 @@ int raster_clip_line(const RasterClip& clip, int& x1, int& y1, int& x2, int& y2)
   }
 }
 
-void raster_line(uint8_t* const* rows, int x1, int y1, int x2, int y2, uint8_t colour) {
+namespace {
+
+template <class Plot>
+void line_walk(int x1, int y1, int x2, int y2, Plot plot) {
   if (y1 == y2) {
     int lo = std::min(x1, x2), hi = std::max(x1, x2);
-    std::memset(rows[y1] + lo, colour, size_t(hi - lo + 1));
+    for (int x = lo; x <= hi; ++x) plot(x, y1);
     return;
   }
   if (x1 == x2) {
     int lo = std::min(y1, y2), hi = std::max(y1, y2);
-    for (int y = lo; y <= hi; ++y) rows[y][x1] = colour;
+    for (int y = lo; y <= hi; ++y) plot(x1, y);
     return;
   }
   if (y1 > y2) {
@@ -84,9 +87,9 @@ void raster_line(uint8_t* const* rows, int x1, int y1, int x2, int y2, uint8_t c
   int x = x1, y = y1;
   if (dy <= dx) {
     int err = 2 * dy - dx;
-    rows[y][x] = colour;
+    plot(x, y);
     for (int i = 0; i < dx; ++i) {
-      rows[y][x] = colour;
+      plot(x, y);
       x += sx;
       if (err >= 0) {
         ++y;
@@ -97,7 +100,7 @@ void raster_line(uint8_t* const* rows, int x1, int y1, int x2, int y2, uint8_t c
     }
   } else {
     int err = 2 * dx - dy;
-    rows[y][x] = colour;
+    plot(x, y);
     for (int i = 0; i < dy; ++i) {
       ++y;
       if (err >= 0) {
@@ -106,9 +109,28 @@ void raster_line(uint8_t* const* rows, int x1, int y1, int x2, int y2, uint8_t c
       } else {
         err += 2 * dx;
       }
-      rows[y][x] = colour;
+      plot(x, y);
     }
   }
+}
+
+}  // namespace
+
+void raster_line(uint8_t* const* rows, int x1, int y1, int x2, int y2, uint8_t colour) {
+  if (y1 == y2) {
+    int lo = std::min(x1, x2), hi = std::max(x1, x2);
+    std::memset(rows[y1] + lo, colour, size_t(hi - lo + 1));
+    return;
+  }
+  line_walk(x1, y1, x2, y2, [&](int x, int y) { rows[y][x] = colour; });
+}
+
+void raster_line_max(uint8_t* const* rows, const RasterClip& clip, int x1, int y1, int x2, int y2, uint8_t colour) {
+  if (raster_clip_line(clip, x1, y1, x2, y2)) return;
+  line_walk(x1, y1, x2, y2, [&](int x, int y) {
+    uint8_t& p = rows[y][x];
+    if (colour > p) p = colour;
+  });
 }
 
 namespace {

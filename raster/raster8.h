@@ -23,6 +23,10 @@ int raster_clip_line(const RasterClip& clip, int& x1, int& y1, int& x2, int& y2)
 // point. Shallow lines leave out their lower end point, steep ones draw both.
 // Every pixel must lie in the picture; callers clip first.
 void raster_line(uint8_t* const* rows, int x1, int y1, int x2, int y2, uint8_t colour);
+// The same line clipped to the rectangle first (nothing when none of it is inside), setting a
+// pixel only where the colour is greater than the one already there: lines drawn over each
+// other keep the brightest.
+void raster_line_max(uint8_t* const* rows, const RasterClip& clip, int x1, int y1, int x2, int y2, uint8_t colour);
 
 // The game's integer ramps from a toward b over n (d = |b - a|, s its sign):
 //   n <= 1: a;  n = 2: a, b;  d = 0: copies of a;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "ship/engineering.h"
@@ -19,7 +20,7 @@ namespace fs = std::filesystem;
 
 const char* const kTableFiles[] = {"idx/items.tsv", "idx/weapons.tsv", "idx/power.tsv", "idx/systems.tsv",
                                    "idx/message.tsv", "idx/star.tsv",  "idx/planet.tsv", "connect.tsv",
-                                   "objects.tsv"};
+                                   "objects.tsv", "classes.tsv"};
 
 std::string upper(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -99,11 +100,13 @@ class RoleChecker {
   void check_regions();
   void check_starter_patrol();
   void check_objects();
+  void check_scenery();
 
   const StarterTables& tables_;
   std::map<std::string, TsvDocument> docs_;
   std::vector<std::string> problems_;
-  Table items_, weapons_, power_, systems_, messages_, stars_, planets_, regions_, navs_, objects_;
+  Table items_, weapons_, power_, systems_, messages_, stars_, planets_, regions_, navs_, objects_,
+      classes_;
 };
 
 bool RoleChecker::load(const std::string& path, const std::string& section, const char* key, Table* out) {
@@ -641,6 +644,53 @@ void RoleChecker::check_objects() {
     fail(t, "class ASTCOMHQ", "a game starts beside headquarters, a base: a row must be named so, of type 26");
 }
 
+// What horizon points scatter: asteroids of the class with the model AST1A.3DC and of the eleven
+// after it in space, and on a surface a random concrete class under database position 22.
+void RoleChecker::check_scenery() {
+  constexpr long long kAsteroidClasses = 12;
+  const Table& t = objects_;
+  long long first = -1;
+  for (size_t i = 0; i < t.t->rows.size() && first < 0; ++i)
+    if (upper(t.cell(i, "model")) == "AST1A.3DC") first = t.number(i, "id");
+  if (first < 0) {
+    fail(t, "model AST1A.3DC", "horizon points carry asteroids of the first class of the model AST1A.3DC: a row must have it");
+  } else {
+    for (long long id = first + 1; id < first + kAsteroidClasses; ++id) {
+      const std::string model = t.text(id, "model");
+      if (!t.has(id) || model.empty())
+        fail(t, row(id), "an asteroid may be any of the eleven classes after AST1A.3DC: each needs a row with a model");
+    }
+  }
+  constexpr long long kGroundObjects = 22;
+  const Table& c = classes_;
+  if (!c.has(kGroundObjects) || !c.text(kGroundObjects, "type").empty()) {
+    fail(c, row(kGroundObjects), "position 22 groups the ground objects a surface scatters: it must be abstract (type \"-\")");
+    return;
+  }
+  // Concrete classes whose parents lead to position 22.
+  std::map<std::string, std::vector<std::string>> parents;
+  for (size_t i = 0; i < c.t->rows.size(); ++i) {
+    std::stringstream list(c.cell(i, "parents"));
+    for (std::string p; std::getline(list, p, ',');) {
+      p.erase(0, p.find_first_not_of(' '));
+      parents[c.cell(i, "name")].push_back(p);
+    }
+  }
+  const std::string group = c.text(kGroundObjects, "name");
+  std::function<bool(const std::string&, int)> under = [&](const std::string& name, int depth) {
+    if (name == group) return true;
+    if (depth > 64) return false;
+    for (const std::string& p : parents[name])
+      if (under(p, depth + 1)) return true;
+    return false;
+  };
+  int concrete = 0;
+  for (size_t i = 0; i < c.t->rows.size(); ++i)
+    if (!c.cell(i, "type").empty() && c.cell(i, "name") != group && under(c.cell(i, "name"), 0)) ++concrete;
+  if (concrete == 0)
+    fail(c, row(kGroundObjects), "a surface scatters a random concrete class under position 22: it needs one");
+}
+
 std::vector<std::string> RoleChecker::run() {
   bool ok = load("idx/items.tsv", "", "code", &items_);
   ok &= load("idx/weapons.tsv", "", "item", &weapons_);
@@ -652,6 +702,7 @@ std::vector<std::string> RoleChecker::run() {
   ok &= load("connect.tsv", "regions", "first_id", &regions_);
   ok &= load("connect.tsv", "navigation", "id", &navs_);
   ok &= load("objects.tsv", "", "id", &objects_);
+  ok &= load("classes.tsv", "", "id", &classes_);
   if (!ok || !problems_.empty()) return problems_;
   check_items();
   for (long long code = 257; code <= 285; ++code)
@@ -664,6 +715,7 @@ std::vector<std::string> RoleChecker::run() {
   check_stars();
   check_regions();
   check_objects();
+  check_scenery();
   return problems_;
 }
 

@@ -11,18 +11,76 @@ struct RegionRecord;
 struct ScreenVertex;
 struct SpaceObject;
 
-// The region's sun direction (world space, 2.30).
+struct NavItem;
+struct DynamicObject;
+
+// ---- the sky: stars, the sun, the horizon and the horizon objects ----
+
+constexpr int kStarCount = 768;          // star 0 is the sun
+constexpr int kHorizonSlots = 64;
+constexpr int kFlareEntries = 32;        // positions 18 down to -13
+constexpr int kSunRadius = 8;
+constexpr int kSunColour = 5;
+
+// Star directions (2.30 units) and their colours 16..47.
+extern Vec3 g_stars[kStarCount];
+extern uint8_t g_star_colours[kStarCount];
+// The sun direction of the current sky (world space, 2.30): star 0, unless a test points it
+// elsewhere.
 extern const Vec3* g_sun_direction;
+// The sun as this frame's camera sees it; the light of the mesh transforms.
+extern Vec3 g_sun_camera;
+// The sun disc of this frame: drawn on screen, its screen point, its colour offset and how
+// many pixels it covered.
+extern int g_sun_visible;
+extern int g_sun_screen[2];
+extern int g_sun_glare_level;
+extern int g_sun_disc_pixels;
+// The planet sky's twinkle, swinging between 4 and 16 by one a frame.
+extern int g_twinkle;
+extern int g_twinkle_step;
+// The horizon slots: world points kept around the viewer, the object each carries (null
+// none) and the brightness 16..47 of its dust dot.
+extern Vec3 g_horizon_points[kHorizonSlots];
+extern SpaceObject* g_horizon_objects[kHorizonSlots];
+extern uint8_t g_horizon_colours[kHorizonSlots];
+// The first of the twelve asteroid classes, -1 until looked up.
+extern int g_asteroid_class;
+
+// The dust dot's four pixels (lower left, lower right, upper left, upper right), weights in
+// twelfths by the quarter-pixel position (x mod 4) + 4 (y mod 4).
+extern const int kDustWeights[4][16];
+// A lens flare position: disc radius, ring radius, ring thickness, disc and ring level
+// offsets, shading mode (which the shaders take none of).
+struct FlareEntry {
+  int disc_radius, ring_radius, ring_thickness, disc_offset, ring_offset, mode;
+};
+extern const FlareEntry g_flare_table[kFlareEntries];
+
+// The view turned into the sky of the region: a surface turns with its planet's day and its
+// sun is straight below the ground at midnight; space has one fixed sun. Sets star 0.
+void sky_matrix(const RegionRecord* region, int surface, Matrix34* out, const Matrix34& view);
+// A star direction turned by the matrix at the precision of its high 16 bits.
+Vec3 star_transform(const Vec3& star, const Matrix34& matrix);
+// The stars, the sun disc and the dust dots over a background of the colour (0 in space).
+void starfield_draw(const Matrix34& view, int background);
+// The horizon of a planet surface: the window split into ground and sky colours (the stars
+// between them when with_stars), or with band the horizon's glowing band alone.
+void horizon_draw(int ground, int sky, const Matrix34& view, int with_stars, int band);
+// After the scene: the sun's uncovered disc recoloured, the lens flare and the white-out.
+void sun_glare_draw();
+// Slot i placed anew around the centre at a random direction (its old object marked for
+// removal), with an object spawned for it when a region is given.
+void horizon_object_place(RegionRecord* region, const Vec3& centre, int slot, const NavItem* location);
+// What a horizon point spawns: an encounter of the location, a ground object on terrain, or
+// an asteroid in space; null when nothing.
+SpaceObject* horizon_spawn(RegionRecord* region, const Vec3& point, const NavItem* location);
+
 // The cloud texture (256 x 128 densities as colours 32-47), made at start-up.
 extern Bitmap* g_cloud_bitmap;
 // The planet picture: the planet as its own camera last saw it.
 extern Bitmap* g_planet_picture;
 
-// Points the light of the transforms at the sun as the frame's camera sees it.
-void sun_follow_camera(const Matrix34& view);
-void starfield_draw(const Matrix34& view, int mode);
-void horizon_draw(int colour_a, int colour_b, const Matrix34& view, int sky, int line);
-void sun_glare_draw();
 // The hand-built polygons put their corners into the stretch's scratch records, at the
 // mesh's vertex count: a line between two world points in a palette colour; a bitmap on four
 // world corners (in g_screen_vertices); a weapon beam's square tube of the half width (world
@@ -61,5 +119,3 @@ int clouds_load(const char* name);
 // The nebula band of the region around the camera (none without a nebula name or its
 // panorama): radius and heights in mesh units, fixed by the first call.
 void nebula_draw(RegionRecord* region, const Matrix34& view, int32_t radius, int32_t height_a, int32_t height_b);
-// The day length in game minutes of the planet of a surface region (0 none).
-int region_day_length(const RegionRecord* region);

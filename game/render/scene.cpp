@@ -309,7 +309,6 @@ void draw_all() {
       palette_load(nullptr, 0);
   }
   view_transform();
-  sun_follow_camera(g_camera_matrix);
   clip_reset();
   view_window_from_clip();
   const int scene = !(g_view_state == kViewBridge && g_perscan_state);

@@ -1,6 +1,7 @@
 // The region graph of "connect.dat": the regions with their navigation items, and the
 // shared store of region and item names.
 #include <strings.h>
+#include <algorithm>
 
 #include <cstring>
 #include <memory>
@@ -26,6 +27,7 @@ struct RegionStore {
   std::vector<RegionRecord> regions;
   std::vector<std::unique_ptr<NavItem[]>> nav_arrays;
   std::vector<std::unique_ptr<RegionRecord*[]>> destination_arrays;
+  std::vector<std::unique_ptr<NavEncounter[]>> encounter_arrays;
   NameStore names;
 };
 RegionStore g_region_store;
@@ -109,6 +111,20 @@ void read_nav_item(DataCursor& in, RegionStore& store, RegionRecord& region, std
 
 const char* connect_string(const char* text, size_t length) {
   return store_name(g_region_store.names, std::string_view(text, strnlen(text, length)));
+}
+
+void nav_encounters_set(NavItem* item, const NavEncounter* encounters, int count) {
+  if (count <= 0 || !encounters) {
+    item->encounters = nullptr;
+    item->encounter_count = 0;
+    return;
+  }
+  count = std::min(count, 0x7fff);
+  auto copy = std::make_unique<NavEncounter[]>(static_cast<size_t>(count));
+  std::copy(encounters, encounters + count, copy.get());
+  g_region_store.encounter_arrays.push_back(std::move(copy));
+  item->encounters = g_region_store.encounter_arrays.back().get();
+  item->encounter_count = static_cast<int16_t>(count);
 }
 
 void connect_parse(const char* name, const uint8_t* data, size_t size) {

@@ -131,6 +131,17 @@ constexpr int16_t kNavJumpRandom = 5;
 constexpr int16_t kNavJumpLast = 6;
 constexpr int16_t kNavDebris = 10;      // 7-10 other locations, 10 a debris field
 
+// One encounter of a location, in the order of its 12-byte image; further fields of the
+// image are not read.
+struct NavEncounter {
+  int32_t reserved;
+  int16_t race_kind;
+  int16_t caste_kind;
+  int16_t class_index;                 // a class database position
+  uint16_t chance;                     // against rand() 0..32767
+};
+static_assert(sizeof(NavEncounter) == 12);
+
 struct NavItem {
   int32_t cleared_value;               // cleared at load
   const char* name1;
@@ -148,8 +159,10 @@ struct NavItem {
   int16_t inner_shell;                 // percent of the base radius
   int16_t outer_shell;
   int16_t cleared_word;
-  int16_t further_word;
+  int16_t further_word;                // the horizon range in percent (0 none)
   uint8_t extra_byte;                  // types 1-3
+  NavEncounter* encounters;            // owned by the region graph
+  int16_t encounter_count;
 };
 
 // Surface kinds that planetary items give their surface region (item types 1, 2, 3).
@@ -208,6 +221,9 @@ constexpr int kConnectNameMax = 255;
 // Looks a name up in the shared store, adding a copy when it is new: equal names share one
 // copy, which lives until connect_free.
 const char* connect_string(const char* text, size_t length);
+// Gives a location a copy of count encounter records (none for count 0 or less), which lives
+// until connect_free.
+void nav_encounters_set(NavItem* item, const NavEncounter* encounters, int count);
 
 // ---- loading from resource library 4 ----
 

@@ -34,6 +34,7 @@ constexpr const char* kSurfaceGroup = "NULL.3DC";
 // Planetary items measure their shells from this base radius; others from their model's.
 constexpr int32_t kPlanetBaseRadius = 0x400000;
 constexpr int kModelToBaseShift = 6;
+constexpr int kStandardDayMinutes = 1440;
 // A side vector this short has no direction: the target lies straight above or below.
 constexpr int32_t kSideTooShort = 10;
 constexpr int32_t kMsPerMinute = 60000;
@@ -257,6 +258,9 @@ NavItem* region_location_containing(const RegionRecord* region, const Vec3& poin
   return nullptr;
 }
 
+// Standard days: the planet records give no day length of their own.
+int region_day_length(const RegionRecord* region) { return region && region->planetary_item ? kStandardDayMinutes : 0; }
+
 bool object_region_open(const SpaceObject* object) { return object->region && object->region->closed == 0; }
 
 Vec3 object_world_position(const SpaceObject* object) {
@@ -465,15 +469,19 @@ void object_advance_explosion(RenderItem* item) {
 void region_unload(RegionRecord* region) {
   trail_points_free(region);
   anomalies_free(region);
+  // The teardown detaches nobody, but a horizon slot must not keep a freed object: the next
+  // re-placing marks the object it holds.
   while (Projectile* p = region->projectiles) {
     region->projectiles = next_projectile(p);
+    horizon_slots_forget(p);
     delete p;
   }
   while (DynamicObject* o = region->objects) {
     region->objects = next_dynamic(o);
     if (FILE* log = gfx_debug_log(3)) i_fprintf(log, "freeing %s\n", model_name(o));
-    // The teardown detaches nobody; the missile view must not keep a freed missile.
+    // The missile view must not keep a freed missile either.
     if (g_player_missile == o) g_player_missile = nullptr;
+    horizon_slots_forget(o);
     dynamic_free(o);
     if (craft_index_of(o) < 0) {
       delete o;

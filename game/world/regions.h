@@ -82,6 +82,8 @@ RegionRecord* region_find(const char* name);
 const char* region_name(const RegionRecord* region);
 // The first navigation item whose shell holds the point, or null.
 NavItem* region_location_containing(const RegionRecord* region, const Vec3& point);
+// The day length in game minutes of the planet of a surface region (0 none).
+int region_day_length(const RegionRecord* region);
 // The object lies in a region whose closed byte is 0.
 bool object_region_open(const SpaceObject* object);
 // The object lies in a planet-surface region.

@@ -299,9 +299,8 @@ TEST_F(ProgramRun, ANewGameFliesTheStarterWorldUntilAltQ) {
   }
   // The mission's two hostile fighters (race 10, caste 0) take their first decision 5 s into
   // the game: each targets the nearest enemy, the capital ship (by the name of a new career's
-  // ship) or the patrol flying out at them, as the game's random draws (start-up's among them)
-  // time their decisions. (Later they may turn on the fighters of the region's traffic, which
-  // hunt them in turn.)
+  // ship), the patrol flying out at them or a fighter of the region's traffic that hunts them,
+  // as the game's random draws (start-up's and the sky's among them) time their decisions.
   std::vector<std::string> targetting;
   for (size_t line = 0, end; line < log.size(); line = end + 1) {
     end = std::min(log.find('\n', line), log.size());

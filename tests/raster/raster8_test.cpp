@@ -44,6 +44,35 @@ TEST(RasterClipLine, MovesTheOutsideEndFromItself) {
   EXPECT_EQ(raster_clip_line(clip, x1, y1, x2, y2), 0);
 }
 
+// The brightest-wins line: the same pixels as the raw line over the clipped part, each taking
+// the colour only where it is greater, nothing outside the window.
+TEST(RasterLineMax, KeepsTheBrighterPixelAndStaysInsideTheWindow) {
+  constexpr int kW = 40, kH = 30;
+  std::vector<uint8_t> max(kW * kH);
+  std::vector<uint8_t*> max_rows(kH);
+  for (int y = 0; y < kH; ++y) max_rows[y] = &max[size_t(y) * kW];
+  const RasterClip clip{5, 34, 3, 24};
+  struct Case {
+    int x1, y1, x2, y2;
+  } cases[] = {{0, 0, 39, 29}, {-20, 10, 60, 14}, {20, -5, 22, 40}, {8, 8, 30, 8}, {12, 5, 12, 20}, {-9, -9, -1, 50}};
+  for (const Case& c : cases) {
+    for (size_t i = 0; i < max.size(); ++i) max[i] = uint8_t((i * 7) % 200);
+    const std::vector<uint8_t> before = max;
+    raster_line_max(max_rows.data(), clip, c.x1, c.y1, c.x2, c.y2, 100);
+    int x1 = c.x1, y1 = c.y1, x2 = c.x2, y2 = c.y2;
+    std::vector<uint8_t> marks(max.size(), 0);
+    if (!raster_clip_line(clip, x1, y1, x2, y2)) {
+      std::vector<uint8_t*> mark_rows(kH);
+      for (int y = 0; y < kH; ++y) mark_rows[y] = &marks[size_t(y) * kW];
+      raster_line(mark_rows.data(), x1, y1, x2, y2, 1);
+    }
+    for (size_t i = 0; i < max.size(); ++i) {
+      const uint8_t expected = marks[i] && before[i] < 100 ? 100 : before[i];
+      ASSERT_EQ(max[i], expected) << c.x1 << "," << c.y1 << " " << c.x2 << "," << c.y2 << " at " << i;
+    }
+  }
+}
+
 TEST(RasterScaledBlit, ColourZeroIsTransparentAndBoundsHold) {
   uint8_t src_px[16];
   for (int i = 0; i < 16; ++i) src_px[i] = uint8_t(i);  // row r, column c holds 4r + c; (0, 0) is 0

@@ -22,6 +22,7 @@
 #include "gfx/palette.h"
 #include "host/crt.h"
 #include "render/animate.h"
+#include "render/backdrop.h"
 #include "render/bitmap.h"
 #include "render/clipper.h"
 #include "render/meshdraw.h"
@@ -46,6 +47,7 @@
 #include "world/dynamic.h"
 #include "world/names.h"
 #include "world/object_info.h"
+#include "world/regions.h"
 #include "world/transit.h"
 
 namespace {
@@ -776,6 +778,14 @@ class StarterScene : public ::testing::Test {
     draw_all();
     return presented_frames().back();
   }
+  // A sky of stars alone over the region: no nebula band, no dust dots and no asteroids (the
+  // debris field around the start is closed).
+  static void bare_sky(RegionRecord* region) {
+    region->nebula_name = nullptr;
+    g_settings[25] = 0;
+    for (int i = 0; i < region->nav_count; ++i)
+      if (region->nav_items[i].type == kNavDebris) region->nav_items[i].outer_shell = 0;
+  }
   // Pixels of the 3D view that are not the space black (the clock's corner left out).
   static int drawn_pixels(const std::vector<uint8_t>& f) {
     int n = 0;
@@ -835,6 +845,63 @@ TEST_F(StarterScene, TheLaunchFramesTheCapitalShipThenTheBridgeSeesTheRegionAndT
   EXPECT_GT(changed, 1000);
 }
 
+// A new game opens in a debris field: its horizon points carry asteroids around the ship. The
+// bridge looks out at the stars (colours 17-47 here: 16 is the space black): a density of 2
+// shows three times the stars of density 0,
+// all at infinity, so that a turn of the ship moves them and a move does not.
+TEST_F(StarterScene, TheBridgeShowsTheStarsOfTheDensityAtInfinity) {
+  CraftRecord* ship = &g_craft[kCraftCapitalShip];
+  launch_from_station();
+  g_frame_ms = 500;
+  for (int i = 0; i < 11 && g_transit_phase; ++i) transit_sequence_update();
+  ASSERT_EQ(g_view_state, kViewBridge);
+  // The start lies in the debris field, whose horizon points carry asteroids.
+  const NavItem* field = region_location_containing(ship->region, ship->position);
+  ASSERT_NE(field, nullptr);
+  EXPECT_EQ(field->type, kNavDebris);
+  crt_srand(61);
+  horizon_init();  // as start-up does
+  frame();
+  int asteroids = 0;
+  for (const Projectile* p = ship->region->projectiles; p; p = static_cast<const Projectile*>(p->next))
+    asteroids += std::string(g_class_names[p->object_type].model_file).rfind("AST", 0) == 0;
+  EXPECT_EQ(asteroids, kHorizonSlots) << "every point is placed anew around the ship, each with a rock";
+
+  bare_sky(ship->region);
+  crt_srand(61);
+  horizon_init();  // as start-up does
+  // Single pixels of the star colours on black.
+  auto stars = [](const std::vector<uint8_t>& f) {
+    int n = 0;
+    for (int y = 24; y < kScreenHeight - 1; ++y)
+      for (int x = 1; x < kScreenWidth - 1; ++x) {
+        const int p = pixel_of(f, x, y);
+        n += p > kSpaceBlack && p <= 47 && pixel_of(f, x - 1, y) == kSpaceBlack && pixel_of(f, x + 1, y) == kSpaceBlack &&
+             pixel_of(f, x, y + 1) == kSpaceBlack;
+      }
+    return n;
+  };
+  g_settings[23] = 0;
+  const std::vector<uint8_t> sparse = frame();
+  g_settings[23] = 2;
+  const std::vector<uint8_t> dense = frame();
+  const int n0 = stars(sparse), n2 = stars(dense);
+  EXPECT_GT(n0, 10);
+  EXPECT_GT(n2 - n0, n0) << "about three times as many";
+  EXPECT_LT(n2, 767);
+  int star_pixels_kept = 0;
+  for (size_t i = 0; i < sparse.size(); ++i)
+    star_pixels_kept += sparse[i] > kSpaceBlack && sparse[i] <= 47 && dense[i] == sparse[i];
+  EXPECT_GT(star_pixels_kept, n0 * 9 / 10) << "the first 255 stars are the same";
+  // A move of 100,000 units leaves them where they are.
+  ship->position.x += 100000;
+  ship->placement.m[0][3] += 100000;
+  const std::vector<uint8_t> moved = frame();
+  int kept = 0;
+  for (size_t i = 0; i < dense.size(); ++i) kept += dense[i] > kSpaceBlack && dense[i] <= 47 && moved[i] == dense[i];
+  EXPECT_GT(kept, n2 * 8 / 10);
+}
+
 // Turned toward EARTH, the bridge sees the planet's picture on its square: a disc at EARTH's
 // projected place, as wide as the planet's limb seen from its picture's camera (124 of the
 // picture's 128 pixels of half width, on a square 36/32 of the radius).
@@ -857,6 +924,7 @@ TEST_F(StarterScene, TheBridgeTurnedTowardEarthSeesItsDiscAtItsPlaceAndSize) {
     const Vec3 axis = matrix_column(facing, j);
     matrix_set_column(&ship->placement, j, axis.x, axis.y, axis.z);
   }
+  bare_sky(ship->region);
   for (int n = 0; n < 2; ++n) frame();  // the second frame shows the picture the first drew
   const std::vector<uint8_t>& f = presented_frames().back();
   const Vec3 c = vec_add(vec_rotate(earth->position, g_camera_matrix), matrix_column(g_camera_matrix, 3));

@@ -370,11 +370,11 @@ TEST_F(StarterClasses, TheDebugLogListsTheAbstractClasses) {
   std::fclose(g_log_file);
   g_log_file = nullptr;
   g_log_level = 0;
-  EXPECT_NE(log.find("abstract class FIGHTERS (4) has 2 concrete subclasses:\nSCORPION (id = 24)\n"
-                     "NIGHTWING (id = 25)\nabstract class WARSHIPS (5)"),
+  EXPECT_NE(log.find("abstract class FIGHTERS (4) has 2 concrete subclasses:\nSCORPION (id = 25)\n"
+                     "NIGHTWING (id = 26)\nabstract class WARSHIPS (5)"),
             std::string::npos)
       << log;
-  EXPECT_NE(log.find("abstract class CARGOPODS (12) has 1 concrete subclass:\nCARGO (id = 31)\n"), std::string::npos);
+  EXPECT_NE(log.find("abstract class CARGOPODS (12) has 1 concrete subclass:\nCARGO (id = 32)\n"), std::string::npos);
   EXPECT_NE(log.find("abstract class DERELICTS (14) has no concrete subclasses\n"), std::string::npos);
 }
 
