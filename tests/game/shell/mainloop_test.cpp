@@ -898,9 +898,16 @@ TEST_F(StarterFlight, WArmsAndEnterFiresTheGunsFromTheirMountsUntilTheirLifeRuns
   EXPECT_EQ(ship.armed, 0);
   EXPECT_EQ(ship.mounts[3].slot, kMountEmpty) << "disarming empties the mounts";
 
+  // The ship's own shots: the debris field around the start keeps its asteroids on the same list.
+  auto shots_of = [&] {
+    std::vector<const Projectile*> list;
+    for (const RenderItem* i = earth->projectiles; i; i = i->next)
+      if (static_cast<const Projectile*>(i)->owner == &ship) list.push_back(static_cast<const Projectile*>(i));
+    return list;
+  };
   inject_key(kKeyFireGuns);
   run_frames(2);
-  EXPECT_EQ(earth->projectiles, nullptr) << "nothing fires unarmed";
+  EXPECT_TRUE(shots_of().empty()) << "nothing fires unarmed";
 
   const int fired = g_shots_fired;
   inject_key(kKeyArm);
@@ -908,7 +915,7 @@ TEST_F(StarterFlight, WArmsAndEnterFiresTheGunsFromTheirMountsUntilTheirLifeRuns
   run_frames(2);
   EXPECT_EQ(g_shots_fired - fired, 4);
   // The second pass's view from the bridge takes them: marked visible, in its draw list.
-  for (const RenderItem* i = earth->projectiles; i; i = i->next) {
+  for (const RenderItem* i : shots_of()) {
     EXPECT_TRUE(i->flags & kFaceVisible);
     EXPECT_NE(std::find(g_draw_list, g_draw_list + kDrawListEntries, i), g_draw_list + kDrawListEntries);
   }
@@ -916,9 +923,8 @@ TEST_F(StarterFlight, WArmsAndEnterFiresTheGunsFromTheirMountsUntilTheirLifeRuns
   EXPECT_EQ(ship.gun_timer, hull.gun_count * hull.gun_interval_ms) << "each gun adds the interval";
   const Vec3 forward = matrix_column(ship.placement, 0);
   int shots = 0;
-  for (const RenderItem* i = earth->projectiles; i; i = i->next, ++shots) {
-    const auto* p = static_cast<const Projectile*>(i);
-    EXPECT_EQ(p->owner, &ship);
+  for (const Projectile* p : shots_of()) {
+    ++shots;
     EXPECT_EQ(p->damage, 40) << "the class's damage at gun setting 5";
     EXPECT_EQ(p->life_ms, p->class_record->lifetime_ms);
     // At a gun mount: as far from the ship as the mount is from its centre.
@@ -941,11 +947,12 @@ TEST_F(StarterFlight, WArmsAndEnterFiresTheGunsFromTheirMountsUntilTheirLifeRuns
   EXPECT_EQ(g_shots_fired - fired, 4) << "the guns are not ready again yet";
 
   // Their life runs out in the frame that takes it to 0.
-  const int32_t life = earth->projectiles->life_ms;
+  ASSERT_FALSE(shots_of().empty());
+  const int32_t life = shots_of().front()->life_ms;
   for (int frame = 0; frame < (life - 1) / 100; ++frame) region_update_objects(100, earth);
-  EXPECT_NE(earth->projectiles, nullptr);
+  EXPECT_FALSE(shots_of().empty());
   region_update_objects(100, earth);
-  EXPECT_EQ(earth->projectiles, nullptr);
+  EXPECT_TRUE(shots_of().empty());
 }
 
 TEST_F(StarterFlight, TheDebugCargoFieldComesOnCtrlF4AndGunfireStrikesItsPods) {
