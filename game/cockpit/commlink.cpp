@@ -243,7 +243,10 @@ void draw_officer_station(int officer, const char* text) {
   const int y0 = scale_y(top), y1 = scale_y(top + kStationBoxHeight - 1);
   gl_fill_rect(x0, y0, x1, y1, kColourWindow, 1);
   drawfont_text(text, scale_x(e.text_x), scale_y(e.text_y - kStationRaise), e.align, kFontText, kColourText);
-  if (const Bitmap* b = g_officer_portraits[officer])
+  // The cache may have freed the portrait since start-up (a region change empties it).
+  Bitmap*& portrait = g_officer_portraits[officer];
+  if (!in_texture_cache(portrait)) portrait = texture_load(person_portrait(officer), 0);
+  if (const Bitmap* b = portrait)
     gl_stretch_image(y0, y1, x0, x1, 0, b->height - 1, 0, b->width - 1, b);
 }
 
