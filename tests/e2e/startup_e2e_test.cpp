@@ -473,6 +473,25 @@ TEST_F(ProgramRun, AltF1LaunchesInterceptorOne) {
   EXPECT_NE(log.find("\nCOMMAND SHIP gunfire\n"), std::string::npos) << log;
 }
 
+// With the debug log open, Shift+Alt+G brings one to three craft of the random classes in
+// formation near the player, facing the capital ship: within seconds their targetting lines
+// reach the log. Shift+Alt+H adds a cloaked one, which becomes the player's target.
+TEST_F(ProgramRun, ShiftAltGBringsAWingNearThePlayer) {
+  const std::string shift_alt = "down Left Shift\n100 down Left Alt\n";
+  const std::string release = "100 up Left Alt\n100 up Left Shift\n";
+  const RunResult r = run("-D2", kSpacesPastTheLogo + "1000 key N\n1500 key Space\n" + kPastTheLaunch + shift_alt +
+                                     "100 key G\n" + release + "5000 " + shift_alt + "100 key H\n" + release +
+                                     "3000 " + kAltQ + "1500 key Q\n");
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  const std::string log = file_text("vorklog.log");
+  int wing = 0;
+  for (const char* name : {"SCORPION", "NIGHTWING", "MINER"})
+    for (size_t at = log.find(std::string(" ") + name + " targetting "); at != std::string::npos;
+         at = log.find(std::string(" ") + name + " targetting ", at + 1))
+      ++wing;
+  EXPECT_GT(wing, 0) << log;
+}
+
 // With the debug log open, Ctrl+F4 spawns the cargo field around the capital ship, its pods in
 // random directions and last in the region's list. "," takes the last pod as the target and F
 // flies to it: the AI's pursuit turns the heavy ship toward the pod at its own slow rates, so
