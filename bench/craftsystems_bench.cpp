@@ -5,9 +5,12 @@
 
 #include <memory>
 
+#include "host/crt.h"
 #include "reference.h"
 #include "shell/mainloop.h"
+#include "ship/databases.h"
 #include "ship/playership.h"
+#include "starter_records.h"
 #include "world/craft.h"
 #include "world/craftsystems.h"
 #include "world/dynamic.h"
@@ -16,10 +19,14 @@
 namespace {
 
 struct SystemsFrame {
-  std::unique_ptr<PlayerShip> ship = std::make_unique<PlayerShip>();
+  std::unique_ptr<PlayerShip> ship;
   DynamicObject targets[kCraftSlots];
 
   SystemsFrame() {
+    set_idx_record_source(starter_record_source);
+    ship = std::make_unique<PlayerShip>();
+    crt_srand(4);
+    ship->NewCareer(0);
     g_player_ship = ship.get();
     for (ShipSystem& s : ship->systems) s.SetCondition(80);
     for (InterceptorRecord& r : ship->interceptors)
@@ -49,6 +56,9 @@ struct SystemsFrame {
     for (CraftRecord& c : g_craft) c.hud_target = nullptr;
     craft_records_free();
     g_player_ship = nullptr;
+    ship.reset();
+    PlayerShip::FreeDatabases();
+    set_idx_record_source(nullptr);
   }
 };
 

@@ -473,23 +473,27 @@ TEST_F(ProgramRun, AltF1LaunchesInterceptorOne) {
   EXPECT_NE(log.find("\nCOMMAND SHIP gunfire\n"), std::string::npos) << log;
 }
 
-// With the debug log open, Shift+Alt+G brings one to three craft of the random classes in
-// formation near the player, facing the capital ship: within seconds their targetting lines
-// reach the log. Shift+Alt+H adds a cloaked one, which becomes the player's target.
-TEST_F(ProgramRun, ShiftAltGBringsAWingNearThePlayer) {
-  const std::string shift_alt = "down Left Shift\n100 down Left Alt\n";
-  const std::string release = "100 up Left Alt\n100 up Left Shift\n";
-  const RunResult r = run("-D2", kSpacesPastTheLogo + "1000 key N\n1500 key Space\n" + kPastTheLaunch + shift_alt +
-                                     "100 key G\n" + release + "5000 " + shift_alt + "100 key H\n" + release +
-                                     "3000 " + kAltQ + "1500 key Q\n");
+// With the debug log open, Shift+Alt+G brings one to three craft of the random classes (SCORPION
+// to MINER) of the player's race in formation near the player, and within seconds the log has
+// their targetting lines: a wingman's of its leader, or a leader's of a class no starter craft
+// of that race has. Three wings make a run without either unlikely. Shift+Alt+H then adds a
+// cloaked hostile as the target.
+TEST_F(ProgramRun, ShiftAltGBringsWingsNearThePlayer) {
+  const std::string wing = "down Left Shift\n100 down Left Alt\n100 key G\n100 up Left Alt\n100 up Left Shift\n";
+  const std::string cloaked = "down Left Shift\n100 down Left Alt\n100 key H\n100 up Left Alt\n100 up Left Shift\n";
+  const RunResult r = run("-D2", kSpacesPastTheLogo + "1000 key N\n1500 key Space\n" + kPastTheLaunch + wing + "500 " +
+                                     wing + "500 " + wing + "5000 " + cloaked + "3000 " + kAltQ + "1500 key Q\n");
   EXPECT_EQ(r.exit_code, 0) << r.output;
   const std::string log = file_text("vorklog.log");
-  int wing = 0;
-  for (const char* name : {"SCORPION", "NIGHTWING", "MINER"})
-    for (size_t at = log.find(std::string(" ") + name + " targetting "); at != std::string::npos;
-         at = log.find(std::string(" ") + name + " targetting ", at + 1))
-      ++wing;
-  EXPECT_GT(wing, 0) << log;
+  const char* const classes[] = {"SCORPION", "NIGHTWING", "HELLRAISER", "ZERATHA", "ROAMER", "LACE", "MINER"};
+  int lines = 0;
+  for (const char* c : classes) {
+    const std::string name = std::string("TER/MIL ") + c;
+    const bool own_class = std::strcmp(c, "NIGHTWING") != 0 && std::strcmp(c, "LACE") != 0;
+    for (const std::string& line : {"\n" + name + " targetting " + name + "\n", "\n" + name + " targetting "})
+      if ((own_class || line.back() == '\n') && log.find(line) != std::string::npos) ++lines;
+  }
+  EXPECT_GT(lines, 0) << log;
 }
 
 // With the debug log open, Ctrl+F4 spawns the cargo field around the capital ship, its pods in
