@@ -497,11 +497,10 @@ TEST_F(ProgramRun, ShiftAltGBringsWingsNearThePlayer) {
 }
 
 // With the debug log open, Ctrl+F4 spawns the cargo field around the capital ship, its pods in
-// random directions and last in the region's list. "," takes the last pod as the target and F
-// flies to it: the AI's pursuit turns the heavy ship toward the pod at its own slow rates, so
-// whether a salvo strikes it within seconds is left to the in-process flights (the pursuit
-// bringing the pod ahead, the guns striking a pod ahead). Here W arms the guns, each Enter
-// fires a salvo, and Alt+Ctrl+F4 takes every pod of the field away again.
+// random directions and first in the region's list. "," takes a contact as the target and F
+// flies to it; whether a salvo strikes a pod within seconds is left to the in-process flights
+// (the pursuit bringing a pod ahead, the guns striking a pod ahead). Here W arms the guns, each
+// Enter fires a salvo, and Alt+Ctrl+F4 takes every pod of the field away again.
 TEST_F(ProgramRun, GunfireAtATargetedPodOfTheCargoFieldAndTheFieldsRemoval) {
   std::string script = kSpacesPastTheLogo + "1000 key N\n1500 key Space\n" + kPastTheLaunch;
   script += "down Left Ctrl\n100 key F4\n100 up Left Ctrl\n300 key ,\n300 key F\n";
