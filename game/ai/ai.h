@@ -209,6 +209,10 @@ void group_break_off(int group_id);
 // A mobile object flees: home when its home lives, else out of the region (the order given is
 // not used; the order becomes LEAVE).
 void object_flee(DynamicObject* object, int order);
+// The object leaves its region by its nearest way out (order LEAVE).
+void object_leave_region(DynamicObject* object);
+// A tug's standing task: tow disabled craft home to its base.
+void object_tow_disabled_to_base(DynamicObject* object);
 // The lead of the object's flight passes to a wingman.
 void flight_pass_lead(DynamicObject* object);
 // The static object of a random navigation item of the object's region of the wanted kinds

@@ -10,6 +10,7 @@
 #include "world/dynamic.h"
 #include "world/events.h"
 #include "world/objects.h"
+#include "world/orders.h"
 #include "world/region_lists.h"
 #include "world/regions.h"
 #include "world/update.h"
@@ -85,7 +86,8 @@ void fighter_launch_calls_clear() { g_launch_calls.clear(); }
 // armour and integrities (and tells the script event hook). The hold order sets its codes, a
 // dock order sends the object straight at its partner (no time limit or supplies kept, no
 // leaving a planet first), an escort order sets the escort's links and codes. The cargo tally
-// knows the holds of objects, not the stores of the own craft.
+// knows the holds of objects, not the stores of the own craft. Leaving the region is fleeing
+// with order LEAVE; a tug's towing task sends it home to its base.
 
 void object_launch_tugs(DynamicObject*) {}
 void object_load_cargo(DynamicObject*, SpaceObject*) {}
@@ -121,6 +123,10 @@ void object_order_dock(DynamicObject* object, DynamicObject* partner, int, int) 
   object->goal = partner;
   object->home_base = partner;
 }
+
+void object_leave_region(DynamicObject* object) { object_flee(object, kOrderLeave); }
+
+void object_tow_disabled_to_base(DynamicObject* object) { object_return_to_base(object); }
 
 void object_order_escort(DynamicObject* o, DynamicObject* leader) {
   o->order = kOrderEscort;

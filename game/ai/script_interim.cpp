@@ -55,6 +55,19 @@ const char* g_external_speaker_name = nullptr;
 
 namespace {
 
+// A mission object spawned and moved to the tail of the region's list, so that the list keeps
+// the mission file's order (the traffic of the starter region depends on it).
+DynamicObject* mission_spawn(RegionRecord* region, int type, const Vec3& at, const Vec3& facing) {
+  DynamicObject* o = spawn_object(region, type, at, facing);
+  if (!o->next) return o;
+  region->objects = static_cast<DynamicObject*>(o->next);
+  RenderItem* tail = region->objects;
+  while (tail->next) tail = tail->next;
+  tail->next = o;
+  o->next = nullptr;
+  return o;
+}
+
 struct MissionObject {
   const char* region;
   const char* item;        // the navigation item it stands at
@@ -112,7 +125,7 @@ void hostile_fighters_load(RegionRecord* region) {
   for (int n = 0; n < kHostileFighters; ++n) {
     const int32_t side = n == 0 ? kHostileSpacing : -kHostileSpacing;
     const Vec3 p = f.point(kStartOffset + kHostileBeyond, kStartOffset + side);
-    DynamicObject* o = spawn_object(region, cls->concrete_index, p, start);
+    DynamicObject* o = mission_spawn(region, cls->concrete_index, p, start);
     o->race = kHostileRace;
     o->order = kOrderSad;
     o->action = kActionPursue;
@@ -175,7 +188,7 @@ void mission_craft_load(RegionRecord* region, const char* locale) {
     Vec3 at = item_frame(item).point(m.out, m.across);
     if (m.role == CraftRole::kEscort && freighter)
       at = vec_add(freighter->position, vec_rotate(kEscortFormation, freighter->placement));
-    DynamicObject* o = spawn_object(region, cls->concrete_index, at, item->position);
+    DynamicObject* o = mission_spawn(region, cls->concrete_index, at, item->position);
     object_set_ids(o, m.mission_id, 0);
     o->race = m.race;
     o->maneuver = kManeuverFollow;
@@ -219,7 +232,7 @@ void mission_objects_load(RegionRecord* region) {
     const ClassDefinition* cls = class_find_by_name(m.class_name);
     if (!item || !cls || cls->concrete_index <= 0) continue;
     const Vec3 at = item->position;
-    DynamicObject* o = spawn_object(region, cls->concrete_index, at, Vec3{at.x + 1000, at.y, at.z});
+    DynamicObject* o = mission_spawn(region, cls->concrete_index, at, Vec3{at.x + 1000, at.y, at.z});
     object_set_ids(o, m.mission_id, 0);
     o->race = kFriendlyRace;
     if (m.name) o->script_text[kScriptDisplayName] = string_duplicate(m.name, "mission", __LINE__);

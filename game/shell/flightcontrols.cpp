@@ -45,8 +45,6 @@ constexpr int32_t kThrustAcceleration = 8;
 constexpr int32_t kCruiseAcceleration = 2;
 constexpr int32_t kCruiseUsageDivisor = 50;
 constexpr int32_t kSpeedChangeDivisor = 32768000;
-constexpr int kCounterThrust = 3;
-constexpr int kCounterRetro = 4;
 
 constexpr int kGunAimLimit = 8192;
 constexpr int kGunAimShift = 5;

@@ -1,10 +1,23 @@
-// The own craft's per-frame systems: energy, shields, weapons and drive of a craft in flight.
+// The own craft's per-frame systems: the energy pool and its consumers (weapons, shields,
+// thrust), the drive or reactor that fills it, and the sensors that scan the current target.
 #pragma once
 #include <cstdint>
 
 struct CraftRecord;
+struct DynamicObject;
+
+// The energy counters: the drive's charging of the pool, then the consumers.
+constexpr int kCounterThrust = 3;
+constexpr int kCounterRetro = 4;
 
 // One frame of the craft's systems; a craft not in flight returns at once.
 void craft_systems_update(CraftRecord* craft);
-// Adds a demand of the amount to the craft's energy counter k.
+// Adds a demand of the amount to the craft's energy counter k (scaled by the counter, and by
+// the frame time for a rate); nothing below 1.
 void craft_add_usage(CraftRecord* craft, int counter, int32_t amount);
+// 1 while the craft flies (in flight, or flying away stolen).
+int craft_is_launched(const CraftRecord* craft);
+// One frame of the scanner's scan of the target, by the amount of its sensors: slower when
+// the target is friendly to it, not at all when it is fully cloaked unless the scanner sees
+// cloaked objects. A finished scan rebuilds the radar list.
+void scan_advance(DynamicObject* target, const DynamicObject* scanner, int32_t amount, int see_cloaked);

@@ -25,3 +25,5 @@ constexpr int kReportCaptured = 6;
 struct ProbeSlot;
 // The jumps the slot's probe may make: 8, 6 or 4 by its item, 0 for none.
 int probe_slot_range(const ProbeSlot* slot);
+// How well the capital ship's probes cover the region, in percent (0 none).
+int region_probe_coverage(const RegionRecord* region);

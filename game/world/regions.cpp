@@ -147,7 +147,9 @@ RenderItem* region_next_object(RegionRecord* region) {
 
 // ---- linking ----
 
-void region_add_object(RegionRecord* region, DynamicObject* object, DynamicObject* after) {
+namespace {
+// What every link of a dynamic object into a region counts and sets.
+void region_object_joins(RegionRecord* region, DynamicObject* object) {
   region->coverage_cache = 0;
   g_radar_count = -1;
   ++region->object_count;
@@ -155,6 +157,18 @@ void region_add_object(RegionRecord* region, DynamicObject* object, DynamicObjec
   object->region = region;
   object->radar_contact = -1;
   if (region->surface_kind == 0 && !is_null_region(region)) object->home_region = region;
+}
+}  // namespace
+
+void region_add_object(RegionRecord* region, DynamicObject* object, RegionHeadTag) {
+  region_object_joins(region, object);
+  object->next = region->objects;
+  region->objects = object;
+  if (gfx_debug_log(1) && list_has_cycle(region->objects)) cyclic_list();
+}
+
+void region_add_object(RegionRecord* region, DynamicObject* object, DynamicObject* after) {
+  region_object_joins(region, object);
 
   if (after) {
     for (DynamicObject* o = region->objects; o; o = next_dynamic(o)) {

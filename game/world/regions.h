@@ -66,6 +66,10 @@ RenderItem* region_next_object(RegionRecord* region);
 // Links a dynamic object behind `after` when that is in the list, else at the tail. The
 // object comes with a null link.
 void region_add_object(RegionRecord* region, DynamicObject* object, DynamicObject* after);
+// Links a dynamic object at the head of the list (new spawns are met first).
+struct RegionHeadTag {};
+constexpr RegionHeadTag kRegionHead{};
+void region_add_object(RegionRecord* region, DynamicObject* object, RegionHeadTag);
 // Pushes a projectile at the head of the projectile list; false, with nothing linked, when
 // the region has no group (the caller still owns the projectile then).
 bool region_add_projectile(RegionRecord* region, Projectile* projectile);

@@ -533,12 +533,34 @@ TEST_F(ProgramRun, NoPlanetIsNearWhereANewGameStarts) {
   EXPECT_EQ(log.find("EARTHP"), std::string::npos) << log;
 }
 
+// With the debug log open, Shift+Alt+G brings one to three craft of the random classes (SCORPION
+// to MINER) of the player's race in formation near the player, and within seconds the log has
+// their targetting lines: a wingman's of its leader, or a leader's of a class no starter craft
+// of that race has. Three wings make a run without either unlikely. Shift+Alt+H then adds a
+// cloaked hostile as the target.
+TEST_F(ProgramRun, ShiftAltGBringsWingsNearThePlayer) {
+  const std::string wing = "down Left Shift\n100 down Left Alt\n100 key G\n100 up Left Alt\n100 up Left Shift\n";
+  const std::string cloaked = "down Left Shift\n100 down Left Alt\n100 key H\n100 up Left Alt\n100 up Left Shift\n";
+  const RunResult r = run("-D2", kSpacesPastTheLogo + "1000 key N\n1500 key Space\n" + kPastTheLaunch + wing + "500 " +
+                                     wing + "500 " + wing + "5000 " + cloaked + "3000 " + kAltQ + "1500 key Q\n");
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  const std::string log = file_text("vorklog.log");
+  const char* const classes[] = {"SCORPION", "NIGHTWING", "HELLRAISER", "ZERATHA", "ROAMER", "LACE", "MINER"};
+  int lines = 0;
+  for (const char* c : classes) {
+    const std::string name = std::string("TER/MIL ") + c;
+    const bool own_class = std::strcmp(c, "NIGHTWING") != 0 && std::strcmp(c, "LACE") != 0;
+    for (const std::string& line : {"\n" + name + " targetting " + name + "\n", "\n" + name + " targetting "})
+      if ((own_class || line.back() == '\n') && log.find(line) != std::string::npos) ++lines;
+  }
+  EXPECT_GT(lines, 0) << log;
+}
+
 // With the debug log open, Ctrl+F4 spawns the cargo field around the capital ship, its pods in
-// random directions and last in the region's list. "," takes the last pod as the target and F
-// flies to it: the AI's pursuit turns the heavy ship toward the pod at its own slow rates, so
-// whether a salvo strikes it within seconds is left to the in-process flights (the pursuit
-// bringing the pod ahead, the guns striking a pod ahead). Here W arms the guns, each Enter
-// fires a salvo, and Alt+Ctrl+F4 takes every pod of the field away again.
+// random directions and first in the region's list. "," takes a contact as the target and F
+// flies to it; whether a salvo strikes a pod within seconds is left to the in-process flights
+// (the pursuit bringing a pod ahead, the guns striking a pod ahead). Here W arms the guns, each
+// Enter fires a salvo, and Alt+Ctrl+F4 takes every pod of the field away again.
 TEST_F(ProgramRun, GunfireAtATargetedPodOfTheCargoFieldAndTheFieldsRemoval) {
   std::string script = kSpacesPastTheLogo + "1000 key N\n1500 key Space\n" + kPastTheLaunch;
   script += "down Left Ctrl\n100 key F4\n100 up Left Ctrl\n300 key ,\n300 key F\n";

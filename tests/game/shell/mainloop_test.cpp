@@ -1004,24 +1004,33 @@ TEST_F(StarterFlight, TheDebugCargoFieldComesOnCtrlF4AndGunfireStrikesItsPods) {
   close_log();
 }
 
-// Ctrl+F4 spreads the cargo field, "," takes its last pod and F flies to it: the pod, which
-// is the ship's HUD target and its target, or null when what "," took is no cargo pod.
-DynamicObject* fly_to_last_pod(CraftRecord& ship) {
+// Ctrl+F4 spreads the cargo field, "," steps back through the contacts to one of its pods and F
+// flies to it: the pod, which is the ship's HUD target and its target, or null when "," found
+// no cargo pod.
+DynamicObject* fly_to_a_pod(CraftRecord& ship) {
   inject_key(kKeyCargoField);
-  inject_key(51);  // ","
+  flight_command_keys();
+  auto is_pod = [&] {
+    const auto* t = static_cast<const DynamicObject*>(ship.hud_target);
+    return t && object_is_dynamic(t) && t->class_record->type == kClassTypeCargoPod;
+  };
+  for (int step = 0; step < 64 && !is_pod(); ++step) {
+    inject_key(51);  // ","
+    flight_command_keys();
+  }
   inject_key(kKeyFlyToTarget);
   flight_command_keys();
   auto* pod = static_cast<DynamicObject*>(ship.hud_target);
-  return pod && ship.target == pod && pod->class_record->type == kClassTypeCargoPod ? pod : nullptr;
+  return is_pod() && ship.target == pod ? pod : nullptr;
 }
 
-// With the debug log open Ctrl+F4 spreads the cargo field, "," takes its last pod and F flies to
+// With the debug log open Ctrl+F4 spreads the cargo field, "," takes one of its pods and F flies to
 // it: the autopilot, which flies the ship from the launch on, turns it toward the pod.
 TEST_F(StarterFlight, TheAutopilotPursuesATargetedPodUntilItLiesAhead) {
   RegionRecord* earth = region("EARTHZ");
   CraftRecord& ship = g_craft[kCraftCapitalShip];
   open_log(2);
-  DynamicObject* pod = fly_to_last_pod(ship);
+  DynamicObject* pod = fly_to_a_pod(ship);
   ASSERT_NE(pod, nullptr);
   EXPECT_EQ(ship.action, kActionPursue);
   EXPECT_EQ(ship.control_mode & 1, 1);
@@ -1044,7 +1053,7 @@ TEST_F(StarterFlight, TheGunsStrikeATargetedPodAhead) {
   RegionRecord* earth = region("EARTHZ");
   CraftRecord& ship = g_craft[kCraftCapitalShip];
   open_log(2);
-  DynamicObject* pod = fly_to_last_pod(ship);
+  DynamicObject* pod = fly_to_a_pod(ship);
   ASSERT_NE(pod, nullptr);
   // The ship is told to hold still, its guns laid on the pod.
   ship.halt_switch = 1;

@@ -24,8 +24,6 @@ struct Signal {
   bool operator==(const Signal&) const = default;
 };
 std::vector<Signal> g_signals;
-std::vector<SpawnGroupCall> g_spawns;
-DynamicObject* g_spawn_result = nullptr;
 
 class Events : public StarterSpace {
  protected:
@@ -38,14 +36,8 @@ class Events : public StarterSpace {
     ship_->clock = kNow;
     g_player_ship = ship_.get();
     g_signals.clear();
-    g_spawns.clear();
-    g_spawn_result = nullptr;
     script_event_set_hook(+[](int event, DynamicObject* o, SpaceObject*, int value, int) {
       g_signals.push_back(Signal{event, o, value});
-    });
-    spawn_group_set_hook(+[](const SpawnGroupCall& call) {
-      g_spawns.push_back(call);
-      return g_spawn_result;
     });
     g_autogen = 1;
     g_reduced_sim = 0;
@@ -53,7 +45,6 @@ class Events : public StarterSpace {
   void TearDown() override {
     event_queue_free(&g_event_queue);
     script_event_set_hook(nullptr);
-    spawn_group_set_hook(nullptr);
     g_player_ship = nullptr;
     ship_.reset();
     PlayerShip::FreeDatabases();
@@ -161,6 +152,13 @@ class Autogen : public Events {
  public:
   RegionRecord* earth_ = nullptr;
   MissionZone zone_{};
+
+  // The objects linked into the region since its list began with `head`, the newest first.
+  std::vector<DynamicObject*> linked_since(const DynamicObject* head) const {
+    std::vector<DynamicObject*> list;
+    for (DynamicObject* o = earth_->objects; o && o != head; o = static_cast<DynamicObject*>(o->next)) list.push_back(o);
+    return list;
+  }
 };
 
 // More than 16 objects, or the region's own flag, make it busy: the wing waits a minute and
@@ -174,11 +172,11 @@ TEST_F(Autogen, ABusyRegionPostponesByAMinuteWithoutDrawing) {
     SCOPED_TRACE(testing::Message() << r.objects << " objects, flags " << r.flags);
     earth_->object_count = r.objects;
     earth_->activity_flags = r.flags;
-    g_spawns.clear();
+    const DynamicObject* head = earth_->objects;
     const uint32_t state = crt_rand_state();
     autogen_wing(&zone_);
     EXPECT_EQ(crt_rand_state() == state, r.busy);
-    EXPECT_EQ(g_spawns.empty(), r.busy);
+    EXPECT_EQ(linked_since(head).empty(), r.busy);
     ASSERT_NE(g_event_queue, nullptr);
     EXPECT_EQ(g_event_queue->time, r.busy ? kNow + 1 : kNow + 30);
     EXPECT_EQ(g_event_queue->target, &zone_);
@@ -186,13 +184,11 @@ TEST_F(Autogen, ABusyRegionPostponesByAMinuteWithoutDrawing) {
   }
 }
 
-TEST_F(Autogen, AWingIsAskedForAsDrawnAndIntrudersBoardWithIt) {
-  DynamicObject leader;
-  g_spawn_result = &leader;
+TEST_F(Autogen, AWingIsMadeAsDrawnAndIntrudersBoardWithIt) {
+  const DynamicObject* head = earth_->objects;
   crt_srand(21);
   autogen_wing(&zone_);
-  ASSERT_EQ(g_spawns.size(), 1u);
-  const SpawnGroupCall& call = g_spawns[0];
+  const std::vector<DynamicObject*> wing = linked_since(head);
   // The draws again, in the order of the generator: the roll, the offset's step and direction,
   // the point's item, the class, the count, the race, the caste.
   crt_srand(21);
@@ -203,17 +199,22 @@ TEST_F(Autogen, AWingIsAskedForAsDrawnAndIntrudersBoardWithIt) {
   const int count = crt_rand() % 2 + 1;
   const int race = race_pick(kRaceKindHostile);
   const int caste = caste_pick(kCasteKindArmed);
-  EXPECT_EQ(call.region, earth_);
-  EXPECT_EQ(call.object_type, type);
-  EXPECT_EQ(call.count, count);
-  EXPECT_EQ(call.race, race);
-  EXPECT_EQ(call.caste, caste);
-  const Vec3 facing = vec_add(point, offset);
-  EXPECT_TRUE(call.position.x == point.x && call.position.y == point.y && call.position.z == point.z);
-  EXPECT_TRUE(call.facing_point.x == facing.x && call.facing_point.y == facing.y && call.facing_point.z == facing.z);
-  EXPECT_EQ(call.target, nullptr);
-  EXPECT_EQ(call.escort, 1);
-  EXPECT_EQ(call.cloak, 1);
+  ASSERT_EQ(static_cast<int>(wing.size()), count);
+  DynamicObject* leader = wing.back();
+  for (const DynamicObject* o : wing) {
+    EXPECT_EQ(o->object_type, type);
+    EXPECT_EQ(o->race, race);
+    EXPECT_EQ(o->caste, caste);
+    EXPECT_EQ(o->target, nullptr);
+  }
+  EXPECT_TRUE(leader->position.x == point.x && leader->position.y == point.y && leader->position.z == point.z);
+  // Its nose points at the offset from the point.
+  const Vec3 nose = matrix_column(leader->placement, 0), ahead = vec_normalize(offset);
+  EXPECT_GT(int64_t{nose.x} * ahead.x + int64_t{nose.y} * ahead.y + int64_t{nose.z} * ahead.z, int64_t{1} << 59);
+  EXPECT_EQ(leader->order, kOrderSad);
+  if (count == 2) {
+    EXPECT_EQ(wing[0]->order, kOrderEscort) << "the other escorts the leader";
+  }
   EXPECT_TRUE(race != 1);
   // The intruders: the roll, the kind, the count.
   crt_rand();
@@ -228,20 +229,20 @@ TEST_F(Autogen, NoWingWithoutThePlayerOrTheSwitchAndNoIntrudersWithoutAWing) {
   struct Row {
     const char* what;
     void (*set)(Autogen*);
-    size_t spawns;
   };
   const Row table[] = {
-      {"generation off", [](Autogen*) { g_autogen = 0; }, 0},
-      {"the player elsewhere", [](Autogen*) { g_current_craft = nullptr; }, 0},
-      {"probability 0", [](Autogen* t) { t->zone_.wing_probability = 0; }, 0},
-      {"a wing that is not made", [](Autogen*) {}, 1},
+      {"generation off", [](Autogen*) { g_autogen = 0; }},
+      {"the player elsewhere", [](Autogen*) { g_current_craft = nullptr; }},
+      {"probability 0", [](Autogen* t) { t->zone_.wing_probability = 0; }},
+      {"a zone class without craft", [](Autogen* t) { t->zone_.class_id = static_cast<uint16_t>(g_class_count); }},
   };
   for (const Row& row : table) {
     Autogen::TearDown();
     Autogen::SetUp();
     row.set(this);
+    const DynamicObject* head = earth_->objects;
     autogen_wing(&zone_);
-    EXPECT_EQ(g_spawns.size(), row.spawns) << row.what;
+    EXPECT_TRUE(linked_since(head).empty()) << row.what;
     EXPECT_EQ(ship_->CountIntrudersAboard(), 0) << row.what;
     ASSERT_NE(g_event_queue, nullptr);
     EXPECT_EQ(g_event_queue->time, kNow + 30) << row.what;
