@@ -36,6 +36,7 @@
 #include "ship/shipnode.h"
 #include "sound/dhsound.h"
 #include "tests/debug_log.h"
+#include "tests/game/render/scene_fixture.h"
 #include "tests/game/shell/held_keys.h"
 #include "tests/game/shell/sounds_heard.h"
 #include "tests/game/world/world_test_util.h"
@@ -1130,7 +1131,12 @@ TEST_F(StarterFlight, ShiftNineOpensAnAnomalyThatTheShipTurnsIntoAndTravelsThrou
   const Vec3 nose = matrix_column(ship.placement, 0);
   const Vec3 to_glow = vec_normalize(vec_sub(a->entry_glow->position, ship.position));
   EXPECT_GT(vec_dot_fixed(nose.x, nose.y, nose.z, to_glow.x, to_glow.y, to_glow.z), 0x3f000000) << "turned into it";
-  // The open glows show: the same view with them hidden is another picture.
+  // The open glows show: the same view with them hidden is another picture. No palette is
+  // loaded here, so colours are drawn as they are: the empty shade tables would turn the glows'
+  // texels into the black the nebula band has already put behind them.
+  ASSERT_TRUE(region("EARTHZ")->nebula_name) << "seen over the region's nebula band";
+  const SavedColourTables tables;
+  identity_colour_tables();
   draw_all();
   const std::vector<uint8_t> shown(g_frame_buffer, g_frame_buffer + size_t(kScreenWidth) * kScreenHeight);
   const int16_t state = a->entry_glow->start_state;
@@ -1139,6 +1145,7 @@ TEST_F(StarterFlight, ShiftNineOpensAnAnomalyThatTheShipTurnsIntoAndTravelsThrou
   int differ = 0;
   for (size_t i = 0; i < shown.size(); ++i) differ += shown[i] != g_frame_buffer[i];
   EXPECT_GT(differ, 500) << "pixels of the entry glow";
+  tables.restore();
   a->entry_glow->start_state = a->exit_glow->start_state = state;
   for (int i = 0; i < 200 && ship.anomaly; ++i) run_frames(2);
   EXPECT_EQ(ship.anomaly, nullptr) << "the anomaly closed";
