@@ -393,8 +393,13 @@ void free_history() {
   }
 }
 
-void clear_queues() {
-  std::fill(std::begin(g_comms_queue), std::end(g_comms_queue), nullptr);
+// Frees every queued message and empties the channels.
+void free_queues() {
+  for (CommsMessage*& head : g_comms_queue)
+    while (CommsMessage* m = head) {
+      head = m->next;
+      free_message(m);
+    }
   std::fill(std::begin(g_comms_current), std::end(g_comms_current), nullptr);
 }
 
@@ -410,7 +415,7 @@ const char* person_portrait(int person) {
 void commlink_init() {
   free_history();
   for (int i = kOfficerFirst; i <= kOfficerLast; ++i) g_officer_portraits[i] = texture_load(person_portrait(i), 0);
-  clear_queues();
+  free_queues();  // a game's messages still queued at the next one's start
   g_comms_rr = 1;
   reset_frame_history();
   g_face_panel = FacePanel{};
@@ -471,12 +476,7 @@ int commlink_draw(int x0, int x1, int y0, int y1) {
 }
 
 void commlink_flush() {
-  for (CommsMessage*& head : g_comms_queue)
-    while (CommsMessage* m = head) {
-      head = m->next;
-      free_message(m);
-    }
-  clear_queues();
+  free_queues();
   free_history();
   g_pending_question = 0;
 }
