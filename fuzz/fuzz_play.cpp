@@ -44,7 +44,9 @@
 #include "i32/input.h"
 #include "i32/winmain.h"
 #include "menus/menus.h"
+#include "render/backdrop.h"
 #include "render/clipper.h"
+#include "render/clouds.h"
 #include "render/meshdraw.h"
 #include "render/region_draw.h"
 #include "render/renderer.h"
@@ -55,6 +57,8 @@
 #include "screens/screens.h"
 #include "screens/screenui.h"
 #include "shell/commandkeys.h"
+#include "world/launchers.h"
+#include "world/transit.h"
 #include "shell/flightcontrols.h"
 #include "shell/game_main.h"
 #include "shell/keys.h"
@@ -262,6 +266,12 @@ void keep_globals() {
   k.keep(g_alt_held), k.keep(g_keypad_char), k.keep(g_mouse_x), k.keep(g_mouse_y), k.keep(g_mouse_buttons);
   k.keep(g_mouse_press_x), k.keep(g_mouse_press_y), k.keep(g_mouse_presses);
   k.keep(g_joystick), k.keep(g_joystick_held), k.keep(g_joystick_previous), k.keep(g_wormhole_pull);
+  // The message window's lines, the sky and the transit camera.
+  k.keep(g_version_line_ms), k.keep(g_fps_display), k.keep(g_comms_flash), k.keep(g_twinkle);
+  k.keep(g_twinkle_step), k.keep(g_sun_visible), k.keep(g_sun_screen), k.keep(g_sun_glare_level);
+  k.keep(g_sun_disc_pixels), k.keep(g_stars), k.keep(g_star_colours), k.keep(g_horizon_points);
+  k.keep(g_horizon_objects), k.keep(g_horizon_colours), k.keep(g_cloud_height), k.keep(g_transit_points);
+  k.keep(g_camera_step), k.keep(g_craft_crew_counts);
 }
 
 // The state of the modules that keep their own, as a new run has it.
