@@ -266,12 +266,11 @@ void keep_globals() {
   k.keep(g_alt_held), k.keep(g_keypad_char), k.keep(g_mouse_x), k.keep(g_mouse_y), k.keep(g_mouse_buttons);
   k.keep(g_mouse_press_x), k.keep(g_mouse_press_y), k.keep(g_mouse_presses);
   k.keep(g_joystick), k.keep(g_joystick_held), k.keep(g_joystick_previous), k.keep(g_wormhole_pull);
-  // The message window's lines, the sky and the transit camera.
-  k.keep(g_version_line_ms), k.keep(g_fps_display), k.keep(g_comms_flash), k.keep(g_twinkle);
-  k.keep(g_twinkle_step), k.keep(g_sun_visible), k.keep(g_sun_screen), k.keep(g_sun_glare_level);
-  k.keep(g_sun_disc_pixels), k.keep(g_stars), k.keep(g_star_colours), k.keep(g_horizon_points);
-  k.keep(g_horizon_objects), k.keep(g_horizon_colours), k.keep(g_cloud_height), k.keep(g_transit_points);
-  k.keep(g_camera_step), k.keep(g_craft_crew_counts);
+  // The message window's flash, the sky and the transit camera.
+  k.keep(g_comms_flash), k.keep(g_twinkle), k.keep(g_twinkle_step), k.keep(g_sun_visible), k.keep(g_sun_screen);
+  k.keep(g_sun_glare_level), k.keep(g_sun_disc_pixels), k.keep(g_stars), k.keep(g_star_colours);
+  k.keep(g_horizon_points), k.keep(g_horizon_objects), k.keep(g_horizon_colours), k.keep(g_cloud_height);
+  k.keep(g_transit_points), k.keep(g_camera_step), k.keep(g_craft_crew_counts);
 }
 
 // The state of the modules that keep their own, as a new run has it.
