@@ -19,7 +19,7 @@
 
 #include "i32/console.h"
 #include "i32/mfs.h"
-#include "tools/library_writer.h"
+#include "fuzz/zve_library.h"
 #include "zve/zve.h"
 #include "zve/zvecfg.h"
 #include "zve/zvemfs.h"
@@ -69,14 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     write("pic.plt", body, picture);
     write("pal.pal", body + picture, length - picture);
   }
-  static std::vector<uint8_t> library;
-  if (library.empty()) {
-    std::string error;
-    library = library_image({{"zve.cfg", std::vector<uint8_t>(kCfg, kCfg + sizeof kCfg - 1)}}, LibraryFormat::kNew, &error);
-  }
-  MfsSetLimits(256, 0);
-  g_zve_engine_library = MfsOpenLibraryStream(0, fmemopen(library.data(), library.size(), "rb"), "ZVE.RES");
-  g_zve_cfg_source = ZveCfgSource::kLibrary;
+  open_zve_library(kCfg);
   i_SetFatalExit(refuse);
   try {
     zveReadConfig();
