@@ -26,6 +26,7 @@
 #include "render/transform.h"
 #include "shell/commandkeys.h"
 #include "shell/frontend.h"
+#include "held_keys.h"
 #include "shell/keys.h"
 #include "shell/language.h"
 #include "shell/startup.h"
@@ -1119,7 +1120,17 @@ TEST_F(StarterFlight, ShiftNineOpensAnAnomalyThatTheShipTurnsIntoAndTravelsThrou
   animate_init();  // the frame buffer of the glows' animation, as start-up makes it
   const uint16_t fuel = g_player_ship->ItemCount(kItemFuel);
   gl_set_present_hook(present_a_tenth_of_a_second);
-  inject_key(kKeyShiftNine);
+  {
+    HeldKeys keys;  // Shift+9 as SDL key events through the window's pump
+    keys.down(SDL_SCANCODE_LSHIFT);
+    keys.down(SDL_SCANCODE_9);
+    keys.up(SDL_SCANCODE_9);
+    keys.up(SDL_SCANCODE_LSHIFT);
+    // The pump made the jump key of them; the frame loop's key ring takes it first.
+    const int key = next_key();
+    ASSERT_EQ(key, kKeyShiftNine);
+    inject_key(key);
+  }
   EXPECT_EQ(run_frames(2), kLoopEndGame);
   HyperspaceAnomaly* a = ship.anomaly;
   ASSERT_NE(a, nullptr) << "the jump opened";
