@@ -86,9 +86,9 @@ void invalid_target() { transit_message(kGeneral, translate("TRANSIT_INVALID_DOC
 
 void deny_docking() { transit_message(kFlightOfficer, translate("DHV81KFO"), "DHV81KFO.WAV", kHostileMs); }
 
-void question(const char* token, int type) {
+void question(const char* text, int type) {
   const char* const voices[2] = {"ALARM.WAV", "ALARM.WAV"};
-  commlink_post(kGeneral, translate(token), voices, 0, kQuestionColour, type);
+  commlink_post(kGeneral, text, voices, 0, kQuestionColour, type);
 }
 
 // "SC-n <conflict>" for shuttle n (0-3).
@@ -129,8 +129,9 @@ void end_docking_by_kind() {
 
 void dock_at_headquarters(CraftRecord* craft) {
   if (dock_hostile_check() || !dock_range_check()) return;
-  transit_message(kFirstNamedPerson, translate(in_capital_ship() ? "TRANSIT_GHQ_DOCK_DH" : "TRANSIT_GHQ_DOCK_OTHER"),
-                  nullptr, kDockedMs);
+  transit_message(kFirstNamedPerson,
+                  in_capital_ship() ? translate("TRANSIT_GHQ_DOCK_DH") : translate("TRANSIT_GHQ_DOCK_OTHER"), nullptr,
+                  kDockedMs);
   begin_docking(craft);
   set_docked_station("ASTCOMHQ");
   settle_docking(craft);
@@ -251,7 +252,7 @@ int capture_question() {
   if (!in_capital_ship() || !target || !disabled(target)) return 0;
   if (target->condition_freeze_ms != 0 && !debug_log_open()) return 0;
   if (target->race == craft->race && target->caste == craft->caste) return 0;
-  question("TRANSIT_CAPTURE?", kQuestionCapture);
+  question(translate("TRANSIT_CAPTURE?"), kQuestionCapture);
   return 1;
 }
 
@@ -266,7 +267,7 @@ int delivery_acceptable(const SpaceObject* towed, const SpaceObject* target) {
 
 int delivery_question() {
   if (!g_current_craft || !delivery_acceptable(g_current_craft->tow, g_dock_target)) return 0;
-  question("TRANSIT_DELIVER?", kQuestionDelivery);
+  question(translate("TRANSIT_DELIVER?"), kQuestionDelivery);
   return 1;
 }
 

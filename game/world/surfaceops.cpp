@@ -49,31 +49,31 @@ CraftRecord& capital_ship() { return g_craft[kCraftCapitalShip]; }
 
 void say(int person, const char* text) { transit_message(person, text, nullptr, kMessageMs); }
 
-// "SC-n <token>" for shuttle n (0-3).
-void say_shuttle_first(int n, const char* token) {
+// "SC-n <what>" for shuttle n (0-3).
+void say_shuttle_first(int n, const char* what) {
   char text[kNameLength];
-  std::snprintf(text, sizeof text, "SC-%d %s", n + 1, translate(token));
+  std::snprintf(text, sizeof text, "SC-%d %s", n + 1, what);
   say(kGeneral, text);
 }
 
-// "<token> d <token>" for drone d (0-3).
-void say_drone_state(int d, const char* token) {
+// "<drone> d <state>" for drone d (0-3).
+void say_drone_state(int d, const char* state) {
   char text[kNameLength];
-  std::snprintf(text, sizeof text, "%s %d %s", translate("TRANSIT_DRONE"), d + 1, translate(token));
+  std::snprintf(text, sizeof text, "%s %d %s", translate("TRANSIT_DRONE"), d + 1, state);
   say(kGeneral, text);
 }
 
-// "SCn: <token>" for shuttle n (0-3).
-void say_shuttle_cargo(int n, const char* token) {
+// "SCn: <what>" for shuttle n (0-3).
+void say_shuttle_cargo(int n, const char* what) {
   char text[kNameLength];
-  std::snprintf(text, sizeof text, "SC%d: %s", n + 1, translate(token));
+  std::snprintf(text, sizeof text, "SC%d: %s", n + 1, what);
   say(kGeneral, text);
 }
 
-// "SC-n <token> k" for shuttle n and craft k (0-3).
-void say_retrieved(int n, const char* token, int k) {
+// "SC-n <what> k" for shuttle n and craft k (0-3).
+void say_retrieved(int n, const char* what, int k) {
   char text[kNameLength];
-  std::snprintf(text, sizeof text, "SC-%d %s %d", n + 1, translate(token), k + 1);
+  std::snprintf(text, sizeof text, "SC-%d %s %d", n + 1, what, k + 1);
   say(kGeneral, text);
 }
 
@@ -180,7 +180,7 @@ void drone_deploy(CraftRecord* shuttle) {
       DynamicObject* drone = launch_named(shuttle->region, shuttle, kDroneModel);
       if (!drone) {
         // Nothing was set down: the drone stays aboard, ready.
-        say_drone_state(d, "TRANSIT_LAUNCH_NOT_READY");
+        say_drone_state(d, translate("TRANSIT_LAUNCH_NOT_READY"));
         return;
       }
       p->DeployDrone(static_cast<int16_t>(n), static_cast<int16_t>(location_of(shuttle->region)));
@@ -193,9 +193,9 @@ void drone_deploy(CraftRecord* shuttle) {
       drone->order = kOrderHold;
       return;
     }
-    case kCraftDeployed: say_drone_state(d, "TRANSIT_DRONE_DEPLOYED"); return;
-    case kCraftDestroyed: say_drone_state(d, "TRANSIT_DRONE_DESTROYED"); return;
-    case kCraftOffline: say_drone_state(d, "TRANSIT_DRONE_OFFLINE"); return;
+    case kCraftDeployed: say_drone_state(d, translate("TRANSIT_DRONE_DEPLOYED")); return;
+    case kCraftDestroyed: say_drone_state(d, translate("TRANSIT_DRONE_DESTROYED")); return;
+    case kCraftOffline: say_drone_state(d, translate("TRANSIT_DRONE_OFFLINE")); return;
     default: return;
   }
 }
@@ -205,7 +205,7 @@ void drone_retrieve(CraftRecord* shuttle, int d) {
   if (!shuttle || !object_is_shuttle(shuttle) || !p) return;
   const int n = shuttle_index(shuttle);
   if (carried(p->shuttles[n].drone)) {
-    say_shuttle_first(n, "TRANSIT_DRONE_DOCK_CONFLICT");
+    say_shuttle_first(n, translate("TRANSIT_DRONE_DOCK_CONFLICT"));
     return;
   }
   if (d < 0) {
@@ -224,7 +224,7 @@ void drone_retrieve(CraftRecord* shuttle, int d) {
   }
   if (DynamicObject* o = capital_ship().drones[d]) object_vanish(o);
   capital_ship().drones[d] = nullptr;
-  say_retrieved(n, "TRANSIT_RETRIEVED_DRONE", d);
+  say_retrieved(n, translate("TRANSIT_RETRIEVED_DRONE"), d);
 }
 
 void atv_retrieve(CraftRecord* shuttle, int a) {
@@ -232,7 +232,7 @@ void atv_retrieve(CraftRecord* shuttle, int a) {
   if (!shuttle || !object_is_shuttle(shuttle) || !p) return;
   const int n = shuttle_index(shuttle);
   if (carried(p->shuttles[n].atv)) {
-    say_shuttle_first(n, "TRANSIT_ATV_DOCK_CONFLICT");
+    say_shuttle_first(n, translate("TRANSIT_ATV_DOCK_CONFLICT"));
     return;
   }
   auto in_flight = [](int k) { return g_craft[kAtvFirst + k].status == kCraftStatusInFlight; };
@@ -245,7 +245,7 @@ void atv_retrieve(CraftRecord* shuttle, int a) {
     return;
   }
   // A refused recovery has said why.
-  if (craft_recover(&g_craft[kAtvFirst + a], shuttle)) say_retrieved(n, "TRANSIT_RETRIEVED_ATV", a);
+  if (craft_recover(&g_craft[kAtvFirst + a], shuttle)) say_retrieved(n, translate("TRANSIT_RETRIEVED_ATV"), a);
 }
 
 void shuttle_load_drone_cargo(CraftRecord* shuttle) {
@@ -263,7 +263,7 @@ void shuttle_load_drone_cargo(CraftRecord* shuttle) {
     const int w = g_items_idx[item].Weight();
     while (drone.amounts[k] > 0) {
       if (free - w < 0) {
-        say_shuttle_cargo(n, "DYN_AI_FULL");
+        say_shuttle_cargo(n, translate("DYN_AI_FULL"));
         return;
       }
       --drone.amounts[k];
@@ -271,7 +271,7 @@ void shuttle_load_drone_cargo(CraftRecord* shuttle) {
       ++s.cargo[item];
     }
   }
-  say_shuttle_cargo(n, "TRANSIT_DRONE_CARGO_LOADED");
+  say_shuttle_cargo(n, translate("TRANSIT_DRONE_CARGO_LOADED"));
 }
 
 int shuttle_drone_has_cargo(const CraftRecord* shuttle) {
