@@ -575,7 +575,8 @@ void RoleChecker::check_objects() {
     const std::string model = upper(t.cell(i, "model"));
     if ((model == "PILOTA.3DC" || model == "MARINEA.3DC" || model == "MARINEB.3DC" || model == "PERSONA.3DC") &&
         !(t.number(i, "flags") & kNeverSearches))
-      fail(t, row(t.number(i, "id")), "a person on a surface never searches for targets: its flags need 0x8000");
+      fail(t, row(t.number(i, "id")) + " (" + t.cell(i, "name") + ")",
+           "a person on a surface never searches for targets: its flags need 0x8000");
   }
   for (const char* name : {"INTERCEPTOR", "SHUTTLE1", "ATV"})
     if (!names.count(name))
