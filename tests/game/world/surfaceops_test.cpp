@@ -116,7 +116,7 @@ TEST_F(Surface, TheDroneIsSetDownAndTakenBack) {
   EXPECT_EQ(said(), (std::vector<Said>{{0, "SC-1 TRANSIT_DRONE_DOCK_CONFLICT", "", 1000}}));
 }
 
-// A drone that is not ready says why and stays aboard.
+// A drone that is not ready says why and stays aboard, and so does one that cannot be made.
 TEST_F(Surface, ADroneNotReadySaysWhy) {
   CraftRecord* s = shuttle_in(surface_, 0);
   const int d = record().shuttles[0].drone;
@@ -135,6 +135,19 @@ TEST_F(Surface, ADroneNotReadySaysWhy) {
     EXPECT_EQ(record().shuttles[0].drone, d);
     EXPECT_EQ(ship_craft_->drones[d], nullptr);
   }
+  // A ready drone the factory cannot make (no class has its model) stays aboard, ready.
+  record().drones[d].state = kCraftReady;
+  ClassName& drone_class = g_class_names[class_find_by_name("DRONE")->concrete_index];
+  char* model = drone_class.model_file;
+  char other[] = "XDRONE.3DC";
+  drone_class.model_file = other;
+  quiet();
+  drone_deploy(s);
+  drone_class.model_file = model;
+  EXPECT_EQ(said(), (std::vector<Said>{{0, "TRANSIT_DRONE 1 TRANSIT_LAUNCH_NOT_READY", "", 1000}}));
+  EXPECT_EQ(record().drones[d].state, kCraftReady);
+  EXPECT_EQ(record().shuttles[0].drone, d);
+  EXPECT_EQ(ship_craft_->drones[d], nullptr);
 }
 
 // The vehicle leaves a shuttle on the surface when ready and comes back onto it; the texts of
