@@ -563,6 +563,21 @@ void RoleChecker::check_objects() {
   for (const char* model : {"LEECH.3DC", "CRAB.3DC"})
     if (!models.count(model))
       fail(t, std::string("model ") + model, "a patrol lays mines of the models LEECH.3DC and CRAB.3DC: a row must have it");
+  // A shuttle sets its mining drone down, the transporter its cargo pod, and persons step onto
+  // a surface, each made by the model's name; a person never searches for targets.
+  for (const char* model : {"MDRONE.3DC", "CARGO2.3DC", "PILOTA.3DC", "MARINEA.3DC", "MARINEB.3DC", "PERSONA.3DC"})
+    if (!models.count(model))
+      fail(t, std::string("model ") + model,
+           "drones, pad cargo and persons on a surface are made by the models MDRONE.3DC, CARGO2.3DC, PILOTA.3DC, "
+           "MARINEA.3DC, MARINEB.3DC and PERSONA.3DC: a row must have each");
+  constexpr long long kNeverSearches = 0x8000;
+  for (size_t i = 0; i < t.t->rows.size(); ++i) {
+    const std::string model = upper(t.cell(i, "model"));
+    if ((model == "PILOTA.3DC" || model == "MARINEA.3DC" || model == "MARINEB.3DC" || model == "PERSONA.3DC") &&
+        !(t.number(i, "flags") & kNeverSearches))
+      fail(t, row(t.number(i, "id")) + " (" + t.cell(i, "name") + ")",
+           "a person on a surface never searches for targets: its flags need 0x8000");
+  }
   for (const char* name : {"INTERCEPTOR", "SHUTTLE1", "ATV"})
     if (!names.count(name))
       fail(t, std::string("class ") + name,

@@ -58,6 +58,10 @@ struct DynamicObject;
 // is no dynamic object only becomes the target.
 int object_order_recover(DynamicObject* object, SpaceObject* target);
 
+// Takes the roster slot out of the craft's crew-aboard list (its entry becomes empty): 1 when it
+// was there, else 0.
+int craft_crew_remove(CraftRecord* craft, int slot);
+
 // 1 while the capital ship's special weapon is armed (the weapon settings menu arms it).
 int craft_special_weapon_selected(const CraftRecord* craft);
 // Disarms it (the turret view does).

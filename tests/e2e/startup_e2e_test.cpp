@@ -473,6 +473,21 @@ TEST_F(ProgramRun, AltF1LaunchesInterceptorOne) {
   EXPECT_NE(log.find("\nCOMMAND SHIP gunfire\n"), std::string::npos) << log;
 }
 
+// Alt+D docks at headquarters: "." steps the HUD target on, and Alt+D after each step docks
+// once it is ASTCOMHQ (the debug log lets the distance and the hostile fighters pass); the
+// docking is announced and the front end opens on its first screen, whose stand-in goes back to
+// flight on a key.
+TEST_F(ProgramRun, AltDDocksAtHeadquarters) {
+  std::string keys = kSpacesPastTheLogo + "1000 key N\n1500 key Space\n" + kPastTheLaunch;
+  for (int i = 0; i < 8; ++i) keys += "key .\n300 down Left Alt\n100 key D\n100 up Left Alt\n400 ";
+  const RunResult r = run("-D2", keys + "key Space\n" + kPastTheLaunch + kAltQ + "1500 key Q\n");
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  const std::string log = file_text("vorklog.log");
+  const size_t docked = log.find("\ncommlink -1: Docking clamps engaged.");
+  ASSERT_NE(docked, std::string::npos) << log;
+  EXPECT_NE(log.find("\nInitiailising frontend with 1\n", docked), std::string::npos) << log;
+}
+
 // The message window on the bridge: C has the comms officer answer from his station, his
 // portrait in the box (448, 27)-(494, 81) and his words left of it; later Alt+Q asks its
 // question on the top rows (0-8), blinking, where nothing was shown before it.
