@@ -253,6 +253,11 @@ TEST_F(TerrainGlue, TheMeshIsRebuiltOnlyOnACellChangeAndReallocatedOnARadiusChan
   build(60, 0);
   EXPECT_EQ(g_terrain_mesh.vertices[centre - 1].z, 3 * 390) << "a new cell";
   EXPECT_EQ(g_terrain_mesh.origin.y, 128 * 25000);
+  camera_at(128, 128);
+  set_height(128, 127, 19);
+  build(60, 0);
+  EXPECT_EQ(g_terrain_mesh.vertices[centre - 17].z, 4 * 390) << "a new row";
+  EXPECT_EQ(g_terrain_mesh.origin.x, -128 * 25000);
   build(80, 0);
   EXPECT_EQ(g_terrain_mesh.vertex_count, 23 * 23) << "a new radius";
 }
