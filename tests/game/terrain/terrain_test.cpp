@@ -370,6 +370,12 @@ TEST_F(TerrainGlue, AnObjectThatLeftTheRegionVanishesWhenItsCellIsRealisedAgain)
   EXPECT_EQ(records(), 1);
 }
 
+TEST_F(TerrainGlue, AnObjectTypeWithoutAClassEndsTheProgram) {
+  place("NOSUCH", 127, 127, 1);
+  camera_at(127, 127);
+  EXPECT_EXIT(build(), ::testing::ExitedWithCode(1), "ZVE reference to unknown object: NOSUCH.3DC");
+}
+
 TEST_F(TerrainGlue, ABarrenRegionRealisesNothing) {
   place("LACE", 127, 127, 1);
   region_.flags = 0x20;
