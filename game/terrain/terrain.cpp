@@ -140,6 +140,23 @@ Vec3 unit_of(int64_t x, int64_t y, int64_t z) {
 }
 Vec3 unit_of(const Vec3& v) { return unit_of(v.x, v.y, v.z); }
 
+// The unit normal of a triangle rising d1 and d2 over a cell along the map axes:
+// cross((C, 0, d1), (0, C, d2)) = (-d1 C, -d2 C, C^2), C = 2^19 divided out. The rises are
+// whole height steps (8192); those of up to 31 steps are kept once worked out, since flight,
+// AI and weapons ask for many heights a frame.
+Vec3 ground_unit_normal(int64_t d1, int64_t d2) {
+  constexpr int kSteps = 31, kSide = 2 * kSteps + 1;
+  static Vec3 known[kSide][kSide];
+  static bool found[kSide][kSide];
+  const uint64_t s1 = static_cast<uint64_t>((d1 >> 13) + kSteps), s2 = static_cast<uint64_t>((d2 >> 13) + kSteps);
+  if (s1 >= kSide || s2 >= kSide) return unit_of(-d1, -d2, kCellMap);
+  if (!found[s1][s2]) {
+    known[s1][s2] = unit_of(-d1, -d2, kCellMap);
+    found[s1][s2] = true;
+  }
+  return known[s1][s2];
+}
+
 [[noreturn]] void mesh_corrupt() {
   game_shutdown();
   i_fprintf(stderr, "ZVE mesh is corrupt\n");
@@ -758,8 +775,8 @@ void radar_add_surface_objects(RegionRecord* region, const Matrix34& reference, 
 int32_t ground_height(int32_t x, int32_t y, int32_t z) {
   g_ground_normal_valid = 0;
   g_ground_normal = Vec3{0, 0, kFixedOne30};
-  int64_t gx, gy, gz;
-  terrain_world_to_global(x, y, z, &gx, &gy, &gz);
+  (void)z;
+  const int64_t gx = int64_t{y} * 32 / 100 + g_terrain_half_size, gy = -int64_t{x} * 32 / 100 + g_terrain_half_size;
   int64_t mx = (gx - g_zve_window_origin_x) * 65536 / 1000, my = (gy - g_zve_window_origin_y) * 65536 / 1000;
   if (mx < 0 || my < 0) mx = my = kZveViewCentre;
   if (!g_terrain_loaded) return 0;
@@ -778,8 +795,7 @@ int32_t ground_height(int32_t x, int32_t y, int32_t z) {
     d2 = h01 - h00;
   }
   const int64_t height = h00 + fx * d1 / kCellMap + fy * d2 / kCellMap;
-  // cross((C, 0, d1), (0, C, d2)) = (-d1 C, -d2 C, C^2): C = 2^19 divides out.
-  const Vec3 n = unit_of(-d1, -d2, kCellMap);
+  const Vec3 n = ground_unit_normal(d1, d2);
   g_ground_normal = Vec3{-n.y, n.x, n.z};
   g_ground_normal_valid = 1;
   return static_cast<int32_t>(height * 100000 / 0x200000);
