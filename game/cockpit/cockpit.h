@@ -157,6 +157,8 @@ extern int g_radar_count;
 void radar_contact_move(int n, const Vec3& position);
 // Recomputes the colour of the object's radar contact.
 void radar_recolour_contact(SpaceObject* object);
+// Adds the object to the radar contact list of the region seen from the reference frame.
+void radar_add_contact(SpaceObject* object, RegionRecord* region, const Matrix34& reference, int mode);
 // The colour word of radar contact n (a trail point takes it).
 int radar_contact_colour(int n);
 

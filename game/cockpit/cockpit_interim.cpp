@@ -156,3 +156,5 @@ int g_radar_count = 0;
 void radar_contact_move(int, const Vec3&) {}
 void radar_recolour_contact(SpaceObject*) {}
 int radar_contact_colour(int) { return 0; }
+// The list keeps no contact yet; only its count grows.
+void radar_add_contact(SpaceObject*, RegionRecord*, const Matrix34&, int) { g_radar_count = std::max(g_radar_count, 0) + 1; }

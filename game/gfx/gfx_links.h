@@ -34,8 +34,10 @@ int gfx_planet_rendering_setting();
 // or a remote region is shown without the tactical map asking for daylight.
 int gfx_daylight_planet(long long* game_minutes, int* day_length);
 
-// The current climate's palette from the terrain engine; 0 when no climate is current.
-int gfx_climate_palette(Palette* out);
+// The current climate's palette from the terrain engine into g_terrain_palette (the 768
+// bytes of its file); 0 when no climate is current.
+int terrain_load_palette();
+extern uint8_t g_terrain_palette[768];
 
 // Forgets which planet and cloud textures are loaded.
 void planet_textures_invalidate();

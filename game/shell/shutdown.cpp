@@ -18,7 +18,7 @@
 #include "startup_links.h"
 #include "world/objects.h"
 #include "world/world.h"
-#include "zve/terrain.h"
+#include "terrain/terrain.h"
 
 int g_shutdown_done = 0;
 int g_quick_exit = 0;

@@ -34,7 +34,7 @@
 #include "startup_links.h"
 #include "world/objects.h"
 #include "world/world.h"
-#include "zve/terrain.h"
+#include "terrain/terrain.h"
 
 int g_auto_pullup = 0;
 FILE* g_log_file = nullptr;
