@@ -547,6 +547,9 @@ void RoleChecker::check_objects() {
     }
     if (kSpaceLauncherItems.count(item) && !space_missile(t.number(id, "type_flags")))
       fail(t, where, "the capital ship's launchers fire it in space: its side flags need 0x1000 without 0x400");
+    // A launched probe takes orders and covers its region only when its class is of type 12.
+    if (item >= 196 && item <= 198 && t.number(id, "type") != 12)
+      fail(t, where, "the capital ship's probes are of class type 12");
   }
   // Classes the game finds by name: what a blast throws and what a wreck leaves.
   std::set<std::string> names;

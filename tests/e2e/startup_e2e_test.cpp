@@ -289,7 +289,8 @@ TEST_F(ProgramRun, ANewGameFliesTheStarterWorldUntilAltQ) {
         "alliance_init()", "Attempting to load save\\player0.sav", "Invalid save game, resetting craft",
         "Initialise waypoints", "Loading start region", "Loading group NULSPACE.3DC", "Loading group EARTHZ.3DC",
         "Loading group MARSZ.3DC", "Loading group XC1Z.3DC", "Loading group CENTAURIZ.3DC", "Reset planets",
-        "Initialise palette", "Leaving restart()", "Launch from station : 'EARTH'",
+        "Initialise palette", "probe 0 status is 6", "probe 0 itm is 196", "Leaving restart()",
+        "Launch from station : 'EARTH'",
         "after elapse_time, gamer->status is 0", "after elapse_time, gamer->status is 0",
         "saving save\\player0.sav", "after elapse_time, gamer->status is 0", "Player profile 0 saved status(0) ",
         "Writing setup.cfg with index 0", "-- Game shutting down --"}) {

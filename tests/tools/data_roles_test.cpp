@@ -174,6 +174,8 @@ TEST(DataRoles, ARowThatBreaksItsRoleIsRefusedWithTableRowAndRule) {
       {{{"objects.tsv", "", "id", "99", "model", "DHRUZ.3DC"}}, "objects.tsv: class DREADHULLMK2: a new career's"},
       {{{"objects.tsv", "", "id", "100", "type", "10"}}, "objects.tsv: class ASTCOMHQ: a game starts beside"},
       {{{"objects.tsv", "", "id", "6", "type", "5"}}, "objects.tsv: row 6 (PROBE): the capital ship's probes are of class type 12"},
+      {{{"objects.tsv", "", "id", "84", "type", "5"}},
+       "objects.tsv: row 84 (item 197): the capital ship's probes are of class type 12"},
       {{{"objects.tsv", "", "id", "2", "type", "15"}}, "objects.tsv: row 2 (INTERCEPTOR): a carried craft returns"},
       {{{"objects.tsv", "", "id", "3", "type", "25"}}, "objects.tsv: row 3 (SHUTTLE1): a carried craft returns"},
       {{{"objects.tsv", "", "id", "86", "type", "3"}}, "objects.tsv: row 86 (CARGO): a cargo pod is of class type 4"},

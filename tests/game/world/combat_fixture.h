@@ -71,6 +71,8 @@ class Combat : public StarterSpace {
     reset_view();
   }
   void TearDown() override {
+    for (ProbeSlot& slot : g_craft[kCraftCapitalShip].probes) probe_slot_init(&slot);
+    g_craft[kCraftCapitalShip].status = kCraftStatusAboard;
     queued_voices();
     g_sound_on = 0;
     script_event_set_hook(nullptr);
@@ -96,6 +98,22 @@ class Combat : public StarterSpace {
     g_pending_hit_mark = nullptr;
     g_tracked_object = nullptr;
     g_external_camera = 0;
+  }
+  // A probe of the capital ship in flight that watches the region, so that the region's news
+  // reaches the message window.
+  DynamicObject* watch_region() {
+    DynamicObject* probe = spawn("PROBE", Vec3{0, 0, 3000000});
+    ProbeSlot& slot = g_craft[kCraftCapitalShip].probes[0];
+    slot.object = probe;
+    slot.state = 2;
+    g_craft[kCraftCapitalShip].status = kCraftStatusInFlight;
+    return probe;
+  }
+  // How many posts of the system (person 0) are exactly the text.
+  static int system_posts(const std::string& text) {
+    int n = 0;
+    for (const SeenPost& p : posts_seen()) n += p.person == 0 && p.text == text;
+    return n;
   }
   // How many lines of the debug log are exactly the line.
   static int log_lines(const std::string& line) {
