@@ -68,13 +68,13 @@ int16_t* craft_cargo_table(const DynamicObject* o) {
   return nullptr;
 }
 
-void post_load_message(const DynamicObject* o, const char* token) {
-  char text[128];
+void post_load_message(const DynamicObject* o, const char* text) {
+  char line[128];
   if (object_is_shuttle(o))
-    std::snprintf(text, sizeof text, "SC%d: %s", o->craft_slot - (kShuttleFirst - 1), translate(token));
+    std::snprintf(line, sizeof line, "SC%d: %s", o->craft_slot - (kShuttleFirst - 1), text);
   else
-    std::snprintf(text, sizeof text, "ATV-%d: %s", o->craft_slot - (kAtvFirst - 1), translate(token));
-  commlink_post(0, text, nullptr, kLoadMessageMs, kColourMessage, kMessagePlain);
+    std::snprintf(line, sizeof line, "ATV-%d: %s", o->craft_slot - (kAtvFirst - 1), text);
+  commlink_post(0, line, nullptr, kLoadMessageMs, kColourMessage, kMessagePlain);
 }
 
 // Moves c's hold unit by unit into a shuttle's or vehicle's table while the weight fits: false
@@ -83,7 +83,7 @@ bool load_into_craft(DynamicObject* o, DynamicObject* c) {
   int16_t* table = craft_cargo_table(o);
   if (!table) return true;
   if (!c->cargo || c->cargo_count == 0) {
-    post_load_message(o, "DYN_AI_EMPTY");
+    post_load_message(o, translate("DYN_AI_EMPTY"));
     return true;
   }
   int free = object_is_shuttle(o) ? g_player_ship->ShuttleFreeCargo(static_cast<int16_t>(o->craft_slot - kShuttleFirst))
@@ -95,7 +95,7 @@ bool load_into_craft(DynamicObject* o, DynamicObject* c) {
     const int weight = item_weight(e.item);
     while (e.count > 0) {
       if (free - weight < 0) {
-        post_load_message(o, "DYN_AI_FULL");
+        post_load_message(o, translate("DYN_AI_FULL"));
         if (o != g_current_craft) object_return_to_base(o);
         return false;
       }
@@ -104,7 +104,7 @@ bool load_into_craft(DynamicObject* o, DynamicObject* c) {
       if (table[e.item] < INT16_MAX) ++table[e.item];
     }
   }
-  post_load_message(o, "DYN_AI_LOADED");
+  post_load_message(o, translate("DYN_AI_LOADED"));
   return true;
 }
 

@@ -160,7 +160,7 @@ void report_contact(DynamicObject* o, int h0) {
   }
   craft->shield_setting = o->shield_max;
   craft->armed = 1;
-  pilot_radio_message(o->craft_slot, translate(n == 1 ? "PILOT_ONE_HOSTILE" : "PILOT_MULTIPLE_HOSTILES"));
+  pilot_radio_message(o->craft_slot, n == 1 ? translate("PILOT_ONE_HOSTILE") : translate("PILOT_MULTIPLE_HOSTILES"));
 }
 
 }  // namespace
