@@ -29,6 +29,8 @@
 namespace {
 
 constexpr int64_t kSurfaceReach = 250000;
+// An empty list entry's distance: nothing this far or farther enters the list.
+constexpr int64_t kListEmptyDistance = 0x3fffffff;
 constexpr int kCloakHidden = 127;
 constexpr int kCloakOutOfList = 126;
 constexpr int kWeaponKindBlast = 9;
@@ -198,7 +200,7 @@ void object_update_proximity(DynamicObject* o) {
   uint64_t dist[kProximityMax];
   for (int i = 0; i < n; ++i) {
     o->proximity[i] = nullptr;
-    dist[i] = UINT64_MAX;
+    dist[i] = squared(kListEmptyDistance);
   }
   if (n == 0 || !o->region) return;
   const bool cloak_seen = sees_cloaked(o);

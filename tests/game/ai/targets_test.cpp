@@ -172,8 +172,10 @@ TEST_F(AiTargets, ProximityListIsSortedKeepsTiesInOrderAndDropsTheFarthest) {
   EXPECT_EQ(o->proximity[0], at);
   EXPECT_EQ(o->proximity[1], nullptr);
   region_.surface_kind = 0;
+  DynamicObject* remote = theirs("SCORPION", Vec3{0, 0x3fffffff, 0});
   object_update_proximity(o);
   EXPECT_EQ(o->proximity[1], beyond);
+  EXPECT_EQ(o->proximity[2], nullptr) << "an empty entry is nearer than " << object_name(remote);
 }
 
 TEST_F(AiTargets, EachTurretTakesTheNearestItCanFireAtOrInheritsTheChoiceBeforeIt) {
