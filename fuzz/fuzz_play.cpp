@@ -282,7 +282,6 @@ void reset_modules() {
   flight_controls_reset();
   command_keys_reset();
   transform_faults_reset();
-  fighter_launch_calls_clear();
   cargo_tally_clear();
   PlayerShip::ForgetSaved();
 }

@@ -100,6 +100,7 @@ class RoleChecker {
   void check_regions();
   void check_starter_patrol();
   void check_objects();
+  void check_base_tug(const std::map<std::string, size_t>& objects_by_name);
   void check_scenery();
 
   const StarterTables& tables_;
@@ -660,6 +661,31 @@ void RoleChecker::check_objects() {
   const auto hq = by_name.find("ASTCOMHQ");
   if (hq == by_name.end() || t.number(hq->second, "type") != 26)
     fail(t, "class ASTCOMHQ", "a game starts beside headquarters, a base: a row must be named so, of type 26");
+  check_base_tug(by_name);
+}
+
+// A base sends a tug (a bay craft of class type 20) for its disabled fighters; the player's
+// escape pod (DHPOD.3DC) is of that type too but is no tug.
+void RoleChecker::check_base_tug(const std::map<std::string, size_t>& objects_by_name) {
+  const Table& t = objects_;
+  const Table& c = classes_;
+  for (size_t i = 0; i < c.t->rows.size(); ++i) {
+    if (c.cell(i, "name") != "BASE") continue;
+    const std::string vars = c.cell(i, "vars");
+    const size_t list = vars.find("4=[");
+    const size_t end = list == std::string::npos ? std::string::npos : vars.find(']', list);
+    bool tug = false;
+    for (size_t at = vars.find('@', list); list != std::string::npos && at < end; at = vars.find('@', at + 1)) {
+      const size_t stop = vars.find_first_of(",}] ", at);
+      const auto row_of = objects_by_name.find(vars.substr(at + 1, stop - at - 1));
+      tug |= row_of != objects_by_name.end() && t.number(row_of->second, "type") == 20 &&
+             upper(t.cell(row_of->second, "model")) != "DHPOD.3DC";
+    }
+    if (!tug)
+      fail(c, row(c.number(i, "id")) + " (BASE)",
+           "a base sends tugs for its disabled fighters: its fighters (variable 4) must list a class of type 20 "
+           "other than the escape pod DHPOD.3DC");
+  }
 }
 
 // What horizon points scatter: asteroids of the class with the model AST1A.3DC and of the eleven

@@ -31,6 +31,9 @@ inline constexpr const char* kProgramTokens[] = {
     // questions.
     "PILOT_MISSED", "PILOT_TARGET_BREAK", "PILOT_TARGET_FLEE", "DHV88HTO", "DYNAMIC_RECOVER?",
     "DYNAMIC_TRANSFER_CARGO?", "PILOT_RTB1",
+    // Launches from bays, cargo loading and the pilots' threat calls.
+    "DYN_AI_LAUNCH", "AT", "DYN_AI_EMPTY", "DYN_AI_FULL", "DYN_AI_LOADED", "PILOT_SEARCHING", "PILOT_ONE_HOSTILE",
+    "PILOT_MULTIPLE_HOSTILES",
     // The command keys: questions, notices, the officers' reports and the helm's throttle reports.
     "MAINLOOP_QUIT?", "MAINLOOP_PAUSED", "MAINLOOP_AUTO_OR_MAN?", "MAINLOOP_RETURN_TO_SPACE?",
     "TRANSIT_RTS_TOO_LOW", "MAINLOOP_TRACTOR_FAIL", "MAINLOOP_COM_WHO?", "MAINLOOP_COM_NOTHING",

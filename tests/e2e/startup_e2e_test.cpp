@@ -489,6 +489,23 @@ TEST_F(ProgramRun, AltDDocksAtHeadquarters) {
   EXPECT_NE(log.find("\nInitiailising frontend with 1\n", docked), std::string::npos) << log;
 }
 
+// Headquarters sees the mission's hostile fighters near it and launches its fighters at its
+// first decision, 5 s into the game; interceptor 1, launched with Alt+F1 searching and without
+// a target, calls its first contact by radio at its first decision.
+TEST_F(ProgramRun, HeadquartersLaunchesItsFightersAndInterceptorOneCallsItsFirstContact) {
+  const RunResult r = run("-D2", kSpacesPastTheLogo + "1000 key N\n1500 key Space\n" + kPastTheLaunch +
+                                     "down Left Alt\n100 key F1\n100 up Left Alt\n9000 " + kAltQ + "1500 key Q\n");
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  const std::string log = file_text("vorklog.log");
+  EXPECT_NE(log.find("\nTER/MIL ASTCOMHQ fighter 0 launched\n"), std::string::npos) << log;
+  const size_t radio = log.find("\nradio IC-1: ");
+  ASSERT_NE(radio, std::string::npos) << log;
+  const std::string call = log.substr(radio + 13, log.find('\n', radio + 1) - radio - 13);
+  EXPECT_TRUE(call == "One bandit, engaging." || call == "Contact, single hostile." ||
+              call == "Multiple bandits, engaging." || call == "Several hostiles on scope.")
+      << call;
+}
+
 // The message window on the bridge: C has the comms officer answer from his station, his
 // portrait in the box (448, 27)-(494, 81) and his words left of it; later Alt+Q asks its
 // question on the top rows (0-8), blinking, where nothing was shown before it.
