@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -469,10 +470,11 @@ struct Days {
   int provisions_before = 0, provisions_after = 0;
   int wounded_life = 0, healed_life = 0;
   int32_t promised[2] = {}, repaired[2] = {};
-  bool power_over = false;  // more given out than made, at a minute's end
+  int power_cut = 0;                    // consumers cut when the reactor was hit
+  bool power_cut_out_of_order = false;  // one cut while a later one kept more than its minimum
   int32_t killed = 0, cloned = 0;
   int charge_gained = 0, fuel_used = 0;
-  int repeated_reports = 0;
+  int repeated_reports = 0;  // a report posted in two minutes running
 };
 
 class ThreeDays : public MinuteCycle {
@@ -484,9 +486,13 @@ class ThreeDays : public MinuteCycle {
     constexpr int16_t kWounded = kFirstSystemEngineer + 12;
     constexpr int16_t kRepaired[2] = {kSystemNuclearReactor, 21};  // the reactor and a cargo bay
     constexpr int16_t kProvisions = 26;
+    constexpr int kMarinesReady = 402;  // an event, not a standing report
     d.provisions_before = ship->ItemCount(kProvisions);
     std::vector<int> fatigue(kRosterSlots), hunger(kRosterSlots);
+    std::map<int, int> reports, last_posted;  // by MESSAGE row: count, last minute posted
     for (int m = 0; m < 3 * 1440; ++m) {
+      uint16_t power[kPowerSlots];
+      std::copy(std::begin(ship->power), std::end(ship->power), power);
       if (m == 10) {
         ship->roster[kWounded]->Injure(60);
         d.wounded_life = ship->roster[kWounded]->Life();
@@ -497,8 +503,11 @@ class ThreeDays : public MinuteCycle {
           Sys(kRepaired[k]).SetRepairKind(kRepairSpareParts);
           ship->BeginRepair(kRepaired[k]);
           ship->AssignSystemEngineers(kRepaired[k], 3);
-          d.promised[k] = ship->RepairCompletionTime(kRepaired[k]);
         }
+      // Asked once the engineers are at work.
+      if (m == 35)
+        for (int k = 0; k < 2; ++k) d.promised[k] = ship->RepairCompletionTime(kRepaired[k]);
+
       if (m == 200) {
         ship->KillPerson(kMedicalOfficer);
         d.killed = ship->clock;
@@ -511,14 +520,34 @@ class ThreeDays : public MinuteCycle {
       }
       const int charge = ship->interceptors[0].reactor_charge, fuel = ship->ItemCount(kItemFuel);
       ship->RunTicks(1);
+      // As the frame loop does.
+      if (ship->PowerBalance() < 0) ship->BalancePower();
       if (m >= 400) {
         d.charge_gained += ship->interceptors[0].reactor_charge - charge;
         d.fuel_used += fuel - ship->ItemCount(kItemFuel);
       }
       for (int k = 0; k < 2; ++k)
-        if (m > 30 && !d.repaired[k] && Sys(kRepaired[k]).Status() == kSystemOperational) d.repaired[k] = ship->clock;
+        if (m > 30 && !d.repaired[k] && Sys(kRepaired[k]).StepsLeft() == 0 &&
+            ship->CountEngineersAt(kRepaired[k]) == 0)
+          d.repaired[k] = ship->clock;
+      // The damaged reactor's minute: what is cut is cut from the last consumer down.
+      if (m == 30)
+        for (int c = 0; c < kPowerSlots; ++c) {
+          d.power_cut += ship->power[c] < power[c];
+          for (int later = c + 1; later < kPowerSlots && ship->power[c] < power[c]; ++later)
+            d.power_cut_out_of_order = d.power_cut_out_of_order || ship->power[later] > g_power_idx[later].Minimum();
+        }
       if (d.killed && !d.cloned && !ship->roster[kMedicalOfficer]->IsDead()) d.cloned = ship->clock;
-      d.power_over = d.power_over || ship->PowerBalance() < 0;
+      // The standing reports come as the state changes, not minute after minute.
+      std::map<int, int> posted;
+      for (int i = 0; i < ship->command_list->Count(); ++i) ++posted[ship->command_list->ItemAt(i)->id];
+      for (const auto& [id, n] : posted)
+        if (n > reports[id] && id != kMarinesReady) {
+          d.repeated_reports += last_posted[id] == m - 1;
+
+          last_posted[id] = m;
+        }
+      reports = posted;
       for (int slot = 0; slot < kRosterSlots; ++slot) {
         const CrewMember* p = ship->roster[slot];
         if (m > 0) {
@@ -533,13 +562,6 @@ class ThreeDays : public MinuteCycle {
     }
     d.provisions_after = ship->ItemCount(kProvisions);
     d.healed_life = ship->roster[kWounded]->Life();
-    for (int i = 0; i < ship->command_list->Count(); ++i) {
-      const int16_t id = ship->command_list->ItemAt(i)->id;
-      if (!ship->IsChecked(id)) continue;
-      int n = 0;
-      for (int j = 0; j < ship->command_list->Count(); ++j) n += ship->command_list->ItemAt(j)->id == id;
-      d.repeated_reports += n > 1;
-    }
     d.image = Image();
     d.people = People();
     return d;
@@ -554,9 +576,11 @@ TEST_F(ThreeDays, ANewCareerLivesThreeDaysTheSameWayTwice) {
   EXPECT_GT(d.healed_life, d.wounded_life);
   for (int k = 0; k < 2; ++k) {
     EXPECT_GT(d.repaired[k], 0) << k;
-    EXPECT_LE(d.repaired[k], d.promised[k]) << k;
+    // The promise rounds the minutes down: the last part of one may still be to do.
+    EXPECT_LE(d.repaired[k], d.promised[k] + 1) << k;
   }
-  EXPECT_FALSE(d.power_over);
+  EXPECT_GT(d.power_cut, 0);
+  EXPECT_FALSE(d.power_cut_out_of_order);
   EXPECT_EQ(d.cloned - d.killed, 60);
   EXPECT_GT(d.charge_gained, 0);
   EXPECT_EQ(d.fuel_used, d.charge_gained);
