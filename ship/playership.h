@@ -394,8 +394,9 @@ class PlayerShip {
   // The capital ship is about to be lost: every interceptor and shuttle that can be launched
   // leaves, its record in state 14.
   void LaunchAllCraft();
-  // The loss of the capital ship: the craft still aboard are destroyed and the ship is docked
-  // nowhere, its condition 3.
+  // The loss of the capital ship: everyone reachable from the bridge dies, the craft still
+  // aboard are destroyed, stores and pad are emptied and the ship is docked nowhere, its
+  // condition 3; a dead commander ends the career killed in action.
   void LoseShip();
   // A new capital ship for the lost one, docked at a location (null is none): repaired,
   // powered and restocked, damaged by chance away from headquarters, one minute on.
