@@ -2,17 +2,18 @@
 // developer's commands.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "engineering_fixture.h"
-#include "ship/crew_common.h"
 #include "ship/datetext.h"
 #include "ship/inifile.h"
 #include "ship/screennumbers.h"
