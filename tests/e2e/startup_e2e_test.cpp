@@ -330,6 +330,35 @@ TEST_F(ProgramRun, ANewGameFliesTheStarterWorldUntilAltQ) {
   EXPECT_FALSE(fs::exists(dir_ / "save" / "player0.sav.tmp"));
 }
 
+// With the debug log open, Shift+Alt+Ctrl+6 puts the ten devices aboard and Shift+T moves life
+// aboard on by a game minute, in which the officers report each device once; Shift+Ctrl+T held
+// for a second passes the 420 minutes to the career log's first day.
+TEST_F(ProgramRun, TheDeveloperKeysMoveLifeAboardOn) {
+  const std::string devices =
+      "down Left Shift\n100 down Left Ctrl\n100 down Left Alt\n100 key 6\n100 up Left Alt\n100 up Left Ctrl\n"
+      "100 up Left Shift\n";
+  const std::string minute = "500 down Left Shift\n100 key T\n100 up Left Shift\n";
+  const std::string days =
+      "2000 down Left Shift\n100 down Left Ctrl\n100 down T\n1000 up T\n100 up Left Ctrl\n100 up Left Shift\n";
+  const RunResult r = run("-D2", kSpacesPastTheLogo + "1000 key N\n1500 key Space\n" + kPastTheLaunch + devices +
+                                     minute + days + "1000 " + kAltQ + "1500 key Q\n");
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  const std::string log = file_text("vorklog.log");
+  for (const char* device :
+       {"HYPERION SUBSPACE DEVICE", "TACYON ANAGRAM SHIELD", "TRANS-MATRIX CLOAKING DEVICE", "R.A.N.D.O.M. WEAPON",
+        "KARANIAN MACH IV REACTOR", "ENHANCED NAVIGATION MODULE", "CELESTIAL ORB", "J.A.C."}) {
+    const std::string line = std::string("msg:7:WE HAVE THE ") + device + " ABOARD:";
+    const size_t found = log.find(line);
+    EXPECT_NE(found, std::string::npos) << line << "\n" << log;
+    EXPECT_EQ(log.find(line, found + 1), std::string::npos) << line;
+  }
+  EXPECT_NE(log.find("msg:7:THE PHASED ARRAY IOD IS ABOARD AND ACTIVE:"), std::string::npos) << log;
+  const std::string career = file_text("save/PLAYER0.LOG");
+  ASSERT_GE(career.size(), 15u);
+  EXPECT_EQ(career[0], '[');
+  EXPECT_EQ(career.substr(11, 4), std::string("]\0 \0", 4)) << career;
+}
+
 // Alt+Q, Y ends the game with its save; C at the menu goes on with the same commander, and the
 // restart loads the saved world instead of building a fresh one: no second launch from the
 // station.
