@@ -189,7 +189,7 @@ TEST(DataRoles, ARowThatBreaksItsRoleIsRefusedWithTableRowAndRule) {
       {{{"objects.tsv", "", "id", "12", "max_speed", "-1"}}, "objects.tsv: row 12 (HELLRAISER): the AI flies"},
       {{{"classes.tsv", "", "id", "24", "vars", "2=[@LASER6, @LASER6]; 4=[{4, @SCORPION}, {1, @ESCAPEPOD}]"}},
        "classes.tsv: row 24 (BASE): a base sends tugs"},
-      {{{"objects.tsv", "", "id", "117", "model", "DHPOD.3DC"}}, "classes.tsv: row 24 (BASE): a base sends tugs"},
+      {{{"objects.tsv", "", "id", "121", "model", "DHPOD.3DC"}}, "classes.tsv: row 24 (BASE): a base sends tugs"},
   };
   const StarterTables base = starter();
   for (const Case& c : cases) {
