@@ -50,3 +50,8 @@ int terrain_update_view(RegionRecord* region, const Matrix34& view, int mode);
 void terrain_prepare_draw();
 // Makes a terrain texture current for the next face.
 void terrain_texture_frame(int texture);
+
+struct RegionRecord;
+// Offers the realised surface objects of the region that stand for game objects to the radar
+// list, until it is full.
+void radar_add_surface_objects(RegionRecord* region);

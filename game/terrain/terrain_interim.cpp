@@ -2,7 +2,7 @@
 // a position to give, none points at a departing object and none is referred to; no map is
 // loaded, so the ground lies at height 0 with its normal straight up (also where a test marks
 // a map loaded) and no surface is there to forget; there is no terrain to draw and no climate
-// palette, and no visibility to change.
+// palette, no visibility to change and no surface object for the radar.
 #include "terrain/terrain.h"
 
 #include "gfx/gfx_links.h"
@@ -24,3 +24,4 @@ void surface_touch_references(DynamicObject*) {}
 void terrain_invalidate() {}
 void visibility_increase() {}
 void visibility_decrease() {}
+void radar_add_surface_objects(RegionRecord*) {}
