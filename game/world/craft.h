@@ -199,7 +199,10 @@ struct CraftRecord : DynamicObject {
   Matrix34 gun_aim;                        // +1328 the capital ship's and a vehicle's guns
   uint8_t crew_aboard[kCrewAboardSlots] = {};  // +1376 roster slots, kNoCrew empty
   int32_t radiation = 0;                   // +1440 capital ship, 0-480000
-  uint8_t reserved_1444[124] = {};         // +1444
+  uint8_t hud_mode = 0;                    // +1444 the HUD's layout mode
+  uint8_t velocity_box = 0;                // +1445 the velocity box is shown
+  Vec3 velocity_reference;                 // +1446 the velocity the box measures against
+  uint8_t reserved_1458[110] = {};         // +1458
 };
 constexpr int kCraftRecordBytes = 1568;
 
