@@ -268,6 +268,12 @@ TEST_F(Radar, AnEmptyRegionStaysBuiltAndANewRegionDropsTheOldTarget) {
   craft_->hud_target = target;
   EXPECT_EQ(radar_build_contacts(&region_), 1);
   EXPECT_EQ(craft_->hud_target, target) << "the target lies in the new region";
+  // A stale list of the same region keeps a target elsewhere: only a new region drops it.
+  target->region = &other;
+  g_radar_count = -1;
+  EXPECT_EQ(radar_build_contacts(&region_), 1);
+  EXPECT_EQ(craft_->hud_target, target);
+  target->region = &region_;
   // The tactical map's region takes the place of the one asked for.
   g_view_region = &other;
   EXPECT_EQ(radar_build_contacts(&region_), 1);
