@@ -207,7 +207,7 @@ TEST_F(Radar, ColoursFollowTheirRulesInOrder) {
   EXPECT_EQ(colour(), 11) << "the tow comes last";
   craft_->tow = nullptr;
   // A capital-ship mount 1-8 locked on it; mount 0 does not count.
-  capital->mounts = mounts;
+  WeaponMount* const own_mounts = std::exchange(capital->mounts, mounts);
   capital->craft_slot = kCraftCapitalShip;
   g_current_craft = capital;
   mounts[0].locked_target = o;
@@ -217,7 +217,7 @@ TEST_F(Radar, ColoursFollowTheirRulesInOrder) {
   capital->tow = o;
   EXPECT_EQ(colour(), 11);
   capital->tow = nullptr;
-  capital->mounts = nullptr;
+  capital->mounts = own_mounts;
   g_current_craft = craft_;
 }
 
