@@ -526,6 +526,26 @@ void RoleChecker::check_objects() {
   }
   if (!space || !ground || !air)
     fail(t, "missile rows", "the set needs space (0x1000), ground (0x400) and air (0x800) missiles");
+  // The radar lists a class only when its side flags share a domain bit and a type bit with
+  // the filter: ships, bases, pods and guided weapons must carry both, or the player can
+  // neither see nor target them.
+  constexpr long long kDomains = 0x1c00, kTypes = 0x63f9, kCraft = 0x20, kBase = 0x40, kMissile = 0x200;
+  static const std::set<long long> kCraftTypes = {15, 21, 22, 23, 24}, kBaseTypes = {10, 26},
+                                   kListedTypes = {4, 10, 15, 21, 22, 23, 24, 26, 27};
+  for (size_t i = 0; i < t.t->rows.size(); ++i) {
+    const long long type = t.number(i, "type"), side = t.number(i, "type_flags");
+    const bool guided = (t.number(i, "flags") & kGuided) != 0;
+    if (!kListedTypes.count(type) && !guided) continue;
+    const std::string where = row(t.number(i, "id")) + " (" + t.cell(i, "name") + ")";
+    if (!(side & kDomains) || !(side & kTypes))
+      fail(t, where, "the radar lists it only with a domain bit (0x1c00) and a type bit (0x63f9) in its side flags");
+    else if (kCraftTypes.count(type) && !(side & kCraft))
+      fail(t, where, "a craft's side flags carry 0x20, the radar filter's craft bit");
+    else if (kBaseTypes.count(type) && !(side & kBase))
+      fail(t, where, "a base's side flags carry 0x40, the radar filter's strategic bit");
+    else if (guided && !(side & kMissile))
+      fail(t, where, "a guided weapon's side flags carry 0x200, the radar filter's missile bit");
+  }
   // The class of a launchable item is the item class base plus its place in the game's list:
   // a launcher fires that class, so each item's row must be a named class. The capital ship's
   // launchers hold some of them in space.

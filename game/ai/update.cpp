@@ -241,7 +241,7 @@ void lay_trail(DynamicObject* o) {
   t->position = b;
   t->radius = o->radius;
   t->countdown_ms = kTrailMsPerStep * steps;
-  t->colour = radar_contact_colour(o->radar_contact);
+  t->colour = radar_contact_colour_at(o->radar_contact);
   t->corners[0] = vec_add(b, along(forward, o->radius));
   t->corners[1] = vec_add(b, along(lateral, o->radius / 2));
   t->corners[2] = vec_sub(b, along(lateral, o->radius / 2));

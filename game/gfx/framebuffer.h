@@ -80,9 +80,19 @@ void gl_debug_key_b();
 void gl_debug_mark();
 void gl_unused();
 
-// Where gl_present sends a frame (the display when null). Lets tests watch presents.
+// Where gl_present sends a frame (the display when null). Lets tests watch presents: with a
+// hook set, a screen of the frame's size stands in for the display, and the hook gets that
+// screen after each whole-frame present and each window copy.
 using PresentHook = int (*)(const uint8_t* pixels, int width, int height);
 void gl_set_present_hook(PresentHook hook);
+
+// Copies the frame buffer's pixels under the see-through runs into a surface of rows stride
+// bytes apart, splitting runs at row ends; what lies past the surface's width or height is
+// left out.
+void gl_copy_see_through(uint8_t* pixels, int stride, int width, int height);
+// Puts the see-through runs of the frame on the display (locked back buffer, copy, swap), or
+// on the hook's screen; 0 when the back buffer could not be locked.
+int gl_present_see_through();
 
 // The renderer's clipped-line service: clips x1, y1, x2, y2 against the clip window in
 // g_clip_line; returns 1 when no part of the line is inside, else 0 with the clipped end

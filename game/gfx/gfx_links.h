@@ -19,6 +19,8 @@ void gfx_set_dacs(int start, int count, const uint8_t* rgb);
 // Puts one finished frame on the display: lock the back buffer, copy, unlock, swap.
 // Returns 0 when the back buffer could not be locked (the frame is skipped).
 int gfx_present_frame(const uint8_t* pixels, int width, int height);
+// The same for the frame's see-through runs only (gl_copy_see_through into the back buffer).
+int gfx_present_see_through();
 
 // The program's out-of-memory exit.
 [[noreturn]] void gfx_out_of_memory(const char* source, int line);

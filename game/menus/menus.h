@@ -48,6 +48,13 @@ void tacops_open_taclink();
 int tacops_key(int key);
 // Closes every open in-flight menu.
 void close_all_menus();
+// The open in-flight menus, innermost last; null when none is open.
+struct MenuNode;
+extern MenuNode* g_menu_chain;
+// Draws the open menus into the frame buffer and takes their mouse input.
+void update_menus();
+// Takes the mouse presses on the cockpit.
+void cockpit_click();
 // The object the tactical map follows (it shows that object's region), or null.
 extern SpaceObject* g_tacops_followed;
 // Enters the tactical map (view state 10), or resets it; with the flag its selection, view and

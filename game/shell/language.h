@@ -27,6 +27,10 @@ inline constexpr const char* kProgramTokens[] = {
     "DESTROYED", "BY", "DYNAMIC_UNDER_ATTACK", "PILOT_KILL", "PILOT_BAILOUT", "PILOT_CRITICAL_SYSTEMS",
     // Capture of an object by another.
     "CAPTURED", "CAPTURED_BY",
+    // The captions and heading line of the side, rear and external views.
+    "COCKPIT_LEFT_VIEW", "COCKPIT_RIGHT_VIEW", "COCKPIT_REAR_VIEW", "COCKPIT_VIEW_LOCKED",
+    "COCKPIT_VIEW_FLOATING", "COCKPIT_VIEW_STATIC", "COCKPIT_VIEW_TACTICAL", "COCKPIT_VIEW_ITACTICAL",
+    "COCKPIT_VIEW_OF", "COCKPIT_VIEW_TARGET", "HEADING", "REGION", "ALTITUDE",
     // The AI's update, order and action levels: the pilots' radio calls, the tractor lock and its
     // questions.
     "PILOT_MISSED", "PILOT_TARGET_BREAK", "PILOT_TARGET_FLEE", "DHV88HTO", "DYNAMIC_RECOVER?",

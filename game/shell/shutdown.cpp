@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "cockpit/cockpit.h"
 #include "datapath.h"
 #include "gfx/framebuffer.h"
 #include "host/hostfile.h"

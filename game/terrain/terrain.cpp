@@ -53,7 +53,6 @@ constexpr uint32_t kTerrainFaceFlags = kFaceTerrain | kFaceClosed | kFaceTexture
 constexpr int32_t kFlatFaceRadius = 17678;   // half a cell's diagonal
 constexpr int kFaceVertices = 4;             // three and the first repeated
 constexpr uint8_t kVertexHeightSet = 1, kVertexInRadius = 2, kVertexUsed = 4;
-constexpr int kRadarContactLimit = 250;
 constexpr int kRegionBarren = 0x20;
 constexpr int kTextureFrameSide = 64;
 constexpr int kRowPointers = 256;            // the largest texture side
@@ -764,9 +763,10 @@ void surface_objects_clear() { g_realised_chain = nullptr; }
 
 void radar_add_surface_objects(RegionRecord* region, const Matrix34& reference, int mode) {
   for (PlacedInstance* p = g_realised_chain; p; p = p->chain) {
-    if (g_radar_count >= kRadarContactLimit) return;
+    if (g_radar_count >= kRadarContacts) return;
     if (p->flags & (kPlacedDestroyed | kPlacedNotSaved)) continue;
-    if (p->object && (p->object->flags & kObjectFlagBase)) radar_add_contact(p->object, region, reference, mode);
+    if (p->object && (p->object->flags & kObjectFlagBase) && !radar_add_region_object(p->object, region, reference, mode))
+      return;
   }
 }
 

@@ -26,7 +26,8 @@ inline void reset_space_globals() {
   g_current_craft = nullptr;
   g_player_missile = nullptr;
   g_player_ship = nullptr;
-  g_radar_count = 0;
+  g_radar_count = -1;
+  g_radar_region = nullptr;
   g_frame_ms = 100;
   g_game_minutes = 0;
   g_transit_phase = 0;
@@ -55,6 +56,8 @@ class StarterSpace : public ::testing::Test {
     group_ = mesh_new();
     region_.group = group_;
     g_active_regions = &region_;
+    radar_.assign(kRadarContacts, RadarContact{});
+    g_radar_contacts = radar_.data();
     crt_srand(1);
   }
   void TearDown() override {
@@ -64,6 +67,7 @@ class StarterSpace : public ::testing::Test {
     std::copy(sines_, sines_ + kSineTableEntries, g_sine_table);
     starter_world_free();
     reset_space_globals();
+    g_radar_contacts = nullptr;
     world_set_exit_hook(nullptr);
   }
 
@@ -100,5 +104,6 @@ class StarterSpace : public ::testing::Test {
 
   RegionRecord region_{};
   Mesh* group_ = nullptr;
+  std::vector<RadarContact> radar_;  // the radar list start-up allocates
   int32_t sines_[kSineTableEntries] = {};  // the table as the test found it
 };
