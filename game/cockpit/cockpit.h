@@ -167,6 +167,9 @@ struct RadarContact {
 constexpr int kRadarContacts = 250;
 // The list, allocated at start-up (kRadarContacts entries).
 extern RadarContact* g_radar_contacts;
+// Allocates the list empty (false when out of memory); frees it (nothing when none).
+bool radar_contacts_alloc();
+void radar_contacts_free();
 // The valid entries; -1 makes the next reader rebuild the list (the program starts so).
 extern int g_radar_count;
 // The region the list was last built for, or null.

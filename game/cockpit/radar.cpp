@@ -2,6 +2,7 @@
 // admission filter and colour rules, and the small texts and colours the HUD shares.
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "cockpit/cockpit.h"
 #include "gfx/gfx_links.h"
@@ -17,6 +18,17 @@
 #include "world/world.h"
 
 RadarContact* g_radar_contacts = nullptr;
+
+bool radar_contacts_alloc() {
+  radar_contacts_free();
+  g_radar_contacts = new (std::nothrow) RadarContact[kRadarContacts]();
+  return g_radar_contacts != nullptr;
+}
+
+void radar_contacts_free() {
+  delete[] g_radar_contacts;
+  g_radar_contacts = nullptr;
+}
 int g_radar_count = -1;
 RegionRecord* g_radar_region = nullptr;
 SpaceObject* g_tracked_object = nullptr;

@@ -53,8 +53,7 @@ void free_game_data() {
   clouds_free();
   planet_free();
   gl_close();
-  delete[] g_radar_contacts;
-  g_radar_contacts = nullptr;
+  radar_contacts_free();
   objects_free();
   connect_free();
   craft_records_free();

@@ -282,8 +282,7 @@ int init(char** argv) {
   gl_open();
 
   log_line(1, "Misc allocations\n");
-  g_radar_contacts = new (std::nothrow) RadarContact[kRadarContacts]();
-  if (!g_radar_contacts) out_of_memory(__FILE__, __LINE__);
+  if (!radar_contacts_alloc()) out_of_memory(__FILE__, __LINE__);
   animate_init();
 
   log_line(1, "init_gmap()\n");

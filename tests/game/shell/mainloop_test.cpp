@@ -739,8 +739,7 @@ class StarterFlight : public FrameClock {
     light_ = g_light_direction;
     commander();
     gl_open();
-    radar_.assign(kRadarContacts, RadarContact{});
-    g_radar_contacts = radar_.data();
+    ASSERT_TRUE(radar_contacts_alloc());  // as start-up does
     g_radar_count = -1;
     g_radar_region = nullptr;
     gl_set_present_hook(count_present);
@@ -770,13 +769,12 @@ class StarterFlight : public FrameClock {
     palette_set_dacs_hook(nullptr);
     gl_set_present_hook(nullptr);
     gl_close();
-    g_radar_contacts = nullptr;
+    radar_contacts_free();
     g_radar_count = -1;
     g_radar_region = nullptr;
     world_set_exit_hook(nullptr);
     FrameClock::TearDown();
   }
-  std::vector<RadarContact> radar_;  // the radar list start-up allocates
   // Runs main_loop for n frames: each but the last ends its keys at a key without an action;
   // the last ends the game before its world runs with Alt+Q, taken as answered Y as soon as its
   // question is posted (the window would show it a few frames later).

@@ -421,8 +421,6 @@ TEST_F(TerrainGlue, TheRadarTakesRealisedObjectsUpTo250) {
   chain[0].flags = 0x02;  // left the region
   chain[1].flags = 0x80;  // dropped
   g_realised_chain = &chain[0];
-  std::vector<RadarContact> list(kRadarContacts);
-  g_radar_contacts = list.data();
   g_radar_count = 0;
   radar_add_surface_objects(&region_, Matrix34{}, 1);  // unfiltered: the bound and the records count
   EXPECT_EQ(g_radar_count, 250);
@@ -431,7 +429,6 @@ TEST_F(TerrainGlue, TheRadarTakesRealisedObjectsUpTo250) {
   radar_add_surface_objects(&region_, Matrix34{}, 1);
   EXPECT_EQ(g_radar_count, 1) << "only the live record";
   g_realised_chain = nullptr;
-  g_radar_contacts = nullptr;
   g_radar_count = 0;
 }
 

@@ -56,8 +56,7 @@ class StarterSpace : public ::testing::Test {
     group_ = mesh_new();
     region_.group = group_;
     g_active_regions = &region_;
-    radar_.assign(kRadarContacts, RadarContact{});
-    g_radar_contacts = radar_.data();
+    ASSERT_TRUE(radar_contacts_alloc());
     crt_srand(1);
   }
   void TearDown() override {
@@ -67,7 +66,7 @@ class StarterSpace : public ::testing::Test {
     std::copy(sines_, sines_ + kSineTableEntries, g_sine_table);
     starter_world_free();
     reset_space_globals();
-    g_radar_contacts = nullptr;
+    radar_contacts_free();
     world_set_exit_hook(nullptr);
   }
 
@@ -104,6 +103,5 @@ class StarterSpace : public ::testing::Test {
 
   RegionRecord region_{};
   Mesh* group_ = nullptr;
-  std::vector<RadarContact> radar_;  // the radar list start-up allocates
   int32_t sines_[kSineTableEntries] = {};  // the table as the test found it
 };
