@@ -210,11 +210,18 @@ void gl_clear(int colour) {
   std::memset(g_frame_buffer, uint8_t(colour), size_t(g_screen_pitch) * size_t(g_screen_height));
 }
 
-void gl_set_present_hook(PresentHook hook) { g_present_hook = hook; }
-
 namespace {
 // The screen a present hook watches in place of the display.
 std::vector<uint8_t> g_hook_screen;
+}  // namespace
+
+// A hook set anew watches a screen that starts black, as a display just opened.
+void gl_set_present_hook(PresentHook hook) {
+  g_present_hook = hook;
+  g_hook_screen.clear();
+}
+
+namespace {
 
 uint8_t* hook_screen() {
   g_hook_screen.resize(size_t(g_screen_width) * size_t(g_screen_height));
