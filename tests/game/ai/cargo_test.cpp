@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr int kOurRace = 1;
-
 class AiCargo : public Combat {
  protected:
   void TearDown() override {

@@ -8,9 +8,6 @@
 
 namespace {
 
-constexpr int kOurRace = 1;
-constexpr int kHostileRace = 10;
-
 class AiOrders : public Combat {
  protected:
   void SetUp() override {
@@ -27,21 +24,6 @@ class AiOrders : public Combat {
       g_craft[slot].status = kCraftStatusAboard;
     }
     Combat::TearDown();
-  }
-  DynamicObject* ours(const char* cls, const Vec3& at = Vec3{}) {
-    DynamicObject* o = spawn(cls, at);
-    o->race = kOurRace;
-    return o;
-  }
-  DynamicObject* theirs(const char* cls, const Vec3& at = Vec3{}) {
-    DynamicObject* o = spawn(cls, at);
-    o->race = kHostileRace;
-    return o;
-  }
-  void retype(DynamicObject* o, int type) {
-    classes_.push_back(std::make_unique<ClassRecord>(*o->object_class));
-    classes_.back()->type = static_cast<int16_t>(type);
-    o->object_class = o->class_record = classes_.back().get();
   }
   std::vector<DynamicObject*> objects_of_region() {
     std::vector<DynamicObject*> list;
@@ -63,7 +45,6 @@ class AiOrders : public Combat {
     region_.nav_count = static_cast<int16_t>(items_.size());
   }
 
-  std::vector<std::unique_ptr<ClassRecord>> classes_;
   std::vector<NavItem> items_;
   std::vector<std::unique_ptr<SpaceObject>> statics_;
 };

@@ -16,9 +16,6 @@
 
 namespace {
 
-constexpr int kOurRace = 1;
-constexpr int kHostileRace = 10;
-
 class AiTargets : public Combat {
  protected:
   void SetUp() override {
@@ -36,22 +33,6 @@ class AiTargets : public Combat {
       g_craft[slot].hud_target = nullptr;
     }
     Combat::TearDown();
-  }
-  DynamicObject* ours(const char* cls, const Vec3& at = Vec3{}) {
-    DynamicObject* o = spawn(cls, at);
-    o->race = kOurRace;
-    return o;
-  }
-  DynamicObject* theirs(const char* cls, const Vec3& at = Vec3{}) {
-    DynamicObject* o = spawn(cls, at);
-    o->race = kHostileRace;
-    return o;
-  }
-  // A copy of the object's class with another class type, kept by the test.
-  void retype(DynamicObject* o, int type) {
-    classes_.push_back(std::make_unique<ClassRecord>(*o->object_class));
-    classes_.back()->type = static_cast<int16_t>(type);
-    o->object_class = o->class_record = classes_.back().get();
   }
   // Gives the object a proximity list of n entries.
   static void list_of(DynamicObject* o, int n) {
@@ -73,7 +54,6 @@ class AiTargets : public Combat {
     }
   }
 
-  std::vector<std::unique_ptr<ClassRecord>> classes_;
 };
 
 TEST_F(AiTargets, NearestEnemyQualifiesCandidatesOneRuleAtATime) {

@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr int kOurRace = 1;
-
 class AiUpdate : public Combat {
  protected:
   void SetUp() override {
@@ -36,12 +34,6 @@ class AiUpdate : public Combat {
     o->think_ms = 1000000;  // no decision in these tests
     return o;
   }
-  // A copy of the object's class with another class type, kept by the test.
-  void retype(DynamicObject* o, int type) {
-    classes_.push_back(std::make_unique<ClassRecord>(*o->object_class));
-    classes_.back()->type = static_cast<int16_t>(type);
-    o->object_class = o->class_record = classes_.back().get();
-  }
   // Only gate k due.
   static void gate_due(int k) {
     std::fill(std::begin(g_tick_gates), std::end(g_tick_gates), 0);
@@ -54,7 +46,6 @@ class AiUpdate : public Combat {
     return list;
   }
 
-  std::vector<std::unique_ptr<ClassRecord>> classes_;
 };
 
 TEST_F(AiUpdate, ArrivalWaitsDormantEntersPlayOnceAndRearmsOnTheNextArrival) {

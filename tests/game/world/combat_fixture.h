@@ -48,6 +48,10 @@ inline std::vector<std::string> queued_voices() {
   return names;
 }
 
+// Race 1 is ours; race 10 is at war with it whatever the jitter.
+constexpr int kOurRace = 1;
+constexpr int kHostileRace = 10;
+
 class Combat : public StarterSpace {
  protected:
   void SetUp() override {
@@ -87,6 +91,22 @@ class Combat : public StarterSpace {
     ship_.reset();
     PlayerShip::FreeDatabases();
     set_idx_record_source(nullptr);
+  }
+  DynamicObject* ours(const char* cls, const Vec3& at = Vec3{}) {
+    DynamicObject* o = spawn(cls, at);
+    o->race = kOurRace;
+    return o;
+  }
+  DynamicObject* theirs(const char* cls, const Vec3& at = Vec3{}) {
+    DynamicObject* o = spawn(cls, at);
+    o->race = kHostileRace;
+    return o;
+  }
+  // A copy of the object's class with another class type, kept by the test.
+  void retype(DynamicObject* o, int type) {
+    classes_.push_back(std::make_unique<ClassRecord>(*o->object_class));
+    classes_.back()->type = static_cast<int16_t>(type);
+    o->object_class = o->class_record = classes_.back().get();
   }
   static void reset_view() {
     g_view_state = kViewCockpit;
@@ -152,5 +172,6 @@ class Combat : public StarterSpace {
   }
 
   std::unique_ptr<PlayerShip> ship_;
+  std::vector<std::unique_ptr<ClassRecord>> classes_;  // the copies retype made
   int log_level_ = 0;
 };

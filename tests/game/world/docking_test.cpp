@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr int kHostileRace = 10;
 constexpr int kQuestionColour = 271;
 
 class DockCommand : public StarterRegions {
