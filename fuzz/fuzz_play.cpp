@@ -364,9 +364,7 @@ void end_play() {
   // The frame buffer and the art's see-through spans as start-up left them: a frame may be
   // presented through them before the next play draws one.
   gl_clear(0);
-  delete[] g_see_through_spans;
-  g_see_through_spans = nullptr;
-  g_see_through_count = 0;
+  gl_free_see_through_spans();
 }
 
 fs::path g_run_dir;

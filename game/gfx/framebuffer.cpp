@@ -80,6 +80,10 @@ void gl_close() {
   g_frame_buffer = g_save_buffer = nullptr;
   std::fill(std::begin(g_screen_rows), std::end(g_screen_rows), nullptr);
   std::fill(std::begin(g_save_rows), std::end(g_save_rows), nullptr);
+  gl_free_see_through_spans();
+}
+
+void gl_free_see_through_spans() {
   delete[] g_see_through_spans;
   g_see_through_spans = nullptr;
   g_see_through_count = 0;

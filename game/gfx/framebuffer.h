@@ -66,6 +66,8 @@ void gl_overlay_image(const Bitmap* bitmap);
 void gl_overlay_image2(const Bitmap* bitmap, int unused);
 Bitmap* gl_resample_image(int width, int height, Bitmap* bitmap);
 void gl_build_see_through_spans(const Bitmap* bitmap);
+// Drops the spans: nothing is copied through until they are built again.
+void gl_free_see_through_spans();
 void gl_save_screen();
 void gl_shade_rect(int x1, int x2, int y1, int y2, int level);
 void gl_shade_window(int level);
