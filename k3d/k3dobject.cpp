@@ -132,7 +132,7 @@ void free_instance(K3dInstance* inst) {
   delete inst;
 }
 
-void free_object(K3dObject* obj) {
+void free_object_arrays(K3dObject* obj) {
   if (obj->polygon_count > 0 && obj->polygons) {
     for (int i = 0; i < obj->polygon_count; ++i) {
       K3dPolygon* poly = obj->polygons[i];
@@ -148,6 +148,18 @@ void free_object(K3dObject* obj) {
   std::free(obj->texture_coords);
   std::free(obj->vertex_normals);
   free_own_arrays(obj);
+  obj->polygons = nullptr;
+  obj->points = obj->world_points = obj->view_points = nullptr;
+  obj->screen_points = nullptr;
+  obj->texture_coords = nullptr;
+  obj->vertex_normals = obj->world_vertex_normals = nullptr;
+  obj->specular = nullptr;
+  obj->light = obj->fog = nullptr;
+  obj->polygon_count = obj->point_count = obj->texture_coord_count = 0;
+}
+
+void free_object(K3dObject* obj) {
+  free_object_arrays(obj);
   for (K3dSubObjectRef* r = obj->sub_objects; r;) {
     K3dSubObjectRef* next = r->next;
     delete r;
@@ -198,6 +210,10 @@ void k3dAddSubObjectRef(K3dObject* obj, const char* name, int32_t x, int32_t y, 
 
 void k3dFreeObject(K3dObject* obj) {
   if (obj) free_object(obj);
+}
+
+void k3dFreeObjectArrays(K3dObject* obj) {
+  if (obj) free_object_arrays(obj);
 }
 
 void k3dInitializeObject3D(K3dObject* obj) {

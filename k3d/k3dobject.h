@@ -42,6 +42,8 @@ std::string k3dUpperName(const char* name);
 K3dObject* k3dAllocObject(const char* name, int32_t flags);
 // Frees an object that no database holds, with its arrays (a load that is refused).
 void k3dFreeObject(K3dObject* obj);
+// Frees only its arrays and polygons (a host's own object before it is built anew); counts 0.
+void k3dFreeObjectArrays(K3dObject* obj);
 // Appends a sub-object reference: the name is cut at its first "." and to 120 characters.
 void k3dAddSubObjectRef(K3dObject* obj, const char* name, int32_t x, int32_t y, int32_t z);
 // Allocates the object's arrays and polygon records from its point and polygon counts.
