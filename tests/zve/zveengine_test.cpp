@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <string>
 
 #include "k3d/k3dscene.h"
@@ -13,24 +12,15 @@
 #include "zve/zveengine.h"
 #include "zve/zveplanet.h"
 
-namespace fs = std::filesystem;
-
 namespace {
 
 using namespace zvetest;
 
-const fs::path kData = fs::path(VORK_BINARY_DIR) / "data";
-
-class ZveEnginePath : public ZveTest {
+class ZveEnginePath : public StarterDataTest {
  protected:
   void SetUp() override {
     ZveTest::SetUp();
-    MfsSetLimits(256, 0);
-    g_zve_engine_library = MfsOpenLibrary(0, (kData / "ZVE.RES").c_str());
-    ASSERT_NE(g_zve_engine_library, 0);
-    ASSERT_EQ(fatal_message([] { zveReadConfig(); }), "");
-    g_zve_primary_path = g_zve_alternate_path = kData.string() + ":\\";
-    g_zve_place_objects = 1;
+    open_data();
     k3dSetMfsHandles(g_zve_engine_library, 0);
     capture_log();
     g_k3d_far = 100;
