@@ -1,6 +1,7 @@
 // The object and instance databases: allocation, registration, instancing, kill, the
 // instance transform and extents.
 #include "k3d/k3dobject.h"
+#include "k3d/k3dscene.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -74,13 +75,18 @@ void free_own_arrays(K3dObject* o) {
   std::free(o->fog);
 }
 
-// A dot product with the light direction as 16.16, at least 0 (and saturated).
-int32_t light_of(const K3dPoint& normal) {
+}  // namespace
+
+int32_t k3dPolygonLight(const K3dPoint& normal) {
   const double l = static_cast<double>(k3dDot(normal, g_k3d_light_direction)) * 65536.0;
   if (!(l > 0)) return 0;
   if (l >= 2147483647.0) return INT32_MAX;
   return static_cast<int32_t>(l);
 }
+
+int32_t k3dPointLight(const K3dPoint& vertex_normal) { return k3dPolygonLight(vertex_normal); }
+
+namespace {
 
 K3dPoint mean_of(const K3dPolygon& poly, const K3dPoint* points) {
   K3dPoint c;
@@ -126,7 +132,7 @@ void free_instance(K3dInstance* inst) {
   delete inst;
 }
 
-void free_object(K3dObject* obj) {
+void free_object_arrays(K3dObject* obj) {
   if (obj->polygon_count > 0 && obj->polygons) {
     for (int i = 0; i < obj->polygon_count; ++i) {
       K3dPolygon* poly = obj->polygons[i];
@@ -142,6 +148,18 @@ void free_object(K3dObject* obj) {
   std::free(obj->texture_coords);
   std::free(obj->vertex_normals);
   free_own_arrays(obj);
+  obj->polygons = nullptr;
+  obj->points = obj->world_points = obj->view_points = nullptr;
+  obj->screen_points = nullptr;
+  obj->texture_coords = nullptr;
+  obj->vertex_normals = obj->world_vertex_normals = nullptr;
+  obj->specular = nullptr;
+  obj->light = obj->fog = nullptr;
+  obj->polygon_count = obj->point_count = obj->texture_coord_count = 0;
+}
+
+void free_object(K3dObject* obj) {
+  free_object_arrays(obj);
   for (K3dSubObjectRef* r = obj->sub_objects; r;) {
     K3dSubObjectRef* next = r->next;
     delete r;
@@ -192,6 +210,10 @@ void k3dAddSubObjectRef(K3dObject* obj, const char* name, int32_t x, int32_t y, 
 
 void k3dFreeObject(K3dObject* obj) {
   if (obj) free_object(obj);
+}
+
+void k3dFreeObjectArrays(K3dObject* obj) {
+  if (obj) free_object_arrays(obj);
 }
 
 void k3dInitializeObject3D(K3dObject* obj) {
@@ -419,9 +441,9 @@ void k3dTransformInstance(K3dInstance* inst) {
 
   for (int i = 0; i < inst->polygon_count; ++i) {
     K3dPolygon& poly = *inst->polygons[i];
-    if (!(poly.flags & kK3dPolySkipped)) poly.light = light_of(poly.world_normal);
+    if (!(poly.flags & kK3dPolySkipped)) poly.light = k3dPolygonLight(poly.world_normal);
   }
-  for (int v = 0; v < p; ++v) inst->light[v] = light_of(inst->world_vertex_normals[v]);
+  for (int v = 0; v < p; ++v) inst->light[v] = k3dPointLight(inst->world_vertex_normals[v]);
 }
 
 const int32_t* k3dGetExtent3D(const char* name) {
@@ -459,6 +481,7 @@ void k3dResetGlobals() {
   g_k3d_frame_angle_scale_left = kK3dOne;
   g_k3d_light_direction = K3dPoint{};
   k3dClearTrigTables();
+  k3dResetScene();
   k3dResetDevice();
   k3dResetClip();
   k3dResetRaster();

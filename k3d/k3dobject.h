@@ -27,6 +27,10 @@ extern int32_t g_k3d_frame_angle_scale;     // 16.16, k3dUpdateFrame3D's
 extern int32_t g_k3d_frame_angle_scale_left;  // 16.16, k3dUpdateFrame3DLeft's
 // The light direction, a setting of the host (x, y, z; w unused): zero until the host sets it.
 extern K3dPoint g_k3d_light_direction;
+// The light a polygon's world normal, or a point's world vertex normal, gets: their dot
+// product with the light direction in 16.16, at least 0 (saturated).
+int32_t k3dPolygonLight(const K3dPoint& world_normal);
+int32_t k3dPointLight(const K3dPoint& world_vertex_normal);
 
 // The key objects are known by: the name upper-cased and cut at ".3D". An object keeps its
 // key cut to 8 characters, and every lookup compares that much of the key.
@@ -38,6 +42,8 @@ std::string k3dUpperName(const char* name);
 K3dObject* k3dAllocObject(const char* name, int32_t flags);
 // Frees an object that no database holds, with its arrays (a load that is refused).
 void k3dFreeObject(K3dObject* obj);
+// Frees only its arrays and polygons (a host's own object before it is built anew); counts 0.
+void k3dFreeObjectArrays(K3dObject* obj);
 // Appends a sub-object reference: the name is cut at its first "." and to 120 characters.
 void k3dAddSubObjectRef(K3dObject* obj, const char* name, int32_t x, int32_t y, int32_t z);
 // Allocates the object's arrays and polygon records from its point and polygon counts.

@@ -3,6 +3,7 @@
 // own group writer. One group per model file that objects.tsv names (and per model the
 // regions place), one per region of space ("<LOCALE>.3DC") and "NULL.3DC" for the surfaces.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -64,3 +65,9 @@ Mesh* model_build(const ModelSpec& spec);
 // cannot link, a surface region with items).
 bool build_groups(std::string_view models_text, std::string_view objects_text, std::string_view connect_text,
                   std::vector<LibraryRecord>* out, std::string* error);
+
+// A model row's shape: its points (world units, the model's axes) and its faces, wound as the
+// groups have them (normals into the shape), with its colour. False with a message when the
+// table is malformed or has no row of that name.
+bool model_shape(std::string_view models_text, const std::string& name, std::vector<std::array<double, 3>>* points,
+                 std::vector<std::vector<int>>* faces, int* colour, std::string* error);

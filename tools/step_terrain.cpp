@@ -15,7 +15,13 @@
 #include <vector>
 
 #include "build_steps.h"
+#include "i32/mfs.h"
+#include "k3d/k3dfile.h"
+#include "k3d/k3dmfs.h"
+#include "k3d/k3dobject.h"
+#include "k3d_writer.h"
 #include "library_writer.h"
+#include "models_data.h"
 #include "terrain_data.h"
 #include "tsv_table.h"
 #include "zve/zve.h"
@@ -112,6 +118,70 @@ std::string check_tables(const std::vector<std::string>& surface_names) {
   return "";
 }
 
+// The ground models: for each [object], the shape of its group "<type>.3DC" in models.tsv
+// as "<type>.3D", fitted to the object's extents= (map units), so that the engine's own path
+// finds a model for every object it places. Each is read back by the 3D library's loader and
+// its extent held against extents=; the first fault, or "".
+// The image read back stays with the caller until the engine's libraries are closed.
+std::string ground_models(const std::string& models_text, std::vector<uint8_t>* image,
+                          std::vector<LibraryRecord>* out) {
+  std::vector<LibraryRecord> models;
+  for (int i = 0; i < g_zve_object_count; ++i) {
+    const ZveObjectDesc& d = g_zve_objects[i];
+    std::vector<std::array<double, 3>> points;
+    std::vector<std::vector<int>> faces;
+    int colour = 0;
+    std::string error;
+    if (!model_shape(models_text, std::string(d.type) + ".3DC", &points, &faces, &colour, &error))
+      return std::string("[object] ") + d.type + ": " + error;
+    std::array<double, 3> lo = points[0], hi = points[0];
+    for (const auto& p : points)
+      for (int a = 0; a < 3; ++a) {
+        lo[a] = std::min(lo[a], p[a]);
+        hi[a] = std::max(hi[a], p[a]);
+      }
+    K3dModelFile file;
+    file.model_name = d.type;
+    for (const auto& p : points) {
+      double q[3];
+      for (int a = 0; a < 3; ++a) {
+        const double from = d.extents[2 * a] / 65536.0, to = d.extents[2 * a + 1] / 65536.0;
+        q[a] = hi[a] > lo[a] ? from + (p[a] - lo[a]) / (hi[a] - lo[a]) * (to - from) : (from + to) / 2;
+      }
+      file.points.push_back(k3d_point(q[0], q[1], q[2]));
+    }
+    for (const std::vector<int>& f : faces)
+      file.records.push_back(k3d_polygon("", std::vector<uint32_t>(f.begin(), f.end()), uint32_t(colour)));
+    models.push_back({std::string(d.type) + ".3D", k3d_model_image(file)});
+  }
+  // Read back as the engine's instancing will.
+  std::string error;
+  *image = library_image(models, LibraryFormat::kNew, &error);
+  if (image->empty()) return error;
+  const int library = MfsOpenLibraryStream(0, fmemopen(image->data(), image->size(), "rb"), "models");
+  k3dSetMfsHandles(library, 0);
+  for (int i = 0; i < g_zve_object_count && error.empty(); ++i) {
+    const ZveObjectDesc& d = g_zve_objects[i];
+    const K3dObject* o = k3dLoad3D(d.type, kK3dPlaceOnce);
+    if (!o) {
+      error = std::string("[object] ") + d.type + ": its model does not load";
+      break;
+    }
+    for (int k = 0; k < kExtWords; ++k)
+      if (std::abs(o->extent[k] - d.extents[k]) > 2) {
+        char text[160];
+        std::snprintf(text, sizeof text, "[object] %s: extents= word %d is %d, its model's %d", d.type, k + 1,
+                      d.extents[k], o->extent[k]);
+        error = text;
+        break;
+      }
+  }
+  k3dResetGlobals();
+  k3dSetMfsHandles(0, 0);
+  if (error.empty()) out->insert(out->end(), models.begin(), models.end());
+  return error;
+}
+
 }  // namespace
 
 bool step_terrain(BuildContext& ctx) {
@@ -139,11 +209,20 @@ bool step_terrain(BuildContext& ctx) {
   }
   std::vector<std::string> surface_names;
   if (!ok || !surface_regions(ctx, &surface_names)) return false;
-  if (const std::string error = terrain_with_tables(records, [&] { return check_tables(surface_names); });
+  std::string models_text;
+  if (!ctx.read_source("models.tsv", models_text)) return false;
+  std::vector<LibraryRecord> models;
+  std::vector<uint8_t> models_image;
+  if (const std::string error = terrain_with_tables(records,
+                                                    [&] {
+                                                      const std::string e = check_tables(surface_names);
+                                                      return e.empty() ? ground_models(models_text, &models_image, &models) : e;
+                                                    });
       !error.empty()) {
     ctx.fail("zve/: " + error);
     return false;
   }
+  records.insert(records.end(), models.begin(), models.end());
   for (LibraryRecord& r : records) ok = ctx.add_record(kTerrainLibrary, r.name, std::move(r.data)) && ok;
   return ok;
 }

@@ -13,6 +13,7 @@
 #include "i32/mfs.h"
 #include "k3d/k3dmfs.h"
 #include "zve/zvecfg.h"
+#include "zve/zveengine.h"
 #include "zve/zvemap.h"
 #include "zve/zvemfs.h"
 
@@ -253,6 +254,7 @@ void zveResetGlobals() {
   zveShutdown();
   g_zve_shut_down = 0;
   zveResetMapGlobals();
+  zveResetEngineGlobals();
   for (K3dMemFile& f : g_zve_mem_files) zveMemClose(&f);
   g_zve_next_mem_file = 0;
   g_zve_cfg_source = ZveCfgSource::kUndecided;

@@ -221,7 +221,7 @@ void write_zve_maps(ByteWriter& w, const uint8_t* height, const uint16_t* textur
   w.bytes(colour, kZveMapCells);
 }
 
-FILE* zveOpenMapFile(const char* name, std::string* path) {
+FILE* zveOpenMapFile(const char* name, std::string* path, bool fatal) {
   std::string file = name ? name : "";
   if (!has_map_extension(file)) file += ".zve";
   const std::string tries[] = {g_zve_primary_path + "zve\\" + file, g_zve_alternate_path + "zve\\" + file,
@@ -232,6 +232,7 @@ FILE* zveOpenMapFile(const char* name, std::string* path) {
       return f;
     }
   }
+  if (!fatal) return nullptr;
   zveFatalErrorf("zveReadZveFile() File open error: %s", tries[3].c_str());
 }
 

@@ -135,8 +135,9 @@ extern int g_zve_next_section;
 
 // The map file: ".zve" added unless the name holds it; primary path + "zve\" + name, the
 // alternate path, then both with default.zve. Fatal "zveReadZveFile() File open error: %s"
-// with the last path tried when none opens. The path opened goes to *path when asked.
-FILE* zveOpenMapFile(const char* name, std::string* path = nullptr);
+// with the last path tried when none opens (or null, when not fatal). The path opened goes to
+// *path when asked.
+FILE* zveOpenMapFile(const char* name, std::string* path = nullptr, bool fatal = true);
 // Reads the map into the window; returns the window height map.
 uint8_t* zveReadZveFile(const char* name);
 // The same from an open stream (read from its start, not closed); path names it in messages.

@@ -34,7 +34,7 @@ class TerrainMaps : public ::testing::Test {
     fs::copy(kSource / "zve", dir_ / "src" / "zve");
     fs::copy(kSource / "palettes" / "zve", dir_ / "src" / "palettes" / "zve");
     fs::copy_file(kSource / "palettes" / "default.txt", dir_ / "src" / "palettes" / "default.txt");
-    fs::copy_file(kSource / "connect.tsv", dir_ / "src" / "connect.tsv");
+    for (const char* name : {"connect.tsv", "models.tsv"}) fs::copy_file(kSource / name, dir_ / "src" / name);
     fs::copy_file(kSource / "objects.tsv", dir_ / "src" / "objects.tsv");
   }
   void TearDown() override {
@@ -94,8 +94,10 @@ TEST_F(TerrainMaps, TheStarterSourcesGiveEveryMapAndPicture) {
   for (const char* n : {"zve.cfg", "zveobj.cfg", "granite.pcx", "crater.pcx", "pad.pcx", "runway.pcx", "grasstn.pcx",
                         "grassrn.pcx", "grassbn.pcx", "grassln.pcx", "earth.pal", "polar.pal", "proxima.pal"})
     EXPECT_EQ(std::count(names.begin(), names.end(), n), 1) << n;
-  // 19 textures, 17 transitions of four overlays, 6 palettes and the two configuration files.
-  EXPECT_EQ(names.size(), 19u + 17 * 4 + 6 + 2);
+  // 19 textures, 17 transitions of four overlays, 6 palettes, the two configuration files and
+  // the 7 ground models.
+  EXPECT_EQ(names.size(), 19u + 17 * 4 + 6 + 2 + 7);
+  EXPECT_EQ(std::count(names.begin(), names.end(), "ASTBASE.3D"), 1);
   // The engine was left as it was found.
   EXPECT_EQ(g_zve_textures, nullptr);
   EXPECT_EQ(MfsOpenCount(), 0);

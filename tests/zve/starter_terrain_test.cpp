@@ -25,21 +25,11 @@ using namespace zvetest;
 
 const fs::path kData = fs::path(VORK_BINARY_DIR) / "data";
 
-class StarterTerrain : public ZveTest {
+class StarterTerrain : public StarterDataTest {
  protected:
   void SetUp() override {
     ZveTest::SetUp();
     open_data();
-  }
-  // The engine on the data set: its library, its tables, its map folder.
-  void open_data() {
-    reset();
-    MfsSetLimits(256, 0);
-    g_zve_engine_library = MfsOpenLibrary(0, (kData / "ZVE.RES").c_str());
-    ASSERT_NE(g_zve_engine_library, 0);
-    ASSERT_EQ(fatal_message([] { zveReadConfig(); }), "");
-    g_zve_primary_path = g_zve_alternate_path = kData.string() + ":\\";
-    g_zve_place_objects = 1;
   }
   // The maps of the data set by name.
   static std::vector<std::string> map_names() {

@@ -21,7 +21,8 @@ class TerrainData : public ZveTest {
     dir_ = make_scratch_dir("vork_zvedata");
     ASSERT_FALSE(dir_.empty());
     fs::create_directories(dir_ / "src" / "zve");
-    fs::copy_file(fs::path(VORK_SOURCE_DIR) / "data" / "connect.tsv", dir_ / "src" / "connect.tsv");
+    for (const char* name : {"connect.tsv", "models.tsv"})
+      fs::copy_file(fs::path(VORK_SOURCE_DIR) / "data" / name, dir_ / "src" / name);
   }
   void TearDown() override {
     ZveTest::TearDown();
@@ -50,9 +51,12 @@ TEST_F(TerrainData, TheStarterConfigurationGoesIntoItsLibrary) {
   const std::string said = run(&ctx);
   ASSERT_EQ(ctx.errors, 0) << said;
   const std::vector<LibraryRecord>& records = ctx.libraries["ZVE.RES"];
-  ASSERT_EQ(records.size(), 2u);
+  // The two files, then a ground model per [object].
+  ASSERT_EQ(records.size(), 9u);
   EXPECT_EQ(records[0].name, "zve.cfg");
   EXPECT_EQ(records[1].name, "zveobj.cfg");
+  EXPECT_EQ(records[2].name, "LACE.3D");
+  EXPECT_EQ(records[8].name, "DHPROBE.3D");
   // The engine left nothing behind.
   EXPECT_EQ(g_zve_planets, nullptr);
   EXPECT_EQ(MfsOpenCount(), 0);
@@ -122,6 +126,11 @@ TEST_F(TerrainData, WhatTheTerrainCannotUseIsRefused) {
       {planet("climate=k\n", "map=m\n") + kPlanets + kProxima, "[planet] t: no [climate] k of planet t"},
       {"[planet]\ntype=t\n", "ReadPlanet(): required cfg entry missing"},
       {ok + "; " + std::string(80, '-') + "\n", "zve.cfg:38: a line longer than 80 characters"},
+      // Ground models: an object without a group in models.tsv, extents= that are not its model's.
+      {planet("climate=c\n", "map=m\n") + kPlanets + kProxima + "[object]\ntype_id=1\ntype=NOSUCH\nclass=static\ntechlev=1\nextents=0 1 0 1 0 1 1 1 1\n[end]\n",
+       "[object] NOSUCH: models.tsv has no model NOSUCH.3DC"},
+      {planet("climate=c\n", "map=m\n") + kPlanets + kProxima + "[object]\ntype_id=1\ntype=LACE\nclass=static\ntechlev=1\nextents=-65536 65536 0 65536 0 65536 65536 65536 65536\n[end]\n",
+       "[object] LACE: extents= word 7 is 65536, its model's 131072"},
   };
   for (const Row& r : rows) {
     put("zve.cfg", r.cfg);

@@ -108,6 +108,21 @@ struct MapFile {
   }
 };
 
+// The engine on the built data set: its library, its tables and its map folder, placing objects.
+class StarterDataTest : public ZveTest {
+ protected:
+  static std::filesystem::path data_dir() { return std::filesystem::path(VORK_BINARY_DIR) / "data"; }
+  void open_data() {
+    reset();
+    MfsSetLimits(256, 0);
+    g_zve_engine_library = MfsOpenLibrary(0, (data_dir() / "ZVE.RES").c_str());
+    ASSERT_NE(g_zve_engine_library, 0);
+    ASSERT_EQ(fatal_message([] { zveReadConfig(); }), "");
+    g_zve_primary_path = g_zve_alternate_path = data_dir().string() + ":\\";
+    g_zve_place_objects = 1;
+  }
+};
+
 // A test of the maps: the tables of kTerrainCfg read, the climate current, and a scratch
 // folder whose zve/ is where both map paths look.
 class ZveMapTest : public ZveTest {
