@@ -142,13 +142,14 @@ Vec3 unit_of(const Vec3& v) { return unit_of(v.x, v.y, v.z); }
 // The ground's unit normal in world axes for a triangle rising s1 and s2 height steps (8192
 // map units each) over a cell along the map axes: cross((C, 0, s1 8192), (0, C, s2 8192)) =
 // (-s1 8192 C, -s2 8192 C, C^2), C = 2^19, divided by C, turned from map to world axes.
-// Flight, AI and weapons ask for many heights a frame, so the rises of up to 31 steps either
-// way, which hold any slope of the maps but the steepest, are worked out once at start-up.
+// Flight, AI and weapons ask for many heights a frame, so the rises of up to 40 steps either
+// way, which hold every slope of maps that rise at most 40 steps above the sea (the starter
+// data's rise 38), are worked out once at start-up.
 Vec3 ground_normal_of(int s1, int s2) {
   const Vec3 n = unit_of(-(int64_t{s1} << 13), -(int64_t{s2} << 13), kCellMap);
   return Vec3{-n.y, n.x, n.z};
 }
-constexpr int kNormalSteps = 31, kNormalSide = 2 * kNormalSteps + 1;
+constexpr int kNormalSteps = 40, kNormalSide = 2 * kNormalSteps + 1;
 struct GroundNormals {
   Vec3 normal[kNormalSide][kNormalSide];
   GroundNormals() {

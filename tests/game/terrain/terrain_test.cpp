@@ -162,7 +162,7 @@ TEST_F(TerrainGlue, ATiltedPlaneTiltsEveryNormal) {
   EXPECT_NEAR(g_ground_normal.z, 0.998 * kFixedOne30, 0.001 * kFixedOne30);
 
   // Rises of one step to steeper than the maps hold, along either map axis: each slope's normal.
-  for (int steps : {1, 30, 31, 32, 45}) {
+  for (int steps : {1, 39, 40, 41, 60}) {
     set_cell(60, 60, 16, 16 + steps, 16, 16 + steps);  // rising along map x
     set_cell(70, 70, 16, 16, 16 + steps, 16 + steps);  // rising along map y
     const double slope = steps * 390.625 / 25000, across = 1 / std::sqrt(1 + slope * slope);
