@@ -331,8 +331,10 @@ int zveReloadDynamicMap(TerrainView* view) {
     k.cx = zveLocalCell(k.x);
     k.cy = zveLocalCell(k.y);
   }
-  g_zve_window_origin_x = c[0].x;
-  g_zve_window_origin_y = c[0].y;
+  // The window's cell (0, 0) starts on the cell of corner A that the transfers copy there, so
+  // that a point keeps its height across reloads.
+  g_zve_window_origin_x = c[0].x - c[0].x % kZveCellGlobalUnits;
+  g_zve_window_origin_y = c[0].y - c[0].y % kZveCellGlobalUnits;
 
   const int ax1 = zveClampCell(c[0].cx), ax2 = zveClampCell(std::min(c[0].cx + 255, 255));
   const int ay1 = zveClampCell(c[0].cy), ay2 = zveClampCell(std::min(c[0].cy + 255, 255));

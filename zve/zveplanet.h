@@ -13,6 +13,7 @@
 struct ZveMapSection;
 
 constexpr int64_t kZveTileUnits = 2040000;      // global units a tile is wide
+constexpr int64_t kZveCellGlobalUnits = 8000;   // global units a cell is wide
 constexpr int64_t kZveWindowBack = 1016000;     // camera to the window's corner A (127 cells)
 constexpr int64_t kZveWindowAhead = 1024000;    // camera to the corners beyond it
 constexpr int kZveMaxPatternMaps = 16;          // pattern numbers stay below the zone range

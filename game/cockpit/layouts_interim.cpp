@@ -1,18 +1,30 @@
 // Interim view displays until the flight instruments, the radar scope, the multi-function
 // displays, the craft cockpits and the bridge are in: each sets its view window and HUD shift
 // and draws the comms window where its layout has it; the bridge lays its art over the frame
-// in the normal layout. No instrument, screen or turret overlay is drawn.
+// in the normal layout. No instrument or turret overlay is drawn; of the screens only the
+// bridge's surface map.
 #include "cockpit/cockpit.h"
 #include "cockpit/layouts.h"
 #include "gfx/framebuffer.h"
 #include "menus/menus.h"
 #include "render/bitmap.h"
+#include "terrain/terrain.h"
+#include "world/objects.h"
 
 namespace {
 
 void view(const LayoutRect& r, int shift) {
   g_hud_shift_y = shift;
   set_view_rect(scale_x(r.x0), scale_x(r.x1), scale_y(r.y0), scale_y(r.y1));
+}
+
+// Until the right display is in, the surface map of its radar page on the bridge's lower left
+// screen while the ship flies over a planet surface.
+void bridge_surface_map(const RegionRecord* region) {
+  if (!region || !region->surface_kind) return;
+  const int x0 = scale_x(2), x1 = scale_x(197), y0 = scale_y(g_hud_hidden ? 344 : 326), y1 = scale_y(477);
+  gl_fill_rect(x0, y0, x1, y1, 0, 1);
+  draw_surface_radar_map(x0 + 2, y0 + 2, x1 - 2, y1 - 2);
 }
 
 void comms_from_bottom(int rows) {
@@ -53,7 +65,7 @@ void draw_atv_cockpit(const Matrix34&) {
   comms_from_bottom(kCommsTopFromBottom);
 }
 
-void draw_bridge(const Matrix34&, RegionRecord*) {
+void draw_bridge(const Matrix34&, RegionRecord* region) {
   view(kBridgeView[g_hud_hidden ? 1 : 0], g_hud_hidden ? 22 : 0);
   if (!g_hud_hidden) {
     if (!g_cockpit_art_image) {
@@ -65,6 +77,8 @@ void draw_bridge(const Matrix34&, RegionRecord*) {
     }
     if (g_cockpit_art_image) gl_overlay_image2(g_cockpit_art_image, 0);
   }
+  clip_reset();
+  bridge_surface_map(region);
   clip_reset();
   cockpit_click();
   clip_reset();

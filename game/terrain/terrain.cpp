@@ -139,22 +139,25 @@ Vec3 unit_of(int64_t x, int64_t y, int64_t z) {
 }
 Vec3 unit_of(const Vec3& v) { return unit_of(v.x, v.y, v.z); }
 
-// The unit normal of a triangle rising d1 and d2 over a cell along the map axes:
-// cross((C, 0, d1), (0, C, d2)) = (-d1 C, -d2 C, C^2), C = 2^19 divided out. The rises are
-// whole height steps (8192); those of up to 31 steps are kept once worked out, since flight,
-// AI and weapons ask for many heights a frame.
-Vec3 ground_unit_normal(int64_t d1, int64_t d2) {
-  constexpr int kSteps = 31, kSide = 2 * kSteps + 1;
-  static Vec3 known[kSide][kSide];
-  static bool found[kSide][kSide];
-  const uint64_t s1 = static_cast<uint64_t>((d1 >> 13) + kSteps), s2 = static_cast<uint64_t>((d2 >> 13) + kSteps);
-  if (s1 >= kSide || s2 >= kSide) return unit_of(-d1, -d2, kCellMap);
-  if (!found[s1][s2]) {
-    known[s1][s2] = unit_of(-d1, -d2, kCellMap);
-    found[s1][s2] = true;
-  }
-  return known[s1][s2];
+// The ground's unit normal in world axes for a triangle rising s1 and s2 height steps (8192
+// map units each) over a cell along the map axes: cross((C, 0, s1 8192), (0, C, s2 8192)) =
+// (-s1 8192 C, -s2 8192 C, C^2), C = 2^19, divided by C, turned from map to world axes.
+// Flight, AI and weapons ask for many heights a frame, so the rises of up to 40 steps either
+// way, which hold every slope of maps that rise at most 40 steps above the sea (the starter
+// data's rise 38), are worked out once at start-up.
+Vec3 ground_normal_of(int s1, int s2) {
+  const Vec3 n = unit_of(-(int64_t{s1} << 13), -(int64_t{s2} << 13), kCellMap);
+  return Vec3{-n.y, n.x, n.z};
 }
+constexpr int kNormalSteps = 40, kNormalSide = 2 * kNormalSteps + 1;
+struct GroundNormals {
+  Vec3 normal[kNormalSide][kNormalSide];
+  GroundNormals() {
+    for (int a = 0; a < kNormalSide; ++a)
+      for (int b = 0; b < kNormalSide; ++b) normal[a][b] = ground_normal_of(a - kNormalSteps, b - kNormalSteps);
+  }
+};
+const GroundNormals g_ground_normals;
 
 [[noreturn]] void mesh_corrupt() {
   game_shutdown();
@@ -773,30 +776,29 @@ void radar_add_surface_objects(RegionRecord* region, const Matrix34& reference, 
 // ---- ground height ----
 
 int32_t ground_height(int32_t x, int32_t y, int32_t z) {
-  g_ground_normal_valid = 0;
-  g_ground_normal = Vec3{0, 0, kFixedOne30};
   (void)z;
   const int64_t gx = int64_t{y} * 32 / 100 + g_terrain_half_size, gy = -int64_t{x} * 32 / 100 + g_terrain_half_size;
   int64_t mx = (gx - g_zve_window_origin_x) * 65536 / 1000, my = (gy - g_zve_window_origin_y) * 65536 / 1000;
   if (mx < 0 || my < 0) mx = my = kZveViewCentre;
-  if (!g_terrain_loaded) return 0;
-  const int64_t cx = mx >> kZveCellShift, cy = my >> kZveCellShift;
-  if (cx < 0 || cx > kZveLastTileCell || cy < 0 || cy > kZveLastTileCell) return 0;
-  const int32_t fx = static_cast<int32_t>(mx & kCellMask), fy = static_cast<int32_t>(my & kCellMask);
-  const TerrainMap<uint8_t>& h = g_zve_window.height;
-  auto corner = [&](int64_t a, int64_t b) { return int64_t{zveHeightValue(h.at(int(a), int(b)))} << 13; };
-  const int64_t h00 = corner(cx, cy), h10 = corner(cx + 1, cy), h01 = corner(cx, cy + 1), h11 = corner(cx + 1, cy + 1);
-  int64_t d1, d2;
-  if (fx > fy) {
-    d1 = h10 - h00;
-    d2 = h11 - h10;
-  } else {
-    d1 = h11 - h01;
-    d2 = h01 - h00;
+  const uint64_t cx = static_cast<uint64_t>(mx >> kZveCellShift), cy = static_cast<uint64_t>(my >> kZveCellShift);
+  if (!g_terrain_loaded || cx > kZveLastTileCell || cy > kZveLastTileCell) {
+    g_ground_normal_valid = 0;
+    g_ground_normal = Vec3{0, 0, kFixedOne30};
+    return 0;
   }
-  const int64_t height = h00 + fx * d1 / kCellMap + fy * d2 / kCellMap;
-  const Vec3 n = ground_unit_normal(d1, d2);
-  g_ground_normal = Vec3{-n.y, n.x, n.z};
+  const int64_t fx = mx & kCellMask, fy = my & kCellMask;
+  // The corners in height steps; the triangle chosen without a branch, as the points a frame
+  // asks about fall on either side of the diagonal alike.
+  const uint8_t* row = &g_zve_window.height.cells[cy * kZveMapSide + cx];
+  const int h00 = zveHeightValue(row[0]), h10 = zveHeightValue(row[1]);
+  const int h01 = zveHeightValue(row[kZveMapSide]), h11 = zveHeightValue(row[kZveMapSide + 1]);
+  const bool first = fx > fy;
+  const int s1 = first ? h10 - h00 : h11 - h01;
+  const int s2 = first ? h11 - h10 : h01 - h00;
+  // h00 + fx d1 / 0x80000 + fy d2 / 0x80000 with d = s x 8192, in map units.
+  const int64_t height = (int64_t{h00} << 13) + fx * (int64_t{s1} << 13) / kCellMap + fy * (int64_t{s2} << 13) / kCellMap;
+  const unsigned a = static_cast<unsigned>(s1 + kNormalSteps), b = static_cast<unsigned>(s2 + kNormalSteps);
+  g_ground_normal = a < kNormalSide && b < kNormalSide ? g_ground_normals.normal[a][b] : ground_normal_of(s1, s2);
   g_ground_normal_valid = 1;
   return static_cast<int32_t>(height * 100000 / 0x200000);
 }

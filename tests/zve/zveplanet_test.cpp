@@ -229,8 +229,10 @@ TEST_F(ZvePlanetTest, ReloadFillsTheWindowFromFourSections) {
     TerrainView v = view_at(c.x, c.y);
     ASSERT_EQ(fatal_message([&] { zveReloadDynamicMap(&v); }), "");
     const int64_t w = int64_t(g_zve_tile_size) * T;
-    EXPECT_EQ(g_zve_window_origin_x, ((c.x - kZveWindowBack) % w + w) % w);
-    EXPECT_EQ(g_zve_window_origin_y, ((c.y - kZveWindowBack) % w + w) % w);
+    // Corner A, down to the start of its cell.
+    const int64_t ax = ((c.x - kZveWindowBack) % w + w) % w, ay = ((c.y - kZveWindowBack) % w + w) % w;
+    EXPECT_EQ(g_zve_window_origin_x, ax - ax % kZveCellGlobalUnits);
+    EXPECT_EQ(g_zve_window_origin_y, ay - ay % kZveCellGlobalUnits);
     int wrong = 0;
     for (int j = 0; j < 255 && wrong < 5; ++j)
       for (int i = 0; i < 255 && wrong < 5; ++i) {
@@ -443,7 +445,7 @@ TEST_F(ZvePlanetTest, UpdateViewFollowsBandAndWindowEdge) {
   zveUpdateView(&v);
   EXPECT_EQ(g_zve_climate_number, 1);
   EXPECT_EQ(v.position.x, 1016 << 16);
-  EXPECT_EQ(g_zve_window_origin_y, 2 * T - 10 - kZveWindowBack);
+  EXPECT_EQ(g_zve_window_origin_y, (2 * T - 10 - kZveWindowBack) / kZveCellGlobalUnits * kZveCellGlobalUnits);
 }
 
 TEST(ZveClimateBands, StayInRangeAndMirrorAtTheEquator) {

@@ -7,7 +7,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
@@ -15,6 +18,7 @@
 
 #include "ai/ai.h"
 #include "cockpit/cockpit.h"
+#include "cockpit/layouts.h"
 #include "gfx/framebuffer.h"
 #include "gfx/palette.h"
 #include "host/clock.h"
@@ -61,6 +65,11 @@
 #include "world/transit.h"
 #include "world/update.h"
 #include "world/world.h"
+#include "terrain/terrain.h"
+#include "zve/zve.h"
+#include "zve/zvemap.h"
+#include "zve/zveplanet.h"
+#include "i32/mfs.h"
 
 namespace {
 
@@ -1492,6 +1501,156 @@ TEST_F(StarterFlight, APlanetIsAnnouncedApproachedEnteredAndLeft) {
   EXPECT_EQ(ship.region, earth);
   EXPECT_EQ(g_transit_phase, 0);
   EXPECT_NEAR(ship.position.x, ship.approach_point.x, 10000) << "back where the approach began";
+}
+
+// ---- the starter world's planet surface ----
+
+// The last frame presented, with the test clock a tenth of a second on.
+std::vector<uint8_t> g_last_frame;
+int g_last_frame_width = 0;
+int present_and_keep(const uint8_t* pixels, int width, int height) {
+  g_last_frame.assign(pixels, pixels + size_t(width) * height);
+  g_last_frame_width = width;
+  return present_a_tenth_of_a_second(pixels, width, height);
+}
+
+// The starter world with the terrain engine started on the data set, as start-up starts it,
+// logging to zve.log in a scratch folder.
+class StarterSurfaceFlight : public StarterFlight {
+ protected:
+  void SetUp() override {
+    StarterFlight::SetUp();
+    ASSERT_FALSE(dir_.empty());
+    const std::string data = std::string(VORK_BINARY_DIR) + "/data";
+    g_zve_engine_library = MfsOpenLibrary(0, (data + "/ZVE.RES").c_str());
+    ASSERT_NE(g_zve_engine_library, 0);
+    std::FILE* ini = std::fopen((dir_ / "KESTRAVO.INI").c_str(), "w");
+    ASSERT_NE(ini, nullptr);
+    std::fputs("cdrom=x\nhome=x\nzvefiles=ZVE.RES\n", ini);
+    std::fclose(ini);
+    g_zve_log = std::fopen((dir_ / "zve.log").c_str(), "w");
+    ASSERT_NE(g_zve_log, nullptr);
+    // The engine reads its settings from the working directory.
+    const std::filesystem::path old = std::filesystem::current_path();
+    std::filesystem::current_path(dir_);
+    terrain_init();
+    std::filesystem::current_path(old);
+    g_zve_primary_path = g_zve_alternate_path = data + ":\\";
+    gl_set_present_hook(present_and_keep);
+  }
+  void TearDown() override {
+    gl_set_present_hook(count_present);
+    terrain_close();
+    zveRemoveAllObjects();
+    zveResetGlobals();
+    StarterFlight::TearDown();
+    terrain_reset_globals();
+    g_last_frame.clear();
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+  std::string zve_log() const {
+    std::fflush(g_zve_log);
+    std::ifstream in(dir_ / "zve.log");
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  // The window reloads the engine has logged.
+  size_t reloads() const {
+    const std::string log = zve_log();
+    size_t n = 0;
+    for (size_t at = log.find("Dynamic Map Reload Start"); at != std::string::npos; at = log.find("Dynamic Map Reload Start", at + 1)) ++n;
+    return n;
+  }
+  // The share of a row of the last frame in the ramps the ground is drawn in.
+  static double ground_share(int row) {
+    int ground = 0;
+    for (int x = 0; x < g_last_frame_width; ++x) {
+      const uint8_t c = g_last_frame[size_t(row) * g_last_frame_width + x];
+      ground += c >= 160 && c <= 239;
+    }
+    return double(ground) / g_last_frame_width;
+  }
+  const std::filesystem::path dir_ = make_scratch_dir("surface_flight");
+};
+
+// Brought down into EARTHP by the approach scene, the capital ship sees the ground below the
+// horizon; flown on cell by cell past the window's margin, the engine reloads its window with
+// the same heights at every point of the track, and the base of the tile beside the centre is
+// realised and drawn ahead.
+TEST_F(StarterSurfaceFlight, TheShipComesDownOverTheGroundAndFliesToTheBase) {
+  CraftRecord& ship = g_craft[kCraftCapitalShip];
+  RegionRecord* earth = region("EARTHZ");
+  const Vec3 planet = matrix_column(earth->nav_items[0].static_object->placement, 3);
+  object_place_facing(&ship, Vec3{planet.x - 4400000, planet.y, planet.z}, planet);
+  ship.velocity = Vec3{};
+  EXPECT_EQ(run_frames(2), kLoopEndGame);
+  RegionRecord* surface = region("EARTHP");
+  ASSERT_EQ(ship.region, surface);
+  EXPECT_LT(std::abs(ship.position.x - 36000), 60000) << "at the entry point";
+  EXPECT_LT(std::abs(ship.position.y - 36000), 60000);
+  EXPECT_EQ(g_terrain_loaded, 1);
+  EXPECT_EQ(g_terrain_region, surface->index);
+
+  // Level, looking along the ground: the bridge view's top row is sky, its bottom row ground.
+  const Vec3 level_ahead{ship.position.x, ship.position.y + 1000000, ship.position.z};
+  object_place_facing(&ship, Vec3{ship.position.x, ship.position.y, 20000}, level_ahead);
+  EXPECT_EQ(run_frames(4), kLoopEndGame);
+  ASSERT_FALSE(g_last_frame.empty());
+  EXPECT_GT(ground_share(scale_y(kBridgeView[0].y1)), 0.9) << "ground below the horizon";
+  EXPECT_LT(ground_share(scale_y(kBridgeView[0].y0)), 0.1) << "sky above it";
+  // The bridge's lower left screen shows the surface map, the camera's cell at its centre.
+  const int x0 = scale_x(2) + 2, x1 = scale_x(197) - 2, y0 = scale_y(326) + 2, y1 = scale_y(477) - 2;
+  const int xc = (x0 + x1) / 2, yc = (y0 + y1) / 2;
+  const int cx = g_terrain_view.position.x >> kZveCellShift, cy = g_terrain_view.position.y >> kZveCellShift;
+  for (const auto& [dx, dy] : {std::pair{0, 0}, std::pair{7, -3}, std::pair{-20, 11}})
+    EXPECT_EQ(g_last_frame[size_t(yc + dy) * g_last_frame_width + xc + dx], g_surface_colour_map.at(cx + dx, cy + dy))
+        << dx << "," << dy;
+
+  // The base of the zsbase tile (tile 4, 3 of eight) in cell 127, 153: its world position.
+  const int64_t half = 4 * int64_t{kZveTileUnits};
+  const int64_t base_gx = 4 * int64_t{kZveTileUnits} + 127 * 8000 + 4000;
+  const int64_t base_gy = 3 * int64_t{kZveTileUnits} + 153 * 8000 + 4000;
+  const Vec3 base{static_cast<int32_t>(-(base_gy - half) * 100 / 32), static_cast<int32_t>((base_gx - half) * 100 / 32),
+                  20000};
+  const Vec3 from{ship.position.x, ship.position.y, 20000};
+  const double dx = base.x - from.x, dy = base.y - from.y, length = std::sqrt(dx * dx + dy * dy);
+  const int cells = static_cast<int>(length / 25000) - 4;  // stopping with the base ahead
+  ASSERT_GT(cells, 130);
+  const size_t reloads_at_entry = reloads();
+  for (int k = 1; k <= cells; ++k) {
+    const Vec3 at{from.x + static_cast<int32_t>(dx * k * 25000 / length), from.y + static_cast<int32_t>(dy * k * 25000 / length),
+                  20000};
+    // Heights along the cell ahead, from the window before the frame and after it.
+    std::vector<int32_t> before;
+    for (int s = 0; s < 8; ++s) before.push_back(ground_height(at.x + int32_t(dx * s * 3125 / length), at.y + int32_t(dy * s * 3125 / length), 0));
+    object_place_facing(&ship, at, base);
+    ship.velocity = Vec3{};
+    ASSERT_EQ(run_frames(1), kLoopEndGame) << k;
+    ASSERT_EQ(ship.region, surface) << k;
+    for (int s = 0; s < 8; ++s)
+      ASSERT_EQ(ground_height(at.x + int32_t(dx * s * 3125 / length), at.y + int32_t(dy * s * 3125 / length), 0), before[size_t(s)])
+          << "cell " << k << " step " << s;
+  }
+  EXPECT_GT(reloads(), reloads_at_entry) << "the window was reloaded";
+
+  // The base and its vehicle are game objects of the region where the map puts them, the base
+  // held scenery; the base is drawn.
+  const DynamicObject* found_base = nullptr;
+  const DynamicObject* found_atv = nullptr;
+  for (RenderItem* i = surface->objects; i; i = i->next) {
+    auto* o = static_cast<DynamicObject*>(i);
+    if (!o->surface_object) continue;
+    const char* model = g_class_names[o->object_type].model_file;
+    if (std::strcmp(model, "ASTBASE.3DC") == 0) found_base = o;
+    if (std::strcmp(model, "DHATV.3DC") == 0) found_atv = o;
+  }
+  ASSERT_NE(found_base, nullptr);
+  ASSERT_NE(found_atv, nullptr);
+  EXPECT_EQ(found_base->surface_object->flags & (kPlacedHeld | kPlacedPlaced), kPlacedHeld | kPlacedPlaced);
+  EXPECT_EQ(found_atv->surface_object->flags & kPlacedPlaced, kPlacedPlaced);
+  EXPECT_LT(std::abs(found_base->position.x - base.x), 25000);
+  EXPECT_LT(std::abs(found_base->position.y - base.y), 25000);
+  EXPECT_TRUE(found_base->flags & kFaceVisible) << "drawn ahead";
 }
 
 // A probe launched from slot 0 and jumped through the gate into MARSZ relays the destruction

@@ -3,6 +3,7 @@
 // world and removed again, the radar's share of them and the surface radar map.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -159,6 +160,22 @@ TEST_F(TerrainGlue, ATiltedPlaneTiltsEveryNormal) {
   EXPECT_EQ(g_ground_normal.x, 0);
   EXPECT_NEAR(g_ground_normal.y, -0.0624 * kFixedOne30, 0.001 * kFixedOne30);
   EXPECT_NEAR(g_ground_normal.z, 0.998 * kFixedOne30, 0.001 * kFixedOne30);
+
+  // Rises of one step to steeper than the maps hold, along either map axis: each slope's normal.
+  for (int steps : {1, 39, 40, 41, 60}) {
+    set_cell(60, 60, 16, 16 + steps, 16, 16 + steps);  // rising along map x
+    set_cell(70, 70, 16, 16, 16 + steps, 16 + steps);  // rising along map y
+    const double slope = steps * 390.625 / 25000, across = 1 / std::sqrt(1 + slope * slope);
+    const Vec3 p = world_of(60 * kCellGlobal + 100, 60 * kCellGlobal + 4000);
+    ground_height(p.x, p.y, 0);
+    EXPECT_EQ(g_ground_normal.x, 0) << steps;
+    EXPECT_NEAR(g_ground_normal.y, -slope * across * kFixedOne30, 0.0005 * kFixedOne30) << steps;
+    EXPECT_NEAR(g_ground_normal.z, across * kFixedOne30, 0.0005 * kFixedOne30) << steps;
+    const Vec3 q = world_of(70 * kCellGlobal + 4000, 70 * kCellGlobal + 100);
+    ground_height(q.x, q.y, 0);
+    EXPECT_NEAR(g_ground_normal.x, slope * across * kFixedOne30, 0.0005 * kFixedOne30) << steps;
+    EXPECT_EQ(g_ground_normal.y, 0) << steps;
+  }
 
   camera_at(127, 127);
   build();
