@@ -7,6 +7,7 @@
 #include "gfx/framebuffer.h"
 #include "menus/menus.h"
 #include "render/bitmap.h"
+#include "render/scene.h"
 
 namespace {
 
@@ -54,6 +55,7 @@ void draw_atv_cockpit(const Matrix34&) {
 }
 
 void draw_bridge(const Matrix34&, RegionRecord*) {
+  if (g_perscan_state) return;  // the personnel scan takes the whole screen, art and all
   view(kBridgeView[g_hud_hidden ? 1 : 0], g_hud_hidden ? 22 : 0);
   if (!g_hud_hidden) {
     if (!g_cockpit_art_image) {
