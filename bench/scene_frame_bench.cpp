@@ -1,12 +1,18 @@
 // One whole flight frame of the benchmark scene: its 200 objects as a region of space seen
-// through the scene frame's camera (draw_all: camera, stars and sky, region renderer,
-// cockpit), presenting switched off. Its reference is BM_MemsetFrame, a memset of one frame.
+// from the bridge of a capital ship in that region (draw_all: camera, stars and sky, region
+// renderer, the bridge's art laid over the frame, and the present through the whole-screen
+// runs into the present hook). Its reference is BM_MemsetFrame, a memset of one frame.
 #include <benchmark/benchmark.h>
 
+
+#include "cockpit/cockpit.h"
+#include "cockpit/layouts.h"
+#include "cockpit_art.h"
 #include "gfx/framebuffer.h"
 #include "gfx/palette.h"
 #include "host/crt.h"
 #include "reference.h"
+#include "render/bitmap.h"
 #include "render/region_draw.h"
 #include "render/renderer.h"
 #include "render/renderstate.h"
@@ -14,6 +20,7 @@
 #include "shell/mainloop.h"
 #include "scene.h"
 #include "ship/setupcfg.h"
+#include "world/craft.h"
 #include "world/mesh.h"
 #include "world/objects.h"
 #include "world/world.h"
@@ -21,7 +28,7 @@
 namespace {
 
 // The hash of the first three frames' pictures.
-constexpr uint32_t kFramesHash = 3512927741;
+constexpr uint32_t kFramesHash = 1774861588;
 
 int no_present(const uint8_t*, int, int) { return 1; }
 void no_dacs(int, int, const uint8_t*) {}
@@ -29,33 +36,46 @@ void no_dacs(int, int, const uint8_t*) {}
 struct SceneRegion {
   RegionRecord region{};
   Mesh* group = nullptr;
-  SpaceObject eye;  // the camera's object: at the origin, its nose along the scene's depth
+  ClassRecord capital_class{};
+  // The capital ship. The scene's camera space is the world's: the nose (column 0) along z,
+  // the lateral axis along x and the up axis along y, so that draw_all's view transform is the
+  // identity.
+  CraftRecord ship;
 };
 
 SceneRegion& scene_region() {
   static SceneRegion* r = [] {
     BenchScene& s = bench_scene();
-    auto* sr = new SceneRegion;
+    auto* sr = new SceneRegion();
     sr->group = mesh_new();
     sr->group->distance_limit = 0x1FFFFFFF;
     sr->group->elements = &s.objects.front();
     sr->region.group = sr->group;
     sr->region.locale_name = "BENCHSPACE";
-    // The scene's camera space is the world's: the nose (column 0) along z, the lateral axis
-    // along x and the up axis along y, so that draw_all's view transform is the identity.
-    Matrix34& m = sr->eye.placement;
-    m = Matrix34{};
-    m.m[2][0] = m.m[0][1] = m.m[1][2] = kFixedOne30;
-    sr->eye.flags = kObjectFlagBase;
-    sr->eye.state = kObjectAlive;
-    sr->eye.region = &sr->region;
     return sr;
   }();
   return *r;
 }
 
+// The capital ship as a new run finds it (a frame moves its own state on): at the origin, its
+// nose along the scene's depth.
+void place_ship(SceneRegion& r) {
+  CraftRecord& ship = r.ship;
+  ship = CraftRecord{};
+  Matrix34& m = ship.placement;
+  m = Matrix34{};
+  m.m[2][0] = m.m[0][1] = m.m[1][2] = kFixedOne30;
+  ship.flags = kObjectFlagBase | kObjectFlagDynamic;
+  ship.state = kObjectAlive;
+  ship.region = &r.region;
+  ship.craft_slot = kCraftCapitalShip;
+  ship.kind_capital_ship = 1;
+  ship.class_record = ship.object_class = &r.capital_class;
+}
+
 void BM_SceneFrame(benchmark::State& state) {
   SceneRegion& r = scene_region();
+  place_ship(r);
   gl_open();
   gl_set_present_hook(no_present);
   palette_set_dacs_hook(no_dacs);
@@ -66,12 +86,39 @@ void BM_SceneFrame(benchmark::State& state) {
   horizon_init();
   g_palette_region = &r.region;  // no palette file to load
   g_settings[19] = 3;  // space detail: Gouraud and textures, as a new player has it
-  g_view_region = &r.region;
-  g_external_camera = 1;
-  g_external_view = kExternalLocked;
-  g_view_object = &r.eye;
+  // The ship's class is the only one: its eye at the ship's centre.
+  ClassRecord* const saved_classes = g_class_records;
+  const int saved_class_count = g_class_record_count;
+  g_class_records = &r.capital_class;
+  g_class_record_count = 1;
+  g_current_craft = &r.ship;
+  g_view_state = kViewBridge;
+  g_external_camera = 0;
+  // The bridge as the game shows it after its art change: its picture in the art slot, laid
+  // over every frame, and the whole screen presented through the runs.
+  g_cockpit_art_image = bench_cockpit_art("DHBRIDGE.PCX");
+  if (!g_cockpit_art_image) {
+    state.SkipWithError("no bridge art in data/cockpits");
+    return;
+  }
+  g_cockpit_art = g_cockpit_type = kViewBridge;
+  gl_build_see_through_spans(nullptr);
+  const auto restore = [&] {
+    bitmap_free(g_cockpit_art_image);
+    g_cockpit_art_image = nullptr;
+    g_cockpit_art = -1;
+    g_cockpit_type = 0;
+    gl_free_see_through_spans();
+    g_current_craft = nullptr;
+    g_view_state = 0;
+    g_class_records = saved_classes;
+    g_class_record_count = saved_class_count;
+  };
   auto frame = [] { draw_all(); };
-  if (!bench_frames_match(state, bench_first_frames_hash(frame), kFramesHash)) return;
+  if (!bench_frames_match(state, bench_first_frames_hash(frame), kFramesHash)) {
+    restore();
+    return;
+  }
   long items = 0;
   for (auto _ : state) {
     draw_all();
@@ -81,6 +128,7 @@ void BM_SceneFrame(benchmark::State& state) {
   for (const SpaceObject& o : bench_scene().objects) items += (o.flags & kFaceVisible) != 0;
   state.counters["objects"] = static_cast<double>(items);
   state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  restore();
   bench_renderer_start(kFrameMsStart);
   g_view_region = nullptr;
   gl_set_present_hook(nullptr);

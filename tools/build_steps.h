@@ -25,6 +25,12 @@ bool step_pictures(BuildContext& ctx);
 // The ship screens' pictures (library 1) and videos (anim\) from data/screens/, and the
 // check that every asset of the screens' manifest is there.
 bool step_screen_art(BuildContext& ctx);
+// Library 3: the cockpit pictures, drawn from data/cockpits/ in the game palette, each checked
+// against the windows its displays need (tools/cockpit_art.h).
+bool step_cockpit_art(BuildContext& ctx);
+// The fonts of data/fonts/ for the screen-art kit's labels; false (and a failure) on a bad one.
+struct ScreenArt;
+bool screen_art_load_fonts(BuildContext& ctx, ScreenArt* art);
 // Library 2: the frames of the 41 animations (data/animations.tsv) as .CAF records.
 bool step_animations(BuildContext& ctx);
 // Library 3: the model textures and the damage grid (data/textures.tsv) as PCX records.

@@ -10,11 +10,9 @@
 #include "screen_art.h"
 #include "screens_manifest.h"
 
-namespace {
-
 namespace fs = std::filesystem;
 
-bool load_fonts(BuildContext& ctx, ScreenArt* art) {
+bool screen_art_load_fonts(BuildContext& ctx, ScreenArt* art) {
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(ctx.source / "fonts", ec)) {
     if (entry.path().extension() != ".txt") continue;
@@ -27,6 +25,8 @@ bool load_fonts(BuildContext& ctx, ScreenArt* art) {
   if (ec) ctx.fail("cannot list " + (ctx.source / "fonts").string());
   return !ec;
 }
+
+namespace {
 
 bool in_data_set(BuildContext& ctx, const ScreenAsset& asset) {
   const std::vector<LibraryRecord>& records = ctx.libraries[kScreenPictureLibrary];
@@ -50,7 +50,7 @@ bool step_screen_art(BuildContext& ctx) {
     ctx.fail("palettes/screens.txt: " + error);
     return false;
   }
-  if (!load_fonts(ctx, &art)) return false;
+  if (!screen_art_load_fonts(ctx, &art)) return false;
   std::vector<fs::path> sources;
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(ctx.source / "screens", ec))

@@ -45,6 +45,21 @@ void set_view_rect(int x0, int x1, int y0, int y1) {
   clip_set(x0, y0, x1, y1);
 }
 
+LayoutRect layout_text_box(const LayoutText& text) {
+  constexpr int kFont = 0;
+  const int width = drawfont_width(text.longest, kFont), height = drawfont_face(kFont).height;
+  int x = text.x, y = text.y;
+  if (text.flags & kDrawFontCentreX)
+    x -= width / 2;
+  else if (text.flags & kDrawFontRight)
+    x -= width;
+  if (text.flags & kDrawFontCentreY)
+    y -= height / 2;
+  else if (text.flags & kDrawFontBottom)
+    y -= height;
+  return {x, y, x + width - 1, y + height - 1};
+}
+
 int scale_x(int x) { return fixed_muldiv(x, g_screen_width, kScreenWidth); }
 int scale_y(int y) { return fixed_muldiv(y, g_screen_height, kScreenHeight); }
 
@@ -55,6 +70,7 @@ int threat_lamp_colour(const CraftRecord* craft, ThreatLamp lamp) {
     case ThreatLamp::kTrack: return craft->warn_shots ? kLit : kDark;
     case ThreatLamp::kLock: return craft->warn_aimed && g_slow_blink == 0 ? kLit : kDark;
     case ThreatLamp::kLaunch: return craft->warn_locks && g_blink == 1 ? kLit : kDark;
+    default: break;
   }
   return kDark;
 }
@@ -64,7 +80,6 @@ namespace {
 constexpr int kNoArtType = 9;
 constexpr int kCaptionColour = 15;
 constexpr int kCaptionFont = 0;
-constexpr int kCommsRows = 15;
 
 const char* art_name(int type) { return type >= 0 && type < kCockpitTypes ? g_cockpit_art_names[type] : nullptr; }
 
@@ -223,7 +238,7 @@ void draw_cockpit(RegionRecord* region, const Matrix34& camera, int) {
       drawfont_text(line, 0, 8, 0, kCaptionFont, kCaptionColour);
     }
   }
-  draw_comms(g_screen_height - kCommsRows);
+  draw_comms(g_screen_height - kCommsTopFromBottom);
 }
 
 void draw_turret_view(const Matrix34& camera) {
@@ -235,8 +250,8 @@ void draw_turret_view(const Matrix34& camera) {
   if (craft && craft->object_class && craft->turrets && turret >= 1 && turret <= craft->object_class->turret_count)
     draw_turret_hud(camera, &craft->turrets[turret - 1]);
   clip_reset();
-  for (const TurretLamp& lamp : kTurretLamps)
+  for (const LayoutLamp& lamp : kTurretLamps)
     gl_fill_rect(scale_x(lamp.box.x0), scale_y(lamp.box.y0), scale_x(lamp.box.x1), scale_y(lamp.box.y1),
                  threat_lamp_colour(craft, lamp.lamp), 1);
-  draw_comms(g_screen_height - kCommsRows);
+  draw_comms(g_screen_height - kCommsTopFromBottom);
 }

@@ -1,6 +1,8 @@
 // The cockpit's own view displays and the helpers they share: what the dispatcher calls for
 // each view, the view window and the design-grid scaling.
 #pragma once
+#include <cstdint>
+
 #include "cockpit/layout_tables.h"
 
 struct Bitmap;
@@ -25,6 +27,8 @@ extern int g_hud_shift_y;
 
 // Sets the view window and clips to it.
 void set_view_rect(int x0, int x1, int y0, int y1);
+// The box a text anchor's longest text covers in font 0, in the design grid.
+LayoutRect layout_text_box(const LayoutText& text);
 // A design-grid coordinate on the screen.
 int scale_x(int x);
 int scale_y(int y);
@@ -38,6 +42,27 @@ struct SpaceObject;
 void cockpit_heading_line(char (&line)[kCaptionLength], const SpaceObject* viewed);
 // The heading in degrees 0-359 of a placement; 0 when it points straight up or down.
 int cockpit_heading(const Matrix34& placement);
+
+// Gauge pointers in the HUD colour, apex at the moving coordinate clamped to min..max; a
+// pegged pointer blinks. Above and below a horizontal scale (moving x: pointing down, up), and
+// right and left of a vertical one (moving y: pointing left, right); the left one's label (null
+// for none) sits right-aligned at its apex in black on the HUD colour.
+void marker_above_hscale(int x, int y, int min, int max);
+void marker_below_hscale(int x, int y, int min, int max);
+void marker_right_of_vscale(int x, int y, int min, int max);
+void marker_left_of_vscale(int x, int y, int min, int max, const char* label);
+// The colour of a system's condition in percent: 64 sound, 95 damaged, a blink of 79 at 5 or less.
+int condition_colour(int condition);
+// A lamp bitmap (gl_bitmap32, doubled at (2x, 2y)) in the condition colour of: the lowest of
+// the capital ship's systems of the list {n, system, ...} (colour 1 at once for one under
+// repair); one system of the current interceptor's or shuttle's record.
+void system_group_lamp(int x, int y, const uint32_t* bitmap, const int* list);
+void interceptor_system_lamp(int x, int y, const uint32_t* bitmap, int system);
+void shuttle_system_lamp(int x, int y, const uint32_t* bitmap, int system);
+// The current interceptor's damage schematic around (x, y): the dots of every system, unlit at
+// integrity 0 and disturbed below 90, then the two shield bars.
+void damage_dots(int x, int y, const DamageDotRecord& record, int integrity);
+void interceptor_damage_schematic(int x, int y, int integrity);
 
 // The displays of the views.
 void draw_interceptor_cockpit(const Matrix34& camera);

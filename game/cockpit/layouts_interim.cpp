@@ -8,6 +8,7 @@
 #include "gfx/framebuffer.h"
 #include "menus/menus.h"
 #include "render/bitmap.h"
+#include "render/scene.h"
 #include "terrain/terrain.h"
 #include "world/objects.h"
 
@@ -66,6 +67,7 @@ void draw_atv_cockpit(const Matrix34&) {
 }
 
 void draw_bridge(const Matrix34&, RegionRecord* region) {
+  if (g_perscan_state) return;  // the personnel scan takes the whole screen, art and all
   view(kBridgeView[g_hud_hidden ? 1 : 0], g_hud_hidden ? 22 : 0);
   if (!g_hud_hidden) {
     if (!g_cockpit_art_image) {

@@ -911,6 +911,49 @@ const StartupFileCase kStartupFileCases[] = {
      {"FATAL ERROR, ZVE: MFSfopen(): cannot open MFS library: ZVE.RES"}},
 };
 
+// A picture of the data set's library as the game reads it.
+bool load_library_picture(const fs::path& library, const char* name, Shot* shot) {
+  const std::vector<LibraryRecord> records = read_library(library.string());
+  const auto it = std::find_if(records.begin(), records.end(), [&](auto& r) { return same_name(r, name); });
+  return it != records.end() && v_PcxLoadFromMemory(it->data.data(), it->data.size(), &shot->pcx) == 1;
+}
+
+// The pixels of the shot that differ from the art where the art is not a window (colour 0),
+// from row first_row down.
+int differ_outside_windows(const Shot& shot, const Shot& art, int first_row) {
+  int n = 0;
+  for (int y = first_row; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) n += art.at(x, y) != 0 && shot.at(x, y) != art.at(x, y);
+  return n;
+}
+
+// The cockpit art of the views: the bridge's picture frames the viewscreen, the left view's
+// caption sits on the top rows, and in the interceptor its cockpit covers all but its windows.
+TEST_F(ProgramRun, EachViewShowsItsCockpitArt) {
+  const std::string alt_f1 = "down Left Alt\n100 key F1\n100 up Left Alt\n";
+  const RunResult r = run("-D1", kSpacesPastTheLogo + "1000 key N\n1500 key Space\n" + kPastTheLaunch +
+                                     "shot bridge.pcx\n100 key F2\n500 shot left.pcx\n100 key F1\n500 " + alt_f1 +
+                                     "1000 " + alt_f1 + "1500 shot interceptor.pcx\n100 key Escape\n500 " + kAltQ +
+                                     "1500 key Q\n",
+                          120);
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  Shot bridge, left, interceptor, bridge_art, interceptor_art;
+  ASSERT_EQ(v_PcxLoad((dir_ / "bridge.pcx").c_str(), &bridge.pcx, 1), 1) << r.output;
+  ASSERT_EQ(v_PcxLoad((dir_ / "left.pcx").c_str(), &left.pcx, 1), 1) << r.output;
+  ASSERT_EQ(v_PcxLoad((dir_ / "interceptor.pcx").c_str(), &interceptor.pcx, 1), 1) << r.output;
+  ASSERT_TRUE(load_library_picture(data_ / "DH3LIB3.RES", "DHBRIDGE.PCX", &bridge_art));
+  ASSERT_TRUE(load_library_picture(data_ / "DH3LIB3.RES", "intfwdn.pcx", &interceptor_art));
+  // Above row 90 the officers answer over the art.
+  EXPECT_EQ(differ_outside_windows(bridge, bridge_art, 90), 0);
+  int caption = 0;
+  for (int y = 0; y <= 7; ++y)
+    for (int x = 0; x < 320; ++x) caption += left.at(x, y) == 15;
+  EXPECT_GT(caption, 30);
+  EXPECT_EQ(differ_outside_windows(interceptor, interceptor_art, 0), 0);
+  // The art changed under the bridge's picture: the shot is not the bridge's.
+  EXPECT_GT(differ_outside_windows(interceptor, bridge_art, 90), 10000);
+}
+
 INSTANTIATE_TEST_SUITE_P(Table, StartupFiles, ::testing::ValuesIn(kStartupFileCases),
                          [](const auto& info) { return std::string(info.param.test_name); });
 

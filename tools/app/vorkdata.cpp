@@ -24,6 +24,7 @@ const BuildStep kSteps[] = {
     {"roles of the tables", step_check_roles},
     {"pictures", step_pictures},
     {"screen art", step_screen_art},
+    {"cockpit art", step_cockpit_art},
     {"animations", step_animations},
     {"textures", step_textures},
     {"portraits", step_portraits},

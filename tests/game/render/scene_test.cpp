@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "cockpit/cockpit.h"
+#include "cockpit/layout_tables.h"
 #include "gfx/framebuffer.h"
 #include "gfx/effects.h"
 #include "gfx/hudfont.h"
@@ -466,7 +467,8 @@ TEST_F(Scene, TheTacticalCameraFallsBackToTheLockedOneWithoutADistinctTargetHere
 
 TEST_F(Scene, AHitFlashStepsBackToTheSpaceBlackOneAgeingTickAFrame) {
   fly(kCraftCapitalShip, "DREADHULL");
-  auto background = [] { return pixel_of(frame(), 4, 470); };
+  // A corner of the bridge's viewscreen, which the bridge's art leaves open.
+  auto background = [] { return pixel_of(frame(), 4, 120); };
   EXPECT_EQ(background(), kSpaceBlack);
   EXPECT_EQ(screen_flash(0), 0);
   std::vector<int> seen{background()};
@@ -681,9 +683,11 @@ TEST_F(Scene, TheEmdShowsStaticOnTheCapitalShipsOwnViews) {
       EXPECT_EQ(s.pixels, 0) << row.what;
       continue;
     }
+    // Over the whole viewscreen at least: the bridge's art, when the data set has it, covers
+    // the rest of the screen.
     EXPECT_GT(s.pixels, 40 * 1000) << row.what;
-    EXPECT_EQ(s.top, 0) << row.what;
-    EXPECT_EQ(s.bottom, kScreenHeight - 1) << row.what;
+    EXPECT_LE(s.top, kBridgeView[0].y0) << row.what;
+    EXPECT_GE(s.bottom, kBridgeView[0].y1) << row.what;
     EXPECT_EQ(s.left, 0) << row.what;
     EXPECT_EQ(s.right, kScreenWidth - 1) << row.what;
   }
