@@ -103,9 +103,13 @@ TEST_F(Visitors, TheListsComeBackFromASaveInTheirOrder) {
 TEST_F(Visitors, ABadListFailsTheLoadAndChangesNothing) {
   ASSERT_EQ(visitor_add(kPrisonerVisitors, 4, kCompartmentDetentionHold, nullptr), 1);
   const std::vector<int16_t> before = Saved();
+  // 41 guests, each in a guest's place.
+  std::vector<int16_t> too_many = {41};
+  for (int k = 0; k < 41; ++k) too_many.insert(too_many.end(), {int16_t(k), int16_t(kFirstGuest + k % 40)});
+  too_many.insert(too_many.end(), {0, 0});
   const std::vector<std::vector<int16_t>> bad = {
       {-1, 0, 0},
-      {41, 0, 0},
+      too_many,
       {1, 9, kFirstPrisoner, 0, 0},                    // a guest list holding a prisoner's place
       {0, 1, 9, kFirstIntruder + kVisitorGroupSize, 0},  // past the last prisoner... and every place
       {0, 0, 1, 9, kFirstIntruder + kVisitorGroupSize},
