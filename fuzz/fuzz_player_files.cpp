@@ -34,8 +34,8 @@ void put(const fs::path& path, const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // Every refusal is reported on the standard error stream: -close_fd_mask=2 quiets them.
   std::freopen("/dev/null", "w", stdout);
-  std::freopen("/dev/null", "w", stderr);  // every refusal is reported there
   MfsSetLimits(256, 0);
   if (MfsOpenLibrary(0, VORK_DATA_DIR "/DH3LIB1A.RES") != 1) __builtin_trap();
   g_idx_library = 1;

@@ -285,7 +285,8 @@ TEST_F(PlayerFiles, DamagedFilesAreRefusedAndChangeNothing) {
   // An image whose record field is set wrong, scrambled with a good checksum.
   auto image_with = [&](const std::function<void(PlayerShip&)>& damage) {
     PlayerShip copy;
-    ByteReader r(plain_image(*ship));
+    const Bytes plain = plain_image(*ship);
+    ByteReader r(plain);
     read_player_ship(r, copy);
     damage(copy);
     ByteWriter w;
