@@ -287,7 +287,6 @@ void reset_modules() {
   command_keys_reset();
   transform_faults_reset();
   cargo_tally_clear();
-  PlayerShip::ForgetSaved();
 }
 
 // The working folder as start-up left it: its folders, and its files with their bytes.

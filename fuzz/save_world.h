@@ -10,6 +10,10 @@
 #include "cockpit/cockpit.h"
 #include "host/crt.h"
 #include "i32/mfs.h"
+#include "ship/databases.h"
+#include "ship/playership.h"
+#include "ship/shipnode.h"
+#include "ship/visitors.h"
 #include "shell/mainloop.h"
 #include "world/alliance.h"
 #include "world/classdb.h"
@@ -46,7 +50,7 @@ inline void save_world_flush() {
 
 // A game of the starter world: every region of space loaded, the capital ship and an
 // interceptor in flight in Earth, a raider in Mars with the ship as its target, a station
-// destroyed and a message in the history; its save game image. The game is freed again.
+// destroyed, a message in the history and a visitor of each kind; its save game image. The game is freed again.
 inline std::vector<uint8_t> save_world_seed() {
   for (int i = 0; i < g_region_count; ++i)
     if (g_regions[i].surface_kind == 0) region_load(&g_regions[i], 1, 0);
@@ -72,7 +76,17 @@ inline std::vector<uint8_t> save_world_seed() {
   if (earth->nav_count > 2) object_destroy(earth->nav_items[2].static_object, nullptr, 0);
   g_current_craft = ship;
   g_message_history[0] = new char[6]{'H', 'E', 'L', 'L', 'O', 0};
+  // A guest away, a prisoner in the hold and an intruder aboard, on a commander of the
+  // first library's databases.
+  g_idx_library = 1;
+  PlayerShip commander;
+  commander.NewCareer(0);
+  g_player_ship = &commander;
+  visitor_add(kGuestVisitors, 1, kAwayLocationFirst, "ENVOY");
+  visitor_add(kPrisonerVisitors, 2, kCompartmentDetentionHold, nullptr);
+  visitor_add(kIntruderVisitors, 3, kCompartmentGalley, nullptr);
   std::vector<uint8_t> image = save_game_image();
   save_world_flush();
+  g_player_ship = nullptr;
   return image;
 }

@@ -1,8 +1,9 @@
 // Seeds the fuzz targets' corpus folders from the starter data set, so that each target starts
 // from inputs the game really reads: every target gets the files and library records it parses,
 // in its own input form (with the selector byte first where the target has one); the save game
-// loader gets a game saved in the starter world. Seeds are written under fixed names, so a
-// second run replaces them; what the fuzzer adds stays.
+// loader gets a game saved in the starter world, the record files' loader a new career's pair.
+// Seeds are written under fixed names, so a second run replaces them; what the fuzzer adds
+// stays.
 //   seed_corpus <data set folder> <corpus folder>
 // Prints the number of seeds each target got.
 #include <strings.h>
@@ -170,7 +171,16 @@ int main(int argc, char** argv) {
     for (int selector : {0, 3})
       add("fuzz_k3d_object", model.name + "-" + std::to_string(selector), model.data, selector);
   // A save game of the starter world.
-  if (save_world_open(data.string())) add("fuzz_save", "player0.sav", save_world_seed());
+  if (save_world_open(data.string())) {
+    add("fuzz_save", "player0.sav", save_world_seed());
+    // A new career's record files: the plain image, then the crew lists.
+    PlayerShip commander;
+    commander.NewCareer(0);
+    ByteWriter pair;
+    write_player_ship(pair, commander);
+    commander.WriteCrewLists(pair);
+    add("fuzz_player_files", "player0", pair.data());
+  }
   for (const auto& [name, script] : kPlays) {
     std::string error;
     const auto bytes = play_encode_script(script, &error);

@@ -66,6 +66,11 @@ int read_ini_file() {
   return 0;
 }
 
+std::string home_file_path(std::string_view name) {
+  if (!g_home_dir || !*g_home_dir) return std::string(name);
+  return std::string(g_home_dir) + "\\" + std::string(name);
+}
+
 const char* find_data_file(const char* name) {
   static std::string path;
   if (g_home_dir) {

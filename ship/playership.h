@@ -5,6 +5,7 @@
 // written and read field by field by write_player_ship / read_player_ship (24,324 bytes).
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "craftrecords.h"
 #include "i32/bytes.h"
@@ -146,13 +147,30 @@ class PlayerShip {
   // (once, at shutdown).
   int16_t LoadDatabases(int library);
   static void FreeDatabases();
-  // Loads the player-record files of the current profile slot: 0 loaded, 1 failed.
+  // ---- The player-record files "<home>\SAVE\PLAYERn.CMD" and ".CML" ----
+  // Loads profile slot 0-9: 0 loaded, 1 failed. A failed load names the file and the fault
+  // on the console and leaves the record as it was.
+  int Load(int slot);
+  // Saves profile slot 0-9 after completing the running minute cycle (99: no profile,
+  // nothing to do): 1 saved, 0 not (the old pair of files is then kept).
+  int Save(int slot);
+  // The same for settings word 13; a failed load sets word 15 to kExitProfileLoadFailed.
   int LoadCurrent();
-  // Saves them for the current profile slot; 1.
   int SaveCurrent();
-  // Forgets every record saved in this run, as a new run starts (a fuzz target plays games
-  // in-process, each from the same start).
-  static void ForgetSaved();
+  // The record image scrambled, with its checksum (kPlayerImageSize bytes); the reader
+  // unscrambles and takes it, false with the fault when the size, the checksum or a field
+  // that is later used as an index is wrong (the record may then hold some of the image).
+  void WriteImage(ByteWriter& w);
+  bool ReadImage(ByteReader& r, std::string* fault);
+  // The command and check lists, the compartments with their links and every person. The
+  // reader needs a record read from its image, with empty lists and new persons (the load
+  // makes them); false with the fault when the lists cannot be taken.
+  void WriteCrewLists(ByteWriter& w) const;
+  bool ReadCrewLists(ByteReader& r, std::string* fault);
+  // The scrambler over the data bytes of an image (kPlayerDataSize of them) with the record's
+  // checksum: mode 1 scrambles and stores the checksum in the record and the image, mode 0
+  // checks the image's checksum and unscrambles (0 done, 1 the checksum does not match).
+  int32_t ScrambleImage(uint8_t* image, int mode);
 
   // ---- Interceptors ----
   // Interceptor n is 0-3; any other number is refused (a text, 255 or 0 as the result).

@@ -18,8 +18,7 @@ using LogFile = std::unique_ptr<FILE, HostFileCloser>;
 // The log of the current profile slot; empty before the home directory is known.
 std::string log_path() {
   if (!g_home_dir) return {};
-  return std::string(g_home_dir) + "\\SAVE\\PLAYER" +
-         std::to_string(g_settings[kSettingProfileSlot]) + ".LOG";
+  return home_file_path("SAVE\\PLAYER" + std::to_string(g_settings[kSettingProfileSlot]) + ".LOG");
 }
 
 void put_text(FILE* f, const std::string& text) { std::fwrite(text.c_str(), 1, text.size() + 1, f); }

@@ -74,7 +74,6 @@ constexpr int16_t kScreenPlanet = 4;
 constexpr int16_t kScreenStation = 5;
 constexpr int kMinutesPerWeek = 10080;
 constexpr int kPrisonerPoints = 2;
-constexpr int kPrisonerVisitors = 1;
 constexpr int kNoScriptId = -1;
 
 bool in_capital_ship() { return g_current_craft && object_is_capital_ship(g_current_craft); }

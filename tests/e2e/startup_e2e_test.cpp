@@ -386,6 +386,37 @@ TEST_F(ProgramRun, CContinuesTheGameThatEndedWithItsSave) {
   EXPECT_EQ(count("Invalid save game"), 1) << log;
 }
 
+// The commander's files keep a career across runs: the first run ends a game with its save, the
+// second goes on with C from the loaded commander and world. With the record image damaged the
+// next run refuses it on the console and starts a new commander.
+TEST_F(ProgramRun, TheCommandersFilesKeepTheCareerAcrossRuns) {
+  const std::string new_game = kSpacesPastTheLogo + "1000 key N\n1500 key Space\n" + kPastTheLaunch + kAltQ;
+  const RunResult first = run("-D2", new_game + "1500 key Q\n");
+  EXPECT_EQ(first.exit_code, 0) << first.output;
+  EXPECT_EQ(fs::file_size(dir_ / "save" / "PLAYER0.CMD"), 24324u);
+  EXPECT_TRUE(fs::exists(dir_ / "save" / "PLAYER0.CML"));
+
+  const RunResult second = run("-D2", kSpacesPastTheLogo + "1000 key C\n2000 " + kAltQ + "1500 key Q\n");
+  EXPECT_EQ(second.exit_code, 0) << second.output;
+  std::string log = file_text("vorklog.log");
+  EXPECT_NE(log.find("Loaded save\\player0.sav\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Launch from station"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Loaded player 0"), std::string::npos) << log;
+
+  std::string damaged = file_text("save/PLAYER0.CMD");
+  damaged[1000] = static_cast<char>(damaged[1000] ^ 0x55);
+  std::ofstream(dir_ / "save" / "PLAYER0.CMD", std::ios::binary | std::ios::trunc) << damaged;
+  const RunResult third = run("-D2", kSpacesPastTheLogo + "1000 key C\n1500 key Space\n" + kPastTheLaunch + kAltQ +
+                                         "1500 key Q\n");
+  EXPECT_EQ(third.exit_code, 0) << third.output;
+  EXPECT_NE(third.output.find("PLAYER0.CMD cannot be loaded: its checksum does not match"), std::string::npos)
+      << third.output;
+  log = file_text("vorklog.log");
+  EXPECT_NE(log.find("Loaded player 0, status is"), std::string::npos) << log;
+  EXPECT_NE(log.find("Launch from station"), std::string::npos) << "a new commander's game\n" << log;
+  EXPECT_NE(file_text("save/PLAYER0.CMD"), damaged) << "the new commander saved over it";
+}
+
 // The least time a script takes to deliver all its events: the sum of its delays.
 int script_ms(const std::string& script) {
   int ms = 0;

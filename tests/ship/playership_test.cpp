@@ -441,20 +441,6 @@ TEST_F(PlayerShipTest, ConstructionAndDestruction) {
   p->Destroy(1);  // and frees it (the sanitizer build checks that nothing leaks)
 }
 
-TEST_F(PlayerShipTest, ASavedRecordLoadsAsItselfUntilTheRunForgetsIt) {
-  auto p = NewCareer(4, 0);
-  const int16_t slot = g_settings[kSettingProfileSlot];
-  g_settings[kSettingProfileSlot] = 0;
-  ASSERT_NE(p->commander_id, 0);
-  PlayerShip::ForgetSaved();
-  EXPECT_EQ(p->LoadCurrent(), 1) << "nothing saved yet";
-  EXPECT_EQ(p->SaveCurrent(), 1);
-  EXPECT_EQ(p->LoadCurrent(), 0);
-  PlayerShip::ForgetSaved();
-  EXPECT_EQ(p->LoadCurrent(), 1);
-  g_settings[kSettingProfileSlot] = slot;
-}
-
 TEST_F(PlayerShipTest, SlotAccessorsCheckTheirIndex) {
   auto p = NewCareer(4);
   EXPECT_EQ(p->PowerLevel(3), 5);

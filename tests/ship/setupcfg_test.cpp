@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ship/screennumbers.h"
 #include "ship/setupcfg.h"
 #include "tests/scratch_dir.h"
 
@@ -106,6 +107,47 @@ TEST_F(SetupCfgFile, AFileThatIsPutRightIsWrittenBackAndSaysSoOnce) {
   read_setup_cfg();
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "put right once";
   EXPECT_EQ(g_settings[18], 3);
+}
+
+TEST_F(SetupCfgFile, AMissingFileLeavesTheWordsClearedAndSendsToTheOptions) {
+  const int16_t screen = g_active_screen;
+  g_active_screen = 20;
+  read_setup_cfg();
+  EXPECT_EQ(g_settings[0], -1);
+  for (int i = 1; i < kSettingsWords; ++i) EXPECT_EQ(g_settings[i], 0) << i;
+  EXPECT_EQ(g_active_screen, 7);
+  EXPECT_FALSE(fs::exists("SETUP.CFG")) << "the caller writes the defaults";
+
+  // A good file is taken word for word.
+  std::vector<uint8_t> bytes(kSetupCfgBytes, 0);
+  for (int i = 0; i < kSettingsWords; ++i) bytes[2 * size_t(i)] = uint8_t(g_setup_defaults[i] & 0xff);
+  bytes[2 * 1] = 0x2c, bytes[2 * 1 + 1] = 0x01;  // gamma 300
+  bytes[2 * 13] = 7;
+  bytes[2 * 15 + 1] = 0x20;  // the commander changed
+  std::ofstream("SETUP.CFG", std::ios::binary).write(reinterpret_cast<char*>(bytes.data()), kSetupCfgBytes);
+  g_active_screen = 20;
+  testing::internal::CaptureStderr();
+  read_setup_cfg();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(g_settings[1], 300);
+  EXPECT_EQ(g_settings[13], 7);
+  EXPECT_EQ(g_settings[15], 0x2000);
+  EXPECT_EQ(g_settings[18], 3);
+  EXPECT_EQ(g_active_screen, 20);
+  g_active_screen = screen;
+}
+
+TEST_F(SetupCfgFile, AFailedWriteSendsToTheOptionsAndNamesTheFile) {
+  const int16_t screen = g_active_screen;
+  g_active_screen = 20;
+  fs::create_directory("SETUP.CFG");
+  testing::internal::CaptureStderr();
+  write_setup_cfg();
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(said.rfind("The settings were not saved: SETUP.CFG: ", 0), 0u) << said;
+  EXPECT_NE(said.find((work_.path() / "SETUP.CFG").string()), std::string::npos) << said;
+  EXPECT_EQ(g_active_screen, 7);
+  g_active_screen = screen;
 }
 
 }  // namespace

@@ -1,0 +1,61 @@
+// SETUP.CFG in the working directory: the 33 settings words as 66 little-endian bytes.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "host/hostfile.h"
+#include "i32/console.h"
+#include "screennumbers.h"
+#include "setupcfg.h"
+
+const int16_t g_setup_defaults[kSettingsWords] = {0, 140, 5, 0, 0, 0, 0, 1, 1, 0, 0, 1, 1, 0, 1, 0, 0,
+                                                  1, 3, 3, 0, 0, 1, 0, 1, 1, 2, 0, 0, 1, 0, 3, 1};
+int16_t g_settings[kSettingsWords] = {0, 140, 5, 0, 0, 0, 0, 1, 1, 0, 0, 1, 1, 0, 1, 0, 0,
+                                      1, 3, 3, 0, 0, 1, 0, 1, 1, 2, 0, 0, 1, 0, 3, 1};
+
+namespace {
+
+constexpr const char* kSetupFile = "SETUP.CFG";
+// Where the front end goes when the settings cannot be kept: the options screen.
+constexpr int16_t kOptionsScreen = 7;
+
+using SetupFile = std::unique_ptr<FILE, HostFileCloser>;
+
+}  // namespace
+
+void read_setup_cfg() {
+  std::memset(g_settings, 0, sizeof g_settings);
+  SetupFile f(host_fopen(kSetupFile, "r+b"));
+  if (!f) {
+    // The caller sees the -1 and writes the defaults.
+    g_settings[0] = -1;
+    g_active_screen = kOptionsScreen;
+    return;
+  }
+  uint8_t bytes[kSetupCfgBytes] = {};
+  const size_t n = std::fread(bytes, 1, sizeof bytes, f.get());
+  f.reset();
+  const long long size = host_file_size(kSetupFile);
+  int16_t words[kSettingsWords];
+  for (int i = 0; i < kSettingsWords; ++i)
+    words[i] = static_cast<int16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8);
+  const bool replaced = setup_cfg_check(words, size < 0 ? static_cast<long long>(n) : size);
+  std::memcpy(g_settings, words, sizeof g_settings);
+  if (replaced) write_setup_cfg();
+}
+
+void write_setup_cfg() {
+  uint8_t bytes[kSetupCfgBytes];
+  for (int i = 0; i < kSettingsWords; ++i) {
+    bytes[2 * i] = static_cast<uint8_t>(g_settings[i] & 0xff);
+    bytes[2 * i + 1] = static_cast<uint8_t>((g_settings[i] >> 8) & 0xff);
+  }
+  SetupFile f(host_fopen(kSetupFile, "wb"));
+  int error = f ? 0 : errno;
+  if (f && std::fwrite(bytes, 1, sizeof bytes, f.get()) != sizeof bytes) error = errno ? errno : EIO;
+  if (f && std::fclose(f.release()) != 0 && error == 0) error = errno;
+  if (error == 0) return;
+  g_active_screen = kOptionsScreen;
+  i_report("The settings were not saved: %s\n", host_open_failure_text(kSetupFile, error).c_str());
+}
