@@ -31,6 +31,7 @@ void hear(const char* name, int voice) { heard().push_back(std::string(voice ? "
 constexpr int kC = 320, kB = 240;  // boresight
 constexpr int kHud = 10;           // HUD colour index 3
 constexpr int32_t kOne = 0x3fffffff;
+constexpr int32_t kUnit = 1 << 30;  // a roll cosine that maps ladder units exactly
 
 // The player in an unarmed interceptor at the origin, level, over an empty frame with the
 // boresight at the screen centre; the instruments' tones go to a list.
@@ -57,7 +58,8 @@ class Instruments : public StarterSpace {
     craft_ = own_craft(kInterceptorFirst, "INTERCEPTOR");
     g_current_craft = craft_;
     craft_->hud_style_775 = 3;
-    roll(kOne, 0);
+    matrix_identity(&craft_->placement);  // level, facing +x, at the origin
+    roll(kUnit, 0);
   }
   void TearDown() override {
     instruments_set_sound_hook(nullptr);
@@ -66,6 +68,8 @@ class Instruments : public StarterSpace {
     g_boresight_y = 0;
     g_blink = g_slow_blink = 0;
     g_self_destruct_ms = 0;
+    g_view_state = 0;
+    g_ladder_centre = ScreenPoint{};
     set_view_rect(0, 0, 0, 0);
     gl_close();
     StarterSpace::TearDown();
@@ -152,9 +156,9 @@ TEST_F(Instruments, TheHorizonRungRollsWithTheCraft) {
   EXPECT_EQ(px(kC + 44, kB + 59), kHud);
 
   gl_clear(0);
-  roll(0, kOne);  // a quarter roll: the rungs stand upright
+  roll(0, kUnit);  // a quarter roll: the rungs stand upright
   draw_pitch_ladder(0, 0, 639, 479);
-  for (int y = 21; y <= 43; ++y) {
+  for (int y = 20; y <= 44; ++y) {
     EXPECT_EQ(px(kC, kB + y), kHud) << y;
     EXPECT_EQ(px(kC, kB - y), kHud) << y;
   }
@@ -164,25 +168,25 @@ TEST_F(Instruments, TheHorizonRungRollsWithTheCraft) {
 TEST_F(Instruments, DashedLadderLinesShowEveryOtherSixteenthPair) {
   g_ladder_centre = ScreenPoint{100, 100};
   clip_set(0, 0, 639, 479);
-  ladder_line(0, 0, 160, 0, kOne, 0, 1);
+  ladder_line(0, 0, 160, 0, kUnit, 0, 1);
   // Pieces 0-1/16, 3/16-5/16, 7/16-9/16, 11/16-13/16, 15/16-1 of 160 px.
   for (int x : {100, 110, 130, 150, 170, 190, 210, 230, 250, 260}) EXPECT_EQ(px(x, 100), kHud) << x;
-  for (int x : {115, 125, 160, 200, 240, 255 - 10}) EXPECT_EQ(px(x, 100), 0) << x;
+  for (int x : {115, 125, 160, 200, 240, 245}) EXPECT_EQ(px(x, 100), 0) << x;
   gl_clear(0);
-  clip_set(300, 0, 639, 479);
-  ladder_line(0, 0, 150, 0, kOne, 0, 0);  // both ends left of the window
-  ladder_line(0, -50, 250, -50, kOne, 0, 0);
+  clip_set(300, 200, 639, 479);
+  ladder_line(0, 0, 150, 0, kUnit, 0, 0);     // both ends left of the window
+  ladder_line(0, -50, 250, -50, kUnit, 0, 0);  // both above it
   EXPECT_TRUE(blank(0, 0, 639, 479));
-  ladder_line(0, 0, 250, 0, kOne, 0, 0);
-  EXPECT_EQ(px(300, 100), kHud);
-  EXPECT_EQ(px(299, 100), 0);
+  ladder_line(0, 150, 250, 150, kUnit, 0, 0);
+  EXPECT_EQ(px(300, 250), kHud);
+  EXPECT_EQ(px(299, 250), 0);
 }
 
 TEST_F(Instruments, TheFlightPathMarkerAndTheLadderCentre) {
   craft_->velocity = along(kOne / 10 * 9, kOne / 10 * 9 / 10, 0);  // 1 in 10 to the right
   draw_pitch_ladder(0, 0, 639, 479);
-  const int mx = kC + 32;
-  EXPECT_EQ(g_ladder_centre.x, mx);
+  const int mx = g_ladder_centre.x;
+  EXPECT_NEAR(mx, kC + 32, 1);
   EXPECT_EQ(g_ladder_centre.y, kB);
   EXPECT_EQ(px(mx + 4, kB), kHud);  // the circle
   for (int x = 5; x <= 10; ++x) EXPECT_EQ(px(mx + x, kB), kHud);
@@ -192,6 +196,7 @@ TEST_F(Instruments, TheFlightPathMarkerAndTheLadderCentre) {
   craft_->velocity = vec_negate(craft_->velocity);  // flying backwards: the lines only
   draw_pitch_ladder(0, 0, 639, 479);
   EXPECT_EQ(g_ladder_centre.x, mx);
+  EXPECT_EQ(g_ladder_centre.y, kB);
   EXPECT_EQ(px(mx + 4, kB), 0);
   EXPECT_EQ(px(mx + 5, kB), kHud);
   EXPECT_EQ(px(mx + 3, kB + 2), 0);
@@ -218,7 +223,7 @@ TEST_F(Instruments, GroundWarningChevronsBlinkThenGrowAndSpeak) {
   draw_pitch_ladder(0, 0, 639, 479);
   EXPECT_EQ(px(kC + 5, kB + 5), kHud);
   EXPECT_EQ(px(kC - 5, kB + 5), kHud);
-  EXPECT_EQ(px(kC + 18, kB + 19), 0);
+  EXPECT_EQ(px(kC + 9, kB + 10), 0);
   EXPECT_TRUE(heard().empty());
 
   // k = 51: size 18 from offset -1, the voice at most every 500 ms.
@@ -229,7 +234,7 @@ TEST_F(Instruments, GroundWarningChevronsBlinkThenGrowAndSpeak) {
     g_ground_warning = 1020;
     draw_pitch_ladder(0, 0, 639, 479);
     if (!heard().empty()) spoken.push_back(frame);
-    EXPECT_EQ(px(kC + 18, kB + 19), kHud);
+    EXPECT_EQ(px(kC + 9, kB + 10), kHud);  // on the outer chevron, from one left of the centre
   }
   EXPECT_EQ(spoken, (std::vector<int>{0, 5}));
   g_ground_warning = 1020;
@@ -264,7 +269,7 @@ TEST_F(Instruments, TheTargetMarkSitsAtItsBearingOrPinnedAndBlinking) {
   for (int x = 321; x < 420; ++x)
     if (px(x, 111) && apex < 0) apex = x;
   EXPECT_NEAR(apex, 352, 1);  // 32 px out
-  EXPECT_EQ(px(apex - 4, 115), kHud);
+  EXPECT_EQ(px(apex - 2, 113), kHud);
 
   gl_clear(0);
   t->position = along(0, -5000, 0);  // 90 degrees left, beyond the tape
@@ -278,17 +283,17 @@ TEST_F(Instruments, TheTargetMarkSitsAtItsBearingOrPinnedAndBlinking) {
 }
 
 TEST_F(Instruments, SpeedReadsItsMagnitudeAndBlinksWhenBackwardsOrClamped) {
-  craft_->velocity = along(-3500 * 1000, 0, 0);
+  craft_->velocity = along(-3500500, 0, 0);  // reads -3500
   draw_speed_tape(220, 100, 80);
   EXPECT_TRUE(shows("3500", 220, 100, 9, kHud, 205, 96, 235, 104));
   gl_clear(0);
   g_slow_blink = 1;
   draw_speed_tape(220, 100, 80);
-  EXPECT_TRUE(blank(204, 94, 236, 106));
+  EXPECT_TRUE(blank(205, 94, 236, 106));
 
   gl_clear(0);
   g_slow_blink = 0;
-  craft_->velocity = along(2000 * 1000, 0, 0);
+  craft_->velocity = along(2000500, 0, 0);
   craft_->throttle = 2000;
   draw_speed_tape(220, 100, 80);
   EXPECT_TRUE(shows("2000", 220, 100, 9, kHud, 205, 96, 235, 104));

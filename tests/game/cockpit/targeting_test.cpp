@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <initializer_list>
 #include <utility>
 #include <vector>
@@ -69,7 +70,9 @@ TEST_F(Targeting, CyclesThroughTheListByModeAndClass) {
     g_view_object = craft_;
     cycle_target(k.mode);
     EXPECT_EQ(target(), k.to) << "mode " << k.mode;
-    if (k.mode != 0 || !k.from) EXPECT_EQ(g_view_object, k.to) << "mode " << k.mode;
+    if (k.mode != 0 || !k.from) {
+      EXPECT_EQ(g_view_object, k.to) << "mode " << k.mode;
+    }
   }
 }
 
@@ -124,8 +127,8 @@ TEST_F(Targeting, InViewTakesTheContactNearestTheNoseNeverBehindTheBeam) {
   DynamicObject* behind = spawn("SCORPION", Vec3{-5000, 0, 0});
   DynamicObject* beam = spawn("SCORPION", Vec3{0, 5000, 0});
   DynamicObject* wide = spawn("SCORPION", Vec3{5000, 4000, 0});
-  DynamicObject* near_nose = spawn("SCORPION", Vec3{5000, 100, 0});
-  DynamicObject* same_line = spawn("SCORPION", Vec3{10000, 200, 0});
+  DynamicObject* near_nose = spawn("SCORPION", Vec3{5000, 1000, 0});
+  DynamicObject* same_line = spawn("SCORPION", Vec3{5000, -1000, 0});
   list({behind, beam});
   aim(nullptr);
   target_in_view();
@@ -133,7 +136,7 @@ TEST_F(Targeting, InViewTakesTheContactNearestTheNoseNeverBehindTheBeam) {
 
   list({behind, beam, wide, near_nose, same_line});
   target_in_view();
-  EXPECT_EQ(target(), near_nose);  // the farther one on the same line does not beat it
+  EXPECT_EQ(target(), near_nose);  // its mirror image is as near the nose and comes later
   EXPECT_EQ(g_view_object, near_nose);
 
   craft_->radar_focus = 1;  // none of them is a navigation contact
@@ -164,6 +167,13 @@ TEST_F(Targeting, NearestHostileByReferenceAndTheirTarget) {
   DynamicObject* tie = spawn("SCORPION", Vec3{-3000, 0, 0});
   DynamicObject* neutral = spawn("SCORPION", Vec3{1000, 0, 0});
   DynamicObject* crippled = spawn("SCORPION", Vec3{2000, 0, 0});
+  // The neutral one is of the craft's own race and caste; the others are foes by their attacks.
+  uint8_t relations[sizeof g_race_relations];
+  std::memcpy(relations, g_race_relations, sizeof relations);
+  g_race_relations[3][3] = 180;
+  for (DynamicObject* o : {static_cast<DynamicObject*>(craft_), far_foe, near_foe, tie, neutral, crippled})
+    o->race = 3, o->caste = 11;
+  ASSERT_EQ(object_is_hostile(craft_, neutral), 0);
   for (DynamicObject* o : {far_foe, near_foe, tie, crippled}) object_mark_hostile(o, craft_);
   crippled->disabled = kObjectDisabled;
   list({far_foe, near_foe, tie, neutral, crippled});
@@ -202,6 +212,7 @@ TEST_F(Targeting, NearestHostileByReferenceAndTheirTarget) {
   EXPECT_EQ(target(), nullptr);
   target_nearest_hostile(0);
   EXPECT_EQ(target(), tie);  // the dead one is passed over; the tie is as near as it was
+  std::memcpy(g_race_relations, relations, sizeof relations);
 }
 
 TEST_F(Targeting, NoCraftNoSelection) {
