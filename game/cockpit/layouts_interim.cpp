@@ -8,6 +8,7 @@
 #include "gfx/framebuffer.h"
 #include "menus/menus.h"
 #include "render/bitmap.h"
+#include "render/scene.h"
 #include "shell/mainloop.h"
 #include "world/craft.h"
 
@@ -109,6 +110,7 @@ void draw_bridge(const Matrix34&, RegionRecord*) {
   }
   clip_reset();
   cockpit_click();
+  if (g_perscan_state) return;  // the personnel scan covers the view
   if (g_self_destruct_ms <= 0) {
     clip_set(g_view_rect[0], g_view_rect[2], g_view_rect[1], g_view_rect[3]);
     draw_heading_tape(320, 123, 100, heading());

@@ -20,10 +20,11 @@ constexpr int kFocusNavigation = 1;
 constexpr int kLockTrack = 1;
 constexpr uint32_t kFarthest = 0x3fffffff;
 
-// The radar focus byte admits tactical contacts (no navigation bit), navigation ones, or all.
+// The display with the focus admits tactical contacts (no navigation bit) on the radar,
+// navigation ones on the navigation display, and all on the left display.
 bool focus_admits(const CraftRecord* craft, const SpaceObject* object) {
   const bool navigation = (object_type_flags(object) & kNavigationTypeBit) != 0;
-  switch (craft->radar_focus) {
+  switch (craft->active_display) {
     case kFocusTactical: return !navigation;
     case kFocusNavigation: return navigation;
     default: return true;
@@ -80,7 +81,8 @@ void cycle_target(int mode) {
     case 4: chosen = next_other >= 0 ? next_other : next >= 0 ? next : first; break;
     default: break;
   }
-  if (!craft->single_target) set_target(craft, nullptr);
+  // Single-target track keeps the target through a selection that found nothing.
+  if (!craft->target_lock) set_target(craft, nullptr);
   if (chosen >= 0) set_target(craft, g_radar_contacts[chosen].object);
 }
 

@@ -202,9 +202,7 @@ struct CraftRecord : DynamicObject {
   uint8_t hud_mode = 0;                    // +1444 the HUD's layout mode
   uint8_t velocity_box = 0;                // +1445 the velocity box is shown
   Vec3 velocity_reference;                 // +1446 the velocity the box measures against
-  uint8_t single_target = 0;               // +1458 STT: a failed target selection keeps the target
-  uint8_t radar_focus = 0;                 // +1459 0 tactical, 1 navigation, 2 both
-  uint8_t reserved_1460[108] = {};         // +1460
+  uint8_t reserved_1458[110] = {};         // +1458
 };
 constexpr int kCraftRecordBytes = 1568;
 

@@ -335,9 +335,7 @@ void craft_fields(Io& io, Craft& c) {
   io.field(c.hud_mode);
   io.field(c.velocity_box);
   io.field(c.velocity_reference);
-  io.field(c.single_target);
-  io.field(c.radar_focus);
-  io.field(c.reserved_1460);
+  io.field(c.reserved_1458);
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ class Targeting : public StarterSpace {
     g_view_object = nullptr;
     craft_ = own_craft(kInterceptorFirst, "INTERCEPTOR");
     g_current_craft = craft_;
-    craft_->radar_focus = 2;
+    craft_->active_display = 2;
     cargo_type_ = type_of("CARGO");
     saved_cargo_flags_ = g_class_names[cargo_type_].type_flags;
   }
@@ -85,7 +85,7 @@ TEST_F(Targeting, SingleTargetTrackKeepsATargetNoSelectionReplaced) {
   EXPECT_EQ(target(), nullptr);
   EXPECT_EQ(g_view_object, nullptr);
 
-  craft_->single_target = 1;
+  craft_->target_lock = 1;
   aim(gone);
   cycle_target(0);
   EXPECT_EQ(target(), gone);
@@ -95,7 +95,7 @@ TEST_F(Targeting, SingleTargetTrackKeepsATargetNoSelectionReplaced) {
   EXPECT_EQ(target(), a);
 
   list({});
-  craft_->single_target = 0;
+  craft_->target_lock = 0;
   cycle_target(2);
   EXPECT_EQ(target(), nullptr);
 }
@@ -107,14 +107,14 @@ TEST_F(Targeting, TheFocusByteLimitsTheContactsCycled) {
   DynamicObject* ship2 = spawn("SCORPION", Vec3{7000, 0, 0});
   DynamicObject* beacon2 = spawn("CARGO", Vec3{8000, 0, 0});
   list({ship, beacon1, ship2, beacon2});
-  craft_->radar_focus = 1;
+  craft_->active_display = 1;
   std::vector<SpaceObject*> seen;
   for (int i = 0; i < 3; ++i) {
     cycle_target(2);
     seen.push_back(target());
   }
   EXPECT_EQ(seen, (std::vector<SpaceObject*>{beacon1, beacon2, beacon1}));
-  craft_->radar_focus = 0;
+  craft_->active_display = 0;
   seen.clear();
   for (int i = 0; i < 3; ++i) {
     cycle_target(1);
@@ -139,7 +139,7 @@ TEST_F(Targeting, InViewTakesTheContactNearestTheNoseNeverBehindTheBeam) {
   EXPECT_EQ(target(), near_nose);  // its mirror image is as near the nose and comes later
   EXPECT_EQ(g_view_object, near_nose);
 
-  craft_->radar_focus = 1;  // none of them is a navigation contact
+  craft_->active_display = 1;  // none of them is a navigation contact
   aim(wide);
   target_in_view();
   EXPECT_EQ(target(), wide);
@@ -148,7 +148,7 @@ TEST_F(Targeting, InViewTakesTheContactNearestTheNoseNeverBehindTheBeam) {
 TEST_F(Targeting, InViewPutsAVehiclesMountOnTrack) {
   CraftRecord* atv = own_craft(kAtvFirst, "INTERCEPTOR");
   g_current_craft = atv;
-  atv->radar_focus = 2;
+  atv->active_display = 2;
   WeaponMount mount;
   WeaponMount* const own_mounts = std::exchange(atv->mounts, &mount);
   DynamicObject* o = spawn("SCORPION", Vec3{5000, 0, 0});
