@@ -1,15 +1,18 @@
-// Interim view displays until the flight instruments, the radar scope, the multi-function
-// displays, the craft cockpits and the bridge are in: each sets its view window and HUD shift
-// and draws the comms window where its layout has it; the bridge lays its art over the frame
-// in the normal layout. No instrument or turret overlay is drawn; of the screens only the
+// Interim view displays until the radar scope, the multi-function displays, the craft cockpits
+// and the bridge are in: each sets its view window and HUD shift, draws the flight instruments
+// of its centre and the comms window where its layout has it; the bridge lays its art over the
+// frame in the normal layout. No lamp, text or turret overlay is drawn; of the screens only the
 // bridge's surface map.
 #include "cockpit/cockpit.h"
+#include "cockpit/instruments.h"
 #include "cockpit/layouts.h"
 #include "gfx/framebuffer.h"
 #include "menus/menus.h"
 #include "render/bitmap.h"
 #include "render/scene.h"
+#include "shell/mainloop.h"
 #include "terrain/terrain.h"
+#include "world/craft.h"
 #include "world/objects.h"
 
 namespace {
@@ -33,6 +36,28 @@ void comms_from_bottom(int rows) {
   commlink_draw(0, g_screen_width - 1, g_screen_height - rows, g_screen_height - 1);
 }
 
+int heading() { return g_current_craft ? g_current_craft->view_shorts[2] : 0; }
+
+// The centre instruments of the two interceptor seats: the normal rear seat has its own
+// narrower places, the other layouts share the forward ones.
+struct InterceptorCentre {
+  int ladder[4], heading_width, altitude_x, speed_x, velocity[4], weapon_x;
+};
+constexpr InterceptorCentre kForwardCentre = {{241, 22, 402, 199}, 100, 420, 220, {244, 396, 30, 185}, 240};
+constexpr InterceptorCentre kRearFullCentre = {{241, 22, 402, 199}, 100, 420, 220, {249, 391, 30, 185}, 240};
+constexpr InterceptorCentre kRearCentre = {{266, 22, 377, 199}, 85, 395, 245, {270, 370, 55, 160}, 265};
+
+void interceptor_centre(const InterceptorCentre& k) {
+  draw_pitch_ladder(k.ladder[0], k.ladder[1], k.ladder[2], k.ladder[3]);
+  clip_reset();
+  draw_heading_tape(320, 10, k.heading_width, heading());
+  draw_altitude_tape(k.altitude_x, 100, 80);
+  draw_speed_tape(k.speed_x, 100, 80);
+  draw_velocity_box(k.velocity[0], k.velocity[1], k.velocity[2], k.velocity[3]);
+  draw_weapon_status(k.weapon_x, 193, 376, 209, 296, 209);
+  draw_charge_dots(268, 203, 374, 203, 4);
+}
+
 }  // namespace
 
 void draw_interceptor_cockpit(const Matrix34&) {
@@ -40,6 +65,8 @@ void draw_interceptor_cockpit(const Matrix34&) {
   clip_reset();
   cockpit_click();
   view(kInterceptorView[g_hud_hidden ? 1 : 0], g_hud_hidden ? 140 : 0);
+  interceptor_centre(kForwardCentre);
+  draw_self_destruct();
   comms_from_bottom(kCommsTopFromBottom);
 }
 
@@ -48,6 +75,8 @@ void draw_interceptor_rear_view(const Matrix34&) {
   cockpit_click();
   g_hud_shift_x = 0;
   view(kInterceptorRearView[g_hud_hidden ? 1 : 0], g_hud_hidden ? 140 : 0);
+  interceptor_centre(g_hud_hidden ? kRearFullCentre : kRearCentre);
+  draw_self_destruct();
   comms_from_bottom(kCommsTopFromBottom);
 }
 
@@ -55,6 +84,13 @@ void draw_shuttle_cockpit(const Matrix34&) {
   clip_reset();
   cockpit_click();
   view(kShuttleView[g_hud_hidden ? 1 : 0], g_hud_hidden ? 84 : 0);
+  draw_pitch_ladder(241, 77, 402, 262);
+  draw_heading_tape(320, 65, 100, heading());
+  draw_altitude_tape(420, 156, 80);
+  draw_speed_tape(220, 156, 80);
+  draw_velocity_box(255, 385, 100, 220);
+  clip_reset();
+  draw_charge_dots(268, 250, 374, 250, 4);
   comms_from_bottom(kShuttleCommsTopFromBottom);
 }
 
@@ -63,6 +99,12 @@ void draw_atv_cockpit(const Matrix34&) {
   clip_reset();
   cockpit_click();
   view(kAtvView, 0);
+  draw_heading_tape(320, 107, 100, heading());
+  draw_altitude_tape(411, 176, 73);
+  draw_speed_tape(223, 176, 73);
+  clip_reset();
+  draw_pitch_ladder(241, 140, 402, 317);
+  draw_weapon_status(240, 270, 376, 257, 296, 257);
   comms_from_bottom(kCommsTopFromBottom);
 }
 
@@ -83,6 +125,17 @@ void draw_bridge(const Matrix34&, RegionRecord* region) {
   bridge_surface_map(region);
   clip_reset();
   cockpit_click();
+  if (g_self_destruct_ms <= 0) {
+    clip_set(g_view_rect[0], g_view_rect[2], g_view_rect[1], g_view_rect[3]);
+    draw_heading_tape(320, 123, 100, heading());
+    draw_pitch_ladder(241, 140, 402, 317);
+    draw_speed_tape(220, 218, 80);
+    draw_velocity_box(260, 380, 150, 280);
+    draw_weapon_status(240, 307, 345, 307, 276, 307);
+    draw_charge_dots(438, 148, 438, 278, 4);
+  }
+  clip_reset();
+  draw_self_destruct();
   clip_reset();
   commlink_draw(0, g_screen_width - 1, scale_y(kBridgeComms.y0), scale_y(kBridgeComms.y1));
 }

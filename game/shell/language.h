@@ -31,6 +31,9 @@ inline constexpr const char* kProgramTokens[] = {
     "COCKPIT_LEFT_VIEW", "COCKPIT_RIGHT_VIEW", "COCKPIT_REAR_VIEW", "COCKPIT_VIEW_LOCKED",
     "COCKPIT_VIEW_FLOATING", "COCKPIT_VIEW_STATIC", "COCKPIT_VIEW_TACTICAL", "COCKPIT_VIEW_ITACTICAL",
     "COCKPIT_VIEW_OF", "COCKPIT_VIEW_TARGET", "HEADING", "REGION", "ALTITUDE",
+    // The flight instruments: the ladder's pole rungs, the steering line, the lock states.
+    "HUD_PL_UP", "HUD_PL_DOWN", "HUD_FPP", "HUD_ML_SCAN", "HUD_ML_TRACK", "HUD_ML_LOCK", "HUD_ML_JAM",
+    "HUD_NO_WEAPONS",
     // The AI's update, order and action levels: the pilots' radio calls, the tractor lock and its
     // questions.
     "PILOT_MISSED", "PILOT_TARGET_BREAK", "PILOT_TARGET_FLEE", "DHV88HTO", "DYNAMIC_RECOVER?",

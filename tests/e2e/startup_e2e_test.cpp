@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 #include <iterator>
 #include <optional>
 #include <random>
@@ -674,6 +675,33 @@ TEST_F(ProgramRun, GunfireAtATargetedPodOfTheCargoFieldAndTheFieldsRemoval) {
   // Every pod (the player's race and caste) goes, struck or not: a destroyed one as its wreck.
   EXPECT_EQ(count("TER/MIL CARGO vanished"), 14 - count("TER/MIL CARGO destroyed")) << log;
   EXPECT_GE(count("TER/MIL CARGO vanished"), 13) << log;
+}
+
+// On the bridge, Ctrl+E and M (the manual answer) start the self-destruct count: its boxes (in
+// the count colours 64-83) and digits stand about the boresight until Ctrl+E cancels it. ","
+// takes a target, whose mark then shows on the heading tape's mark row.
+TEST_F(ProgramRun, SelfDestructCountdownAndTheTargetsHeadingMark) {
+  const std::string ctrl_e = "down Left Ctrl\n100 key E\n100 up Left Ctrl\n";
+  const RunResult r = run("-D1", kSpacesPastTheLogo + "1000 key N\n1500 key Space\n" + kPastTheLaunch +
+                                     "shot before.pcx\n300 key ,\n500 shot target.pcx\n300 " + ctrl_e + "500 key M\n" +
+                                     "1500 shot count.pcx\n300 " + ctrl_e + "1500 shot after.pcx\n500 " + kAltQ +
+                                     "1500 key Q\n",
+                          120);
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  Shot before, target, count, after;
+  for (auto [shot, name] : {std::pair{&before, "before.pcx"}, std::pair{&target, "target.pcx"},
+                            std::pair{&count, "count.pcx"}, std::pair{&after, "after.pcx"}})
+    ASSERT_EQ(v_PcxLoad((dir_ / name).c_str(), &shot->pcx, 1), 1) << name;
+  auto countdown_pixels = [](const Shot& s) {
+    int n = 0;
+    for (int y = 118; y <= 319; ++y)
+      for (int x = 200; x <= 440; ++x) n += s.at(x, y) >= 64 && s.at(x, y) <= 83;
+    return n;
+  };
+  EXPECT_GT(countdown_pixels(count), countdown_pixels(after) + 400);
+  int changed = 0;
+  for (int x = 220; x <= 420; ++x) changed += before.at(x, 134) != target.at(x, 134);
+  EXPECT_GT(changed, 0);
 }
 
 // A band is armed by the press and fires on the release: pressed on New Game and released

@@ -123,10 +123,11 @@ TEST_F(KeyActions, DigitsOnTheRadarFilterPageToggleTheirBitsByRadarMode) {
     ship_craft_->radar_mode = c.mode;
     ship_craft_->radar_filter = c.before;
     ship_craft_->throttle = 0;
-    g_radar_count = 5;
+    radar_build_contacts(hud_region());
+    g_radar_count = kRadarContacts - 1;  // current, and unlike any list the region gives
     digit_key(c.n);
     EXPECT_EQ(ship_craft_->radar_filter, c.after) << "mode " << int(c.mode) << " digit index " << c.n;
-    EXPECT_EQ(g_radar_count, -1) << "the radar list is rebuilt";
+    EXPECT_NE(g_radar_count, kRadarContacts - 1) << "the radar list is rebuilt";
     EXPECT_EQ(ship_craft_->throttle, 0) << "not the throttle";
   }
 }

@@ -117,7 +117,7 @@ TEST_F(Launch, EachCarriedCraftLeavesFromItsPlaceBesideTheCarrier) {
     EXPECT_EQ(c->radar_filter & (kRadarFilterPlace | kRadarFilterOwn), kRadarFilterSpace | kRadarFilterOwn);
     EXPECT_EQ(c->left_page, 1);
     EXPECT_EQ(c->active_display, 0);
-    EXPECT_EQ(c->hud_target, station);
+    EXPECT_EQ(c->hud_target, nullptr) << "the station is no contact of the tactical radar it starts on";
     EXPECT_EQ(c->maneuver, kManeuverFollow);
     EXPECT_EQ(c->action, kActionWayfollow) << "it goes on with its waypoint plan";
     const std::string label = (is_shuttle ? "SC-" : "IC-") + std::to_string(n + 1);

@@ -80,6 +80,7 @@ TEST_F(PlayerCraft, TheCraftInFlightIsEnteredWithItsViewAndBackOnTheBridge) {
     SCOPED_TRACE(r.slot);
     auto* c = static_cast<CraftRecord*>(flying(mars_, r.cls, Vec3{1000, 0, 0}, r.slot));
     c->hud_target = ship_craft_;
+    c->target_lock = 1;  // kept though the radar does not list it
     g_cockpit_art = r.view;
     g_daylight_level = 30;
     g_external_camera = 1;

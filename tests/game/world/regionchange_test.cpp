@@ -356,7 +356,7 @@ TEST_F(Transit, ARegionChangeResetsTheOwnCraftAndTheMapFollowsThePlayer) {
   EXPECT_STREQ(g_player_ship->LocationName(), "EARTH");
   EXPECT_EQ(s.position.z, 9);
   EXPECT_EQ(g_daylight_level, -1);
-  EXPECT_EQ(g_radar_count, -1);
+  EXPECT_EQ(g_radar_region, mars_) << "the radar list is rebuilt for the map's region";
   EXPECT_EQ(g_view_region, mars_);
   EXPECT_EQ(g_view_state, kViewTacticalMap);
   // The region entered, then the search for targets there.
