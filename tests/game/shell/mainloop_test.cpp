@@ -1188,6 +1188,44 @@ TEST_F(StarterFlight, ShiftNineOpensAnAnomalyThatTheShipTurnsIntoAndTravelsThrou
   EXPECT_LT(std::sqrt(dx * dx + dy * dy + dz * dz), 200000) << "out at the exit glow";
 }
 
+// F flies to the target: at a far ship or station the autopilot opens a hyperspace window of
+// its own, paid from the ship's fuel; at a planet it means to enter orbit, which a set target
+// turns into a halt, so no window opens however far the planet lies.
+TEST_F(StarterFlight, FlyingToAFarStationTheAutopilotOpensAWindowItselfButNotForAPlanet) {
+  gl_set_present_hook(present_a_tenth_of_a_second);
+  CraftRecord& ship = g_craft[kCraftCapitalShip];
+  RegionRecord* earth = region("EARTHZ");
+  const NavItem& planet = earth->nav_items[0];
+  ASSERT_STREQ(planet.name1, "EARTH");
+  const Vec3 planet_at = matrix_column(planet.static_object->placement, 3);
+  const double far = std::hypot(double(planet_at.x) - ship.position.x, double(planet_at.y) - ship.position.y,
+                                double(planet_at.z) - ship.position.z);
+  EXPECT_GT(far, 20e6) << "the starter world puts EARTH far out";
+  EXPECT_LT(far, 40e6);
+  open_log(1);
+  ship.hud_target = planet.static_object;
+  inject_key(kKeyFlyToTarget);
+  for (int i = 0; i < 50; ++i) run_frames(2);
+  EXPECT_EQ(ship.action, kActionHalt);
+  EXPECT_EQ(ship.anomaly, nullptr);
+
+  inject_key(kKeyFlyToTarget);  // off again
+  run_frames(2);
+  auto* hq = static_cast<DynamicObject*>(earth->objects);
+  ASSERT_STREQ(hq->class_def->name, "ASTCOMHQ");
+  object_place_facing(&ship, vec_add(hq->position, Vec3{-20000000, 0, 0}), hq->position);
+  ship.velocity = Vec3{};
+  ship.hud_target = hq;
+  inject_key(kKeyFlyToTarget);
+  const uint16_t fuel = g_player_ship->ItemCount(kItemFuel);
+  for (int i = 0; i < 50 && !ship.anomaly; ++i) run_frames(2);
+  ASSERT_NE(ship.anomaly, nullptr) << "the autopilot jumped";
+  EXPECT_EQ(ship.action, kActionPursue);
+  EXPECT_LT(g_player_ship->ItemCount(kItemFuel), fuel);
+  EXPECT_NE(debug_log_text().find(std::string(object_name(&ship)) + " entered hyperspace\n"), std::string::npos);
+  close_log();
+}
+
 TEST_F(StarterFlight, TheEndOfTheGameOpensTheDebriefAndEndsTheGame) {
   g_craft[kCraftCapitalShip].status = kCraftStatusAboard;
   EXPECT_EQ(run_frames(2), kLoopEndGame);
