@@ -130,8 +130,8 @@ bool parse_class(const TsvRow& row, ClassRow* c) {
   }
   if (!row.text("model", &c->model) || !row.text("name", &c->name)) return false;
   // A guided weapon without a cruise speed never thrusts, and one without a blast radius
-  // strikes nothing.
-  if ((get16(c->image, kFlagsOffset) & kGuidedFlag) &&
+  // strikes nothing: a table that gives blast radii must give both (older ones give neither).
+  if (row.has("blast") && (get16(c->image, kFlagsOffset) & kGuidedFlag) &&
       (get32(c->image, kCruiseOffset) <= 0 || get32(c->image, kBlastOffset) <= 0))
     return row.fail("guided class " + c->name + " needs a launch_speed and a blast above 0");
   if (c->model.size() > 32767 || c->name.size() > 32767) return row.fail("name too long");
