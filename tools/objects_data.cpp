@@ -37,6 +37,12 @@ void put32(uint8_t* image, int offset, int64_t v) {
   put16(image, offset + 2, v >> 16);
 }
 
+int get16(const uint8_t* image, int offset) { return image[offset] | image[offset + 1] << 8; }
+int32_t get32(const uint8_t* image, int offset) {
+  return static_cast<int32_t>(static_cast<uint32_t>(get16(image, offset)) |
+                              static_cast<uint32_t>(get16(image, offset + 2)) << 16);
+}
+
 // Numeric fields of the class record: column, offset, width in bytes, range.
 struct Field {
   const char* column;
@@ -60,8 +66,13 @@ constexpr Field kFields[] = {
     {"weapon_kind", 124, 1, 0, 255},
 };
 constexpr int kEyeOffset = 2;
+// The blast radius of a guided weapon's strike sits in the record's unassigned int32 at +112.
+constexpr int kBlastOffset = 112;
+constexpr int kFlagsOffset = 22;
+constexpr int kCruiseOffset = 64;
+constexpr uint16_t kGuidedFlag = 0x4000;
 // Columns that older tables lack: the class then gets 0.
-constexpr Field kLaterFields[] = {{"rebuild", 32, 4, 0, kI32Max}};
+constexpr Field kLaterFields[] = {{"rebuild", 32, 4, 0, kI32Max}, {"blast", kBlastOffset, 4, 0, kI32Max}};
 // Three values about x, y, z, written "x,y,z" ("-" for 0,0,0).
 constexpr Field kTriples[] = {{"turn_step", 80, 2, kI16Min, kI16Max},
                               {"turn_limit", 86, 2, kI16Min, kI16Max},
@@ -118,6 +129,11 @@ bool parse_class(const TsvRow& row, ClassRow* c) {
     }
   }
   if (!row.text("model", &c->model) || !row.text("name", &c->name)) return false;
+  // A guided weapon without a cruise speed never thrusts, and one without a blast radius
+  // strikes nothing: a table that gives blast radii must give both (older ones give neither).
+  if (row.has("blast") && (get16(c->image, kFlagsOffset) & kGuidedFlag) &&
+      (get32(c->image, kCruiseOffset) <= 0 || get32(c->image, kBlastOffset) <= 0))
+    return row.fail("guided class " + c->name + " needs a launch_speed and a blast above 0");
   if (c->model.size() > 32767 || c->name.size() > 32767) return row.fail("name too long");
   if (!row.number("type_flags", 0, 0xFFFF, &v)) return false;
   c->type_flags = static_cast<uint16_t>(v);

@@ -222,8 +222,16 @@ SpaceObject* object_random_nav_object(DynamicObject* object, int want_jumps, int
 
 // ---- services of the later AI levels ----
 
-// One frame of a guided weapon that holds its lock.
+// One frame of a guided weapon that holds its lock, or of an orbit-to-surface weapon over its
+// planet: thrust, lead pursuit, the target's EMD answer, the player's warnings, and the strike
+// (the entry under the spectator camera when its order is ENTER ATMOSPHERE and it comes within
+// range of the planet of nav_region, the fall over ai_target_point, the blasts and the wipe).
 void guided_weapon_step(DynamicObject* object, int frame_ms);
+// The nearest weapon homing on the player's craft this frame: its distance to its steering
+// point (kThreatRangeNone: none; the frame loop resets it) and its position.
+constexpr int32_t kThreatRangeNone = 0x3fffffff;
+extern int32_t g_closest_threat_range;
+extern Vec3 g_closest_threat_position;
 // The proximity list: the objects nearest to the object.
 void object_update_proximity(DynamicObject* object);
 // The nearest enemy of the searcher within the range of the reference object (0 unlimited),
@@ -281,6 +289,8 @@ void cargo_tally_add(const DynamicObject* object);
 // Clears the counts of the items first..last (last at most the tally's end).
 void cargo_tally_clear_range(int first, int last);
 void cargo_tally_to_hold(DynamicObject* object);
+// Adds count units of an item to the tally (saturating; nothing outside the codes).
+void cargo_tally_add_item(int item, int count);
 
 // The object takes the load of a living cargo object: an AI object or the capital ship all of
 // it, a shuttle or vehicle what its free weight holds (posting its report), other own craft

@@ -122,6 +122,8 @@ void cargo_tally_clear_range(int first, int last) {
 
 int cargo_tally_count(int item) { return item >= 0 && item < kCargoTallyItems ? g_cargo_tally[item] : 0; }
 
+void cargo_tally_add_item(int item, int count) { tally_add(item, count); }
+
 void cargo_tally_add(const DynamicObject* o) {
   if (object_class_type(o) == kClassTypeMiningDrone) {
     if (const DroneRecord* drone = object_drone_record(o)) {

@@ -275,6 +275,7 @@ bool world_steps() {
   craft = g_current_craft;
   craft->warn_aimed = craft->warn_locks = craft->warn_shots = 0;
   craft->incoming_1128 = craft->incoming_1129 = 0;
+  g_closest_threat_range = kThreatRangeNone;
   region_activity_marks();
   update_regions();
   distant_battle_sound();

@@ -105,7 +105,7 @@ void read_class_record(const uint8_t* p, ClassRecord* r) {
   r->gun_interval_ms = le32(p + 100);
   r->tube_reload_ms = le32(p + 104);
   r->tube_aim_ms = le32(p + 108);
-  std::memcpy(r->unassigned_112, p + 112, sizeof r->unassigned_112);
+  r->blast_radius = le32(p + 112);
   r->missile_min_range = le32(p + 116);
   r->missile_max_range = le32(p + 120);
   r->weapon_kind = p[124];

@@ -86,7 +86,8 @@ struct ClassRecord {
   int32_t gun_interval_ms;             // +100
   int32_t tube_reload_ms;              // +104
   int32_t tube_aim_ms;                 // +108
-  uint8_t unassigned_112[4];           // +112
+  // +112 unassigned in the record's layout: the blast radius of a guided weapon's strike.
+  int32_t blast_radius;                // +112
   int32_t missile_min_range;           // +116
   int32_t missile_max_range;           // +120
   uint8_t weapon_kind;                 // +124 3, 4, 10 guided missiles; 4 random shockwave

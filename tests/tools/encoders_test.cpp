@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/connect_data.h"
@@ -106,6 +107,27 @@ TEST(ObjectsEncoder, RefusesMalformedTables) {
     std::string error;
     EXPECT_FALSE(encode_objects(r.text, &b, &error));
     EXPECT_NE(error.find(r.message), std::string::npos) << error;
+  }
+}
+
+// A guided weapon's cruise speed and blast radius: the blast lands at +112; a guided class
+// without either is refused.
+TEST(ObjectsEncoder, GuidedClassesCarryACruiseSpeedAndABlastRadius) {
+  const std::string header = std::string(kHeader).insert(std::string(kHeader).size() - 1, "\tblast");
+  auto table = [&](const std::string& cruise, const std::string& blast) {
+    return "@item_class_base\t1\n@spent_projectile_class\tDUD\n" + header +
+           "0\tTORP\tT.3DC\t0\t2\t0x4000\t0\t0\t0\t0\t0\t0\t0\t0\t0\t" + cruise +
+           "\t0\t0\t0\t-\t-\t0\t0\t0\t0\t0\t0\t0\t3\t-\t-\t-\t-\t-\t" + blast + "\n" +
+           "1\tDUD\t-\t0\t1\t0x0800\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t-\t-\t0\t0\t0\t0\t0\t0\t0\t0\t-\t-\t-\t-\t-\t0\n";
+  };
+  std::vector<uint8_t> b;
+  std::string error;
+  ASSERT_TRUE(encode_objects(table("300", "30000"), &b, &error)) << error;
+  EXPECT_EQ(le32(b, 4 + 64), 300);
+  EXPECT_EQ(le32(b, 4 + 112), 30000);
+  for (const auto& [cruise, blast] : {std::pair{"0", "30000"}, std::pair{"300", "0"}}) {
+    EXPECT_FALSE(encode_objects(table(cruise, blast), &b, &error)) << cruise << " " << blast;
+    EXPECT_NE(error.find("guided class TORP needs a launch_speed and a blast"), std::string::npos) << error;
   }
 }
 

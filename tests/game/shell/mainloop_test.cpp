@@ -1096,6 +1096,46 @@ TEST_F(StarterFlight, TheGunsStrikeATargetedPodAhead) {
   close_log();
 }
 
+// A hostile fighter's torpedo homes on the capital ship: the frame loop clears the threat
+// range, the weapon reports itself as the nearest threat while it closes in, and it hits.
+TEST_F(StarterFlight, ATorpedoHomesOnTheCapitalShipAndHits) {
+  RegionRecord* earth = region("EARTHZ");
+  CraftRecord& ship = g_craft[kCraftCapitalShip];
+  g_closest_threat_range = 5;
+  EXPECT_EQ(run_frames(2), kLoopEndGame);
+  EXPECT_EQ(g_closest_threat_range, kThreatRangeNone) << "reset by the frame";
+  open_log(2);
+  DynamicObject* fighter = nullptr;
+  for (RenderItem* i = earth->objects; i && !fighter; i = i->next)
+    if (std::string(static_cast<DynamicObject*>(i)->class_def->name) == "SCORPION") fighter = static_cast<DynamicObject*>(i);
+  ASSERT_NE(fighter, nullptr);
+  ASSERT_GT(fighter->object_class->tube_count, 0) << "the starter fighters carry a tube";
+  const Vec3 from = vec_add(ship.position, vec_rotate(Vec3{0, 150000, 30000}, ship.placement));
+  object_place_facing(fighter, from, ship.position);
+  fighter->weapon_hold = 1;  // the torpedo alone
+  auto* torpedo = static_cast<DynamicObject*>(
+      object_launch(earth, kLaunchMissile, 0, &ship, fighter, class_find_by_name("TORP1")->concrete_index, nullptr));
+  ASSERT_NE(torpedo, nullptr);
+  std::fflush(g_log_file);
+  const std::string log = debug_log_text();
+  EXPECT_NE(log.find("TORP1 launched from "), std::string::npos) << log;
+  EXPECT_NE(log.find("SCORPION at "), std::string::npos) << log;
+  int32_t nearest = kThreatRangeNone;
+  auto hit = [] {
+    std::fflush(g_log_file);
+    return debug_log_text().find("400 unit hit on ") != std::string::npos;
+  };
+  int frames = 0;
+  for (; frames < 300 && !hit(); ++frames) {
+    g_closest_threat_range = kThreatRangeNone;
+    region_update_objects(50, earth);
+    nearest = std::min(nearest, g_closest_threat_range);
+  }
+  EXPECT_LT(frames, 300) << "it reached the ship";
+  EXPECT_LT(nearest, 150000) << "reported while it closed in";
+  close_log();
+}
+
 // The frame loop with keys held through the window's pump: A takes the ship from the
 // autopilot, Left held turns it; "=" held raises the throttle by one each frame and the ship
 // gathers speed; Alt+Q, Y ends the game.

@@ -105,6 +105,7 @@ TEST_F(Loaders, ClassRecordFieldsAtTheirOffsets) {
   EXPECT_EQ(r.max_speed, 0x3F3E3D3C);
   EXPECT_EQ(r.turn_step[0], 0x5150);
   EXPECT_EQ(r.turn_limit[2], 0x5B5A);
+  EXPECT_EQ(r.blast_radius, 0x73727170);
   EXPECT_EQ(r.missile_max_range, 0x7B7A7978);
   EXPECT_EQ(r.weapon_kind, 124);
   EXPECT_EQ(r.turret_count, 0x7E7D);
