@@ -6,6 +6,9 @@
 class ByteReader;
 class ByteWriter;
 
+// Brings a visitor of the type aboard with the script id, roster person p and, for a guest,
+// its name (null none): 1 taken, 0 not.
+int visitor_add(int type, int id, int person, const char* name);
 // Takes the first visitor of the type (0 guests, 1 prisoners, 2 intruders) whose script id is
 // the id or whose roster slot is the slot out of its list and releases its roster place: 1
 // removed, 0 not found or a bad type.
