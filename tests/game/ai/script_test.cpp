@@ -12,6 +12,7 @@
 #include "ship/setupcfg.h"
 #include "world/craft.h"
 #include "world/events.h"
+#include "world/names.h"
 #include "world/objects.h"
 
 namespace {
@@ -101,7 +102,7 @@ Bytes walk_fixture() {
       18, 7, 0, 11, 0,                  // 17: filter, step 7, the block ends at the join (27)
       19, 4, 0, 122, 122,               // 22: C
       43, 18, 0, 0, 9, 0,               // 27: join; 28: filter, step 0
-      19, 0, 0,                         // 33: D
+      19, 2, 0,                         // 33: D
       kScriptEnd,                       // 36
   };
 }
@@ -282,12 +283,12 @@ TEST_F(Script, ConditionalsSkipByTheirKindAndLogTheBranch) {
   EXPECT_EQ(log_lines("script (cond: 10,4096) branch not taken for " + name), 2);
   EXPECT_EQ(log_lines("script (cond: 10,4096) branch taken for " + name), 1);
 
-  Bytes b = {18, 0, 0, 0, 0, 19, 12, 0, 0x84, 31, 0, 0, 0, 0, 4, 0, 88, 1, 0x34, 0x08, 88, 1, 0x35, 0x08};
+  Bytes b = {18, 0, 0, 0, 0, 19, 12, 0, 0x84, 31, 0, 0, 0, 0, 4, 0, 88, 1, 0x44, 0x09, 88, 1, 0x45, 0x09};
   DynamicObject* q = ours("SCORPION", Vec3{5000, 0, 0});
   give_script(q, b);
   script_run_handler(q, 5);
-  EXPECT_EQ(script_flag_test(kFlagUser1, 0x834), 0) << "code 31 is false: the if skips";
-  EXPECT_EQ(script_flag_test(kFlagUser1, 0x835), kFlagUser1);
+  EXPECT_EQ(script_flag_test(kFlagUser1, 0x944), 0) << "code 31 is false: the if skips";
+  EXPECT_EQ(script_flag_test(kFlagUser1, 0x945), kFlagUser1);
 }
 
 TEST_F(Script, SkipAndReturnAndAHeaderEndTheWalkAsTheyShould) {
@@ -389,7 +390,9 @@ TEST_F(Script, AllianceCourtMartialAndMedals) {
     const bool counts = status == 0;
     EXPECT_EQ(g_player_ship->medals[2], counts ? 3 : 0) << status;
     ASSERT_EQ(posts_seen().size(), counts ? 1u : 0u) << status;
-    if (counts) EXPECT_EQ(posts_seen()[0].text, "Awarded the EYE OF ANDROMEDA, 100%% earned");
+    if (counts) {
+      EXPECT_EQ(posts_seen()[0].text, "Awarded the EYE OF ANDROMEDA, 100%% earned");
+    }
   }
 }
 
@@ -524,38 +527,27 @@ TEST(MissionTexts, ATableOffsetOrTextOutsideTheFileIsRefused) {
   mission_texts_free();
 }
 
-TEST(MissionTexts, TheCurrentScenariosFileLoadsOnFirstUseAndAgainAfterAFree) {
-  auto ship = std::make_unique<PlayerShip>();
-  g_player_ship = ship.get();
+// The starter data set's texts files: a new career's and the arena's.
+TEST_F(Script, TheCurrentScenariosTextsLoadOnFirstUseAndAgainAfterAFree) {
   const int16_t language = g_settings[0];
   g_settings[0] = 7;  // above 4 reads the first language
-  ship->scenario = 999;
-  ship->mission = 0;
-  const Bytes broken = Bytes(texts_file({{"x"}}).begin(), texts_file({{"x"}}).begin() + 30);
-  std::vector<uint8_t> image;
-  open_test_library({{"VORK0000.DAT", texts_file({{"new career"}})},
-                     {"VORK0301.DAT", texts_file({{"scenario three"}})},
-                     {"VORK0302.DAT", broken}},
-                    &image);
-  world_set_exit_hook(throw_world_exit);
-  EXPECT_STREQ(mission_text(1), "new career") << "a commander without a scenario reads scenario 0";
-  ship->scenario = 3;
-  ship->mission = 1;
-  EXPECT_STREQ(mission_text(1), "new career") << "loaded once";
+  g_player_ship->scenario = 999;
+  g_player_ship->mission = 0;
   mission_texts_free();
-  EXPECT_STREQ(mission_text(1), "scenario three");
-  for (int mission : {2, 4}) {
-    ship->mission = static_cast<uint16_t>(mission);
-    mission_texts_free();
-    const WorldExit exit = world_exit_of([] { mission_text(1); });
-    EXPECT_EQ(exit.code, 1) << mission;
-    EXPECT_EQ(exit.message, "SCRIPT_BAD_ACM VORK030" + std::to_string(mission) + ".DAT\n");
-  }
-  world_set_exit_hook(nullptr);
+  EXPECT_STREQ(mission_text(1), "Welcome to the fleet, commander. Report to headquarters.")
+      << "a commander without a scenario reads scenario 0";
+  g_player_ship->scenario = 99;
+  EXPECT_STREQ(mission_text(1), "Welcome to the fleet, commander. Report to headquarters.") << "loaded once";
   mission_texts_free();
-  MfsCloseAll();
+  g_settings[0] = 2;
+  EXPECT_STREQ(mission_text(1), "L'arene est ouverte. Battez-vous bien.");
+  EXPECT_STREQ(mission_text(2), "MV990001") << "a voice's text is its sample's name";
+  g_player_ship->scenario = 4;
+  mission_texts_free();
+  const WorldExit exit = world_exit_of([] { mission_text(1); });
+  EXPECT_EQ(exit.code, 1);
+  EXPECT_EQ(exit.message, "SCRIPT_BAD_ACM VORK0400.DAT\n");
   g_settings[0] = language;
-  g_player_ship = nullptr;
 }
 
 }  // namespace

@@ -173,7 +173,7 @@ class DynamicBlock : public StarterSpace {
     o->halt_switch = 0xa1;
     o->weapon_hold = 0xa2;
     o->fighter_hold = 0xa3;
-    o->script_flags_524 = 0xa4;
+    o->distress = 0xa4;
     o->script_events = 0xa5;
     o->invulnerable = 0xa6;
     o->hostility = 0xa7;

@@ -728,7 +728,7 @@ TEST_F(SavedWorld, DamagedFilesAreRefusedWithTheFormatError) {
       {"visitors kept", "visitor lists",
        // Before the reserved table, the message duration, the history count and the TacOps
        // words: three counts.
-       [](Bytes* i) { put16(i, i->size() - 8 - 4 - 4 - 2 * kSaveReservedWords - 6, 1); }},
+       [](Bytes* i) { put16(i, i->size() - 8 - 4 - 4 - 2 * kScriptFlagIds - 6, 1); }},
       {"a route count beyond the file", "route count 32000 cannot fit",
        [](Bytes* i) { put16(i, after_marker(*i, kSaveMarkRoutes), 32000); }},
       {"a route between regions that are none", "route's start 99 is no region index",
