@@ -1,5 +1,6 @@
 // Mission scripts: the record table and walkers on hand-written bytes, ids and flags, the
 // conditions, the actions on a small world, malformed scripts, and the mission texts file.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -492,7 +493,8 @@ Bytes texts_file(const std::vector<std::vector<std::string>>& entries) {
 }
 
 TEST(MissionTexts, EntryZeroIsEmptyAndTheLanguageChoosesTheText) {
-  const Bytes file = texts_file({{"one", "eins", "un"}, {"two"}});
+  Bytes file = texts_file({{"one", "eins", "un"}, {"two"}});
+  std::copy(file.begin() + 24, file.begin() + 44, file.begin() + 4);  // entry 0 names entry 1's texts
   ASSERT_TRUE(mission_texts_parse(file.data(), file.size(), 2));
   EXPECT_STREQ(mission_text(0), "");
   EXPECT_STREQ(mission_text(1), "un");
