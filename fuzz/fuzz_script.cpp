@@ -9,6 +9,7 @@
 
 #include "ai/script.h"
 #include "fuzz/save_world.h"
+#include "ship/databases.h"
 #include "ship/playership.h"
 #include "world/dynamic.h"
 #include "world/events.h"
@@ -36,6 +37,7 @@ DynamicObject* craft(RegionRecord* region, const Vec3& at, int16_t id) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   std::freopen("/dev/null", "w", stdout);
   if (!save_world_open(VORK_DATA_DIR)) __builtin_trap();
+  g_idx_library = 1;  // the databases of the commander record live in the first library
   return 0;
 }
 

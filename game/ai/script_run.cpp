@@ -68,6 +68,9 @@ RegionRecord* region_at(int index) {
 RegionRecord* capital_region() { return g_craft[kCraftCapitalShip].region; }
 RegionRecord* player_region() { return g_current_craft ? g_current_craft->region : nullptr; }
 
+// A script's class that names no object type spawns nothing (the world would end the program).
+bool object_type_valid(int type) { return type > 0 && type < g_class_record_count; }
+
 bool in_region(const SpaceObject* o, const RegionRecord* r) { return o && r && o->region == r; }
 
 // The object that tows X, when the link is confirmed from both ends.
@@ -321,6 +324,7 @@ void create_hostile(DynamicObject* self, const uint8_t* p) {
   SpaceObject* anchor = anchor_id < 0 ? static_cast<SpaceObject*>(g_current_craft) : script_resolve_id(self, anchor_id);
   if (!anchor || !g_current_craft) return;
   const int type = class_random_concrete(script_i16(p + 5));
+  if (!object_type_valid(type)) return;
   const Vec3 offset = random_offset(50 * anchor->radius, 500 * anchor->radius, 100);
   spawn_group(g_current_craft->region, script_i16(p + 1), script_i16(p + 3), script_i16(p + 7),
               vec_add(anchor->position, offset), anchor->position, type, nullptr, nullptr, 0, 0);
@@ -331,6 +335,7 @@ void launch(DynamicObject* self, const uint8_t* p) {
   const int class_field = script_i16(p + 3);
   const int caste = caste_field < 0 ? self->caste : caste_field;
   const int type = class_field < 0 ? class_random_concrete(~class_field) : class_field;
+  if (!object_type_valid(type)) return;
   const Vec3 offset = random_offset(5 * self->radius, 500 * self->radius, 100);
   DynamicObject* leader = spawn_group(self->region, self->race, caste, script_i16(p + 5),
                                       vec_add(self->position, offset), self->position, type, nullptr, self, 1, 0);
