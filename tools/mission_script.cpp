@@ -140,7 +140,7 @@ class Assembler {
     bytes()[at + 1] = static_cast<uint8_t>((v >> 8) & 0xff);
   }
   std::vector<uint8_t>& bytes() { return out_->objects.back().bytes; }
-  bool fields(const char* spec, const std::vector<std::string>& args, size_t first);
+  bool fields(const char* layout, const std::vector<std::string>& args, size_t first);
   bool close_handler();
   bool close_filter();
   bool close_start();
@@ -194,14 +194,14 @@ bool Assembler::text_index(const std::string& word, int* v) {
   return true;
 }
 
-bool Assembler::fields(const char* spec, const std::vector<std::string>& args, size_t first) {
+bool Assembler::fields(const char* layout, const std::vector<std::string>& args, size_t first) {
   size_t a = first;
   auto next = [&](std::string* word) {
     if (a >= args.size()) return fail(args[0] + ": too few arguments");
     *word = args[a++];
     return true;
   };
-  for (const char* f = spec; *f; ++f) {
+  for (const char* f = layout; *f; ++f) {
     std::string word;
     int64_t n = 0;
     int v = 0;
@@ -341,10 +341,10 @@ bool Assembler::header_line(const std::vector<std::string>& w) {
   if (!op) return fail("unknown event \"" + w[1] + "\"");
   put8(*op);
   std::vector<std::string> args(w.begin() + 1, w.end());
-  const char* spec = script_opcode(static_cast<uint8_t>(*op)).fields;
+  const char* layout = script_opcode(static_cast<uint8_t>(*op)).fields;
   // A destruction handler without a killer listens for any.
   if (*op == 25 && args.size() == 2) args.push_back("any");
-  return fields(spec, args, 1);
+  return fields(layout, args, 1);
 }
 
 // on detect_list RACE_MASK CASTE_MASK / ids / second / class types / items
