@@ -240,8 +240,8 @@ void keep_globals() {
   k.keep(g_bases_captured), k.keep(g_last_hit_point), k.keep(g_hit_mark), k.keep(g_autogen), k.keep(g_fleet_link);
   k.keep(g_beam_cooldown), k.keep(g_text_buffer), k.keep(g_ageing_ticks_done), k.keep(g_clunk_timer);
   k.keep(g_ai_steer_angle), k.keep(g_ai_position), k.keep(g_ai_steer_point), k.keep(g_ai_nav_point);
-  k.keep(g_ai_zero_speed), k.keep(g_world_up), k.keep(g_team_plan_map), k.keep(g_detected_object);
-  k.keep(g_acm_state), k.keep(g_acm_skip_allowed), k.keep(g_acm_deadline);
+  k.keep(g_ai_zero_speed), k.keep(g_world_up), k.keep(g_team_plan_map), k.keep(g_script_special);
+  k.keep(g_acm_state), k.keep(g_acm_skip_enabled), k.keep(g_acm_deadline);
   // The flight controls, the cockpit, the menus and the view.
   k.keep(g_gun_aim_pitch), k.keep(g_gun_aim_yaw), k.keep(g_gun_aim_active), k.keep(g_turret_elevation);
   k.keep(g_last_throttle), k.keep(g_pending_question), k.keep(g_view_state), k.keep(g_hud_hidden);

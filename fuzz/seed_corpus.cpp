@@ -22,6 +22,7 @@
 #include "fuzz/save_world.h"
 #include "tools/k3d_writer.h"
 #include "tools/library_writer.h"
+#include "tools/mission_script.h"
 #include "tools/run_setup.h"
 
 namespace fs = std::filesystem;
@@ -47,6 +48,16 @@ bool extension_is(const std::string& name, const char* ext) {
   const size_t dot = name.rfind('.');
   return dot != std::string::npos && strcasecmp(name.c_str() + dot + 1, ext) == 0;
 }
+
+// Scripts for fuzz_script: a start, blocks of handlers and actions of each kind.
+constexpr const char kScriptSeeds[] =
+    "object orders 2100\nstart 0 random\njump target\nfilter 0\non entry\nif present self\n"
+    "escort target 0\nelse\nsad 3\nend\nflag1 1 self\nsignal 4 0\nsay 0 1 2\non signal 4\n"
+    "add_store self 5 10\nmove_store self target 2 10\nlaunch -1 -1 2 72 1 0 0 0\nfilter 3 join\n"
+    "on hit self\ntow target 144 home 11\ndestroy target 10 0\nreturn\n"
+    "object more 2101\non entry\nunless step 2\nalliance 1 10 200\ncourtmartial 1\nadd_medal 1 1\n"
+    "end\ncreate_guest 3 4 1\nnop\nreenable 5\ndeactivate target\npatrolz self 1 2 3\n"
+    "on detect_list 6 0 / any / / 23 / 100\nflee\n";
 
 // The readers of fuzz_ship by record: the selector byte of each IDX database.
 int ship_selector(const std::string& record) {
@@ -79,6 +90,9 @@ void seed_from_library(const fs::path& path) {
     if (strcasecmp(name.c_str(), "objects.dat") == 0) add("fuzz_objects", name, record.data, 0);
     if (strcasecmp(name.c_str(), "connect.dat") == 0) add("fuzz_objects", name, record.data, 1);
     if (strcasecmp(name.c_str(), "objclass.dat") == 0) add("fuzz_classdb", name, record.data);
+    if (strncasecmp(name.c_str(), "VORK", 4) == 0 && extension_is(name, "dat"))
+      for (int language = 0; language < 5; ++language)
+        add("fuzz_mission_texts", name + "-" + std::to_string(language), record.data, language);
     // Every group, loaded plain (selector 0).
     if (extension_is(name, "3dc")) add("fuzz_groups", name, record.data, 0);
     if (const int selector = ship_selector(name); selector >= 0)
@@ -181,6 +195,10 @@ int main(int argc, char** argv) {
     commander.WriteCrewLists(pair);
     add("fuzz_player_files", "player0", pair.data());
   }
+  MissionSource scripts;
+  std::string error;
+  if (mission_assemble(kScriptSeeds, "seeds", &scripts, &error))
+    for (const MissionObjectScript& o : scripts.objects) add("fuzz_script", o.name, o.bytes);
   for (const auto& [name, script] : kPlays) {
     std::string error;
     const auto bytes = play_encode_script(script, &error);

@@ -51,5 +51,8 @@ bool step_backdrops(BuildContext& ctx);
 bool step_planet_pictures(BuildContext& ctx);
 // The fault of one planet's picture in the data set's ste folder, or "".
 std::string planet_picture_fault(const std::filesystem::path& ste, const ZvePhysicalPlanet& planet);
+// The missions (data/missions/vorkSSMM.txt): their texts files VORKSSMM.DAT in library 4 and
+// the voices the texts name in library 5.
+bool step_missions(BuildContext& ctx);
 // Writes every declared library with its records (last step).
 bool step_write_libraries(BuildContext& ctx);

@@ -278,6 +278,11 @@ std::vector<uint8_t> sound_wav_from_description(std::string_view text, std::stri
   return data_set_wav(sound_synthesise(d));
 }
 
+std::vector<uint8_t> sound_spoken_wav(const std::string& words, int pitch, int speed, const SoundBuildInputs& inputs,
+                                      std::string* error) {
+  return spoken_wav(words, pitch, speed, inputs, error);
+}
+
 bool sound_data_build(const std::filesystem::path& dir, const SoundBuildInputs& inputs,
                       std::vector<std::pair<std::string, std::vector<uint8_t>>>& out,
                       std::string* error) {

@@ -75,6 +75,9 @@ struct SoundBuildInputs {
   std::map<std::string, std::string> english;  // language token -> English text
   std::string speech_program = "espeak-ng";
 };
+// The RIFF WAV record of words spoken at that pitch and speed; empty with the reason.
+std::vector<uint8_t> sound_spoken_wav(const std::string& words, int pitch, int speed, const SoundBuildInputs& inputs,
+                                      std::string* error);
 // Every *.txt of a folder as (record name, RIFF WAV record), sorted by name; false with
 // "<file>: <reason>" for the first description that fails.
 bool sound_data_build(const std::filesystem::path& dir, const SoundBuildInputs& inputs,

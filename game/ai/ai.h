@@ -282,6 +282,7 @@ constexpr int kCargoTallyItems = 358;
 // Person and special codes: they never travel with cargo.
 constexpr int kPersonItemFirst = 341;
 constexpr int kPersonItemLast = 357;
+extern int16_t g_cargo_tally[kCargoTallyItems];
 void cargo_tally_clear();
 // The tally's count of an item (0 outside the codes).
 int cargo_tally_count(int item);
@@ -361,8 +362,16 @@ extern std::array<uint8_t, kTeamPlanSlots> g_team_plan_map;
 // one the model does not name.
 Bitmap* mesh_texture(Mesh* mesh, int n);
 
-// The mission scripts' detected object, or null.
-extern SpaceObject* g_detected_object;
+// The object a detection handler of a mission script detected (script id 4115), or null.
+extern SpaceObject* g_script_special;
+// The script flags of the mission ids 2048-4095 (entry id - 2048), saved with the game and
+// cleared for a new one.
+constexpr int kScriptFlagIdFirst = 2048;
+constexpr int kScriptFlagIds = 2048;
+extern uint16_t g_script_flags[kScriptFlagIds];
+void script_flags_clear();
+// The mission scripts' user signal with the key: the handlers that listen for it run.
+void script_signal(int key);
 // The name a mission script gave the speaker of its last message, or null.
 extern const char* g_external_speaker_name;
 // A mission zone of the mission file: the settings of its region's automatic wing generator.
@@ -388,10 +397,11 @@ void mission_objects_load(RegionRecord* region);
 // Sets up the script of a script-driven object when its region is loaded.
 void script_object_setup(RegionRecord* region, DynamicObject* object);
 // One frame of the scenario sequencer, and its state: 0 none, 1 not arrived, 2 running,
-// 3 resolved; the scripts' permission to skip the scenario; the step's deadline.
+// 3 resolved; the scripts' permission to skip the scenario (set by a script); the step's
+// deadline.
 void acm_update();
 extern int g_acm_state;
-extern uint8_t g_acm_skip_allowed;
+extern uint8_t g_acm_skip_enabled;
 extern int32_t g_acm_deadline;
 // The scenario steps of the mission loaded, and the index of the current one (-1 none).
 int acm_step_count();
@@ -399,6 +409,10 @@ int acm_step_index();
 // Makes step `index` current (-1: none); false, with nothing changed, for an index that is
 // neither -1 nor a loaded step.
 bool acm_set_step(int index);
+// The id of the current step, -1 when none is current (until the steps are in, tests set
+// g_acm_interim_step_id).
+int acm_current_step_id();
+extern int g_acm_interim_step_id;
 // The scripts' check for cleared regions, run by the 12-second step of the frame loop.
 void script_check_region_clear();
 // The script id of an object in a region, -1 when none.
@@ -440,6 +454,8 @@ constexpr int kScriptEventArrivalSeen = 13;
 constexpr int kScriptEventSetUp = 14;
 // An object searched for targets (its detection event).
 constexpr int kScriptEventDetection = 15;
+// A script's signal that runs at once (old_value: the key).
+constexpr int kScriptEventSignal = 16;
 using ScriptEventHook = void (*)(int event, DynamicObject* object, SpaceObject* other, int old_value, int new_value);
 void script_event_set_hook(ScriptEventHook hook);
 // Tells the hook an event of the interim scripts (old_value the value).

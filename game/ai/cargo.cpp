@@ -23,10 +23,11 @@
 #include "world/routes.h"
 #include "world/update.h"
 
+int16_t g_cargo_tally[kCargoTallyItems] = {};
+
 namespace {
 
 constexpr const char* kModule = "cargo";
-int16_t g_cargo_tally[kCargoTallyItems] = {};
 
 // The hold count is one byte.
 constexpr int kHoldEntriesMax = 255;

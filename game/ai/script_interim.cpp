@@ -1,13 +1,14 @@
 // Interim mission scripts, waypoint plans, arrival and ground actions until they are in.
 //
-// Mission scripts: no mission file is read, so there are no mission texts to free, no scenario
-// steps or zones, nothing detected, no speaker named, no scenario to sequence (no step is
-// loaded, none is current), no region to check; a dynamic object's script id is its own id. The events of
+// Mission scripts: no mission file is read, so there are no scenario steps or zones, no
+// speaker named, no scenario to sequence (no step is loaded, none is current unless a test
+// makes one), no region to check. The events of
 // hits, destruction, docking, region changes, patrol points and arrivals run no handlers: they
 // only tell the hook (the first hostile hit still clears the script events byte), and so does
 // the set-up of a scripted object; the starter freighter docking also takes its escort in with
 // it. No object is present before its arrival and no script has start orders. The user
-// events, the RST detect handlers and the rearming and readying of resupply only tell the hook.
+// events, the scripts' signals, the RST detect handlers and the rearming and readying of
+// resupply only tell the hook.
 // A region's mission objects are a fixed set that lets a game start and gives the docking
 // something to dock at: the headquarters base at its navigation item in EARTHZ (where a new
 // game starts beside it), the station CENTAURI at its item in CENTAURIZ and a second base, the
@@ -45,12 +46,10 @@
 #include "world/regions.h"
 #include "world/spawn.h"
 
-void mission_texts_free() {}
 void acm_load() {}
 void acm_free() {}
 void mission_zones_load() {}
 
-SpaceObject* g_detected_object = nullptr;
 const char* g_external_speaker_name = nullptr;
 
 namespace {
@@ -244,17 +243,15 @@ void mission_objects_load(RegionRecord* region) {
 
 void acm_update() {}
 int g_acm_state = 0;
-uint8_t g_acm_skip_allowed = 0;
+uint8_t g_acm_skip_enabled = 0;
 int32_t g_acm_deadline = 0;
 int acm_step_count() { return 0; }
 int acm_step_index() { return -1; }
 bool acm_set_step(int index) { return index == -1; }
+int g_acm_interim_step_id = -1;
+int acm_current_step_id() { return g_acm_interim_step_id; }
 void script_check_region_clear() {}
 
-int script_object_id(RegionRecord*, const SpaceObject* object) {
-  if (!object || !object_is_dynamic(object)) return -1;
-  return object_id(static_cast<const DynamicObject*>(object));
-}
 
 namespace {
 ScriptEventHook g_event_hook = nullptr;
@@ -426,6 +423,7 @@ void action_landing_ops(DynamicObject*, int) {}
 
 void object_walk_reverse(DynamicObject*) {}
 
+void script_signal(int key) { script_event_tell(kScriptEventSignal, nullptr, key); }
 void script_signal_user_event(int number) { script_event_tell(kScriptEventUserSignal, nullptr, number); }
 void script_rst_enable(DynamicObject* object, int value) { script_event_tell(kScriptEventRstEnable, object, value); }
 void script_on_detection(DynamicObject* object) { script_event_tell(kScriptEventDetection, object, 0); }

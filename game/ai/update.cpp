@@ -583,7 +583,7 @@ void dynamic_update(DynamicObject* o, int frame_ms) {
   cloak_step(o, recharge(o, ms));
   if (o->blast_timer != 0) o->blast_timer = o->blast_timer < 3 ? 0 : static_cast<uint8_t>(o->blast_timer - 2);
   jump_charge(o, ms);
-  if (o->script_field_402 && !o->script_field_406) script_next_start_order(o);
+  if (o->script_text[kScriptBuffer] && !o->script_start_order) script_next_start_order(o);
   condition_step(o);
   object_motion_step(o, ms);
   object_hit_faces_age(o);

@@ -64,6 +64,19 @@ struct DynamicObject;
 // Order RECOVER to the target: 1 when given, 0 for no target or the object itself. A target that
 // is no dynamic object only becomes the target.
 int object_order_recover(DynamicObject* object, SpaceObject* target);
+// The menus' other order setters that the mission scripts give too. Attack keeps the order:
+// escort link cleared, the leader too when the target is in another region, cruise speed from
+// the class, goal the target, action PURSUE for a ship and COLLIDE for anything else.
+void object_order_attack(DynamicObject* object, SpaceObject* target);
+// Order ESCORT of the target (its leader only when it has none); no target ends the escort.
+void object_order_escort_keep_leader(DynamicObject* object, SpaceObject* target);
+// Orders LAY, SEAD and CAP toward a route destination region (negative none).
+void object_order_lay(DynamicObject* object, int destination, int mine_type);
+void object_order_sead(DynamicObject* object, int destination);
+void object_order_cap(DynamicObject* object, int destination);
+// Order LEAVE toward a route destination region, its escort, leader and goal links cleared;
+// a negative index does nothing.
+void object_order_leave(DynamicObject* object, int destination);
 
 // Takes the roster slot out of the craft's crew-aboard list (its entry becomes empty): 1 when it
 // was there, else 0.

@@ -5,7 +5,8 @@
 // draw, the cockpit's mouse presses are left alone, and nothing arms the special weapon.
 // Leaving the map forgets the remote region and rebuilds the radar list; entering it only sets
 // its view state (it follows nothing). The recover order and the removal of a person from a
-// craft's crew list are the menus' own rules.
+// craft's crew list are the menus' own rules, and so are the order setters that the mission
+// scripts give too.
 #include "menus/menus.h"
 
 #include <cstddef>
@@ -14,6 +15,7 @@
 #include "cockpit/cockpit.h"
 #include "world/craft.h"
 #include "world/dynamic.h"
+#include "world/objects.h"
 #include "world/world.h"
 
 SpaceObject* g_category_objects[kCategoryObjects] = {};
@@ -76,6 +78,49 @@ int object_order_recover(DynamicObject* object, SpaceObject* target) {
     object->action = kActionCollide;
   }
   return 1;
+}
+
+void object_order_attack(DynamicObject* object, SpaceObject* target) {
+  if (!target) return;
+  object->former_leader = nullptr;
+  if (target->region != object->region) object->leader = nullptr;
+  if (object->object_class) object->launch_speed = object->object_class->launch_speed;
+  object->goal = target;
+  object->action = object_is_dynamic(target) ? kActionPursue : kActionCollide;
+}
+
+void object_order_escort_keep_leader(DynamicObject* object, SpaceObject* target) {
+  if (!target || !object_is_dynamic(target) || target == object) {
+    object_order_escort(object, nullptr);
+    return;
+  }
+  object->order = kOrderEscort;
+  object->action = kActionPursue;
+  object->former_leader = static_cast<DynamicObject*>(target);
+  object->goal = target;
+  if (!object->leader) object->leader = static_cast<DynamicObject*>(target);
+}
+
+namespace {
+void order_toward(DynamicObject* object, uint8_t order, int destination) {
+  object->order = order;
+  if (destination >= 0) object->route_destination = static_cast<int16_t>(destination);
+}
+}  // namespace
+
+void object_order_lay(DynamicObject* object, int destination, int mine_type) {
+  order_toward(object, kOrderLay, destination);
+  object->order_param = mine_type;
+}
+void object_order_sead(DynamicObject* object, int destination) { order_toward(object, kOrderSead, destination); }
+void object_order_cap(DynamicObject* object, int destination) { order_toward(object, kOrderCap, destination); }
+
+void object_order_leave(DynamicObject* object, int destination) {
+  if (destination < 0) return;
+  order_toward(object, kOrderLeave, destination);
+  object->former_leader = nullptr;
+  object->leader = nullptr;
+  object->goal = nullptr;
 }
 
 int craft_crew_remove(CraftRecord* craft, int slot) {

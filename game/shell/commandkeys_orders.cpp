@@ -235,8 +235,8 @@ void scenario_skip(CraftRecord*) {
     case 0: scenario_message("NO ACM SCENARIO IS ACTIVE", kShortMs); break;
     case 1: scenario_message("YOU HAVE NOT ARRIVED AT THE THEATRE", kShortMs); break;
     case 2:
-      if (g_acm_skip_allowed) {
-        g_acm_skip_allowed = 0;
+      if (g_acm_skip_enabled) {
+        g_acm_skip_enabled = 0;
         g_acm_deadline = 0;
         acm_update();
       } else {

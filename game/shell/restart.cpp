@@ -319,6 +319,7 @@ void flush_game() {
   clear_waypoint_marker();
   clear_recent_lists();
   mission_texts_free();
+  script_flags_clear();
   for (int slot = kCraftCapitalShip; slot <= kAtvLast; ++slot) {
     delete[] g_craft[slot].magazines;
     g_craft[slot].magazines = nullptr;

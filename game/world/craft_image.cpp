@@ -153,8 +153,8 @@ void craft_fields(Io& io, Craft& c) {
   io.ref(K::kOwned, c.cargo);
   io.ref(K::kOwned, c.gun_types);
   for (auto& text : c.script_text) io.ref(K::kOwned, text);
-  io.ref(K::kScriptPointer, c.script_goal);
-  io.ref(K::kScriptPointer, c.script_field_402);
+  io.ref(K::kScriptPointer, c.script_start_order);
+  io.ref(K::kScriptPointer, c.script_handlers);
   io.ref(K::kScriptPointer, c.script_field_406);
   io.field(c.script_length);
   io.field(c.mission_id);
@@ -182,7 +182,9 @@ void craft_fields(Io& io, Craft& c) {
   io.field(c.blast_timer);
   io.field(c.blast_size);
   io.field(c.blast_kind);
-  io.field(c.reserved_493);
+  io.field(c.sleep);
+  io.field(c.ignore);
+  io.field(c.slave);
   io.field(c.patrol_region_count);
   io.field(c.patrol_region_index);
   io.field(c.patrol_route_count);
@@ -195,7 +197,7 @@ void craft_fields(Io& io, Craft& c) {
   io.field(c.halt_switch);
   io.field(c.weapon_hold);
   io.field(c.fighter_hold);
-  io.field(c.script_flags_524);
+  io.field(c.distress);
   io.field(c.script_events);
   io.field(c.invulnerable);
   io.field(c.hostility);

@@ -208,7 +208,7 @@ void forget_outside_regions(SpaceObject* o, int full) {
 // Step 6: the scripts and the timed events.
 void forget_in_scripts(SpaceObject* o) {
   if (!object_is_dynamic(o)) return;
-  forget(g_detected_object, o);
+  forget(g_script_special, o);
   event_queue_remove_object(&g_event_queue, o);
 }
 

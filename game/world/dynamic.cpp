@@ -249,8 +249,8 @@ DynamicObject* dynamic_init(DynamicObject* o, RegionRecord* region, int object_t
   o->maneuver_value = 0;
   for (int16_t& s : o->maneuver_state) s = 0;
   for (char*& t : o->script_text) t = nullptr;
-  o->script_goal = nullptr;
-  o->script_field_402 = nullptr;
+  o->script_start_order = nullptr;
+  o->script_handlers = nullptr;
   o->script_field_406 = nullptr;
   o->script_length = 0;
   o->alliance_override = -1;
@@ -310,7 +310,8 @@ DynamicObject* dynamic_init(DynamicObject* o, RegionRecord* region, int object_t
   o->halt_switch = 0;
   o->weapon_hold = 0;
   o->fighter_hold = 0;
-  o->script_flags_524 = 0;
+  o->distress = 0;
+  o->sleep = o->ignore = o->slave = 0;
   o->script_events = 0;
   o->invulnerable = 0;
   o->hostility = 0;
@@ -331,7 +332,7 @@ DynamicObject* dynamic_init(DynamicObject* o, RegionRecord* region, int object_t
 
 void dynamic_free(DynamicObject* o) {
   for (char*& t : o->script_text) release(t);
-  o->script_goal = o->script_field_402 = o->script_field_406 = nullptr;
+  o->script_start_order = o->script_handlers = o->script_field_406 = nullptr;
   o->script_length = 0;
   release(o->fighters);
   o->fighter_total = 0;

@@ -177,10 +177,12 @@ struct DynamicObject : Projectile {
   // +374 the mission script's texts: portrait file, display name, two more, the model file,
   // and (+394, kScriptBuffer) the script buffer itself.
   char* script_text[6] = {};
-  char* script_goal = nullptr;             // +398 into the script buffer
-  char* script_field_402 = nullptr;        // +402 into the script buffer
+  // The script's records are read in place: the buffer holds script_length bytes and one more,
+  // the end byte 0xC3 that the mission loader appends (a script restored from a save has none).
+  char* script_start_order = nullptr;      // +398 the running start-order record, or null
+  char* script_handlers = nullptr;         // +402 the first scenario filter, or null
   char* script_field_406 = nullptr;        // +406 into the script buffer
-  int16_t script_length = 0;               // +410 bytes of the script buffer
+  int16_t script_length = 0;               // +410 stored bytes of the script buffer
   int16_t mission_id = 0;                  // +412 the mission file's script id
   int16_t dynamic_id = 0;                  // +414
   int16_t owner_mission_id = 0;            // +416
@@ -206,7 +208,9 @@ struct DynamicObject : Projectile {
   uint8_t blast_timer = 0;                 // +487 it does not move while this runs
   int32_t blast_size = 0;                  // +488
   uint8_t blast_kind = 0;                  // +492 0-7
-  uint8_t reserved_493[3] = {};            // +493
+  uint8_t sleep = 0;                       // +493 a script put it to sleep
+  uint8_t ignore = 0;                      // +494 set and cleared by the scripts
+  uint8_t slave = 0;                       // +495 set and cleared by the scripts
   int16_t patrol_region_count = 0;         // +496
   int16_t patrol_region_index = 0;         // +498
   int16_t patrol_route_count = 0;          // +500
@@ -219,7 +223,7 @@ struct DynamicObject : Projectile {
   uint8_t halt_switch = 0;                 // +521 bit 0: told to stand still
   uint8_t weapon_hold = 0;                 // +522 bit 0: it fires nothing
   uint8_t fighter_hold = 0;                // +523
-  uint8_t script_flags_524 = 0;            // +524
+  uint8_t distress = 0;                    // +524 bit 0: it emits an SOS
   uint8_t script_events = 0;               // +525 cleared by the under-attack event
   uint8_t invulnerable = 0;                // +526 hits only drain the shields
   uint8_t hostility = 0;                   // +527

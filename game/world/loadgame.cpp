@@ -710,13 +710,13 @@ void read_dynamic_block(SaveReader& in, DynamicObject* o) {
   delete[] o->script_text[kScriptBuffer];
   o->script_text[kScriptBuffer] = nullptr;
   o->script_length = length;
-  o->script_goal = o->script_field_402 = o->script_field_406 = nullptr;
+  o->script_start_order = o->script_handlers = o->script_field_406 = nullptr;
   if (length > 0) {
     in.count(length, 1, "script byte");
     char* buffer = allocate<char>(static_cast<size_t>(length) + 1, __LINE__);
     o->script_text[kScriptBuffer] = buffer;
     in.bytes(buffer, static_cast<size_t>(length));
-    for (char** pointer : {&o->script_goal, &o->script_field_402, &o->script_field_406}) {
+    for (char** pointer : {&o->script_start_order, &o->script_handlers, &o->script_field_406}) {
       const int32_t offset = in.i32();
       if (offset < 0) continue;
       const int32_t low = offset & 0xffff;
@@ -769,7 +769,7 @@ void read_dynamic_block(SaveReader& in, DynamicObject* o) {
   o->halt_switch = flags[1];
   o->weapon_hold = flags[2];
   o->fighter_hold = flags[3];
-  o->script_flags_524 = flags[4];
+  o->distress = flags[4];
   o->script_events = flags[5];
   o->invulnerable = flags[6];
   o->hostility = flags[7];
@@ -858,7 +858,7 @@ void read_globals(SaveReader& in) {
   g_camera_distance = in.i32();
   in.object(&g_view_object);
   g_scene_second_object = nullptr;
-  g_acm_skip_allowed = in.u8();
+  g_acm_skip_enabled = in.u8();
   g_bases_captured = in.u8();
   in.u8();
   in.u8();
@@ -878,7 +878,7 @@ void read_globals_tail(SaveReader& in) {
   ByteReader lists = in.rest();
   if (!visitor_load(lists)) in.fail_at(in.pos(), "the visitor lists cannot be taken");
   in.advance(lists.pos(), "visitor lists");
-  for (uint16_t& w : g_save_reserved) w = in.u16();
+  for (uint16_t& w : g_script_flags) w = in.u16();
   g_message_duration = in.i32();
   if (g_message_duration < 0 || g_message_duration > kMessageDurationMax) g_message_duration = kMessageDurationDefault;
   const int32_t history = in.i32();
@@ -925,7 +925,7 @@ int load_game_image(const uint8_t* data, size_t size) {
 }
 
 int load_game() {
-  std::fill(std::begin(g_save_reserved), std::end(g_save_reserved), 0);
+  std::fill(std::begin(g_script_flags), std::end(g_script_flags), 0);
   if (!g_player_ship) return 0;
   char name[32];
   if (g_player_ship->assignment == kAssignmentArena) {

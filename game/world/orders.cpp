@@ -376,7 +376,7 @@ void object_go_to_jump_point(DynamicObject* o, SpaceObject* jump_object) {
     destination = item->destinations[crt_rand() % item->destination_count];
   if (!destination) return;
   patrol_route_free(o);
-  o->script_goal = nullptr;
+  o->script_start_order = nullptr;
   o->route_destination = destination->index;
   if (o->object_class) o->launch_speed = o->object_class->launch_speed;
   object_set_target(o, nullptr);

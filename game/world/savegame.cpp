@@ -28,7 +28,6 @@
 #include "world/world.h"
 
 int g_save_slot = -1;
-uint16_t g_save_reserved[kSaveReservedWords] = {};
 
 namespace {
 
@@ -44,7 +43,7 @@ T* entry_or_null(T* array, int i) {
 
 // The bytes at 520 to 536 of a DynamicObject, in order.
 void write_flag_bytes(SaveWriter& out, const DynamicObject& o) {
-  for (uint8_t b : {o.disabled, o.halt_switch, o.weapon_hold, o.fighter_hold, o.script_flags_524, o.script_events,
+  for (uint8_t b : {o.disabled, o.halt_switch, o.weapon_hold, o.fighter_hold, o.distress, o.script_events,
                     o.invulnerable, o.hostility, o.accepts_orders})
     out.u8(b);
   for (int8_t b : {o.integrity_drive, o.integrity_530, o.integrity_531, o.integrity_532}) out.i8(b);
@@ -374,7 +373,7 @@ void write_dynamic_block(SaveWriter& out, const DynamicObject& o) {
   out.i16(length);
   if (length > 0) {
     out.bytes(buffer, static_cast<size_t>(length));
-    for (const char* p : {o.script_goal, o.script_field_402, o.script_field_406})
+    for (const char* p : {o.script_start_order, o.script_handlers, o.script_field_406})
       out.i32(script_offset(p, buffer, length));
   }
   // 33-40
@@ -474,7 +473,7 @@ void write_globals(SaveWriter& out) {
   out.i32(g_camera_pitch);
   out.i32(g_camera_distance);
   out.object(g_view_object);
-  out.u8(g_acm_skip_allowed);
+  out.u8(g_acm_skip_enabled);
   out.u8(static_cast<uint8_t>(g_bases_captured));
   out.u8(0);
   out.u8(0);
@@ -486,7 +485,7 @@ void write_globals(SaveWriter& out) {
   for (const SpaceObject* o : g_priority_list) out.object(o);
   out.bytes(g_race_relations, sizeof g_race_relations);
   visitor_save(out.out());
-  for (uint16_t w : g_save_reserved) out.u16(w);
+  for (uint16_t w : g_script_flags) out.u16(w);
   out.i32(g_message_duration);
   int32_t history = 0;
   for (const char* text : g_message_history) history += text ? 1 : 0;

@@ -62,10 +62,6 @@ constexpr const char* kSaveFormatError = ".SAV file Format Error";
 // (bit 1, and kObjectArrived); bit 0 of that byte stands for kObjectPlayerLaunch.
 constexpr uint8_t kObjectFlagsKept = 0x06;
 
-// A table of 2048 words kept in the file: cleared when a game is loaded and carried through.
-constexpr int kSaveReservedWords = 2048;
-extern uint16_t g_save_reserved[kSaveReservedWords];
-
 // The craft image of a save game keeps no pointer: every slot is written as 0, and reading
 // takes none from it (the record keeps what it owns, for dynamic_init to release; every
 // other pointer comes from dynamic_init, the blocks and the craft extras).

@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <memory>
 #include <cstring>
 
 #include "ai/ai.h"
@@ -103,9 +104,12 @@ int random_craft_class(int level) {
 }
 
 DynamicObject* spawn_object(RegionRecord* region, int object_type, const Vec3& position, const Vec3& facing_point) {
-  auto* o = new (std::nothrow) DynamicObject;
-  if (!o) out_of_memory("iam", __LINE__);
-  dynamic_init(o, region, object_type, nullptr);
+  // Held until it is in the region's list: a class the world refuses ends the program from
+  // inside the initialiser, and a hooked exit must not leave the object behind.
+  std::unique_ptr<DynamicObject> held(new (std::nothrow) DynamicObject);
+  if (!held) out_of_memory("iam", __LINE__);
+  dynamic_init(held.get(), region, object_type, nullptr);
+  DynamicObject* o = held.release();
   region_add_object(region, o, kRegionHead);
   o->speed = class_launch_speed(o);
   object_order_hold(o);

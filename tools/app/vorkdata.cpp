@@ -20,6 +20,7 @@ const BuildStep kSteps[] = {
     {"fonts", step_fonts},
     {"sounds", step_sounds},
     {"world data", step_world_data},
+    {"missions", step_missions},
     {"IDX databases", step_idx_databases},
     {"roles of the tables", step_check_roles},
     {"pictures", step_pictures},

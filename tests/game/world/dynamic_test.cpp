@@ -406,10 +406,10 @@ TEST_F(Dynamic, FreeReleasesAndClearsEverything) {
   o->hit_faces = new HitFace;
   o->hit_faces->next = new HitFace;
   for (char*& t : o->script_text) t = new char[4]();
-  o->script_goal = o->script_text[5] + 1;
+  o->script_start_order = o->script_text[5] + 1;
   dynamic_free(o);
   for (char* t : o->script_text) EXPECT_EQ(t, nullptr);
-  EXPECT_EQ(o->script_goal, nullptr);
+  EXPECT_EQ(o->script_start_order, nullptr);
   EXPECT_EQ(o->fighters, nullptr);
   EXPECT_EQ(o->magazines, nullptr);
   EXPECT_EQ(o->tubes, nullptr);

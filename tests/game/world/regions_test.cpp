@@ -64,7 +64,7 @@ void reset_world_globals() {
   g_scene_second_object = nullptr;
   g_external_camera = 0;
   g_tracked_object = nullptr;
-  g_detected_object = nullptr;
+  g_script_special = nullptr;
   g_dock_target = nullptr;
   for (SpaceObject*& o : g_category_objects) o = nullptr;
 }
@@ -761,7 +761,7 @@ TEST_F(Regions, AChainIsDetachedFromEveryHolderOfEachOfItsObjects) {
   g_category_objects[1] = stay;
   g_dock_target = gone[0];
   g_scene_second_object = gone[1];
-  g_detected_object = gone[2];
+  g_script_special = gone[2];
   g_player_missile = gone[1];
 
   objects_detach(gone[0], 1);
@@ -808,7 +808,7 @@ TEST_F(Regions, AChainIsDetachedFromEveryHolderOfEachOfItsObjects) {
       {"category 1", g_category_objects[1], stay},
       {"dock target", g_dock_target, nullptr},
       {"scene's second object", g_scene_second_object, nullptr},
-      {"detected object", g_detected_object, nullptr},
+      {"detected object", g_script_special, nullptr},
       {"player's missile", g_player_missile, nullptr},
   };
   for (const auto& row : rows) EXPECT_EQ(row.held, row.want) << row.what;
@@ -1102,7 +1102,7 @@ TEST_F(StarterRegions, ADestroyedObjectIsForgottenByEveryHolder) {
   g_external_camera = 1;
   g_scene_second_object = victim;
   g_dock_target = victim;
-  g_detected_object = victim;
+  g_script_special = victim;
   g_category_objects[7] = victim;
   g_player_missile = victim;
 
@@ -1149,7 +1149,7 @@ TEST_F(StarterRegions, ADestroyedObjectIsForgottenByEveryHolder) {
   EXPECT_EQ(g_sound_manager->channels[5].source, nullptr);
   EXPECT_EQ(g_view_object, nullptr);
   EXPECT_EQ(g_external_camera, 0) << "back to the cockpit";
-  for (SpaceObject* held : {g_scene_second_object, static_cast<SpaceObject*>(g_dock_target), g_detected_object,
+  for (SpaceObject* held : {g_scene_second_object, static_cast<SpaceObject*>(g_dock_target), g_script_special,
                             g_category_objects[7], static_cast<SpaceObject*>(g_player_missile)})
     EXPECT_EQ(held, nullptr);
 

@@ -143,7 +143,7 @@ class DynamicBlock : public StarterSpace {
     set_text(o, 4, "ZERATHA.3DC");
     set_text(o, kScriptBuffer, "ABCDE");
     o->script_length = 5;
-    o->script_goal = o->script_text[kScriptBuffer] + 1;
+    o->script_start_order = o->script_text[kScriptBuffer] + 1;
     o->script_field_406 = o->script_text[kScriptBuffer] + 4;
     object_set_ids(o, 101, 102);
     o->owner_mission_id = 103;
@@ -173,7 +173,7 @@ class DynamicBlock : public StarterSpace {
     o->halt_switch = 0xa1;
     o->weapon_hold = 0xa2;
     o->fighter_hold = 0xa3;
-    o->script_flags_524 = 0xa4;
+    o->distress = 0xa4;
     o->script_events = 0xa5;
     o->invulnerable = 0xa6;
     o->hostility = 0xa7;
@@ -363,8 +363,8 @@ TEST_F(DynamicBlock, ReadBackIntoAFreshObjectTheBlockWritesTheSameBytes) {
   EXPECT_EQ(back->script_text[2], nullptr);
   EXPECT_EQ(back->script_text[3], nullptr) << "an empty text comes back as none";
   EXPECT_STREQ(back->script_text[1], "RAIDER");
-  EXPECT_EQ(back->script_goal, back->script_text[kScriptBuffer] + 1);
-  EXPECT_EQ(back->script_field_402, nullptr);
+  EXPECT_EQ(back->script_start_order, back->script_text[kScriptBuffer] + 1);
+  EXPECT_EQ(back->script_handlers, nullptr);
   EXPECT_EQ(back->script_field_406, back->script_text[kScriptBuffer] + 4);
   EXPECT_EQ(back->magazine_count, 1);
   EXPECT_EQ(back->missile_total, 4);

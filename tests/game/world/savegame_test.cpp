@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "ai/ai.h"
+#include "ai/script.h"
 #include "cockpit/cockpit.h"
 #include "gfx/framebuffer.h"
 #include "gfx/palette.h"
@@ -184,12 +185,12 @@ class SavedWorld : public ::testing::Test {
     g_hud_hidden = 0;
     g_external_camera = 0;
     g_camera_yaw = g_camera_pitch = g_camera_roll = g_camera_distance = 0;
-    g_acm_skip_allowed = 0;
+    g_acm_skip_enabled = 0;
     g_bases_captured = 0;
     g_acm_deadline = 0;
     g_acm_state = 0;
     std::memset(g_race_relations, 0, sizeof g_race_relations);
-    std::fill(std::begin(g_save_reserved), std::end(g_save_reserved), 0);
+    std::fill(std::begin(g_script_flags), std::end(g_script_flags), 0);
     g_message_duration = 2;
     g_tacops_flags = 0x7f;
     g_tacops_contact_filter = 0x7f7ff9;
@@ -268,7 +269,7 @@ class SavedWorld : public ::testing::Test {
     raider->script_text[kScriptBuffer] = new char[std::strlen(kScript) + 1];
     std::strcpy(raider->script_text[kScriptBuffer], kScript);
     raider->script_length = static_cast<int16_t>(std::strlen(kScript));
-    raider->script_goal = raider->script_text[kScriptBuffer];
+    raider->script_start_order = raider->script_text[kScriptBuffer];
     g_craft[kCraftCapitalShip].waypoint_value = kCraftWaypointValue;
     g_camera_yaw = kCameraYaw;
     g_acm_deadline = kAcmDeadline;
@@ -614,6 +615,18 @@ TEST_F(SavedWorld, AMessageDurationOutsideZeroToNineBecomesTwo) {
   }
 }
 
+TEST_F(SavedWorld, ScriptFlagsComeBackWithTheGame) {
+  script_flag_set(kFlagUser1, 2050);
+  script_flag_set(kFlagDocked | kFlagPresent, 4095);
+  const Bytes image = save_game_image();
+  script_flags_clear();
+  reload(image);
+  EXPECT_EQ(script_flag_test(0xffff, 2050), kFlagUser1);
+  EXPECT_EQ(script_flag_test(0xffff, 4095), kFlagDocked | kFlagPresent);
+  EXPECT_EQ(script_flag_test(0xffff, 2049), 0);
+  script_flags_clear();
+}
+
 // ---- damaged files ----
 
 struct Damage {
@@ -715,7 +728,7 @@ TEST_F(SavedWorld, DamagedFilesAreRefusedWithTheFormatError) {
       {"visitors kept", "visitor lists",
        // Before the reserved table, the message duration, the history count and the TacOps
        // words: three counts.
-       [](Bytes* i) { put16(i, i->size() - 8 - 4 - 4 - 2 * kSaveReservedWords - 6, 1); }},
+       [](Bytes* i) { put16(i, i->size() - 8 - 4 - 4 - 2 * kScriptFlagIds - 6, 1); }},
       {"a route count beyond the file", "route count 32000 cannot fit",
        [](Bytes* i) { put16(i, after_marker(*i, kSaveMarkRoutes), 32000); }},
       {"a route between regions that are none", "route's start 99 is no region index",
@@ -809,9 +822,9 @@ TEST_F(SavedWorld, LoadGameTakesTheArenaFileForAnArenaCommanderAndNothingWithout
   EXPECT_EQ(load_game(), 1);
   EXPECT_EQ(g_save_slot, kArenaSaveSlot);
   g_player_ship = nullptr;
-  g_save_reserved[0] = 9;
+  g_script_flags[0] = 9;
   EXPECT_EQ(load_game(), 0);
-  EXPECT_EQ(g_save_reserved[0], 0) << "the reserved table is cleared first";
+  EXPECT_EQ(g_script_flags[0], 0) << "the reserved table is cleared first";
   g_player_ship = ship_.get();
 }
 

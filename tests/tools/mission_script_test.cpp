@@ -1,0 +1,191 @@
+// The mission assembler: each kind of record against hand-written bytes, the computed block,
+// handler and skip lengths, the texts file, and sources it refuses with their file and line.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tools/mission_script.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// The script of the source's last object.
+Bytes assemble(const std::string& source) {
+  MissionSource m;
+  std::string error;
+  EXPECT_TRUE(mission_assemble(source, "m.txt", &m, &error)) << error;
+  return m.objects.empty() ? Bytes{} : m.objects.back().bytes;
+}
+
+// A handler's records after the automatic filter and an entry header.
+Bytes body(const std::string& lines) {
+  const Bytes all = assemble("nav gate 7\nobject ship 2100\nobject o 2101\non entry\n" + lines);
+  return all.size() > 8 ? Bytes(all.begin() + 8, all.end()) : Bytes{};
+}
+
+TEST(MissionAssembler, ActionsOfEachSizeGroupSpellTheirFields) {
+  struct Case {
+    const char* line;
+    Bytes bytes;
+  };
+  const std::vector<Case> cases = {
+      {"flee", {60}},
+      {"courtmartial 1", {68, 1}},
+      {"jump ship", {13, 0x34, 0x08}},
+      {"attack gate", {80, 7, 0}},
+      {"defend leader", {81, 0x11, 0x10}},
+      {"emit_sos 1 self", {83, 1, 0x00, 0x10}},
+      {"patrol 5", {72, 5, 0}},
+      {"ep_add 70000", {66, 0x70, 0x11, 0x01, 0}},
+      {"dock home 10", {16, 0x10, 0x10, 10, 0, 0, 0}},
+      {"alliance 3 4 200", {52, 3, 0, 4, 0, 200, 0}},
+      {"signal 9 -1", {99, 9, 0, 0xff, 0xff, 0xff, 0xff}},
+      {"resupply 5 ship target 1", {50, 5, 0, 0, 0, 0x34, 0x08, 0x12, 0x10, 1}},
+      {"create_hostile 10 2 -3 4 -1", {111, 10, 0, 2, 0, 0xfd, 0xff, 4, 0, 0xff, 0xff}},
+      {"launch -1 5 2 72 1 2 3 4", {61, 0xff, 0xff, 5, 0, 2, 0, 72, 1, 0, 2, 0, 3, 0, 4, 0}},
+      {"zveautogenobj 1 2 3 4 5 6", {103, 1, 0, 2, 0, 3, 0, 0, 0, 4, 0, 0, 0, 5, 0, 0, 0, 6, 0, 0, 0}},
+      {"add_store self 5 10 3 11", {45, 0, 0x10, 2, 0, 5, 0, 10, 0, 3, 0, 11, 0}},
+      {"move_store ship any 1 2", {47, 0x34, 0x08, 0x01, 0x10, 1, 0, 1, 0, 2, 0}},
+      {"patrolz self 3 4", {62, 0, 0x10, 0, 0, 0, 0, 2, 0, 3, 0, 4, 0}},
+      {"create", Bytes{58, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+      {"reset_under_attack self", {110, 0, 0x10}},
+      {"damage_system 1 15 -5", {121, 1, 15, 0xfb}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(body(std::string(c.line) + "\n"), c.bytes) << c.line;
+}
+
+TEST(MissionAssembler, HeadersFiltersAndHandlerLengths) {
+  struct Case {
+    const char* line;
+    Bytes header;
+  };
+  const std::vector<Case> cases = {
+      {"on entry", {19, 1, 0}},
+      {"on signal 300", {20, 1, 0, 0x2c, 0x01}},
+      {"on hit self", {21, 1, 0, 0, 0x10}},
+      {"on hull self 40", {22, 1, 0, 0, 0x10, 40}},
+      {"on waypoint 9", {23, 1, 0, 9, 0}},
+      {"on region 3", {24, 1, 0, 3, 0}},
+      {"on destroyed self", {25, 1, 0, 0, 0x10, 0x01, 0x10}},
+      {"on destroyed self own", {25, 1, 0, 0, 0x10, 0x02, 0x10}},
+      {"on disabled self", {26, 1, 0, 0, 0x10}},
+      {"on detect any", {27, 1, 0, 0x01, 0x10}},
+      {"on arrival self", {31, 1, 0, 0, 0x10}},
+      {"on removal self", {32, 1, 0, 0, 0x10}},
+      {"on never 1", {33, 1, 0, 1, 0}},
+      {"on clear 2", {34, 1, 0, 2, 0}},
+      {"on docked 2100", {97, 1, 0, 0x34, 0x08}},
+      {"on detect_list 6 0 / self / / 23 24 / 100",
+       {29, 1, 0, 6, 0, 0, 0, 0, 0, 0, 0, 4, 0, 1, 0, 0, 0, 2, 0, 1, 0, 0, 0x10, 23, 0, 24, 0, 100, 0}},
+  };
+  for (const Case& c : cases) {
+    Bytes expected = {18, 0, 0, 0, 0};  // the filter added before the first handler
+    Bytes header = c.header;
+    const int size = static_cast<int>(header.size());
+    header[1] = static_cast<uint8_t>(size);  // the handler length: its header and one nop, less 1
+    expected.insert(expected.end(), header.begin(), header.end());
+    expected.push_back(122);
+    const int block = static_cast<int>(expected.size()) + 1;
+    expected[3] = static_cast<uint8_t>(block);
+    EXPECT_EQ(assemble(std::string("object o 2100\n") + c.line + "\nnop\n"), expected) << c.line;
+  }
+  // Two blocks, the second joined, with two handlers.
+  EXPECT_EQ(assemble("object o 2100\nfilter 3\non entry\nflee\non signal 1\nfilter 0 join\non entry\n"),
+            (Bytes{18, 3, 0, 15, 0, 19, 3, 0, 60, 20, 4, 0, 1, 0, 43, 18, 0, 0, 9, 0, 19, 2, 0}));
+}
+
+TEST(MissionAssembler, ConditionalsBecomeSkipsOverTheirBlocks) {
+  EXPECT_EQ(body("if present ship\nflee\nend\n"), (Bytes{0x84, 4, 0x34, 0x08, 0, 0, 1, 0, 60}));
+  EXPECT_EQ(body("unless rank 2\nflee\nnop\nend\n"), (Bytes{0x85, 30, 2, 0, 0, 0, 2, 0, 60, 122}));
+  EXPECT_EQ(body("if step 4\nflee\nelse\nnop\nnop\nend\n"),
+            (Bytes{0x84, 3, 4, 0, 0, 0, 4, 0, 60, 138, 2, 0, 122, 122}));
+  EXPECT_EQ(body("if race_caste self 3 4\nend\n"), (Bytes{0x84, 25, 0, 0x10, 3, 4, 0, 0}));
+  EXPECT_EQ(body("if towed_by ship self\nif always\nnop\nend\nend\n"),
+            (Bytes{0x84, 21, 0x34, 0x08, 0, 0x10, 9, 0, 0x84, 23, 0, 0, 0, 0, 1, 0, 122}));
+}
+
+TEST(MissionAssembler, StartKindsAndStartOrders) {
+  struct Case {
+    const char* line;
+    Bytes bytes;
+  };
+  const std::vector<Case> cases = {
+      {"start 0 near gate 100 self", {5, 0, 0, 0, 0, 8, 7, 0, 100, 0, 0, 0, 0, 0x10}},
+      {"start 60000 orbit gate 1 2 3 4", {5, 0x60, 0xea, 0, 0, 9, 7, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 4, 0}},
+      {"start -2147483648 random", {5, 0, 0, 0, 0x80, 10}},
+      {"start 5 formation ship 10 3", {5, 5, 0, 0, 0, 11, 0x34, 0x08, 10, 0, 0, 0, 3}},
+  };
+  for (const Case& c : cases) {
+    Bytes expected = c.bytes;
+    expected.push_back(6);
+    EXPECT_EQ(assemble(std::string("nav gate 7\nobject ship 2100\nobject o 2101\n") + c.line + "\n"), expected)
+        << c.line;
+  }
+  EXPECT_EQ(assemble("object o 2100\nstart 0 random\norbit self 1 2 3 4\njump self\nengage self\nengage_full self\n"
+                     "dock self 5\nhyperjump 2\non entry\n"),
+            (Bytes{5, 0, 0, 0, 0, 10, 9, 0, 0x10, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 4, 0, 13, 0, 0x10, 14, 0, 0x10, 15, 0,
+                   0x10, 16, 0, 0x10, 5, 0, 0, 0, 17, 2, 0, 6, 18, 0, 0, 9, 0, 19, 2, 0}));
+}
+
+TEST(MissionAssembler, TextsAndVoicesBecomeTheTextsFile) {
+  MissionSource m;
+  std::string error;
+  ASSERT_TRUE(mission_assemble("text hi \"Hello\" \"Hallo\" \"Salut\" \"Ciao\" \"Hola\"\nvoice hi_v MV1 \"Hello\" 40 170\n"
+                               "object o 2100\non entry\nsay 0 hi hi_v\n",
+                               "m.txt", &m, &error))
+      << error;
+  ASSERT_EQ(m.texts.size(), 2u);
+  ASSERT_EQ(m.voices.size(), 1u);
+  EXPECT_EQ(m.voices[0].sample, "MV1");
+  EXPECT_EQ(m.voices[0].pitch, 40);
+  EXPECT_EQ(m.objects[0].bytes, (Bytes{18, 0, 0, 15, 0, 19, 8, 0, 56, 0, 1, 0, 2, 0}));
+  const Bytes file = mission_texts_file(m.texts);
+  ASSERT_GE(file.size(), 4u + 60u);
+  EXPECT_EQ(file[0], 3);
+  auto text_at = [&](int entry, int language) {
+    const size_t at = 4 + 20 * static_cast<size_t>(entry) + 4 * static_cast<size_t>(language);
+    const size_t offset = file[at] | (file[at + 1] << 8);
+    const size_t length = file[offset] | (file[offset + 1] << 8);
+    EXPECT_EQ(file[offset + 2 + length], 0);
+    return std::string(file.begin() + long(offset) + 2, file.begin() + long(offset + 2 + length));
+  };
+  EXPECT_EQ(text_at(1, 0), "Hello");
+  EXPECT_EQ(text_at(1, 4), "Hola");
+  EXPECT_EQ(text_at(2, 3), "MV1");
+}
+
+TEST(MissionAssembler, BadSourcesFailWithTheirFileAndLine) {
+  struct Case {
+    const char* source;
+    const char* error;
+  };
+  const std::vector<Case> cases = {
+      {"object o 2100\non entry\nfly 3\n", "m.txt:3: unknown action \"fly\""},
+      {"object o 2100\non entry\njump nobody\n", "m.txt:3: unknown id \"nobody\""},
+      {"object o 2100\non entry\nsignal 3\n", "m.txt:3: signal: too few arguments"},
+      {"object o 2100\non entry\nflee 3\n", "m.txt:3: flee: too many arguments"},
+      {"object o 2100\non entry\ncourtmartial 300\n", "m.txt:3: 300 lies outside -128..255"},
+      {"object o 2100\non entry\nif present self\nflee\n", "m.txt:3: an if without its end"},
+      {"object o 2100\non entry\nelse\n", "m.txt:3: else without its if"},
+      {"object o 2100\non entry\nend\n", "m.txt:3: end without its if"},
+      {"object o 2100\non entry\nif bright self\nend\n", "m.txt:3: unknown condition \"bright\""},
+      {"object o 2100\non landing\n", "m.txt:2: unknown event \"landing\""},
+      {"object o 2100\nflee\n", "m.txt:2: \"flee\" is no start order"},
+      {"object o 2100\njump self\n", "m.txt:2: start orders follow a start record"},
+      {"object o 2100\nstart 0 sideways\n", "m.txt:2: unknown start kind \"sideways\""},
+      {"flee\n", "m.txt:1: \"flee\" outside an object"},
+      {"text a \"x\"\ntext a \"y\"\n", "m.txt:2: text \"a\" is named twice"},
+      {"text a \"x\n", "m.txt:1: a text without its closing quote"},
+      {"object o 2100\non entry\nsay 0 missing 0\n", "m.txt:3: unknown text \"missing\""},
+  };
+  for (const Case& c : cases) {
+    MissionSource m;
+    std::string error;
+    EXPECT_FALSE(mission_assemble(c.source, "m.txt", &m, &error)) << c.source;
+    EXPECT_EQ(error, c.error) << c.source;
+  }
+}
+
+}  // namespace
