@@ -7,6 +7,7 @@
 
 #include "ai/ai.h"
 #include "ai/script.h"
+#include "ship/visitors.h"
 #include "tests/game/world/combat_fixture.h"
 #include "tests/game/world/world_test_util.h"
 #include "tools/mission_script.h"
@@ -173,6 +174,7 @@ class Script : public Combat {
     event_queue_free(&g_event_queue);
     cargo_tally_clear();
     mission_texts_free();
+    visitor_free_all();
     Combat::TearDown();
   }
   // Gives the object the bytes as its script, the end byte appended as the loader does.
@@ -398,10 +400,10 @@ TEST_F(Script, AllianceCourtMartialAndMedals) {
 }
 
 TEST_F(Script, VisitorsSkipTheNextRecordWhenRefused) {
-  // The visitors take nobody yet: every create and clear skips the record after it.
-  run_lines("create_guest 5 6 0\nflag1 1 2100\ncreate_prisoner 5 6\nflag2 1 2100\nclear_intruder 5\n"
-            "flag3 1 2100\nflag4 1 2100\n");
-  EXPECT_EQ(g_script_flags[2100 - kScriptFlagIdFirst], kFlagUser1 << 3);
+  // A visitor taken or released runs the record after it; one refused skips it.
+  run_lines("create_prisoner 5 6\nflag1 1 2100\nclear_intruder 5\nflag2 1 2100\nclear_prisoner 5\n"
+            "flag3 1 2100\nclear_prisoner 5\nflag4 1 2100\n");
+  EXPECT_EQ(g_script_flags[2100 - kScriptFlagIdFirst], kFlagUser1 | kFlagUser1 << 2);
 }
 
 TEST_F(Script, TowDestroyEscortAndDeactivate) {
