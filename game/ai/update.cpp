@@ -112,7 +112,7 @@ Vec3 along(const Vec3& axis, int32_t length) {
               static_cast<int32_t>((int64_t{axis.z} * length) >> 30)};
 }
 
-bool alive(const SpaceObject* o) { return o->state == kAiAlive; }
+bool is_alive_object(const SpaceObject* o) { return o->state == kAiAlive; }
 
 bool in_surface_region(const DynamicObject* o) { return o->region && o->region->surface_kind != 0; }
 
@@ -172,7 +172,7 @@ bool life_ends(DynamicObject* o, int ms) {
   }
   if (o->life_ms >= 0) return false;
   // Said once, by the update that destroys the weapon; a dead one waits for the purge.
-  if (!alive(o)) return true;
+  if (!is_alive_object(o)) return true;
   const ClassRecord* cls = o->object_class;
   if (cls && (cls->flags & kClassFlagGuided) && o->owner)
     pilot_radio_message(o->owner->craft_slot, translate("PILOT_MISSED"));
@@ -397,7 +397,7 @@ void self_repair(DynamicObject* o, int type) {
 }
 
 void condition_step(DynamicObject* o) {
-  if (!alive(o)) {
+  if (!is_alive_object(o)) {
     o->disabled = 0;
     o->radar_display = 0;
     return;
@@ -434,7 +434,7 @@ void think(DynamicObject* o, int ms) {
       const ObjectNameCopy name(o);
       i_fprintf(log, "%s targetting %s\n", name.text, object_name(o->target));
     }
-  if (alive(o) && o->order != kOrderHold && o->radar_display == 0) o->radar_display = 1;
+  if (is_alive_object(o) && o->order != kOrderHold && o->radar_display == 0) o->radar_display = 1;
 }
 
 void ai_levels(DynamicObject* o, int ms) {
@@ -572,7 +572,7 @@ void dynamic_update(DynamicObject* o, int frame_ms) {
     }
   }
   if (life_ends(o, ms)) return;
-  if (!object_is_own_craft(o) && alive(o) && beyond_world(g_ai_position)) object_destroy(o, nullptr, 0);
+  if (!object_is_own_craft(o) && is_alive_object(o) && beyond_world(g_ai_position)) object_destroy(o, nullptr, 0);
   spin(o);
   tumble(o, ms);
   lay_trail(o);

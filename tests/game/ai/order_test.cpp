@@ -8,7 +8,7 @@
 namespace {
 
 constexpr int kOurRace = 1;
-constexpr int kHostileRace = 10;
+constexpr int kOrderHostileRace = 10;
 
 class AiOrders : public Combat {
  protected:
@@ -36,7 +36,7 @@ class AiOrders : public Combat {
   }
   DynamicObject* theirs(const char* cls, const Vec3& at = Vec3{}) {
     DynamicObject* o = spawn(cls, at);
-    o->race = kHostileRace;
+    o->race = kOrderHostileRace;
     return o;
   }
   void retype(DynamicObject* o, int type) {

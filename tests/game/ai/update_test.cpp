@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int kOurRace = 1;
+constexpr int kUpdateOurRace = 1;
 
 class AiUpdate : public Combat {
  protected:
@@ -32,7 +32,7 @@ class AiUpdate : public Combat {
   }
   DynamicObject* ai(const char* cls, const Vec3& at = Vec3{}) {
     DynamicObject* o = spawn(cls, at);
-    o->race = kOurRace;
+    o->race = kUpdateOurRace;
     o->think_ms = 1000000;  // no decision in these tests
     return o;
   }
@@ -647,7 +647,7 @@ TEST_F(AiTow, TheTowedObjectMovesRightAfterItsTower) {
 
 TEST_F(AiTow, CrushingDamagesTheTowerOnlyWhenTheTractorDestroys) {
   CraftRecord* ship = own_craft(kCraftCapitalShip, "DREADHULL");
-  ship->race = kOurRace;
+  ship->race = kUpdateOurRace;
   ship->think_ms = 1000000;
   const int before = condition_sum(ship_->systems, kShipSystems);
   g_class_records[type_of("PROBE")].type = 5;  // a small craft of the types 5-9
