@@ -32,6 +32,7 @@
 
 #include "ai/ai.h"
 #include "cockpit/cockpit.h"
+#include "cockpit/layouts.h"
 #include "fuzz/play_input.h"
 #include "gfx/framebuffer.h"
 #include "gfx/palette.h"
@@ -271,6 +272,9 @@ void keep_globals() {
   k.keep(g_sun_glare_level), k.keep(g_sun_disc_pixels), k.keep(g_stars), k.keep(g_star_colours);
   k.keep(g_horizon_points), k.keep(g_horizon_objects), k.keep(g_horizon_colours), k.keep(g_cloud_height);
   k.keep(g_transit_points), k.keep(g_camera_step), k.keep(g_craft_crew_counts);
+  // The cockpit's art and windows, the radar list's region and the docked station.
+  k.keep(g_cockpit_art_image), k.keep(g_cockpit_redraw), k.keep(g_view_rect), k.keep(g_hud_shift_x);
+  k.keep(g_hud_shift_y), k.keep(g_radar_region), k.keep(g_menu_chain), k.keep(g_station_index);
 }
 
 // The state of the modules that keep their own, as a new run has it.
@@ -282,7 +286,6 @@ void reset_modules() {
   flight_controls_reset();
   command_keys_reset();
   transform_faults_reset();
-  fighter_launch_calls_clear();
   cargo_tally_clear();
   PlayerShip::ForgetSaved();
 }
@@ -358,6 +361,10 @@ void end_play() {
   g_now = kClockStart;
   tick_count_reset();  // its clock goes back to the start with the play's
   g_sound_remainder = 0;
+  // The frame buffer and the art's see-through spans as start-up left them: a frame may be
+  // presented through them before the next play draws one.
+  gl_clear(0);
+  gl_free_see_through_spans();
 }
 
 fs::path g_run_dir;
@@ -378,6 +385,7 @@ uint64_t play(const std::vector<PlayStep>& steps) {
   g_frames = 0;
   g_held_keys.clear();
   g_button_held = false;
+  gl_set_present_hook(play_present);  // every play's screen starts black
   g_playing = true;
   try {
     game_outer_loop();

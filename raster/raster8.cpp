@@ -186,6 +186,51 @@ int raster_ramp_int(int a, int b, int n, int i) {
   return both_ends_value(a, b, n, i);
 }
 
+int raster_ramp_ints(int a, int b, int n, int* out) {
+  const int count = raster_ramp_int_count(a, b, n);
+  out[0] = a;
+  if (count == 1) return count;
+  if (n == 2) {
+    out[1] = b;
+    return count;
+  }
+  const int64_t d = distance(a, b);
+  const int64_t s = b >= a ? 1 : -1;
+  if (d >= 2 * int64_t(n)) {
+    // Value k is a + s (k q + max(0, floor((k r - n / 2) / n))), with d + 1 = q n + r: the
+    // floor is kept as f n + g, 0 <= g < n, and stepped by r.
+    const int64_t q = (d + 1) / n, r = (d + 1) % n, half = n / 2;
+    int64_t f = half ? -1 : 0, g = half ? n - half : 0, kq = 0;
+    for (int k = 1; k < count; ++k) {
+      kq += q;
+      g += r;
+      if (g >= n) {
+        g -= n;
+        ++f;
+      }
+      out[k] = int(a + s * (kq + (f > 0 ? f : 0)));
+    }
+    return count;
+  }
+  // Both ends take the same offsets: ceil(m_j / 2n) for step j, where m_j grows by 2d a step
+  // from -n (d <= n) or -d, both above -2n, so step 0 is 0. m_j = c 2n - e, 0 <= e < 2n.
+  const int64_t two_n = 2 * int64_t(n), qq = 2 * d / two_n, rr = 2 * d % two_n;
+  int64_t c = 0, e = d <= n ? n : d;
+  for (int j = 0; 2 * j <= n; ++j) {
+    if (j > 0) {
+      c += qq;
+      e -= rr;
+      if (e < 0) {
+        e += two_n;
+        ++c;
+      }
+    }
+    out[j] = int(a + s * c);
+    if (2 * j < n) out[n - j] = int(b - s * c);
+  }
+  return count;
+}
+
 int raster_ramp_byte(int a, int b, int n, int i) {
   if (i <= 0 || n <= 1) return a;
   if (n == 2) return b;

@@ -38,6 +38,9 @@ void raster_line_max(uint8_t* const* rows, const RasterClip& clip, int x1, int y
 // same read from either end. raster_ramp_int_count says how many ints a ramp writes.
 int raster_ramp_int(int a, int b, int n, int i);
 int raster_ramp_byte(int a, int b, int n, int i);
+// The whole int ramp into out (raster_ramp_int_count entries, at least one), stepped rather
+// than worked out value by value; returns the count.
+int raster_ramp_ints(int a, int b, int n, int* out);
 int raster_ramp_int_count(int a, int b, int n);
 int raster_ramp_byte_count(int a, int b, int n);
 

@@ -2,8 +2,10 @@
 // new ship, the plain accessors, and the record image.
 #include "playership.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "reports.h"
 #include "crew.h"
@@ -210,8 +212,7 @@ void PlayerShip::InitNewShip() {
   power[3] = 5;
   power[18] = 0;
   std::memset(upgrade_levels, 0, sizeof upgrade_levels);
-  fill(launcher_slots, {269, 269, 269, 269, 269, 277, 277, 277, 277, 277,
-                        275, 275, 275, 275, 275, 272, 272, 272, 272, 272});
+  std::copy(std::begin(kNewShipLaunchers), std::end(kNewShipLaunchers), launcher_slots);
   fill(probe_slots, {196, 196, 197, 197, 198, 198, kNoItem, kNoItem, kNoItem, kNoItem});
   for (int i = 0; i < kProbeSlots; ++i) probe_states[i] = i < 6 ? kCraftReady : kCraftOffline;
   fill(mine_slots, {284, 284, 284, 284, 284, 285, 285, 285, 285, 285});

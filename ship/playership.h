@@ -63,6 +63,9 @@ constexpr int kPadCapacity = 1500;
 constexpr int kStorageLocations = 4;
 constexpr int kPowerSlots = 19;
 constexpr int kLauncherSlots = 20;
+// The launcher loads of a new ship, slot by slot; the developer's restock refills from it too.
+inline constexpr uint16_t kNewShipLaunchers[kLauncherSlots] = {
+    269, 269, 269, 269, 269, 277, 277, 277, 277, 277, 275, 275, 275, 275, 275, 272, 272, 272, 272, 272};
 constexpr int kProbeSlots = 10;
 constexpr int kMineSlots = 10;
 constexpr int kCarriedCraft = 4;
@@ -381,14 +384,23 @@ class PlayerShip {
 
   // ---- The ship minute cycle ----
   // Runs the current phase of the cycle (five phases make a game minute) and moves on to the
-  // next: the phase's event code (5 the reactor is lost, 10 a court martial), else 0.
+  // next: the phase's event code (5 the reactor is lost, 10 a court martial, 1-4 and 6-9 a
+  // craft stolen), else 0.
   int16_t Tick();
+  // Completes the running cycle, then runs `count` whole minutes (none below 0).
+  void RunTicks(int count);
+  // Decks being decontaminated that are clean again release their engineers.
+  void CheckDeckCleanup();
   // The capital ship is about to be lost: every interceptor and shuttle that can be launched
   // leaves, its record in state 14.
   void LaunchAllCraft();
-  // The loss of the capital ship: the craft still aboard are destroyed and the ship is docked
-  // nowhere, its condition 3.
+  // The loss of the capital ship: everyone reachable from the bridge dies, the craft still
+  // aboard are destroyed, stores and pad are emptied and the ship is docked nowhere, its
+  // condition 3; a dead commander ends the career killed in action.
   void LoseShip();
+  // A new capital ship for the lost one, docked at a location (null is none): repaired,
+  // powered and restocked, damaged by chance away from headquarters, one minute on.
+  void ReplaceShip(const char* location);
 
   // ---- Career ----
   int IsCareerOpen() const;
@@ -550,6 +562,13 @@ class PlayerShip {
   // Interceptor n leaves every bay that holds it.
   void LeaveInterceptorBays(int16_t n);
   void ReleaseReadyingEngineers(int16_t n);
+  // The phases of the minute cycle that do work of their own.
+  int16_t MinutePhase();
+  void PersonsPhase();
+  void CraftPhase();
+  int16_t CareerPhase();
+  int16_t OfficersPhase();
+  void AfterPhase();
 };
 
 extern PlayerShip* g_player_ship;

@@ -1,9 +1,7 @@
-// Interim player-record services until the record files and the ship minute cycle are in: no
-// commander's files are written or read. A record saved stays in memory as it was and loads
-// as itself for its profile slot within the run (so a game ended with a save can go on);
-// any other load fails, as for a commander without files. Of the cycle's phases only the
-// first does its work, the game clock's minute; the developer's commands do nothing. The loss
-// of the ship only records its craft's states, docks it nowhere and marks it lost.
+// Interim player-record services until the record files are in: no commander's files are
+// written or read. A record saved stays in memory as it was and loads as itself for its
+// profile slot within the run (so a game ended with a save can go on); any other load fails,
+// as for a commander without files.
 #include "playership.h"
 #include "setupcfg.h"
 
@@ -40,34 +38,4 @@ void PlayerShip::ForgetSaved() {
   g_saved_record = nullptr;
   g_saved_slot = -1;
   g_saved_commander = 0;
-}
-
-int g_tick_phase = 0;
-
-int16_t PlayerShip::Tick() {
-  if (g_tick_phase == 0) {
-    ++clock;
-    ++ship_minutes;
-  }
-  g_tick_phase = (g_tick_phase + 1) % kTickPhases;
-  return 0;
-}
-
-void PlayerShip::DebugCommand(int) {}
-
-void PlayerShip::LaunchAllCraft() {
-  for (int16_t n = 0; n < kCarriedCraft; ++n)
-    if (!LaunchInterceptor(n)) interceptors[n].state = kCraftLeftBehind;
-  for (int16_t n = 0; n < kCarriedCraft; ++n)
-    if (!LaunchShuttle(n)) shuttles[n].state = kCraftLeftBehind;
-}
-
-void PlayerShip::LoseShip() {
-  for (int16_t n = 0; n < kCarriedCraft; ++n) {
-    if (interceptors[n].IsAboard()) DestroyInterceptor(n);
-    if (shuttles[n].IsAvailable()) DestroyShuttle(n);
-  }
-  docked_station[0] = 0;
-  location[0] = 0;
-  ship_condition = kShipConditionLost;
 }

@@ -6,6 +6,10 @@
 class ByteReader;
 class ByteWriter;
 
+// Takes the first visitor of the type (0 guests, 1 prisoners, 2 intruders) whose script id is
+// the id or whose roster slot is the slot out of its list and releases its roster place: 1
+// removed, 0 not found or a bad type.
+int visitor_remove(int type, int id, int slot);
 // Empties the three lists (before a game is built).
 void visitor_free_all();
 // The three lists in the order guests, prisoners, intruders: an int16 count each, then per

@@ -1,6 +1,6 @@
 // Interim mission visitors until they are in: no script brings a visitor aboard, so the three
 // lists stay empty: they are saved as three counts of 0, and a saved list that holds a visitor
-// cannot be taken.
+// cannot be taken. With no visitor aboard none can be removed.
 #include "i32/bytes.h"
 #include "ship/visitors.h"
 
@@ -9,6 +9,8 @@ constexpr int kVisitorLists = 3;
 }  // namespace
 
 void visitor_free_all() {}
+
+int visitor_remove(int, int, int) { return 0; }
 
 void visitor_save(ByteWriter& out) {
   for (int i = 0; i < kVisitorLists; ++i) out.i16(0);

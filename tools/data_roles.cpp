@@ -100,6 +100,7 @@ class RoleChecker {
   void check_regions();
   void check_starter_patrol();
   void check_objects();
+  void check_base_tug(const std::map<std::string, size_t>& objects_by_name);
   void check_scenery();
 
   const StarterTables& tables_;
@@ -525,6 +526,26 @@ void RoleChecker::check_objects() {
   }
   if (!space || !ground || !air)
     fail(t, "missile rows", "the set needs space (0x1000), ground (0x400) and air (0x800) missiles");
+  // The radar lists a class only when its side flags share a domain bit and a type bit with
+  // the filter: ships, bases, pods and guided weapons must carry both, or the player can
+  // neither see nor target them.
+  constexpr long long kDomains = 0x1c00, kTypes = 0x63f9, kCraft = 0x20, kBase = 0x40, kMissile = 0x200;
+  static const std::set<long long> kCraftTypes = {15, 21, 22, 23, 24}, kBaseTypes = {10, 26},
+                                   kListedTypes = {4, 10, 15, 21, 22, 23, 24, 26, 27};
+  for (size_t i = 0; i < t.t->rows.size(); ++i) {
+    const long long type = t.number(i, "type"), side = t.number(i, "type_flags");
+    const bool guided = (t.number(i, "flags") & kGuided) != 0;
+    if (!kListedTypes.count(type) && !guided) continue;
+    const std::string where = row(t.number(i, "id")) + " (" + t.cell(i, "name") + ")";
+    if (!(side & kDomains) || !(side & kTypes))
+      fail(t, where, "the radar lists it only with a domain bit (0x1c00) and a type bit (0x63f9) in its side flags");
+    else if (kCraftTypes.count(type) && !(side & kCraft))
+      fail(t, where, "a craft's side flags carry 0x20, the radar filter's craft bit");
+    else if (kBaseTypes.count(type) && !(side & kBase))
+      fail(t, where, "a base's side flags carry 0x40, the radar filter's strategic bit");
+    else if (guided && !(side & kMissile))
+      fail(t, where, "a guided weapon's side flags carry 0x200, the radar filter's missile bit");
+  }
   // The class of a launchable item is the item class base plus its place in the game's list:
   // a launcher fires that class, so each item's row must be a named class. The capital ship's
   // launchers hold some of them in space.
@@ -547,6 +568,9 @@ void RoleChecker::check_objects() {
     }
     if (kSpaceLauncherItems.count(item) && !space_missile(t.number(id, "type_flags")))
       fail(t, where, "the capital ship's launchers fire it in space: its side flags need 0x1000 without 0x400");
+    // A launched probe takes orders and covers its region only when its class is of type 12.
+    if (item >= 196 && item <= 198 && t.number(id, "type") != 12)
+      fail(t, where, "the capital ship's probes are of class type 12");
   }
   // Classes the game finds by name: what a blast throws and what a wreck leaves.
   std::set<std::string> names;
@@ -563,6 +587,21 @@ void RoleChecker::check_objects() {
   for (const char* model : {"LEECH.3DC", "CRAB.3DC"})
     if (!models.count(model))
       fail(t, std::string("model ") + model, "a patrol lays mines of the models LEECH.3DC and CRAB.3DC: a row must have it");
+  // A shuttle sets its mining drone down, the transporter its cargo pod, and persons step onto
+  // a surface, each made by the model's name; a person never searches for targets.
+  for (const char* model : {"MDRONE.3DC", "CARGO2.3DC", "PILOTA.3DC", "MARINEA.3DC", "MARINEB.3DC", "PERSONA.3DC"})
+    if (!models.count(model))
+      fail(t, std::string("model ") + model,
+           "drones, pad cargo and persons on a surface are made by the models MDRONE.3DC, CARGO2.3DC, PILOTA.3DC, "
+           "MARINEA.3DC, MARINEB.3DC and PERSONA.3DC: a row must have each");
+  constexpr long long kNeverSearches = 0x8000;
+  for (size_t i = 0; i < t.t->rows.size(); ++i) {
+    const std::string model = upper(t.cell(i, "model"));
+    if ((model == "PILOTA.3DC" || model == "MARINEA.3DC" || model == "MARINEB.3DC" || model == "PERSONA.3DC") &&
+        !(t.number(i, "flags") & kNeverSearches))
+      fail(t, row(t.number(i, "id")) + " (" + t.cell(i, "name") + ")",
+           "a person on a surface never searches for targets: its flags need 0x8000");
+  }
   for (const char* name : {"INTERCEPTOR", "SHUTTLE1", "ATV"})
     if (!names.count(name))
       fail(t, std::string("class ") + name,
@@ -642,6 +681,31 @@ void RoleChecker::check_objects() {
   const auto hq = by_name.find("ASTCOMHQ");
   if (hq == by_name.end() || t.number(hq->second, "type") != 26)
     fail(t, "class ASTCOMHQ", "a game starts beside headquarters, a base: a row must be named so, of type 26");
+  check_base_tug(by_name);
+}
+
+// A base sends a tug (a bay craft of class type 20) for its disabled fighters; the player's
+// escape pod (DHPOD.3DC) is of that type too but is no tug.
+void RoleChecker::check_base_tug(const std::map<std::string, size_t>& objects_by_name) {
+  const Table& t = objects_;
+  const Table& c = classes_;
+  for (size_t i = 0; i < c.t->rows.size(); ++i) {
+    if (c.cell(i, "name") != "BASE") continue;
+    const std::string vars = c.cell(i, "vars");
+    const size_t list = vars.find("4=[");
+    const size_t end = list == std::string::npos ? std::string::npos : vars.find(']', list);
+    bool tug = false;
+    for (size_t at = vars.find('@', list); list != std::string::npos && at < end; at = vars.find('@', at + 1)) {
+      const size_t stop = vars.find_first_of(",}] ", at);
+      const auto row_of = objects_by_name.find(vars.substr(at + 1, stop - at - 1));
+      tug |= row_of != objects_by_name.end() && t.number(row_of->second, "type") == 20 &&
+             upper(t.cell(row_of->second, "model")) != "DHPOD.3DC";
+    }
+    if (!tug)
+      fail(c, row(c.number(i, "id")) + " (BASE)",
+           "a base sends tugs for its disabled fighters: its fighters (variable 4) must list a class of type 20 "
+           "other than the escape pod DHPOD.3DC");
+  }
 }
 
 // What horizon points scatter: asteroids of the class with the model AST1A.3DC and of the eleven

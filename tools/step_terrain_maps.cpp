@@ -6,7 +6,10 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <cctype>
 #include <map>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -51,6 +54,35 @@ bool climate_palettes(BuildContext& ctx, const PaletteImage& game, std::map<std:
   return ok;
 }
 
+// The model files of objects.tsv's classes (third column), upper-cased.
+std::set<std::string> class_models(const std::string& text) {
+  std::set<std::string> models;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#' || line[0] == '@' || line[0] == '[') continue;
+    std::istringstream fields(line);
+    std::string id, name, model;
+    if (!std::getline(fields, id, '\t') || !std::getline(fields, name, '\t') || !std::getline(fields, model, '\t'))
+      continue;
+    for (char& c : model) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    models.insert(model);
+  }
+  return models;
+}
+
+// The game realises a placed object as the class whose model is its type + ".3DC".
+std::string placed_class_fault(const TerrainSpec& spec, const std::set<std::string>& models) {
+  for (const TerrainObjectSpec& o : spec.objects) {
+    std::string model = o.type + ".3DC";
+    for (char& c : model) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (!models.count(model))
+      return "terrain.tsv:" + std::to_string(o.line) + ": object " + o.type + " has no class of model " + model +
+             " in objects.tsv";
+  }
+  return "";
+}
+
 }  // namespace
 
 bool step_terrain_maps(BuildContext& ctx) {
@@ -61,9 +93,10 @@ bool step_terrain_maps(BuildContext& ctx) {
     ctx.fail("zve/terrain.tsv: no terrain configuration in ZVE.RES to draw the maps of");
     return false;
   }
-  std::string text, error;
+  std::string text, error, classes;
   TerrainSpec spec;
   if (!ctx.read_source(fs::path("zve") / "terrain.tsv", text)) return false;
+  if (!ctx.read_source("objects.tsv", classes)) return false;
   if (!terrain_spec_parse(text, &spec, &error)) {
     ctx.fail("zve/terrain.tsv: " + error);
     return false;
@@ -81,6 +114,7 @@ bool step_terrain_maps(BuildContext& ctx) {
   std::vector<LibraryRecord> files, records;
   error = terrain_with_tables(config, [&]() -> std::string {
     if (std::string fault = terrain_check(spec, palette_names); !fault.empty()) return fault;
+    if (std::string fault = placed_class_fault(spec, class_models(classes)); !fault.empty()) return fault;
     for (const TerrainMapSpec& m : spec.maps) {
       TerrainMapImage map;
       std::string fault;

@@ -209,9 +209,10 @@ void group_break_off(int group_id);
 // A mobile object flees: home when its home lives, else out of the region (the order given is
 // not used; the order becomes LEAVE).
 void object_flee(DynamicObject* object, int order);
-// The object leaves its region by its nearest way out (order LEAVE).
+// A mobile object leaves its region for a random planetary body (order LEAVE); one standing on
+// a surface halts searching instead, and one with no body flees.
 void object_leave_region(DynamicObject* object);
-// A tug's standing task: tow disabled craft home to its base.
+// A tug's standing task: tow a disabled object of its region to a base, else go home.
 void object_tow_disabled_to_base(DynamicObject* object);
 // The lead of the object's flight passes to a wingman.
 void flight_pass_lead(DynamicObject* object);
@@ -231,26 +232,30 @@ constexpr int kNearestTargetsReference = 2;
 constexpr int kNearestTargetsSearcher = 4;
 constexpr int32_t kRangeUnlimited = 0x3fffffff;
 DynamicObject* object_nearest_enemy(DynamicObject* searcher, SpaceObject* reference, int32_t range, int flags);
-// Launches up to n fighters of the class type (0 any) and class index (0 any) from the carrier's
-// bays at the target (null none): the leader of the launch, or null.
+// Launches up to n fighters (at least one) of the class type (0 any) and object type (0 any)
+// from the carrier's ready bays at the target (null none): the leader of the launch (a craft
+// already on the target included), or null. With a target, readied bays come back first, and
+// two craft on it already or an idle craft sent instead launch nothing.
 DynamicObject* object_launch_fighters(DynamicObject* carrier, SpaceObject* target, int class_type, int class_index,
                                       int n);
-// The launches asked for so far (kept while no fighter is launched; tests read them).
-struct FighterLaunchCall {
-  DynamicObject* carrier;
-  SpaceObject* target;
-  int class_type;
-  int class_index;
-  int count;
-};
-const std::vector<FighterLaunchCall>& fighter_launch_calls();
-void fighter_launch_calls_clear();
-// A base sends tugs to what needs towing.
+// A base or carrier answers a hostile with the defenders wanted of class types 9, 18, 19, 22,
+// 23, 24, 21 and 20 (in that order in counts, which it counts down): craft on the hostile
+// already and idle ones first, then new launches. Always 0.
+constexpr int kDefenderKinds = 8;
+int object_launch_defenders(DynamicObject* carrier, DynamicObject* hostile, int* counts);
+// The mission scripts' detection event of an object that searched for targets.
+void script_on_detection(DynamicObject* object);
+// Orders SAD (a non-negative route destination region is kept) and STRIKE (at the target and
+// marked hostile both ways; null: target and goal cleared). The object itself as the target
+// does nothing.
+void object_order_sad(DynamicObject* object, int route_destination);
+void object_order_strike(DynamicObject* object, SpaceObject* target);
+// A carrier sends a tug for each disabled fighter of its bays that nobody tows.
 void object_launch_tugs(DynamicObject* object);
 // The order is PATROL, LAY, SWEEP or SAR; a searching order (SAD, SEAD, CAP or a patrol order).
 bool object_order_is_patrol(int order);
 bool object_order_is_search(int order);
-// Shields, armour and integrities back to full.
+// Shields, armour and integrities back to full, the disabled bit and the low-water mark cleared.
 void object_repair_full(DynamicObject* object);
 // The mission scripts' arrival of an object: whether it was present already, its first
 // arrival, and each arrival seen; the next start order of its script.
@@ -266,19 +271,29 @@ void object_update_condition(DynamicObject* object);
 // The shared tally of cargo by item code: cleared, an object's cargo added, and written over
 // an object's hold (its non-zero entries).
 constexpr int kCargoTallyItems = 358;
+// Person and special codes: they never travel with cargo.
+constexpr int kPersonItemFirst = 341;
+constexpr int kPersonItemLast = 357;
 void cargo_tally_clear();
+// The tally's count of an item (0 outside the codes).
+int cargo_tally_count(int item);
 void cargo_tally_add(const DynamicObject* object);
 // Clears the counts of the items first..last (last at most the tally's end).
 void cargo_tally_clear_range(int first, int last);
 void cargo_tally_to_hold(DynamicObject* object);
 
-// Loads the cargo object's load into the craft.
+// The object takes the load of a living cargo object: an AI object or the capital ship all of
+// it, a shuttle or vehicle what its free weight holds (posting its report), other own craft
+// nothing; an emptied cargo pod vanishes.
 void object_load_cargo(DynamicObject* craft, SpaceObject* cargo);
+// A shuttle unloads its whole cargo into a new cargo pod on hold behind it.
+void object_shuttle_drop_cargo(DynamicObject* shuttle);
 // Order HOLD, action HALT, manoeuvre NONE; no target (nor navigation object), no route.
 void object_order_hold(DynamicObject* object);
-// Order DOCK with the partner: the object heads for it to dock, within a time limit in game
-// minutes (0 none), taking supplies when the flag is set.
-void object_order_dock(DynamicObject* object, DynamicObject* partner, int minutes, int supply);
+// Order DOCK with the partner: the object heads for it (climbing off a surface first when the
+// partner is not on one) at its cruise speed, to stay docked for the minutes (0 vanish on
+// docking, -1 for good); a non-zero parameter becomes the order parameter.
+void object_order_dock(DynamicObject* object, DynamicObject* partner, int minutes, int parameter);
 // The object's target search after it came into a region: its proximity list and the hostiles
 // around it.
 void object_search_targets(DynamicObject* object);
@@ -413,6 +428,8 @@ constexpr int kScriptEventArrival = 12;
 constexpr int kScriptEventArrivalSeen = 13;
 // A scripted object was set up as its region loaded.
 constexpr int kScriptEventSetUp = 14;
+// An object searched for targets (its detection event).
+constexpr int kScriptEventDetection = 15;
 using ScriptEventHook = void (*)(int event, DynamicObject* object, SpaceObject* other, int old_value, int new_value);
 void script_event_set_hook(ScriptEventHook hook);
 // Tells the hook an event of the interim scripts (old_value the value).

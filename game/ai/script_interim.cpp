@@ -428,10 +428,7 @@ void object_walk_reverse(DynamicObject*) {}
 
 void script_signal_user_event(int number) { script_event_tell(kScriptEventUserSignal, nullptr, number); }
 void script_rst_enable(DynamicObject* object, int value) { script_event_tell(kScriptEventRstEnable, object, value); }
-void object_rearm_tubes(DynamicObject* object) { script_event_tell(kScriptEventResupply, object, kResupplyTubes); }
-void object_ready_fighters(DynamicObject* object) {
-  script_event_tell(kScriptEventResupply, object, kResupplyFighters);
-}
+void script_on_detection(DynamicObject* object) { script_event_tell(kScriptEventDetection, object, 0); }
 
 bool script_object_present(DynamicObject*) { return false; }
 void script_on_arrival(DynamicObject* object) { script_event_tell(kScriptEventArrival, object, 0); }

@@ -241,7 +241,7 @@ void lay_trail(DynamicObject* o) {
   t->position = b;
   t->radius = o->radius;
   t->countdown_ms = kTrailMsPerStep * steps;
-  t->colour = radar_contact_colour(o->radar_contact);
+  t->colour = radar_contact_colour_at(o->radar_contact);
   t->corners[0] = vec_add(b, along(forward, o->radius));
   t->corners[1] = vec_add(b, along(lateral, o->radius / 2));
   t->corners[2] = vec_sub(b, along(lateral, o->radius / 2));
@@ -557,6 +557,7 @@ void dynamic_update(DynamicObject* o, int frame_ms) {
   if (g_update_hook) g_update_hook(o, frame_ms);
   const int ms = std::max(frame_ms, 0);
   check_lock_target(o);
+  if (o->surface_object) o->surface_object->life_ms = wrap_sub32(o->surface_object->life_ms, ms);
   o->frame_start_position = o->previous_position = o->position;
   g_ai_position = o->position;
   if (o->route_destination > 0 && o->region && o->route_destination == o->region->index) {

@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "raster/fixmath.h"
+
 struct Bitmap;
 struct SpaceObject;
-struct Vec3;
 
 // Set while the message window waits for the answer to a question.
 extern int g_pending_question;
@@ -109,7 +110,8 @@ void target_nearest_hostile(int bits);
 void cycle_target(int mode);
 // The next item type of the craft's launch list and its launcher slot.
 void cycle_launch_item();
-// The name without a trailing "z" or "Z", in a buffer of its own valid until the next call.
+// The name (cut at 31 characters) without a trailing "z" or "Z", in one buffer of 32 bytes
+// that the next call overwrites; a null name gives "".
 const char* name_without_z(const char* name);
 // The launcher slot of launch-list entry n (0-based; the carried craft follow the items), -1
 // when there is none.
@@ -151,14 +153,61 @@ extern SpaceObject* g_tracked_object;
 extern int32_t g_ground_warning;
 void hud_set_ground_warning(int32_t depth);
 
-// The number of radar contacts; -1 makes the HUD rebuild the list on its next pass.
+// ---- the radar contact list ----
+
+struct Mesh;
+
+// One object the radar shows, with its colour and world position.
+struct RadarContact {
+  SpaceObject* object = nullptr;  // never null in a built list
+  Mesh* group = nullptr;          // the contents group of the region the list was built for
+  uint16_t colour = 0;            // palette index
+  Vec3 position;
+};
+constexpr int kRadarContacts = 250;
+// The list, allocated at start-up (kRadarContacts entries).
+extern RadarContact* g_radar_contacts;
+// Allocates the list empty (false when out of memory); frees it (nothing when none).
+bool radar_contacts_alloc();
+void radar_contacts_free();
+// The valid entries; -1 makes the next reader rebuild the list (the program starts so).
 extern int g_radar_count;
-// Moves radar contact n (an object's index at 286) to a new position.
-void radar_contact_move(int n, const Vec3& position);
-// Recomputes the colour of the object's radar contact.
+// The region the list was last built for, or null.
+extern RegionRecord* g_radar_region;
+
+// Makes the list current for the region (g_view_region takes its place when set): 1 after a
+// rebuild, 0 when it was current or filled up. A new region drops a target left elsewhere.
+int radar_build_contacts(RegionRecord* region);
+// Appends the object placed by the matrix (translation plus rotated position): its index, or
+// -1 when it is refused. Unfiltered: no test and no colour; the caller sees to room and colour.
+int radar_add_contact(SpaceObject* object, Mesh* group, const Matrix34& matrix, int unfiltered);
+// The same with the region's group; 0 when the list is full. A dynamic object keeps the index.
+int radar_add_region_object(SpaceObject* object, RegionRecord* region, const Matrix34& matrix, int unfiltered);
+// The palette index the object is drawn in, given its object_type_flags.
+uint16_t radar_contact_colour(SpaceObject* object, int type_flags);
+// Recomputes the colour of the object's entry; nothing when it is not listed.
 void radar_recolour_contact(SpaceObject* object);
-// The colour word of radar contact n (a trail point takes it).
-int radar_contact_colour(int n);
+// Moves entry n (an object's contact index) to a new position; nothing out of range.
+void radar_contact_move(int n, const Vec3& position);
+// The colour of entry n, 0 out of range (a trail point takes it).
+int radar_contact_colour_at(int n);
+
+// ---- HUD helpers ----
+
+// The eight HUD colours, by the craft's HUD colour index.
+constexpr int kHudColours = 8;
+extern const int g_hud_colours[kHudColours];
+// The HUD colour of the current craft.
+int hud_colour();
+// The region the HUD and the radar show: the tactical map's remote region, else the current
+// craft's (null without a craft). On the capital ship's probe page the probe slot wraps first.
+RegionRecord* hud_region();
+// Writes prefix (null for none) and the distance in kilometres: three decimals below 10 km,
+// one from there on. out holds kDistanceText characters.
+constexpr int kDistanceText = 48;
+void format_distance(char* out, const char* prefix, int32_t units);
+// Clamps value into low..high in place.
+void clamp_int(int* value, int low, int high);
 
 // Radio chatter of interceptor 1-4 (a craft slot) while it flies: the text is "n,v", call n in
 // one of v variants (PILOT_MSGnnA ...), said by its pilot or copilot aboard; anything else says

@@ -1,11 +1,7 @@
-// Interim cockpit services until the cockpit and HUD are in: no art and no HUD over the scene
-// (only the clock, and the message window along the top on the bridge, along the bottom in
-// every other view; no cockpit art moves the slot lines), no launch list, no waypoint marker,
-// no radar contacts to move or recolour (a contact's colour is 0), and a ground warning is
-// only kept.
-// The radar contacts that targeting steps through are the objects of the craft's region other
-// than the craft and projectiles, in list order (a dynamic one while alive); a class is an
-// object type. The nearest hostile is looked for among the dynamic ones.
+// Interim cockpit services until target selection and the launch list are in: no launch list,
+// no waypoint marker, and a ground warning is only kept. Targeting steps through the radar
+// contacts of the HUD's region other than the craft (a dynamic one while alive) in list order;
+// a class is an object type. The nearest hostile is looked for among the dynamic ones.
 #include "cockpit.h"
 
 #include <algorithm>
@@ -26,51 +22,27 @@
 #include "world/objects.h"
 #include "world/regions.h"
 
-int g_view_state = 0;
-int g_hud_hidden = 0;
-int g_cockpit_art = -1;
 int g_target_label_mode = 0;
-
-void gfx_forget_cockpit_art() { g_cockpit_art = -1; }
 
 int32_t g_ground_warning = 0;
 void hud_set_ground_warning(int32_t depth) { g_ground_warning = depth; }
 
 int g_cockpit_text_offset = 0;
 
-void draw_cockpit(RegionRecord*, const Matrix34&, int) {
-  constexpr int kFont = 1, kColourText = 15, kMargin = 8, kBridgeRows = 9, kWindowRows = 15;
-  if (g_view_state == kViewBridge) commlink_draw(0, g_screen_width - 1, 0, kBridgeRows - 1);
-  else commlink_draw(0, g_screen_width - 1, g_screen_height - kWindowRows, g_screen_height - 1);
-  char text[48];
-  const int seconds = (kMinuteMs - std::clamp(g_minute_ms, 0, kMinuteMs)) / 1000;
-  std::snprintf(text, sizeof text, "%s:%02d", date_time_text(static_cast<uint32_t>(g_game_minutes)),
-                std::min(seconds, 59));
-  drawfont_text(text, g_screen_width - kMargin, kMargin, kDrawFontRight, kFont, kColourText);
-}
-
-void cockpit_present() {
-  gl_present();
-  if (g_palette_faded) palette_fade_in();
-}
-
 // ---- targeting ----
 
 namespace {
 
-// Every object of the craft's region but projectiles and the craft itself, group objects
-// (stations, gates) first; a dynamic object only while it is alive.
-bool is_contact(const CraftRecord* craft, const RenderItem* item) {
-  if (!(item->flags & kObjectFlagBase) || (item->flags & kObjectFlagProjectile) || item == craft) return false;
-  const auto* o = static_cast<const SpaceObject*>(item);
-  return !object_is_dynamic(o) || static_cast<const DynamicObject*>(o)->state == kObjectAlive;
-}
-
+// The radar contacts but the craft itself; a dynamic object only while it is alive.
 std::vector<SpaceObject*> contacts(const CraftRecord* craft) {
   std::vector<SpaceObject*> list;
-  if (!craft || !craft->region) return list;
-  for (RenderItem* i = region_first_object(craft->region); i; i = region_next_object(craft->region))
-    if (is_contact(craft, i)) list.push_back(static_cast<SpaceObject*>(i));
+  if (!craft) return list;
+  radar_build_contacts(hud_region());
+  for (int n = 0; n < g_radar_count; ++n) {
+    SpaceObject* o = g_radar_contacts[n].object;
+    if (o == craft || (object_is_dynamic(o) && static_cast<const DynamicObject*>(o)->state != kObjectAlive)) continue;
+    list.push_back(o);
+  }
   return list;
 }
 
@@ -141,18 +113,3 @@ void select_launch_item(int) {}
 int launch_slot_by_number(int) { return -1; }
 void clear_waypoint_marker() {}
 void cycle_launch_item() {}
-
-const char* name_without_z(const char* name) {
-  static char buffer[256];
-  std::snprintf(buffer, sizeof buffer, "%s", name ? name : "");
-  const size_t n = std::strlen(buffer);
-  if (n > 0 && std::toupper(static_cast<unsigned char>(buffer[n - 1])) == 'Z') buffer[n - 1] = '\0';
-  return buffer;
-}
-
-SpaceObject* g_tracked_object = nullptr;
-
-int g_radar_count = 0;
-void radar_contact_move(int, const Vec3&) {}
-void radar_recolour_contact(SpaceObject*) {}
-int radar_contact_colour(int) { return 0; }

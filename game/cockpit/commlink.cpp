@@ -578,5 +578,6 @@ void pilot_radio_message(int craft_slot, const char* message) {
   std::snprintf(token, sizeof token, "PILOT_MSG%02d%c", number, letter);
   std::snprintf(voice, sizeof voice, "DHV%02d%c%s.WAV", number, letter, pilot_voice_code(speaker));
   const char* const voices[2] = {voice, nullptr};
+  if (FILE* log = gfx_debug_log(1)) i_fprintf(log, "radio IC-%d: %s\n", n + 1, translate(token));
   commlink_post(kPilotFirst + speaker, translate(token), voices, kRadioDuration, kColourText, 0);
 }

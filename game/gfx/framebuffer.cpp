@@ -80,6 +80,10 @@ void gl_close() {
   g_frame_buffer = g_save_buffer = nullptr;
   std::fill(std::begin(g_screen_rows), std::end(g_screen_rows), nullptr);
   std::fill(std::begin(g_save_rows), std::end(g_save_rows), nullptr);
+  gl_free_see_through_spans();
+}
+
+void gl_free_see_through_spans() {
   delete[] g_see_through_spans;
   g_see_through_spans = nullptr;
   g_see_through_count = 0;
@@ -210,10 +214,28 @@ void gl_clear(int colour) {
   std::memset(g_frame_buffer, uint8_t(colour), size_t(g_screen_pitch) * size_t(g_screen_height));
 }
 
-void gl_set_present_hook(PresentHook hook) { g_present_hook = hook; }
+namespace {
+// The screen a present hook watches in place of the display.
+std::vector<uint8_t> g_hook_screen;
+}  // namespace
+
+// A hook set anew watches a screen that starts black, as a display just opened.
+void gl_set_present_hook(PresentHook hook) {
+  g_present_hook = hook;
+  g_hook_screen.clear();
+}
+
+namespace {
+
+uint8_t* hook_screen() {
+  g_hook_screen.resize(size_t(g_screen_width) * size_t(g_screen_height));
+  return g_hook_screen.data();
+}
+}  // namespace
 
 void gl_present() {
   if (!buffer_open()) return;
+  if (g_present_hook) std::memcpy(hook_screen(), g_frame_buffer, size_t(g_screen_width) * size_t(g_screen_height));
   // The full-screen build flips between two buffers, so both receive the frame.
   int times = g_fullscreen_build ? 2 : 1;
   for (int i = 0; i < times; ++i) {
@@ -221,6 +243,36 @@ void gl_present() {
                             : gfx_present_frame(g_frame_buffer, g_screen_width, g_screen_height);
     if (!ok) return;
   }
+}
+
+void gl_copy_see_through(uint8_t* pixels, int stride, int width, int height) {
+  if (!buffer_open() || !pixels || !g_see_through_spans) return;
+  const int frame_width = g_screen_width;
+  const int rows = std::min(height, g_screen_height);
+  const int columns = std::min(width, frame_width);
+  for (int i = 0; i < g_see_through_count; ++i) {
+    const SeeThroughSpan& run = g_see_through_spans[i];
+    if (run.length <= 0) continue;  // a bank marker: rows are addressed through the stride
+    int at = run.offset, left = run.length;
+    while (left > 0) {
+      const int y = at / frame_width, x = at % frame_width;
+      if (y >= rows) break;
+      const int piece = std::min(left, frame_width - x);
+      if (x < columns)
+        std::memcpy(pixels + size_t(y) * size_t(stride) + size_t(x), g_frame_buffer + at, size_t(std::min(piece, columns - x)));
+      at += piece;
+      left -= piece;
+    }
+  }
+}
+
+int gl_present_see_through() {
+  if (!buffer_open()) return 0;
+  if (g_present_hook) {
+    gl_copy_see_through(hook_screen(), g_screen_width, g_screen_width, g_screen_height);
+    return g_present_hook(g_hook_screen.data(), g_screen_width, g_screen_height);
+  }
+  return gfx_present_see_through();
 }
 
 namespace {

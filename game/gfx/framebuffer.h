@@ -66,6 +66,8 @@ void gl_overlay_image(const Bitmap* bitmap);
 void gl_overlay_image2(const Bitmap* bitmap, int unused);
 Bitmap* gl_resample_image(int width, int height, Bitmap* bitmap);
 void gl_build_see_through_spans(const Bitmap* bitmap);
+// Drops the spans: nothing is copied through until they are built again.
+void gl_free_see_through_spans();
 void gl_save_screen();
 void gl_shade_rect(int x1, int x2, int y1, int y2, int level);
 void gl_shade_window(int level);
@@ -80,9 +82,19 @@ void gl_debug_key_b();
 void gl_debug_mark();
 void gl_unused();
 
-// Where gl_present sends a frame (the display when null). Lets tests watch presents.
+// Where gl_present sends a frame (the display when null). Lets tests watch presents: with a
+// hook set, a screen of the frame's size stands in for the display, and the hook gets that
+// screen after each whole-frame present and each window copy.
 using PresentHook = int (*)(const uint8_t* pixels, int width, int height);
 void gl_set_present_hook(PresentHook hook);
+
+// Copies the frame buffer's pixels under the see-through runs into a surface of rows stride
+// bytes apart, splitting runs at row ends; what lies past the surface's width or height is
+// left out.
+void gl_copy_see_through(uint8_t* pixels, int stride, int width, int height);
+// Puts the see-through runs of the frame on the display (locked back buffer, copy, swap), or
+// on the hook's screen; 0 when the back buffer could not be locked.
+int gl_present_see_through();
 
 // The renderer's clipped-line service: clips x1, y1, x2, y2 against the clip window in
 // g_clip_line; returns 1 when no part of the line is inside, else 0 with the clipped end

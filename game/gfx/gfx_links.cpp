@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "gfx_links.h"
+#include "framebuffer.h"
 #include "i32/fgemu.h"
 #include "i32/video.h"
 
@@ -22,6 +23,16 @@ int gfx_present_frame(const uint8_t* pixels, int width, int height) {
     for (int y = 0; y < h; ++y)
       std::memcpy(desc.pixels + static_cast<size_t>(y) * desc.stride, pixels + static_cast<size_t>(y) * width, w);
   }
+  v_ReleaseSurfaceLock(&desc);
+  v_BufferSwap();
+  return 1;
+}
+
+int gfx_present_see_through() {
+  v_SurfaceDesc desc{};
+  desc.flags = VFLG_BACKBUFFER | VFLG_WRITEACCESS;
+  if (!v_SurfaceLock(&desc) || !desc.pixels) return 0;
+  if (desc.bytes_per_pixel == 1) gl_copy_see_through(desc.pixels, desc.stride, desc.width, desc.height);
   v_ReleaseSurfaceLock(&desc);
   v_BufferSwap();
   return 1;

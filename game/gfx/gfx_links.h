@@ -19,6 +19,8 @@ void gfx_set_dacs(int start, int count, const uint8_t* rgb);
 // Puts one finished frame on the display: lock the back buffer, copy, unlock, swap.
 // Returns 0 when the back buffer could not be locked (the frame is skipped).
 int gfx_present_frame(const uint8_t* pixels, int width, int height);
+// The same for the frame's see-through runs only (gl_copy_see_through into the back buffer).
+int gfx_present_see_through();
 
 // The program's out-of-memory exit.
 [[noreturn]] void gfx_out_of_memory(const char* source, int line);
@@ -34,8 +36,10 @@ int gfx_planet_rendering_setting();
 // or a remote region is shown without the tactical map asking for daylight.
 int gfx_daylight_planet(long long* game_minutes, int* day_length);
 
-// The current climate's palette from the terrain engine; 0 when no climate is current.
-int gfx_climate_palette(Palette* out);
+// The current climate's palette from the terrain engine into g_terrain_palette (the 768
+// bytes of its file); 0 when no climate is current.
+int terrain_load_palette();
+extern uint8_t g_terrain_palette[768];
 
 // Forgets which planet and cloud textures are loaded.
 void planet_textures_invalidate();

@@ -310,7 +310,7 @@ int palette_daylight_at(int t) {
 
 void palette_region_fog() {
   Palette planet;
-  if (!gfx_climate_palette(&planet)) return;
+  if (!terrain_load_palette() || !read_palette(g_terrain_palette, &planet)) return;
   palette_apply_climate(planet);
 }
 

@@ -48,6 +48,13 @@ void tacops_open_taclink();
 int tacops_key(int key);
 // Closes every open in-flight menu.
 void close_all_menus();
+// The open in-flight menus, innermost last; null when none is open.
+struct MenuNode;
+extern MenuNode* g_menu_chain;
+// Draws the open menus into the frame buffer and takes their mouse input.
+void update_menus();
+// Takes the mouse presses on the cockpit.
+void cockpit_click();
 // The object the tactical map follows (it shows that object's region), or null.
 extern SpaceObject* g_tacops_followed;
 // Enters the tactical map (view state 10), or resets it; with the flag its selection, view and
@@ -57,6 +64,10 @@ struct DynamicObject;
 // Order RECOVER to the target: 1 when given, 0 for no target or the object itself. A target that
 // is no dynamic object only becomes the target.
 int object_order_recover(DynamicObject* object, SpaceObject* target);
+
+// Takes the roster slot out of the craft's crew-aboard list (its entry becomes empty): 1 when it
+// was there, else 0.
+int craft_crew_remove(CraftRecord* craft, int slot);
 
 // 1 while the capital ship's special weapon is armed (the weapon settings menu arms it).
 int craft_special_weapon_selected(const CraftRecord* craft);

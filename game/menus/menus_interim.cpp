@@ -1,16 +1,18 @@
 // Interim in-flight menus and tactical map until they are in: the target-category list and the
 // recent and priority lists exist (only a loaded game fills the latter), no map selection holds
 // an object to forget, the map draws nothing (and asks for no daylight), does not open from
-// the keys, has nothing to take up again and passes every key on, no menu is open to close, and
-// nothing arms the special weapon. Leaving the map forgets the remote region and rebuilds the
-// radar list; entering it only sets its view state (it follows nothing). The recover order is
-// the menus' own rule.
+// the keys, has nothing to take up again and passes every key on, no menu is open to close or
+// draw, the cockpit's mouse presses are left alone, and nothing arms the special weapon.
+// Leaving the map forgets the remote region and rebuilds the radar list; entering it only sets
+// its view state (it follows nothing). The recover order and the removal of a person from a
+// craft's crew list are the menus' own rules.
 #include "menus/menus.h"
 
 #include <cstddef>
 
 #include "ai/ai.h"
 #include "cockpit/cockpit.h"
+#include "world/craft.h"
 #include "world/dynamic.h"
 #include "world/world.h"
 
@@ -59,6 +61,9 @@ void tacops_leave() {
 void tacops_open_taclink() {}
 int tacops_key(int key) { return key; }
 void close_all_menus() {}
+MenuNode* g_menu_chain = nullptr;
+void update_menus() {}
+void cockpit_click() {}
 
 SpaceObject* g_tacops_followed = nullptr;
 void tacops_enter(int) { g_view_state = kViewTacticalMap; }
@@ -71,4 +76,14 @@ int object_order_recover(DynamicObject* object, SpaceObject* target) {
     object->action = kActionCollide;
   }
   return 1;
+}
+
+int craft_crew_remove(CraftRecord* craft, int slot) {
+  if (!craft) return 0;
+  for (uint8_t& entry : craft->crew_aboard)
+    if (entry != kNoCrew && entry == slot) {
+      entry = kNoCrew;
+      return 1;
+    }
+  return 0;
 }

@@ -8,7 +8,4 @@ void interpolate_bytes(uint8_t* table, int a, int b, int n) {
   for (int i = 0; i < count; ++i) table[i] = uint8_t(raster_ramp_byte(a, b, n, i));
 }
 
-void interpolate_ints(int* table, int a, int b, int n) {
-  const int count = raster_ramp_int_count(a, b, n);
-  for (int i = 0; i < count; ++i) table[i] = raster_ramp_int(a, b, n, i);
-}
+void interpolate_ints(int* table, int a, int b, int n) { raster_ramp_ints(a, b, n, table); }

@@ -495,7 +495,9 @@ void transform_terrain(const TerrainMesh& mesh, ScreenVertex* vertices, const Ma
     if (v.state & kVertexShaded) {
       int64_t d = 0;
       for (int k = 0; k < 3; ++k) d += hi32(int64_t{static_cast<int32_t>(t.normal[k]) << 24} * light[k]);
-      v.shade = static_cast<int32_t>((kShadeMask - ((d >> 5) + kShadeHalf)) & kShadeMask);
+      // Normals of unit 127 against a light of unit 2^28: d >> 6 stays within one turn of the
+      // shade, so that a vertex lit squarely is brightest and one facing away darkest.
+      v.shade = static_cast<int32_t>((kShadeMask - ((d >> 6) + kShadeHalf)) & kShadeMask);
     }
   }
 }

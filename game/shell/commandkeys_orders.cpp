@@ -371,7 +371,7 @@ void surface_purge(CraftRecord* c) {
     i_fprintf(log, "PIO: flags %02X ", static_cast<unsigned>(p->flags));
     if (p->object) i_fprintf(log, "%08X '%s' ", p->object->flags, object_name(p->object));
     else i_fprintf(log, "'<NULL>' ");
-    i_fprintf(log, "key: %d,%d\n", p->values[0], p->values[1]);
+    i_fprintf(log, "key: %d,%d\n", p->id, p->part);
     if (p->object && object_is_dynamic(p->object)) {
       p->object->surface_object = nullptr;
       object_vanish(p->object);

@@ -99,11 +99,6 @@ bool flying() { return g_active_screen == kScreenFlight; }
 // The commander's career status, read only when there is a commander.
 bool career_status_is(uint16_t status) { return g_player_ship && g_player_ship->status == status; }
 
-void set_debrief(const char* code) {
-  std::strncpy(g_debrief_code, code, kDebriefCodeChars - 1);
-  g_debrief_code[kDebriefCodeChars - 1] = '\0';
-}
-
 void film_frame() {
   if (!g_film_mode || !host_directory_exists("PICS")) return;
   // The screenshot takes no name, so nothing is written under the frame's name.
@@ -127,6 +122,11 @@ void debug_time_skip() {
 }
 
 }  // namespace
+
+void set_debrief(const char* code) {
+  std::strncpy(g_debrief_code, code, kDebriefCodeChars - 1);
+  g_debrief_code[kDebriefCodeChars - 1] = '\0';
+}
 
 void tow_arrival_check() {
   PlayerShip* ship = g_player_ship;

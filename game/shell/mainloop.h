@@ -80,6 +80,8 @@ extern int32_t g_film_frame;
 // and a station number.
 constexpr int kDebriefCodeChars = 16;
 extern char g_debrief_code[kDebriefCodeChars];
+// Sets it (cut to fit).
+void set_debrief(const char* code);
 
 // 0 while the game runs.
 extern int g_loop_exit;

@@ -25,7 +25,7 @@
 #include "startup.h"
 #include "startup_links.h"
 #include "world/world.h"
-#include "zve/terrain.h"
+#include "terrain/terrain.h"
 
 namespace {
 

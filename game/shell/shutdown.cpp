@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "cockpit/cockpit.h"
 #include "datapath.h"
 #include "gfx/framebuffer.h"
 #include "host/hostfile.h"
@@ -18,7 +19,7 @@
 #include "startup_links.h"
 #include "world/objects.h"
 #include "world/world.h"
-#include "zve/terrain.h"
+#include "terrain/terrain.h"
 
 int g_shutdown_done = 0;
 int g_quick_exit = 0;
@@ -52,8 +53,7 @@ void free_game_data() {
   clouds_free();
   planet_free();
   gl_close();
-  delete[] g_radar_contacts;
-  g_radar_contacts = nullptr;
+  radar_contacts_free();
   objects_free();
   connect_free();
   craft_records_free();

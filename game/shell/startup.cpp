@@ -34,7 +34,7 @@
 #include "startup_links.h"
 #include "world/objects.h"
 #include "world/world.h"
-#include "zve/terrain.h"
+#include "terrain/terrain.h"
 
 int g_auto_pullup = 0;
 FILE* g_log_file = nullptr;
@@ -51,7 +51,6 @@ int g_resource_libs[kResourceLibraries] = {};
 int g_frontend_library = 0;
 int g_resources_loaded = 0;
 int g_new_game = 0;
-uint8_t* g_radar_contacts = nullptr;
 
 FILE* debug_log(int min_level) {
   return g_log_file && g_log_level >= min_level ? g_log_file : nullptr;
@@ -283,8 +282,7 @@ int init(char** argv) {
   gl_open();
 
   log_line(1, "Misc allocations\n");
-  g_radar_contacts = new (std::nothrow) uint8_t[kRadarContactBytes]();
-  if (!g_radar_contacts) out_of_memory(__FILE__, __LINE__);
+  if (!radar_contacts_alloc()) out_of_memory(__FILE__, __LINE__);
   animate_init();
 
   log_line(1, "init_gmap()\n");

@@ -20,8 +20,6 @@ extern int g_resource_libs[kResourceLibraries];  // ids 1..16, 0 not open
 extern int g_frontend_library;                   // library 1: the ship screens' pictures
 extern int g_resources_loaded;
 extern int g_new_game;
-constexpr int kRadarContactBytes = 5500;
-extern uint8_t* g_radar_contacts;
 
 // Screen numbers of start-up and the game loop.
 constexpr int16_t kScreenShipFirst = 1;    // the screen the debrief of a station docking opens

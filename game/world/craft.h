@@ -65,13 +65,38 @@ constexpr uint8_t kCraftStatusStolenFlying = 5;   // flying away under hostile c
 constexpr int kCrewAboardSlots = 64;
 constexpr uint8_t kNoCrew = 255;
 constexpr int kDroneObjects = 4;
-constexpr int32_t kRadarFilterDefault = 0x63f9;
-// Radar filter bits a craft's region sets: 10-12 the kind of place (11 a planet surface, 12
-// space), 16-22 the own forces.
-constexpr uint32_t kRadarFilterPlace = 0x1c00;
-constexpr uint32_t kRadarFilterSurface = 0x0800;
+// Bits of the radar filter word (791), which are those of object_type_flags. Type bits: a
+// contact needs one in common with the filter (missiles and mines never match on emissions).
+constexpr uint32_t kRadarFilterMisc = 0x1;
+constexpr uint32_t kRadarFilterNavigation = 0x8;
+constexpr uint32_t kRadarFilterTactical = 0x10;
+constexpr uint32_t kRadarFilterCraft = 0x20;
+constexpr uint32_t kRadarFilterStrategic = 0x40;
+constexpr uint32_t kRadarFilterEmissions = 0x100;
+constexpr uint32_t kRadarFilterMissileMine = 0x200;
+// Domain bits, set by the radar mode: a contact needs one in common with the filter.
+constexpr uint32_t kRadarFilterGround = 0x400;
+constexpr uint32_t kRadarFilterSurface = 0x0800;  // the air over a planet surface
 constexpr uint32_t kRadarFilterSpace = 0x1000;
+constexpr uint32_t kRadarFilterPlace = 0x1c00;
+// Sides admitted.
+constexpr uint32_t kRadarFilterEnemy = 0x2000;
+constexpr uint32_t kRadarFilterFriendly = 0x4000;
+constexpr uint32_t kRadarFilterTypes = 0x63f9;
+constexpr int32_t kRadarFilterDefault = 0x63f9;
+// The own forces the SUL mode lists.
+constexpr uint32_t kRadarFilterOwnCapitalShip = 0x10000;
+constexpr uint32_t kRadarFilterOwnInterceptors = 0x20000;
+constexpr uint32_t kRadarFilterOwnShuttles = 0x40000;
+constexpr uint32_t kRadarFilterOwnAtvs = 0x80000;
+constexpr uint32_t kRadarFilterOwnProbes = 0x100000;
+constexpr uint32_t kRadarFilterOwnDrones = 0x200000;
+constexpr uint32_t kRadarFilterOwnTeams = 0x400000;
 constexpr uint32_t kRadarFilterOwn = 0x7f0000;
+// Radar modes (787).
+constexpr uint8_t kRadarModeAir = 0;
+constexpr uint8_t kRadarModeGround = 1;
+constexpr uint8_t kRadarModeOwnForces = 3;
 // The radar mode (787) of a craft in space; on a surface it is 0.
 constexpr uint8_t kRadarModeSpace = 2;
 
@@ -174,7 +199,10 @@ struct CraftRecord : DynamicObject {
   Matrix34 gun_aim;                        // +1328 the capital ship's and a vehicle's guns
   uint8_t crew_aboard[kCrewAboardSlots] = {};  // +1376 roster slots, kNoCrew empty
   int32_t radiation = 0;                   // +1440 capital ship, 0-480000
-  uint8_t reserved_1444[124] = {};         // +1444
+  uint8_t hud_mode = 0;                    // +1444 the HUD's layout mode
+  uint8_t velocity_box = 0;                // +1445 the velocity box is shown
+  Vec3 velocity_reference;                 // +1446 the velocity the box measures against
+  uint8_t reserved_1458[110] = {};         // +1458
 };
 constexpr int kCraftRecordBytes = 1568;
 

@@ -332,7 +332,10 @@ void craft_fields(Io& io, Craft& c) {
   io.field(c.gun_aim);
   io.field(c.crew_aboard);
   io.field(c.radiation);
-  io.field(c.reserved_1444);
+  io.field(c.hud_mode);
+  io.field(c.velocity_box);
+  io.field(c.velocity_reference);
+  io.field(c.reserved_1458);
 }
 
 }  // namespace

@@ -55,6 +55,8 @@ struct MagazineEntry {
 };
 // Fighter states that the initialisers and the factory name.
 constexpr int16_t kFighterInBay = 0;
+constexpr int16_t kFighterOut = 1;         // launched: its craft is out
+constexpr int16_t kFighterReturning = 2;
 constexpr int16_t kFighterDocked = 3;      // docked and being readied
 constexpr int16_t kFighterLost = 4;        // waiting for resupply
 struct FighterEntry {

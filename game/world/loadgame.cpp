@@ -140,7 +140,9 @@ void read_anomaly(SaveReader& in, RegionRecord* region, HyperspaceAnomaly* a) {
 
 void read_placed_instance(SaveReader& in, PlacedInstance* p) {
   p->position = in.vec();
-  for (int32_t& v : p->values) v = in.i32();
+  p->id = in.i32();
+  p->part = in.i32();
+  p->life_ms = in.i32();
   p->flags = in.i32();
   in.object(&p->object);
 }
@@ -257,10 +259,10 @@ void link_placed_instances() {
       if (p->object) {
         p->object->surface_object = p;
         if (log)
-          i_fprintf(log, "PIO %d,%d,%02X linked to %s\n", p->values[0], p->values[1], unsigned(p->flags),
+          i_fprintf(log, "PIO %d,%d,%02X linked to %s\n", p->id, p->part, unsigned(p->flags),
                     object_name(p->object));
       } else if (log) {
-        i_fprintf(log, "PIO NULL object reference %d,%d,%02X\n", p->values[0], p->values[1], unsigned(p->flags));
+        i_fprintf(log, "PIO NULL object reference %d,%d,%02X\n", p->id, p->part, unsigned(p->flags));
       }
     }
 }

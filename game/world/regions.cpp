@@ -506,6 +506,8 @@ void region_unload(RegionRecord* region) {
     }
   }
   region->object_count = 0;
+  // The realised chain runs through the records freed here.
+  if (region->placed_instances) surface_objects_clear();
   while (PlacedInstance* instance = region->placed_instances) {
     region->placed_instances = instance->next;
     delete instance;

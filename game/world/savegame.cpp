@@ -74,11 +74,13 @@ void write_anomaly(SaveWriter& out, const HyperspaceAnomaly& a) {
 
 void write_placed_instance(SaveWriter& out, const PlacedInstance& p) {
   out.vec(p.position);
-  for (int32_t v : p.values) out.i32(v);
+  out.i32(p.id);
+  out.i32(p.part);
+  out.i32(p.life_ms);
   out.i32(p.flags);
   if (!p.object)
     if (FILE* log = gfx_debug_log(0))
-      i_fprintf(log, "PIO NULL instance pointer %d,%d,%02X\n", p.values[0], p.values[1], unsigned(p.flags));
+      i_fprintf(log, "PIO NULL instance pointer %d,%d,%02X\n", p.id, p.part, unsigned(p.flags));
   out.object(p.object);
 }
 

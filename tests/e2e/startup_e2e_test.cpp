@@ -289,7 +289,8 @@ TEST_F(ProgramRun, ANewGameFliesTheStarterWorldUntilAltQ) {
         "alliance_init()", "Attempting to load save\\player0.sav", "Invalid save game, resetting craft",
         "Initialise waypoints", "Loading start region", "Loading group NULSPACE.3DC", "Loading group EARTHZ.3DC",
         "Loading group MARSZ.3DC", "Loading group XC1Z.3DC", "Loading group CENTAURIZ.3DC", "Reset planets",
-        "Initialise palette", "Leaving restart()", "Launch from station : 'EARTH'",
+        "Initialise palette", "probe 0 status is 6", "probe 0 itm is 196", "Leaving restart()",
+        "Launch from station : 'EARTH'",
         "after elapse_time, gamer->status is 0", "after elapse_time, gamer->status is 0",
         "saving save\\player0.sav", "after elapse_time, gamer->status is 0", "Player profile 0 saved status(0) ",
         "Writing setup.cfg with index 0", "-- Game shutting down --"}) {
@@ -327,6 +328,35 @@ TEST_F(ProgramRun, ANewGameFliesTheStarterWorldUntilAltQ) {
     at = found + line.size();
   }
   EXPECT_FALSE(fs::exists(dir_ / "save" / "player0.sav.tmp"));
+}
+
+// With the debug log open, Shift+Alt+Ctrl+6 puts the ten devices aboard and Shift+T moves life
+// aboard on by a game minute, in which the officers report each device once; Shift+Ctrl+T held
+// for a second passes the 420 minutes to the career log's first day.
+TEST_F(ProgramRun, TheDeveloperKeysMoveLifeAboardOn) {
+  const std::string devices =
+      "down Left Shift\n100 down Left Ctrl\n100 down Left Alt\n100 key 6\n100 up Left Alt\n100 up Left Ctrl\n"
+      "100 up Left Shift\n";
+  const std::string minute = "500 down Left Shift\n100 key T\n100 up Left Shift\n";
+  const std::string days =
+      "2000 down Left Shift\n100 down Left Ctrl\n100 down T\n1000 up T\n100 up Left Ctrl\n100 up Left Shift\n";
+  const RunResult r = run("-D2", kSpacesPastTheLogo + "1000 key N\n1500 key Space\n" + kPastTheLaunch + devices +
+                                     minute + days + "1000 " + kAltQ + "1500 key Q\n");
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  const std::string log = file_text("vorklog.log");
+  for (const char* device :
+       {"HYPERION SUBSPACE DEVICE", "TACYON ANAGRAM SHIELD", "TRANS-MATRIX CLOAKING DEVICE", "R.A.N.D.O.M. WEAPON",
+        "KARANIAN MACH IV REACTOR", "ENHANCED NAVIGATION MODULE", "CELESTIAL ORB", "J.A.C."}) {
+    const std::string line = std::string("msg:7:WE HAVE THE ") + device + " ABOARD:";
+    const size_t found = log.find(line);
+    EXPECT_NE(found, std::string::npos) << line << "\n" << log;
+    EXPECT_EQ(log.find(line, found + 1), std::string::npos) << line;
+  }
+  EXPECT_NE(log.find("msg:7:THE PHASED ARRAY IOD IS ABOARD AND ACTIVE:"), std::string::npos) << log;
+  const std::string career = file_text("save/PLAYER0.LOG");
+  ASSERT_GE(career.size(), 15u);
+  EXPECT_EQ(career[0], '[');
+  EXPECT_EQ(career.substr(11, 4), std::string("]\0 \0", 4)) << career;
 }
 
 // Alt+Q, Y ends the game with its save; C at the menu goes on with the same commander, and the
@@ -471,6 +501,38 @@ TEST_F(ProgramRun, AltF1LaunchesInterceptorOne) {
   EXPECT_NE(reported, std::string::npos) << log;
   EXPECT_EQ(log.find("\nmsg:8:INTERCEPTOR 1 HAS LAUNCHED:", reported + 1), std::string::npos) << "reported once";
   EXPECT_NE(log.find("\nCOMMAND SHIP gunfire\n"), std::string::npos) << log;
+}
+
+// Alt+D docks at headquarters: "." steps the HUD target on, and Alt+D after each step docks
+// once it is ASTCOMHQ (the debug log lets the distance and the hostile fighters pass); the
+// docking is announced and the front end opens on its first screen, whose stand-in goes back to
+// flight on a key.
+TEST_F(ProgramRun, AltDDocksAtHeadquarters) {
+  std::string keys = kSpacesPastTheLogo + "1000 key N\n1500 key Space\n" + kPastTheLaunch;
+  for (int i = 0; i < 8; ++i) keys += "key .\n300 down Left Alt\n100 key D\n100 up Left Alt\n400 ";
+  const RunResult r = run("-D2", keys + "key Space\n" + kPastTheLaunch + kAltQ + "1500 key Q\n");
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  const std::string log = file_text("vorklog.log");
+  const size_t docked = log.find("\ncommlink -1: Docking clamps engaged.");
+  ASSERT_NE(docked, std::string::npos) << log;
+  EXPECT_NE(log.find("\nInitiailising frontend with 1\n", docked), std::string::npos) << log;
+}
+
+// Headquarters sees the mission's hostile fighters near it and launches its fighters at its
+// first decision, 5 s into the game; interceptor 1, launched with Alt+F1 searching and without
+// a target, calls its first contact by radio at its first decision.
+TEST_F(ProgramRun, HeadquartersLaunchesItsFightersAndInterceptorOneCallsItsFirstContact) {
+  const RunResult r = run("-D2", kSpacesPastTheLogo + "1000 key N\n1500 key Space\n" + kPastTheLaunch +
+                                     "down Left Alt\n100 key F1\n100 up Left Alt\n9000 " + kAltQ + "1500 key Q\n");
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  const std::string log = file_text("vorklog.log");
+  EXPECT_NE(log.find("\nTER/MIL ASTCOMHQ fighter 0 launched\n"), std::string::npos) << log;
+  const size_t radio = log.find("\nradio IC-1: ");
+  ASSERT_NE(radio, std::string::npos) << log;
+  const std::string call = log.substr(radio + 13, log.find('\n', radio + 1) - radio - 13);
+  EXPECT_TRUE(call == "One bandit, engaging." || call == "Contact, single hostile." ||
+              call == "Multiple bandits, engaging." || call == "Several hostiles on scope.")
+      << call;
 }
 
 // The message window on the bridge: C has the comms officer answer from his station, his

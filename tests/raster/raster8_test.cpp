@@ -73,6 +73,28 @@ TEST(RasterLineMax, KeepsTheBrighterPixelAndStaysInsideTheWindow) {
   }
 }
 
+// The stepped whole ramp gives every value the value-by-value rule gives, in every case of
+// the rule (d = 0, d <= n, n < d < 2n, d >= 2n, both directions) and at sizes near int's end.
+TEST(RasterRamp, SteppedRampEqualsValueByValue) {
+  std::vector<int> out;
+  auto check = [&](int a, int b, int n) {
+    const int count = raster_ramp_int_count(a, b, n);
+    out.assign(size_t(count) + 1, -12345);
+    ASSERT_EQ(raster_ramp_ints(a, b, n, out.data()), count);
+    for (int i = 0; i < count; ++i) ASSERT_EQ(out[size_t(i)], raster_ramp_int(a, b, n, i)) << a << " " << b << " " << n << " " << i;
+    ASSERT_EQ(out[size_t(count)], -12345) << a << " " << b << " " << n;
+  };
+  for (int n = 0; n <= 40; ++n)
+    for (int a = -3; a <= 3; ++a)
+      for (int b = -90; b <= 90; ++b) {
+        check(a, b, n);
+        if (HasFatalFailure()) return;
+      }
+  const int big[][3] = {{INT32_MIN, INT32_MAX, 479},   {INT32_MAX, INT32_MIN, 480}, {-5000, 9000, 4097},
+                        {0, 7000, 4096},               {7000, 0, 4095},             {INT32_MIN, INT32_MIN + 3000, 1999}};
+  for (const auto& c : big) check(c[0], c[1], c[2]);
+}
+
 TEST(RasterScaledBlit, ColourZeroIsTransparentAndBoundsHold) {
   uint8_t src_px[16];
   for (int i = 0; i < 16; ++i) src_px[i] = uint8_t(i);  // row r, column c holds 4r + c; (0, 0) is 0

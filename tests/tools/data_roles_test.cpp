@@ -150,6 +150,9 @@ TEST(DataRoles, ARowThatBreaksItsRoleIsRefusedWithTableRowAndRule) {
       {{{"objects.tsv", "", "id", "85", "name", "-"}}, "objects.tsv: row 85 (item 198): a launcher fires item 198"},
       {{{"objects.tsv", "", "id", "26", "name", "SHARD3"}}, "objects.tsv: class FRAG3: a blast throws fragments"},
       {{{"objects.tsv", "", "id", "102", "model", "MINE.3DC"}}, "objects.tsv: model CRAB.3DC: a patrol lays mines"},
+      {{{"objects.tsv", "", "id", "5", "model", "DHPROBE.3DC"}}, "objects.tsv: model MDRONE.3DC: drones, pad cargo"},
+      {{{"objects.tsv", "", "id", "118", "flags", "0x0020"}},
+       "objects.tsv: row 118 (MARINEA): a person on a surface never searches for targets"},
       {{{"objects.tsv", "", "id", "103", "model", "AST1Z.3DC"}}, "objects.tsv: model AST1A.3DC: horizon points carry asteroids"},
       {{{"objects.tsv", "", "id", "114", "model", "-"}}, "objects.tsv: row 114: an asteroid may be any of the eleven"},
       {{{"classes.tsv", "", "id", "22", "type", "ROCK"}}, "classes.tsv: row 22: position 22 groups the ground objects"},
@@ -171,6 +174,8 @@ TEST(DataRoles, ARowThatBreaksItsRoleIsRefusedWithTableRowAndRule) {
       {{{"objects.tsv", "", "id", "99", "model", "DHRUZ.3DC"}}, "objects.tsv: class DREADHULLMK2: a new career's"},
       {{{"objects.tsv", "", "id", "100", "type", "10"}}, "objects.tsv: class ASTCOMHQ: a game starts beside"},
       {{{"objects.tsv", "", "id", "6", "type", "5"}}, "objects.tsv: row 6 (PROBE): the capital ship's probes are of class type 12"},
+      {{{"objects.tsv", "", "id", "84", "type", "5"}},
+       "objects.tsv: row 84 (item 197): the capital ship's probes are of class type 12"},
       {{{"objects.tsv", "", "id", "2", "type", "15"}}, "objects.tsv: row 2 (INTERCEPTOR): a carried craft returns"},
       {{{"objects.tsv", "", "id", "3", "type", "25"}}, "objects.tsv: row 3 (SHUTTLE1): a carried craft returns"},
       {{{"objects.tsv", "", "id", "86", "type", "3"}}, "objects.tsv: row 86 (CARGO): a cargo pod is of class type 4"},
@@ -182,6 +187,9 @@ TEST(DataRoles, ARowThatBreaksItsRoleIsRefusedWithTableRowAndRule) {
        "within 0..29439"},
       {{{"objects.tsv", "", "id", "7", "max_speed", "29440"}}, "objects.tsv: row 7 (ESCAPEPOD): the AI flies"},
       {{{"objects.tsv", "", "id", "12", "max_speed", "-1"}}, "objects.tsv: row 12 (HELLRAISER): the AI flies"},
+      {{{"classes.tsv", "", "id", "24", "vars", "2=[@LASER6, @LASER6]; 4=[{4, @SCORPION}, {1, @ESCAPEPOD}]"}},
+       "classes.tsv: row 24 (BASE): a base sends tugs"},
+      {{{"objects.tsv", "", "id", "121", "model", "DHPOD.3DC"}}, "classes.tsv: row 24 (BASE): a base sends tugs"},
   };
   const StarterTables base = starter();
   for (const Case& c : cases) {

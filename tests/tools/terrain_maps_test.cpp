@@ -35,6 +35,7 @@ class TerrainMaps : public ::testing::Test {
     fs::copy(kSource / "palettes" / "zve", dir_ / "src" / "palettes" / "zve");
     fs::copy_file(kSource / "palettes" / "default.txt", dir_ / "src" / "palettes" / "default.txt");
     fs::copy_file(kSource / "connect.tsv", dir_ / "src" / "connect.tsv");
+    fs::copy_file(kSource / "objects.tsv", dir_ / "src" / "objects.tsv");
   }
   void TearDown() override {
     zveResetGlobals();
@@ -150,6 +151,13 @@ TEST_F(TerrainMaps, EachCheckRefusesItsBadItem) {
        "object ASTBASE covers cell 120,255, outside cells 0-254"},
       {"an object of no type", [&] { edit("terran0\tLACE", "terran0\tNOSUCH\t60\t60\t1\t1\t0\t0"); },
        "object of type NOSUCH, which zve.cfg lacks"},
+      {"an object of no class",
+       [&] {
+         std::string classes = text("objects.tsv");
+         classes.replace(classes.find("\tLACE.3DC"), 9, "\tLAKE.3DC");
+         put("objects.tsv", classes);
+       },
+       "object LACE has no class of model LACE.3DC in objects.tsv"},
       {"an extended record in column 255", [&] { edit("zsbase\t2048", "zsbase\t2048\t254\t10\t2"); },
        "extended texture runway over cells 254,10 to 255,11 reaches column or row 255"},
       {"edges off the profile", [&] { edit("desert1\t", "desert1\t202\t10\t52\t0"); },
@@ -162,6 +170,7 @@ TEST_F(TerrainMaps, EachCheckRefusesItsBadItem) {
   const std::string tsv = text("zve/terrain.tsv");
   for (const Row& r : rows) {
     put("zve/terrain.tsv", tsv);
+    fs::copy_file(kSource / "objects.tsv", src("objects.tsv"), fs::copy_options::overwrite_existing);
     fs::copy(kSource / "palettes" / "zve", dir_ / "src" / "palettes" / "zve", fs::copy_options::overwrite_existing | fs::copy_options::recursive);
     r.spoil();
     BuildContext ctx;

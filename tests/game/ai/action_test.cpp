@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr int kHostileRace = 10;  // at war with race 1
-
 class Actions : public Combat {
  protected:
   void SetUp() override {

@@ -3,46 +3,27 @@
 #include "ai/ai.h"
 #include "cockpit/cockpit.h"
 #include "tests/game/world/combat_fixture.h"
+#include "world/names.h"
 #include "world/regions.h"
 
 namespace {
-
-constexpr int kOurRace = 1;
-constexpr int kOrderHostileRace = 10;
 
 class AiOrders : public Combat {
  protected:
   void SetUp() override {
     Combat::SetUp();
-    fighter_launch_calls_clear();
     queued_voices();
   }
   void TearDown() override {
     region_.nav_items = nullptr;
     region_.nav_count = 0;
     region_.flags = 0;
-    fighter_launch_calls_clear();
     g_current_craft = nullptr;
     for (int slot = kInterceptorFirst; slot <= kInterceptorLast; ++slot) {
       g_craft[slot].hud_target = nullptr;
       g_craft[slot].status = kCraftStatusAboard;
     }
     Combat::TearDown();
-  }
-  DynamicObject* ours(const char* cls, const Vec3& at = Vec3{}) {
-    DynamicObject* o = spawn(cls, at);
-    o->race = kOurRace;
-    return o;
-  }
-  DynamicObject* theirs(const char* cls, const Vec3& at = Vec3{}) {
-    DynamicObject* o = spawn(cls, at);
-    o->race = kOrderHostileRace;
-    return o;
-  }
-  void retype(DynamicObject* o, int type) {
-    classes_.push_back(std::make_unique<ClassRecord>(*o->object_class));
-    classes_.back()->type = static_cast<int16_t>(type);
-    o->object_class = o->class_record = classes_.back().get();
   }
   std::vector<DynamicObject*> objects_of_region() {
     std::vector<DynamicObject*> list;
@@ -64,7 +45,6 @@ class AiOrders : public Combat {
     region_.nav_count = static_cast<int16_t>(items_.size());
   }
 
-  std::vector<std::unique_ptr<ClassRecord>> classes_;
   std::vector<NavItem> items_;
   std::vector<std::unique_ptr<SpaceObject>> statics_;
 };
@@ -250,23 +230,25 @@ TEST_F(AiOrders, IdleObjectsFleeOrBreakOff) {
   EXPECT_EQ(patrol->order, kOrderPatrol) << "patrols never give up";
 }
 
-TEST_F(AiOrders, ABaseInAPatrolRegionAsksForTwoTwoAndTwoFighters) {
+TEST_F(AiOrders, ABaseInAPatrolRegionLaunchesTwoAndTwoJinkingFighters) {
   DynamicObject* base = ours("BASE");
   base->order = kOrderSad;
+  const size_t before = objects().size();
   ai_order_step(base);
-  EXPECT_TRUE(fighter_launch_calls().empty());
+  EXPECT_EQ(objects().size(), before);
   region_.flags = kRegionFlagBasePatrols;
   ai_order_step(base);
-  ASSERT_EQ(fighter_launch_calls().size(), 3u);
-  const int types[] = {22, 22, 24};
-  for (int n = 0; n < 3; ++n) {
-    const FighterLaunchCall& c = fighter_launch_calls()[static_cast<size_t>(n)];
-    EXPECT_EQ(c.carrier, base);
-    EXPECT_EQ(c.target, nullptr);
-    EXPECT_EQ(c.class_type, types[n]);
-    EXPECT_EQ(c.class_index, 0);
-    EXPECT_EQ(c.count, 2);
+  // Two and two of type 22 (its four SCORPIONs); it has no class of type 24.
+  ASSERT_EQ(objects().size(), before + 4);
+  for (int bay = 0; bay < base->fighter_total; ++bay) {
+    const FighterEntry& f = base->fighters[bay];
+    EXPECT_EQ(f.state, bay < 4 ? kFighterOut : kFighterInBay) << bay;
+    if (bay >= 4) continue;
+    ASSERT_NE(f.launched, nullptr);
+    EXPECT_EQ(f.launched->order, bay % 2 == 0 ? kOrderSad : kOrderEscort) << "each pair has its leader";
+    EXPECT_EQ(log_lines(std::string(object_name(base)) + " fighter " + std::to_string(bay) + " launched"), 1);
   }
+  EXPECT_EQ(base->fighters[1].launched->leader, base->fighters[0].launched);
 }
 
 TEST_F(AiOrders, NoDecisionForThePlayersCraftOrDuringTransit) {
@@ -403,6 +385,164 @@ TEST_F(AiOrders, BreakingOffPassesTheLeadAndFreesTheBay) {
   g_regions = regions;
   g_region_count = count;
   EXPECT_EQ(wing->order, kOrderReturnToBase);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AiOrders, SettersIgnoreNullAndSelfAndReleaseOnlyTheLeadersLinks) {
+  DynamicObject* o = ours("SCORPION");
+  DynamicObject* leader = ours("SCORPION", Vec3{0, 50000, 0});
+  DynamicObject* enemy = theirs("SCORPION", Vec3{0, 90000, 0});
+  o->order = kOrderSad;
+  object_order_strike(o, o);
+  object_order_escort(o, o);
+  object_order_dock(o, o, 5, 1);
+  object_order_dock(o, nullptr, 5, 1);
+  EXPECT_EQ(o->order, kOrderSad);
+  EXPECT_EQ(o->target, nullptr);
+
+  object_order_strike(o, enemy);
+  EXPECT_EQ(o->order, kOrderStrike);
+  EXPECT_EQ(o->action, kActionPursue);
+  EXPECT_EQ(o->goal, enemy);
+  EXPECT_NE(enemy->attackers, nullptr) << "marked hostile both ways";
+  EXPECT_NE(o->attackers, nullptr);
+  object_order_strike(o, nullptr);
+  EXPECT_EQ(o->target, nullptr);
+  EXPECT_EQ(o->goal, nullptr);
+  EXPECT_EQ(o->order, kOrderStrike) << "order and action stay";
+
+  object_order_escort(o, leader);
+  EXPECT_EQ(o->order, kOrderEscort);
+  EXPECT_EQ(o->leader, leader);
+  EXPECT_EQ(o->former_leader, leader);
+  EXPECT_EQ(o->target, leader);
+  object_set_target(o, enemy);
+  object_order_escort(o, nullptr);
+  EXPECT_EQ(o->target, enemy) << "a target that is not the leader stays";
+  EXPECT_EQ(o->goal, nullptr);
+  EXPECT_EQ(o->former_leader, nullptr);
+  EXPECT_EQ(o->leader, nullptr);
+
+  o->route_destination = 3;
+  object_order_sad(o, -1);
+  EXPECT_EQ(o->order, kOrderSad);
+  EXPECT_EQ(o->route_destination, 3);
+  object_order_sad(o, 5);
+  EXPECT_EQ(o->route_destination, 5);
+  object_order_hold(o);
+  EXPECT_EQ(o->order, kOrderHold);
+  EXPECT_EQ(o->action, kActionHalt);
+  EXPECT_EQ(o->target, nullptr);
+  EXPECT_EQ(o->route_destination, -1);
+
+  EXPECT_TRUE(object_order_is_search(kOrderSad));
+  EXPECT_TRUE(object_order_is_search(kOrderSar));
+  EXPECT_FALSE(object_order_is_search(kOrderEscort));
+  EXPECT_FALSE(object_order_is_search(kOrderRecover));
+  EXPECT_TRUE(object_order_is_patrol(kOrderPatrol));
+  EXPECT_FALSE(object_order_is_patrol(kOrderCap));
+}
+
+TEST_F(AiOrders, DockSetsTheStayInMinutesAndLeavesAPlanetFirst) {
+  DynamicObject* o = ours("SCORPION", Vec3{100, 200, 300});
+  DynamicObject* base = ours("BASE", Vec3{0, 500000, 0});
+  o->launch_speed = 1;
+  object_order_dock(o, base, 57, 10);
+  EXPECT_EQ(o->order, kOrderReturnToBase);
+  EXPECT_EQ(o->action, kActionCollide);
+  EXPECT_EQ(o->target, base);
+  EXPECT_EQ(o->goal, base);
+  EXPECT_EQ(o->home_base, base);
+  EXPECT_EQ(o->dock_stay_ms, 57 * 60000);
+  EXPECT_EQ(o->order_param, 10);
+  EXPECT_EQ(o->launch_speed, o->object_class->launch_speed);
+  for (int stay : {0, -1}) {
+    object_order_dock(o, base, stay, 0);
+    EXPECT_EQ(o->dock_stay_ms, stay);
+    EXPECT_EQ(o->order_param, 10) << "a zero parameter keeps it";
+  }
+
+  // From a surface to a carrier that is not on it: climb out first.
+  RegionRecord space{};
+  base->region = &space;
+  region_.surface_kind = 7;
+  object_order_dock(o, base, 0, 0);
+  EXPECT_EQ(o->action, kActionLeavePlanet);
+  EXPECT_EQ(o->ai_target_point.x, 100);
+  EXPECT_EQ(o->ai_target_point.y, 200);
+  EXPECT_EQ(o->ai_target_point.z, 4500000);
+  base->region = &region_;
+  object_order_dock(o, base, 0, 0);
+  EXPECT_EQ(o->action, kActionCollide);
+  region_.surface_kind = 0;
+}
+
+TEST_F(AiOrders, LeavingTheRegionHeadsForARandomPlanetaryBody) {
+  nav_items({kNavJumpFirst, kNavPlanetFirst, kNavJumpLast, kNavPlanetLast});
+  crt_srand(5);
+  const int k = crt_rand() % 2;
+  crt_srand(5);
+  DynamicObject* o = ours("SCORPION");
+  object_leave_region(o);
+  EXPECT_EQ(o->order, kOrderLeave);
+  EXPECT_EQ(o->action, kActionCollide);
+  EXPECT_EQ(o->maneuver, kManeuverFollow);
+  EXPECT_EQ(o->target, statics_[k == 0 ? 1 : 3].get()) << "the k-th planetary body";
+  EXPECT_EQ(o->goal, o->target);
+
+  // Bases stay; an object in a fixed orbit stays; one standing on a surface halts searching.
+  DynamicObject* base = ours("BASE");
+  base->order = kOrderStrike;
+  object_leave_region(base);
+  EXPECT_EQ(base->order, kOrderStrike);
+  DynamicObject* orbiting = ours("SCORPION");
+  orbiting->maneuver = kManeuverFixedOrbit;
+  object_leave_region(orbiting);
+  EXPECT_NE(orbiting->order, kOrderLeave);
+  DynamicObject* standing = ours("SCORPION");
+  PlacedInstance* placed = reinterpret_cast<PlacedInstance*>(&region_);  // only tested for null
+  standing->surface_object = placed;
+  region_.surface_kind = 7;
+  object_leave_region(standing);
+  EXPECT_EQ(standing->order, kOrderSad);
+  EXPECT_EQ(standing->action, kActionHalt);
+  standing->surface_object = nullptr;
+  region_.surface_kind = 0;
+
+  // No body: it flees, home to the region's base.
+  nav_items({kNavJumpFirst});
+  DynamicObject* q = ours("SCORPION");
+  object_leave_region(q);
+  EXPECT_EQ(q->order, kOrderReturnToBase);
+  EXPECT_EQ(q->target, base);
+}
+
+TEST_F(AiOrders, ATugTowsTheLastDisabledObjectNobodyTowsToABase) {
+  DynamicObject* base = ours("BASE", Vec3{0, 900000, 0});
+  DynamicObject* tug = ours("TUG");
+  DynamicObject* first = ours("SCORPION", Vec3{0, 10000, 0});
+  DynamicObject* towed = ours("SCORPION", Vec3{0, 20000, 0});
+  DynamicObject* last = ours("SCORPION", Vec3{0, 30000, 0});
+  first->disabled = kObjectDisabled;
+  towed->hull = 5;
+  base->tow = towed;
+  last->hull = 14;
+  object_tow_disabled_to_base(tug);
+  EXPECT_EQ(tug->order, kOrderTow);
+  EXPECT_EQ(tug->tow, last);
+  EXPECT_EQ(tug->tow_next, base);
+
+  // Nothing to tow: home.
+  DynamicObject* other = ours("TUG", Vec3{0, 40000, 0});
+  other->owner = base;
+  first->disabled = 0;
+  last->hull = 100;
+  object_tow_disabled_to_base(other);
+  EXPECT_EQ(other->order, kOrderReturnToBase);
+  EXPECT_EQ(other->target, base);
 }
 
 }  // namespace

@@ -197,8 +197,12 @@ class StarterTraffic : public ::testing::TestWithParam<FrameTable> {
       extent.grow(o->position);
       if (o->class_def && std::strcmp(o->class_def->name, "LACE") == 0) g_seen.freighter = o;
     }
-    for (const DynamicObject* o : objects(earth))
+    for (DynamicObject* o : objects(earth)) {
       if (g_seen.freighter && o->leader == g_seen.freighter) g_seen.escort = o;
+      // The bases keep their bays shut: their defenders chase the hostiles far off, which the
+      // target tests cover; this flight watches the traffic.
+      o->fighter_hold |= 1;
+    }
     if (!g_seen.freighter || !g_seen.escort) {
       out.fault = "no starter freighter with an escort";
       return out;

@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr int kUpdateOurRace = 1;
-
 class AiUpdate : public Combat {
  protected:
   void SetUp() override {
@@ -32,15 +30,9 @@ class AiUpdate : public Combat {
   }
   DynamicObject* ai(const char* cls, const Vec3& at = Vec3{}) {
     DynamicObject* o = spawn(cls, at);
-    o->race = kUpdateOurRace;
+    o->race = kOurRace;
     o->think_ms = 1000000;  // no decision in these tests
     return o;
-  }
-  // A copy of the object's class with another class type, kept by the test.
-  void retype(DynamicObject* o, int type) {
-    classes_.push_back(std::make_unique<ClassRecord>(*o->object_class));
-    classes_.back()->type = static_cast<int16_t>(type);
-    o->object_class = o->class_record = classes_.back().get();
   }
   // Only gate k due.
   static void gate_due(int k) {
@@ -50,15 +42,16 @@ class AiUpdate : public Combat {
   std::vector<int> events_of(const DynamicObject* o) const {
     std::vector<int> list;
     for (const SeenEvent& e : g_seen_events)
-      if (e.object == o) list.push_back(e.event == kScriptEventResupply ? e.old_value * 100 : e.event);
+      if (e.object == o && e.event != kScriptEventDetection) list.push_back(e.event);
     return list;
   }
 
-  std::vector<std::unique_ptr<ClassRecord>> classes_;
 };
 
 TEST_F(AiUpdate, ArrivalWaitsDormantEntersPlayOnceAndRearmsOnTheNextArrival) {
-  DynamicObject* o = ai("SCORPION");
+  DynamicObject* o = ai("NIGHTWING");
+  ASSERT_NE(o->tubes, nullptr);
+  ASSERT_GT(o->magazine_count, 0);
   o->state = kObjectDocked;
   o->out_of_play_ms = INT32_MIN;
   o->life_ms = 50;
@@ -75,20 +68,23 @@ TEST_F(AiUpdate, ArrivalWaitsDormantEntersPlayOnceAndRearmsOnTheNextArrival) {
   EXPECT_EQ(o->state, kObjectDocked) << "50 ms still to wait";
   EXPECT_TRUE(events_of(o).empty());
   o->shield = 0;
+  o->magazines[0].missiles_left = 0;
   dynamic_update(o, 100);
   EXPECT_EQ(o->state, kObjectAlive);
   EXPECT_EQ(o->out_of_play_ms, 0);
   EXPECT_EQ(g_radar_count, -1);
   EXPECT_EQ(o->shield, o->shield_max) << "fully repaired";
   EXPECT_TRUE(o->object_flags & kObjectArrived);
-  EXPECT_EQ(events_of(o), (std::vector<int>{kResupplyRepair * 100, kScriptEventArrival, kScriptEventArrivalSeen}));
+  EXPECT_EQ(o->magazines[0].missiles_left, 0) << "the first arrival does not rearm";
+  EXPECT_EQ(events_of(o), (std::vector<int>{kScriptEventArrival, kScriptEventArrivalSeen}));
 
   g_seen_events.clear();
   o->out_of_play_ms = 100;
+  o->tubes[0].reload_ms = 700;
   dynamic_update(o, 100);
-  EXPECT_EQ(events_of(o), (std::vector<int>{kResupplyRepair * 100, kResupplyTubes * 100, kResupplyFighters * 100,
-                                            kScriptEventArrivalSeen}))
-      << "a second arrival rearms and readies instead of arriving again";
+  EXPECT_EQ(o->magazines[0].missiles_left, 3) << "a second arrival rearms instead of arriving again";
+  EXPECT_EQ(o->tubes[0].reload_ms, 0);
+  EXPECT_EQ(events_of(o), (std::vector<int>{kScriptEventArrivalSeen}));
 }
 
 TEST_F(AiUpdate, TimersOfOneUpdate) {
@@ -647,7 +643,7 @@ TEST_F(AiTow, TheTowedObjectMovesRightAfterItsTower) {
 
 TEST_F(AiTow, CrushingDamagesTheTowerOnlyWhenTheTractorDestroys) {
   CraftRecord* ship = own_craft(kCraftCapitalShip, "DREADHULL");
-  ship->race = kUpdateOurRace;
+  ship->race = kOurRace;
   ship->think_ms = 1000000;
   const int before = condition_sum(ship_->systems, kShipSystems);
   g_class_records[type_of("PROBE")].type = 5;  // a small craft of the types 5-9

@@ -413,7 +413,7 @@ TEST_F(Scene, TheBoresightAndTheSeatsTurn) {
                             c.looking.z * kFixedOne30),
               0x3f000000)
         << c.view;
-    EXPECT_EQ(g_cockpit_type, c.view);
+    EXPECT_EQ(g_cockpit_type, c.hud_hidden ? 9 : c.view) << "a hidden HUD presents the whole frame";
   }
   // The bridge with its HUD is pitched so that the nose's direction shows on the boresight row.
   g_view_state = kBridge;

@@ -212,24 +212,31 @@ TEST_F(Transform, OrientationRowsTurnNormalsAndItsColumnsTheLight) {
   EXPECT_EQ(g_screen_vertices[0].shade, 0x3FBFFF);
 
   // The same on terrain, whose face centres are (high products) / 8 and whose vertex shade
-  // comes from (high products of normal << 24 and the light) / 32: a half-length normal
-  // gives 0x3FFFFF - (0x200000 - 2^20).
-  TerrainVertex vertices[3] = {{-100, 0, 0}, {100, 0, 0}, {0, 100, 0}};
-  for (TerrainVertex& v : vertices) v.normal[0] = 32;
-  MeshPtr holder = mesh_of(0);
-  MeshFace* t = add_face(holder.get(), {0, 1, 2, 0}, kFaceShaded | kFaceVisible, 0, 10);
-  t->normal[0] = 32767;
-  t->position = {0, 0, 800};
-  TerrainMesh terrain;
-  terrain.vertex_count = 3;
-  terrain.vertices = vertices;
-  terrain.faces = t;
-  terrain.distance_limit = 0x1FFFFFFF;
-  transform_terrain(terrain, g_screen_vertices, camera, turn, kHalfWidth, kHalfHeight);
-  ASSERT_TRUE(t->flags & kFaceVisible);
-  EXPECT_EQ(t->view_position.z, 1000 + 199 / 8);
-  EXPECT_EQ(t->shade, 39);  // 63 - ((-2048 >> 8) + 32 AND 62)
-  EXPECT_EQ(g_screen_vertices[0].shade, 0x2FFFFF);
+  // comes from (high products of normal << 24 and the light) / 64: its normals have the unit
+  // 127, so that one toward the light is as bright as the mesh's above, one away darkest and
+  // a half-length one between (0x3FFFFF - (0x200000 - 2^19)), with no wrap of the shade.
+  struct Case {
+    int8_t normal;
+    int32_t shade;
+  } cases[] = {{127, 0x3FBFFF}, {32, 0x27FFFF}, {-127, 0x3FFF}};
+  for (const Case& c : cases) {
+    TerrainVertex vertices[3] = {{-100, 0, 0}, {100, 0, 0}, {0, 100, 0}};
+    for (TerrainVertex& v : vertices) v.normal[0] = c.normal;
+    MeshPtr holder = mesh_of(0);
+    MeshFace* t = add_face(holder.get(), {0, 1, 2, 0}, kFaceShaded | kFaceVisible, 0, 10);
+    t->normal[0] = 32767;
+    t->position = {0, 0, 800};
+    TerrainMesh terrain;
+    terrain.vertex_count = 3;
+    terrain.vertices = vertices;
+    terrain.faces = t;
+    terrain.distance_limit = 0x1FFFFFFF;
+    transform_terrain(terrain, g_screen_vertices, camera, turn, kHalfWidth, kHalfHeight);
+    ASSERT_TRUE(t->flags & kFaceVisible);
+    EXPECT_EQ(t->view_position.z, 1000 + 199 / 8);
+    EXPECT_EQ(t->shade, 39);  // 63 - ((-2048 >> 8) + 32 AND 62)
+    EXPECT_EQ(g_screen_vertices[0].shade, c.shade) << int{c.normal};
+  }
 }
 
 TEST_F(Transform, FlatShadeFollowsTheLight) {

@@ -376,6 +376,7 @@ TEST_F(CommandKeys, TargetKeysTakeTheContactsOfTheRegion) {
   DynamicObject* ahead = spawn("CARGO", Vec3{200000, 1000, 0});
   DynamicObject* behind = spawn("CARGO2", Vec3{-100000, 0, 0});
   ship_craft_->active_display = 0;
+  craft_radar_filter_place(ship_craft_, false);  // in space, as its launch left it
   std::vector<SpaceObject*> cycle;
   for (int i = 0; i < 4; ++i) {
     press({kPeriod});

@@ -26,6 +26,7 @@
 #include "render/transform.h"
 #include "shell/commandkeys.h"
 #include "shell/frontend.h"
+#include "held_keys.h"
 #include "shell/keys.h"
 #include "shell/language.h"
 #include "shell/startup.h"
@@ -44,12 +45,19 @@
 #include "tests/ship/idx_fixture.h"
 #include "tests/voice_queue.h"
 #include "world/alliance.h"
+#include "world/combat.h"
 #include "world/craft.h"
+#include "world/classdb.h"
 #include "world/dynamic.h"
+#include "world/events.h"
 #include "world/mesh.h"
+#include "world/names.h"
 #include "world/objects.h"
 #include "world/playercraft.h"
+#include "world/probes.h"
+#include "world/regionchange.h"
 #include "world/regions.h"
+#include "world/spawn.h"
 #include "world/transit.h"
 #include "world/update.h"
 #include "world/world.h"
@@ -731,6 +739,9 @@ class StarterFlight : public FrameClock {
     light_ = g_light_direction;
     commander();
     gl_open();
+    ASSERT_TRUE(radar_contacts_alloc());  // as start-up does
+    g_radar_count = -1;
+    g_radar_region = nullptr;
     gl_set_present_hook(count_present);
     palette_set_dacs_hook(no_dacs);
     g_settings[kSettingSounds] = 0;  // a return from the screens starts no sound device
@@ -758,6 +769,9 @@ class StarterFlight : public FrameClock {
     palette_set_dacs_hook(nullptr);
     gl_set_present_hook(nullptr);
     gl_close();
+    radar_contacts_free();
+    g_radar_count = -1;
+    g_radar_region = nullptr;
     world_set_exit_hook(nullptr);
     FrameClock::TearDown();
   }
@@ -1119,7 +1133,17 @@ TEST_F(StarterFlight, ShiftNineOpensAnAnomalyThatTheShipTurnsIntoAndTravelsThrou
   animate_init();  // the frame buffer of the glows' animation, as start-up makes it
   const uint16_t fuel = g_player_ship->ItemCount(kItemFuel);
   gl_set_present_hook(present_a_tenth_of_a_second);
-  inject_key(kKeyShiftNine);
+  {
+    HeldKeys keys;  // Shift+9 as SDL key events through the window's pump
+    keys.down(SDL_SCANCODE_LSHIFT);
+    keys.down(SDL_SCANCODE_9);
+    keys.up(SDL_SCANCODE_9);
+    keys.up(SDL_SCANCODE_LSHIFT);
+    // The pump made the jump key of them; the frame loop's key ring takes it first.
+    const int key = next_key();
+    ASSERT_EQ(key, kKeyShiftNine);
+    inject_key(key);
+  }
   EXPECT_EQ(run_frames(2), kLoopEndGame);
   HyperspaceAnomaly* a = ship.anomaly;
   ASSERT_NE(a, nullptr) << "the jump opened";
@@ -1468,6 +1492,147 @@ TEST_F(StarterFlight, APlanetIsAnnouncedApproachedEnteredAndLeft) {
   EXPECT_EQ(ship.region, earth);
   EXPECT_EQ(g_transit_phase, 0);
   EXPECT_NEAR(ship.position.x, ship.approach_point.x, 10000) << "back where the approach began";
+}
+
+// A probe launched from slot 0 and jumped through the gate into MARSZ relays the destruction
+// of an object there, and none from the region it left; after the jumps its range allows it
+// is derelict.
+TEST_F(StarterFlight, AProbeJumpedAwayRelaysItsRegionsNewsUntilItsRangeIsSpent) {
+  CraftRecord& ship = g_craft[kCraftCapitalShip];
+  RegionRecord* earth = region("EARTHZ");
+  RegionRecord* mars = region("MARSZ");
+  auto gate = [](RegionRecord* r, const char* name) -> NavItem* {
+    for (int i = 0; i < r->nav_count; ++i)
+      if (std::string(r->nav_items[i].name1) == name) return &r->nav_items[i];
+    ADD_FAILURE() << "no " << name << " in " << r->locale_name;
+    return nullptr;
+  };
+  // The first live fighter of the region.
+  auto victim_in = [](RegionRecord* r) -> DynamicObject* {
+    for (RenderItem* i = r->objects; i; i = i->next) {
+      auto* o = static_cast<DynamicObject*>(i);
+      if (o->state == kObjectAlive && std::string(o->class_def->name) == "SCORPION") return o;
+    }
+    return nullptr;
+  };
+  DynamicObject* probe = probe_launch(0);
+  ASSERT_NE(probe, nullptr);
+  const ProbeSlot& slot = ship.probes[0];
+  EXPECT_EQ(slot.item, 196);
+  EXPECT_EQ(run_frames(3), kLoopEndGame);
+  ASSERT_EQ(region_transit(probe, gate(earth, "GATE-MARS"), nullptr), 1);
+  EXPECT_EQ(probe->region, mars);
+  const Vec3 near_gate{-700000, 0, -300000};
+  spawn_object(mars, class_find_by_name("SCORPION")->concrete_index, near_gate, Vec3{});
+  EXPECT_EQ(run_frames(3), kLoopEndGame);
+
+  for (RegionRecord* r : {mars, earth}) {
+    DynamicObject* victim = victim_in(r);
+    ASSERT_NE(victim, nullptr) << r->locale_name;
+    const std::string news = std::string(object_name(victim)) + " DESTROYED BY " + object_name(&ship);
+    g_posted.clear();
+    object_destroy(victim, &ship, 1);
+    EXPECT_EQ(run_frames(2), kLoopEndGame);
+    const bool relayed = std::any_of(g_posted.begin(), g_posted.end(),
+                                     [&](const Posted& p) { return p.person == 0 && p.text == news; });
+    EXPECT_EQ(relayed, r == mars) << r->locale_name << ": " << news;
+  }
+
+  for (int jump = 2; jump <= 8; ++jump) {
+    EXPECT_EQ(probe->derelict, 0) << jump;
+    RegionRecord* from = probe->region;
+    ASSERT_EQ(region_transit(probe, gate(from, from == mars ? "GATE-EARTH" : "GATE-MARS"), nullptr), 1);
+    EXPECT_EQ(slot.jumps, jump);
+  }
+  EXPECT_EQ(probe->derelict, 1) << "a long range probe makes 8 jumps";
+  EXPECT_EQ(run_frames(2), kLoopEndGame);
+}
+
+// The capital ship's own systems run every frame: its shields, lowered by a hit, climb back to
+// what their setting holds, and the scan of its target runs on to 100 %.
+TEST_F(StarterFlight, TheShipsShieldsClimbBackAfterAHitAndItsTargetIsScannedThrough) {
+  gl_set_present_hook(present_a_tenth_of_a_second);
+  CraftRecord& ship = g_craft[kCraftCapitalShip];
+  ship.shield_setting = ship.shield_max;
+  EXPECT_EQ(run_frames(3), kLoopEndGame);
+  const int16_t full = ship.shield;
+  ASSERT_GT(full, 0);
+  // A ship of the region that is not hostile (a hostile one would fire at the ship), its scan
+  // started afresh.
+  DynamicObject* target = nullptr;
+  for (RenderItem* i = region("EARTHZ")->objects; i && !target; i = i->next) {
+    auto* o = static_cast<DynamicObject*>(i);
+    if (o != &ship && i != region("EARTHZ")->objects && o->state == kObjectAlive && !object_is_hostile(o, &ship))
+      target = o;
+  }
+  ASSERT_NE(target, nullptr);
+  target->scan_progress = 0;
+  ASSERT_EQ(object_scan_percent(target), 0);
+  object_place_facing(target, vec_add(ship.position, Vec3{0, 40000, 0}), vec_add(ship.position, Vec3{0, 80000, 0}));
+  ship.hud_target = target;
+  object_hit(&ship, full / 2, target, "", 0);
+  const int16_t hit = ship.shield;
+  ASSERT_LT(hit, full);
+  int16_t lowest = hit;
+  int scanned = 0;
+  for (int pass = 0; pass < 200 && (ship.shield < full || scanned < 100); ++pass) {
+    EXPECT_EQ(run_frames(5), kLoopEndGame);
+    lowest = std::min(lowest, ship.shield);
+    scanned = object_scan_percent(target);
+  }
+  EXPECT_GE(ship.shield, full);
+  EXPECT_GE(lowest, hit) << "no other hit came in between";
+  EXPECT_EQ(scanned, 100) << target->class_def->name;
+}
+
+// A mission zone of the ship's region generates a wing of its class when its event falls due
+// with the game minute, and queues the next one at its interval.
+TEST_F(StarterFlight, AMissionZoneGeneratesAWingAtItsInterval) {
+  RegionRecord* earth = region("EARTHZ");
+  const ClassDefinition* fighters = class_find_by_name("FIGHTERS");
+  MissionZone zone{};
+  zone.interval_minutes = 3;
+  zone.wing_probability = 65535;
+  zone.region_index = static_cast<uint16_t>(earth->index);
+  zone.race_kind = 7;  // a race the region has no ships of
+  zone.caste_kind = 0;
+  zone.class_id = static_cast<uint16_t>(fighters->id);
+  earth->zones = &zone;
+  earth->zone_count = 1;
+  auto wing_members = [&] {
+    int n = 0;
+    for (const RenderItem* i = earth->objects; i; i = i->next) {
+      const auto* o = static_cast<const DynamicObject*>(i);
+      n += o->race == 7 && class_derives_from(o->class_def, fighters);
+    }
+    return n;
+  };
+  // The first run comes a minute on, as a restart leaves a zone it just ran.
+  event_add_autogen(&zone, g_player_ship->Clock() + 1, &g_event_queue);
+  ASSERT_EQ(wing_members(), 0);
+  // Minutes pass in the frame loop: the ship's clock steps on a minute, and the frame's minute
+  // runs out with it.
+  auto minute = [&] {
+    for (int k = 0; k < kTickPhases; ++k) g_player_ship->Tick();
+    g_minute_ms = 1;
+    EXPECT_EQ(run_frames(2), kLoopEndGame);
+  };
+  ASSERT_LE(earth->object_count, 16) << "a busy region postpones its wings";
+  EXPECT_EQ(run_frames(2), kLoopEndGame);
+  EXPECT_EQ(wing_members(), 0) << "not yet due";
+  minute();
+  const int first = wing_members();
+  EXPECT_GE(first, 1);
+  EXPECT_LE(first, 2);
+  for (int k = 1; k < 3; ++k) {
+    minute();
+    EXPECT_EQ(wing_members(), first) << "minute " << k << " of the interval";
+  }
+  minute();
+  EXPECT_GT(wing_members(), first) << "the interval is over";
+  earth->zones = nullptr;
+  earth->zone_count = 0;
+  event_queue_free(&g_event_queue);
 }
 
 TEST_F(StarterFlight, AStartRegionWithoutABaseEndsTheProgram) {

@@ -48,6 +48,10 @@ inline std::vector<std::string> queued_voices() {
   return names;
 }
 
+// Race 1 is ours; race 10 is at war with it whatever the jitter.
+constexpr int kOurRace = 1;
+constexpr int kHostileRace = 10;
+
 class Combat : public StarterSpace {
  protected:
   void SetUp() override {
@@ -71,6 +75,8 @@ class Combat : public StarterSpace {
     reset_view();
   }
   void TearDown() override {
+    for (ProbeSlot& slot : g_craft[kCraftCapitalShip].probes) probe_slot_init(&slot);
+    g_craft[kCraftCapitalShip].status = kCraftStatusAboard;
     queued_voices();
     g_sound_on = 0;
     script_event_set_hook(nullptr);
@@ -86,6 +92,22 @@ class Combat : public StarterSpace {
     PlayerShip::FreeDatabases();
     set_idx_record_source(nullptr);
   }
+  DynamicObject* ours(const char* cls, const Vec3& at = Vec3{}) {
+    DynamicObject* o = spawn(cls, at);
+    o->race = kOurRace;
+    return o;
+  }
+  DynamicObject* theirs(const char* cls, const Vec3& at = Vec3{}) {
+    DynamicObject* o = spawn(cls, at);
+    o->race = kHostileRace;
+    return o;
+  }
+  // A copy of the object's class with another class type, kept by the test.
+  void retype(DynamicObject* o, int type) {
+    classes_.push_back(std::make_unique<ClassRecord>(*o->object_class));
+    classes_.back()->type = static_cast<int16_t>(type);
+    o->object_class = o->class_record = classes_.back().get();
+  }
   static void reset_view() {
     g_view_state = kViewCockpit;
     g_view_object = nullptr;
@@ -96,6 +118,22 @@ class Combat : public StarterSpace {
     g_pending_hit_mark = nullptr;
     g_tracked_object = nullptr;
     g_external_camera = 0;
+  }
+  // A probe of the capital ship in flight that watches the region, so that the region's news
+  // reaches the message window.
+  DynamicObject* watch_region() {
+    DynamicObject* probe = spawn("PROBE", Vec3{0, 0, 3000000});
+    ProbeSlot& slot = g_craft[kCraftCapitalShip].probes[0];
+    slot.object = probe;
+    slot.state = 2;
+    g_craft[kCraftCapitalShip].status = kCraftStatusInFlight;
+    return probe;
+  }
+  // How many posts of the system (person 0) are exactly the text.
+  static int system_posts(const std::string& text) {
+    int n = 0;
+    for (const SeenPost& p : posts_seen()) n += p.person == 0 && p.text == text;
+    return n;
   }
   // How many lines of the debug log are exactly the line.
   static int log_lines(const std::string& line) {
@@ -134,5 +172,6 @@ class Combat : public StarterSpace {
   }
 
   std::unique_ptr<PlayerShip> ship_;
+  std::vector<std::unique_ptr<ClassRecord>> classes_;  // the copies retype made
   int log_level_ = 0;
 };

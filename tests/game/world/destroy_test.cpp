@@ -58,6 +58,7 @@ TEST_F(Destruction, AKillIsCreditedToTheInterceptorsLivePilotAndAShotCreditsNobo
   CraftRecord* interceptor = own_craft(1, "INTERCEPTOR");
   seat(0, kPostPilot);
   seat(1, kPostCopilot);
+  watch_region();
   auto* shot = new Projectile;
   projectile_init(shot, &region_, type_of("LASER6"), nullptr);
   ASSERT_TRUE(region_add_projectile(&region_, shot));
@@ -80,7 +81,7 @@ TEST_F(Destruction, AKillIsCreditedToTheInterceptorsLivePilotAndAShotCreditsNobo
     EXPECT_EQ(kills(1), c.copilot_kills);
   }
   EXPECT_EQ(radio_calls(1, "PILOT_KILL"), 2) << "with both dead nobody is left to call it";
-  EXPECT_EQ(log_lines("probe report 1: MUL/MIL SCORPION DESTROYED BY IC-1"), 3);
+  EXPECT_EQ(system_posts("MUL/MIL SCORPION DESTROYED BY IC-1"), 3) << "relayed by the watching probe";
   EXPECT_EQ(log_lines("MUL/MIL SCORPION destroyed"), 3);
   EXPECT_EQ(log_lines("MUL/MIL SCORPION destroyed by IC-1"), 3);
   EXPECT_EQ(log_lines("MUL/MIL SCORPION exploded"), 3);

@@ -104,17 +104,26 @@ TEST_F(Events, ACyclicEventComesBackEachPeriodAndAPeriodOfZeroEachMinute) {
 }
 
 TEST_F(Events, ResupplyAndRstDetectActOnTheirObjectAndGoWithIt) {
-  DynamicObject* ship = spawn("SCORPION");
-  DynamicObject* other = spawn("SCORPION");
+  DynamicObject* ship = spawn("NIGHTWING");
+  DynamicObject* other = spawn("BASE");
+  ship->magazines[0].missiles_left = 0;
+  ship->armour = 1;
+  other->armour = 1;
+  other->fighters[0].state = kFighterLost;
   event_add(kEventResupply, ship, kNow, &g_event_queue, 99, 0, kResupplyTubes | kResupplyRepair);
   event_add(kEventRstDetect, other, kNow, &g_event_queue, 7, 0, 0);
   event_add(kEventResupply, other, kNow + 5, &g_event_queue, 0, 0, kResupplyFighters);
   event_add(kEventRegionUpdate, nullptr, kNow, &g_event_queue, 0, 0, 0);
   EXPECT_EQ(g_event_queue->value, 0) << "newest first; kinds 0 and 1 do nothing";
   advance_to(kNow);
-  EXPECT_EQ(g_signals, (std::vector<Signal>{{kScriptEventRstEnable, other, 7},
-                                            {kScriptEventResupply, ship, kResupplyTubes},
-                                            {kScriptEventResupply, ship, kResupplyRepair}}));
+  EXPECT_EQ(g_signals, (std::vector<Signal>{{kScriptEventRstEnable, other, 7}}));
+  EXPECT_EQ(ship->magazines[0].missiles_left, 3) << "rearmed";
+  EXPECT_EQ(ship->armour, ship->armour_max) << "repaired";
+  EXPECT_EQ(other->armour, 1) << "its resupply is not due";
+  EXPECT_EQ(other->fighters[0].state, kFighterLost);
+  advance_to(kNow + 5);
+  EXPECT_EQ(other->fighters[0].state, kFighterInBay) << "its bays readied";
+  EXPECT_EQ(other->armour, 1) << "and nothing else";
   event_add(kEventOneOff, other, kNow + 6, &g_event_queue, 0, 1, 0);
   event_add(kEventOneOff, nullptr, kNow + 6, &g_event_queue, 0, 2, 0);
   event_queue_remove_object(&g_event_queue, other);

@@ -239,7 +239,7 @@ TEST_F(Factory, NothingIsMadeWithoutItsMountOrClass) {
       {"tube beyond the count", ship_, kLaunchMissile, 2, nullptr},
       {"no tube table", shuttle_, kLaunchMissile, 0, nullptr},
       {"fighter beyond those carried", ship_, kLaunchFighter, 4, nullptr},
-      {"escort beyond those carried", base_, kLaunchFormation, 6, nullptr},
+      {"escort beyond those carried", base_, kLaunchFormation, base_->fighter_total, nullptr},
       {"no bays", shuttle_, kLaunchFighter, 0, nullptr},
       {"pod beyond those left", ship_, kLaunchEscapePod, 6, nullptr},
       {"no pods left", no_pods_left, kLaunchEscapePod, 0, nullptr},

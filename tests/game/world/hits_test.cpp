@@ -97,6 +97,7 @@ TEST_F(Hits, TheFirstHostileHitRaisesTheEventAndTheReportOnce) {
   pod->race = 3;
   DynamicObject* enemy = spawn("HELLRAISER", Vec3{300000, 0, 0});
   enemy->race = 3;
+  watch_region();
   victim->script_events = 0x40;
   object_hit(victim, 1, friendly, "", 0);
   object_hit(victim, 1, pod, "", 0);
@@ -106,7 +107,8 @@ TEST_F(Hits, TheFirstHostileHitRaisesTheEventAndTheReportOnce) {
   EXPECT_EQ(victim->hostile_hits, 2);
   EXPECT_EQ(victim->script_events, 0) << "the event clears the script's events byte";
   EXPECT_EQ(g_seen_events, (std::vector<SeenEvent>{{kScriptEventUnderAttack, victim, nullptr, 0, 0}}));
-  EXPECT_EQ(log_lines("probe report 2: EMP/MIL SCORPION DYNAMIC_UNDER_ATTACK BY VES/MIL HELLRAISER"), 1);
+  EXPECT_EQ(system_posts("EMP/MIL SCORPION DYNAMIC_UNDER_ATTACK BY VES/MIL HELLRAISER"), 1)
+      << "relayed by the watching probe";
 }
 
 // A shot's hits count for its owner when its class says so; other shots count for nobody.

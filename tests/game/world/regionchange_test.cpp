@@ -359,8 +359,11 @@ TEST_F(Transit, ARegionChangeResetsTheOwnCraftAndTheMapFollowsThePlayer) {
   EXPECT_EQ(g_radar_count, -1);
   EXPECT_EQ(g_view_region, mars_);
   EXPECT_EQ(g_view_state, kViewTacticalMap);
-  ASSERT_FALSE(g_seen_events.empty());
-  EXPECT_EQ(g_seen_events.back(), (SeenEvent{kScriptEventRegionEntered, &s, nullptr, mars_->index, 0}));
+  // The region entered, then the search for targets there.
+  ASSERT_GE(g_seen_events.size(), 2u);
+  EXPECT_EQ(g_seen_events.back().event, kScriptEventDetection);
+  EXPECT_EQ(g_seen_events[g_seen_events.size() - 2],
+            (SeenEvent{kScriptEventRegionEntered, &s, nullptr, mars_->index, 0}));
 }
 
 // A shuttle's mount is no weapon mount: it is not reset. An interceptor that climbs from a

@@ -346,7 +346,7 @@ TEST_F(SavedWorld, AWorldFlownSavedLoadedAndSavedAgainGivesTheSameFile) {
   towed->anomaly = glowing;
   for (int32_t flags : {kPlacedNotSaved, 0, kPlacedDestroyed}) {
     auto* p = new PlacedInstance();
-    p->values[0] = flags + 10;
+    p->id = flags + 10;
     p->flags = flags;
     p->object = flags == kPlacedDestroyed ? towed : nullptr;
     region_add_placed_instance(earth_, p);
@@ -475,7 +475,7 @@ TEST_F(SavedWorld, AWorldFlownSavedLoadedAndSavedAgainGivesTheSameFile) {
   EXPECT_EQ(glows, 2);
   ASSERT_TRUE(earth_->placed_instances && earth_->placed_instances->next);
   EXPECT_EQ(earth_->placed_instances->next->next, nullptr) << "the instance not saved is gone";
-  EXPECT_EQ(earth_->placed_instances->values[0], 12) << "the instances keep their order";
+  EXPECT_EQ(earth_->placed_instances->id, 12) << "the instances keep their order";
   EXPECT_EQ(towed->surface_object, earth_->placed_instances);
   const std::string log = debug_log_text();
   EXPECT_NE(log.find("PIO NULL instance pointer 10,0,00\n"), std::string::npos) << log;

@@ -26,7 +26,8 @@ inline void reset_space_globals() {
   g_current_craft = nullptr;
   g_player_missile = nullptr;
   g_player_ship = nullptr;
-  g_radar_count = 0;
+  g_radar_count = -1;
+  g_radar_region = nullptr;
   g_frame_ms = 100;
   g_game_minutes = 0;
   g_transit_phase = 0;
@@ -55,6 +56,7 @@ class StarterSpace : public ::testing::Test {
     group_ = mesh_new();
     region_.group = group_;
     g_active_regions = &region_;
+    ASSERT_TRUE(radar_contacts_alloc());
     crt_srand(1);
   }
   void TearDown() override {
@@ -64,6 +66,7 @@ class StarterSpace : public ::testing::Test {
     std::copy(sines_, sines_ + kSineTableEntries, g_sine_table);
     starter_world_free();
     reset_space_globals();
+    radar_contacts_free();
     world_set_exit_hook(nullptr);
   }
 

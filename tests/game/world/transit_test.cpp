@@ -187,13 +187,20 @@ TEST_F(TransitScene, TheEdgeOfSpaceAndTheCeilingOfASurface) {
 }
 
 // The capital ship on autopilot toward the planet it has as its HUD target asks for an orbit
-// in the warning range; any other craft there is warned.
+// in the warning range; any other craft there is warned. A planet the station table names is
+// docked at, not orbited: the starter planets are renamed for the orbit.
 TEST_F(TransitScene, TheCapitalShipAsksForAnOrbitOnItsWayIn) {
   NavItem* earth = item(earth_, "EARTH");
   ship_near(earth_, "EARTH", Vec3{-4700000, 0, 0});
   ship_craft_->hud_target = earth->static_object;
   ship_craft_->control_mode = 1;
   transit_proximity_update();
+  EXPECT_EQ(ship_craft_->orbit_request, 0) << "a station-table planet";
+  g_proximity_quiet_ms = 0;
+  const char* name = earth->name1;
+  earth->name1 = "KESTREL IV";
+  transit_proximity_update();
+  earth->name1 = name;
   EXPECT_EQ(ship_craft_->orbit_request, 1);
   EXPECT_EQ(ship_craft_->target, ship_craft_);
   EXPECT_EQ(ship_craft_->ai_reference, earth->static_object);

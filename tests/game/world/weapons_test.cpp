@@ -10,9 +10,6 @@
 
 namespace {
 
-constexpr int kOurRace = 1;
-constexpr int kHostileRace = 10;  // at war with race 1 whatever the jitter
-
 class Weapons : public Combat {
  protected:
   void SetUp() override {

@@ -1,0 +1,50 @@
+// The cockpit's own view displays and the helpers they share: what the dispatcher calls for
+// each view, the view window and the design-grid scaling.
+#pragma once
+#include "cockpit/layout_tables.h"
+
+struct Bitmap;
+struct CraftRecord;
+struct Matrix34;
+struct RegionRecord;
+struct TurretEntry;
+
+constexpr int kCockpitTypes = 21;
+constexpr int kCaptionLength = 128;
+
+// Art file per cockpit type, null for none (the whole frame is visible).
+extern const char* const g_cockpit_art_names[kCockpitTypes];
+// The loaded art, at screen size, or null; the bridge keeps its own picture in the same slot.
+extern Bitmap* g_cockpit_art_image;
+// Frames still to present in full (the menus set it when they close).
+extern int g_cockpit_redraw;
+// The 3D view window x0, x1, y0, y1 in screen pixels, and the HUD's offsets.
+extern int g_view_rect[4];
+extern int g_hud_shift_x;
+extern int g_hud_shift_y;
+
+// Sets the view window and clips to it.
+void set_view_rect(int x0, int x1, int y0, int y1);
+// A design-grid coordinate on the screen.
+int scale_x(int x);
+int scale_y(int y);
+// The colour of a threat lamp of the craft: lit while its counter runs (LCK and LNH blink).
+int threat_lamp_colour(const CraftRecord* craft, ThreatLamp lamp);
+
+// The caption of the generic views ("" when the view has none) and the heading line of the
+// viewed object, each cut at kCaptionLength - 1 characters.
+void cockpit_build_caption(char (&caption)[kCaptionLength]);
+struct SpaceObject;
+void cockpit_heading_line(char (&line)[kCaptionLength], const SpaceObject* viewed);
+// The heading in degrees 0-359 of a placement; 0 when it points straight up or down.
+int cockpit_heading(const Matrix34& placement);
+
+// The displays of the views.
+void draw_interceptor_cockpit(const Matrix34& camera);
+void draw_interceptor_rear_view(const Matrix34& camera);
+void draw_bridge(const Matrix34& camera, RegionRecord* region);
+void draw_shuttle_cockpit(const Matrix34& camera);
+void draw_atv_cockpit(const Matrix34& camera);
+void draw_turret_view(const Matrix34& camera);
+// The turret seat's overlay for the craft's selected turret mount.
+void draw_turret_hud(const Matrix34& camera, TurretEntry* turret);

@@ -1,0 +1,289 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cockpit/cockpit.h"
+#include "cockpit/layouts.h"
+#include "gfx/framebuffer.h"
+#include "gfx/palette.h"
+#include "menus/menus.h"
+#include "render/bitmap.h"
+#include "render/scene.h"
+#include "shell/mainloop.h"
+#include "tests/game/world/space_fixture.h"
+#include "world/names.h"
+
+namespace {
+
+// What the display shows after each present, as the present hook sees it.
+std::vector<std::vector<uint8_t>>& screens() {
+  static std::vector<std::vector<uint8_t>> list;
+  return list;
+}
+int keep_screen(const uint8_t* pixels, int width, int height) {
+  screens().emplace_back(pixels, pixels + size_t(width) * size_t(height));
+  return 1;
+}
+void no_dacs(int, int, const uint8_t*) {}
+
+constexpr uint8_t kArt = 5;
+constexpr LayoutRect kWindow = {100, 50, 199, 149};
+
+uint8_t at(const std::vector<uint8_t>& screen, int x, int y) { return screen[size_t(y) * kScreenWidth + size_t(x)]; }
+uint8_t frame_at(int x, int y) { return g_screen_rows[y][x]; }
+
+// Art named like the interceptor's in the texture cache: colour kArt with one window.
+void cache_art(const char* name) {
+  Bitmap* b = bitmap_create(kScreenWidth, kScreenHeight, name, 0);
+  for (int y = 0; y < kScreenHeight; ++y)
+    for (int x = 0; x < kScreenWidth; ++x)
+      b->rows[y][x] = x >= kWindow.x0 && x <= kWindow.x1 && y >= kWindow.y0 && y <= kWindow.y1 ? 0 : kArt;
+  b->next = g_bitmap_list;
+  g_bitmap_list = b;
+}
+
+class Present : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gl_open();
+    gl_set_present_hook(keep_screen);
+    palette_set_dacs_hook(no_dacs);
+    screens().clear();
+    g_cockpit_art = -1;
+    g_cockpit_type = kViewCockpit;
+    g_cockpit_redraw = 0;
+    g_hud_hidden = 0;
+    g_palette_faded = 0;
+    g_menu_chain = nullptr;
+    cache_art("intfwdn.pcx");
+  }
+  void TearDown() override {
+    if (g_cockpit_art_image) bitmap_free(g_cockpit_art_image);
+    g_cockpit_art_image = nullptr;
+    while (g_bitmap_list) bitmap_free(g_bitmap_list);
+    g_cockpit_art = -1;
+    g_cockpit_type = 0;
+    g_hud_hidden = 0;
+    g_menu_chain = nullptr;
+    g_cockpit_redraw = 0;
+    palette_set_dacs_hook(nullptr);
+    gl_set_present_hook(nullptr);
+    gl_close();
+  }
+  // Presents a frame filled with one colour; the screen it left.
+  const std::vector<uint8_t>& present_frame(int colour) {
+    gl_clear(colour);
+    cockpit_present();
+    EXPECT_FALSE(screens().empty());
+    return screens().back();
+  }
+};
+
+TEST_F(Present, TheArtFrameShowsBlackWindowsThenOnlyWindowsChange) {
+  const std::vector<uint8_t> first = present_frame(7);
+  ASSERT_EQ(screens().size(), 1u);
+  EXPECT_EQ(at(first, 0, 0), kArt);
+  EXPECT_EQ(at(first, 150, 100), 0) << "the window is black on the art's first frame";
+  EXPECT_EQ(g_cockpit_art, kViewCockpit);
+
+  const std::vector<uint8_t> second = present_frame(8);
+  ASSERT_EQ(screens().size(), 2u);
+  EXPECT_EQ(at(second, 150, 100), 8);
+  EXPECT_EQ(at(second, kWindow.x1, kWindow.y1), 8);
+  EXPECT_EQ(at(second, kWindow.x1 + 1, kWindow.y1), kArt);
+  EXPECT_EQ(at(second, 0, 0), kArt) << "outside the windows the art stays";
+  EXPECT_EQ(frame_at(0, 0), 8) << "the window copy leaves the frame alone";
+}
+
+// With menus open the whole frame goes out under the art (not on the bridge); closing them
+// leaves one such frame pending, then the window copies resume.
+TEST_F(Present, OpenMenusAndTheRedrawPresentInFull) {
+  present_frame(7);
+  int chain = 0;
+  g_menu_chain = reinterpret_cast<MenuNode*>(&chain);
+  present_frame(8);
+  EXPECT_EQ(frame_at(0, 0), kArt) << "art laid over the frame";
+  EXPECT_EQ(frame_at(150, 100), 8);
+
+  g_menu_chain = nullptr;
+  g_cockpit_redraw = 1;
+  present_frame(9);
+  EXPECT_EQ(frame_at(0, 0), kArt);
+  EXPECT_EQ(g_cockpit_redraw, 0);
+  present_frame(10);
+  EXPECT_EQ(frame_at(0, 0), 10) << "one full frame only";
+
+  // The bridge has no art of its own in the slot's sense: menus reach the screen through the
+  // runs, with nothing laid over them.
+  g_cockpit_type = kViewBridge;
+  present_frame(11);  // the art change
+  g_menu_chain = reinterpret_cast<MenuNode*>(&chain);
+  const std::vector<uint8_t> menus = present_frame(12);
+  EXPECT_EQ(frame_at(0, 0), 12);
+  EXPECT_EQ(at(menus, 0, 0), 12);
+}
+
+TEST_F(Present, AHiddenHudShowsTheWholeFrame) {
+  present_frame(7);
+  g_hud_hidden = 1;
+  present_frame(8);
+  EXPECT_EQ(g_cockpit_type, 9);
+  EXPECT_EQ(g_cockpit_art, 9);
+  EXPECT_EQ(g_cockpit_art_image, nullptr) << "the interceptor's art is freed";
+  const std::vector<uint8_t> whole = present_frame(9);
+  EXPECT_EQ(at(whole, 0, 0), 9);
+  EXPECT_EQ(at(whole, 639, 479), 9);
+}
+
+// An art change waits for the palette: the frame goes out through the old runs and the fade
+// brings the palette in; the next present changes the art.
+TEST_F(Present, AFadedPaletteHoldsTheArtChange) {
+  g_palette_faded = 1;
+  present_frame(7);
+  EXPECT_EQ(g_cockpit_art, -1);
+  EXPECT_EQ(g_cockpit_art_image, nullptr);
+  EXPECT_EQ(g_palette_faded, 0);
+  present_frame(7);
+  EXPECT_EQ(g_cockpit_art, kViewCockpit);
+  EXPECT_NE(g_cockpit_art_image, nullptr);
+}
+
+TEST_F(Present, MissingArtCountsAsNone) {
+  g_cockpit_type = 12;  // the shuttle's art is not there
+  present_frame(7);
+  EXPECT_EQ(g_cockpit_art, 12);
+  EXPECT_EQ(g_cockpit_art_image, nullptr);
+  const std::vector<uint8_t> whole = present_frame(8);
+  EXPECT_EQ(at(whole, 0, 0), 8);
+}
+
+// The window copy addresses the surface through its stride, and a smaller surface gets what
+// fits.
+TEST_F(Present, TheWindowCopyHonoursTheStride) {
+  present_frame(7);
+  for (int y = 0; y < kScreenHeight; ++y)
+    for (int x = 0; x < kScreenWidth; ++x) g_screen_rows[y][x] = static_cast<uint8_t>(x * 7 + y * 3);
+  constexpr int kStride = 704;
+  std::vector<uint8_t> linear(size_t(kScreenWidth) * kScreenHeight, 1), pitched(size_t(kStride) * kScreenHeight, 1);
+  gl_copy_see_through(linear.data(), kScreenWidth, kScreenWidth, kScreenHeight);
+  gl_copy_see_through(pitched.data(), kStride, kScreenWidth, kScreenHeight);
+  for (int y = 0; y < kScreenHeight; ++y) {
+    ASSERT_EQ(0, std::memcmp(&linear[size_t(y) * kScreenWidth], &pitched[size_t(y) * kStride], kScreenWidth)) << y;
+    for (int x = kScreenWidth; x < kStride; ++x) ASSERT_EQ(pitched[size_t(y) * kStride + x], 1) << y;
+  }
+  EXPECT_EQ(linear[size_t(100) * kScreenWidth + 150], frame_at(150, 100));
+  EXPECT_EQ(linear[0], 1) << "art pixels are not copied";
+
+  // Whole-screen runs: a 160x100 surface takes its corner of the frame.
+  g_hud_hidden = 1;
+  present_frame(7);
+  for (int y = 0; y < kScreenHeight; ++y)
+    for (int x = 0; x < kScreenWidth; ++x) g_screen_rows[y][x] = static_cast<uint8_t>(x + y);
+  std::vector<uint8_t> small(size_t(200) * 100 + 1, 1);
+  gl_copy_see_through(small.data(), 200, 160, 100);
+  EXPECT_EQ(small[size_t(99) * 200 + 159], static_cast<uint8_t>(159 + 99));
+  EXPECT_EQ(small[size_t(99) * 200 + 160], 1);
+  EXPECT_EQ(small.back(), 1);
+}
+
+// The generic views' texts, with the texts as their tokens.
+class Captions : public StarterSpace {
+ protected:
+  void SetUp() override {
+    StarterSpace::SetUp();
+    craft_ = own_craft(kInterceptorFirst, "INTERCEPTOR");
+    g_current_craft = craft_;
+  }
+  void TearDown() override {
+    g_view_state = 0;
+    g_view_object = nullptr;
+    g_external_view = 0;
+    StarterSpace::TearDown();
+  }
+  static std::string caption() {
+    char text[kCaptionLength];
+    cockpit_build_caption(text);
+    return text;
+  }
+  CraftRecord* craft_ = nullptr;
+};
+
+TEST_F(Captions, ByViewState) {
+  const std::string name = object_name(craft_);
+  const struct {
+    int view;
+    std::string text;
+  } rows[] = {{2, "COCKPIT_LEFT_VIEW: " + name},  {18, "COCKPIT_LEFT_VIEW: " + name},
+              {3, "COCKPIT_RIGHT_VIEW: " + name}, {19, "COCKPIT_RIGHT_VIEW: " + name},
+              {6, "COCKPIT_REAR_VIEW: " + name},  {17, "COCKPIT_REAR_VIEW: " + name},
+              {9, ""}, {10, ""}, {20, ""}};
+  for (const auto& r : rows) {
+    g_view_state = r.view;
+    EXPECT_EQ(caption(), r.text) << r.view;
+  }
+  g_view_state = kViewExternal;
+  g_external_view = kExternalSpectator;
+  EXPECT_EQ(caption(), "SPECTATOR VIEW");
+  g_external_view = 9;
+  EXPECT_EQ(caption(), "");
+}
+
+TEST_F(Captions, TheExternalViewNamesAnotherSteeringObjectOnly) {
+  g_view_state = kViewExternal;
+  g_external_view = kExternalStatic;
+  DynamicObject* viewed = spawn("CARGO", Vec3{1000, 0, 0});
+  g_view_object = viewed;
+  const std::string start = std::string("COCKPIT_VIEW_STATIC COCKPIT_VIEW_OF ") + object_name(viewed);
+  EXPECT_EQ(caption(), start) << "it steers for itself";
+  DynamicObject* target = spawn("CARGO", Vec3{90000, 0, 0});
+  object_set_target(viewed, target);
+  ASSERT_EQ(object_next_nav_object(viewed), target);
+  EXPECT_EQ(caption(), start + "(COCKPIT_VIEW_TARGET " + object_name(target) + ")");
+}
+
+TEST_F(Captions, TheHeadingLineRoundsAndReadsTheAltitudeOnASurface) {
+  auto heading_at = [](int64_t tenths) {
+    Matrix34 m;
+    int32_t c = 0, s = 0;
+    fixed_cos_sin(&c, &s, static_cast<int32_t>(tenths * 65536 / 3600), 30);
+    m.m[0][0] = c, m.m[1][0] = s;
+    return cockpit_heading(m);
+  };
+  const std::pair<int, int> rows[] = {{0, 0}, {4, 0}, {6, 1}, {900, 90}, {1800, 180}, {2700, 270},
+                                      {3594, 359}, {3596, 0}, {1234, 123}, {1236, 124}};
+  for (auto [tenths, degrees] : rows) EXPECT_EQ(heading_at(tenths), degrees) << tenths;
+  Matrix34 up;
+  up.m[2][0] = 1 << 29;  // 2 x m[2][0] is 1.0: the nose points straight up
+  EXPECT_EQ(cockpit_heading(up), 0);
+
+  craft_->position.z = 1234;
+  char line[kCaptionLength];
+  cockpit_heading_line(line, craft_);
+  EXPECT_EQ(std::string(line), std::string("HEADING: 000 REGION:") + region_name(&region_));
+  region_.surface_kind = 7;
+  cockpit_heading_line(line, craft_);
+  EXPECT_EQ(std::string(line), std::string("HEADING: 000 REGION:") + region_name(&region_) + " ALTITUDE: 1234 MSL");
+  region_.surface_kind = 0;
+}
+
+// Two long names overrun the 128-character caption: it is cut.
+TEST_F(Captions, LongCaptionsAreCut) {
+  g_view_state = kViewExternal;
+  g_external_view = kExternalStatic;
+  DynamicObject* viewed = spawn("CARGO", Vec3{1000, 0, 0});
+  DynamicObject* target = spawn("CARGO", Vec3{90000, 0, 0});
+  object_set_target(viewed, target);
+  g_view_object = viewed;
+  char long_name[100];
+  std::memset(long_name, 'N', sizeof long_name - 1);
+  long_name[sizeof long_name - 1] = '\0';
+  for (DynamicObject* o : {viewed, target}) o->script_text[kScriptDisplayName] = long_name;
+  const std::string text = caption();
+  for (DynamicObject* o : {viewed, target}) o->script_text[kScriptDisplayName] = nullptr;
+  EXPECT_EQ(text.size(), size_t(kCaptionLength - 1));
+  EXPECT_EQ(text.rfind("COCKPIT_VIEW_STATIC COCKPIT_VIEW_OF ", 0), 0u);
+}
+
+}  // namespace
