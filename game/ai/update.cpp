@@ -44,7 +44,7 @@ namespace {
 DynamicUpdateHook g_update_hook = nullptr;
 
 constexpr int32_t kMsPerSecond = 1000;
-constexpr int kLogOpen = 1;                     // an open debug log is at level 1 or more
+constexpr int kAiLogOpen = 1;                     // an open debug log is at level 1 or more
 constexpr int32_t kDormant = INT32_MIN;
 constexpr int64_t kWorldBound = 0x30000000;
 constexpr int32_t kTumbleStops = 16;            // a rate inside +-16 stops
@@ -227,7 +227,7 @@ bool trail_visible(const DynamicObject* o) {
 void lay_trail(DynamicObject* o) {
   const int steps = g_settings[kTrailSettingWord];
   if (steps == 0) return;
-  if (in_surface_region(o) && !gfx_debug_log(kLogOpen) && !object_drone_record(o) && !object_is_own_craft(o)) return;
+  if (in_surface_region(o) && !gfx_debug_log(kAiLogOpen) && !object_drone_record(o) && !object_is_own_craft(o)) return;
   if (g_transit_phase != 0 || !trail_visible(o) || o->cloak_level >= kCloakFull) return;
   if (int64_t{vec_length(o->velocity.x, o->velocity.y, o->velocity.z)} <= int64_t{o->radius} * 4) return;
   const Vec3 forward = matrix_column(o->placement, 0);
@@ -430,7 +430,7 @@ void think(DynamicObject* o, int ms) {
   else
     ai_order_step(o);
   if (o->target && o->target != before)
-    if (FILE* log = gfx_debug_log(kLogOpen)) {
+    if (FILE* log = gfx_debug_log(kAiLogOpen)) {
       const ObjectNameCopy name(o);
       i_fprintf(log, "%s targetting %s\n", name.text, object_name(o->target));
     }
@@ -504,7 +504,7 @@ void tow_lock(DynamicObject* o, DynamicObject* towed) {
     static const char* const kVoices[2] = {"DHV88HTO.WAV", nullptr};
     commlink_post(kTowOfficer, translate("DHV88HTO"), kVoices, kTowMessageMs, kColourMessage, kMessageNotice);
   }
-  if (FILE* log = gfx_debug_log(kLogOpen)) {
+  if (FILE* log = gfx_debug_log(kAiLogOpen)) {
     const ObjectNameCopy name(o);
     i_fprintf(log, "%s tractor lock on %s\n", name.text, object_name(towed));
   }

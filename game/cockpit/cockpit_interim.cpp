@@ -46,7 +46,7 @@ std::vector<SpaceObject*> contacts(const CraftRecord* craft) {
   return list;
 }
 
-uint64_t distance_squared(const Vec3& a, const Vec3& b) {
+uint64_t interim_distance_squared(const Vec3& a, const Vec3& b) {
   const int64_t dx = int64_t{a.x} - b.x, dy = int64_t{a.y} - b.y, dz = int64_t{a.z} - b.z;
   return static_cast<uint64_t>(dx * dx) + static_cast<uint64_t>(dy * dy) + static_cast<uint64_t>(dz * dz);
 }
@@ -81,7 +81,7 @@ void target_nearest_hostile(int bits) {
     auto* o = static_cast<DynamicObject*>(contact);
     if (o == from || !object_is_hostile(craft, o)) continue;
     if ((bits & 2) && o->target != from) continue;
-    const uint64_t d = distance_squared(o->position, object_world_position(from));
+    const uint64_t d = interim_distance_squared(o->position, object_world_position(from));
     if (!best || d < best_distance) {
       best = o;
       best_distance = d;
