@@ -58,6 +58,11 @@ function(vork_test_settings name)
     VORK_BINARY_DIR="${PROJECT_BINARY_DIR}")
 endfunction()
 
+# Both presets build in batches of eight files (CMAKE_UNITY_BUILD), so a name one file keeps to
+# itself (unnamed namespace, static) must not be used by another file of the same library or
+# test program: a new file moves the batch boundaries after it, and two files that never met may
+# meet. Such a clash shows as a redefinition or an ambiguous call in a Unity/unity_N_cxx.cxx;
+# mend it by renaming the file-local name in one of the two files, nothing else.
 # A unity build links its batches last to first, which would turn a test program's whole run
 # around: the sources go in by batches last to first (the first batch the short one), each in
 # its own order, so that the link puts the files back in order.
