@@ -48,9 +48,42 @@ function(vork_test_settings name)
   # Test code itself needs no optimiser (the libraries under test keep theirs); it compiles
   # much faster without.
   target_compile_options(${name} PRIVATE -O0)
+  # gcc warns of a test class whose fixture lives in an unnamed namespace once the file is
+  # included, as a batch of a unity build includes it; in a file compiled alone it does not.
+  if(CMAKE_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  endif()
   target_compile_definitions(${name} PRIVATE
     VORK_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     VORK_BINARY_DIR="${PROJECT_BINARY_DIR}")
+endfunction()
+
+# Both presets build in batches of eight files (CMAKE_UNITY_BUILD), so a name one file keeps to
+# itself (unnamed namespace, static) must not be used by another file of the same library or
+# test program: a new file moves the batch boundaries after it, and two files that never met may
+# meet. Such a clash shows as a redefinition or an ambiguous call in a Unity/unity_N_cxx.cxx;
+# mend it by renaming the file-local name in one of the two files, nothing else.
+# A unity build links its batches last to first, which would turn a test program's whole run
+# around: the sources go in by batches last to first (the first batch the short one), each in
+# its own order, so that the link puts the files back in order.
+function(vork_unity_in_order out srcs)
+  set(${out} ${srcs} PARENT_SCOPE)
+  set(size ${CMAKE_UNITY_BUILD_BATCH_SIZE})
+  if(NOT CMAKE_UNITY_BUILD OR NOT size)
+    return()
+  endif()
+  list(LENGTH srcs count)
+  math(EXPR first "(${count} - 1) % ${size} + 1")
+  set(ordered)
+  set(at 0)
+  set(n ${first})
+  while(at LESS count)
+    list(SUBLIST srcs ${at} ${n} batch)
+    list(PREPEND ordered ${batch})
+    math(EXPR at "${at} + ${n}")
+    set(n ${size})
+  endwhile()
+  set(${out} ${ordered} PARENT_SCOPE)
 endfunction()
 
 # One GoogleTest program per test folder: every .cpp in it and its subfolders.
@@ -61,7 +94,8 @@ endfunction()
 function(vork_test name)
   cmake_parse_arguments(ARG "OWN_PCH" "" "DEPS;LABELS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  add_executable(${name} ${srcs})
+  vork_unity_in_order(ordered "${srcs}")
+  add_executable(${name} ${ordered})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} vork_test_main GTest::gmock)
   vork_test_settings(${name})
   if(ARG_OWN_PCH)
@@ -84,6 +118,9 @@ function(vork_test name)
   # program: each of its tests starts the real game anyway. With VORK_TEST_PARTS above 1 (the
   # sanitizer build, where a process costs most to start) the whole run is split among that
   # many processes, every Nth test to each, which can run side by side.
+  # ctest starts the costliest runs first, so that the biggest program does not start last
+  # and run alone; a program's size stands in for its time.
+  list(LENGTH srcs cost)
   if(NOT "e2e" IN_LIST ARG_LABELS)
     if(VORK_TEST_PARTS GREATER 1)
       math(EXPR last "${VORK_TEST_PARTS} - 1")
@@ -91,13 +128,13 @@ function(vork_test name)
         math(EXPR n "${i} + 1")
         set(part ${name}.whole${n}of${VORK_TEST_PARTS})
         add_test(NAME ${part} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-        set_tests_properties(${part} PROPERTIES LABELS whole
+        set_tests_properties(${part} PROPERTIES LABELS whole COST ${cost}
           ENVIRONMENT "GTEST_TOTAL_SHARDS=${VORK_TEST_PARTS};GTEST_SHARD_INDEX=${i}")
       endforeach()
     else()
       add_test(NAME ${name}.whole COMMAND ${name}
                WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-      set_tests_properties(${name}.whole PROPERTIES LABELS whole)
+      set_tests_properties(${name}.whole PROPERTIES LABELS whole COST ${cost})
     endif()
   endif()
 endfunction()

@@ -20,7 +20,7 @@ struct FontSlot {
 
 std::array<FontSlot, kFontSlots + 1> g_fonts;  // index 0 unused: handles are 1-32
 int g_current_font = 0;
-std::unique_ptr<uint8_t[]> g_work;             // kFontWorkWidth x kFontWorkHeight
+std::unique_ptr<uint8_t[]> g_font_work;             // kFontWorkWidth x kFontWorkHeight
 
 const FontSlot* current_font() {
   if (g_current_font < 1 || g_current_font > kFontSlots) return nullptr;
@@ -111,11 +111,11 @@ void v_SelectFont(int handle) {
 int v_FontText(void* destination, const char* text, int x, int y, int colour) {
   const FontSlot* f = current_font();
   if (!f || !text) return 0;
-  if (!g_work) {
-    g_work.reset(new (std::nothrow) uint8_t[size_t(kFontWorkWidth) * kFontWorkHeight]);
-    if (!g_work) i_fail("font/FontText(): create surface failed!");
+  if (!g_font_work) {
+    g_font_work.reset(new (std::nothrow) uint8_t[size_t(kFontWorkWidth) * kFontWorkHeight]);
+    if (!g_font_work) i_fail("font/FontText(): create surface failed!");
   }
-  std::memset(g_work.get(), 0, size_t(kFontWorkWidth) * kFontWorkHeight);
+  std::memset(g_font_work.get(), 0, size_t(kFontWorkWidth) * kFontWorkHeight);
   const uint8_t ink = uint8_t(colour);
   const size_t block_bytes = size_t(f->block_width) * f->height;
 
@@ -129,7 +129,7 @@ int v_FontText(void* destination, const char* text, int x, int y, int colour) {
       bool row_shown = line_row >= 0 && line_row < kFontWorkHeight;
       const uint8_t* block = f->glyphs.get() + size_t(c) * block_bytes;
       size_t row_start = size_t(r) * ((width + 7) / 8);
-      uint8_t* out = row_shown ? g_work.get() + size_t(line_row) * kFontWorkWidth : nullptr;
+      uint8_t* out = row_shown ? g_font_work.get() + size_t(line_row) * kFontWorkWidth : nullptr;
       for (int i = 0; i < width; ++i, ++px) {
         if (!row_shown || px >= kFontWorkWidth) continue;
         // A width wider than the block reads as blank beyond it, never past the glyph.
@@ -141,7 +141,7 @@ int v_FontText(void* destination, const char* text, int x, int y, int colour) {
   }
 
   int width = text_width(*f, text);
-  v_FontBlit(destination, x, y, g_work.get(), kFontWorkWidth, std::min(width, kFontWorkWidth),
+  v_FontBlit(destination, x, y, g_font_work.get(), kFontWorkWidth, std::min(width, kFontWorkWidth),
              f->height, colour != 0 ? kFontBlitTransparent : kFontBlitOpaque);
   return width;
 }
@@ -160,4 +160,4 @@ void v_GetFontMetrics(int* block_width, int* height) {
   if (height) *height = f->height;
 }
 
-const uint8_t* v_FontWorkPixels() { return g_work.get(); }
+const uint8_t* v_FontWorkPixels() { return g_font_work.get(); }

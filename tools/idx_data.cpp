@@ -16,7 +16,7 @@ namespace {
 
 // A readable table: '#' lines and empty lines are comments, the first other line names the
 // columns, every further line is one record with tab-separated fields.
-struct Table {
+struct IdxTable {
   std::string file;
   std::vector<std::string> columns;
   struct Row {
@@ -31,7 +31,7 @@ struct TableError {
   std::string text;
 };
 
-[[noreturn]] void fail(const Table& t, int line, const std::string& why) {
+[[noreturn]] void fail(const IdxTable& t, int line, const std::string& why) {
   throw TableError{t.file + ":" + std::to_string(line) + ": " + why};
 }
 
@@ -47,8 +47,8 @@ std::vector<std::string> split_tabs(std::string_view line) {
   return out;
 }
 
-Table parse_table_text(std::string file, std::string_view text) {
-  Table t;
+IdxTable parse_table_text(std::string file, std::string_view text) {
+  IdxTable t;
   t.file = std::move(file);
   int line_no = 0;
   size_t pos = 0;
@@ -75,7 +75,7 @@ Table parse_table_text(std::string file, std::string_view text) {
 
 class RowView {
  public:
-  RowView(const Table& t, const Table::Row& r) : t_(t), r_(r) {}
+  RowView(const IdxTable& t, const IdxTable::Row& r) : t_(t), r_(r) {}
   int line() const { return r_.line; }
 
   const std::string& text(const char* column) const {
@@ -118,11 +118,11 @@ class RowView {
   [[noreturn]] void error(const std::string& why) const { fail(t_, r_.line, why); }
 
  private:
-  const Table& t_;
-  const Table::Row& r_;
+  const IdxTable& t_;
+  const IdxTable::Row& r_;
 };
 
-void expect_rows(const Table& t, size_t rows) {
+void expect_rows(const IdxTable& t, size_t rows) {
   if (t.rows.size() != rows)
     fail(t, t.rows.empty() ? 1 : t.rows.back().line,
          std::to_string(t.rows.size()) + " rows, the database has " + std::to_string(rows));
@@ -137,10 +137,10 @@ void expect_rows(const Table& t, size_t rows) {
 }
 
 template <class T, class Fill, class Write>
-void encode_fixed(const Table& t, int rows, int record_size, std::vector<uint8_t>* out,
+void encode_fixed(const IdxTable& t, int rows, int record_size, std::vector<uint8_t>* out,
                   Fill fill, Write write) {
   ByteWriter w;
-  for (const Table::Row& row : t.rows) {
+  for (const IdxTable::Row& row : t.rows) {
     T record{};
     fill(RowView(t, row), record);
     size_t before = w.pos();
@@ -152,7 +152,7 @@ void encode_fixed(const Table& t, int rows, int record_size, std::vector<uint8_t
   *out = w.data();
 }
 
-void encode_systems(const Table& t, std::vector<uint8_t>* out) {
+void encode_systems(const IdxTable& t, std::vector<uint8_t>* out) {
   encode_fixed<SystemInfo>(t, kSystemRows, kSystemInfoSize, out,
                            [](const RowView& r, SystemInfo& s) {
                              r.copy("name", s.name);
@@ -171,7 +171,7 @@ void encode_systems(const Table& t, std::vector<uint8_t>* out) {
                            write_system_info);
 }
 
-void encode_power(const Table& t, std::vector<uint8_t>* out) {
+void encode_power(const IdxTable& t, std::vector<uint8_t>* out) {
   encode_fixed<PowerInfo>(t, kPowerConsumers, kPowerInfoSize, out,
                           [](const RowView& r, PowerInfo& p) {
                             r.copy("name", p.name);
@@ -181,7 +181,7 @@ void encode_power(const Table& t, std::vector<uint8_t>* out) {
                           write_power_info);
 }
 
-void encode_items(const Table& t, std::vector<uint8_t>* out) {
+void encode_items(const IdxTable& t, std::vector<uint8_t>* out) {
   encode_fixed<ItemInfo>(t, kItemRows, kItemInfoSize, out,
                          [](const RowView& r, ItemInfo& i) {
                            r.copy("name", i.name);
@@ -197,7 +197,7 @@ void encode_items(const Table& t, std::vector<uint8_t>* out) {
                          write_item_info);
 }
 
-void encode_weapons(const Table& t, std::vector<uint8_t>* out) {
+void encode_weapons(const IdxTable& t, std::vector<uint8_t>* out) {
   encode_fixed<WeaponInfo>(t, kWeaponRows, kWeaponInfoSize, out,
                            [](const RowView& r, WeaponInfo& w) {
                              r.copy("name", w.name);
@@ -211,7 +211,7 @@ void encode_weapons(const Table& t, std::vector<uint8_t>* out) {
                            write_weapon_info);
 }
 
-void encode_planets(const Table& t, std::vector<uint8_t>* out) {
+void encode_planets(const IdxTable& t, std::vector<uint8_t>* out) {
   encode_fixed<PlanetInfo>(t, kLocations, kPlanetInfoSize, out,
                            [](const RowView& r, PlanetInfo& p) {
                              r.copy("name", p.name);
@@ -234,7 +234,7 @@ void encode_planets(const Table& t, std::vector<uint8_t>* out) {
                            write_planet_info);
 }
 
-void encode_stars(const Table& t, std::vector<uint8_t>* out) {
+void encode_stars(const IdxTable& t, std::vector<uint8_t>* out) {
   encode_fixed<StarInfo>(t, kStarRows, kStarInfoSize, out,
                          [](const RowView& r, StarInfo& s) {
                            r.copy("name", s.name);
@@ -255,9 +255,9 @@ void check_text(const RowView& r, const char* column) {
   if (r.text(column).find('\0') != std::string::npos) r.error(std::string(column) + " holds a NUL");
 }
 
-void encode_navdata(const Table& t, std::vector<uint8_t>* out) {
+void encode_navdata(const IdxTable& t, std::vector<uint8_t>* out) {
   ByteWriter w;
-  for (const Table::Row& row : t.rows) {
+  for (const IdxTable::Row& row : t.rows) {
     RowView r(t, row);
     check_text(r, "name");
     uint16_t id = static_cast<uint16_t>(r.number("id", 0, 65535));
@@ -266,9 +266,9 @@ void encode_navdata(const Table& t, std::vector<uint8_t>* out) {
   *out = w.data();
 }
 
-void encode_messages(const Table& t, std::vector<uint8_t>* out) {
+void encode_messages(const IdxTable& t, std::vector<uint8_t>* out) {
   ByteWriter w;
-  for (const Table::Row& row : t.rows) {
+  for (const IdxTable::Row& row : t.rows) {
     RowView r(t, row);
     check_text(r, "voice");
     check_text(r, "text");
@@ -299,7 +299,7 @@ bool idx_encode_table(std::string_view record_name, std::string_view table_text,
   std::string file = name.substr(0, name.find('.')) + ".tsv";
   std::vector<uint8_t> image;
   try {
-    Table t = parse_table_text(file, table_text);
+    IdxTable t = parse_table_text(file, table_text);
     if (name == "systems.idx") encode_systems(t, &image);
     else if (name == "power.idx") encode_power(t, &image);
     else if (name == "items.idx") encode_items(t, &image);

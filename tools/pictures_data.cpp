@@ -33,27 +33,27 @@ PcxPicture blank_picture() {
   return p;
 }
 
-void put(PcxPicture& p, int x, int y, int colour) {
+void put_pixel(PcxPicture& p, int x, int y, int colour) {
   if (x < 0 || y < 0 || x >= p.width || y >= p.height) return;
   p.pixels[size_t(y) * size_t(p.width) + size_t(x)] = uint8_t(colour);
 }
 
 void fill(PcxPicture& p, int x0, int y0, int x1, int y1, int colour) {
   for (int y = y0; y <= y1; ++y)
-    for (int x = x0; x <= x1; ++x) put(p, x, y, colour);
+    for (int x = x0; x <= x1; ++x) put_pixel(p, x, y, colour);
 }
 
 // A vertical blue gradient and a field of stars from a fixed sequence.
 void space_background(PcxPicture& p) {
   for (int y = 0; y < p.height; ++y)
-    for (int x = 0; x < p.width; ++x) put(p, x, y, 1 + y * 20 / p.height);
+    for (int x = 0; x < p.width; ++x) put_pixel(p, x, y, 1 + y * 20 / p.height);
   uint32_t seed = 12345;
   for (int i = 0; i < 400; ++i) {
     seed = seed * 1103515245u + 12345u;
     const int x = int((seed >> 8) % uint32_t(p.width));
     seed = seed * 1103515245u + 12345u;
     const int y = int((seed >> 8) % uint32_t(p.height));
-    put(p, x, y, 64 + 30 + int((seed >> 4) % 34));
+    put_pixel(p, x, y, 64 + 30 + int((seed >> 4) % 34));
   }
 }
 

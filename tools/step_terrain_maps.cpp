@@ -21,14 +21,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char kTerrainLibrary[] = "ZVE.RES";
+const char kTerrainMapsLibrary[] = "ZVE.RES";
 
 bool is_config(const std::string& name) {
   const std::string ext = fs::path(name).extension().string();
   return strcasecmp(ext.c_str(), ".cfg") == 0 || strcasecmp(ext.c_str(), ".ini") == 0;
 }
 
-std::vector<uint8_t> bytes_of(const PaletteImage& p) { return {p.begin(), p.end()}; }
+std::vector<uint8_t> image_bytes(const PaletteImage& p) { return {p.begin(), p.end()}; }
 
 // The climate palettes of data/palettes/zve/, by name.
 bool climate_palettes(BuildContext& ctx, const PaletteImage& game, std::map<std::string, PaletteImage>* out) {
@@ -87,7 +87,7 @@ std::string placed_class_fault(const TerrainSpec& spec, const std::set<std::stri
 
 bool step_terrain_maps(BuildContext& ctx) {
   std::vector<LibraryRecord> config;
-  for (const LibraryRecord& r : ctx.libraries[kTerrainLibrary])
+  for (const LibraryRecord& r : ctx.libraries[kTerrainMapsLibrary])
     if (is_config(r.name)) config.push_back(r);
   if (config.empty()) {
     ctx.fail("zve/terrain.tsv: no terrain configuration in ZVE.RES to draw the maps of");
@@ -143,10 +143,10 @@ bool step_terrain_maps(BuildContext& ctx) {
     ctx.fail("zve/terrain.tsv: " + error);
     return false;
   }
-  for (const auto& [name, image] : palettes) records.push_back({name + ".pal", bytes_of(image)});
+  for (const auto& [name, image] : palettes) records.push_back({name + ".pal", image_bytes(image)});
 
   bool ok = true;
   for (const LibraryRecord& f : files) ok = ctx.write_file(f.name, f.data.data(), f.data.size()) && ok;
-  for (LibraryRecord& r : records) ok = ctx.add_record(kTerrainLibrary, r.name, std::move(r.data)) && ok;
+  for (LibraryRecord& r : records) ok = ctx.add_record(kTerrainMapsLibrary, r.name, std::move(r.data)) && ok;
   return ok;
 }

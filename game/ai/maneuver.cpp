@@ -37,7 +37,7 @@ constexpr uint16_t kThrustDriven = 0x0020;   // moved by thrust here
 constexpr uint16_t kNoseOffVelocity = 0x8000;
 
 // The smoothed turn.
-constexpr int32_t kTurnFactor = 32;
+constexpr int32_t kManeuverTurnFactor = 32;
 constexpr int32_t kAngleDegree = 182;
 constexpr int32_t kMinimumTurn = 75;
 constexpr int32_t kYawDivisor = 2000;
@@ -88,7 +88,7 @@ constexpr int kClunkMinimumMs = 100;
 constexpr int kClunkSpreadMs = 250;
 constexpr int64_t kGravity = 35000;
 constexpr int32_t kHoverDrive = 25;
-constexpr int32_t kLiftOffSpeed = 10000;
+constexpr int32_t kManeuverLiftOffSpeed = 10000;
 constexpr int32_t kStopSpeed = 4000;
 constexpr int64_t kSettleRate = 4000000;
 constexpr int32_t kSettleMaximum = 0x1000;
@@ -173,7 +173,7 @@ using AxisRotation = void (*)(Matrix34*, int32_t);
 
 void smoothed_turn(DynamicObject* o, int32_t m, int32_t side, int16_t rate, int32_t divisor, int slice,
                    AxisRotation rotate) {
-  const int32_t t = turn_clamp(&m, side, rate, kTurnFactor);
+  const int32_t t = turn_clamp(&m, side, rate, kManeuverTurnFactor);
   int16_t turn = smoothed(object_turn(o), drive_scaled(o, slice_angle(t, slice, divisor)));
   if (turn > -kMinimumTurn && turn < 0) turn = -kMinimumTurn;
   if (turn >= 0 && turn < kMinimumTurn) turn = kMinimumTurn;
@@ -219,7 +219,7 @@ int32_t pitch_measure(const Steering& s, int32_t* side) {
 
 // Swings the nose straight at the point: a turn about d x f, unsmoothed at its low end.
 void direct_turn(DynamicObject* o, Steering& s, int slice) {
-  const int32_t t = turn_clamp(&s.m0, kSidePositive, turn_rate(o, kYawRate), kTurnFactor);
+  const int32_t t = turn_clamp(&s.m0, kSidePositive, turn_rate(o, kYawRate), kManeuverTurnFactor);
   const int16_t a = drive_scaled(o, slice_angle(t, slice, kDirectDivisor));
   if (o == g_view_object) g_ai_steer_angle = a;
   object_turn(o) = smoothed(object_turn(o), a);
@@ -434,7 +434,7 @@ void surface_flight(DynamicObject* o, int f) {
       gravity(o, f);
     return;
   }
-  if (flier && o->speed > kLiftOffSpeed && o->action != kActionLand) {
+  if (flier && o->speed > kManeuverLiftOffSpeed && o->action != kActionLand) {
     o->landed = 0;
     return;
   }

@@ -26,7 +26,7 @@ constexpr uint16_t kBayReturning = 2;
 constexpr int kWeaponKindBlast = 9;
 constexpr int kNavDraws = 10;
 
-bool alive(const SpaceObject* o) { return o && o->state == kAiAlive; }
+bool order_alive(const SpaceObject* o) { return o && o->state == kAiAlive; }
 
 void armour_repair(DynamicObject* o) {
   if (o->armour == o->armour_max) return;
@@ -102,7 +102,7 @@ bool armed(const ClassRecord* cls) {
 // object in another region became the target (the decision ends).
 bool protected_object(DynamicObject* o, DynamicObject** protect) {
   *protect = nullptr;
-  if (o->leader && !alive(o->leader)) o->leader = nullptr;
+  if (o->leader && !order_alive(o->leader)) o->leader = nullptr;
   const bool living_leader = o->leader != nullptr;
   if (living_leader) {
     if (o->leader->region != o->region) {
@@ -111,7 +111,7 @@ bool protected_object(DynamicObject* o, DynamicObject** protect) {
     }
     *protect = o->leader;
   }
-  if (o->former_leader && !alive(o->former_leader)) o->former_leader = nullptr;
+  if (o->former_leader && !order_alive(o->former_leader)) o->former_leader = nullptr;
   if (DynamicObject* escortee = o->former_leader) {
     if (escortee->region != o->region && !living_leader) {
       object_set_target(o, escortee);
@@ -135,10 +135,10 @@ bool defend(DynamicObject* o, DynamicObject* protect) {
 }
 
 void choose_target(DynamicObject* o) {
-  if (o->goal && !alive(o->goal)) o->goal = nullptr;
+  if (o->goal && !order_alive(o->goal)) o->goal = nullptr;
   if (!o->target) object_set_target(o, o->goal);
   if (o->target) o->action = kActionPursue;
-  if (o->target && !alive(o->target)) {
+  if (o->target && !order_alive(o->target)) {
     object_set_target(o, nullptr);
     o->order = kOrderNone;
     o->action = kActionWayfollow;
@@ -269,7 +269,7 @@ void flight_pass_lead(DynamicObject* o) {
 void object_flee(DynamicObject* o, int) {
   if (o->surface_object || !class_is_mobile(object_class_type(o)) || o->maneuver == kManeuverFixedOrbit) return;
   object_return_to_base(o);
-  if (alive(o->owner)) return;
+  if (order_alive(o->owner)) return;
   SpaceObject* exit = object_random_nav_object(o, 0, 1);
   if (!exit) exit = object_random_nav_object(o, 1, 1);
   object_set_target(o, exit);

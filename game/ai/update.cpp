@@ -44,7 +44,7 @@ namespace {
 DynamicUpdateHook g_update_hook = nullptr;
 
 constexpr int32_t kMsPerSecond = 1000;
-constexpr int kLogOpen = 1;                     // an open debug log is at level 1 or more
+constexpr int kAiLogOpen = 1;                     // an open debug log is at level 1 or more
 constexpr int32_t kDormant = INT32_MIN;
 constexpr int64_t kWorldBound = 0x30000000;
 constexpr int32_t kTumbleStops = 16;            // a rate inside +-16 stops
@@ -112,7 +112,7 @@ Vec3 along(const Vec3& axis, int32_t length) {
               static_cast<int32_t>((int64_t{axis.z} * length) >> 30)};
 }
 
-bool alive(const SpaceObject* o) { return o->state == kAiAlive; }
+bool is_alive_object(const SpaceObject* o) { return o->state == kAiAlive; }
 
 bool in_surface_region(const DynamicObject* o) { return o->region && o->region->surface_kind != 0; }
 
@@ -172,7 +172,7 @@ bool life_ends(DynamicObject* o, int ms) {
   }
   if (o->life_ms >= 0) return false;
   // Said once, by the update that destroys the weapon; a dead one waits for the purge.
-  if (!alive(o)) return true;
+  if (!is_alive_object(o)) return true;
   const ClassRecord* cls = o->object_class;
   if (cls && (cls->flags & kClassFlagGuided) && o->owner)
     pilot_radio_message(o->owner->craft_slot, translate("PILOT_MISSED"));
@@ -227,7 +227,7 @@ bool trail_visible(const DynamicObject* o) {
 void lay_trail(DynamicObject* o) {
   const int steps = g_settings[kTrailSettingWord];
   if (steps == 0) return;
-  if (in_surface_region(o) && !gfx_debug_log(kLogOpen) && !object_drone_record(o) && !object_is_own_craft(o)) return;
+  if (in_surface_region(o) && !gfx_debug_log(kAiLogOpen) && !object_drone_record(o) && !object_is_own_craft(o)) return;
   if (g_transit_phase != 0 || !trail_visible(o) || o->cloak_level >= kCloakFull) return;
   if (int64_t{vec_length(o->velocity.x, o->velocity.y, o->velocity.z)} <= int64_t{o->radius} * 4) return;
   const Vec3 forward = matrix_column(o->placement, 0);
@@ -397,7 +397,7 @@ void self_repair(DynamicObject* o, int type) {
 }
 
 void condition_step(DynamicObject* o) {
-  if (!alive(o)) {
+  if (!is_alive_object(o)) {
     o->disabled = 0;
     o->radar_display = 0;
     return;
@@ -430,11 +430,11 @@ void think(DynamicObject* o, int ms) {
   else
     ai_order_step(o);
   if (o->target && o->target != before)
-    if (FILE* log = gfx_debug_log(kLogOpen)) {
+    if (FILE* log = gfx_debug_log(kAiLogOpen)) {
       const ObjectNameCopy name(o);
       i_fprintf(log, "%s targetting %s\n", name.text, object_name(o->target));
     }
-  if (alive(o) && o->order != kOrderHold && o->radar_display == 0) o->radar_display = 1;
+  if (is_alive_object(o) && o->order != kOrderHold && o->radar_display == 0) o->radar_display = 1;
 }
 
 void ai_levels(DynamicObject* o, int ms) {
@@ -504,7 +504,7 @@ void tow_lock(DynamicObject* o, DynamicObject* towed) {
     static const char* const kVoices[2] = {"DHV88HTO.WAV", nullptr};
     commlink_post(kTowOfficer, translate("DHV88HTO"), kVoices, kTowMessageMs, kColourMessage, kMessageNotice);
   }
-  if (FILE* log = gfx_debug_log(kLogOpen)) {
+  if (FILE* log = gfx_debug_log(kAiLogOpen)) {
     const ObjectNameCopy name(o);
     i_fprintf(log, "%s tractor lock on %s\n", name.text, object_name(towed));
   }
@@ -573,7 +573,7 @@ void dynamic_update(DynamicObject* o, int frame_ms) {
     }
   }
   if (life_ends(o, ms)) return;
-  if (!object_is_own_craft(o) && alive(o) && beyond_world(g_ai_position)) object_destroy(o, nullptr, 0);
+  if (!object_is_own_craft(o) && is_alive_object(o) && beyond_world(g_ai_position)) object_destroy(o, nullptr, 0);
   spin(o);
   tumble(o, ms);
   lay_trail(o);

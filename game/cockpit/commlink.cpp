@@ -216,8 +216,8 @@ void enqueue(int channel, CommsMessage* m) {
   if (!g_comms_current[channel]) g_comms_current[channel] = g_comms_queue[channel];
 }
 
-int scale_x(int x) { return fixed_muldiv(x, g_screen_width, kScreenWidth); }
-int scale_y(int y) { return fixed_muldiv(y, g_screen_height, kScreenHeight); }
+int comms_scale_x(int x) { return fixed_muldiv(x, g_screen_width, kScreenWidth); }
+int comms_scale_y(int y) { return fixed_muldiv(y, g_screen_height, kScreenHeight); }
 
 // The stations and slot lines lie outside the window: drawn on the whole screen, whatever clip
 // an earlier channel left.
@@ -239,10 +239,10 @@ void draw_officer_station(int officer, const char* text) {
   const WholeScreen screen;
   const StationLayout& e = g_comms_layout[officer];
   const int top = e.box_y - kStationRaise;
-  const int x0 = scale_x(e.box_x), x1 = scale_x(e.box_x + kStationBoxWidth - 1);
-  const int y0 = scale_y(top), y1 = scale_y(top + kStationBoxHeight - 1);
+  const int x0 = comms_scale_x(e.box_x), x1 = comms_scale_x(e.box_x + kStationBoxWidth - 1);
+  const int y0 = comms_scale_y(top), y1 = comms_scale_y(top + kStationBoxHeight - 1);
   gl_fill_rect(x0, y0, x1, y1, kColourWindow, 1);
-  drawfont_text(text, scale_x(e.text_x), scale_y(e.text_y - kStationRaise), e.align, kFontText, kColourText);
+  drawfont_text(text, comms_scale_x(e.text_x), comms_scale_y(e.text_y - kStationRaise), e.align, kFontText, kColourText);
   // The cache may have freed the portrait since start-up (a region change empties it).
   Bitmap*& portrait = g_officer_portraits[officer];
   if (!in_texture_cache(portrait)) portrait = texture_load(person_portrait(officer), 0);

@@ -68,13 +68,13 @@ int ring_points(int j) { return j <= 9 ? 1 + 4 * j : 1 + 4 * (kBands - j); }
 
 // One edge of a band: a pole's cap (quarter q is its point q) or a latitude ring (quarter q
 // spans points qk .. qk + k).
-struct Edge {
+struct BandEdge {
   int first;  // its first vertex
   int quarter;  // segments per quarter, 0 for a cap
   int v;      // texture row
 };
 
-Edge band_edge(int e) {
+BandEdge band_edge(int e) {
   const int v = std::min(kTexelMaxV, kPlanetTextureHeight * e / kBands);
   if (e == 0) return {0, 0, v};
   if (e == kBands) return {kSouthCap, 0, v};
@@ -132,7 +132,7 @@ int build_sphere(WideMesh& m, int32_t a) {
   // and lower edge, starting on the edge with more points. Wound so that the normal points
   // into the sphere, as the renderer takes a face seen from the front.
   for (int band = 0; band < kBands; ++band) {
-    const Edge up = band_edge(band), low = band_edge(band + 1);
+    const BandEdge up = band_edge(band), low = band_edge(band + 1);
     for (int q = 0; q < 4; ++q) {
       int iu = up.first + q * up.quarter, il = low.first + q * low.quarter;
       const int end_u = iu + up.quarter, end_l = il + low.quarter;

@@ -89,7 +89,7 @@ struct Pass {
   int end;           // the list end after this pass's stretch
 };
 
-void draw_face(const Pass& p, MeshFace* face) {
+void draw_pass_face(const Pass& p, MeshFace* face) {
   ScreenVertex* vertices = g_screen_vertices;
   if (face->flags & kFaceTextured) {
     // One coordinate fewer than indices: a closed face's last index repeats its first.
@@ -221,7 +221,7 @@ void draw_item(const Pass& p, RenderItem* item) {
     return face_edges_draw(*static_cast<MeshFace*>(item), g_screen_vertices, p.vertex_count + kScratchRecords);
   }
   if (item->flags & kFaceGroup) return distant_dot_draw(*item, static_cast<MeshFace*>(item)->colour & 0xff);
-  draw_face(p, static_cast<MeshFace*>(item));
+  draw_pass_face(p, static_cast<MeshFace*>(item));
 }
 
 // Takes the item unless the cloud layer splits the pass and it lies on the other side.

@@ -61,7 +61,7 @@ int g_perscan_state = 0;
 namespace {
 
 constexpr int kAngleTurn = 0x10000;
-constexpr int kMessageMs = 1000;
+constexpr int kSceneMessageMs = 1000;
 // The external eye's distance after a view key, in thousandths of the viewed radius.
 constexpr int kDefaultDistance = 2000;
 
@@ -411,7 +411,7 @@ void select_cockpit_view(int seat) {
                              : pilot        ? g_player_ship->InterceptorPilot(n)
                                             : g_player_ship->InterceptorCopilot(n);
       if (!crew_alive(person)) {
-        commlink_post(0, pilot ? translate("DRAW_ALL_PILOT_DEAD") : translate("DRAW_ALL_COPILOT_DEAD"), nullptr, kMessageMs,
+        commlink_post(0, pilot ? translate("DRAW_ALL_PILOT_DEAD") : translate("DRAW_ALL_COPILOT_DEAD"), nullptr, kSceneMessageMs,
                       kColourMessage, kMessageNotice);
         return;
       }

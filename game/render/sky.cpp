@@ -174,10 +174,10 @@ void twinkle_step() {
 
 // ---- the horizon line ----
 
-enum Edge { kBottom, kRight, kTop, kLeft };
+enum SkyEdge { kBottom, kRight, kTop, kLeft };
 
 struct Crossing {
-  Edge edge;
+  SkyEdge edge;
   int x, y;
 };
 
@@ -204,7 +204,7 @@ bool horizon_crossings(const Vec3& u, const ViewWindow& w, Crossing out[2]) {
     if (t8 >= -hh && t8 <= hh) has[kLeft] = true, c[kLeft] = {kLeft, cx - hw, cy + int(t8)};
   }
   const int n = has[0] + has[1] + has[2] + has[3];
-  Edge a, b;
+  SkyEdge a, b;
   if (n == 4) {
     a = kBottom, b = kTop;
   } else if (n == 3) {
@@ -218,9 +218,9 @@ bool horizon_crossings(const Vec3& u, const ViewWindow& w, Crossing out[2]) {
       t2 < t8 ? (a = kTop, b = kLeft) : (a = kRight, b = kTop);
   } else if (n == 2) {
     int k = 0;
-    Edge e[2] = {kBottom, kBottom};
+    SkyEdge e[2] = {kBottom, kBottom};
     for (int i = 0; i < 4; ++i)
-      if (has[i]) e[k++] = static_cast<Edge>(i);
+      if (has[i]) e[k++] = static_cast<SkyEdge>(i);
     a = e[0], b = e[1];
   } else {
     return false;
@@ -230,7 +230,7 @@ bool horizon_crossings(const Vec3& u, const ViewWindow& w, Crossing out[2]) {
   return true;
 }
 
-bool horizontal(Edge e) { return e == kBottom || e == kTop; }
+bool horizontal(SkyEdge e) { return e == kBottom || e == kTop; }
 
 // The window's corners in order around it, each before the edge that starts there (clockwise
 // on the screen: bottom-left, then up the left edge ...).
@@ -247,7 +247,7 @@ void window_corner(const ViewWindow& w, int k, PolygonCorner* out) {
 
 // Edges as met walking around the window: bottom (right to left), left (down to up), top
 // (left to right), right (up to down); corner k follows edge k in that walk.
-int walk_index(Edge e) {
+int walk_index(SkyEdge e) {
   switch (e) {
     case kBottom: return 0;
     case kLeft: return 1;

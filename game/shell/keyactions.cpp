@@ -9,6 +9,7 @@
 #include "ai/ai.h"
 #include "cockpit/cockpit.h"
 #include "commandkeys_internal.h"
+#include "flightcontrols.h"
 #include "language.h"
 #include "render/renderer.h"
 #include "render/scene.h"
@@ -24,8 +25,8 @@ namespace {
 using command_keys::officer;
 using command_keys::post;
 
-constexpr int kOfficerMs = 500;
-constexpr int kMessageMs = 1000;
+constexpr int kKeyOfficerMs = 500;
+constexpr int kKeyMessageMs = 1000;
 
 // Who reports what: the general channel, or an officer by roster slot.
 constexpr int kGeneral = 0;
@@ -46,7 +47,6 @@ constexpr int kDigit9 = 8;
 // Throttle steps, percent of full (digits 1 to 9, then 0).
 constexpr int kThrottleSteps = 10;
 constexpr int8_t kThrottlePercent[kThrottleSteps] = {1, 5, 10, 20, 35, 50, 67, 75, 100, 0};
-constexpr int32_t kThrottleFull = 1500;
 constexpr int kEngineJolt = 10;
 constexpr int kStartupJolt = 64;
 constexpr uint16_t kReactorRatingOn = 100;
@@ -58,8 +58,8 @@ constexpr int kShieldFull = 2;
 constexpr int kShieldQuarterDown = 3;
 constexpr int kShieldOff = 4;
 
-constexpr int kCloakUnits = 10;
-constexpr int kTractorUnits = 5;
+constexpr int kKeyCloakUnits = 10;
+constexpr int kKeyTractorUnits = 5;
 constexpr int kTractorStrengthFull = 100;
 constexpr int kTractorStrengthMin = 20;
 constexpr int kTractorSystem = 29;  // the capital ship's
@@ -78,7 +78,7 @@ bool has_drive_power(const CraftRecord* craft) {
 }
 
 // The tactical officer's report: a short notice with its voice.
-void tactical_report(const char* text, const char* voice) { officer(text, voice, kTacticalOfficer, kOfficerMs); }
+void tactical_report(const char* text, const char* voice) { officer(text, voice, kTacticalOfficer, kKeyOfficerMs); }
 
 // A message of one voice in the usual colour.
 void say(int person, const char* text, const char* voice, int duration, int type) {
@@ -157,9 +157,9 @@ void set_throttle(int step) {
   c->throttle = kThrottlePercent[step] * kThrottleFull / 100;
   if (object_is_capital_ship(c)) {
     if (before == 0 && c->throttle != 0)
-      say(kFlightOfficer, translate("DHV81AFO"), "DHV81AFO.WAV", kOfficerMs, kMessageNotice);
+      say(kFlightOfficer, translate("DHV81AFO"), "DHV81AFO.WAV", kKeyOfficerMs, kMessageNotice);
     if (before != 0 && c->throttle == 0)
-      say(kFlightOfficer, translate("DHV81BFO"), "DHV81BFO.WAV", kOfficerMs, kMessageNotice);
+      say(kFlightOfficer, translate("DHV81BFO"), "DHV81BFO.WAV", kKeyOfficerMs, kMessageNotice);
   }
   if (c->throttle != 0 && !c->drive_engaged) craft_engines_on(c);
 }
@@ -191,8 +191,8 @@ void craft_shields_down(CraftRecord* craft) {
   if (craft->shield_energy == 0 && craft->shield_setting == 0) return;
   craft->shield_energy = 0;
   craft->shield_setting = 0;
-  queue_voice("DHV15.WAV", kMessageMs);
-  queue_voice("DHV29.WAV", kMessageMs);
+  queue_voice("DHV15.WAV", kKeyMessageMs);
+  queue_voice("DHV29.WAV", kKeyMessageMs);
 }
 
 void craft_arm_pta(CraftRecord* craft) {
@@ -241,11 +241,11 @@ void craft_cloak_on(CraftRecord* craft) {
   if (!object_is_capital_ship(craft)) return;
   // The refusals only warn: the cloak engages all the same, and the frame's consumables switch
   // it off again for want of power or cloak units.
-  if (!craft_power_request(craft, kConsumerCloak, kCloakUnits))
-    post(kChiefEngineer, translate("MAINLOOP_NO_CLOAK_POWER"), nullptr, nullptr, kOfficerMs, kColourMessage,
+  if (!craft_power_request(craft, kConsumerCloak, kKeyCloakUnits))
+    post(kChiefEngineer, translate("MAINLOOP_NO_CLOAK_POWER"), nullptr, nullptr, kKeyOfficerMs, kColourMessage,
          kMessageNotice);
   if ((!g_player_ship || g_player_ship->ItemCount(kItemCloakUnit) == 0) && craft->cloak_timer <= 0)
-    say(kChiefEngineer, translate("DHV97CCE"), "DHV97CCE.WAV", kMessageMs, kMessageNotice);
+    say(kChiefEngineer, translate("DHV97CCE"), "DHV97CCE.WAV", kKeyMessageMs, kMessageNotice);
   // It comes back at the level it was switched off at.
   if (craft->cloak_level == 0) craft->cloak_level = 1;
   else if (craft->cloak_level < 0) craft->cloak_level = static_cast<int8_t>(-craft->cloak_level);
@@ -266,12 +266,12 @@ void tractor_engage(CraftRecord* craft) {
   if (capital) {
     if (!has_drive_power(craft)) return;
     strength = g_player_ship->systems[kTractorSystem].Condition();
-    if (!craft_power_request(craft, kConsumerTractor, kTractorUnits)) return;
+    if (!craft_power_request(craft, kConsumerTractor, kKeyTractorUnits)) return;
   } else {
     strength = g_player_ship->shuttles[craft->craft_slot - kShuttleFirst].systems[kShuttleTractorSystem].Condition();
   }
   if (strength < kTractorStrengthMin)
-    post(kGeneral, translate("MAINLOOP_TRACTOR_DAMAGED"), "BEEP1.WAV", nullptr, kMessageMs, kColourMessage,
+    post(kGeneral, translate("MAINLOOP_TRACTOR_DAMAGED"), "BEEP1.WAV", nullptr, kKeyMessageMs, kColourMessage,
          kMessageNotice);
   if (!object_is_dynamic(target)) return;
   craft->tow = target;
@@ -307,7 +307,7 @@ void jump_key(int n) {
   CraftRecord* c = g_current_craft;
   if (!c) return;
   if (object_is_atv(c)) {
-    post(kGeneral, translate("MAINLOOP_CANNOT_JUMP"), "BEEP1.WAV", nullptr, kOfficerMs, kColourMessage, kMessagePlain);
+    post(kGeneral, translate("MAINLOOP_CANNOT_JUMP"), "BEEP1.WAV", nullptr, kKeyOfficerMs, kColourMessage, kMessagePlain);
     return;
   }
   if (c->anomaly) return;
@@ -315,7 +315,7 @@ void jump_key(int n) {
   object_set_target(c, c->hud_target);
   if (c->target) {
     if (c->jump_timer > 0) {
-      say(kFlightOfficer, translate("DHV81FFO"), "DHV81FFO.WAV", kOfficerMs, kMessagePlain);
+      say(kFlightOfficer, translate("DHV81FFO"), "DHV81FFO.WAV", kKeyOfficerMs, kMessagePlain);
       return;
     }
     if (hyperjump_check(c)) {

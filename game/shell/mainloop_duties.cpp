@@ -33,7 +33,7 @@ int g_copilot_life_reported = 100;
 namespace {
 
 constexpr int kOfficerShortMs = 500;
-constexpr int kMessageMs = 1000;
+constexpr int kDutyMessageMs = 1000;
 constexpr int kChiefEngineerPerson = 1;
 
 // Interceptor crews: below this life a crew cannot fly; life messages from this life down, and
@@ -103,22 +103,22 @@ void player_interceptor_crew(CraftRecord* craft) {
       object_destroy(g_current_craft, nullptr, 0);
       g_player_ship->status = kCareerKilledInAction;
     }
-    post(0, text, "BEEP1.WAV", kMessageMs, kMessageNotice);
+    post(0, text, "BEEP1.WAV", kDutyMessageMs, kMessageNotice);
   } else if (p <= 0 && g_view_state == kViewCockpit) {
-    post(0, translate("MAINLOOP_PILOT_DEAD"), "BEEP1.WAV", kMessageMs, kMessageNotice);
+    post(0, translate("MAINLOOP_PILOT_DEAD"), "BEEP1.WAV", kDutyMessageMs, kMessageNotice);
     select_cockpit_view(4);
   } else if (c <= 0 && g_view_state == kViewCopilot) {
-    post(0, translate("MAINLOOP_COPILOT_DEAD"), "BEEP1.WAV", kMessageMs, kMessageNotice);
+    post(0, translate("MAINLOOP_COPILOT_DEAD"), "BEEP1.WAV", kDutyMessageMs, kMessageNotice);
     select_cockpit_view(1);
   } else {
     if (p <= kLifeMessageFrom && p <= g_pilot_life_reported - kLifeMessageStep) {
       std::snprintf(text, sizeof text, "%s %d%%", translate("MAINLOOP_PILOT_LF"), p);
-      post(0, text, "DHV15.WAV", kMessageMs, kMessageNotice);
+      post(0, text, "DHV15.WAV", kDutyMessageMs, kMessageNotice);
       g_pilot_life_reported = p;
     }
     if (c <= kLifeMessageFrom && c <= g_copilot_life_reported - kLifeMessageStep) {
       std::snprintf(text, sizeof text, "%s %d%%", translate("MAINLOOP_COPILOT_LF"), c);
-      post(0, text, "DHV15.WAV", kMessageMs, kMessageNotice);
+      post(0, text, "DHV15.WAV", kDutyMessageMs, kMessageNotice);
       g_copilot_life_reported = c;
     }
   }
@@ -163,7 +163,7 @@ void cloak_consumables(CraftRecord& ship) {
   if (ship.cloak_level <= 0) return;
   if (p->PowerLevel(kConsumerCloak) < kCloakUnits) {
     craft_cloak_off(&ship);
-    post(kChiefEngineerPerson, translate("DHV96PCE"), "DHV96PCE.WAV", kMessageMs, kMessageNotice);
+    post(kChiefEngineerPerson, translate("DHV96PCE"), "DHV96PCE.WAV", kDutyMessageMs, kMessageNotice);
     return;
   }
   ship.cloak_timer -= g_frame_ms;
@@ -336,7 +336,7 @@ void capital_ship_consumables() {
   if (!p || ship.status != kCraftStatusInFlight) return;
   if (ship.tow && p->PowerLevel(kConsumerTractor) < kTractorUnits) {
     tractor_release(&ship);
-    post(kChiefEngineerPerson, translate("DHV96PCE"), "DHV96PCE.WAV", kMessageMs, kMessageNotice);
+    post(kChiefEngineerPerson, translate("DHV96PCE"), "DHV96PCE.WAV", kDutyMessageMs, kMessageNotice);
   }
   cloak_consumables(ship);
   radiation(ship);
@@ -354,7 +354,7 @@ void player_messages_post() {
     if (FILE* log = debug_log(1))
       i_fprintf(log, "msg:%d:%s:%s:%s:\n", source, text ? text : "", voices[0] ? voices[0] : "",
                 voices[1] ? voices[1] : "");
-    commlink_post(source, text, voices, kMessageMs, kColourMessage, 0);
+    commlink_post(source, text, voices, kDutyMessageMs, kColourMessage, 0);
     p->DropCurrentCommand();
   }
 }

@@ -74,7 +74,7 @@ CraftRecord& capital_ship() { return g_craft[kCraftCapitalShip]; }
 
 bool in_hyperspace(const DynamicObject* o) { return o->anomaly != nullptr; }
 
-int class_type(const char* name) {
+int class_type_named(const char* name) {
   const ClassDefinition* def = class_find_by_name(name);
   return def ? def->concrete_index : 0;
 }
@@ -215,7 +215,7 @@ int craft_launch(CraftRecord* craft, CraftRecord* carrier) {
       craft->planet_nav_item = carrier->planet_nav_item;
       craft->destination_point = carrier->destination_point;
     }
-    dynamic_init(craft, region, class_type(cls), carrier);
+    dynamic_init(craft, region, class_type_named(cls), carrier);
     craft->armour = static_cast<int16_t>(fixed_muldiv(rec.hull_condition, craft->armour_max, 100));
     craft->drive_energy = *rec.reactor_charge * kDriveEnergyPerCharge;
     if (craft->kind_interceptor) crew_the_interceptor(craft, *p, n);

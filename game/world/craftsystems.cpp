@@ -24,7 +24,7 @@ namespace {
 constexpr int32_t kPoolMax = 32767;
 constexpr int32_t kShieldEnergyMax = 50000;
 constexpr int32_t kWeaponEnergyMax = 30000;
-constexpr int32_t kDriveEnergyPerCharge = 1000000;
+constexpr int32_t kSystemsDriveEnergyPerCharge = 1000000;
 constexpr int32_t kScaleOne = 256;
 constexpr int32_t kScanSteps = 0x7fffff;
 constexpr int32_t kScanDebugStart = 0x800000;
@@ -120,7 +120,7 @@ void drive_charge(CraftRecord* c, PlayerShip* p) {
     d = (int64_t{kPoolMax - c->energy_pool} * kScaleOne / k.scale) * g_frame_ms / k.period;
   d = std::clamp<int64_t>(d, 0, std::max(c->drive_energy, 0));
   c->drive_energy = clamp32(c->drive_energy - d);
-  if (int16_t* charge = reactor_charge_of(c, p)) *charge = static_cast<int16_t>(c->drive_energy / kDriveEnergyPerCharge);
+  if (int16_t* charge = reactor_charge_of(c, p)) *charge = static_cast<int16_t>(c->drive_energy / kSystemsDriveEnergyPerCharge);
   c->energy_pool = clamp32(c->energy_pool + ((d * k.scale) >> 8));
 }
 

@@ -105,7 +105,7 @@ void credit_kill(SpaceObject* victim, SpaceObject* killer) {
       const ObjectNameCopy who(victim), by(killer);
       std::snprintf(g_text_buffer, sizeof g_text_buffer, "%s %s %s %s", who.text, translate("DESTROYED"),
                     translate("BY"), by.text);
-      probe_report(kReportDestroyed, victim->region);
+      probe_report(kProbeReportDestroyed, victim->region);
     }
   }
   if (FILE* log = gfx_debug_log(0)) i_fprintf(log, "%s destroyed\n", object_name(victim));

@@ -21,7 +21,7 @@ namespace {
 
 // The refusal of a shuttle that tows something else: from the general sender, plain.
 constexpr int kGeneralSender = 0;
-constexpr int kRefusalMs = 1000;
+constexpr int kDockRefusalMs = 1000;
 // Persons boarding the carried craft.
 constexpr int16_t kShuttleCrewLast = 19;  // the 20th person fills a shuttle
 constexpr int16_t kAtvCrewLast = 3;       // the 4th a vehicle
@@ -35,7 +35,7 @@ constexpr int64_t kTurnaroundDivisor = 120000;
 // Resupply requests: the bits a Resupply event finishes, and the cargo transfer.
 constexpr int32_t kResupplyEventBits = 0x29;
 constexpr int32_t kResupplyCargo = 0x10;
-constexpr int32_t kResupplyMinutes = 5;
+constexpr int32_t kDockResupplyMinutes = 5;
 constexpr int32_t kDockedForGood = 0x7fffffff;
 
 bool is_person(const DynamicObject* o) { return o->roster_slot >= 0 && o->roster_slot < kRosterSlots; }
@@ -86,7 +86,7 @@ void resupply(DynamicObject* docker, DynamicObject* target) {
   if (bits == 0) return;
   if (FILE* log = gfx_debug_log(0)) i_fprintf(log, "resupply of %s in progress\n", object_name(target));
   if (bits & kResupplyEventBits) {
-    const int32_t due = wrap_add32(g_player_ship ? g_player_ship->Clock() : 0, kResupplyMinutes);
+    const int32_t due = wrap_add32(g_player_ship ? g_player_ship->Clock() : 0, kDockResupplyMinutes);
     event_add(kEventResupply, target, due, &g_event_queue, 0, 0, bits);
   }
   if (bits & kResupplyCargo) {
@@ -114,7 +114,7 @@ int dock_towing_check(DynamicObject* docker, DynamicObject* target) {
   std::snprintf(text, sizeof text, "SH-%d Cannot dock while towing %s", docker->craft_slot - (kShuttleFirst - 1),
                 object_plain_name(docker->tow));
   static const char* const kVoices[2] = {"BEEP1.WAV", "BEEP2.WAV"};
-  commlink_post(kGeneralSender, text, kVoices, kRefusalMs, kColourMessage, 0);
+  commlink_post(kGeneralSender, text, kVoices, kDockRefusalMs, kColourMessage, 0);
   object_order_escort(docker, target);
   return 0;
 }

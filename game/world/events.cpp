@@ -56,7 +56,7 @@ SpaceObject* event_object(const TimedEvent* e) {
 // A period or interval below one minute would fall due again within the same run.
 int32_t at_least_a_minute(int32_t minutes) { return std::max<int32_t>(minutes, 1); }
 
-void resupply(DynamicObject* o, int32_t bits) {
+void resupply_bits(DynamicObject* o, int32_t bits) {
   if (bits & kResupplyTubes) object_rearm_tubes(o);
   if (bits & kResupplyFighters) object_ready_fighters(o);
   if (bits & kResupplyRepair) object_repair_full(o);
@@ -162,7 +162,7 @@ void event_fire(TimedEvent* e) {
       break;
     case kEventResupply:
       if (!dynamic) break;
-      resupply(dynamic, e->value);
+      resupply_bits(dynamic, e->value);
       if (FILE* log = gfx_debug_log(0)) i_fprintf(log, "resupply of %s complete\n", object_name(dynamic));
       break;
     case kEventRstDetect:

@@ -25,7 +25,7 @@ DynamicObject* g_player_missile = nullptr;
 
 namespace {
 
-constexpr const char* kModule = "dynamic";
+constexpr const char* kFactoryModule = "dynamic";
 constexpr int32_t kLaunchSpeedUnit = 10000;  // a class's launch speed is in these velocity units
 constexpr int32_t kPodSpeedUnit = 1000;      // a pod's launch speed is in these
 constexpr int kModelShift = 5;               // model units to world units
@@ -75,14 +75,14 @@ int32_t launcher_speed(const DynamicObject* o) {
 
 Projectile* new_projectile(RegionRecord* region, int type, DynamicObject* launcher) {
   auto* p = new (std::nothrow) Projectile;
-  if (!p) out_of_memory(kModule, __LINE__);
+  if (!p) out_of_memory(kFactoryModule, __LINE__);
   projectile_init(p, region, type, launcher);
   return p;
 }
 
 DynamicObject* new_dynamic(RegionRecord* region, int type, DynamicObject* launcher) {
   auto* o = new (std::nothrow) DynamicObject;
-  if (!o) out_of_memory(kModule, __LINE__);
+  if (!o) out_of_memory(kFactoryModule, __LINE__);
   return dynamic_init(o, region, type, launcher);
 }
 

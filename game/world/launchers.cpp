@@ -30,7 +30,7 @@ const char* g_fleet_reasons[kFleetReasons] = {};
 
 namespace {
 
-constexpr const char* kModule = "launchers";
+constexpr const char* kLaunchersModule = "launchers";
 
 // ---- craft kinds ----
 
@@ -205,7 +205,7 @@ void craft_refresh_launchers(CraftRecord* c) {
   const int n = capital ? kLauncherSlots : kSmallCraftLauncherSlots;
   // Entries of empty slots hold no missile of no type.
   c->magazines = new (std::nothrow) MagazineEntry[static_cast<size_t>(n)]();
-  if (!c->magazines) out_of_memory(kModule, __LINE__);
+  if (!c->magazines) out_of_memory(kLaunchersModule, __LINE__);
   c->magazine_count = static_cast<int16_t>(n);
   c->missile_total = static_cast<int16_t>(n / 2);
   for (int s = 0; s < n; ++s) {

@@ -43,7 +43,7 @@
 
 namespace {
 
-constexpr const char* kModule = "Load_sav";
+constexpr const char* kLoadModule = "Load_sav";
 constexpr int kDumpRows = 20;
 constexpr int kDumpColumns = 16;
 // Bytes shown as themselves in the dump; every other one is a dot.
@@ -62,7 +62,7 @@ SaveReader* g_reader = nullptr;
 template <class T>
 T* allocate(size_t n, int line) {
   T* p = new (std::nothrow) T[n]();
-  if (!p) out_of_memory(kModule, line);
+  if (!p) out_of_memory(kLoadModule, line);
   return p;
 }
 
@@ -169,7 +169,7 @@ DynamicObject* read_dynamic_record(SaveReader& in, RegionRecord* region, Dynamic
   in.skip_marker();
   const uint16_t type = object_type_of_record(in);
   std::unique_ptr<DynamicObject, ObjectFree> object(new (std::nothrow) DynamicObject());
-  if (!object) out_of_memory(kModule, __LINE__);
+  if (!object) out_of_memory(kLoadModule, __LINE__);
   dynamic_init(object.get(), region, type, nullptr);
   region_add_object(region, object.get(), previous);
   DynamicObject* o = object.release();
@@ -534,7 +534,7 @@ void read_contents(SaveReader& in, RegionRecord* region) {
   const int anomalies = in.count(in.i16(), kAnomalyEntryBytes, "anomaly");
   for (int k = 0; k < anomalies; ++k) {
     auto* a = new (std::nothrow) HyperspaceAnomaly();
-    if (!a) out_of_memory(kModule, __LINE__);
+    if (!a) out_of_memory(kLoadModule, __LINE__);
     a->next = region->anomalies;
     region->anomalies = a;
   }
@@ -543,7 +543,7 @@ void read_contents(SaveReader& in, RegionRecord* region) {
   const int instances = in.count(in.i16(), kInstanceEntryBytes, "placed instance");
   for (int k = 0; k < instances; ++k) {
     auto* p = new (std::nothrow) PlacedInstance();
-    if (!p) out_of_memory(kModule, __LINE__);
+    if (!p) out_of_memory(kLoadModule, __LINE__);
     region_add_placed_instance(region, p);
   }
   for (PlacedInstance* p = region->placed_instances; p; p = p->next) read_placed_instance(in, p);
@@ -696,7 +696,7 @@ void read_dynamic_block(SaveReader& in, DynamicObject* o) {
   }
   for (int k = 0; k < attackers; ++k) {
     auto* node = new (std::nothrow) AttackerNode{o->attackers, nullptr};
-    if (!node) out_of_memory(kModule, __LINE__);
+    if (!node) out_of_memory(kLoadModule, __LINE__);
     o->attackers = node;
     in.object(&node->object);
   }

@@ -62,7 +62,7 @@ struct MeshStorage {
 
 namespace {
 
-void append(Mesh* node, RenderItem* item) {
+void append_item(Mesh* node, RenderItem* item) {
   if (node->storage->last)
     node->storage->last->next = item;
   else
@@ -118,7 +118,7 @@ void mesh_add_texture(Mesh* node, std::string_view name) {
 
 SpaceObject* mesh_add_object(Mesh* node) {
   SpaceObject* object = &node->storage->objects.emplace_back();
-  append(node, object);
+  append_item(node, object);
   return object;
 }
 
@@ -139,7 +139,7 @@ MeshFace* mesh_add_face(Mesh* node, int count, bool textured, int tail_bytes) {
   face->tail = tail_bytes > 0 ? s.tails.emplace_back(static_cast<size_t>(tail_bytes), 0).data() : nullptr;
   face->tail_bytes = tail_bytes;
   if (textured) face->flags |= kFaceTextured;
-  append(node, face);
+  append_item(node, face);
   return face;
 }
 

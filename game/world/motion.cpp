@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr const char* kModule = "dynamic";
+constexpr const char* kMotionModule = "dynamic";
 constexpr int64_t kMsPerVelocityUnit = 32000;  // velocity x ms / this = world units moved
 constexpr int64_t kMsPerSecond = 1000;
 constexpr int64_t kGravity = 36000;            // velocity units per second, downward
@@ -189,7 +189,7 @@ void contrail_spawn(SpaceObject* o) {
   RegionRecord* region = o->region;
   if (!region) return;
   auto* puff = new (std::nothrow) Projectile;
-  if (!puff) out_of_memory(kModule, __LINE__);
+  if (!puff) out_of_memory(kMotionModule, __LINE__);
   projectile_init(puff, region, contrail_type(), nullptr);
   puff->life_ms = kContrailLifeMs;
   puff->state = 0;

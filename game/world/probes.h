@@ -13,7 +13,7 @@ constexpr int kTextBufferSize = 256;
 extern char g_text_buffer[kTextBufferSize];
 
 // Report kinds that callers pass; the kind does not change what happens.
-constexpr int kReportDestroyed = 1;
+constexpr int kProbeReportDestroyed = 1;
 constexpr int kReportUnderAttack = 2;
 // Report kinds of an object that leaves or enters a region of space.
 constexpr int kReportLeft = 4;

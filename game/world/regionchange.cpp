@@ -37,7 +37,7 @@ constexpr int32_t kJumpTimerExtraMs = 1500;
 constexpr uint8_t kHudStyleSpace = 3;
 constexpr const char* kNullRegionName = "nulspace";
 // The arrival point lies this far beyond the ingress point's rim, and a random part further.
-constexpr int32_t kArrivalMargin = 500000;
+constexpr int32_t kGateArrivalMargin = 500000;
 constexpr int32_t kArrivalSpread = 500000;
 constexpr Vec3 kOriginFacing{10000000, 0, 0};
 constexpr int kProbeVoiceMs = 4000;
@@ -48,7 +48,7 @@ constexpr int kNullSpaceMessageMs = 750;
 // Speakers by roster slot.
 constexpr int kGeneral = 0;
 constexpr int kFlightOfficer = 2;
-constexpr int kNavigator = 4;
+constexpr int kTransitNavigator = 4;
 constexpr int kResearchEngineerSpeaker = 7;
 // The hyperspace jump: the drive is item 331, and the research engineer must reach this level.
 constexpr int16_t kHyperspaceDriveItem = 331;
@@ -143,7 +143,7 @@ void probe_jumped(DynamicObject* o, RegionRecord* to) {
       o->derelict = 1;
     }
     o->action = kActionHalt;
-    transit_message(kNavigator, translate("DHV82KNO"), "DHV82KNO.WAV", kProbeMessageMs);
+    transit_message(kTransitNavigator, translate("DHV82KNO"), "DHV82KNO.WAV", kProbeMessageMs);
     return;
   }
 }
@@ -289,7 +289,7 @@ int region_transit(DynamicObject* o, NavItem* item, const char* name) {
   Vec3 position{}, facing = kOriginFacing;
   if (ingress && ingress->static_object) {
     const SpaceObject* gate = ingress->static_object;
-    const int32_t r = gate->radius + o->radius + kArrivalMargin + crt_rand() % kArrivalSpread;
+    const int32_t r = gate->radius + o->radius + kGateArrivalMargin + crt_rand() % kArrivalSpread;
     const int32_t y = (crt_rand() % r) / 2;
     const int32_t z = (crt_rand() % r) / 2;
     const Vec3 offset = vec_rotate(Vec3{r, y, z}, gate->placement);
@@ -345,7 +345,7 @@ void hsd_jump() {
   const char* destination = p->JumpDestination();
   const size_t length = strnlen(destination, kJumpDestinationChars);
   if (length == 0) {
-    transit_message(kNavigator, translate("TRANSIT_HSD_NOT_SET"), "ALARM.WAV", kNotSetMessageMs);
+    transit_message(kTransitNavigator, translate("TRANSIT_HSD_NOT_SET"), "ALARM.WAV", kNotSetMessageMs);
     return;
   }
   char name[kJumpDestinationChars + 2];
@@ -354,7 +354,7 @@ void hsd_jump() {
   if (!region_transit(craft, nullptr, name)) return;
   p->ToggleJumpDestination("");
   craft_shields_down(craft);
-  transit_message(kNavigator, translate("DHV82PNO"), "DHV82PNO.WAV", kJumpMessageMs);
+  transit_message(kTransitNavigator, translate("DHV82PNO"), "DHV82PNO.WAV", kJumpMessageMs);
 }
 
 void jump_via_target_debug() {

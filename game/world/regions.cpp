@@ -28,8 +28,8 @@ int32_t g_ageing_ticks_done = 0;
 
 namespace {
 
-constexpr const char* kModule = "Region";
-constexpr const char* kNullRegionName = "NULSPACE";
+constexpr const char* kRegionsModule = "Region";
+constexpr const char* kNullRegionLocale = "NULSPACE";
 constexpr const char* kSurfaceGroup = "NULL.3DC";
 // Planetary items measure their shells from this base radius; others from their model's.
 constexpr int32_t kPlanetBaseRadius = 0x400000;
@@ -83,7 +83,7 @@ bool list_has_cycle(const RenderItem* head) {
   world_fatal(1, "Cyclic List suspected\n");
 }
 
-bool is_null_region(const RegionRecord* r) { return r->locale_name && strcasecmp(r->locale_name, kNullRegionName) == 0; }
+bool is_null_region(const RegionRecord* r) { return r->locale_name && strcasecmp(r->locale_name, kNullRegionLocale) == 0; }
 
 const char* model_name(const SpaceObject* o) { return o->model && o->model->name ? o->model->name : ""; }
 
@@ -324,7 +324,7 @@ void own_forces_set_caste() {
 TrailPoint* trail_point_alloc(RegionRecord* region) {
   if (region->trail_count >= kTrailPointsMax) return nullptr;
   auto* point = new (std::nothrow) TrailPoint();
-  if (!point) out_of_memory(kModule, __LINE__);
+  if (!point) out_of_memory(kRegionsModule, __LINE__);
   point->next = region->trails;
   region->trails = point;
   ++region->trail_count;

@@ -30,7 +30,7 @@ int g_route_hops = 0;
 namespace {
 
 constexpr int kRouteDepthLimit = 32;  // depths below it are searched: at most 31 hops
-constexpr int kNavigator = 4;
+constexpr int kRouteNavigator = 4;
 constexpr int kCourseMessageMs = 500;
 constexpr int kCourseColour = 15;
 
@@ -96,7 +96,7 @@ RegionRecord* region_by_locale(const std::string& name) {
 
 void navigator_report(const char* text, const char* voice) {
   const char* const voices[2] = {voice, nullptr};
-  commlink_post(kNavigator, text, voices, kCourseMessageMs, kCourseColour, 0);
+  commlink_post(kRouteNavigator, text, voices, kCourseMessageMs, kCourseColour, 0);
 }
 
 void check_region(SaveReader& in, int16_t index, const char* what) {

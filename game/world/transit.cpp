@@ -44,7 +44,7 @@ constexpr int kExternalPresetLoss = 7;
 constexpr int kExternalModeLocked = 1;
 // The approach starts this far from the planet's centre and flies across it toward a point
 // this far out; the climb starts at the planet's radius.
-constexpr int32_t kApproachDistance = 5500000;
+constexpr int32_t kTransitApproachDistance = 5500000;
 constexpr int32_t kApproachAcross = 5242880;
 constexpr int32_t kPlanetRadius = 4194304;
 constexpr int32_t kTransitSpeed = 500000;
@@ -60,7 +60,7 @@ constexpr int kOrbitVoiceMs = 10000;
 constexpr int32_t kWormholeReach = 20000000;
 constexpr int32_t kWormholePullStep = 50000;
 constexpr int kWarningMs = 1000;
-constexpr int kNavigator = 0;
+constexpr int kTransitNavigator = 0;
 constexpr int kTactical = 4;
 constexpr int kHelm = 2;
 constexpr int kPlanetaryLocation = 5;
@@ -154,16 +154,16 @@ void close_to(CraftRecord* craft, NavItem* item, uint32_t d) {
         // A refused orbit is not asked for again every frame.
         if (craft->orbit_request != 0) return;
       } else {
-        say(kNavigator, translate("TRANSIT_CLOSE_TO_PLANET"), kWarningMs);
+        say(kTransitNavigator, translate("TRANSIT_CLOSE_TO_PLANET"), kWarningMs);
       }
     }
     g_proximity_quiet_ms = kProximityQuietMs;
     return;
   }
   switch (item->type) {
-    case kNavJumpFirst: say(kNavigator, translate("TRANSIT_CLOSE_TO_JUMPGATE"), kWarningMs); break;
-    case kNavFluxField: say(kNavigator, translate("TRANSIT_CLOSE_TO_FLUXFIELD"), kWarningMs); break;
-    case kNavWormhole: say(kNavigator, translate("TRANSIT_CLOSE_TO_WORMHOLE"), kWarningMs); break;
+    case kNavJumpFirst: say(kTransitNavigator, translate("TRANSIT_CLOSE_TO_JUMPGATE"), kWarningMs); break;
+    case kNavFluxField: say(kTransitNavigator, translate("TRANSIT_CLOSE_TO_FLUXFIELD"), kWarningMs); break;
+    case kNavWormhole: say(kTransitNavigator, translate("TRANSIT_CLOSE_TO_WORMHOLE"), kWarningMs); break;
     default: return;
   }
   g_proximity_quiet_ms = kProximityQuietMs;
@@ -179,7 +179,7 @@ void near_to(CraftRecord* craft, NavItem* item) {
       std::snprintf(text, sizeof text, "%s %s",
                     item->type == kNavMoon ? translate("TRANSIT_NEAR_TO_MOON") : translate("TRANSIT_NEAR_TO_PLANET"),
                     item->name1 ? item->name1 : "");
-      transit_message(kNavigator, text, nullptr, kWarningMs);
+      transit_message(kTransitNavigator, text, nullptr, kWarningMs);
     }
   } else {
     switch (item->type) {
@@ -311,7 +311,7 @@ void planet_approach_start(const Vec3& p) {
   CraftRecord* craft = g_current_craft;
   if (!craft) return;
   // 1, 2
-  const Vec3 s = along(p, vec_sub(craft->position, p), kApproachDistance);
+  const Vec3 s = along(p, vec_sub(craft->position, p), kTransitApproachDistance);
   craft->approach_point = s;
   craft->destination_point = p;
   const Vec3 w = vec_cross(Vec3{0, 0, kUnitZ}, unit(vec_sub(p, s)));

@@ -570,7 +570,7 @@ TEST_F(Engineering, ReactorLossEndsTheCheck) {
 }
 
 // The front end's fatal exit, turned into something a test can catch.
-struct FatalExit {
+struct EngineeringFatalExit {
   std::string message;
 };
 
@@ -580,12 +580,12 @@ TEST_F(Engineering, AConditionAbove100IsAnInternalError) {
   const fs::path dir = fs::temp_directory_path() / ("vork_engineering_" + std::to_string(::getpid()));
   fs::create_directories(dir);
   fs::current_path(dir);
-  set_frontend_fatal_hook([](const char* message) { throw FatalExit{message}; });
+  set_frontend_fatal_hook([](const char* message) { throw EngineeringFatalExit{message}; });
   SetCondition(42, 101);
   std::string fatal;
   try {
     ship->EngineeringCheck();
-  } catch (const FatalExit& e) {
+  } catch (const EngineeringFatalExit& e) {
     fatal = e.message;
   }
   std::stringstream log;

@@ -16,7 +16,7 @@ constexpr int16_t kLaunchSystemA = 32;  // bays 1-2
 constexpr int16_t kLaunchSystemB = 33;  // bays 3-4
 constexpr int16_t kBaySystem = 34;      // + bay
 constexpr int16_t kFlightDeck = 43;
-constexpr int16_t kLaunchControl = 14;
+constexpr int16_t kInterceptorLaunchControl = 14;
 constexpr int16_t kFuel = 71;
 
 class Interceptors : public ShipWorld {
@@ -118,11 +118,11 @@ TEST_F(Interceptors, ALandingTakesTheBestBay) {
 TEST_F(Interceptors, ALandingIsRefusedWithoutDeckPowerOrBay) {
   LaunchAll();
   SetCondition(kFlightDeck, 14);
-  ship->power[kLaunchControl] = 0;
+  ship->power[kInterceptorLaunchControl] = 0;
   EXPECT_STREQ(ship->RecoverInterceptor(0), "FLIGHT DECK IS BADLY DAMAGED");
   SetCondition(kFlightDeck, 15);
   EXPECT_STREQ(ship->RecoverInterceptor(0), "LAUNCH CONTROL NEEDS POWER");
-  ship->power[kLaunchControl] = 1;
+  ship->power[kInterceptorLaunchControl] = 1;
   for (int b = 0; b < 4; ++b) SetCondition(kBaySystem + b, 14);
   EXPECT_STREQ(ship->RecoverInterceptor(0), "NO INTERCEPTOR BAYS ARE AVAILABLE");
   EXPECT_EQ(Craft(0).state, kCraftDeployed);
@@ -456,7 +456,7 @@ TEST_F(Interceptors, LaunchByStateAndDamage) {
        },
        "INTERCEPTOR BAY 1 IS BADLY DAMAGED", 6},
       {"flight deck destroyed", condition(kFlightDeck, 14), "FLIGHT DECK IS BADLY DAMAGED", 6},
-      {"no launch control", [](Interceptors& t) { t.ship->power[kLaunchControl] = 0; }, "LAUNCH CONTROL NEEDS POWER",
+      {"no launch control", [](Interceptors& t) { t.ship->power[kInterceptorLaunchControl] = 0; }, "LAUNCH CONTROL NEEDS POWER",
        6},
       {"launch system destroyed", condition(kLaunchSystemA, 14), "INTERCEPTOR 1 LAUNCH SYSTEM IS BADLY DAMAGED", 6},
       {"the other pair's launch system", condition(kLaunchSystemB, 0), nullptr, 10},

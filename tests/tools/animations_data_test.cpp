@@ -10,15 +10,10 @@
 
 #include "render/animate.h"
 #include "render/span2d.h"
+#include "tests/tools/data_source.h"
 #include "tools/tsv_table.h"
 
 namespace {
-
-std::string source(const char* name) {
-  std::string text;
-  EXPECT_TRUE(tsv_read_file(std::string(VORK_SOURCE_DIR) + "/data/" + name, &text)) << name;
-  return text;
-}
 
 // The lengths of the fill runs of a record, in order.
 std::vector<int> fill_runs(const std::vector<uint8_t>& record) {
@@ -107,7 +102,7 @@ TEST(CafWriter, RefusesFramesTheGameCannotRead) {
 // decoding back byte for byte; between them the frames hold short fills and long ones that
 // cross rows.
 TEST(StarterAnimations, EveryFrameDecodesBackThroughBothDecoders) {
-  const std::string text = source("animations.tsv");
+  const std::string text = data_source_text("animations.tsv");
   std::vector<AnimationSpec> specs;
   std::string error;
   ASSERT_TRUE(animations_parse(text, &specs, &error)) << error;
@@ -140,7 +135,7 @@ TEST(StarterAnimations, EveryFrameDecodesBackThroughBothDecoders) {
 // A table that breaks a role the game gives an animation by its index is refused, naming the
 // line.
 TEST(StarterAnimations, RowsKeepTheirIndexNameSizeAndLastFrame) {
-  const std::string good = source("animations.tsv");
+  const std::string good = data_source_text("animations.tsv");
   auto replaced = [&](const std::string& from, const std::string& to) {
     std::string t = good;
     const size_t at = t.find(from);

@@ -14,15 +14,10 @@
 #include "render/animate.h"
 #include "render/bitmap.h"
 #include "tools/palette_data.h"
+#include "tests/tools/data_source.h"
 #include "tools/tsv_table.h"
 
 namespace {
-
-std::string source(const char* name) {
-  std::string text;
-  EXPECT_TRUE(tsv_read_file(std::string(VORK_SOURCE_DIR) + "/data/" + name, &text)) << name;
-  return text;
-}
 
 const BackdropSpec& spec(const std::vector<BackdropSpec>& specs, const char* name) {
   return *std::find_if(specs.begin(), specs.end(), [&](const BackdropSpec& s) { return s.name == name; });
@@ -31,7 +26,7 @@ const BackdropSpec& spec(const std::vector<BackdropSpec>& specs, const char* nam
 TEST(StarterBackdrops, PicturesKeepTheirColoursAndSizes) {
   std::vector<BackdropSpec> specs;
   std::string error;
-  ASSERT_TRUE(backdrops_parse(source("backdrops.tsv"), &specs, &error)) << error;
+  ASSERT_TRUE(backdrops_parse(data_source_text("backdrops.tsv"), &specs, &error)) << error;
   // Surfaces in the planet ramps 160-239, the .PLT a 513th byte repeating each row's first.
   const std::vector<uint8_t> earth = backdrop_surface(spec(specs, "EARTHTX.PLT"));
   ASSERT_EQ(earth.size(), 1024u * 512);
@@ -90,7 +85,7 @@ TEST(StarterBackdrops, LibraryPicturesLoadAtTheirSizes) {
   std::string error;
   ASSERT_TRUE(palette_image_from_file(std::string(VORK_SOURCE_DIR) + "/data/palettes/default.txt", &palette, &error));
   BackdropOutput out;
-  ASSERT_TRUE(build_backdrops(source("backdrops.tsv"), std::string(VORK_SOURCE_DIR) + "/data/palettes", palette, &out,
+  ASSERT_TRUE(build_backdrops(data_source_text("backdrops.tsv"), std::string(VORK_SOURCE_DIR) + "/data/palettes", palette, &out,
                               &error))
       << error;
   std::vector<uint8_t> image = library_image(out.records, LibraryFormat::kNew, &error);
@@ -122,7 +117,7 @@ TEST(StarterBackdrops, LibraryPicturesLoadAtTheirSizes) {
 }
 
 TEST(StarterBackdrops, TheTableKeepsItsRoles) {
-  const std::string good = source("backdrops.tsv");
+  const std::string good = data_source_text("backdrops.tsv");
   struct Case {
     std::string from, to, message;
   } cases[] = {

@@ -18,16 +18,16 @@ int32_t le32(const std::vector<uint8_t>& b, size_t at) {
 }
 int le16(const std::vector<uint8_t>& b, size_t at) { return static_cast<int16_t>(b[at] | b[at + 1] << 8); }
 
-const char kHeader[] =
+const char kEncodersHeader[] =
     "id\tname\tmodel\ttype_flags\ttype\tflags\tdamage\tlifetime\tshield\tarmour\trespawn\tclose_in\tengage\t"
     "accel\tmax_speed\tlaunch_speed\tshot_speed\thyperdrive\tjump_ms\tturn_step\tturn_limit\tturnaround\t"
     "range\tgun_ms\treload_ms\taim_ms\tmin_launch\tmax_launch\tweapon_kind\tpods\tguns\ttubes\tbays\tturrets\n";
 
 std::string class_table(const std::string& rows, const std::string& settings = "@item_class_base\t1\n@spent_projectile_class\tDUD\n") {
-  return settings + kHeader + rows;
+  return settings + kEncodersHeader + rows;
 }
 
-const char kShip[] =
+const char kEncodersShip[] =
     "0\tSHIP\tSHIP.3DC\t0x1003\t24\t0x0008\t-5\t1000\t300\t400\t7\t8\t9\t10\t11\t12\t13\t14\t15\t1,2,3\t-4,5,-6\t"
     "16\t17\t18\t19\t20\t21\t22\t4\t-\t1,2,3>4,5,6; -1,-2,-3>-4,-5,-6\t-\t-\t7,8,9>10,11,12\n";
 const char kDud[] = "1\tDUD\t-\t0\t1\t0x0800\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t-\t-\t0\t0\t0\t0\t0\t0\t0\t0\t-\t-\t-\t-\t-\n";
@@ -49,7 +49,7 @@ TEST(SintabEncoder, MatchesTheSineWithinOneUnit) {
 TEST(ObjectsEncoder, WritesTheRecordAtItsOffsets) {
   std::vector<uint8_t> b;
   std::string error;
-  ASSERT_TRUE(encode_objects(class_table(std::string(kShip) + kDud), &b, &error)) << error;
+  ASSERT_TRUE(encode_objects(class_table(std::string(kEncodersShip) + kDud), &b, &error)) << error;
   ASSERT_EQ(le16(b, 0), 2);
   const size_t r = 4;  // first record
   EXPECT_EQ(le16(b, r + 0), -5);
@@ -90,17 +90,17 @@ TEST(ObjectsEncoder, RefusesMalformedTables) {
     std::string text;
     const char* message;
   };
-  std::string bad_number = kShip;
+  std::string bad_number = kEncodersShip;
   bad_number.replace(bad_number.find("\t300\t"), 5, "\t3x0\t");
-  std::string bad_mount = kShip;
+  std::string bad_mount = kEncodersShip;
   bad_mount.replace(bad_mount.find("7,8,9>"), 6, "7,8>");
   const Row rows[] = {
       {class_table(bad_number + kDud), "line 4: shield '3x0'"},
       {class_table(bad_mount + kDud), "turrets"},
       {class_table(std::string(kDud)), "id 1 is not the row's index 0"},
-      {class_table(std::string(kShip) + kDud, "@item_class_base\t1\n"), "no @spent_projectile_class"},
-      {class_table(std::string(kShip) + kDud, "@item_class_base\t1\n@spent_projectile_class\tNOPE\n"), "NOPE"},
-      {class_table(std::string(kShip) + "1\tDUD\n"), "2 cells"},
+      {class_table(std::string(kEncodersShip) + kDud, "@item_class_base\t1\n"), "no @spent_projectile_class"},
+      {class_table(std::string(kEncodersShip) + kDud, "@item_class_base\t1\n@spent_projectile_class\tNOPE\n"), "NOPE"},
+      {class_table(std::string(kEncodersShip) + "1\tDUD\n"), "2 cells"},
   };
   for (const Row& r : rows) {
     std::vector<uint8_t> b;

@@ -12,16 +12,11 @@
 
 #include "render/animate.h"
 #include "render/clipper.h"
+#include "tests/tools/data_source.h"
 #include "tools/tsv_table.h"
 #include "world/groups.h"
 
 namespace {
-
-std::string source(const char* name) {
-  std::string text;
-  EXPECT_TRUE(tsv_read_file(std::string(VORK_SOURCE_DIR) + "/data/" + name, &text)) << name;
-  return text;
-}
 
 TEST(ModelsData, TheVertexShiftIsTheSmallestThatFitsInt16) {
   struct Case {
@@ -147,14 +142,14 @@ void expect_closed_and_facing_in(const Mesh& node, int32_t distance_limit) {
 TEST(ModelsData, StarterGroupsAreClosedPolyhedraAndRegionContents) {
   std::vector<LibraryRecord> records;
   std::string error;
-  ASSERT_TRUE(build_groups(source("models.tsv"), source("objects.tsv"), source("connect.tsv"), &records, &error))
+  ASSERT_TRUE(build_groups(data_source_text("models.tsv"), data_source_text("objects.tsv"), data_source_text("connect.tsv"), &records, &error))
       << error;
   std::map<std::string, std::vector<uint8_t>> by_name;
   for (const LibraryRecord& r : records) by_name[r.name] = r.data;
 
   TsvDocument objects, connect;
-  ASSERT_TRUE(tsv_parse(source("objects.tsv"), &objects, &error));
-  ASSERT_TRUE(tsv_parse(source("connect.tsv"), &connect, &error));
+  ASSERT_TRUE(tsv_parse(data_source_text("objects.tsv"), &objects, &error));
+  ASSERT_TRUE(tsv_parse(data_source_text("connect.tsv"), &connect, &error));
   std::set<std::string> models;
   const TsvTable& classes = objects.sections[""];
   for (const auto& row : classes.rows) {

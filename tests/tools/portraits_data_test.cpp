@@ -13,15 +13,10 @@
 #include "render/animate.h"
 #include "render/bitmap.h"
 #include "tools/palette_data.h"
+#include "tests/tools/data_source.h"
 #include "tools/tsv_table.h"
 
 namespace {
-
-std::string source(const char* name) {
-  std::string text;
-  EXPECT_TRUE(tsv_read_file(std::string(VORK_SOURCE_DIR) + "/data/" + name, &text)) << name;
-  return text;
-}
 
 // Every person with a portrait (the commander, the officers, the pilots, the named crew) finds
 // a 48 x 56 picture in library 3: the figure in colours 1-159 with black around it.
@@ -30,7 +25,7 @@ TEST(StarterPortraits, EverySpeakersFaceLoadsThroughTheTextureCache) {
   std::string error;
   ASSERT_TRUE(palette_image_from_file(std::string(VORK_SOURCE_DIR) + "/data/palettes/default.txt", &palette, &error));
   std::vector<LibraryRecord> records;
-  ASSERT_TRUE(build_portraits(source("portraits.tsv"), palette, &records, &error)) << error;
+  ASSERT_TRUE(build_portraits(data_source_text("portraits.tsv"), palette, &records, &error)) << error;
   std::vector<uint8_t> image = library_image(records, LibraryFormat::kNew, &error);
   ASSERT_FALSE(image.empty()) << error;
   MfsCloseAll();

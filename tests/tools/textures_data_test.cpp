@@ -12,15 +12,10 @@
 #include "render/animate.h"
 #include "render/bitmap.h"
 #include "tools/palette_data.h"
+#include "tests/tools/data_source.h"
 #include "tools/tsv_table.h"
 
 namespace {
-
-std::string source(const char* name) {
-  std::string text;
-  EXPECT_TRUE(tsv_read_file(std::string(VORK_SOURCE_DIR) + "/data/" + name, &text)) << name;
-  return text;
-}
 
 // Loaded from library 3 as the game loads them: the planks and panels opaque, the windows and
 // the grid see-through, every size a power of two.
@@ -29,7 +24,7 @@ TEST(StarterTextures, LoadThroughTheTextureCache) {
   std::string error;
   ASSERT_TRUE(palette_image_from_file(std::string(VORK_SOURCE_DIR) + "/data/palettes/default.txt", &palette, &error));
   std::vector<LibraryRecord> records;
-  ASSERT_TRUE(build_textures(source("textures.tsv"), source("models.tsv"), palette, &records, &error)) << error;
+  ASSERT_TRUE(build_textures(data_source_text("textures.tsv"), data_source_text("models.tsv"), palette, &records, &error)) << error;
   std::vector<uint8_t> image = library_image(records, LibraryFormat::kNew, &error);
   ASSERT_FALSE(image.empty()) << error;
   MfsCloseAll();
@@ -54,7 +49,7 @@ TEST(StarterTextures, LoadThroughTheTextureCache) {
 }
 
 TEST(StarterTextures, TheTableKeepsItsRoles) {
-  const std::string good = source("textures.tsv"), models = source("models.tsv");
+  const std::string good = data_source_text("textures.tsv"), models = data_source_text("models.tsv");
   std::string more_models = models;
   const std::string header = "name\tshape\tsize\tcolour\ttexture\tflags\tparts\n";
   ASSERT_NE(more_models.find(header), std::string::npos);

@@ -14,6 +14,10 @@ namespace {
 
 class AiCargo : public Combat {
  protected:
+  void SetUp() override {
+    Combat::SetUp();
+    cargo_tally_clear();  // the tally is shared: an earlier flight's scans leave theirs
+  }
   void TearDown() override {
     cargo_tally_clear();
     g_current_craft = nullptr;

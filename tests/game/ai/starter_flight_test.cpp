@@ -30,7 +30,7 @@
 
 namespace {
 
-constexpr int kFlightMs = 60000;
+constexpr int kStarterFlightMs = 60000;
 constexpr unsigned kSeeds = 64;
 // The freighter must be seen on its way: it docks after this long, and within the minute.
 constexpr int kDockNotBeforeMs = 10000;
@@ -67,7 +67,7 @@ std::string who(const DynamicObject* o) {
   return std::string(object_name(o)) + role;
 }
 
-void seen_event(int event, DynamicObject* o, SpaceObject*, int, int) {
+void flight_seen_event(int event, DynamicObject* o, SpaceObject*, int, int) {
   if (event != kScriptEventDocked) return;
   if (o == g_seen.freighter && g_seen.docked_ms < 0) g_seen.docked_ms = g_seen.elapsed;
   if (o == g_seen.escort && g_seen.escort_docked_ms < 0) g_seen.escort_docked_ms = g_seen.elapsed;
@@ -110,7 +110,7 @@ void PrintTo(const FrameTable& t, std::ostream* out) { *out << t.name; }
 
 // One flight's findings: when the freighter and its escort docked, the fastest craft, and
 // the first fault.
-struct Outcome {
+struct FlightOutcome {
   int docked_ms = -1;
   int escort_docked_ms = -1;
   int64_t top = 0;
@@ -140,7 +140,7 @@ class StarterTraffic : public ::testing::TestWithParam<FrameTable> {
     g_player_ship = ship_.get();
     g_save_slot = 0;
     g_seen = Seen{};
-    script_event_set_hook(seen_event);
+    script_event_set_hook(flight_seen_event);
     collision_sweep_set_hook(seen_contacts);
     restart();  // the scratch folder holds no save: a new game
   }
@@ -183,8 +183,8 @@ class StarterTraffic : public ::testing::TestWithParam<FrameTable> {
   }
 
   // The first minute of the new game, frame by frame from the table.
-  Outcome fly(const std::vector<int>& table) {
-    Outcome out;
+  FlightOutcome fly(const std::vector<int>& table) {
+    FlightOutcome out;
     RegionRecord* earth = region_find("EARTHZ");
     if (!g_current_craft || g_current_craft->region != earth) {
       out.fault = "the game does not start in EARTHZ";
@@ -207,7 +207,7 @@ class StarterTraffic : public ::testing::TestWithParam<FrameTable> {
       out.fault = "no starter freighter with an escort";
       return out;
     }
-    for (size_t n = 0; out.fault.empty() && g_seen.elapsed < kFlightMs; ++n) {
+    for (size_t n = 0; out.fault.empty() && g_seen.elapsed < kStarterFlightMs; ++n) {
       const int ms = table[n % table.size()];
       frame(ms);
       g_seen.elapsed += ms;
@@ -237,7 +237,7 @@ class StarterTraffic : public ::testing::TestWithParam<FrameTable> {
 };
 
 // What a flight broke, or nothing.
-std::string fault_of(const Outcome& out) {
+std::string fault_of(const FlightOutcome& out) {
   if (!out.fault.empty()) return out.fault;
   if (out.docked_ms < 0) return "the freighter has not docked";
   if (out.docked_ms <= kDockNotBeforeMs)

@@ -13,7 +13,7 @@
 namespace {
 
 constexpr const char* kTrajectoryFile = VORK_SOURCE_DIR "/tests/game/ai/maneuver_trajectory.txt";
-constexpr int kFrameTimes[] = {10, 29, 30, 59, 60, 75, 76, 149, 150, 500};
+constexpr int kTrajectoryFrameTimes[] = {10, 29, 30, 59, 60, 75, 76, 149, 150, 500};
 constexpr int kFramesPerLeg = 30;
 constexpr int32_t kThrust = 2000;
 
@@ -57,7 +57,7 @@ TEST_F(ManeuverWorld, AFlierAndAShipFlyTheCheckedInTrajectory) {
     for (const Leg& leg : kLegs) {
       const Vec3 point = leg_point(o, leg);
       for (int n = 0; n < kFramesPerLeg; ++n, ++frame) {
-        const int ms = kFrameTimes[frame % std::size(kFrameTimes)];
+        const int ms = kTrajectoryFrameTimes[frame % std::size(kTrajectoryFrameTimes)];
         fly_frame(o, point, ms);
         const Matrix34& m = o->placement;
         out << kind << ' ' << leg.name << ' ' << frame << ' ' << ms << " pos " << o->position.x << ' '

@@ -13,7 +13,7 @@
 
 namespace {
 
-using Pixels = std::set<std::pair<int, int>>;
+using PixelSet = std::set<std::pair<int, int>>;
 
 class FrameBufferTest : public ::testing::Test {
  protected:
@@ -27,8 +27,8 @@ class FrameBufferTest : public ::testing::Test {
   void TearDown() override { gl_close(); }
 
   // Every (x, y) of the picture holding the colour.
-  static Pixels set_pixels(uint8_t colour = 5) {
-    Pixels p;
+  static PixelSet set_pixels(uint8_t colour = 5) {
+    PixelSet p;
     for (int y = 0; y < kScreenHeight; ++y)
       for (int x = 0; x < kScreenWidth; ++x)
         if (g_screen_rows[y][x] == colour) p.insert({x, y});
@@ -42,21 +42,21 @@ class FrameBufferTest : public ::testing::Test {
   }
 };
 
-Pixels row_run(int x0, int x1, int y) {
-  Pixels p;
+PixelSet row_run(int x0, int x1, int y) {
+  PixelSet p;
   for (int x = x0; x <= x1; ++x) p.insert({x, y});
   return p;
 }
 
-Pixels column_run(int x, int y0, int y1) {
-  Pixels p;
+PixelSet column_run(int x, int y0, int y1) {
+  PixelSet p;
   for (int y = y0; y <= y1; ++y) p.insert({x, y});
   return p;
 }
 
-Pixels join(std::initializer_list<Pixels> parts) {
-  Pixels p;
-  for (const Pixels& q : parts) p.insert(q.begin(), q.end());
+PixelSet join(std::initializer_list<PixelSet> parts) {
+  PixelSet p;
+  for (const PixelSet& q : parts) p.insert(q.begin(), q.end());
   return p;
 }
 
@@ -72,7 +72,7 @@ TEST_F(FrameBufferTest, RowTablesAndCentre) {
 TEST_F(FrameBufferTest, LineEndPoints) {
   struct Case {
     int x1, y1, x2, y2;
-    Pixels expect;
+    PixelSet expect;
   } cases[] = {
       // Shallow: the lower end point (20, 12) is left out.
       {10, 10, 20, 12, join({row_run(10, 12, 10), row_run(13, 17, 11), row_run(18, 19, 12)})},
@@ -85,7 +85,7 @@ TEST_F(FrameBufferTest, LineEndPoints) {
       {5, 7, 1, 7, row_run(1, 5, 7)},
       {3, 9, 3, 5, column_run(3, 5, 9)},
       // A diagonal counts as shallow.
-      {0, 0, 3, 3, Pixels{{0, 0}, {1, 1}, {2, 2}}},
+      {0, 0, 3, 3, PixelSet{{0, 0}, {1, 1}, {2, 2}}},
   };
   for (const Case& c : cases) {
     gl_clear(0);
@@ -104,7 +104,7 @@ TEST_F(FrameBufferTest, ClippedLinesAndBoxes) {
   gl_rect(10, 10, 50, 50, 5, 1);  // every side lies outside the window
   EXPECT_TRUE(set_pixels().empty());
   gl_fill_rect(10, 10, 50, 50, 5, 1);
-  Pixels square;
+  PixelSet square;
   for (int y = 20; y <= 40; ++y) square.merge(row_run(20, 40, y));
   EXPECT_EQ(set_pixels(), square);
   gl_clear(0);
@@ -137,12 +137,12 @@ TEST_F(FrameBufferTest, DitherSpanParity) {
   gl_dither_span(0, 4, 0, 5);
   gl_dither_span(4, 0, 1, 5);
   gl_dither_span(10, 13, 2, 5);  // |13 - 10| / 2 rounded up: two pixels
-  EXPECT_EQ(set_pixels(), (Pixels{{0, 0}, {2, 0}, {1, 1}, {3, 1}, {10, 2}, {12, 2}}));
+  EXPECT_EQ(set_pixels(), (PixelSet{{0, 0}, {2, 0}, {1, 1}, {3, 1}, {10, 2}, {12, 2}}));
 }
 
 TEST_F(FrameBufferTest, BracketBoxTicks) {
   gl_bracket_box(0, 0, 16, 10, 5, 0);  // t = 1: ticks of two pixels
-  EXPECT_EQ(set_pixels(), join({column_run(0, 0, 10), column_run(16, 0, 10), Pixels{{1, 0}, {15, 0}, {1, 10}, {15, 10}}}));
+  EXPECT_EQ(set_pixels(), join({column_run(0, 0, 10), column_run(16, 0, 10), PixelSet{{1, 0}, {15, 0}, {1, 10}, {15, 10}}}));
   gl_clear(0);
   gl_bracket_box(0, 0, 64, 10, 5, 0);  // t = 2: ticks of three pixels
   EXPECT_EQ(set_pixels(), join({column_run(0, 0, 10), column_run(64, 0, 10), row_run(0, 2, 0), row_run(62, 64, 0),
@@ -152,11 +152,11 @@ TEST_F(FrameBufferTest, BracketBoxTicks) {
 TEST_F(FrameBufferTest, Bitmap32Clipping) {
   const uint32_t one_row[] = {1, 0x80800001u};
   gl_bitmap32(-8, 3, 5, one_row, 0);  // bits 23..0 at columns 0..23
-  EXPECT_EQ(set_pixels(), (Pixels{{0, 3}, {23, 3}}));
+  EXPECT_EQ(set_pixels(), (PixelSet{{0, 3}, {23, 3}}));
   gl_clear(0);
   const uint32_t edge[] = {1, 0x00600000u};  // bits 22 and 21
   gl_bitmap32(630, 0, 5, edge, 0);           // bit 22 lands on column 639, bit 21 is cut
-  EXPECT_EQ(set_pixels(), (Pixels{{639, 0}}));
+  EXPECT_EQ(set_pixels(), (PixelSet{{639, 0}}));
   gl_clear(0);
   const uint32_t tall[] = {6, 1u << 31, 1u << 31, 1u << 31, 1u << 31, 1u << 31, 1u << 31};
   clip_set(0, 5, 639, 6);
@@ -166,11 +166,11 @@ TEST_F(FrameBufferTest, Bitmap32Clipping) {
   clip_reset();
   const uint32_t dbl[] = {2, 0x80000000u, 0x40000000u};
   gl_bitmap32(0, 478, 5, dbl, 1);  // each bit 2x2; the second mask row falls below the buffer
-  EXPECT_EQ(set_pixels(), (Pixels{{0, 478}, {1, 478}, {0, 479}, {1, 479}}));
+  EXPECT_EQ(set_pixels(), (PixelSet{{0, 478}, {1, 478}, {0, 479}, {1, 479}}));
   gl_clear(0);
   gl_bitmap32(620, 0, 5, one_row, 1);  // doubled and too far right: cut at the edge
   gl_bitmap32(-40, 0, 5, one_row, 0);  // wholly left: nothing
-  EXPECT_EQ(set_pixels(), (Pixels{{620, 0}, {621, 0}, {620, 1}, {621, 1}, {636, 0}, {637, 0}, {636, 1}, {637, 1}}));
+  EXPECT_EQ(set_pixels(), (PixelSet{{620, 0}, {621, 0}, {620, 1}, {621, 1}, {636, 0}, {637, 0}, {636, 1}, {637, 1}}));
   expect_nothing_past_picture();
 }
 

@@ -30,13 +30,13 @@ struct Point {
 };
 
 // The view of the tests: focal length 100, y_clip = 2y, centre (160, 120).
-constexpr ViewWindow kView = {50, 100, 160, 120};
+constexpr ViewWindow kClipView = {50, 100, 160, 120};
 
 class Clipper : public ::testing::Test {
  protected:
   void SetUp() override {
     clipper_reset();
-    g_view_window = kView;
+    g_view_window = kClipView;
   }
   void TearDown() override { clipper_reset(); }
 
@@ -233,7 +233,7 @@ TEST_F(Clipper, ProjectionIsOncePerFrameAndClampedToTheView) {
 // times the focal length over z, truncated as fixed_muldiv truncates.
 TEST_F(Clipper, ProjectionTruncatesAsMulDiv) {
   std::mt19937 random(3);
-  const int32_t focal = kView.half_width * 16;
+  const int32_t focal = kClipView.half_width * 16;
   for (int i = 0; i < 20000; ++i) {
     const int32_t z = 8 + int32_t(random() >> (1 + random() % 31));
     auto inside = [&](int32_t limit) { return int32_t(int64_t(random() % (2 * uint64_t(limit) + 1)) - limit); };
@@ -244,8 +244,8 @@ TEST_F(Clipper, ProjectionTruncatesAsMulDiv) {
     ASSERT_NE(clip_polygon(f.face, v, 8, 0), nullptr);
     for (int k = 0; k < 3; ++k) {
       const Point& p = points[size_t(k)];
-      const int64_t sx = kView.centre_x * 16 + int64_t{fixed_muldiv(p.x, focal, z)};
-      const int64_t sy = kView.centre_y * 16 - int64_t{fixed_muldiv(p.y, focal, z)};
+      const int64_t sx = kClipView.centre_x * 16 + int64_t{fixed_muldiv(p.x, focal, z)};
+      const int64_t sy = kClipView.centre_y * 16 - int64_t{fixed_muldiv(p.y, focal, z)};
       ASSERT_EQ(v[k].sx, std::clamp<int64_t>(sx, 0, 259 * 16)) << p.x << "," << p.y << "," << z;
       ASSERT_EQ(v[k].sy, std::clamp<int64_t>(sy, 0, 169 * 16)) << p.x << "," << p.y << "," << z;
     }

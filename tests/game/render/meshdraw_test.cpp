@@ -39,7 +39,7 @@ using namespace tmap_reference;
 
 constexpr int kDepth = 1500;        // where the test models stand, world units
 constexpr int kFlatColour = 20;     // column 20 of table B is set apart from the background
-constexpr uint8_t kTexel = 77;
+constexpr uint8_t kTexelColour = 77;
 
 // Model to camera: the model turned by the three angles, standing at depth z ahead.
 Matrix34 placed_at(int z, int ax = 0, int ay = 0, int az = 0) {
@@ -106,7 +106,7 @@ class MeshDraw : public TextureCacheTest {
     bitmaps_.push_back(b);
     return b;
   }
-  Bitmap* solid_texture() { return bitmap(64, 64, kBitmapOpaque, [](int, int) { return kTexel; }); }
+  Bitmap* solid_texture() { return bitmap(64, 64, kBitmapOpaque, [](int, int) { return kTexelColour; }); }
 
   // Library 2 holds every frame of the animations.
   void open_frames(std::initializer_list<int> animations) {
@@ -277,7 +277,7 @@ TEST_F(MeshDraw, DamageGridTexturesWithGridwork) {
   const int shade = static_cast<MeshFace*>(m->elements)->shade;
   EXPECT_EQ(g_screen_rows[y][200], kBackground);
   EXPECT_EQ(g_screen_rows[y][240], g_shade_table_b[shade][9]);
-  EXPECT_EQ(g_screen_rows[y][320], g_shade_table_b[shade][kTexel]);
+  EXPECT_EQ(g_screen_rows[y][320], g_shade_table_b[shade][kTexelColour]);
 }
 
 // The shield grid is drawn only while the object has a shield level and a state below 126; its
@@ -357,13 +357,13 @@ TEST_F(MeshDraw, FaceFillChoosesItsPathByTheFaceAndTheFlags) {
   const Row rows[] = {
       {"flat", 0, 0, true, 0, kFlatColour, 63, b[kShade][kFlatColour]},
       {"flat, fill flags of a face that has none", 0, 0x05, true, 0, kFlatColour, 63, b[kShade][kFlatColour]},
-      {"textured", kFaceTextured, 0x04, true, 0, kFlatColour, 63, b[kShade][kTexel]},
+      {"textured", kFaceTextured, 0x04, true, 0, kFlatColour, 63, b[kShade][kTexelColour]},
       {"textured face, no texture flag", kFaceTextured, 0x01, true, 0, kFlatColour, 63, b[kShade][kFlatColour]},
       {"textured face, no texture", kFaceTextured, 0x04, false, 0, kFlatColour, 63, b[kShade][kFlatColour]},
-      {"neutral level", kFaceTextured | kFaceNeutral, 0x05, true, 0, kFlatColour, 63, b[32][kTexel]},
+      {"neutral level", kFaceTextured | kFaceNeutral, 0x05, true, 0, kFlatColour, 63, b[32][kTexelColour]},
       {"shaded", kFaceShaded, 0x01, true, 0, kFlatColour, 63, b[kVertexShade][kFlatColour]},
       {"shaded face, no Gouraud flag", kFaceShaded, 0x04, true, 0, kFlatColour, 63, b[kShade][kFlatColour]},
-      {"shaded and textured", kFaceShaded | kFaceTextured, 0x05, true, 0, kFlatColour, 63, b[kVertexShade][kTexel]},
+      {"shaded and textured", kFaceShaded | kFaceTextured, 0x05, true, 0, kFlatColour, 63, b[kVertexShade][kTexelColour]},
       {"glow", 0, 0, true, kGlow, kFlatColour, 63, -1},
       {"glow 255 is solid", 0, 0, true, 255, kFlatColour, 63, b[kShade][kFlatColour]},
       // Flags beyond 0x08 send the mapped colour through the mapper, which maps it again.
@@ -849,7 +849,7 @@ TEST_F(MeshDraw, MeshTextureByNumber) {
     f->texture = int16_t(texture);
     clear(kBackground);
     draw(q.get(), nullptr, placed_at(320), kTmapTextured);
-    EXPECT_EQ(g_screen_rows[240][320], g_shade_table_b[f->shade][texture == 1 ? kTexel : kFlatColour]) << texture;
+    EXPECT_EQ(g_screen_rows[240][320], g_shade_table_b[f->shade][texture == 1 ? kTexelColour : kFlatColour]) << texture;
   }
 }
 

@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int kW = 1024, kH = 512;
+constexpr int kTextureW = 1024, kTextureH = 512;
 
 void no_dacs(int, int, const uint8_t*) {}
 
@@ -35,21 +35,21 @@ uint8_t reference_level(const Vec3& sun, int m, int l) {
 }
 
 std::vector<uint8_t> reference_levels(const Vec3& sun) {
-  std::vector<uint8_t> out(size_t(kW) * kH);
-  for (int m = 0; m < kH; ++m)
-    for (int l = 0; l < kW; ++l) out[size_t(m) * kW + l] = reference_level(sun, m, l);
+  std::vector<uint8_t> out(size_t(kTextureW) * kTextureH);
+  for (int m = 0; m < kTextureH; ++m)
+    for (int l = 0; l < kTextureW; ++l) out[size_t(m) * kTextureW + l] = reference_level(sun, m, l);
   return out;
 }
 
 // A .PLT widened as the rule has it, through the light levels.
 std::vector<uint8_t> reference_widened(const std::vector<uint8_t>& plt, const std::vector<uint8_t>& levels) {
-  std::vector<uint8_t> out(size_t(kW) * kH), cur(kW + 1), prev(kW + 1);
+  std::vector<uint8_t> out(size_t(kTextureW) * kTextureH), cur(kTextureW + 1), prev(kTextureW + 1);
   for (int i = 0; i < 256; ++i) {
     for (int k = 0; k < 512; ++k) cur[size_t(2 * k)] = plt[size_t(i) * 513 + k];
-    cur[kW] = plt[size_t(i) * 513 + 512];
+    cur[kTextureW] = plt[size_t(i) * 513 + 512];
     for (int k = 0; k < 512; ++k) cur[size_t(2 * k + 1)] = uint8_t((cur[size_t(2 * k)] + cur[size_t(2 * k + 2)]) >> 1);
-    for (int x = 0; x < kW; ++x) {
-      const size_t odd = size_t(2 * i + 1) * kW + x, even = size_t(2 * i) * kW + x;
+    for (int x = 0; x < kTextureW; ++x) {
+      const size_t odd = size_t(2 * i + 1) * kTextureW + x, even = size_t(2 * i) * kTextureW + x;
       out[odd] = g_brightness_table[levels[odd]][cur[size_t(x)]];
       out[even] = g_brightness_table[levels[even]][i == 0 ? cur[size_t(x)] : uint8_t((cur[size_t(x)] + prev[size_t(x)]) >> 1)];
     }
@@ -58,7 +58,7 @@ std::vector<uint8_t> reference_widened(const std::vector<uint8_t>& plt, const st
   return out;
 }
 
-std::vector<uint8_t> texture_bytes() { return {g_planet_texture->rows[0], g_planet_texture->rows[0] + size_t(kW) * kH}; }
+std::vector<uint8_t> texture_bytes() { return {g_planet_texture->rows[0], g_planet_texture->rows[0] + size_t(kTextureW) * kTextureH}; }
 uint8_t texel(int row, int column) { return g_planet_texture->rows[row][column]; }
 
 class PlanetTexture : public PlanetFiles {
@@ -141,17 +141,17 @@ TEST_F(PlanetTexture, ASunAlongZLightsRowsToTheEquatorAndDarkensTheRestDownToLev
   g_settings[kSettingPlanetShading] = 1;
   planet_shade_build(&space_);
   const std::vector<uint8_t> levels = texture_bytes();
-  for (int m = 0; m < kH; ++m) {
-    const uint8_t first = levels[size_t(m) * kW];
-    for (int l = 1; l < kW; ++l) ASSERT_EQ(levels[size_t(m) * kW + l], first) << "row " << m << " is one level";
+  for (int m = 0; m < kTextureH; ++m) {
+    const uint8_t first = levels[size_t(m) * kTextureW];
+    for (int l = 1; l < kTextureW; ++l) ASSERT_EQ(levels[size_t(m) * kTextureW + l], first) << "row " << m << " is one level";
     if (m <= 256) {
       ASSERT_EQ(first, 32) << m;
     }
   }
-  EXPECT_EQ(levels[257 * kW], 31);
-  EXPECT_EQ(levels[293 * kW], 3);
-  EXPECT_EQ(levels[295 * kW], 2);
-  EXPECT_EQ(levels[511 * kW], 2);
+  EXPECT_EQ(levels[257 * kTextureW], 31);
+  EXPECT_EQ(levels[293 * kTextureW], 3);
+  EXPECT_EQ(levels[295 * kTextureW], 2);
+  EXPECT_EQ(levels[511 * kTextureW], 2);
 }
 
 // PSHADE.$$$ holds one region's levels: read back for the same region, rebuilt for another,
@@ -163,18 +163,18 @@ TEST_F(PlanetTexture, TheShadeCacheServesItsRegionAndIsRebuiltOtherwise) {
   planet_shade_build(&space_);
   EXPECT_EQ(g_shade_region, 3);
   ASSERT_TRUE(texture_bytes() == want);
-  ASSERT_EQ(host_file_size(kShadeCacheFile), kW * kH);
+  ASSERT_EQ(host_file_size(kShadeCacheFile), kTextureW * kTextureH);
   struct Case {
     const char* what;
     int region;
     std::vector<uint8_t> file;  // written over the cache first; empty: as it is
     bool read_back;
   } cases[] = {
-      {"the same region", 3, std::vector<uint8_t>(size_t(kW) * kH, 7), true},
-      {"another region", 4, std::vector<uint8_t>(size_t(kW) * kH, 7), false},
+      {"the same region", 3, std::vector<uint8_t>(size_t(kTextureW) * kTextureH, 7), true},
+      {"another region", 4, std::vector<uint8_t>(size_t(kTextureW) * kTextureH, 7), false},
       {"a short file", 4, std::vector<uint8_t>(1000, 7), false},
       {"a level above 32", 4, [] {
-         std::vector<uint8_t> f(size_t(kW) * kH, 7);
+         std::vector<uint8_t> f(size_t(kTextureW) * kTextureH, 7);
          f[4000] = 200;
          return f;
        }(), false},
@@ -186,7 +186,7 @@ TEST_F(PlanetTexture, TheShadeCacheServesItsRegionAndIsRebuiltOtherwise) {
     planet_shade_build(&space_);
     EXPECT_EQ(g_shade_region, c.region);
     EXPECT_TRUE(texture_bytes() == (c.read_back ? c.file : want));
-    EXPECT_EQ(host_file_size(kShadeCacheFile), kW * kH);
+    EXPECT_EQ(host_file_size(kShadeCacheFile), kTextureW * kTextureH);
   }
   // A cache that cannot be written: forgotten, the shading used all the same.
   host_remove(kShadeCacheFile);
@@ -201,7 +201,7 @@ TEST_F(PlanetTexture, TheShadeCacheServesItsRegionAndIsRebuiltOtherwise) {
   planet_shade_build(&space_);
   EXPECT_EQ(g_planet_shaded, 0);
   EXPECT_EQ(g_shade_region, -1);
-  EXPECT_TRUE(texture_bytes() == std::vector<uint8_t>(size_t(kW) * kH, 32));
+  EXPECT_TRUE(texture_bytes() == std::vector<uint8_t>(size_t(kTextureW) * kTextureH, 32));
 }
 
 TEST_F(PlanetTexture, CloudBytesKeepTheirLowFourBitsAsColours32To47) {

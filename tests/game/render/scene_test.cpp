@@ -63,7 +63,7 @@ std::vector<Posted> g_posted;
 void record_post(int person, const char* text, const char* const* voices, int duration, int colour, int type) {
   g_posted.push_back({person, text ? text : "", voices && (voices[0] || voices[1]), duration, colour, type});
 }
-void no_dacs(int, int, const uint8_t*) {}
+void scene_no_dacs(int, int, const uint8_t*) {}
 
 constexpr int kBridge = kViewBridge;
 constexpr uint8_t kSpaceBlack = 16;
@@ -81,7 +81,7 @@ class Scene : public StarterSpace {
     g_player_ship = ship_.get();
     gl_open();
     gl_set_present_hook(catch_frame);
-    palette_set_dacs_hook(no_dacs);
+    palette_set_dacs_hook(scene_no_dacs);
     commlink_set_post_hook(record_post);
     presented_frames().clear();
     g_posted.clear();
@@ -744,7 +744,7 @@ class StarterScene : public ::testing::Test {
     g_player_ship = ship_.get();
     gl_open();
     gl_set_present_hook(catch_frame);
-    palette_set_dacs_hook(no_dacs);
+    palette_set_dacs_hook(scene_no_dacs);
     presented_frames().clear();
     scene_reset();
     region_draw_reset();

@@ -29,7 +29,7 @@
 
 namespace {
 
-constexpr int kW = kScreenWidth, kH = kScreenHeight;
+constexpr int kSkyW = kScreenWidth, kSkyH = kScreenHeight;
 constexpr int kGround = 200, kSkyColour = 100;
 
 // Everything of the sky a test may change, put back afterwards.
@@ -83,7 +83,7 @@ class Sky : public ::testing::Test {
     sintab_compute(g_sine_table);
     gl_open();
     clip_reset();
-    g_view_window = {kH / 2, kW / 2, kW / 2, kH / 2};
+    g_view_window = {kSkyH / 2, kSkyW / 2, kSkyW / 2, kSkyH / 2};
     g_current_craft = nullptr;
     g_view_region = nullptr;
     g_spectator_region = nullptr;
@@ -108,11 +108,11 @@ class Sky : public ::testing::Test {
     g_view_region = nullptr;
     snapshot_.reset();
   }
-  static void clear(int colour) { std::memset(g_frame_buffer, colour, size_t(kW) * kH); }
+  static void clear(int colour) { std::memset(g_frame_buffer, colour, size_t(kSkyW) * kSkyH); }
   static uint8_t at(int x, int y) { return g_screen_rows[y][x]; }
   static std::vector<uint8_t> picture() {
-    std::vector<uint8_t> p(size_t(kW) * kH);
-    for (int y = 0; y < kH; ++y) std::memcpy(&p[size_t(y) * kW], g_screen_rows[y], kW);
+    std::vector<uint8_t> p(size_t(kSkyW) * kSkyH);
+    for (int y = 0; y < kSkyH; ++y) std::memcpy(&p[size_t(y) * kSkyW], g_screen_rows[y], kSkyW);
     return p;
   }
   // A view whose third column (world up seen from the camera) is u.
@@ -156,8 +156,8 @@ struct RaySide {
   double distance;
 };
 RaySide ray_side(const Vec3& u, int x, int y) {
-  const double X = x - kW / 2, Y = y - kH / 2;
-  const double f = double(u.x) * X - double(u.y) * Y + double(u.z) * (kW / 2);
+  const double X = x - kSkyW / 2, Y = y - kSkyH / 2;
+  const double f = double(u.x) * X - double(u.y) * Y + double(u.z) * (kSkyW / 2);
   return {f > 0, std::abs(f) / std::hypot(double(u.x), double(u.y))};
 }
 
@@ -204,8 +204,8 @@ TEST_F(Sky, TheHorizonSplitsTheWindowAsTheRaysDoInEveryCrossingCase) {
     clear(7);
     horizon_draw(kGround, kSkyColour, view, 0, 0);
     int wrong = 0, near = 0, sky = 0, ground = 0;
-    for (int y = 0; y < kH; ++y)
-      for (int x = 0; x < kW; ++x) {
+    for (int y = 0; y < kSkyH; ++y)
+      for (int x = 0; x < kSkyW; ++x) {
         const RaySide s = ray_side(u, x, y);
         const int p = at(x, y);
         if (s.distance < 1.5) {
@@ -252,7 +252,7 @@ TEST_F(Sky, AHorizonOutsideTheWindowFillsItWithGroundBelowAndSkyAboveAndTheBandD
     clear(7);
     horizon_draw(kGround, kSkyColour, view_with_up(c.u), 0, c.band);
     const std::vector<uint8_t> p = picture();
-    EXPECT_EQ(pixels_of_colour(p, uint8_t(c.fill < 0 ? 7 : c.fill)), kW * kH);
+    EXPECT_EQ(pixels_of_colour(p, uint8_t(c.fill < 0 ? 7 : c.fill)), kSkyW * kSkyH);
   }
 }
 
@@ -261,8 +261,8 @@ TEST_F(Sky, TheBandNeverLowersAPixelAndGlowsBrightestAtTheHorizon) {
   for (const Vec3& u : {Vec3{0, 400000000, 0}, Vec3{100000000, 400000000, 0}, Vec3{-300000000, 400000000, 0},
                         Vec3{400000000, 100000000, 0}, Vec3{100000000, 200000000, -100000000}}) {
     SCOPED_TRACE(std::to_string(u.x) + "," + std::to_string(u.y) + "," + std::to_string(u.z));
-    for (int y = 0; y < kH; ++y)
-      for (int x = 0; x < kW; ++x) g_screen_rows[y][x] = static_cast<uint8_t>(rng() % 256);
+    for (int y = 0; y < kSkyH; ++y)
+      for (int x = 0; x < kSkyW; ++x) g_screen_rows[y][x] = static_cast<uint8_t>(rng() % 256);
     const std::vector<uint8_t> before = picture();
     horizon_draw(228, 240, view_with_up(u), 0, 1);
     const std::vector<uint8_t> after = picture();
@@ -273,7 +273,7 @@ TEST_F(Sky, TheBandNeverLowersAPixelAndGlowsBrightestAtTheHorizon) {
       ++raised;
       EXPECT_LE(after[i], 254);
       EXPECT_GE(after[i], 241);
-      const RaySide s = ray_side(u, int(i % kW), int(i / kW));
+      const RaySide s = ray_side(u, int(i % kSkyW), int(i / kSkyW));
       ground_side += !s.sky && s.distance > 1.5;
     }
     EXPECT_EQ(lowered, 0);
@@ -283,9 +283,9 @@ TEST_F(Sky, TheBandNeverLowersAPixelAndGlowsBrightestAtTheHorizon) {
   // Over black, the lines' colours step down away from the horizon: the line on it is 254.
   clear(0);
   horizon_draw(228, 240, view_with_up(Vec3{0, 400000000, 0}), 0, 1);
-  for (int n = 0; n < 14; ++n) EXPECT_EQ(at(kW / 2, kH / 2 - n), 254 - n) << n;
-  EXPECT_EQ(at(kW / 2, kH / 2 - 14), 0);
-  EXPECT_EQ(at(kW / 2, kH / 2 + 1), 0);
+  for (int n = 0; n < 14; ++n) EXPECT_EQ(at(kSkyW / 2, kSkyH / 2 - n), 254 - n) << n;
+  EXPECT_EQ(at(kSkyW / 2, kSkyH / 2 - 14), 0);
+  EXPECT_EQ(at(kSkyW / 2, kSkyH / 2 + 1), 0);
 }
 
 // ---- the stars ----
@@ -302,7 +302,7 @@ StarGrid star_grid(const Matrix34& view) {
     g.x[i] = 20 + (i % 32) * 18;
     g.y[i] = 20 + (i / 32) * 18;
     const double depth = 0.5 + 0.5 * ((i * 37) % 100) / 100.0;
-    double c[3] = {(g.x[i] - kW / 2) * depth / (kW / 2), -(g.y[i] - kH / 2) * depth / (kW / 2), depth};
+    double c[3] = {(g.x[i] - kSkyW / 2) * depth / (kSkyW / 2), -(g.y[i] - kSkyH / 2) * depth / (kSkyW / 2), depth};
     g.behind[i] = i % 50 == 7;  // some lie behind the camera, one just on the near limit
     if (g.behind[i]) c[2] = i == 57 ? 0.0 : -depth;
     const double n = std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
@@ -423,7 +423,7 @@ TEST_F(Sky, ADustDotSpreadsOverFourPixelsByItsQuarterPixelPosition) {
         for (int slot = 1; slot < kHorizonSlots; ++slot) g_horizon_points[slot] = Vec3{0, 0, -2000000};
         clear(0);
         starfield_draw(identity, 0);
-        const int x = kW / 2 + base, y = kH / 2 - base / 2;
+        const int x = kSkyW / 2 + base, y = kSkyH / 2 - base / 2;
         const int f = fx + 4 * fy;
         const int px[4] = {x, x + 1, x, x + 1}, py[4] = {y + 1, y + 1, y, y};
         for (int k = 0; k < 4; ++k) EXPECT_EQ(at(px[k], py[k]), 16 + 47 * kDustWeights[k][f] / 12) << "pixel " << k;
@@ -475,14 +475,14 @@ class SunGlare : public Sky {
     clear(0);
     g_sun_camera = Vec3{offset << 20, 0, 320 << 20};
     g_sun_visible = 1;
-    g_sun_screen[0] = kW / 2 + offset;
-    g_sun_screen[1] = kH / 2;
+    g_sun_screen[0] = kSkyW / 2 + offset;
+    g_sun_screen[1] = kSkyH / 2;
     g_sun_glare_level = 16;
     disc_fill(g_sun_screen[0], g_sun_screen[1], kSunRadius, kSunColour);
     g_sun_disc_pixels = disc_count_colour(g_sun_screen[0], g_sun_screen[1], kSunRadius, kSunColour);
     int n = 0;
-    for (int y = 0; y < kH && n < hidden; ++y)
-      for (int x = 0; x < kW && n < hidden; ++x)
+    for (int y = 0; y < kSkyH && n < hidden; ++y)
+      for (int x = 0; x < kSkyW && n < hidden; ++x)
         if (at(x, y) == kSunColour) g_screen_rows[y][x] = 1, ++n;
   }
 };
@@ -495,8 +495,8 @@ TEST_F(SunGlare, AHalfHiddenSunHalvesTheFlareAndTheWhiteOutNeedsMoreThan32) {
   // The k = 15 disc alone covers (370, 190): level a + 32 with a = 2 hw / (offset + 10).
   EXPECT_EQ(at(370, 190), 12 + 32);
   EXPECT_EQ(at(100, 400), 0) << "b = 4 hw / 40 = 32: no white-out";
-  EXPECT_EQ(at(kW / 2 + 40, kH / 2), 16 + 77) << "the disc's centre";
-  EXPECT_EQ(at(kW / 2 + 40 + 8, kH / 2), 16 + 74) << "its rim";
+  EXPECT_EQ(at(kSkyW / 2 + 40, kSkyH / 2), 16 + 77) << "the disc's centre";
+  EXPECT_EQ(at(kSkyW / 2 + 40 + 8, kSkyH / 2), 16 + 74) << "its rim";
 
   sun_at(40, pixels / 2);
   const int v = pixels - pixels / 2;
@@ -536,8 +536,8 @@ TEST_F(Sky, TheSunIsDrawnWhereTheSpaceSunProjectsAndLightsTheMeshes) {
   g_settings[23] = 0;
   starfield_draw(view, 0);
   EXPECT_EQ(g_sun_visible, 1);
-  EXPECT_NEAR(g_sun_screen[0], kW / 2, 1);
-  EXPECT_NEAR(g_sun_screen[1], kH / 2, 1);
+  EXPECT_NEAR(g_sun_screen[0], kSkyW / 2, 1);
+  EXPECT_NEAR(g_sun_screen[1], kSkyH / 2, 1);
   EXPECT_GT(g_sun_disc_pixels, 150);
   EXPECT_GT(g_sun_camera.z, kFixedOne30 / 100 * 99);
 }

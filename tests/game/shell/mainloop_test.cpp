@@ -176,6 +176,8 @@ class FrameClock : public ::testing::Test {
   }
   void TearDown() override {
     close_log();
+    route_cache_free();  // the routes the world's flights found
+    reset_sky();
     reset_craft_records();
     ship_.reset();
     g_player_ship = nullptr;

@@ -61,7 +61,7 @@ class StartupTest : public ::testing::Test {
   std::vector<std::string> storage_;
 };
 
-struct SwitchCase {
+struct StartupSwitchCase {
   const char* name;
   std::vector<std::string> args;
   int auto_pullup, cloud_height, jinking, swap_stick_x, skip_main_menu, skip_anim;
@@ -69,7 +69,7 @@ struct SwitchCase {
 };
 
 TEST_F(StartupTest, SwitchTable) {
-  const SwitchCase cases[] = {
+  const StartupSwitchCase cases[] = {
       {"none", {}, 0, 99000, 1, 0, 0, 0, 0, 0},
       {"A and Y in one argument", {"/AY"}, 1, 99000, 1, 1, 0, 0, 0, 0},
       {"A twice toggles back", {"-a", "-A"}, 0, 99000, 1, 0, 0, 0, 0, 0},
@@ -85,7 +85,7 @@ TEST_F(StartupTest, SwitchTable) {
       {"z and unknown letters skipped", {"/zBkY"}, 0, 99000, 1, 1, 0, 0, 0, 0},
       {"arguments without / or - skipped", {"AY"}, 0, 99000, 1, 0, 0, 0, 0, 0},
   };
-  for (const SwitchCase& c : cases) {
+  for (const StartupSwitchCase& c : cases) {
     reset_switches();
     parse(c.args);
     EXPECT_EQ(g_auto_pullup, c.auto_pullup) << c.name;

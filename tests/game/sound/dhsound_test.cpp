@@ -185,8 +185,8 @@ const SoundWorld kFakeWorld = {
     []() { return 640; },
 };
 
-uint32_t g_now = 1000;
-uint32_t fake_clock() { return g_now; }
+uint32_t g_sound_now = 1000;
+uint32_t sound_fake_clock() { return g_sound_now; }
 
 // Listener with the unit rotation and the given translation.
 struct Listener {
@@ -207,8 +207,8 @@ class Sound : public ::testing::Test {
     g_calls.clear();
     g_factory_calls = 0;
     g_fail_lock = false;
-    g_now = 1000;
-    host_set_clock(fake_clock, nullptr);
+    g_sound_now = 1000;
+    host_set_clock(sound_fake_clock, nullptr);
     g_records.clear();
     for (const char* n : {"BAT28.WAV", "BAT11.WAV", "XPLODE1.WAV", "HIT1.WAV", "BAT18.WAV",
                           "GETHIT2.WAV", "DHENGINE.WAV", "LASER2.WAV", "I-SPACE.WAV", "I-PLANET.WAV",
@@ -489,11 +489,11 @@ TEST_F(Sound, VoiceQueueRenewsTheSameTextAndDropsExpiredEntries) {
   static const char kSameChars[] = "DHV15.WAV";
   static const char kB[] = "DHV28.WAV";
   queue_voice(kA, 4000);
-  g_now += 1000;
+  g_sound_now += 1000;
   queue_voice(kA, 4000);  // renews: one entry, expiry moved on
   ASSERT_NE(g_voice_queue, nullptr);
   EXPECT_EQ(g_voice_queue->next, nullptr);
-  EXPECT_EQ(g_voice_queue->expiry, g_now + 4000);
+  EXPECT_EQ(g_voice_queue->expiry, g_sound_now + 4000);
   queue_voice(kSameChars, 4000);  // equal characters, another text: a second entry
   queue_voice(kB, 0);            // no lifetime: to the head
   ASSERT_EQ(g_voice_queue->name, kB);
@@ -506,7 +506,7 @@ TEST_F(Sound, VoiceQueueRenewsTheSameTextAndDropsExpiredEntries) {
   EXPECT_EQ(buffer(kChannelSpeech)->volume, -1300);
   EXPECT_EQ(g_voice_queue->name, kA);
   buffer(kChannelSpeech)->playing = false;
-  g_now += 4001;  // kA and kSameChars have expired
+  g_sound_now += 4001;  // kA and kSameChars have expired
   sound_mixer_update(l.m);
   EXPECT_EQ(g_voice_queue, nullptr);
   EXPECT_EQ(channel(kChannelSpeech).state, kChannelFree);

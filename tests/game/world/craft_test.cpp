@@ -17,7 +17,7 @@
 namespace {
 
 // Pointer words pass through as they are: nothing is followed.
-class WordRefs : public RecordRefs {
+class CraftWordRefs : public RecordRefs {
  public:
   uint32_t ref(RefKind, int, const void* p) override { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
   void* resolve(RefKind, int, uint32_t word, void*) override { return reinterpret_cast<void*>(static_cast<uintptr_t>(word)); }
@@ -76,7 +76,7 @@ std::vector<uint8_t> reset_image(void (*reset)(CraftRecord*)) {
   const std::vector<uint8_t> filled(kCraftRecordBytes, 0xA5);
   auto c = std::make_unique<CraftRecord>();
   ByteReader in(filled);
-  WordRefs refs;
+  CraftWordRefs refs;
   EXPECT_TRUE(read_craft_record(in, c.get(), refs));
   reset(c.get());
   ByteWriter out;

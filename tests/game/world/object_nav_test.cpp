@@ -8,6 +8,7 @@
 #include "world/craft.h"
 #include "world/dynamic.h"
 #include "world/objects.h"
+#include "world/routes.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ enum Obj {
 class NextNav : public ::testing::Test {
  protected:
   void SetUp() override {
+    route_cache_free();  // a route cached between other regions of the same indexes would answer
     saved_regions_ = g_regions;
     saved_count_ = g_region_count;
     saved_null_ = g_null_region;
@@ -63,6 +65,7 @@ class NextNav : public ::testing::Test {
     g_null_region = kNul;
   }
   void TearDown() override {
+    route_cache_free();
     g_regions = saved_regions_;
     g_region_count = saved_count_;
     g_null_region = saved_null_;

@@ -159,12 +159,12 @@ TEST_F(Probes, CoverageSumsTheWatchingProbesAndStaysCachedUntilTheRegionChanges)
 // capital ship flies and a launched probe that is not held lies in the region.
 TEST_F(Probes, AReportIsRelayedOnceWhileAProbeWatchesTheRegion) {
   std::strcpy(g_text_buffer, "100% %s %d DESTROYED");
-  probe_report(kReportDestroyed, &region_);
+  probe_report(kProbeReportDestroyed, &region_);
   EXPECT_TRUE(posts_seen().empty()) << "no probe";
 
   ASSERT_NE(launched(0), nullptr);
   ASSERT_NE(launched(1), nullptr);
-  probe_report(kReportDestroyed, &region_);
+  probe_report(kProbeReportDestroyed, &region_);
   ASSERT_EQ(posts_seen().size(), 1u) << "two probes watch, one post";
   const SeenPost& said = posts_seen()[0];
   EXPECT_EQ(said.person, 0);

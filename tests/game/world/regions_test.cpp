@@ -971,7 +971,7 @@ TEST_F(Regions, LoadFailuresWaitForAKeyAndExitWithOne) {
 
 // ---- the starter world ----
 
-class StarterRegions : public ::testing::Test {
+class StarterWorldRegions : public ::testing::Test {
  protected:
   void SetUp() override {
     reset_world_globals();
@@ -997,7 +997,7 @@ class StarterRegions : public ::testing::Test {
   }
 };
 
-TEST_F(StarterRegions, EveryRegionLoadsWithItsNavigationStatics) {
+TEST_F(StarterWorldRegions, EveryRegionLoadsWithItsNavigationStatics) {
   for (int i = 0; i < g_region_count; ++i) {
     RegionRecord* r = &g_regions[i];
     const int mission = i % 2;
@@ -1025,7 +1025,7 @@ TEST_F(StarterRegions, EveryRegionLoadsWithItsNavigationStatics) {
   for (int i = 0; i < g_region_count; ++i, r = r->next) EXPECT_EQ(r, &g_regions[i]) << "in the order of loading";
 }
 
-TEST_F(StarterRegions, TheRespawnDelayOfTheStarterFighter) {
+TEST_F(StarterWorldRegions, TheRespawnDelayOfTheStarterFighter) {
   RegionRecord* earth = region_load(region_find("EARTHZ"), 0, 0);
   DynamicObject* fighter = spawn(earth, "SCORPION");
   DynamicObject* warship = spawn(earth, "HELLRAISER");
@@ -1039,7 +1039,7 @@ TEST_F(StarterRegions, TheRespawnDelayOfTheStarterFighter) {
 // Everything that can hold an object holds the victim; it is destroyed, aged to 30, aged on
 // to 126 and purged. Under the address sanitizer any holder left behind is a read of freed
 // memory.
-TEST_F(StarterRegions, ADestroyedObjectIsForgottenByEveryHolder) {
+TEST_F(StarterWorldRegions, ADestroyedObjectIsForgottenByEveryHolder) {
   RegionRecord* earth = region_load(region_find("EARTHZ"), 0, 0);
   RegionRecord* mars = region_load(region_find("MARSZ"), 0, 0);
   use_starter_databases();

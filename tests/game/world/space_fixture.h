@@ -22,6 +22,7 @@
 
 // The globals the factory, the update and docking read or write, as a new game has them.
 inline void reset_space_globals() {
+  reset_sky();
   g_active_regions = nullptr;
   g_current_craft = nullptr;
   g_player_missile = nullptr;

@@ -3,6 +3,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -11,12 +12,15 @@
 #include "host/crt.h"
 #include "i32/mfs.h"
 #include "tools/library_writer.h"
+#include "render/backdrop.h"
+#include "render/transform.h"
 #include "world/classdb.h"
 #include "world/craft.h"
 #include "world/fatal.h"
 #include "world/groups.h"
 #include "world/objects.h"
 #include "world/regions.h"
+#include "world/routes.h"
 #include "world/world.h"
 
 // Opens the six libraries of the built starter data set, so that library 4 has id 4.
@@ -68,6 +72,7 @@ WorldExit world_exit_of(F f) {
 // The starter data set's world as start-up loads it: the libraries, the class database, the
 // object classes, the region graph, the random direction table and the prepared craft records.
 inline void starter_world_load() {
+  route_cache_free();  // no route of an earlier world, which a save would write
   open_starter_libraries();
   class_list_load("objclass.dat");
   objects_load("objects.dat");
@@ -75,6 +80,18 @@ inline void starter_world_load() {
   crt_srand(4);  // the same table in every test, whatever ran before
   iam_init();
   craft_records_prepare();
+}
+
+// The light the renderer starts with, before a world points it at its sun.
+inline const Vec3* const kStartLight = g_light_direction;
+
+// The sky as the program starts: the light from the viewer and no stars but the sun. A world's
+// start-up or a jump draws new stars and turns the light to the sun, which later tests' shading
+// and pixel counts would see.
+inline void reset_sky() {
+  g_light_direction = kStartLight;
+  std::fill(g_stars + 1, g_stars + kStarCount, Vec3{});
+  std::fill(g_star_colours + 1, g_star_colours + kStarCount, uint8_t{0});
 }
 
 // Empties the 29 craft records as the program starts with them.
@@ -85,6 +102,7 @@ inline void reset_craft_records() {
 
 // Frees every region, group and craft of the starter world and the world's data.
 inline void starter_world_free() {
+  route_cache_free();
   regions_free_all();
   for (Mesh* g = g_groups; g; g = g->next) g->flags &= static_cast<uint16_t>(~(kGroupInUse | kGroupKept));
   while (group_flush_one()) {
