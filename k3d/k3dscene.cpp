@@ -42,7 +42,7 @@ std::vector<K3dPolygon*> g_default_list(kK3dDrawListSize);
 
 K3dPolygon** draw_list() { return g_k3d_draw_list ? g_k3d_draw_list : g_default_list.data(); }
 
-int32_t saturate(int64_t v) {
+int32_t scene_saturate(int64_t v) {
   return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
                                                   std::numeric_limits<int32_t>::max()));
 }
@@ -156,13 +156,13 @@ bool apply_fog(K3dWorkPolygon& work) {
     fogged |= distance[i] >= start;
   }
   if (!fogged) return false;
-  const int32_t divisor = saturate(int64_t{g_k3d_fog_range} - 2 * kK3dOne);
+  const int32_t divisor = scene_saturate(int64_t{g_k3d_fog_range} - 2 * kK3dOne);
   for (int i = 0; i < n; ++i) {
     int32_t& fog = o.fog[work.poly.index[i]];
     if (divisor <= 0)  // no band to fade across: past the start is fully fogged
       fog = distance[i] >= start ? 31 * kK3dOne : 0;
     else
-      fog = k3dFixedMul(31 * kK3dOne, k3dFixedDiv(saturate(distance[i] - start), divisor));
+      fog = k3dFixedMul(31 * kK3dOne, k3dFixedDiv(scene_saturate(distance[i] - start), divisor));
   }
   return true;
 }

@@ -29,7 +29,7 @@ Vec3 g_closest_threat_position;
 
 namespace {
 
-constexpr int64_t kMsPerVelocityUnit = 32000;  // velocity x ms / this = world units moved
+constexpr int64_t kGuidedMsPerVelocityUnit = 32000;  // velocity x ms / this = world units moved
 constexpr int32_t kNoseRate = 107374;          // a right angle turns about 10000 angle units
 constexpr int32_t kNoseMaximum = 0x4000;
 constexpr int32_t kVelocityFollowsAbove = 500;
@@ -60,7 +60,7 @@ int32_t saturate(int64_t v) {
       std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
-int32_t length_of(const Vec3& v) { return saturate(vec_length(v.x, v.y, v.z)); }
+int32_t guided_length(const Vec3& v) { return saturate(vec_length(v.x, v.y, v.z)); }
 
 // The unit direction from a to b, the difference taken in 64 bits and halved until it fits, so
 // that far points give their true direction rather than a wrapped one.
@@ -110,7 +110,7 @@ DynamicObject* launched(SpaceObject* made) {
 void thrust_and_move(DynamicObject* w, int f) {
   w->velocity = vec_add(w->velocity, vec_scale_fixed(matrix_column(w->placement, 0), w->speed));
   const Vec3& v = w->velocity;
-  auto step = [f](int32_t c) { return static_cast<int32_t>(int64_t{c} * f / kMsPerVelocityUnit); };
+  auto step = [f](int32_t c) { return static_cast<int32_t>(int64_t{c} * f / kGuidedMsPerVelocityUnit); };
   g_ai_position = vec_add(g_ai_position, Vec3{step(v.x), step(v.y), step(v.z)});
 }
 
@@ -286,8 +286,8 @@ Vec3 aim_direction(DynamicObject* w) {
   auto* target = static_cast<DynamicObject*>(t);
   const Vec3& p = w->position;
   const Vec3& u = target->velocity;
-  const int32_t range = length_of(vec_sub(g_ai_steer_point, p));
-  const int32_t closing = length_of(vec_sub(w->velocity, u));
+  const int32_t range = guided_length(vec_sub(g_ai_steer_point, p));
+  const int32_t closing = guided_length(vec_sub(w->velocity, u));
   const int32_t closing_ms = fixed_muldiv(1000, range, closing);
   const Vec3 aim = lead_point(g_ai_steer_point, u, closing_ms);
   const Vec3 dir = direction(p, aim.x, aim.y, aim.z);
@@ -329,7 +329,7 @@ void guided_weapon_step(DynamicObject* w, int f) {
   }
   if (w->life_ms > 0 && weapon_kind(w) != kContrailless) contrail_spawn(w);
   if (planet_entry_due(w)) enter_planet(w);
-  w->speed = length_of(w->velocity);
+  w->speed = guided_length(w->velocity);
   if (w->speed > kVelocityFollowsAbove)
     object_rotate_toward(w, 1, matrix_column(w->placement, 0), vec_normalize(w->velocity), kNoseRate, kNoseMaximum,
                          0, &w->velocity);
@@ -345,7 +345,7 @@ void guided_weapon_step(DynamicObject* w, int f) {
     g_ai_nav_point = object_nav_position(w);
   }
   g_ai_steer_point = g_ai_nav_point;
-  const int32_t steer_distance = length_of(vec_sub(g_ai_steer_point, g_ai_position));
+  const int32_t steer_distance = guided_length(vec_sub(g_ai_steer_point, g_ai_position));
   report_threat(w, steer_distance);
   int n = f < 76 ? f / 30 : f / 75;
   int s = f;

@@ -15,7 +15,7 @@ DynamicObject* g_script_detector = nullptr;
 int32_t g_script_handler_offset = 0;
 
 namespace {
-constexpr int kLogOpen = 1;
+constexpr int kScriptLogOpen = 1;
 }  // namespace
 
 ScriptView script_view(const DynamicObject* object) {
@@ -34,7 +34,7 @@ int32_t script_advance(const DynamicObject* object, const ScriptView& s, int32_t
   if (s.start[at] != kScriptSkip) return script_record_next(s, at);
   if (script_record_size(s, at) == 0) return -1;
   const int16_t n = script_i16(s.start + at + 1);
-  if (FILE* log = gfx_debug_log(kLogOpen)) i_fprintf(log, "Script for %s skipping\n", object_name(object));
+  if (FILE* log = gfx_debug_log(kScriptLogOpen)) i_fprintf(log, "Script for %s skipping\n", object_name(object));
   if (n < 0) return -1;
   const int32_t next = at + 3 + n;
   return next < s.size ? next : -1;
@@ -128,7 +128,7 @@ SpaceObject* script_resolve_id(DynamicObject* object, int id) {
   if (id == 0 || !object) return nullptr;
   SpaceObject* found = find(object, id);
   if (!found)
-    if (FILE* log = gfx_debug_log(kLogOpen))
+    if (FILE* log = gfx_debug_log(kScriptLogOpen))
       i_fprintf(log, "SCRIPT ERROR: %s failed to locate id %d\n", object_name(object), id);
   return found;
 }

@@ -31,7 +31,7 @@
 
 namespace {
 
-constexpr int kLogOpen = 1;
+constexpr int kScriptRunLogOpen = 1;
 constexpr int kLastCondition = 30;
 constexpr uint16_t kStatusActive = 0;
 constexpr uint16_t kStatusCourtMartial = 1;
@@ -49,7 +49,7 @@ constexpr int kMessageDuration = 1000;
 constexpr int kMessageColour = 15;
 constexpr int kExternalSpeaker = -20;
 
-FILE* log_open() { return gfx_debug_log(kLogOpen); }
+FILE* log_open() { return gfx_debug_log(kScriptRunLogOpen); }
 
 const char* on_off(int v) { return v ? "ON" : "OFF"; }
 

@@ -33,10 +33,10 @@ constexpr int64_t kSurfaceReach = 250000;
 constexpr int64_t kListEmptyDistance = 0x3fffffff;
 constexpr int kCloakHidden = 127;
 constexpr int kCloakOutOfList = 126;
-constexpr int kWeaponKindBlast = 9;
+constexpr int kTargetsWeaponKindBlast = 9;
 constexpr int kBaysWorkFrom = 15;
 constexpr int kBaseDefenders = 4;
-constexpr int kLogOpen = 1;
+constexpr int kTargetsLogOpen = 1;
 constexpr int kClassTypeCarrier = 25;
 constexpr int kClassTypeFighter = 9;
 constexpr int kClassTypeInterceptor = 18;
@@ -176,7 +176,7 @@ DynamicObject* object_nearest_enemy(DynamicObject* searcher, SpaceObject* refere
   uint64_t limit = range > 0 ? squared(range) : UINT64_MAX;
   if (object_in_surface_region(searcher)) limit = std::min(limit, squared(kSurfaceReach));
   const ClassRecord* cls = searcher->object_class;
-  if (cls && cls->weapon_kind == kWeaponKindBlast) limit = std::min(limit, squared(std::max(cls->weapon_range, 0)));
+  if (cls && cls->weapon_kind == kTargetsWeaponKindBlast) limit = std::min(limit, squared(std::max(cls->weapon_range, 0)));
   DynamicObject* best = nullptr;
   uint64_t best_d = 0;
   for (DynamicObject* x = searcher->region->objects; x; x = next_dynamic(x)) {
@@ -326,7 +326,7 @@ DynamicObject* object_launch_fighters(DynamicObject* carrier, SpaceObject* targe
     bay.state = kFighterOut;
     bay.launched = c;
     ++launched;
-    if (FILE* log = gfx_debug_log(kLogOpen)) {
+    if (FILE* log = gfx_debug_log(kTargetsLogOpen)) {
       const ObjectNameCopy name(carrier);
       i_fprintf(log, "%s fighter %d launched\n", name.text, i);
     }

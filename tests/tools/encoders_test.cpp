@@ -113,7 +113,7 @@ TEST(ObjectsEncoder, RefusesMalformedTables) {
 // A guided weapon's cruise speed and blast radius: the blast lands at +112; a guided class
 // without either is refused.
 TEST(ObjectsEncoder, GuidedClassesCarryACruiseSpeedAndABlastRadius) {
-  const std::string header = std::string(kHeader).insert(std::string(kHeader).size() - 1, "\tblast");
+  const std::string header = std::string(kEncodersHeader).insert(std::string(kEncodersHeader).size() - 1, "\tblast");
   auto table = [&](const std::string& cruise, const std::string& blast) {
     return "@item_class_base\t1\n@spent_projectile_class\tDUD\n" + header +
            "0\tTORP\tT.3DC\t0\t2\t0x4000\t0\t0\t0\t0\t0\t0\t0\t0\t0\t" + cruise +

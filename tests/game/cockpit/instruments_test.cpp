@@ -29,7 +29,7 @@ std::vector<std::string>& heard() {
 void hear(const char* name, int voice) { heard().push_back(std::string(voice ? "voice " : "") + name); }
 
 constexpr int kC = 320, kB = 240;  // boresight
-constexpr int kHud = 10;           // HUD colour index 3
+constexpr int kInstrumentsHud = 10;           // HUD colour index 3
 constexpr int32_t kOne = 0x3fffffff;
 constexpr int32_t kUnit = 1 << 30;  // a roll cosine that maps ladder units exactly
 
@@ -138,7 +138,7 @@ TEST_F(Instruments, RungLabelsReadTheirAngleAndThePoleTexts) {
     const int w = drawfont_width(k.label, 0) / 2 + 2;
     for (int side : {-1, 1}) {
       const int x = kC + side * 60;
-      EXPECT_TRUE(shows(k.label, x, kB, 9, kHud, x - w, kB - 4, x + w, kB + 4)) << k.rung << " side " << side;
+      EXPECT_TRUE(shows(k.label, x, kB, 9, kInstrumentsHud, x - w, kB - 4, x + w, kB + 4)) << k.rung << " side " << side;
     }
   }
   language_clear();
@@ -147,20 +147,20 @@ TEST_F(Instruments, RungLabelsReadTheirAngleAndThePoleTexts) {
 TEST_F(Instruments, TheHorizonRungRollsWithTheCraft) {
   draw_pitch_ladder(0, 0, 639, 479);
   for (int x = 20; x <= 44; ++x) {
-    EXPECT_EQ(px(kC + x, kB), kHud) << x;
-    EXPECT_EQ(px(kC - x, kB), kHud) << x;
+    EXPECT_EQ(px(kC + x, kB), kInstrumentsHud) << x;
+    EXPECT_EQ(px(kC - x, kB), kInstrumentsHud) << x;
   }
   EXPECT_EQ(px(kC + 19, kB), 0);
   EXPECT_EQ(px(kC + 45, kB), 0);
   // The 10 degree rung below the horizon lies 59 rows down at this focal length.
-  EXPECT_EQ(px(kC + 44, kB + 59), kHud);
+  EXPECT_EQ(px(kC + 44, kB + 59), kInstrumentsHud);
 
   gl_clear(0);
   roll(0, kUnit);  // a quarter roll: the rungs stand upright
   draw_pitch_ladder(0, 0, 639, 479);
   for (int y = 20; y <= 44; ++y) {
-    EXPECT_EQ(px(kC, kB + y), kHud) << y;
-    EXPECT_EQ(px(kC, kB - y), kHud) << y;
+    EXPECT_EQ(px(kC, kB + y), kInstrumentsHud) << y;
+    EXPECT_EQ(px(kC, kB - y), kInstrumentsHud) << y;
   }
   EXPECT_EQ(px(kC + 30, kB), 0);
 }
@@ -170,7 +170,7 @@ TEST_F(Instruments, DashedLadderLinesShowEveryOtherSixteenthPair) {
   clip_set(0, 0, 639, 479);
   ladder_line(0, 0, 160, 0, kUnit, 0, 1);
   // Pieces 0-1/16, 3/16-5/16, 7/16-9/16, 11/16-13/16, 15/16-1 of 160 px.
-  for (int x : {100, 110, 130, 150, 170, 190, 210, 230, 250, 260}) EXPECT_EQ(px(x, 100), kHud) << x;
+  for (int x : {100, 110, 130, 150, 170, 190, 210, 230, 250, 260}) EXPECT_EQ(px(x, 100), kInstrumentsHud) << x;
   for (int x : {115, 125, 160, 200, 240, 245}) EXPECT_EQ(px(x, 100), 0) << x;
   gl_clear(0);
   clip_set(300, 200, 639, 479);
@@ -178,7 +178,7 @@ TEST_F(Instruments, DashedLadderLinesShowEveryOtherSixteenthPair) {
   ladder_line(0, -50, 250, -50, kUnit, 0, 0);  // both above it
   EXPECT_TRUE(blank(0, 0, 639, 479));
   ladder_line(0, 150, 250, 150, kUnit, 0, 0);
-  EXPECT_EQ(px(300, 250), kHud);
+  EXPECT_EQ(px(300, 250), kInstrumentsHud);
   EXPECT_EQ(px(299, 250), 0);
 }
 
@@ -188,9 +188,9 @@ TEST_F(Instruments, TheFlightPathMarkerAndTheLadderCentre) {
   const int mx = g_ladder_centre.x;
   EXPECT_NEAR(mx, kC + 32, 1);
   EXPECT_EQ(g_ladder_centre.y, kB);
-  EXPECT_EQ(px(mx + 4, kB), kHud);  // the circle
-  for (int x = 5; x <= 10; ++x) EXPECT_EQ(px(mx + x, kB), kHud);
-  EXPECT_EQ(px(mx, kB - 8), kHud);
+  EXPECT_EQ(px(mx + 4, kB), kInstrumentsHud);  // the circle
+  for (int x = 5; x <= 10; ++x) EXPECT_EQ(px(mx + x, kB), kInstrumentsHud);
+  EXPECT_EQ(px(mx, kB - 8), kInstrumentsHud);
 
   gl_clear(0);
   craft_->velocity = vec_negate(craft_->velocity);  // flying backwards: the lines only
@@ -198,7 +198,7 @@ TEST_F(Instruments, TheFlightPathMarkerAndTheLadderCentre) {
   EXPECT_EQ(g_ladder_centre.x, mx);
   EXPECT_EQ(g_ladder_centre.y, kB);
   EXPECT_EQ(px(mx + 4, kB), 0);
-  EXPECT_EQ(px(mx + 5, kB), kHud);
+  EXPECT_EQ(px(mx + 5, kB), kInstrumentsHud);
   EXPECT_EQ(px(mx + 3, kB + 2), 0);
 
   // Off the clip window, or beyond what the screen arithmetic holds: the boresight.
@@ -221,8 +221,8 @@ TEST_F(Instruments, GroundWarningChevronsBlinkThenGrowAndSpeak) {
   g_blink = 1;
   g_ground_warning = 1000;
   draw_pitch_ladder(0, 0, 639, 479);
-  EXPECT_EQ(px(kC + 5, kB + 5), kHud);
-  EXPECT_EQ(px(kC - 5, kB + 5), kHud);
+  EXPECT_EQ(px(kC + 5, kB + 5), kInstrumentsHud);
+  EXPECT_EQ(px(kC - 5, kB + 5), kInstrumentsHud);
   EXPECT_EQ(px(kC + 9, kB + 10), 0);
   EXPECT_TRUE(heard().empty());
 
@@ -234,7 +234,7 @@ TEST_F(Instruments, GroundWarningChevronsBlinkThenGrowAndSpeak) {
     g_ground_warning = 1020;
     draw_pitch_ladder(0, 0, 639, 479);
     if (!heard().empty()) spoken.push_back(frame);
-    EXPECT_EQ(px(kC + 9, kB + 10), kHud);  // on the outer chevron, from one left of the centre
+    EXPECT_EQ(px(kC + 9, kB + 10), kInstrumentsHud);  // on the outer chevron, from one left of the centre
   }
   EXPECT_EQ(spoken, (std::vector<int>{0, 5}));
   g_ground_warning = 1020;
@@ -257,7 +257,7 @@ TEST_F(Instruments, HeadingReadoutWrapsAtNorth) {
   for (const Case& k : cases) {
     gl_clear(0);
     draw_heading_tape(320, 100, 100, k.heading);
-    EXPECT_TRUE(shows(k.reads, 320, 100, 8, kHud, 312, 100, 328, 106)) << k.heading;
+    EXPECT_TRUE(shows(k.reads, 320, 100, 8, kInstrumentsHud, 312, 100, 328, 106)) << k.heading;
   }
 }
 
@@ -269,12 +269,12 @@ TEST_F(Instruments, TheTargetMarkSitsAtItsBearingOrPinnedAndBlinking) {
   for (int x = 321; x < 420; ++x)
     if (px(x, 111) && apex < 0) apex = x;
   EXPECT_NEAR(apex, 352, 1);  // 32 px out
-  EXPECT_EQ(px(apex - 2, 113), kHud);
+  EXPECT_EQ(px(apex - 2, 113), kInstrumentsHud);
 
   gl_clear(0);
   t->position = along(0, -5000, 0);  // 90 degrees left, beyond the tape
   draw_heading_tape(320, 100, 100, 0);
-  EXPECT_EQ(px(220, 111), kHud);
+  EXPECT_EQ(px(220, 111), kInstrumentsHud);
   gl_clear(0);
   g_slow_blink = 1;
   draw_heading_tape(320, 100, 100, 0);
@@ -285,7 +285,7 @@ TEST_F(Instruments, TheTargetMarkSitsAtItsBearingOrPinnedAndBlinking) {
 TEST_F(Instruments, SpeedReadsItsMagnitudeAndBlinksWhenBackwardsOrClamped) {
   craft_->velocity = along(-3500500, 0, 0);  // reads -3500
   draw_speed_tape(220, 100, 80);
-  EXPECT_TRUE(shows("3500", 220, 100, 9, kHud, 205, 96, 235, 104));
+  EXPECT_TRUE(shows("3500", 220, 100, 9, kInstrumentsHud, 205, 96, 235, 104));
   gl_clear(0);
   g_slow_blink = 1;
   draw_speed_tape(220, 100, 80);
@@ -296,12 +296,12 @@ TEST_F(Instruments, SpeedReadsItsMagnitudeAndBlinksWhenBackwardsOrClamped) {
   craft_->velocity = along(2000500, 0, 0);
   craft_->throttle = 2000;
   draw_speed_tape(220, 100, 80);
-  EXPECT_TRUE(shows("2000", 220, 100, 9, kHud, 205, 96, 235, 104));
+  EXPECT_TRUE(shows("2000", 220, 100, 9, kInstrumentsHud, 205, 96, 235, 104));
   const int cell = 200 - drawfont_width("M ", 0);  // its blank first column
   EXPECT_EQ(px(cell, 100), 0);  // no speed-match label
   craft_->speed_match = craft_;
   draw_speed_tape(220, 100, 80);
-  EXPECT_EQ(px(cell, 100), kHud);  // the "M " cell, filled in the HUD colour
+  EXPECT_EQ(px(cell, 100), kInstrumentsHud);  // the "M " cell, filled in the HUD colour
   craft_->speed_match = nullptr;
 }
 
@@ -370,7 +370,7 @@ TEST_F(Instruments, SelfDestructDigitsBoxesAndBeeps) {
 
 TEST_F(Instruments, WeaponBlockNavigationAndEmptyLaunchers) {
   draw_weapon_status(240, 193, 376, 209, 296, 209);
-  EXPECT_TRUE(shows("NAV", 240, 169, 6, kHud, 200, 160, 241, 169));
+  EXPECT_TRUE(shows("NAV", 240, 169, 6, kInstrumentsHud, 200, 160, 241, 169));
   EXPECT_TRUE(blank(200, 170, 241, 193));
 
   gl_clear(0);
@@ -380,9 +380,9 @@ TEST_F(Instruments, WeaponBlockNavigationAndEmptyLaunchers) {
   mount.slot = kMountEmpty;
   WeaponMount* const own = std::exchange(craft_->mounts, &mount);
   draw_weapon_status(240, 193, 376, 209, 296, 209);
-  EXPECT_TRUE(shows("TAC", 240, 169, 6, kHud, 200, 160, 241, 169));
-  EXPECT_TRUE(shows("LAS$050%", 240, 181, 6, kHud, 180, 172, 241, 181));
-  EXPECT_TRUE(shows("HUD_NO_WEAPONS", 240, 193, 6, kHud, 140, 184, 241, 193));
+  EXPECT_TRUE(shows("TAC", 240, 169, 6, kInstrumentsHud, 200, 160, 241, 169));
+  EXPECT_TRUE(shows("LAS$050%", 240, 181, 6, kInstrumentsHud, 180, 172, 241, 181));
+  EXPECT_TRUE(shows("HUD_NO_WEAPONS", 240, 193, 6, kInstrumentsHud, 140, 184, 241, 193));
   EXPECT_EQ(craft_has_loaded_mount(), 0);
   mount.slot = 0;
   EXPECT_EQ(craft_has_loaded_mount(), 1);
@@ -409,7 +409,7 @@ TEST_F(Instruments, JumpDotsFillAsTheChargeRuns) {
     craft_->jump_timer = k.counter;
     draw_charge_dots(100, 100, 190, 100, 3);
     EXPECT_EQ(outlines(), k.outlines) << k.capacity << " " << k.counter;
-    EXPECT_EQ(px(103, 100), kHud);  // every dot has its rim
+    EXPECT_EQ(px(103, 100), kInstrumentsHud);  // every dot has its rim
   }
   HyperspaceAnomaly jump;
   craft_->anomaly = &jump;
@@ -438,12 +438,12 @@ TEST_F(Instruments, VelocityBoxPointersFollowTheInputsWithinTheirSides) {
   craft_->roll_input = 0;        // B: the centre column
   draw_velocity_box(244, 396, 30, 185);
   const int cx = (244 + 396) / 2, cy = (30 + 185 - 2) / 2;
-  EXPECT_EQ(px(244, 30), kHud);
+  EXPECT_EQ(px(244, 30), kInstrumentsHud);
   EXPECT_EQ(px(244, cy), 0);  // the gap at the centre row
   EXPECT_EQ(px(cx, 185), 0);  // and at the centre column
-  EXPECT_EQ(px(398, 30), kHud);
-  EXPECT_EQ(px(242, 183), kHud);
-  EXPECT_EQ(px(cx, 186), kHud);
+  EXPECT_EQ(px(398, 30), kInstrumentsHud);
+  EXPECT_EQ(px(242, 183), kInstrumentsHud);
+  EXPECT_EQ(px(cx, 186), kInstrumentsHud);
   craft_->velocity_box = 0;
   craft_->pitch_input = craft_->throttle_input = 0;
 }
