@@ -535,12 +535,12 @@ TEST_F(ProgramRun, AltF1LaunchesInterceptorOne) {
   EXPECT_NE(log.find("\nCOMMAND SHIP gunfire\n"), std::string::npos) << log;
 }
 
-// Alt+D docks at headquarters: "." steps the HUD target on, and Alt+D after each step docks
-// once it is ASTCOMHQ (the debug log lets the distance and the hostile fighters pass); the
-// docking is announced and the front end opens on its first screen, whose stand-in goes back to
-// flight on a key.
+// Alt+D docks at headquarters: J gives the navigation display the focus, "." steps the HUD
+// target on through its contacts, and Alt+D after each step docks once it is ASTCOMHQ (the
+// debug log lets the distance and the hostile fighters pass); the docking is announced and the
+// front end opens on its first screen, whose stand-in goes back to flight on a key.
 TEST_F(ProgramRun, AltDDocksAtHeadquarters) {
-  std::string keys = kSpacesPastTheLogo + "1000 key N\n1500 key Space\n" + kPastTheLaunch;
+  std::string keys = kSpacesPastTheLogo + "1000 key N\n1500 key Space\n" + kPastTheLaunch + "key J\n300 ";
   for (int i = 0; i < 8; ++i) keys += "key .\n300 down Left Alt\n100 key D\n100 up Left Alt\n400 ";
   const RunResult r = run("-D2", keys + "key Space\n" + kPastTheLaunch + kAltQ + "1500 key Q\n");
   EXPECT_EQ(r.exit_code, 0) << r.output;
