@@ -351,6 +351,9 @@ void end_play() {
   delete g_player_ship;
   g_player_ship = new PlayerShip;
   reset_modules();
+  // The art the play loaded: the kept pointer going back would lose it.
+  if (g_cockpit_art_image) bitmap_free(g_cockpit_art_image);
+  g_cockpit_art_image = nullptr;
   g_kept.restore();
   crt_srand(g_rand_start);
   restore_files();
