@@ -15,6 +15,7 @@
 #include "k3d/k3dpalette.h"
 #include "k3d/k3draster.h"
 #include "reference.h"
+#include "windowed_mode.h"
 
 namespace {
 
@@ -29,14 +30,7 @@ struct Quad {
   K3dObject* object = nullptr;
 
   Quad() {
-    // The back buffer of the windowed mode, on a display of no window when none is asked for.
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
-    if (!g_main_window) {
-      i_InitApplication();
-      i_InitInstance(0);
-    }
-    v_SetDesktopForTest(1024, 768, 32, 1);
-    v_InitVideo(6);
+    bench_windowed_mode();
     k3dResetGlobals();
     k3dBuildFogTable();
     uint32_t seed = 5;

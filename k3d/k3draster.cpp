@@ -566,10 +566,10 @@ bool k3dScanConvert(const K3dScanVertex* v, int n, unsigned values) {
   return true;
 }
 
-int k3dPolyScan(K3dWorkPolygon& work, int fogged) {
+bool k3dPolyScanSpans(const K3dWorkPolygon& work, int fogged, K3dFill* fill) {
   const K3dPolygon& p = work.poly;
   const int n = p.vertex_count;
-  if (n < 3 || !p.owner) return 1;
+  if (n < 3 || !p.owner) return false;
   const K3dObject& o = *p.owner;
   const int32_t flags = g_k3d_render_flags;
   const bool textured = (flags & kK3dRenderTextures) && (p.flags & kK3dPolyTextured) && p.texture_pixels;
@@ -595,25 +595,40 @@ int k3dPolyScan(K3dWorkPolygon& work, int fogged) {
     if (fogged) sv.fog = o.fog[point];
     if (smooth) sv.light = saturate(int64_t{o.light[point]} << (textured ? 4 : 5));
   }
-  if (!k3dScanConvert(vs, n, values)) return 1;
-  if (g_k3d_no_draw) return 1;
+  if (!k3dScanConvert(vs, n, values)) return false;
+  *fill = K3dFill{};
+  fill->pixels = p.texture_pixels;
+  fill->width_shift = p.texture_width_shift;
+  fill->mask = p.texture_mask;
+  fill->fogged = fogged;
   if (flags == kK3dRenderSmooth) {
-    k3dFillSmooth(p.colour);
+    fill->kind = K3dFill::kSmooth;
+    fill->colour = p.colour;
   } else if (textured) {
-    if (smooth) {
-      k3dFillTexturedSmooth(p.texture_pixels, p.texture_width_shift, p.texture_mask, fogged);
-    } else {
-      // Every polygon here carries the textured flag (0x20), whose texels are drawn at level 0
-      // rather than by its light.
-      const int32_t level = 0;
-      if (fogged)
-        DrawSegsTexturedFH(p.texture_pixels, level, p.texture_width_shift, p.texture_mask);
-      else
-        k3dFillTextured(p.texture_pixels, level, p.texture_width_shift, p.texture_mask);
-    }
+    fill->kind = smooth ? K3dFill::kTexturedSmooth : fogged ? K3dFill::kTexturedFogged : K3dFill::kTextured;
   } else {
-    k3dFillFlat(shaded_colour(p.colour, p.light));
+    fill->kind = K3dFill::kFlat;
+    fill->colour = shaded_colour(p.colour, p.light);
   }
+  return true;
+}
+
+void k3dPolyFill(const K3dFill& f) {
+  // A textured polygon's texels are drawn at level 0 rather than by its light (every polygon
+  // here carries the textured flag, 0x20).
+  const int32_t level = 0;
+  switch (f.kind) {
+    case K3dFill::kSmooth: k3dFillSmooth(f.colour); break;
+    case K3dFill::kTexturedSmooth: k3dFillTexturedSmooth(f.pixels, f.width_shift, f.mask, f.fogged); break;
+    case K3dFill::kTexturedFogged: DrawSegsTexturedFH(f.pixels, level, f.width_shift, f.mask); break;
+    case K3dFill::kTextured: k3dFillTextured(f.pixels, level, f.width_shift, f.mask); break;
+    case K3dFill::kFlat: k3dFillFlat(f.colour); break;
+  }
+}
+
+int k3dPolyScan(K3dWorkPolygon& work, int fogged) {
+  K3dFill fill;
+  if (k3dPolyScanSpans(work, fogged, &fill) && !g_k3d_no_draw) k3dPolyFill(fill);
   return 1;
 }
 

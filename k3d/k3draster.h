@@ -57,6 +57,17 @@ bool k3dScanConvert(const K3dScanVertex* vertices, int count, unsigned values);
 // Draws the working polygon (its owner's screen points, texture coordinates, fog and light):
 // scan conversion, then the filler its render flags, texture and fog call for. Returns 1.
 int k3dPolyScan(K3dWorkPolygon& work, int fogged);
+// Its two halves: the scan conversion into the span tables with the filler it calls for (false
+// when no row is left), and that filler over the span tables as they stand.
+struct K3dFill {
+  enum Kind { kFlat, kSmooth, kTextured, kTexturedFogged, kTexturedSmooth } kind = kFlat;
+  int32_t colour = 0;
+  const uint8_t* pixels = nullptr;
+  int32_t width_shift = 0, mask = 0;
+  int fogged = 0;
+};
+bool k3dPolyScanSpans(const K3dWorkPolygon& work, int fogged, K3dFill* fill);
+void k3dPolyFill(const K3dFill& fill);
 
 // The fillers over the span tables.
 void k3dFillFlat(int32_t colour);

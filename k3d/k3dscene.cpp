@@ -33,6 +33,7 @@ int32_t g_k3d_timing = 0;
 uint32_t g_k3d_transform_ms = 0;
 uint32_t g_k3d_draw_ms = 0;
 int32_t g_k3d_render_mode = kK3dModeSoftware;
+K3dSceneDrawFn g_k3d_scene_draw = nullptr;
 
 namespace {
 
@@ -265,6 +266,8 @@ void PolyScan(const K3dFrame& viewer, const K3dViewport& viewport) {
     copy_surface(poly, out.poly);
     if (device)
       k3dD3DDrawPolygon(out);
+    else if (g_k3d_scene_draw)
+      g_k3d_scene_draw(out, fogged);
     else
       k3dPolyScan(out, fogged);
   }
@@ -321,6 +324,7 @@ void k3dResetScene() {
   g_k3d_transform_ms = 0;
   g_k3d_draw_ms = 0;
   g_k3d_render_mode = kK3dModeSoftware;
+  g_k3d_scene_draw = nullptr;
   g_log_stopped = false;
   g_list_full_logged = false;
 }

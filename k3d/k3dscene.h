@@ -25,6 +25,11 @@ extern int32_t g_k3d_timing;
 extern uint32_t g_k3d_transform_ms;
 extern uint32_t g_k3d_draw_ms;
 
+// The host's own drawing of a clipped polygon in software mode, in place of the rasteriser's
+// (null: k3dPolyScan).
+using K3dSceneDrawFn = void (*)(K3dWorkPolygon& work, int fogged);
+extern K3dSceneDrawFn g_k3d_scene_draw;
+
 constexpr int32_t kK3dModeSoftware = 0;
 constexpr int32_t kK3dModeDirect3D = 2;
 extern int32_t g_k3d_render_mode;
