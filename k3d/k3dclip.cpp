@@ -22,14 +22,9 @@ bool g_overflow_logged = false;
 
 bool textured(const K3dPolygon& p) { return (p.flags & kK3dPolyTextured) != 0; }
 
-int32_t saturate(int64_t v) {
-  return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
-                                                  std::numeric_limits<int32_t>::max()));
-}
-
 // to + (from - to) x t, t in 16.16 (k3dFixedMul's rounding, without its 32-bit difference).
 int32_t lerp16(int32_t to, int32_t from, int32_t t) {
-  return saturate(int64_t{to} + ((int64_t{from} - to) * t >> 16));
+  return k3dSaturate32(int64_t{to} + ((int64_t{from} - to) * t >> 16));
 }
 
 // a x 65536 / b truncated, for a numerator wider than 32 bits; k3dFixedDiv's saturation.
@@ -140,7 +135,7 @@ bool screen_crossing(K3dObject& o, bool tex, int32_t prev, int32_t prev_coord, i
   const int32_t t = static_cast<int32_t>((boundary - c_cur) * 65536 / (c_prev - c_cur));
   const bool x_axis = side == Side::Right || side == Side::Left;
   const int64_t o_cur = x_axis ? sc.y : sc.x, o_prev = x_axis ? sp.y : sp.x;
-  const int32_t other = saturate(o_cur + ((o_prev - o_cur) * t >> 16));
+  const int32_t other = k3dSaturate32(o_cur + ((o_prev - o_cur) * t >> 16));
   K3dScreenPoint& s = o.screen_points[n];
   s = K3dScreenPoint{};
   s.x = x_axis ? boundary : other;

@@ -28,15 +28,6 @@ constexpr const char* kOutOfMemory = "k3dLoad3D(): out of memory";
 // would load it again without end.
 std::vector<std::string> g_loading;
 
-// A 16.16 word of a float, truncated, saturated to the int32 range.
-int32_t to_fixed(float v) {
-  const double d = static_cast<double>(v) * 65536.0;
-  if (!(d == d)) return 0;
-  if (d >= 2147483647.0) return INT32_MAX;
-  if (d <= -2147483648.0) return INT32_MIN;
-  return static_cast<int32_t>(d);
-}
-
 // Bounds and sizes of the points; an object without points has a zero extent.
 void measure(K3dObject* obj) {
   std::fill(std::begin(obj->extent), std::end(obj->extent), 0);
@@ -52,9 +43,9 @@ void measure(K3dObject* obj) {
     }
   }
   for (int a = 0; a < 3; ++a) {
-    obj->extent[kExtXMin + 2 * a] = to_fixed(lo[a]);
-    obj->extent[kExtXMax + 2 * a] = to_fixed(hi[a]);
-    obj->extent[kExtXSize + a] = to_fixed(hi[a] - lo[a]);
+    obj->extent[kExtXMin + 2 * a] = k3dFixedOfFloat(lo[a]);
+    obj->extent[kExtXMax + 2 * a] = k3dFixedOfFloat(hi[a]);
+    obj->extent[kExtXSize + a] = k3dFixedOfFloat(hi[a] - lo[a]);
   }
 }
 
@@ -124,7 +115,7 @@ void add_polygon(K3dObject* obj, const K3dFileRecord& rec, int version) {
 
 void add_reference(K3dObject* obj, const K3dFileRecord& rec) {
   const K3dPoint& p = obj->points[rec.point];
-  k3dAddSubObjectRef(obj, rec.file_name.c_str(), to_fixed(p.x), to_fixed(p.y), to_fixed(p.z));
+  k3dAddSubObjectRef(obj, rec.file_name.c_str(), k3dFixedOfFloat(p.x), k3dFixedOfFloat(p.y), k3dFixedOfFloat(p.z));
 }
 
 void load_sub_groups(K3dObject* obj, const std::vector<std::string>& names) {

@@ -18,6 +18,18 @@ void k3dBuildTrigTables();
 void k3dClearTrigTables();
 
 // ---- fixed point ----
+// v held to the int32 range.
+inline int32_t k3dSaturate32(int64_t v) {
+  return v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : static_cast<int32_t>(v);
+}
+// The 16.16 word of v, truncated and held to the int32 range; not a number gives 0.
+inline int32_t k3dFixedOfFloat(double v) {
+  const double d = v * 65536.0;
+  if (!(d == d)) return 0;
+  if (d >= 2147483647.0) return INT32_MAX;
+  if (d <= -2147483648.0) return INT32_MIN;
+  return static_cast<int32_t>(d);
+}
 // a x b >> 16 (arithmetic: rounds toward minus infinity).
 int32_t k3dFixedMul(int32_t a, int32_t b);
 // a x 65536 / b truncated toward zero. b = 0 gives 0x7FFFFFFF, or -0x7FFFFFFF for negative a;

@@ -104,19 +104,6 @@ K3dPoint mean_of(const K3dPolygon& poly, const K3dPoint* points) {
   return c;
 }
 
-// The frame transform of the instance: its own, or for a sub-instance its parent's after the
-// offset between the two positions.
-void place(const K3dInstance* inst, const K3dPoint* in, K3dPoint* out, int n) {
-  if ((inst->flags & kK3dSubInstanceFlag) && inst->parent)
-    k3dTransformSubToWorld(in, out, n, inst->frame, inst->parent->frame);
-  else
-    k3dTransformToWorld(in, out, n, inst->frame);
-}
-
-const K3dFrame& axes_of(const K3dInstance* inst) {
-  return (inst->flags & kK3dSubInstanceFlag) && inst->parent ? inst->parent->frame : inst->frame;
-}
-
 void free_instance(K3dInstance* inst) {
   for (int i = 0; i < inst->polygon_count; ++i) delete inst->polygons[i];
   std::free(inst->polygons);
@@ -173,6 +160,17 @@ bool in_slot(K3dObject* const* table, int size, const K3dObject* rec) {
 }
 
 }  // namespace
+
+void k3dPlaceInstancePoints(const K3dInstance* inst, const K3dPoint* in, K3dPoint* out, int n) {
+  if ((inst->flags & kK3dSubInstanceFlag) && inst->parent)
+    k3dTransformSubToWorld(in, out, n, inst->frame, inst->parent->frame);
+  else
+    k3dTransformToWorld(in, out, n, inst->frame);
+}
+
+const K3dFrame& k3dInstanceAxes(const K3dInstance* inst) {
+  return (inst->flags & kK3dSubInstanceFlag) && inst->parent ? inst->parent->frame : inst->frame;
+}
 
 std::string k3dUpperName(const char* name) {
   std::string out = name ? name : "";
@@ -397,7 +395,7 @@ void k3dTransformInstance(K3dInstance* inst) {
   const bool supplied = inst->flags & kK3dWorldSupplied;
   const bool placed = !supplied && (inst->flags & (kK3dPlaceOnce | kK3dAnimated));
 
-  if (placed) place(inst, inst->points, inst->world_points, p);
+  if (placed) k3dPlaceInstancePoints(inst, inst->points, inst->world_points, p);
 
   for (int i = 0; i < inst->polygon_count; ++i) {
     K3dPolygon& poly = *inst->polygons[i];
@@ -410,12 +408,12 @@ void k3dTransformInstance(K3dInstance* inst) {
       poly.world_centre.z = c.z;
     } else if (placed) {
       k3dPolygonNormal(poly, inst->points, poly.normal);
-      k3dRotateToWorld(&poly.normal, &poly.world_normal, 1, axes_of(inst));
+      k3dRotateToWorld(&poly.normal, &poly.world_normal, 1, k3dInstanceAxes(inst));
       const K3dPoint c = mean_of(poly, inst->points);
       poly.centre.x = c.x;
       poly.centre.y = c.y;
       poly.centre.z = c.z;
-      place(inst, &poly.centre, &poly.world_centre, 1);
+      k3dPlaceInstancePoints(inst, &poly.centre, &poly.world_centre, 1);
     }
   }
 
@@ -437,7 +435,7 @@ void k3dTransformInstance(K3dInstance* inst) {
   }
 
   if (inst->flags & kK3dPlaceOnce && !supplied)
-    k3dRotateToWorld(inst->vertex_normals, inst->world_vertex_normals, p, axes_of(inst));
+    k3dRotateToWorld(inst->vertex_normals, inst->world_vertex_normals, p, k3dInstanceAxes(inst));
 
   for (int i = 0; i < inst->polygon_count; ++i) {
     K3dPolygon& poly = *inst->polygons[i];

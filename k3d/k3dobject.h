@@ -64,6 +64,10 @@ K3dInstance* k3dCreateObject(const char* name, const K3dFrame& frame, int32_t fl
 // Frees the instance (and with_subs: its sub-instances), and each object left without one.
 void k3dKillInstance(K3dInstance* inst, int with_subs);
 void k3dKillObject(K3dObject* obj);
+// The frame transform of the instance: its own, or for a sub-instance its parent's after the
+// offset between the two positions; and the frame whose axes turn its normals.
+void k3dPlaceInstancePoints(const K3dInstance* inst, const K3dPoint* in, K3dPoint* out, int n);
+const K3dFrame& k3dInstanceAxes(const K3dInstance* inst);
 // World points, normals, centres, vertex normals and light, by the instance's flags.
 void k3dTransformInstance(K3dInstance* inst);
 

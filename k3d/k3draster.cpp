@@ -20,11 +20,6 @@ K3dSpanTables g_k3d_spans;
 
 namespace {
 
-int32_t saturate(int64_t v) {
-  return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
-                                                  std::numeric_limits<int32_t>::max()));
-}
-
 // ---- scan conversion ------------------------------------------------------------------------
 
 using Field = int32_t K3dScanVertex::*;
@@ -153,7 +148,7 @@ int64_t quotient(int64_t n, int64_t d) {
 // k3dFixedDiv(a, b) for the perspective terms of a run boundary, a x 65536 (below 2^47)
 // divided in double.
 [[gnu::always_inline]] inline int32_t divide(int64_t a64, int64_t b64) {
-  const int32_t a = saturate(a64), b = saturate(b64);
+  const int32_t a = k3dSaturate32(a64), b = k3dSaturate32(b64);
   if (b == 0) return k3dFixedDiv(a, b);
   const int64_t q = quotient(int64_t{a} * 65536, b);
   if (q > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
@@ -214,8 +209,8 @@ void perspective_spans(const Surface& s, bool affine, Draw draw) {
       const int64_t u0 = int64_t{l.u[y]} * 65536, v0 = int64_t{l.v[y]} * 65536;
       w.u = static_cast<uint32_t>(u0);
       w.v = static_cast<uint32_t>(v0);
-      w.du = static_cast<uint32_t>(saturate((int64_t{r.u[y]} * 65536 - u0) / span));
-      w.dv = static_cast<uint32_t>(saturate((int64_t{r.v[y]} * 65536 - v0) / span));
+      w.du = static_cast<uint32_t>(k3dSaturate32((int64_t{r.u[y]} * 65536 - u0) / span));
+      w.dv = static_cast<uint32_t>(k3dSaturate32((int64_t{r.v[y]} * 65536 - v0) / span));
       w.light = l.light[y];
       w.dlight = (int64_t{r.light[y]} - l.light[y]) / span;
       w.fog = l.fog[y];
@@ -238,8 +233,8 @@ void perspective_spans(const Surface& s, bool affine, Draw draw) {
       const int32_t u1 = p.u_at(k + length), v1 = p.v_at(k + length);
       w.u = static_cast<uint32_t>(u0);
       w.v = static_cast<uint32_t>(v0);
-      w.du = static_cast<uint32_t>(saturate((int64_t{u1} - u0) / length));
-      w.dv = static_cast<uint32_t>(saturate((int64_t{v1} - v0) / length));
+      w.du = static_cast<uint32_t>(k3dSaturate32((int64_t{u1} - u0) / length));
+      w.dv = static_cast<uint32_t>(k3dSaturate32((int64_t{v1} - v0) / length));
       w.light = l.light[y] + k * dlight;
       w.dlight = dlight;
       w.fog = l.fog[y] + k * dfog;
@@ -428,8 +423,8 @@ VORK_TARGET_AVX512_VBMI void perspective_rows_wide(const Surface& s, const uint8
       int64_t n = 32;
       if (last_run) {
         const int64_t length = span - k;
-        du = uint32_t(saturate(quotient(int64_t{bu[j + 1]} - bu[j], length)));
-        dv = uint32_t(saturate(quotient(int64_t{bv[j + 1]} - bv[j], length)));
+        du = uint32_t(k3dSaturate32(quotient(int64_t{bu[j + 1]} - bu[j], length)));
+        dv = uint32_t(k3dSaturate32(quotient(int64_t{bv[j + 1]} - bv[j], length)));
         n = length + 1;
       }
       const int64_t x = xl + k;
@@ -593,7 +588,7 @@ bool k3dPolyScanSpans(const K3dWorkPolygon& work, int fogged, K3dFill* fill) {
       sv.inv_z = tc.inv_z;
     }
     if (fogged) sv.fog = o.fog[point];
-    if (smooth) sv.light = saturate(int64_t{o.light[point]} << (textured ? 4 : 5));
+    if (smooth) sv.light = k3dSaturate32(int64_t{o.light[point]} << (textured ? 4 : 5));
   }
   if (!k3dScanConvert(vs, n, values)) return false;
   *fill = K3dFill{};
@@ -651,8 +646,8 @@ void DrawSegsTexturedFH(const uint8_t* pixels, int32_t level, int32_t shift, int
     if (xr < xl) return;
     const int64_t count = int64_t{xr} - xl + 1;
     Walk step;
-    step.du = static_cast<uint32_t>(saturate((int64_t{r.u[y]} - l.u[y]) * 65536 / count));
-    step.dv = static_cast<uint32_t>(saturate((int64_t{r.v[y]} - l.v[y]) * 65536 / count));
+    step.du = static_cast<uint32_t>(k3dSaturate32((int64_t{r.u[y]} - l.u[y]) * 65536 / count));
+    step.dv = static_cast<uint32_t>(k3dSaturate32((int64_t{r.v[y]} - l.v[y]) * 65536 / count));
     step.dfog = (int64_t{r.fog[y]} - l.fog[y]) / count;
     // Drawn from both ends at once: the left half steps from the left values, the right half
     // back from the right values (which the middle pixel of an odd span ends with).

@@ -43,18 +43,13 @@ std::vector<K3dPolygon*> g_default_list(kK3dDrawListSize);
 
 K3dPolygon** draw_list() { return g_k3d_draw_list ? g_k3d_draw_list : g_default_list.data(); }
 
-int32_t scene_saturate(int64_t v) {
-  return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
-                                                  std::numeric_limits<int32_t>::max()));
-}
-
-// trunc(v) held to 32 bits; not a number gives 0.
+// trunc(v) held to 32 bits; not a number gives 0 (screen points of a line).
 int32_t trunc32(double v) {
   if (!(v == v)) return 0;
   return static_cast<int32_t>(std::clamp(v, -2147483648.0, 2147483647.0));
 }
 
-int32_t far_fixed() { return trunc32(static_cast<double>(g_k3d_far) * 65536.0); }
+int32_t far_fixed() { return k3dFixedOfFloat(g_k3d_far); }
 
 // The environment has the name, compared without regard to case.
 bool env_has(const char* name) {
@@ -68,19 +63,6 @@ bool env_has(const char* name) {
     if (same) return true;
   }
   return false;
-}
-
-const K3dFrame& placing_frame(const K3dInstance& inst) {
-  return (inst.flags & kK3dSubInstanceFlag) && inst.parent ? inst.parent->frame : inst.frame;
-}
-
-// World points (or one point) of an animated instance from its frame, a sub-instance's through
-// its parent's.
-void to_world(const K3dInstance& inst, const K3dPoint* in, K3dPoint* out, int n) {
-  if ((inst.flags & kK3dSubInstanceFlag) && inst.parent)
-    k3dTransformSubToWorld(in, out, n, inst.frame, inst.parent->frame);
-  else
-    k3dTransformToWorld(in, out, n, inst.frame);
 }
 
 // Culled as a whole: too far, or wholly behind the viewer.
@@ -100,14 +82,14 @@ void gather(K3dInstance& inst, const K3dFrame& viewer) {
   const bool sub = inst.flags & kK3dSubInstanceFlag;
   if (animated) {
     if (!sub) k3dUpdateFrame3D(inst.frame);
-    to_world(inst, inst.points, inst.world_points, inst.point_count);
+    k3dPlaceInstancePoints(&inst, inst.points, inst.world_points, inst.point_count);
   }
   if (!is_viewer) {
     if (instance_out_of_range(inst, viewer)) return;
     k3dTransformPointsToView(inst.world_points, inst.view_points, inst.point_count, viewer);
   }
   K3dPolygon** list = draw_list();
-  const K3dFrame& frame = placing_frame(inst);
+  const K3dFrame& frame = k3dInstanceAxes(&inst);
   for (int i = 0; i < inst.polygon_count; ++i) {
     K3dPolygon& poly = *inst.polygons[i];
     if (poly.flags & kK3dPolySkipped || poly.vertex_count < 1) continue;
@@ -118,7 +100,7 @@ void gather(K3dInstance& inst, const K3dFrame& viewer) {
     const K3dPoint towards{-v.x, -v.y, -v.z, 0};
     if (!(poly.flags & kK3dPolyDoubleSided) && k3dDot(towards, poly.view_normal) >= -0.1f) continue;
     if (animated && !is_viewer) {
-      to_world(inst, &poly.centre, &poly.world_centre, 1);
+      k3dPlaceInstancePoints(&inst, &poly.centre, &poly.world_centre, 1);
       poly.light = k3dPolygonLight(poly.world_normal);
     }
     k3dTransformPointsToView(&poly.world_centre, &poly.view_centre, 1, viewer);
@@ -153,17 +135,17 @@ bool apply_fog(K3dWorkPolygon& work) {
   int64_t distance[kK3dWorkVertices];
   bool fogged = false;
   for (int i = 0; i < n; ++i) {
-    distance[i] = trunc32(static_cast<double>(k3dLengthEstimate(o.view_points[work.poly.index[i]])) * 65536.0);
+    distance[i] = k3dFixedOfFloat(k3dLengthEstimate(o.view_points[work.poly.index[i]]));
     fogged |= distance[i] >= start;
   }
   if (!fogged) return false;
-  const int32_t divisor = scene_saturate(int64_t{g_k3d_fog_range} - 2 * kK3dOne);
+  const int32_t divisor = k3dSaturate32(int64_t{g_k3d_fog_range} - 2 * kK3dOne);
   for (int i = 0; i < n; ++i) {
     int32_t& fog = o.fog[work.poly.index[i]];
     if (divisor <= 0)  // no band to fade across: past the start is fully fogged
       fog = distance[i] >= start ? 31 * kK3dOne : 0;
     else
-      fog = k3dFixedMul(31 * kK3dOne, k3dFixedDiv(scene_saturate(distance[i] - start), divisor));
+      fog = k3dFixedMul(31 * kK3dOne, k3dFixedDiv(k3dSaturate32(distance[i] - start), divisor));
   }
   return true;
 }
@@ -214,7 +196,7 @@ int k3dSetRenderMode(int32_t mode) {
 
 void k3dSetFogRange(float factor) {
   if (g_k3d_render_mode != kK3dModeSoftware) return;
-  g_k3d_fog_range = trunc32(static_cast<double>(g_k3d_far) * factor * 65536.0);
+  g_k3d_fog_range = k3dFixedOfFloat(static_cast<double>(g_k3d_far) * factor);
 }
 
 bool k3dPolygonVisible(const K3dPolygon& poly, const K3dPoint* view_points) {
