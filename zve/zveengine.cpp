@@ -33,8 +33,6 @@ constexpr int kTexCoordsPerPolygon = 3;
 int g_radius = 0;  // of the last build
 std::set<std::string> g_missing_models;  // logged once each
 
-int clamp_cell(int c) { return std::clamp(c, 0, kZveMapSide - 1); }
-
 // The object's arrays for (2c + 1)^2 points and 8c^2 polygons. Between forced builds a
 // smaller object reuses them: the polygons past the build's are skipped.
 void allocate(K3dObject* t, int points, int polygons) {
@@ -98,7 +96,7 @@ void zveBuildTerrainObject(TerrainView* view, const uint8_t* height_map, K3dObje
     const int row = cy - c + r;
     for (int k = 0; k < w; ++k) {
       const int col = cx - c + k;
-      const int value = height_map[clamp_cell(row) * kZveMapSide + clamp_cell(col)];
+      const int value = height_map[zveClampCell(row) * kZveMapSide + zveClampCell(col)];
       const K3dPoint p{col * 8.0f, row * 8.0f, zveHeightValue(value) / 8.0f, 0};
       t->points[r * w + k] = t->world_points[r * w + k] = p;
     }
@@ -161,8 +159,8 @@ void zveInstanceObjects(const ZveCellRect& cells) {
   // Only instances made from an object take part: a host's own objects (the terrain) stay.
   for (K3dInstance* inst : g_k3d_instances)
     if (inst && !(inst->flags & kK3dSubInstanceFlag) && inst->source) inst->flags |= kStale;
-  const int x1 = clamp_cell(cells.x1), y1 = clamp_cell(cells.y1);
-  const int x2 = clamp_cell(cells.x2), y2 = clamp_cell(cells.y2);
+  const int x1 = zveClampCell(cells.x1), y1 = zveClampCell(cells.y1);
+  const int x2 = zveClampCell(cells.x2), y2 = zveClampCell(cells.y2);
   for (int y = y1; y <= y2; ++y) {
     for (int x = x1; x <= x2; ++x) {
       for (const PlacedObject* o = g_zve_object_grid[y * kZveGridSide + x]; o; o = o->next) {
