@@ -744,20 +744,14 @@ bool build_groups(std::string_view models_text, std::string_view objects_text, s
   return add_group(*empty, "NULL.3DC", out, error);
 }
 
-bool model_shape(std::string_view models_text, const std::string& name, std::vector<std::array<double, 3>>* points,
-                 std::vector<std::vector<int>>* faces, int* colour, std::string* error) {
+bool model_shapes(std::string_view models_text, std::map<std::string, ModelShapeData>* out, std::string* error) {
   TsvDocument doc;
   if (!tsv_parse(models_text, &doc, error)) return false;
   std::map<std::string, ModelRow> rows;
   if (!read_models(doc.sections["models"], 1, &rows, error)) return false;
-  const auto it = rows.find(name);
-  if (it == rows.end()) {
-    *error = "models.tsv has no model " + name;
-    return false;
+  for (const auto& [name, row] : rows) {
+    Geometry g = shape_geometry(row.spec);
+    (*out)[name] = ModelShapeData{std::move(g.points), std::move(g.faces), row.spec.colour};
   }
-  const Geometry g = shape_geometry(it->second.spec);
-  *points = g.points;
-  *faces = g.faces;
-  *colour = it->second.spec.colour;
   return true;
 }

@@ -5,6 +5,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,7 +68,11 @@ bool build_groups(std::string_view models_text, std::string_view objects_text, s
                   std::vector<LibraryRecord>* out, std::string* error);
 
 // A model row's shape: its points (world units, the model's axes) and its faces, wound as the
-// groups have them (normals into the shape), with its colour. False with a message when the
-// table is malformed or has no row of that name.
-bool model_shape(std::string_view models_text, const std::string& name, std::vector<std::array<double, 3>>* points,
-                 std::vector<std::vector<int>>* faces, int* colour, std::string* error);
+// groups have them (normals into the shape), with its colour.
+struct ModelShapeData {
+  std::vector<std::array<double, 3>> points;
+  std::vector<std::vector<int>> faces;
+  int colour = 0;
+};
+// Every model row's shape by its name; false with a message when the table is malformed.
+bool model_shapes(std::string_view models_text, std::map<std::string, ModelShapeData>* out, std::string* error);

@@ -125,15 +125,17 @@ std::string check_tables(const std::vector<std::string>& surface_names) {
 // The image read back stays with the caller until the engine's libraries are closed.
 std::string ground_models(const std::string& models_text, std::vector<uint8_t>* image,
                           std::vector<LibraryRecord>* out) {
+  std::map<std::string, ModelShapeData> shapes;
+  std::string error;
+  if (!model_shapes(models_text, &shapes, &error)) return "models.tsv: " + error;
   std::vector<LibraryRecord> models;
   for (int i = 0; i < g_zve_object_count; ++i) {
     const ZveObjectDesc& d = g_zve_objects[i];
-    std::vector<std::array<double, 3>> points;
-    std::vector<std::vector<int>> faces;
-    int colour = 0;
-    std::string error;
-    if (!model_shape(models_text, std::string(d.type) + ".3DC", &points, &faces, &colour, &error))
-      return std::string("[object] ") + d.type + ": " + error;
+    const auto shape = shapes.find(std::string(d.type) + ".3DC");
+    if (shape == shapes.end()) return std::string("[object] ") + d.type + ": models.tsv has no model " + d.type + ".3DC";
+    const std::vector<std::array<double, 3>>& points = shape->second.points;
+    const std::vector<std::vector<int>>& faces = shape->second.faces;
+    const int colour = shape->second.colour;
     std::array<double, 3> lo = points[0], hi = points[0];
     for (const auto& p : points)
       for (int a = 0; a < 3; ++a) {
@@ -155,7 +157,6 @@ std::string ground_models(const std::string& models_text, std::vector<uint8_t>* 
     models.push_back({std::string(d.type) + ".3D", k3d_model_image(file)});
   }
   // Read back as the engine's instancing will.
-  std::string error;
   *image = library_image(models, LibraryFormat::kNew, &error);
   if (image->empty()) return error;
   const int library = MfsOpenLibraryStream(0, fmemopen(image->data(), image->size(), "rb"), "models");
