@@ -19,6 +19,7 @@
 #include "k3d/k3draster.h"
 #include "k3d/k3dtexture.h"
 #include "tests/k3d/k3d_fixture.h"
+#include "tools/k3d_writer.h"
 #include "tools/pcx_writer.h"
 
 // Switches the headless window to the video mode (6: the windowed bitmap mode, 20: the
@@ -94,6 +95,18 @@ inline std::vector<uint8_t> squares_texture() {
   for (int y = 0; y < 64; ++y)
     for (int x = 0; x < 64; ++x) t[size_t(y * 64 + x)] = uint8_t(((x / 8 + y / 8) & 1) ? 160 + x / 2 : 32 + y / 2);
   return t;
+}
+
+// A library of the square model "QUAD.3D" (corners at +-1 in x and y, one face textured across
+// with "SQUARES.PCX", the squares texture, once).
+inline std::vector<LibraryRecord> squares_quad_records() {
+  PcxPicture squares;
+  squares.width = squares.height = 64;
+  squares.pixels = squares_texture();
+  K3dModelFile quad;
+  quad.points = {k3d_point(-1, -1, 0), k3d_point(1, -1, 0), k3d_point(1, 1, 0), k3d_point(-1, 1, 0)};
+  quad.records = {k3d_polygon("face", {0, 1, 2, 3}, 7, "SQUARES.PCX", {0, 0, 64, 0, 64, 64, 0, 64})};
+  return {{"SQUARES.PCX", pcx_encode(squares)}, {"QUAD.3D", k3d_model_image(quad)}};
 }
 
 // A texture entry over pixels the caller keeps.

@@ -479,13 +479,7 @@ TEST_F(K3dRaster, EveryLaneWidthDrawsWhatTheScalarWalkDraws) {
 // equals its golden frame at every lane width. The frame is left in the build tree as
 // k3d_textured_quad.pcx for a person to look at.
 TEST_F(K3dRaster, ATexturedQuadEqualsItsGoldenFrame) {
-  PcxPicture squares;
-  squares.width = squares.height = 64;
-  squares.pixels = squares_texture();
-  K3dModelFile quad;
-  quad.points = {k3d_point(-1, -1, 0), k3d_point(1, -1, 0), k3d_point(1, 1, 0), k3d_point(-1, 1, 0)};
-  quad.records = {k3d_polygon("face", {0, 1, 2, 3}, 7, "SQUARES.PCX", {0, 0, 64, 0, 64, 64, 0, 64})};
-  use_library({{"SQUARES.PCX", pcx_encode(squares)}, {"QUAD.3D", k3d_model_image(quad)}});
+  use_library(squares_quad_records());
   g_k3d_view_tilt = 0;
   K3dFrame frame;
   k3dInitializeFrame3D(frame, 0, fx(0.1), fx(2.2));

@@ -25,13 +25,22 @@ class K3dScene : public K3dFilesTest {
   void SetUp() override {
     K3dFilesTest::SetUp();
     set_video_mode(6);
+    scene_settings(1000);
+    clear_back(kBackground);
+  }
+  // The tables the fillers read, a level viewer at the origin and the far distance.
+  void scene_settings(float far) {
     k3dBuildFogTable();
     k3dBuildShadeBands();
-    clear_back(kBackground);
     g_k3d_view_tilt = 0;
     k3dInitializeFrame3D(viewer_, 0, 0, 0);
-    g_k3d_far = 1000;
+    g_k3d_far = far;
     g_k3d_projection_shift = 8;
+  }
+  // The library back at its start for the next row of a table.
+  void fresh(float far) {
+    restart();
+    scene_settings(far);
   }
   static constexpr uint8_t kBackground = 1;
   K3dFrame viewer_;
@@ -66,10 +75,7 @@ TEST_F(K3dScene, WholeInstanceCulls) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    restart();
-    g_k3d_view_tilt = 0;
-    k3dInitializeFrame3D(viewer_, 0, 0, 0);
-    g_k3d_far = row.far;
+    fresh(row.far);
     K3dObject* o = triangle("TRI", 0);
     for (int e : {kExtXMax, kExtYMax, kExtZMax}) o->extent[e] = fx(1);
     K3dInstance* inst = place(o, 0, 0, row.z);
@@ -104,10 +110,7 @@ TEST_F(K3dScene, PolygonCullsAndFacing) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    restart();
-    g_k3d_view_tilt = 0;
-    k3dInitializeFrame3D(viewer_, 0, 0, 0);
-    g_k3d_far = row.far;
+    fresh(row.far);
     K3dObject* o = triangle("TRI", row.z, row.facing);
     if (row.double_sided) o->polygons[0]->flags |= kK3dPolyDoubleSided;
     place(o);
@@ -116,10 +119,7 @@ TEST_F(K3dScene, PolygonCullsAndFacing) {
   }
 
   // The viewer instance: far 0 does not cull it, and its view points are its own.
-  restart();
-  g_k3d_view_tilt = 0;
-  k3dInitializeFrame3D(viewer_, 0, 0, 0);
-  g_k3d_far = 0;
+  fresh(0);
   K3dInstance* cockpit = place(triangle("COCKPIT", 5));
   k3dTransformPointsToView(cockpit->world_points, cockpit->view_points, 3, viewer_);
   cockpit->view_points[2].x = 0.5f;  // only the host's own view points can hold this
@@ -196,12 +196,7 @@ TEST_F(K3dScene, FogLevelsByDistance) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    restart();
-    k3dBuildFogTable();
-    k3dBuildShadeBands();
-    g_k3d_view_tilt = 0;
-    k3dInitializeFrame3D(viewer_, 0, 0, 0);
-    g_k3d_far = 100;
+    fresh(100);
     g_k3d_fog_range = row.range;
     K3dObject* o = make_object("TRI", {{0, 0, row.z, 0}, {2, 0, row.z, 0}, {0, 2, row.z, 0}}, {{0, 1, 2}});
     K3dInstance* inst = place(o);
@@ -354,13 +349,7 @@ TEST_F(K3dScene, LinesAreCutAtTheNearPlane) {
 // Two textured instances drawn by a scene pass in mode 6 equal their golden frame; the frame
 // is left in the build tree as k3d_scene.pcx for a person to look at.
 TEST_F(K3dScene, TwoTexturedInstancesEqualTheirGoldenFrame) {
-  PcxPicture squares;
-  squares.width = squares.height = 64;
-  squares.pixels = squares_texture();
-  K3dModelFile quad;
-  quad.points = {k3d_point(-1, -1, 0), k3d_point(1, -1, 0), k3d_point(1, 1, 0), k3d_point(-1, 1, 0)};
-  quad.records = {k3d_polygon("face", {0, 1, 2, 3}, 7, "SQUARES.PCX", {0, 0, 64, 0, 64, 64, 0, 64})};
-  use_library({{"SQUARES.PCX", pcx_encode(squares)}, {"QUAD.3D", k3d_model_image(quad)}});
+  use_library(squares_quad_records());
   K3dFrame a;
   k3dInitializeFrame3D(a, fx(-0.6), fx(0.1), fx(3.0));
   a.yaw = fx(30);
