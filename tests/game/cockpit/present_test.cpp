@@ -51,6 +51,8 @@ class Present : public ::testing::Test {
     gl_set_present_hook(keep_screen);
     palette_set_dacs_hook(no_dacs);
     screens().clear();
+    if (g_cockpit_art_image) bitmap_free(g_cockpit_art_image);  // the art an earlier frame loop kept
+    g_cockpit_art_image = nullptr;
     g_cockpit_art = -1;
     g_cockpit_type = kViewCockpit;
     g_cockpit_redraw = 0;
