@@ -431,6 +431,13 @@ TEST_F(ZvePof, ReadingAndOpeningRefuseLinksOutsideTheFile) {
     EXPECT_EQ(zvePofOpenFile("alpha", &own), nullptr) << b.first << " " << b.last;
     EXPECT_EQ(pof_bytes("pof/alpha.pof"), changed);
   }
+  // A name that leaves the pof folder is no object file, even where a file of that path exists.
+  pof_write("x.pof", file);
+  pof_write("pof/..x.pof", file);
+  for (const char* name : {"../x", "..x", "pof\\..\\x", "/x", ""}) {
+    ZvePofHeader own;
+    EXPECT_EQ(zvePofOpenFile(name, &own), nullptr) << name;
+  }
   ZvePofHeader h = header_of(file);
   h.version = 2;
   pof_write("pof/alpha.pof", header_image(h));
