@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "zve/zve.h"
 #include "zve/zvecfg.h"
 
 class ByteReader;
@@ -68,8 +69,9 @@ FILE* zvePofCreateFile(const char* planet, ZvePofHeader* h);
 // does not open, is no .pof file, was not closed properly or holds chain ends outside it. A
 // version other than 3 is fatal.
 FILE* zvePofOpenFile(const char* planet, ZvePofHeader* h);
-// zvePofClose(file, header) (zve.h declares it with its defaults): closed flag 1, the header
+// zvePofClose(file, header), declared in zve.h for the tear-down: closed flag 1, the header
 // rewritten, the file closed; with neither, the current object file. 1 closed, else 0.
+
 // Appends the object's record to map m's chain: 1, or 0 when the file refuses it.
 int zvePofAppendObject(const PlacedObject& o, int map, FILE* f, ZvePofHeader* h);
 // The 24-byte record at the stream's position: 1, or 0 when short or when its next or
