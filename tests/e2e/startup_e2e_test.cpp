@@ -533,6 +533,19 @@ TEST_F(ProgramRun, AltF1LaunchesInterceptorOne) {
   EXPECT_NE(reported, std::string::npos) << log;
   EXPECT_EQ(log.find("\nmsg:8:INTERCEPTOR 1 HAS LAUNCHED:", reported + 1), std::string::npos) << "reported once";
   EXPECT_NE(log.find("\nCOMMAND SHIP gunfire\n"), std::string::npos) << log;
+  // The run folder holds each planet's object file; the scripts' terrain action grows it by one
+  // record for each object zve.log reports, and it is left closed.
+  const std::string zve_log = file_text("zve.log");
+  size_t inserted = 0;
+  for (size_t at = zve_log.find("\nInserting POF object "); at != std::string::npos;
+       at = zve_log.find("\nInserting POF object ", at + 1))
+    ++inserted;
+  for (const char* planet : {"earthp", "marsp", "proximap"}) {
+    const std::string pof = file_text(std::string("pof/") + planet + ".pof");
+    ASSERT_GE(pof.size(), 396u) << planet;
+    EXPECT_EQ(pof.size(), 396u + (std::string(planet) == "earthp" ? 24 * inserted : 0)) << planet << zve_log;
+    EXPECT_EQ(pof.substr(8, 4), std::string("\1\0\0\0", 4)) << planet << ": closed";
+  }
 }
 
 // Alt+D docks at headquarters: J gives the navigation display the focus, "." steps the HUD
