@@ -277,6 +277,25 @@ int gl_present_see_through() {
 
 namespace {
 
+// dst[x] = src[x] wherever src[x] is not 0. The bridge lays its art over every frame, so the
+// row goes eight pixels a word: a byte's mask is all ones when it is not 0.
+void overlay_row(uint8_t* dst, const uint8_t* src, int width) {
+  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full, kHigh = 0x8080808080808080ull;
+  int x = 0;
+  for (; x + 8 <= width; x += 8) {
+    uint64_t s = 0, d = 0;
+    std::memcpy(&s, src + x, 8);
+    if (s == 0) continue;
+    std::memcpy(&d, dst + x, 8);
+    const uint64_t nonzero = (((s & kLow7) + kLow7) | s) & kHigh;
+    const uint64_t mask = (nonzero >> 7) * 0xFF;
+    d = (s & mask) | (d & ~mask);
+    std::memcpy(dst + x, &d, 8);
+  }
+  for (; x < width; ++x)
+    if (src[x]) dst[x] = src[x];
+}
+
 void copy_image(const Bitmap* bitmap, bool transparent) {
   if (!buffer_open() || !bitmap) return;
   // An image larger than the screen is cut to it rather than run past the rows.
@@ -288,8 +307,7 @@ void copy_image(const Bitmap* bitmap, bool transparent) {
     if (!transparent) {
       std::memcpy(dst, src, size_t(std::max(width, 0)));
     } else {
-      for (int x = 0; x < width; ++x)
-        if (src[x]) dst[x] = src[x];
+      overlay_row(dst, src, width);
     }
   }
 }
