@@ -250,13 +250,17 @@ void gl_copy_see_through(uint8_t* pixels, int stride, int width, int height) {
   const int frame_width = g_screen_width;
   const int rows = std::min(height, g_screen_height);
   const int columns = std::min(width, frame_width);
+  // The runs ascend through the frame: the row is followed rather than divided out per run.
+  int y = 0, row_start = 0;
   for (int i = 0; i < g_see_through_count; ++i) {
     const SeeThroughSpan& run = g_see_through_spans[i];
     if (run.length <= 0) continue;  // a bank marker: rows are addressed through the stride
     int at = run.offset, left = run.length;
+    if (at < row_start) y = at / frame_width, row_start = y * frame_width;
     while (left > 0) {
-      const int y = at / frame_width, x = at % frame_width;
+      while (at - row_start >= frame_width) ++y, row_start += frame_width;
       if (y >= rows) break;
+      const int x = at - row_start;
       const int piece = std::min(left, frame_width - x);
       if (x < columns)
         std::memcpy(pixels + size_t(y) * size_t(stride) + size_t(x), g_frame_buffer + at, size_t(std::min(piece, columns - x)));
