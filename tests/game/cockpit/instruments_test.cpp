@@ -410,12 +410,13 @@ class WeaponBlock : public Instruments {
     for (auto& a : ship_->atvs) std::fill(std::begin(a.weapon_slots), std::end(a.weapon_slots), kNoItem);
     g_player_ship = ship_.get();
     for (WeaponMount& m : mounts_) m.slot = kMountEmpty;
+    for (int i = 0; i < 3; ++i) own_mounts_[i] = block_craft_[i]->mounts;
     craft_->mounts = mounts_;
     craft_->armed = 1;
     craft_->gun_selection = 5;
   }
   void TearDown() override {
-    for (CraftRecord* c : {craft_, &g_craft[kCraftCapitalShip], &g_craft[kAtvFirst]}) c->mounts = nullptr;
+    for (int i = 0; i < 3; ++i) block_craft_[i]->mounts = own_mounts_[i];
     g_player_ship = nullptr;
     free_databases();
     Instruments::TearDown();
@@ -430,6 +431,9 @@ class WeaponBlock : public Instruments {
     return shows(text, x, y, 6, colour, x - drawfont_width(text, 0), y - drawfont_face(0).height, x, y);
   }
   static bool blank_left_of(int x, int y, int width) { return blank(x - width, y - drawfont_face(0).height, x, y); }
+  // The craft these tests fly, whose own mounts come back afterwards.
+  CraftRecord* const block_craft_[3] = {&g_craft[kInterceptorFirst], &g_craft[kCraftCapitalShip], &g_craft[kAtvFirst]};
+  WeaponMount* own_mounts_[3] = {};
   std::unique_ptr<PlayerShip> ship_;
   WeaponMount mounts_[kCapitalShipMounts];
 };
