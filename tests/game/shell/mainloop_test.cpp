@@ -24,11 +24,13 @@
 #include "host/clock.h"
 #include "host/crt.h"
 #include "i32/input.h"
+#include "render/clouds.h"
 #include "render/region_draw.h"
 #include "render/renderer.h"
 #include "render/renderstate.h"
 #include "render/transform.h"
 #include "shell/commandkeys.h"
+#include "shell/datapath.h"
 #include "shell/frontend.h"
 #include "held_keys.h"
 #include "shell/keys.h"
@@ -1731,6 +1733,75 @@ TEST_F(StarterSurfaceFlight, TheShipComesDownOverTheGroundAndFliesToTheBase) {
   EXPECT_LT(std::abs(found_base->position.x - base.x), 25000);
   EXPECT_LT(std::abs(found_base->position.y - base.y), 25000);
   EXPECT_TRUE(found_base->flags & kFaceVisible) << "drawn ahead";
+}
+
+// Over EARTHP the cloud layer lies at the cloud height: from under it, looking up, the ship
+// sees it over the sky; climbed through it, looking down, sees it over the ground. Each view is
+// taken with the clouds setting off and on: the layer is what changes between the two.
+TEST_F(StarterSurfaceFlight, TheCloudLayerShowsOverheadAndBelowOnceTheShipClimbsThroughIt) {
+  // The palettes, so that the cloud texels tint through the real brightness table, and the
+  // cloud bitmap start-up makes; all as they were afterwards.
+  struct Restore {
+    std::string data_path = g_data_path;
+    int16_t clouds = g_settings[kSettingClouds];
+    Palette palette = g_palette;
+    SavedColourTables tables;
+    ~Restore() {
+      g_data_path = data_path;
+      g_settings[kSettingClouds] = clouds;
+      g_palette = palette;
+      tables.restore();
+      clouds_free();
+    }
+  };
+  const auto restore = std::make_unique<Restore>();
+  g_data_path = VORK_BINARY_DIR "/data/";
+  palette_load(nullptr, 0);
+  clouds_create();
+  CraftRecord& ship = g_craft[kCraftCapitalShip];
+  RegionRecord* earth = region("EARTHZ");
+  const Vec3 planet = matrix_column(earth->nav_items[0].static_object->placement, 3);
+  object_place_facing(&ship, Vec3{planet.x - 4400000, planet.y, planet.z}, planet);
+  ship.velocity = Vec3{};
+  EXPECT_EQ(run_frames(2), kLoopEndGame);
+  RegionRecord* surface = region("EARTHP");
+  ASSERT_EQ(ship.region, surface);
+  ASSERT_TRUE(surface->surface_kind & 2) << "EARTHP has a cloud layer";
+  ASSERT_EQ(g_cloud_height, 99000);
+  const int x0 = scale_x(kBridgeView[0].x0), x1 = scale_x(kBridgeView[0].x1);
+  const int y0 = scale_y(kBridgeView[0].y0), y1 = scale_y(kBridgeView[0].y1);
+  // The share of the bridge view's pixels that differ with the clouds off and on, for the
+  // ship at `at` facing `toward`; pixels in the fog colour are left out, as the layer tints
+  // toward that colour.
+  auto cloud_share = [&](const Vec3& at, const Vec3& toward) {
+    std::vector<uint8_t> frames[2];
+    for (int on : {0, 1}) {
+      g_settings[kSettingClouds] = static_cast<int16_t>(on);
+      object_place_facing(&ship, at, toward);
+      ship.velocity = Vec3{};
+      // The frame loop's start reloads the cloud texture and with it the palette, which fades
+      // the screen out: the second frame is the steady one.
+      EXPECT_EQ(run_frames(2), kLoopEndGame);
+      EXPECT_EQ(ship.region, surface);
+      frames[on] = g_last_frame;
+    }
+    int changed = 0, counted = 0;
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x) {
+        const size_t i = size_t(y) * g_last_frame_width + x;
+        if (frames[0][i] == kFogColour) continue;
+        ++counted;
+        changed += frames[0][i] != frames[1][i];
+      }
+    return counted ? double(changed) / counted : 0.0;
+  };
+  const int32_t x = ship.position.x, y = ship.position.y;
+  // Under the layer, looking steeply up: the clouds overhead.
+  EXPECT_GT(cloud_share(Vec3{x, y, 20000}, Vec3{x, y + 100000, 200000}), 0.5) << "clouds overhead";
+  // Climbed through it, looking down: the clouds below, over the ground.
+  EXPECT_GT(cloud_share(Vec3{x, y, 110000}, Vec3{x, y + 100000, 10000}), 0.5) << "clouds below";
+  // Above the layer, looking up, nothing lies between the ship and the sky.
+  EXPECT_LT(cloud_share(Vec3{x, y, 110000}, Vec3{x, y + 100000, 210000}), 0.05) << "no clouds above the layer";
 }
 
 // A probe launched from slot 0 and jumped through the gate into MARSZ relays the destruction
