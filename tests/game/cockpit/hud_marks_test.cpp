@@ -24,6 +24,7 @@ class HudMarks : public ::testing::Test {
  protected:
   void SetUp() override {
     gl_open();
+    clip_reset();  // the whole screen, whatever window an earlier view left
     gl_clear(kBlank);
     craft_ = std::make_unique<CraftRecord>();
     craft_->hud_style_775 = 7;
