@@ -44,6 +44,7 @@ constexpr int kRightColourTitle = 15;
 constexpr int kRightColourPlace = 7;
 constexpr int32_t kRightFarRange = 1000000;
 constexpr int kRightEtaLimit = 7200;
+constexpr int kRightReadoutRows = 8;
 
 void rtext(const char* s, int x, int y, int flags, int font, int colour) { drawfont_text(s, x, y, flags, font, colour); }
 
@@ -148,7 +149,7 @@ void draw_radar_page(int x0, int x1, int y0, int y1, const Matrix34& view) {
   if (!c) return;
   RegionRecord* region = hud_region();
   radar_build_contacts(region);
-  const int cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
+  int cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
   const int zoom = c->radar_range < 0 ? 0 : c->radar_range > 31 ? 31 : c->radar_range;
   if (region && region->surface_kind) {
     if (zoom >= kRightSurfaceZoom) {
@@ -160,6 +161,9 @@ void draw_radar_page(int x0, int x1, int y0, int y1, const Matrix34& view) {
     }
     return;
   }
+  // The readouts of a navigation target sit below the plot, on the display's last row.
+  y1 -= kRightReadoutRows;
+  cy = (y0 + y1) / 2;
   draw_space_grid(x0, x1, y0, y1, 106);
   SpaceObject* const target = c->hud_target;
   SpaceObject* const steering = object_next_nav_object(c);
@@ -194,6 +198,7 @@ void draw_radar_page(int x0, int x1, int y0, int y1, const Matrix34& view) {
 void draw_ground_contacts(int x0, int x1, int y0, int y1, const Matrix34& view) {
   CraftRecord* c = g_current_craft;
   if (!c) return;
+  y1 -= kRightReadoutRows;
   const int cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
   const int zoom = c->radar_range < 0 ? 0 : c->radar_range > 31 ? 31 : c->radar_range;
   SpaceObject* const target = c->hud_target;
@@ -305,8 +310,10 @@ void draw_jump_route(int x0, int x1, int y0, int y1) {
   };
   std::snprintf(s, sizeof s, "%s %d %s %d", translate("HUD_W_WAYPOINT"), selected + 1, translate("HUD_W_OF"), hops);
   line(s, kRightColourTitle);
-  const char* when = selected == current ? "HUD_W_NEXT" : selected < current ? "HUD_W_PRIOR" : "HUD_W_UPCOMING";
-  std::snprintf(s, sizeof s, "%s %s:", translate(when), translate("HUD_W_JUMP"));
+  const char* when = selected == current  ? translate("HUD_W_NEXT")
+                     : selected < current ? translate("HUD_W_PRIOR")
+                                          : translate("HUD_W_UPCOMING");
+  std::snprintf(s, sizeof s, "%s %s:", when, translate("HUD_W_JUMP"));
   line(s, kRightColourTitle);
   place(region_at(route->hops[selected].region));
   line(translate("HUD_W_DEST"), kRightColourTitle);
@@ -378,26 +385,26 @@ void draw_location_page(int x0, int x1, int y0, int y1) {
   int y = (y0 + y1 - 8 * k) / 2;
   char clock[kNameLength * 2], s[kNameLength * 2];
   auto row = [&](const char* caption, const char* value) {
-    if (caption) rtext(translate(caption), x, y, kDrawFontRight, kRightSmallFont, kRightColourList);
+    if (caption) rtext(caption, x, y, kDrawFontRight, kRightSmallFont, kRightColourList);
     rtext(value, x, y, 0, kRightSmallFont, kRightColourList);
     y += 8;
   };
-  row("HUD_L_QUAD", region_text(space->quadrant_name));
-  row("HUD_L_SECTOR", region_text(space->system_name));
+  row(translate("HUD_L_QUAD"), region_text(space->quadrant_name));
+  row(translate("HUD_L_SECTOR"), region_text(space->system_name));
   row(nullptr, region_text(r->fourth_name));
-  row("HUD_L_REGION", name_without_z(r->locale_name));
+  row(translate("HUD_L_REGION"), name_without_z(r->locale_name));
   clock_text(clock);
   std::snprintf(s, sizeof s, "%.10s", clock);
-  row("HUD_L_DATE", s);
-  row("HUD_L_TIME", std::strlen(clock) > 11 ? clock + 11 : "");
+  row(translate("HUD_L_DATE"), s);
+  row(translate("HUD_L_TIME"), std::strlen(clock) > 11 ? clock + 11 : "");
   if (!surface) return;
   local_time_text(r, s);
   row(nullptr, s);
   const int32_t north = surface_y_km(), east = surface_x_km();
   std::snprintf(s, sizeof s, "%08d km", std::abs(north));
-  row(north < 1 ? "HUD_L_NORTH" : "HUD_L_SOUTH", s);
+  row(north < 1 ? translate("HUD_L_NORTH") : translate("HUD_L_SOUTH"), s);
   std::snprintf(s, sizeof s, "%08d km", std::abs(east));
-  row(east < 1 ? "HUD_L_WEST" : "HUD_L_EAST", s);
+  row(east < 1 ? translate("HUD_L_WEST") : translate("HUD_L_EAST"), s);
 }
 
 int right_display_page() {
@@ -444,8 +451,7 @@ void draw_right_display(int x0, int x1, int y0, int y1, const Matrix34& view) {
     case kRightPageProbes: draw_probe_program(x0, x1, y0); break;
     case kRightPageLocation: draw_location_page(x0, x1, y0, y1); break;
     default:
-      // The readouts of a navigation target sit on the page's last row.
-      draw_radar_page(x0, x1, y0, y1 - 8, view);
+      draw_radar_page(x0, x1, y0, y1, view);
       break;
   }
   clip_set(x0 - 2, y0 - 2, x1 + 2, y1 + 2);

@@ -306,9 +306,11 @@ void draw_turret_hud(const Matrix34& view, TurretEntry* turret) {
     draw_heading_tape(cx, 10, 150, heading & 0xffff);
     draw_turret_elevation(20, 144, fixed_asin(wrap_mul32(aim.z, 2)));
   }
-  static const char* const kCaptions[3] = {"HUD_FORE_TURRET", "HUD_MID_TURRET", "HUD_AFT_TURRET"};
-  if (c->selected_turret >= 1 && c->selected_turret <= 3)
-    drawfont_text(translate(kCaptions[c->selected_turret - 1]), w / 2, h - 29, kDrawFontBottom | kDrawFontRight, 0, hud);
+  const char* caption = c->selected_turret == 1   ? translate("HUD_FORE_TURRET")
+                        : c->selected_turret == 2 ? translate("HUD_MID_TURRET")
+                        : c->selected_turret == 3 ? translate("HUD_AFT_TURRET")
+                                                  : nullptr;
+  if (caption) drawfont_text(caption, w / 2, h - 29, kDrawFontBottom | kDrawFontRight, 0, hud);
   const int32_t r = turret ? turret->fire_timer : 0;
   const int32_t i = c->object_class ? c->object_class->gun_interval_ms : 0;
   // A class without a fire interval is always ready.
