@@ -549,3 +549,102 @@ TEST_F(ScopeLock, CapitalShipCuesAndItsBayMounts) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- the sights ----
+
+TEST(Sights, Fixed16RoundsHalvesAwayFromZero) {
+  const std::pair<int32_t, int> cases[] = {{0, 0},        {0x7fff, 0},   {0x8000, 1},    {0x18000, 2},
+                                           {-0x7fff, 0},  {-0x8000, -1}, {-0x18000, -2}, {0x7fffffff, 32768},
+                                           {INT32_MIN, -32768}};
+  for (auto [v, n] : cases) EXPECT_EQ(fixed16_to_int(v), n) << v;
+}
+
+TEST_F(ScopeLock, ReticleColourFollowsTheWeaponsFit) {
+  const int hud = hud_colour();
+  draw_missile_reticle(320, 150, 70);
+  EXPECT_GT(count(hud, 200, 60, 440, 240), 0);
+  EXPECT_EQ(count(4, 200, 60, 440, 240), 0);
+  // A weapon that does not suit the target: the reticle in 4, blinking with the slow blink.
+  type_flags(weapon_class_, static_cast<uint16_t>(g_class_names[weapon_class_].type_flags & ~kRadarFilterSpace));
+  gl_clear(0);
+  draw_missile_reticle(320, 150, 70);
+  EXPECT_GT(count(4, 200, 60, 440, 240), 0);
+  gl_clear(0);
+  g_slow_blink = 1;
+  draw_missile_reticle(320, 150, 70);
+  EXPECT_EQ(count(4, 200, 60, 440, 240), 0);
+  // Unarmed: nothing.
+  g_slow_blink = 0;
+  craft_->armed = 0;
+  gl_clear(0);
+  draw_missile_reticle(320, 150, 70);
+  EXPECT_EQ(any_ink(0, 0, 639, 479), 0);
+}
+
+TEST_F(ScopeLock, ScanMarkWandersOnlyWhileTheWorldRuns) {
+  mount().lock_state = kLockScan;
+  g_frame_ms = 100;
+  g_hold = 0;
+  draw_missile_reticle(320, 150, 70);
+  const int32_t p1 = mount().scan_phase_1, p2 = mount().scan_phase_2;
+  EXPECT_EQ(p1, 6400);
+  EXPECT_EQ(p2, 2900);
+  g_hold = 1;
+  draw_missile_reticle(320, 150, 70);
+  EXPECT_EQ(mount().scan_phase_1, p1);
+  g_hold = 0;
+  // The mark's point is the lock point the scan compares the target with.
+  EXPECT_NEAR(mount().lock_x, 320, 2 * 32 * 2);
+  EXPECT_NEAR(mount().lock_y, 150, 2 * 32);
+}
+
+TEST_F(Scope, ThreatScopePlotsMissilesAimedAtTheCraft) {
+  DynamicObject* missile = spawn("TORP1", Vec3{400000, 0, 0});
+  ASSERT_TRUE(missile->object_class->flags & kClassFlagGuided);
+  missile->state = kObjectAlive;
+  missile->target = craft_;
+  const Matrix34 eye = eye_of(craft_);
+  draw_threat_scope(292, 340, 330, 376, eye);
+  EXPECT_GT(count(64, 292, 330, 340, 376), 0) << "axes and circles";
+  EXPECT_GT(count(15, 316, 330, 340, 353), 0) << "ahead, half-way out";
+  missile->owner = craft_;
+  gl_clear(0);
+  draw_threat_scope(292, 340, 330, 376, eye);
+  EXPECT_EQ(count(15, 292, 330, 340, 376), 0) << "its own";
+  missile->owner = nullptr;
+  missile->position = Vec3{800000, 0, 0};
+  gl_clear(0);
+  draw_threat_scope(292, 340, 330, 376, eye);
+  EXPECT_EQ(count(15, 292, 330, 340, 376), 0) << "out of range";
+}
+
+TEST_F(Scope, TurretBracketsCloseAsTheGunReloads) {
+  TurretEntry turret;
+  ClassRecord* cls = craft_->object_class;
+  const int32_t saved = cls->gun_interval_ms;
+  cls->gun_interval_ms = 1000;
+  const int hud = hud_colour(), cx = 320, cy = 240;
+  auto ready_marks = [&] { return count(hud, cx, cy - 28, cx, cy - 16) + count(hud, cx, cy + 16, cx, cy + 28); };
+  auto reload_marks = [&] { return count(hud, cx + 8, cy + 8, cx + 13, cy + 13); };
+  turret.fire_timer = 0;
+  draw_turret_hud(eye_of(craft_), &turret);
+  EXPECT_GT(ready_marks(), 0);
+  EXPECT_EQ(reload_marks(), 0);
+  EXPECT_GT(count(hud, 296, 224, 304, 256), 0) << "the brackets closed on the centre";
+  turret.fire_timer = 1000;
+  gl_clear(0);
+  draw_turret_hud(eye_of(craft_), &turret);
+  EXPECT_EQ(ready_marks(), 0);
+  EXPECT_GT(reload_marks(), 0);
+  EXPECT_GT(count(hud, 160, 224, 160, 256), 0) << "the brackets open wide";
+  // No fire interval: always ready.
+  cls->gun_interval_ms = 0;
+  gl_clear(0);
+  draw_turret_hud(eye_of(craft_), &turret);
+  EXPECT_GT(ready_marks(), 0);
+  cls->gun_interval_ms = saved;
+}
+
+}  // namespace
