@@ -2,7 +2,8 @@
 // puffs, blast fragments) and the DynamicObject (ships, craft, bases, pods, persons, guided
 // missiles: everything with AI), with the arrays a DynamicObject owns, their initialisers and
 // release, and the small predicates, motion, navigation and cloak helpers every subsystem uses.
-// Fields follow the record layout; the trailing comments give their byte offsets.
+// Fields follow the record layout; the trailing comments give their byte offsets. Taken from
+// the spare bytes: +298 the jam flags and +299 the cloak's shimmer on the radar scope.
 #pragma once
 #include <cstdint>
 
