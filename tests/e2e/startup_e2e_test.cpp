@@ -1015,10 +1015,10 @@ bool load_library_picture(const fs::path& library, const char* name, Shot* shot)
 }
 
 // The pixels of the shot that differ from the art where the art is not a window (colour 0),
-// from row first_row down.
-int differ_outside_windows(const Shot& shot, const Shot& art, int first_row) {
+// from row first_row down to last_row.
+int differ_outside_windows(const Shot& shot, const Shot& art, int first_row, int last_row = 479) {
   int n = 0;
-  for (int y = first_row; y < 480; ++y)
+  for (int y = first_row; y <= last_row; ++y)
     for (int x = 0; x < 640; ++x) n += art.at(x, y) != 0 && shot.at(x, y) != art.at(x, y);
   return n;
 }
@@ -1039,8 +1039,9 @@ TEST_F(ProgramRun, EachViewShowsItsCockpitArt) {
   ASSERT_EQ(v_PcxLoad((dir_ / "interceptor.pcx").c_str(), &interceptor.pcx, 1), 1) << r.output;
   ASSERT_TRUE(load_library_picture(data_ / "DH3LIB3.RES", "DHBRIDGE.PCX", &bridge_art));
   ASSERT_TRUE(load_library_picture(data_ / "DH3LIB3.RES", "intfwdn.pcx", &interceptor_art));
-  // Above row 90 the officers answer over the art.
-  EXPECT_EQ(differ_outside_windows(bridge, bridge_art, 90), 0);
+  // Above row 90 the officers answer over the art; from row 326 down its three screens show
+  // the displays.
+  EXPECT_EQ(differ_outside_windows(bridge, bridge_art, 90, 325), 0);
   int caption = 0;
   for (int y = 0; y <= 7; ++y)
     for (int x = 0; x < 320; ++x) caption += left.at(x, y) == 15;
