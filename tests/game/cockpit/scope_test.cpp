@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <utility>
@@ -446,6 +447,7 @@ class ScopeLock : public Scope {
     ship_.reset();
     PlayerShip::FreeDatabases();
     set_idx_record_source(nullptr);
+    language_clear();
     Scope::TearDown();
   }
   WeaponMount& mount() { return craft_->mounts[0]; }
@@ -459,6 +461,12 @@ class ScopeLock : public Scope {
 };
 
 TEST_F(ScopeLock, ScanTrackLockAndBack) {
+  // The pilot's lock call, as the English texts give it.
+  const char kCall[] = "PILOT_LOCK 55,2\nPILOT_MSG55A Locked on.\nPILOT_MSG55B Got a lock.\n";
+  FILE* texts = fmemopen(const_cast<char*>(kCall), sizeof kCall - 1, "r");
+  ASSERT_NE(texts, nullptr);
+  language_load_stream(texts);
+  std::fclose(texts);
   // SCAN takes the target once it is within 8 px of the scan mark; the mark stays.
   mount().lock_x = 320 + 9, mount().lock_y = 150;
   update();
@@ -473,6 +481,8 @@ TEST_F(ScopeLock, ScanTrackLockAndBack) {
   EXPECT_EQ(mount().lock_x, 320);
   EXPECT_EQ(mount().lock_y, 150);
   EXPECT_EQ(cues(), std::vector<std::string>{"BAT30.WAV"});
+  ASSERT_EQ(posts_seen().size(), 1u) << "the pilot calls the lock";
+  EXPECT_TRUE(posts_seen()[0].text == "Locked on." || posts_seen()[0].text == "Got a lock.") << posts_seen()[0].text;
   update();
   EXPECT_EQ(mount().lock_state, kLockLock);
   EXPECT_EQ(cues().size(), 1u) << "once";
