@@ -28,8 +28,8 @@
 
 namespace {
 
-// The hash of the first three frames' pictures, the bridge's instruments drawn.
-constexpr uint32_t kFramesHash = 815053087;
+// The hash of the first three frames' pictures.
+constexpr uint32_t kFramesHash = 2098791999;
 
 int no_present(const uint8_t*, int, int) { return 1; }
 void no_dacs(int, int, const uint8_t*) {}

@@ -1680,11 +1680,12 @@ TEST_F(StarterSurfaceFlight, TheShipComesDownOverTheGroundAndFliesToTheBase) {
   ASSERT_FALSE(g_last_frame.empty());
   EXPECT_GT(ground_share(scale_y(kBridgeView[0].y1)), 0.9) << "ground below the horizon";
   EXPECT_LT(ground_share(scale_y(kBridgeView[0].y0)), 0.1) << "sky above it";
-  // The bridge's lower left screen shows the surface map, the camera's cell at its centre.
+  // The bridge's lower left screen shows the surface map, the camera's cell at its centre
+  // (under the heading needle that starts there).
   const int x0 = scale_x(2) + 2, x1 = scale_x(197) - 2, y0 = scale_y(326) + 2, y1 = scale_y(477) - 2;
   const int xc = (x0 + x1) / 2, yc = (y0 + y1) / 2;
   const int cx = g_terrain_view.position.x >> kZveCellShift, cy = g_terrain_view.position.y >> kZveCellShift;
-  for (const auto& [dx, dy] : {std::pair{0, 0}, std::pair{7, -3}, std::pair{-20, 11}})
+  for (const auto& [dx, dy] : {std::pair{2, -9}, std::pair{7, -3}, std::pair{-20, 11}})
     EXPECT_EQ(g_last_frame[size_t(yc + dy) * g_last_frame_width + xc + dx], g_surface_colour_map.at(cx + dx, cy + dy))
         << dx << "," << dy;
 
