@@ -1631,6 +1631,17 @@ class StarterSurfaceFlight : public StarterFlight {
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
   }
+  // The capital ship placed inside EARTH's approach, at rest, facing the planet, and two
+  // frames run: it comes down into EARTHP. The surface region.
+  RegionRecord* planetfall_on_earthp() {
+    CraftRecord& ship = g_craft[kCraftCapitalShip];
+    RegionRecord* earth = region("EARTHZ");
+    const Vec3 planet = matrix_column(earth->nav_items[0].static_object->placement, 3);
+    object_place_facing(&ship, Vec3{planet.x - 4400000, planet.y, planet.z}, planet);
+    ship.velocity = Vec3{};
+    EXPECT_EQ(run_frames(2), kLoopEndGame);
+    return region("EARTHP");
+  }
   std::string zve_log() const {
     std::fflush(g_zve_log);
     std::ifstream in(dir_ / "zve.log");
@@ -1661,12 +1672,7 @@ class StarterSurfaceFlight : public StarterFlight {
 // realised and drawn ahead.
 TEST_F(StarterSurfaceFlight, TheShipComesDownOverTheGroundAndFliesToTheBase) {
   CraftRecord& ship = g_craft[kCraftCapitalShip];
-  RegionRecord* earth = region("EARTHZ");
-  const Vec3 planet = matrix_column(earth->nav_items[0].static_object->placement, 3);
-  object_place_facing(&ship, Vec3{planet.x - 4400000, planet.y, planet.z}, planet);
-  ship.velocity = Vec3{};
-  EXPECT_EQ(run_frames(2), kLoopEndGame);
-  RegionRecord* surface = region("EARTHP");
+  RegionRecord* surface = planetfall_on_earthp();
   ASSERT_EQ(ship.region, surface);
   EXPECT_LT(std::abs(ship.position.x - 36000), 60000) << "at the entry point";
   EXPECT_LT(std::abs(ship.position.y - 36000), 60000);
@@ -1760,12 +1766,7 @@ TEST_F(StarterSurfaceFlight, TheCloudLayerShowsOverheadAndBelowOnceTheShipClimbs
   palette_load(nullptr, 0);
   clouds_create();
   CraftRecord& ship = g_craft[kCraftCapitalShip];
-  RegionRecord* earth = region("EARTHZ");
-  const Vec3 planet = matrix_column(earth->nav_items[0].static_object->placement, 3);
-  object_place_facing(&ship, Vec3{planet.x - 4400000, planet.y, planet.z}, planet);
-  ship.velocity = Vec3{};
-  EXPECT_EQ(run_frames(2), kLoopEndGame);
-  RegionRecord* surface = region("EARTHP");
+  RegionRecord* surface = planetfall_on_earthp();
   ASSERT_EQ(ship.region, surface);
   ASSERT_TRUE(surface->surface_kind & 2) << "EARTHP has a cloud layer";
   ASSERT_EQ(g_cloud_height, 99000);
