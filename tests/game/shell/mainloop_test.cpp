@@ -58,6 +58,7 @@
 #include "world/names.h"
 #include "world/objects.h"
 #include "world/playercraft.h"
+#include "world/craftlaunch.h"
 #include "world/probes.h"
 #include "world/regionchange.h"
 #include "world/regions.h"
@@ -1642,6 +1643,47 @@ TEST_F(StarterFlight, APlanetIsAnnouncedApproachedEnteredAndLeft) {
   EXPECT_EQ(ship.region, earth);
   EXPECT_EQ(g_transit_phase, 0);
   EXPECT_NEAR(ship.position.x, ship.approach_point.x, 10000) << "back where the approach began";
+}
+
+// The way a player flies down to EARTH: IC-1 launched and boarded (Alt+F1 twice), J gives the
+// navigation display the focus and "." takes its first contact, EARTH; turned onto it at full
+// throttle ("9") under fourfold time compression, the craft reaches the planet's approach
+// within two and a half minutes and comes down over EARTHP.
+TEST_F(StarterFlight, AnInterceptorTargetsEarthFromTheNavigationDisplayAndComesDownOnIt) {
+  constexpr int kKeyJ = 36, kKeyPeriod = 52, kKeyNine = 10;
+  interceptor_command(0);
+  EXPECT_EQ(run_frames(3), kLoopEndGame);
+  interceptor_command(0);
+  EXPECT_EQ(run_frames(3), kLoopEndGame);
+  CraftRecord* craft = g_current_craft;
+  ASSERT_STREQ(object_name(craft), "IC-1");
+  inject_key(kKeyJ);
+  inject_key(kKeyPeriod);
+  inject_key(kKeyNine);
+  EXPECT_EQ(run_frames(4), kLoopEndGame);
+  ASSERT_NE(craft->hud_target, nullptr);
+  ASSERT_STREQ(object_name(craft->hud_target), "EARTH");
+  object_place_facing(craft, craft->position, object_world_position(craft->hud_target));
+  g_time_compression = 2;
+  static uint32_t end_at;
+  static int32_t entry_height;
+  end_at = g_now + 150000;
+  entry_height = 0;
+  gl_set_present_hook([](const uint8_t* pixels, int width, int height) {
+    const CraftRecord* c = g_current_craft;
+    const bool down = c->region == region_find("EARTHP");
+    if (down && !entry_height) {
+      entry_height = c->position.z;
+      end_at = g_now + 5000;  // a few seconds of the descent
+    }
+    if (g_now >= end_at) g_loop_exit = kLoopEndGame;
+    return present_a_tenth_of_a_second(pixels, width, height);
+  });
+  EXPECT_EQ(main_loop(), kLoopEndGame);
+  g_time_compression = 0;
+  ASSERT_EQ(craft->region, region("EARTHP")) << "still " << region_name(craft->region);
+  EXPECT_GT(entry_height, 0);
+  EXPECT_LT(craft->position.z, entry_height) << "it comes down";
 }
 
 // ---- the starter world's planet surface ----
