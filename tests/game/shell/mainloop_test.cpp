@@ -60,6 +60,7 @@
 #include "world/names.h"
 #include "world/objects.h"
 #include "world/playercraft.h"
+#include "world/craftlaunch.h"
 #include "world/probes.h"
 #include "world/regionchange.h"
 #include "world/regions.h"
@@ -1140,6 +1141,67 @@ TEST_F(StarterFlight, ATorpedoHomesOnTheCapitalShipAndHits) {
   close_log();
 }
 
+// A guided weapon whose lock is jammed (or that has no target) flies on under its own thrust:
+// each frame's thrust moves toward its class's maximum by a share that grows with the frame.
+// Every guided class of the starter data keeps that share from overshooting at the longest
+// frame, and keeps the thrust near the pace of its guided flight at the shortest, so that a
+// jammed torpedo neither swings into reverse nor races off at many times its homing speed.
+TEST_F(StarterFlight, EveryGuidedWeaponFliesOnSteadilyWhenItsLockIsJammed) {
+  RegionRecord* earth = region("EARTHZ");
+  CraftRecord& ship = g_craft[kCraftCapitalShip];
+  DynamicObject* fighter = nullptr;
+  for (RenderItem* i = earth->objects; i && !fighter; i = i->next)
+    if (std::string(static_cast<DynamicObject*>(i)->class_def->name) == "SCORPION") fighter = static_cast<DynamicObject*>(i);
+  ASSERT_NE(fighter, nullptr);
+  int guided = 0;
+  for (int type = 1; type < g_class_record_count; ++type) {
+    const ClassRecord& cls = g_class_records[type];
+    if (!(cls.flags & kClassFlagGuided)) continue;
+    ++guided;
+    for (const int ms : {kFrameMsMin, 16, 100, kFrameMsMax}) {
+      auto* w = static_cast<DynamicObject*>(object_launch(earth, kLaunchMissile, 0, &ship, fighter, type, nullptr));
+      ASSERT_NE(w, nullptr) << g_class_names[type].display_name;
+      w->speed = static_cast<int32_t>(int64_t{cls.launch_speed} * ms / 2);  // as its last homing slice left it
+      const Vec3 v0 = w->velocity;
+      constexpr int kFlightMs = 2000;
+      for (int t = 0; t < kFlightMs; t += ms) {
+        missile_move(w, ms);
+        ASSERT_GE(w->speed, 0) << g_class_names[type].display_name << " at " << ms << " ms frames swings into reverse";
+        ASSERT_LE(w->speed, cls.max_speed) << g_class_names[type].display_name << " at " << ms << " ms frames overshoots";
+      }
+      const Vec3 gain = vec_sub(w->velocity, v0);
+      // Homing, it gains launch_speed x 500 a second.
+      EXPECT_LE(int64_t{vec_length(gain.x, gain.y, gain.z)}, int64_t{cls.launch_speed} * 500 * 8 * kFlightMs / 1000)
+          << g_class_names[type].display_name << " at " << ms << " ms frames";
+      object_vanish(w);
+    }
+  }
+  EXPECT_GT(guided, 1);
+}
+
+// A new game's hostile fighters come at the capital ship on their own: within half a minute
+// of flight one has fired a torpedo at it and the torpedo has struck, so that a player sees
+// the attack before looking for it.
+TEST_F(StarterFlight, TheHostileFightersTorpedoTheCapitalShipWithinHalfAMinute) {
+  // Frames of a tenth of a second until half a minute has passed on the test clock.
+  static uint32_t end_at;
+  end_at = g_now + 30000;
+  gl_set_present_hook([](const uint8_t* pixels, int width, int height) {
+    if (g_now >= end_at) g_loop_exit = kLoopEndGame;
+    return present_a_tenth_of_a_second(pixels, width, height);
+  });
+  open_log(2);
+  EXPECT_EQ(main_loop(), kLoopEndGame);
+  const std::string log = debug_log_text();
+  const std::string ship = object_name(&g_craft[kCraftCapitalShip]);
+  const size_t launch = log.find("TORP1 launched from ");
+  ASSERT_NE(launch, std::string::npos) << "no torpedo within 30 s\n" << log;
+  const std::string launch_line = log.substr(launch, log.find('\n', launch) - launch);
+  EXPECT_NE(launch_line.find("SCORPION at " + ship), std::string::npos) << launch_line;
+  EXPECT_NE(log.find("400 unit hit on " + ship, launch), std::string::npos) << "no hit within 30 s\n" << log;
+  close_log();
+}
+
 // The frame loop with keys held through the window's pump: A takes the ship from the
 // autopilot, Left held turns it; "=" held raises the throttle by one each frame and the ship
 // gathers speed; Alt+Q, Y ends the game.
@@ -1583,6 +1645,47 @@ TEST_F(StarterFlight, APlanetIsAnnouncedApproachedEnteredAndLeft) {
   EXPECT_EQ(ship.region, earth);
   EXPECT_EQ(g_transit_phase, 0);
   EXPECT_NEAR(ship.position.x, ship.approach_point.x, 10000) << "back where the approach began";
+}
+
+// The way a player flies down to EARTH: IC-1 launched and boarded (Alt+F1 twice), J gives the
+// navigation display the focus and "." takes its first contact, EARTH; turned onto it at full
+// throttle ("9") under fourfold time compression, the craft reaches the planet's approach
+// within two and a half minutes and comes down over EARTHP.
+TEST_F(StarterFlight, AnInterceptorTargetsEarthFromTheNavigationDisplayAndComesDownOnIt) {
+  constexpr int kKeyJ = 36, kKeyPeriod = 52, kKeyNine = 10;
+  interceptor_command(0);
+  EXPECT_EQ(run_frames(3), kLoopEndGame);
+  interceptor_command(0);
+  EXPECT_EQ(run_frames(3), kLoopEndGame);
+  CraftRecord* craft = g_current_craft;
+  ASSERT_STREQ(object_name(craft), "IC-1");
+  inject_key(kKeyJ);
+  inject_key(kKeyPeriod);
+  inject_key(kKeyNine);
+  EXPECT_EQ(run_frames(4), kLoopEndGame);
+  ASSERT_NE(craft->hud_target, nullptr);
+  ASSERT_STREQ(object_name(craft->hud_target), "EARTH");
+  object_place_facing(craft, craft->position, object_world_position(craft->hud_target));
+  g_time_compression = 2;
+  static uint32_t end_at;
+  static int32_t entry_height;
+  end_at = g_now + 150000;
+  entry_height = 0;
+  gl_set_present_hook([](const uint8_t* pixels, int width, int height) {
+    const CraftRecord* c = g_current_craft;
+    const bool down = c->region == region_find("EARTHP");
+    if (down && !entry_height) {
+      entry_height = c->position.z;
+      end_at = g_now + 5000;  // a few seconds of the descent
+    }
+    if (g_now >= end_at) g_loop_exit = kLoopEndGame;
+    return present_a_tenth_of_a_second(pixels, width, height);
+  });
+  EXPECT_EQ(main_loop(), kLoopEndGame);
+  g_time_compression = 0;
+  ASSERT_EQ(craft->region, region("EARTHP")) << "still " << region_name(craft->region);
+  EXPECT_GT(entry_height, 0);
+  EXPECT_LT(craft->position.z, entry_height) << "it comes down";
 }
 
 // ---- the starter world's planet surface ----
