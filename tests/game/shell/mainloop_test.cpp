@@ -751,6 +751,9 @@ class StarterFlight : public FrameClock {
     std::copy(g_sine_table, g_sine_table + kSineTableEntries, sines_);
     ASSERT_EQ(sintab_load(), 1);
     light_ = g_light_direction;
+    // A planet's climate rewrites the palette and the colour tables built from it.
+    palette_ = g_palette;
+    tables_ = std::make_unique<SavedColourTables>();
     commander();
     gl_open();
     ASSERT_TRUE(radar_contacts_alloc());  // as start-up does
@@ -778,6 +781,8 @@ class StarterFlight : public FrameClock {
     g_current_craft = nullptr;
     scene_reset();
     g_light_direction = light_;  // a frame points it at its sun
+    g_palette = palette_;
+    if (tables_) tables_->restore();
     std::copy(sines_, sines_ + kSineTableEntries, g_sine_table);
     starter_world_free();
     palette_set_dacs_hook(nullptr);
@@ -810,6 +815,8 @@ class StarterFlight : public FrameClock {
   static constexpr int kKeyShiftNine = 110;
   static RegionRecord* region(const char* name) { return region_find(name); }
   int32_t sines_[kSineTableEntries] = {};  // the table as the test found it
+  Palette palette_{};
+  std::unique_ptr<SavedColourTables> tables_;
   const Vec3* light_ = nullptr;
 };
 
