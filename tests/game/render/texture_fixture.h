@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "cockpit/cockpit.h"
 #include "gfx/palette.h"
 #include "i32/mfs.h"
 #include "i32/pcx.h"
@@ -33,6 +34,7 @@ class TextureCacheTest : public ::testing::Test {
   }
   void TearDown() override {
     animate_free_all();
+    g_face_panel = FacePanel{};  // its portrait lay in the cache just freed
     MfsCloseAll();
     g_palette = saved_palette_;
     reset_switches();
