@@ -404,8 +404,10 @@ class Scoring : public Names {
     ship_craft_->patrol_region_count = 2;
     interceptor_ = flying(earth_, "INTERCEPTOR", Vec3{0, -300000, 0}, kInterceptorFirst);
     g_player_ship->career_points = 0;
+    g_bases_captured = 0;  // a loaded game sets it
   }
   void TearDown() override {
+    g_bases_captured = 0;
     delete[] ship_craft_->patrol_regions;
     ship_craft_->patrol_regions = nullptr;
     ship_craft_->patrol_region_count = 0;
