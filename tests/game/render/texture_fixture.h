@@ -27,6 +27,9 @@ class TextureCacheTest : public ::testing::Test {
  protected:
   void SetUp() override {
     saved_palette_ = g_palette;
+    // The cache starts empty: a flight before this test may have left its pictures there.
+    animate_free_all();
+    g_face_panel = FacePanel{};
     unsetenv("OBJTEX");
     reset_switches();
     MfsCloseAll();

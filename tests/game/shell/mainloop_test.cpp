@@ -754,6 +754,7 @@ class StarterFlight : public FrameClock {
     // A planet's climate rewrites the palette and the colour tables built from it.
     palette_ = g_palette;
     tables_ = std::make_unique<SavedColourTables>();
+    g_face_panel = FacePanel{};  // a portrait another test left pending may be freed since
     commander();
     gl_open();
     ASSERT_TRUE(radar_contacts_alloc());  // as start-up does
