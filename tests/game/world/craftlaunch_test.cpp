@@ -99,6 +99,9 @@ TEST_F(Launch, EachCarriedCraftLeavesFromItsPlaceBesideTheCarrier) {
     const Vec3 toward = vec_normalize(vec_sub(Vec3{1000, 0, 0}, c->position));
     const Vec3 axis = matrix_column(c->placement, 0);
     EXPECT_GT(vec_dot_fixed(toward.x, toward.y, toward.z, axis.x, axis.y, axis.z), 0x3ff00000);
+    // Wings level and upright: the side axis lies flat in the region and the up axis points up.
+    EXPECT_NEAR(matrix_column(c->placement, 1).z, 0, 0x100000);
+    EXPECT_GT(matrix_column(c->placement, 2).z, 0x3f000000);
     EXPECT_NEAR(vec_length(c->velocity.x, c->velocity.y, c->velocity.z), carrier_speed, 2);
 
     EXPECT_EQ(c->status, kCraftStatusInFlight);
