@@ -446,6 +446,8 @@ TEST_F(LaunchList, SameItemsMakeOneEntryAtTheLowestSlot) {
 
 TEST_F(LaunchList, CyclingWrapsAndAnEmptyListResetsTheMount) {
   CraftRecord* c = interceptor();
+  hardpoints({272, 269, 275, 277});
+  launch_list_build(0);  // leaves slot 3 after the shorter list below
   hardpoints({269, 272, 269, 275});
   c->mounts[0].slot = kMountEmpty;
   c->armed = 0;
@@ -622,6 +624,7 @@ TEST_F(TargetPage, PictureStaysInsideThePageAndLeavesTheProjection) {
   scan(100);
   target_->position = vec_add(ship_craft_->position, Vec3{0, 50000, 0});
   object_place_facing(target_, target_->position, ship_craft_->position);
+  g_view_window = ViewWindow{240, 320, 320, 240};
   const ViewWindow before = g_view_window;
   ClipWindow clip_before;
   clip_reset();
