@@ -302,6 +302,28 @@ TEST_F(LeftDisplay, BarGaugeJitterOnlyForInterceptors) {
   EXPECT_EQ(crt_rand(), after_two) << "two draws when damaged";
 }
 
+// The rear seat's gauge page: the reactor's bar at half charge, the laser's empty, the pilot's
+// fatigue; nothing in the other views.
+TEST_F(LeftDisplay, InterceptorGaugePageInTheRearSeatOnly) {
+  CraftRecord* c = interceptor();
+  for (ShipSystem& s : g_player_ship->interceptors[0].systems) s.SetCondition(100);
+  c->energy_pool = 0x4000;
+  c->weapon_energy = 0;
+  constexpr int x0 = 100, x1 = 320, y0 = 100, y1 = 170, h = 9;
+  auto segment = [&](int column_x, int gauge, int i) { return g_screen_rows[y0 + 1 + gauge * h + 1][column_x + 2 * (i + 1)]; };
+  g_view_state = kViewCockpit;
+  gl_clear(5);
+  interceptor_status_page(x0, x1, y0, y1);
+  EXPECT_EQ(left_count(5, x0, y0, x1, y1), (x1 - x0 + 1) * (y1 - y0 + 1));
+  g_view_state = kViewCopilot;
+  interceptor_status_page(x0, x1, y0, y1);
+  for (int i = 0; i < kBarSegments; ++i) {
+    EXPECT_EQ(segment(x0 + 50, 1, i), i < 10 ? g_bar_ramps[0][i] : 64) << "reactor " << i;
+    EXPECT_EQ(segment(x0 + 50, 6, i), 64) << "laser " << i;
+  }
+  EXPECT_GT(left_count(111, x0, y0, x0 + 50, y1), 0) << "the captions";
+}
+
 TEST_F(LeftDisplay, OfficerListWrapsIntoThePilots) {
   g_view_state = kViewBridge;
   ship_craft_->left_page = kLeftPageCrew;
