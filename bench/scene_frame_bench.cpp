@@ -29,7 +29,7 @@
 namespace {
 
 // The hash of the first three frames' pictures.
-constexpr uint32_t kFramesHash = 2098791999;
+constexpr uint32_t kFramesHash = 3724376586;
 
 int no_present(const uint8_t*, int, int) { return 1; }
 void no_dacs(int, int, const uint8_t*) {}

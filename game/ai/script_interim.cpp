@@ -15,8 +15,8 @@
 // XC1 OUTPOST, that the nearest friendly base may be found across the jumps. EARTHZ has
 // traffic a new game opens with: two hostile fighters on search and destroy wait beyond the
 // start point; a fighter on patrol waits at the jump gate on the start point's side of the
-// headquarters, flies out at them and then home to dock; a freighter comes in from the side to
-// dock with the headquarters, a fighter escorting it in formation. Nothing steers round a base,
+// headquarters, flies out at them and then home to dock; a freighter with a hold of stores
+// comes in from the side to dock with the headquarters, a fighter escorting it in formation. Nothing steers round a base,
 // so no straight flight among them crosses the headquarters, and all lie within the range the
 // speed control flies at its near-goal speeds.
 //
@@ -157,6 +157,19 @@ constexpr MissionCraft kMissionCraft[] = {
 // The patrol's points, in the order it flies them.
 constexpr const char* kPatrolPoints[] = {"GATE-MARS"};
 
+// What the starter freighter carries in: stores and raw materials, enough lines that its
+// manifest runs to more than one page.
+constexpr CargoEntry kFreighterStores[] = {
+    {2, 40}, {5, 12}, {9, 30}, {12, 6}, {17, 25}, {23, 8}, {30, 15}, {38, 4}, {44, 60},
+    {51, 22}, {60, 18}, {67, 3}, {71, 90}, {84, 10}, {88, 14}, {91, 7}, {96, 2}, {120, 5},
+};
+void freighter_stores(DynamicObject* o) {
+  delete[] o->cargo;
+  o->cargo = new CargoEntry[std::size(kFreighterStores)];
+  std::copy(std::begin(kFreighterStores), std::end(kFreighterStores), o->cargo);
+  o->cargo_count = static_cast<uint8_t>(std::size(kFreighterStores));
+}
+
 DynamicObject* mission_object(RegionRecord* region, int mission_id) {
   for (DynamicObject* o = region->objects; o; o = static_cast<DynamicObject*>(o->next))
     if (o->mission_id == mission_id) return o;
@@ -198,6 +211,7 @@ void mission_craft_load(RegionRecord* region, const char* locale) {
         break;
       case CraftRole::kFreighter:
         freighter = o;
+        freighter_stores(o);
         if (base) object_order_dock(o, base, 0, 0);
         o->dock_stay_ms = 0;  // it unloads inside and is gone
         break;

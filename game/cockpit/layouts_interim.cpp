@@ -1,11 +1,12 @@
-// Interim view displays until the left display, the craft cockpits and the bridge are in: each
-// sets its view window and HUD shift, draws the flight instruments of its centre, its radar
-// scope, right display, threat scope and sights, and the comms window where its layout has it;
-// the bridge lays its art over the frame in the normal layout. No lamp, text or left display is
-// drawn.
+// Interim view displays until the craft cockpits and the bridge are in: each sets its view
+// window and HUD shift, draws the flight instruments of its centre, its radar scope, right and
+// left displays, threat scope and sights, and the comms window where its layout has it (the
+// interceptor's rear seat also its gauge page); the bridge lays its art over the frame in the
+// normal layout. No lamp or text is drawn.
 #include "cockpit/cockpit.h"
 #include "cockpit/instruments.h"
 #include "cockpit/layouts.h"
+#include "cockpit/left_display.h"
 #include "cockpit/scope.h"
 #include "gfx/framebuffer.h"
 #include "menus/menus.h"
@@ -30,6 +31,17 @@ void scope_in(const LayoutRect& r, const Matrix34& camera) {
 void right_display_in(const LayoutRect& r, const Matrix34& camera) {
   clip_reset();
   draw_right_display(scale_x(r.x0), scale_x(r.x1), scale_y(r.y0), scale_y(r.y1), camera);
+}
+void left_display_in(const LayoutRect& r) {
+  clip_reset();
+  left_mfd_draw(scale_x(r.x0), scale_x(r.x1), scale_y(r.y0), scale_y(r.y1));
+  clip_reset();
+}
+// The left display of a small craft: always in the normal layout, in the full view while its
+// switch is on.
+void small_craft_left_display(const LayoutRect& normal, const LayoutRect& full) {
+  if (!g_hud_hidden) left_display_in(normal);
+  else if (g_current_craft && g_current_craft->left_display_on) left_display_in(full);
 }
 void threat_scope_in(const LayoutRect& r, const Matrix34& camera) {
   clip_reset();
@@ -95,6 +107,7 @@ void draw_interceptor_cockpit(const Matrix34& camera) {
   view(kInterceptorView[g_hud_hidden ? 1 : 0], g_hud_hidden ? 140 : 0);
   interceptor_centre(kForwardCentre);
   small_craft_screens(kInterceptorRadar, kInterceptorFullRadar, camera);
+  small_craft_left_display(kInterceptorLeftDisplay, kInterceptorFullLeftDisplay);
   if (!g_hud_hidden) threat_scope_in(kInterceptorThreatScope, camera);
   sights(kInterceptorPointerBox, kInterceptorPointerOrigin, kInterceptorReticle, kInterceptorReticleRadius, false, camera);
   draw_self_destruct();
@@ -112,6 +125,12 @@ void draw_interceptor_rear_view(const Matrix34& camera) {
     if (!g_hud_hidden || c->nav_display_on)
       right_display_in(g_hud_hidden ? kInterceptorRearFullRightDisplay : kInterceptorRearRightDisplay, camera);
     if (!g_hud_hidden) threat_scope_in(kInterceptorRearThreatScope, camera);
+    small_craft_left_display(kInterceptorRearLeftDisplay, kInterceptorRearFullLeftDisplay);
+    if (!g_hud_hidden) {
+      const LayoutRect& r = kInterceptorRearStatusPage;
+      interceptor_status_page(scale_x(r.x0), scale_x(r.x1), scale_y(r.y0), scale_y(r.y1));
+      clip_reset();
+    }
   }
   sights(g_hud_hidden ? kInterceptorPointerBox : kInterceptorRearPointerBox, kInterceptorPointerOrigin, kInterceptorReticle,
          g_hud_hidden ? kInterceptorReticleRadius : kInterceptorRearReticleRadius, false, camera);
@@ -131,6 +150,7 @@ void draw_shuttle_cockpit(const Matrix34& camera) {
   clip_reset();
   draw_charge_dots(268, 250, 374, 250, 4);
   small_craft_screens(kShuttleRadar, kShuttleFullRadar, camera);
+  small_craft_left_display(kShuttleLeftDisplay, kShuttleFullLeftDisplay);
   clip_to_view();
   if (g_self_destruct_ms <= 0) draw_steering_tunnel(camera);
   clip_reset();
@@ -151,6 +171,7 @@ void draw_atv_cockpit(const Matrix34& camera) {
   draw_pitch_ladder(241, 140, 402, 317);
   draw_weapon_status(240, 270, 376, 257, 296, 257);
   scope_in(kAtvRadar, camera);
+  left_display_in(kAtvLeftDisplay);
   threat_scope_in(kAtvThreatScope, camera);
   sights(kAtvPointerBox, kAtvPointerOrigin, kAtvReticle, kInterceptorReticleRadius, false, camera);
   comms_from_bottom(kCommsTopFromBottom);
@@ -173,6 +194,7 @@ void draw_bridge(const Matrix34& camera, RegionRecord*) {
   if (g_current_craft && g_current_craft->radar_display_on)
     scope_in({kBridgeRadarColumns.x0, top, kBridgeRadarColumns.x1, kBridgeScreenBottom}, camera);
   right_display_in({kBridgeRightDisplayColumns.x0, top, kBridgeRightDisplayColumns.x1, kBridgeScreenBottom}, camera);
+  left_display_in({kBridgeLeftDisplayColumns.x0, top, kBridgeLeftDisplayColumns.x1, kBridgeScreenBottom});
   clip_reset();
   cockpit_click();
   if (g_self_destruct_ms <= 0) {

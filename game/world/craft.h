@@ -2,7 +2,8 @@
 // cockpit, flight-model and energy state of the craft), their weapon mounts, probe slots and
 // energy counters, the resets, and the record's 1568-byte image that save games hold.
 // The game shell, the flight model, the cockpit and the menus write the control, target and
-// display bytes; the world owns the array.
+// display bytes; the world owns the array. Named places taken from the reserved bytes after
+// +1444: the HUD (+1444-1457), the left display (+1458-1460).
 #pragma once
 #include <cstdint>
 
@@ -194,7 +195,7 @@ struct CraftRecord : DynamicObject {
   int32_t cloak_timer = 0;                 // +1201
   int32_t landing_delay = 0;               // +1205 ms
   WeaponMount* mounts = nullptr;           // +1209 kCapitalShipMounts or kCraftMounts
-  uint8_t jolt[3][5] = {};                 // +1213 the view jolt's tables
+  uint8_t jolt[3][5] = {};                 // +1213 the view jolt's tables; [2][0..1] the left display's roll and tear
   EnergyCounter energy[kEnergyCounters];   // +1228
   Matrix34 gun_aim;                        // +1328 the capital ship's and a vehicle's guns
   uint8_t crew_aboard[kCrewAboardSlots] = {};  // +1376 roster slots, kNoCrew empty
@@ -202,9 +203,14 @@ struct CraftRecord : DynamicObject {
   uint8_t hud_mode = 0;                    // +1444 the HUD's layout mode
   uint8_t velocity_box = 0;                // +1445 the velocity box is shown
   Vec3 velocity_reference;                 // +1446 the velocity the box measures against
-  uint8_t reserved_1458[110] = {};         // +1458
+  uint8_t left_display_mode = 0;           // +1458 2: the left display's darker background
+  uint8_t mount_names = 0;                 // +1459 the launch page names bay mounts by item
+  uint8_t dim_picture = 0;                 // +1460 the target picture is darkened
+  uint8_t reserved_1461[107] = {};         // +1461
 };
 constexpr int kCraftRecordBytes = 1568;
+// The jolt table row whose first two bytes are the left display's interference counters.
+constexpr int kLeftDisplayJolt = 2;
 
 extern CraftRecord g_craft[kCraftSlots];
 // The record the player is in, or null.

@@ -338,7 +338,10 @@ void craft_fields(Io& io, Craft& c) {
   io.field(c.hud_mode);
   io.field(c.velocity_box);
   io.field(c.velocity_reference);
-  io.field(c.reserved_1458);
+  io.field(c.left_display_mode);
+  io.field(c.mount_names);
+  io.field(c.dim_picture);
+  io.field(c.reserved_1461);
 }
 
 }  // namespace

@@ -754,6 +754,33 @@ TEST_F(ProgramRun, TheScopeShowsTheContactsAndTheTargetGetsADesignator) {
   EXPECT_GE(marked, 20) << "a designator or an edge pointer";
 }
 
+// The bridge's lower right screen is the left display: L gives it the focus on its status page,
+// the lamp grid (boxed labels in the colours of their systems' condition); "," takes a target
+// and V turns the display to it: the scan bar, or once scanned the target's picture.
+TEST_F(ProgramRun, TheLeftDisplayShowsTheLampsAndTheTarget) {
+  const RunResult r = run("-D1", kSpacesPastTheLogo + "1000 key N\n1500 key Space\n" + kPastTheLaunch +
+                                     "key L\n300 shot lamps.pcx\n300 key ,\n300 key V\n500 shot target.pcx\n500 " +
+                                     kAltQ + "1500 key Q\n",
+                          120);
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  Shot lamps, target;
+  ASSERT_EQ(v_PcxLoad((dir_ / "lamps.pcx").c_str(), &lamps.pcx, 1), 1);
+  ASSERT_EQ(v_PcxLoad((dir_ / "target.pcx").c_str(), &target.pcx, 1), 1);
+  auto count = [](const Shot& s, std::initializer_list<int> colours) {
+    int n = 0;
+    for (int y = 326; y <= 477; ++y)
+      for (int x = 442; x <= 637; ++x)
+        for (int c : colours) n += s.at(x, y) == c;
+    return n;
+  };
+  // A lamp is 34 x 18 pixels with its box and letters: 24 of them.
+  const std::initializer_list<int> kLampColours = {1, 64, 79, 95};
+  EXPECT_GT(count(lamps, kLampColours), 24 * 150) << "the lamp grid";
+  const int bar = count(target, {105}) + count(target, {111});
+  const int picture = count(lamps, kLampColours) - count(target, kLampColours);
+  EXPECT_TRUE(bar > 20 || picture > 1000) << "the scan bar or the picture: " << bar << " " << picture;
+}
+
 // A band is armed by the press and fires on the release: pressed on New Game and released
 // over Quit, it starts a new game.
 TEST_F(ProgramRun, TheBandUnderThePressFiresOnTheRelease) {

@@ -18,6 +18,7 @@
 #include "shell/mainloop.h"
 #include "shell/startup.h"
 #include "tests/game/shell/flight_keys_fixture.h"
+#include "world/launchers.h"
 
 namespace {
 
@@ -133,29 +134,36 @@ TEST_F(KeyActions, DigitsOnTheRadarFilterPageToggleTheirBitsByRadarMode) {
 }
 
 TEST_F(KeyActions, DigitsOnTheWeaponsPageLoadAMountAndRestoreThePages) {
-  // No launch list: every entry's launcher slot is none.
   auto weapons_page = [](CraftRecord* c) {
     c->saved_left_page = 1;
     c->saved_active_display = 0;
     c->left_page = 3;
     c->active_display = 2;
   };
+  // The ship's one launch list entry is launcher slot 10; bays 1-8 hold slots 2-9 but for bay 4,
+  // which holds a lock and no slot. Number 1 is the first loaded bay.
+  for (int i = 0; i < kLauncherSlots; ++i) g_player_ship->SetLauncherSlot(static_cast<int16_t>(i), kNoItem);
+  for (int i = 0; i < kMineSlots; ++i) g_player_ship->SetMineSlot(static_cast<int16_t>(i), kNoItem);
+  g_player_ship->SetLauncherSlot(10, 269);
+  ASSERT_EQ(capital_slot_selectable(10), 0);
   weapons_page(ship_craft_);
   DynamicObject* pod = spawn("CARGO", Vec3{50000, 0, 0});
   for (int m = 0; m < kCapitalShipMounts; ++m) ship_craft_->mounts[m].slot = static_cast<uint8_t>(m + 1);
   ship_craft_->mounts[4].slot = kMountEmpty;
   ship_craft_->mounts[4].locked_target = pod;
-  digit_key(0);
-  EXPECT_EQ(ship_craft_->mounts[4].locked_target, nullptr) << "the mount holding the slot is emptied";
+  ship_craft_->mounts[1].locked_target = pod;
+  ship_craft_->launch_entries = 8;
+  digit_key(1);
+  EXPECT_EQ(ship_craft_->mounts[1].slot, kMountEmpty) << "the bay holding the slot is emptied";
+  EXPECT_EQ(ship_craft_->mounts[1].locked_target, nullptr);
   EXPECT_EQ(ship_craft_->mounts[0].slot, 1) << "and the choice ends there";
   EXPECT_EQ(ship_craft_->left_page, 1);
   EXPECT_EQ(ship_craft_->active_display, 0);
 
   weapons_page(ship_craft_);
-  ship_craft_->mounts[4].slot = 5;
   ship_craft_->mounts[0].lock_state = 1;
   digit_key(0);
-  EXPECT_EQ(ship_craft_->mounts[0].slot, kMountEmpty) << "mount 0 takes it";
+  EXPECT_EQ(ship_craft_->mounts[0].slot, 10) << "mount 0 takes the entry's slot";
   EXPECT_EQ(ship_craft_->mounts[0].lock_state, 0) << "a new slot loses the lock";
 
   weapons_page(ship_craft_);
@@ -167,13 +175,16 @@ TEST_F(KeyActions, DigitsOnTheWeaponsPageLoadAMountAndRestoreThePages) {
   EXPECT_EQ(ship_craft_->left_page, 1) << "the pages come back all the same";
   EXPECT_EQ(ship_craft_->throttle, 0);
 
-  // An interceptor has its one mount.
+  // An interceptor has its one mount; its list's entry is hardpoint 4.
   g_current_craft = fighter_;
+  uint16_t* hardpoints = g_player_ship->interceptors[fighter_->craft_slot - kInterceptorFirst].hardpoints;
+  for (int i = 0; i < kHardpoints; ++i) hardpoints[i] = kNoItem;
+  hardpoints[4] = 269;
   weapons_page(fighter_);
   fighter_->mounts[0].slot = 3;
   fighter_->mounts[0].lock_state = 1;
   digit_key(0);
-  EXPECT_EQ(fighter_->mounts[0].slot, kMountEmpty);
+  EXPECT_EQ(fighter_->mounts[0].slot, 4);
   EXPECT_EQ(fighter_->mounts[0].lock_state, 0);
   EXPECT_EQ(fighter_->left_page, 1);
 }
