@@ -508,7 +508,8 @@ void commlink_face_set(const char* portrait, int fatigue, int life) {
 
 int commlink_face_draw(int x0, int x1, int y0, int y1, int with_bars) {
   const Bitmap* b = g_face_panel.portrait;
-  if (!g_face_panel.pending || !b || b->height <= 0) return 0;
+  // A portrait freed with the pictures since it was set is not drawn.
+  if (!g_face_panel.pending || !b || !in_texture_cache(b) || b->height <= 0) return 0;
   g_face_panel.pending = 0;
   gl_fill_rect(x0, y0, x1, y1, kColourWindow, 1);
   const int h = (y1 - y0) * b->width / b->height / 2;

@@ -468,6 +468,12 @@ TEST_F(Commlink, AFaceFreedFromTheTextureCacheIsLoadedAgain) {
   Bitmap* second = portrait("FACE.PCX", 20, 40, 41);
   commlink_face_set("FACE.PCX", -1, -1);
   EXPECT_EQ(g_face_panel.portrait, second);
+  // Freed while pending: the panel draws nothing rather than the freed picture.
+  bitmap_free(second);
+  portraits_.clear();
+  std::memset(g_frame_buffer, 9, size_t(kScreenWidth) * kScreenHeight);
+  EXPECT_EQ(commlink_face_draw(0, 99, 0, 79, 1), 0);
+  EXPECT_EQ(count(9, 0, 0, 99, 79), 100 * 80);
 }
 
 TEST_F(Commlink, APortraitThatDoesNotLoadLeavesThePanelAlone) {
