@@ -77,7 +77,7 @@ constexpr int kPrisonerPoints = 2;
 constexpr int kNoScriptId = -1;
 
 bool in_capital_ship() { return g_current_craft && object_is_capital_ship(g_current_craft); }
-bool debug_log_open() { return gfx_debug_log(0) != nullptr; }
+bool docking_log_open() { return gfx_debug_log(0) != nullptr; }
 bool disabled(const DynamicObject* o) { return (o->disabled & kObjectDisabled) != 0; }
 bool alive(const SpaceObject* o) { return o->state == kObjectAlive; }
 
@@ -179,7 +179,7 @@ int dock_target_kind(const SpaceObject* object) {
 int dock_range_check() {
   const CraftRecord* craft = g_current_craft;
   if (!craft || !craft->hud_target) return 0;
-  if (debug_log_open()) return 1;
+  if (docking_log_open()) return 1;
   const SpaceObject* target = craft->hud_target;
   const Vec3 d = vec_sub(object_world_position(craft), object_world_position(target));
   const int64_t gap = int64_t{vec_length(d.x, d.y, d.z)} - craft->radius - target->radius;
@@ -190,7 +190,7 @@ int dock_range_check() {
 
 int dock_hostile_check() {
   const CraftRecord* craft = g_current_craft;
-  if (!craft || debug_log_open() || craft->intruder_mark == 0) return 0;
+  if (!craft || docking_log_open() || craft->intruder_mark == 0) return 0;
   const SpaceObject* target = craft->hud_target;
   if (target && object_is_dynamic(target) && disabled(static_cast<const DynamicObject*>(target))) return 0;
   deny_docking();
@@ -210,7 +210,7 @@ void dock_command() {
   g_dock_target = target;
 
   bool valid = alive(target);
-  if (valid && object_is_hostile(craft, target) && !debug_log_open())
+  if (valid && object_is_hostile(craft, target) && !docking_log_open())
     valid = disabled(target) && target->condition_freeze_ms == 0;
   if (!valid) {
     invalid_target();
@@ -249,7 +249,7 @@ int capture_question() {
   const CraftRecord* craft = g_current_craft;
   const DynamicObject* target = g_dock_target;
   if (!in_capital_ship() || !target || !disabled(target)) return 0;
-  if (target->condition_freeze_ms != 0 && !debug_log_open()) return 0;
+  if (target->condition_freeze_ms != 0 && !docking_log_open()) return 0;
   if (target->race == craft->race && target->caste == craft->caste) return 0;
   question(translate("TRANSIT_CAPTURE?"), kQuestionCapture);
   return 1;
