@@ -1387,7 +1387,7 @@ TEST_F(StarterFlight, EveryRegionOfSpaceIsLoadedBeforeAnyScriptedObjectIsSetUp) 
   flush_game();
   std::vector<RegionRecord*> space;
   for (int i = 0; i < g_region_count; ++i)
-    if (g_regions[i].surface_kind == 0) space.push_back(&g_regions[i]);
+    if (g_regions[i].surface_kind == 0 && g_regions[i].nav_count > 0) space.push_back(&g_regions[i]);
   ASSERT_GE(space.size(), 2u);
   // Each object orbits a navigation item of the other end of the list: its set-up finds the
   // item only when that region is loaded.

@@ -233,12 +233,17 @@ class SavedWorld : public ::testing::Test {
     return {item_save_region(o), object_serial(o)};
   }
 
-  void reload(const Bytes& image) {
+  // The world emptied and the mission's zones read again, as restart does before it loads.
+  static void flush_for_load() {
     flush_game();
+    mission_zones_load();
+  }
+  void reload(const Bytes& image) {
+    flush_for_load();
     ASSERT_EQ(load_game_image(image.data(), image.size()), 1);
   }
   WorldExit load_exit(const Bytes& image) {
-    flush_game();
+    flush_for_load();
     return world_exit_of([&] { load_game_image(image.data(), image.size()); });
   }
   void open_log() {
@@ -394,7 +399,7 @@ TEST_F(SavedWorld, AWorldFlownSavedLoadedAndSavedAgainGivesTheSameFile) {
   };
   const std::vector<std::pair<int, int>> keys = reference_keys();
 
-  flush_game();
+  flush_for_load();
   mars_->zones = zones;  // as the mission file gives them again
   mars_->zone_count = 2;
   ASSERT_EQ(load_game_image(first.data(), first.size()), 1);
@@ -584,7 +589,7 @@ TEST_F(SavedWorld, AnotherVersionIsNoSaveGame) {
   Bytes image = save_game_image();
   const size_t version = header_end(image) + 1;
   put32(&image, version, 3);
-  flush_game();
+  flush_for_load();
   EXPECT_EQ(load_game_image(image.data(), image.size()), 0);
   EXPECT_EQ(g_active_regions, nullptr) << "nothing was touched";
 }
@@ -805,7 +810,7 @@ TEST_F(SavedWorld, AGameEndWritesTheSlotsFileInTheSaveFolderAndLoadGameReadsItBa
 
   g_settings[kSettingProfileSlot] = 3;
   g_save_slot = -1;
-  flush_game();
+  flush_for_load();
   EXPECT_EQ(load_game(), 1);
   EXPECT_EQ(g_save_slot, 3);
   EXPECT_EQ(save_game_image(), written);
@@ -815,7 +820,7 @@ TEST_F(SavedWorld, LoadGameTakesTheArenaFileForAnArenaCommanderAndNothingWithout
   fs::create_directory("save");
   write_file("save/playerxc.sav", save_game_image());
   g_settings[kSettingProfileSlot] = 4;
-  flush_game();
+  flush_for_load();
   EXPECT_EQ(load_game(), 0) << "no save/player4.sav";
   EXPECT_EQ(g_save_slot, 4);
   g_player_ship->assignment = kAssignmentArena;
@@ -852,7 +857,7 @@ TEST_F(SavedWorld, AnUnreadableSaveIsKeptAsideAndLeftoversGo) {
   fs::create_directory("save");
   write_file("save/player3.sav", other_version);
   g_settings[kSettingProfileSlot] = 3;
-  flush_game();
+  flush_for_load();
   EXPECT_EQ(load_game(), 0);
   EXPECT_FALSE(fs::exists("save/player3.sav"));
   EXPECT_EQ(file_bytes("save/player3.sav.bad"), other_version);
