@@ -398,6 +398,8 @@ void mission_zones_load();
 void mission_objects_load(RegionRecord* region);
 // 1 when an object of the region has the script id.
 bool region_has_mission_object(RegionRecord* region, int id);
+// Bytes that stand in for every mission file (the fuzz target's input); null: the libraries.
+void mission_file_set_source(const uint8_t* data, size_t size);
 // Sets up the script of a script-driven object when its region is loaded.
 void script_object_setup(RegionRecord* region, DynamicObject* object);
 // One frame of the scenario sequencer, and its state: 0 none, 1 not arrived, 2 running,

@@ -43,6 +43,8 @@ constexpr uint8_t kMissionCloaked = 1;
 constexpr int kMaxScriptBytes = 32766;  // its length and the end byte fit the int16 length
 
 const char* g_fault_token = "SCRIPT_BAD_MISSION";
+const uint8_t* g_source_data = nullptr;
+size_t g_source_size = 0;
 
 [[noreturn]] void mission_fault(const char* file, const char* message) {
   if (FILE* log = gfx_debug_log(kMissionLogOpen)) i_fprintf(log, "Mission file %s: %s\n", file, message);
@@ -217,10 +219,14 @@ MissionBuffer mission_open(const char* fault_token) {
   uint16_t* scenario = g_player_ship ? &g_player_ship->scenario : &none;
   uint16_t* mission = g_player_ship ? &g_player_ship->mission : &none;
   std::snprintf(m.name, sizeof m.name, "VORK%02d%02d.MIS", file_number(scenario), file_number(mission));
-  MfsSlot* slot = MfsFindEntry(kWorldLibrary, m.name);
-  const uint8_t* data = slot ? DerefLink(kWorldLibrary, slot) : nullptr;
-  if (!data) mission_fault(m.name, "missing");
-  m.bytes.assign(data, data + slot->size);
+  if (g_source_data) {
+    m.bytes.assign(g_source_data, g_source_data + g_source_size);
+  } else {
+    MfsSlot* slot = MfsFindEntry(kWorldLibrary, m.name);
+    const uint8_t* data = slot ? DerefLink(kWorldLibrary, slot) : nullptr;
+    if (!data) mission_fault(m.name, "missing");
+    m.bytes.assign(data, data + slot->size);
+  }
   check_file(m);
   return m;
 }
@@ -363,6 +369,11 @@ void load_timed_events(DataCursor& c) {
 }
 
 }  // namespace
+
+void mission_file_set_source(const uint8_t* data, size_t size) {
+  g_source_data = data;
+  g_source_size = data ? size : 0;
+}
 
 bool region_has_mission_object(RegionRecord* region, int id) {
   for (DynamicObject* o = region ? region->objects : nullptr; o; o = static_cast<DynamicObject*>(o->next))

@@ -535,6 +535,19 @@ TEST_F(ProgramRun, AltF1LaunchesInterceptorOne) {
   EXPECT_NE(log.find("\nCOMMAND SHIP gunfire\n"), std::string::npos) << log;
 }
 
+// The new career's mission plays: headquarters greets the commander with its voice, and the
+// freighter KESTREL comes in beside headquarters and docks with it, all within the first
+// minute of flight.
+TEST_F(ProgramRun, TheNewCareersMissionGreetsAndTheFreighterDocks) {
+  const RunResult r = run("-D2", kSpacesPastTheLogo + "1000 key N\n1500 key Space\n70000 " + kAltQ + "1500 key Q\n");
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  const std::string log = file_text("vorklog.log");
+  EXPECT_NE(log.find("\nbroadcast -20,Welcome to the fleet, commander. Report to headquarters.,MV000001\n"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("KESTREL attempting dock with TER/MIL ASTCOMHQ\n"), std::string::npos) << log;
+}
+
 // Alt+D docks at headquarters: J gives the navigation display the focus, "." steps the HUD
 // target on through its contacts, and Alt+D after each step docks once it is ASTCOMHQ (the
 // debug log lets the distance and the hostile fighters pass); the docking is announced and the

@@ -152,6 +152,9 @@ class SavedWorld : public ::testing::Test {
     g_frame_ms = 100;
     restart();
     ASSERT_EQ(g_current_craft, &g_craft[kCraftCapitalShip]);
+    // The tests queue the timed events they save; the mission's own (its signals and the
+    // autogen runs) are left out.
+    event_queue_free(&g_event_queue);
     earth_ = region_find("EARTHZ");
     mars_ = region_find("MARSZ");
   }
@@ -621,14 +624,15 @@ TEST_F(SavedWorld, AMessageDurationOutsideZeroToNineBecomesTwo) {
 }
 
 TEST_F(SavedWorld, ScriptFlagsComeBackWithTheGame) {
-  script_flag_set(kFlagUser1, 2050);
+  // Ids the mission's own objects do not use.
+  script_flag_set(kFlagUser1, 3050);
   script_flag_set(kFlagDocked | kFlagPresent, 4095);
   const Bytes image = save_game_image();
   script_flags_clear();
   reload(image);
-  EXPECT_EQ(script_flag_test(0xffff, 2050), kFlagUser1);
+  EXPECT_EQ(script_flag_test(0xffff, 3050), kFlagUser1);
   EXPECT_EQ(script_flag_test(0xffff, 4095), kFlagDocked | kFlagPresent);
-  EXPECT_EQ(script_flag_test(0xffff, 2049), 0);
+  EXPECT_EQ(script_flag_test(0xffff, 3049), 0);
   script_flags_clear();
 }
 
@@ -744,7 +748,7 @@ TEST_F(SavedWorld, DamagedFilesAreRefusedWithTheFormatError) {
        [](Bytes* i) { put32(i, after_marker(*i, kSaveMarkEvents), 100000); }},
       {"an AG event in no region", "Loading out of bounds region (99 of 8)",
        [](Bytes* i) { put32(i, after_marker(*i, kSaveMarkEvents) + 4, kEventAutogen); put16(i, after_marker(*i, kSaveMarkEvents) + 12, 99); }},
-      {"an AG event of no zone", "Loading out of bounds index (5,MARSZ,0)",
+      {"an AG event of no zone", "Loading out of bounds index (5,MARSZ,1)",
        [](Bytes* i) {
          const size_t e = after_marker(*i, kSaveMarkEvents) + 4;
          put32(i, e, kEventAutogen);
