@@ -127,8 +127,9 @@ const std::string kQuitAtTheMenu = [] {
 constexpr size_t kFileSizeLimit = 22 * 1024;
 
 // Alt+Q in flight asks whether to end the game; Y ends it and the main menu comes back. The
-// question takes its answer once the message window has shown it, a few frames after Alt+Q.
-const std::string kAltQ = "down Left Alt\n100 key Q\n100 up Left Alt\n500 key Y\n";
+// question takes its answer once the message window has shown it, a few frames after Alt+Q
+// or after the mission's messages still on show (a second each).
+const std::string kAltQ = "down Left Alt\n100 key Q\n100 up Left Alt\n3000 key Y\n";
 
 // A new game opens with the launch from the station, an outside view of 5.5 s that takes no
 // command keys: the first key in flight waits this long.
@@ -301,8 +302,8 @@ TEST_F(ProgramRun, ANewGameFliesTheStarterWorldUntilAltQ) {
   }
   // The mission's two hostile fighters (race 10, caste 0) take their first decision 5 s into
   // the game: each targets the nearest enemy, the capital ship (by the name of a new career's
-  // ship), the patrol flying out at them or a fighter of the region's traffic that hunts them,
-  // as the game's random draws (start-up's and the sky's among them) time their decisions.
+  // ship), a fighter of the region's traffic or one headquarters launched at them, as the
+  // game's random draws (start-up's and the sky's among them) time their decisions.
   std::vector<std::string> targetting;
   for (size_t line = 0, end; line < log.size(); line = end + 1) {
     end = std::min(log.find('\n', line), log.size());
@@ -312,7 +313,8 @@ TEST_F(ProgramRun, ANewGameFliesTheStarterWorldUntilAltQ) {
   ASSERT_GE(targetting.size(), 2u) << log;
   for (size_t n = 0; n < 2; ++n)
     EXPECT_TRUE(targetting[n] == "ZER/MIL SCORPION targetting COMMAND SHIP" ||
-                targetting[n].rfind("ZER/MIL SCORPION targetting TER/MIL NIGHTWING", 0) == 0)
+                targetting[n].rfind("ZER/MIL SCORPION targetting TER/MIL NIGHTWING", 0) == 0 ||
+                targetting[n].rfind("ZER/MIL SCORPION targetting TER/MIL SCORPION", 0) == 0)
         << targetting[n];
   const std::string save = file_text("save/player0.sav");
   EXPECT_EQ(save.rfind("VORK Save Game, Saved using 2.09.\n\x1a\x02", 0), 0u) << save.substr(0, 40);
