@@ -541,7 +541,8 @@ TEST_F(ProgramRun, AltF1LaunchesInterceptorOne) {
 // freighter KESTREL comes in beside headquarters and docks with it, all within the first
 // minute of flight.
 TEST_F(ProgramRun, TheNewCareersMissionGreetsAndTheFreighterDocks) {
-  const RunResult r = run("-D2", kSpacesPastTheLogo + "1000 key N\n1500 key Space\n70000 " + kAltQ + "1500 key Q\n");
+  const RunResult r =
+      run("-D2", kSpacesPastTheLogo + "1000 key N\n1500 key Space\n70000 " + kAltQ + "1500 key Q\n", 150);
   EXPECT_EQ(r.exit_code, 0) << r.output;
   const std::string log = file_text("vorklog.log");
   EXPECT_NE(log.find("\nbroadcast -20,Welcome to the fleet, commander. Report to headquarters.,MV000001\n"),
@@ -692,13 +693,14 @@ TEST_F(ProgramRun, GunfireAtATargetedPodOfTheCargoFieldAndTheFieldsRemoval) {
   EXPECT_GE(count("TER/MIL CARGO vanished"), 13) << log;
 }
 
-// On the bridge, Ctrl+E and M (the manual answer) start the self-destruct count: its boxes (in
+// On the bridge, Ctrl+E and M (the manual answer, once the question shows after the mission's
+// messages) start the self-destruct count: its boxes (in
 // the count colours 64-83) and digits stand about the boresight until Ctrl+E cancels it. ","
 // takes a target, whose mark then shows on the heading tape's mark row.
 TEST_F(ProgramRun, SelfDestructCountdownAndTheTargetsHeadingMark) {
   const std::string ctrl_e = "down Left Ctrl\n100 key E\n100 up Left Ctrl\n";
   const RunResult r = run("-D1", kSpacesPastTheLogo + "1000 key N\n1500 key Space\n" + kPastTheLaunch +
-                                     "shot before.pcx\n300 key ,\n500 shot target.pcx\n300 " + ctrl_e + "500 key M\n" +
+                                     "shot before.pcx\n300 key ,\n500 shot target.pcx\n300 " + ctrl_e + "3000 key M\n" +
                                      "1500 shot count.pcx\n300 " + ctrl_e + "1500 shot after.pcx\n500 " + kAltQ +
                                      "1500 key Q\n",
                           120);
