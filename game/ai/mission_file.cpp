@@ -7,6 +7,7 @@
 // missing one does.
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "ai/ai.h"
@@ -256,8 +257,10 @@ void load_object(RegionRecord* region, DataCursor& c) {
     c.take(c.u16());
     return;
   }
-  char* texts[kStringsPerObject];
-  for (char*& t : texts) t = mem_read_string(c);
+  // Owned here until the object is linked: a class the world refuses ends the load through
+  // the exit, which a hook may turn into an unwinding.
+  std::unique_ptr<char[]> texts[kStringsPerObject];
+  for (auto& t : texts) t.reset(mem_read_string(c));
   const uint8_t shield = c.u8();
   const uint8_t armour = c.u8();
   const uint8_t* integrity = c.take(4);
@@ -269,7 +272,15 @@ void load_object(RegionRecord* region, DataCursor& c) {
   const uint16_t length = c.u16();
   const uint8_t* script = c.take(length);
 
-  auto* o = new DynamicObject;
+  struct Pending {
+    DynamicObject* o = new DynamicObject;
+    ~Pending() {
+      if (!o) return;
+      dynamic_free(o);
+      delete o;
+    }
+  } pending;
+  DynamicObject* o = pending.o;
   dynamic_init(o, region, type, nullptr);
   o->race = side;
   o->caste = caste;
@@ -278,7 +289,7 @@ void load_object(RegionRecord* region, DataCursor& c) {
   constexpr int kSlots[kStringsPerObject] = {kScriptModelFile, kScriptPortrait, kScriptDisplayName, 2, 3};
   for (int k = 0; k < kStringsPerObject; ++k) {
     delete[] o->script_text[kSlots[k]];
-    o->script_text[kSlots[k]] = texts[k];
+    o->script_text[kSlots[k]] = texts[k].release();
   }
   char* buffer = new char[size_t{length} + 1];
   std::memcpy(buffer, script, length);
@@ -295,6 +306,7 @@ void load_object(RegionRecord* region, DataCursor& c) {
   o->cloak_flags = cloaked ? kMissionCloaked : 0;
   if (cloaked) o->cloak_level = kFullyCloaked;
   o->flags |= kObjectFlagScripted;
+  pending.o = nullptr;
   region_add_object(region, o, nullptr);
 }
 

@@ -9,6 +9,7 @@
 // kScriptSignalDepth deep, and one event from outside runs at most kScriptEventRecords
 // records in all.
 #include <deque>
+#include <initializer_list>
 #include <vector>
 
 #include "ai/ai.h"
@@ -32,7 +33,7 @@ namespace {
 
 constexpr int kEventsLogOpen = 1;
 constexpr int kEventsLogLists = 4;
-constexpr int32_t kMetres = 31;
+constexpr uint32_t kMetres = 31;
 constexpr uint8_t kHeaderArrival = 19;
 constexpr uint8_t kHeaderSignal = 20;
 constexpr uint8_t kHeaderUnderAttack = 21;
@@ -53,6 +54,17 @@ constexpr uint8_t kClassTypeIgnoredForClear = 10;
 constexpr uint16_t kClassFlagNotCounted = 0x4000;
 
 FILE* events_log(int level = kEventsLogOpen) { return gfx_debug_log(level); }
+
+// Distances in the scripts' metres as world units, and their sums, in 32-bit arithmetic that
+// wraps as the records' int32 fields allow.
+int32_t wrap_sum(std::initializer_list<int32_t> terms) {
+  uint32_t sum = 0;
+  for (int32_t t : terms) sum += static_cast<uint32_t>(t);
+  return static_cast<int32_t>(sum);
+}
+int32_t metres(const uint8_t* p) { return static_cast<int32_t>(static_cast<uint32_t>(script_i32(p)) * kMetres); }
+// rand() below n, 0 for an n that leaves no range.
+int32_t rand_below(int32_t n) { return n > 0 ? crt_rand() % n : (crt_rand(), 0); }
 
 DynamicObject* next_object(DynamicObject* o) { return static_cast<DynamicObject*>(o->next); }
 
@@ -278,9 +290,9 @@ void place_near_anchor(DynamicObject* o, const uint8_t* p) {
   Vec3 start{};
   Vec3 destination{};
   if (SpaceObject* anchor = script_resolve_id(o, script_i16(p + 6))) {
-    const int32_t range = anchor->radius + o->radius + crt_rand() % 500000 + script_i32(p + 8) * kMetres + 500000;
-    const int32_t y = crt_rand() % (range / 2);
-    const int32_t z = crt_rand() % (range / 2);
+    const int32_t range = wrap_sum({anchor->radius, o->radius, crt_rand() % 500000, metres(p + 8), 500000});
+    const int32_t y = rand_below(range / 2);
+    const int32_t z = rand_below(range / 2);
     const Vec3 offset = vec_rotate(Vec3{range, y, z}, anchor->placement);
     start = vec_add(anchor->position, offset);
     destination = vec_add(start, offset);
@@ -297,7 +309,7 @@ void place_near_anchor(DynamicObject* o, const uint8_t* p) {
 }
 
 void place_in_orbit(DynamicObject* o, SpaceObject* centre, const uint8_t* p) {
-  const int32_t r = script_i32(p + 8) * kMetres;
+  const int32_t r = metres(p + 8);
   const Vec3 start = vec_add(centre->position, Vec3{0, r, 0});
   set_orbit_values(o, p + 12, p + 16);
   orbit_centre(o) = centre;
@@ -310,7 +322,7 @@ void place_in_orbit(DynamicObject* o, SpaceObject* centre, const uint8_t* p) {
 }
 
 void place_in_formation(DynamicObject* o, DynamicObject* leader, const uint8_t* p) {
-  const int32_t d = script_i32(p + 8) * kMetres + leader->radius;
+  const int32_t d = wrap_sum({metres(p + 8), leader->radius});
   int32_t c = 0;
   int32_t s = 0;
   fixed_cos_sin(&c, &s, p[12] * 5461, 30);
@@ -609,7 +621,7 @@ void script_next_start_order(DynamicObject* object) {
   switch (p[0]) {
     case 9:
       if (SpaceObject* centre = script_resolve_id(object, script_i16(p + 1))) {
-        const int32_t r = script_i32(p + 3) * kMetres;
+        const int32_t r = metres(p + 3);
         object->maneuver_point = vec_add(centre->position, Vec3{0, r, 0});
         set_orbit_values(object, p + 7, p + 11);
         orbit_centre(object) = centre;

@@ -206,11 +206,14 @@ class StarterTraffic : public ::testing::TestWithParam<FrameTable> {
       out.fault = "no starter freighter with an escort";
       return out;
     }
+    // By their ids: the two are freed once they have docked.
+    const int freighter_id = object_id(g_seen.freighter);
+    const int escort_id = object_id(g_seen.escort);
     for (size_t n = 0; out.fault.empty() && g_seen.elapsed < kStarterFlightMs; ++n) {
       const int ms = table[n % table.size()];
       frame(ms);
       g_seen.elapsed += ms;
-      note_docked(object_id(g_seen.freighter), object_id(g_seen.escort));
+      note_docked(freighter_id, escort_id);
       for (const DynamicObject* o : objects(earth)) {
         if (!is_craft(o) || o->state != kObjectAlive) continue;
         const std::string at = who(o) + " at " + std::to_string(g_seen.elapsed) + " ms";
