@@ -151,6 +151,9 @@ int object_enter_planet(DynamicObject* o, SpaceObject* body, int32_t range, Wayp
 
 int waypoint_task_run(DynamicObject*, WaypointPlan*) { return 1; }
 
+// A task is named by the waypoint page's own text of it.
+const char* waypoint_action_name(int code) { return waypoint_action_text(code); }
+
 void action_deploy_team(DynamicObject*, int) {}
 void action_level_out(DynamicObject*, int) {}
 void action_beam_up(DynamicObject*, int) {}

@@ -41,7 +41,7 @@ const int kDustWeights[4][16] = {
 
 namespace {
 
-constexpr const char* kModule = "Horizon";
+constexpr const char* kHorizonObjectsModule = "Horizon";
 constexpr int32_t kRangeUnit = 983040;      // the horizon range of 100 percent
 constexpr int32_t kRangeUnlocated = 3 * kRangeUnit;
 constexpr int kSurfaceRangeDivisor = 20;
@@ -104,7 +104,7 @@ DynamicObject* encounter_spawn(RegionRecord* region, const Vec3& point, const Na
   const int type = encounter_class(e.class_index);
   if (!type) return nullptr;
   auto* o = new (std::nothrow) DynamicObject;
-  if (!o) out_of_memory(kModule, __LINE__);
+  if (!o) out_of_memory(kHorizonObjectsModule, __LINE__);
   dynamic_init(o, region, type, nullptr);
   region_add_object(region, o, nullptr);
   o->speed = 0;
@@ -120,7 +120,7 @@ DynamicObject* encounter_spawn(RegionRecord* region, const Vec3& point, const Na
 // cannot take it.
 Projectile* scenery_spawn(RegionRecord* region, int type, const Vec3& at, const Vec3& facing) {
   auto* p = new (std::nothrow) Projectile;
-  if (!p) out_of_memory(kModule, __LINE__);
+  if (!p) out_of_memory(kHorizonObjectsModule, __LINE__);
   projectile_init(p, region, type, nullptr);
   p->speed = 0;
   object_place_facing(p, at, facing);

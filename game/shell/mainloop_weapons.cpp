@@ -28,7 +28,7 @@ constexpr int kReloadVoiceMs = 60000;
 constexpr uint8_t kLockTracking = 1;
 constexpr uint8_t kLockLocked = 2;
 
-void officer(const char* text, const char* voice, int duration, int type) {
+void weapons_officer_say(const char* text, const char* voice, int duration, int type) {
   const char* const voices[2] = {voice, nullptr};
   commlink_post(kTacticalOfficer, text, voices, duration, kColourMessage, type);
 }
@@ -40,8 +40,8 @@ void missile_away(CraftRecord* craft, SpaceObject* missile, bool report) {
   ++g_missiles_fired;
   play_preloaded_sound(g_sfx_missile, missile);
   if (!report) return;
-  officer(translate("DHV86WTO"), "DHV86WTO.WAV", kWeaponsOfficerShortMs, kMessageNotice);
-  if (craft_launchers_empty(craft, 1, 0)) officer(translate("DHV86VTO"), "DHV86VTO.WAV", kWeaponsOfficerShortMs, 0);
+  weapons_officer_say(translate("DHV86WTO"), "DHV86WTO.WAV", kWeaponsOfficerShortMs, kMessageNotice);
+  if (craft_launchers_empty(craft, 1, 0)) weapons_officer_say(translate("DHV86VTO"), "DHV86VTO.WAV", kWeaponsOfficerShortMs, 0);
 }
 
 SpaceObject* fire_turret(CraftRecord* craft) {
@@ -106,7 +106,7 @@ SpaceObject* fire_mount_zero(CraftRecord* craft) {
   const int fire = craft_mount_kind(craft, 0);
   if (fire != kMountFiresMissile && fire != kMountFiresMine) return nullptr;
   if (!weapons_powered(craft)) {
-    officer(translate("DHV87NTO"), "DHV87NTO.WAV", kWeaponsOfficerShortMs, kMessageNotice);
+    weapons_officer_say(translate("DHV87NTO"), "DHV87NTO.WAV", kWeaponsOfficerShortMs, kMessageNotice);
     return nullptr;
   }
   if (fire == kMountFiresMissile &&
@@ -120,8 +120,8 @@ SpaceObject* fire_mount_zero(CraftRecord* craft) {
   if (launched) craft_refresh_launchers(craft);
   if (launched && fire == kMountFiresMissile) missile_away(craft, launched, object_is_capital_ship(craft));
   if (launched && fire == kMountFiresMine) {
-    officer(translate("DHV86ZTO"), "DHV86ZTO.WAV", kWeaponsOfficerShortMs, 0);
-    if (craft_launchers_empty(craft, 0, 1)) officer(translate("DHV87BTO"), "DHV87BTO.WAV", kWeaponsOfficerShortMs, 0);
+    weapons_officer_say(translate("DHV86ZTO"), "DHV86ZTO.WAV", kWeaponsOfficerShortMs, 0);
+    if (craft_launchers_empty(craft, 0, 1)) weapons_officer_say(translate("DHV87BTO"), "DHV87BTO.WAV", kWeaponsOfficerShortMs, 0);
   }
   reload_voice_check();
   return launched;
@@ -160,7 +160,7 @@ void auto_mount_launch() {
       missile_away(ship, missile, aboard);
       if (aboard) reload_voice_check();
     } else if (aboard) {
-      officer(translate("DHV87STO"), "DHV87STO.WAV", kWeaponsOfficerMs, kMessageNotice);
+      weapons_officer_say(translate("DHV87STO"), "DHV87STO.WAV", kWeaponsOfficerMs, kMessageNotice);
     }
     weapon_mount_reset(&mount);
   }

@@ -18,6 +18,7 @@
 
 #include "ai/script.h"
 #include "flight_world.h"
+#include "maneuver_fixture.h"
 #include "host/crt.h"
 
 namespace {
@@ -52,6 +53,7 @@ struct Outcome {
 
 Outcome fly() {
   Outcome out;
+  reset_maneuver_globals();  // whatever the tests before left
   crt_srand(4);
   script_flags_clear();
   waypoint_plans_reset();
