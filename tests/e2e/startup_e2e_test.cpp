@@ -535,13 +535,15 @@ TEST_F(ProgramRun, AltF1LaunchesInterceptorOne) {
   EXPECT_NE(reported, std::string::npos) << log;
   EXPECT_EQ(log.find("\nmsg:8:INTERCEPTOR 1 HAS LAUNCHED:", reported + 1), std::string::npos) << "reported once";
   EXPECT_NE(log.find("\nCOMMAND SHIP gunfire\n"), std::string::npos) << log;
-  // The run folder holds each planet's object file; the scripts' terrain action grows it by one
-  // record for each object zve.log reports, and it is left closed.
+  // The run folder holds each planet's object file; the scripts' terrain action, run by
+  // headquarters' greeting, grows it by one record for each object zve.log reports, and it is
+  // left closed.
   const std::string zve_log = file_text("zve.log");
   size_t inserted = 0;
   for (size_t at = zve_log.find("\nInserting POF object "); at != std::string::npos;
        at = zve_log.find("\nInserting POF object ", at + 1))
     ++inserted;
+  EXPECT_GE(inserted, 1u) << "the greeting's handler stands a freighter on EARTH\n" << zve_log;
   for (const char* planet : {"earthp", "marsp", "proximap"}) {
     const std::string pof = file_text(std::string("pof/") + planet + ".pof");
     ASSERT_GE(pof.size(), 396u) << planet;
@@ -552,10 +554,11 @@ TEST_F(ProgramRun, AltF1LaunchesInterceptorOne) {
 
 // The new career's mission plays: headquarters greets the commander with its voice, and the
 // freighter KESTREL comes in beside headquarters and docks with it, all within the first
-// minute of flight.
+// minute of flight; the raiders' torpedoes and guns meet the ship's shields, raised with "]".
 TEST_F(ProgramRun, TheNewCareersMissionGreetsAndTheFreighterDocks) {
-  const RunResult r =
-      run("-D2", kSpacesPastTheLogo + "1000 key N\n1500 key Space\n70000 " + kAltQ + "1500 key Q\n", 150);
+  const RunResult r = run("-D2", kSpacesPastTheLogo + "1000 key N\n1500 key Space\n" + kPastTheLaunch +
+                                     "key ]\n100 key ]\n100 key ]\n100 key ]\n63000 " + kAltQ + "1500 key Q\n",
+                          150);
   EXPECT_EQ(r.exit_code, 0) << r.output;
   const std::string log = file_text("vorklog.log");
   EXPECT_NE(log.find("\nbroadcast -20,Welcome to the fleet, commander. Report to headquarters.,MV000001\n"),
