@@ -208,6 +208,11 @@ int main(int argc, char** argv) {
       add("fuzz_k3d_object", model.name + "-" + std::to_string(selector), model.data, selector);
   // A save game of the starter world.
   if (save_world_open(data.string())) {
+    // The new career's mission file as the builder wrote it.
+    if (MfsSlot* slot = MfsFindEntry(4, "VORK0000.MIS"))
+      if (const uint8_t* mis = DerefLink(4, slot)) add("fuzz_mission", "vork0000", Bytes(mis, mis + slot->size));
+  }
+  if (save_world_open(data.string())) {
     add("fuzz_save", "player0.sav", save_world_seed());
     // A new career's record files: the plain image, then the crew lists.
     PlayerShip commander;

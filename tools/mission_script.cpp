@@ -3,6 +3,7 @@
 #include "mission_script.h"
 
 #include <cctype>
+#include <iterator>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -150,6 +151,8 @@ class Assembler {
   bool filter_line(const std::vector<std::string>& w);
   bool header_line(const std::vector<std::string>& w);
   bool detect_list(const std::vector<std::string>& w);
+  bool placement_line(const std::vector<std::string>& w);
+  bool section_line(const std::vector<std::string>& w);
   bool conditional(const std::vector<std::string>& w, uint8_t opcode);
 
   std::string file_;
@@ -293,7 +296,7 @@ bool Assembler::object_line(const std::vector<std::string>& w) {
   if (!number(w[2], 1, INT16_MAX, &n)) return false;
   if (ids_.count(w[1])) return fail("\"" + w[1] + "\" is named twice");
   ids_[w[1]] = static_cast<int>(n);
-  out_->objects.push_back({w[1], static_cast<int>(n), {}});
+  out_->objects.push_back({w[1], static_cast<int>(n), {}, {}});
   in_object_ = true;
   started_ = start_closed_ = false;
   return true;
@@ -345,6 +348,85 @@ bool Assembler::header_line(const std::vector<std::string>& w) {
   // A destruction handler without a killer listens for any.
   if (*op == 25 && args.size() == 2) args.push_back("any");
   return fields(layout, args, 1);
+}
+
+// in REGION CLASS [key value]... ; cloaked stands alone.
+bool Assembler::placement_line(const std::vector<std::string>& w) {
+  MissionPlacement& p = out_->objects.back().place;
+  if (!p.region.empty()) return fail("one placement per object");
+  if (started_) return fail("the placement comes before the start record");
+  if (w.size() < 3) return fail("in REGION CLASS [key value]...");
+  p.region = w[1];
+  p.class_name = w[2];
+  p.line = line_;
+  struct Key {
+    const char* name;
+    int* value;
+    int64_t high;
+  };
+  const Key numbers[] = {{"race", &p.race, 255},         {"caste", &p.caste, 255},
+                         {"shield", &p.shield, 255},     {"armour", &p.armour, 255},
+                         {"drive", &p.integrity[0], 127}, {"system2", &p.integrity[1], 127},
+                         {"system3", &p.integrity[2], 127}, {"system4", &p.integrity[3], 127}};
+  constexpr const char* kTextKeys[] = {"model", "pilot", "name", "text4", "text5"};
+  for (size_t i = 3; i < w.size(); ++i) {
+    if (w[i] == "cloaked") {
+      p.cloaked = true;
+      continue;
+    }
+    if (i + 1 >= w.size()) return fail("\"" + w[i] + "\" without its value");
+    bool known = false;
+    for (const Key& k : numbers)
+      if (w[i] == k.name) {
+        int64_t n = 0;
+        if (!number(w[i + 1], 0, k.high, &n)) return false;
+        *k.value = static_cast<int>(n);
+        known = true;
+      }
+    for (size_t t = 0; t < std::size(kTextKeys); ++t)
+      if (w[i] == kTextKeys[t]) {
+        if (w[i + 1].size() > 255) return fail("a text of at most 255 characters");
+        p.texts[t] = w[i + 1];
+        known = true;
+      }
+    if (!known) return fail("unknown placement key \"" + w[i] + "\"");
+    ++i;
+  }
+  return true;
+}
+
+bool Assembler::section_line(const std::vector<std::string>& w) {
+  if (!close_object()) return false;
+  int64_t n[6] = {};
+  if (w[0] == "autogen") {
+    if (w.size() != 7 && w.size() != 9) return fail("autogen REGION MINUTES CHANCE RACE CASTE CLASS [MASK BOARDING]");
+    MissionAutogen a;
+    a.region = w[1];
+    a.class_name = w[6];
+    a.line = line_;
+    if (!number(w[2], INT32_MIN, INT32_MAX, &n[0]) || !number(w[3], 0, UINT16_MAX, &n[1]) ||
+        !number(w[4], INT16_MIN, INT16_MAX, &n[2]) || !number(w[5], INT16_MIN, INT16_MAX, &n[3]))
+      return false;
+    if (w.size() == 9 && (!number(w[7], 0, 255, &n[4]) || !number(w[8], 0, UINT16_MAX, &n[5]))) return false;
+    a.minutes = static_cast<int>(n[0]), a.chance = static_cast<int>(n[1]);
+    a.race = static_cast<int>(n[2]), a.caste = static_cast<int>(n[3]);
+    a.intruder_mask = static_cast<int>(n[4]), a.boarding = static_cast<int>(n[5]);
+    out_->autogen.push_back(a);
+    return true;
+  }
+  if (w[0] == "debris") {
+    if (w.size() != 6) return fail("debris ITEM CHANCE RACE CASTE CLASS");
+    if (!number(w[2], 0, UINT16_MAX, &n[0]) || !number(w[3], INT16_MIN, INT16_MAX, &n[1]) ||
+        !number(w[4], INT16_MIN, INT16_MAX, &n[2]))
+      return false;
+    out_->debris.push_back({w[1], static_cast<int>(n[0]), static_cast<int>(n[1]), static_cast<int>(n[2]), w[5], line_});
+    return true;
+  }
+  if (w.size() != 3 && w.size() != 4) return fail("event NUMBER MINUTE [INTERVAL]");
+  if (!number(w[1], 0, UINT16_MAX, &n[0]) || !number(w[2], 0, UINT32_MAX, &n[1])) return false;
+  if (w.size() == 4 && !number(w[3], 0, UINT32_MAX, &n[2])) return false;
+  out_->events.push_back({static_cast<int>(n[0]), n[1], n[2]});
+  return true;
 }
 
 // on detect_list RACE_MASK CASTE_MASK / ids / second / class types / items
@@ -456,7 +538,9 @@ bool Assembler::line(const std::vector<std::string>& w) {
     return true;
   }
   if (k == "object") return object_line(w);
+  if (k == "autogen" || k == "debris" || k == "event") return section_line(w);
   if (!in_object_) return fail("\"" + k + "\" outside an object");
+  if (k == "in") return placement_line(w);
   if (k == "start") return start_line(w);
   if (k == "filter") return filter_line(w);
   if (k == "on") return header_line(w);

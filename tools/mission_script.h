@@ -7,6 +7,9 @@
 //   voice NAME SAMPLE "spoken words" [pitch speed]          a text holding the sample name
 //   nav NAME ID                                             a navigation item's id by name
 //   object NAME ID                                          opens an object's script
+//     in REGION CLASS [race N] [caste N] [shield %] [armour %] [drive %] [system2 %]
+//        [system3 %] [system4 %] [cloaked] [name "X"] [model "X"] [pilot "X"]
+//        [text4 "X"] [text5 "X"]                           where its mission file places it
 //     start TIMER near ANCHOR DISTANCE TARGET | orbit CENTRE RADIUS A B C | random
 //           | formation LEADER DISTANCE ANGLE
 //     orbit/jump/engage/engage_full/dock/hyperjump ...    start orders, after the start
@@ -14,6 +17,10 @@
 //     on EVENT ARGS                                         opens a handler
 //     if COND ARGS | unless COND ARGS | else | end          conditional blocks
 //     ACTION ARGS                                           an action by its log name
+//   autogen REGION MINUTES CHANCE RACE CASTE CLASS [INTRUDER_MASK BOARDING_CHANCE]
+//   debris ITEM CHANCE RACE CASTE CLASS                   one encounter of a debris field
+//   event NUMBER MINUTE [INTERVAL]                         a timed user event (0: once)
+// Regions, navigation items and classes are named; the mission file writer resolves them.
 // Ids are numbers or names: objects, navigation items, self, any, own, home, leader, target,
 // special, disabled, sos. A text argument is a number or a text's name.
 #pragma once
@@ -33,16 +40,61 @@ struct MissionVoice {
   int speed = 165;
 };
 
+// Where the mission file places an object, and what it starts with.
+struct MissionPlacement {
+  std::string region;      // empty: the object is not placed
+  std::string class_name;  // objects.tsv
+  int race = 0;
+  int caste = 0;
+  int shield = 100;
+  int armour = 100;
+  int integrity[4] = {100, 100, 100, 100};  // the drive first
+  bool cloaked = false;
+  std::string texts[5];  // model file, pilot, display name, text 4, text 5
+  int line = 0;
+};
+
 struct MissionObjectScript {
   std::string name;
   int id = 0;
   std::vector<uint8_t> bytes;  // without the end byte the mission loader appends
+  MissionPlacement place;
+};
+
+struct MissionAutogen {
+  std::string region;
+  int minutes = 0;
+  int chance = 0;  // out of 65535
+  int race = 0;
+  int caste = 0;
+  std::string class_name;  // classes.tsv
+  int intruder_mask = 0;
+  int boarding = 0;
+  int line = 0;
+};
+
+struct MissionEncounter {
+  std::string item;  // a navigation item's name
+  int chance = 0;    // against rand() 0..32767
+  int race = 0;
+  int caste = 0;
+  std::string class_name;  // classes.tsv
+  int line = 0;
+};
+
+struct MissionEvent {
+  int number = 0;
+  int64_t minute = 0;
+  int64_t interval = 0;
 };
 
 struct MissionSource {
   std::vector<MissionText> texts;  // entry n + 1 of the texts file
   std::vector<MissionVoice> voices;
   std::vector<MissionObjectScript> objects;
+  std::vector<MissionAutogen> autogen;
+  std::vector<MissionEncounter> debris;
+  std::vector<MissionEvent> events;
 };
 
 // Assembles a mission source; false with "file:line: reason" in *error.

@@ -1,13 +1,15 @@
 // The missions: data/missions/vorkSSMM.txt becomes the mission texts file VORKSSMM.DAT of
-// library 4 (every text in five languages), and the voices its texts name are spoken into
-// library 5. Every object's script is assembled too, so that a script the game could not
-// walk fails the build here.
+// library 4 (every text in five languages), its mission file VORKSSMM.MIS in library 4 (the
+// placed objects with their scripts, autogen records, debris fields and timed events, every
+// name resolved against the world tables), and the voices its texts name are spoken into
+// library 5.
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
 
 #include "build_steps.h"
+#include "mission_file_writer.h"
 #include "mission_script.h"
 #include "sound_data.h"
 
@@ -19,6 +21,15 @@ bool step_missions(BuildContext& ctx) {
     if (e.path().extension() == ".txt") files.push_back(e.path());
   std::sort(files.begin(), files.end());
   SoundBuildInputs speech;
+  std::string connect, objects, classes, world_error;
+  MissionWorld world;
+  if (!ctx.read_source("connect.tsv", connect) || !ctx.read_source("objects.tsv", objects) ||
+      !ctx.read_source("classes.tsv", classes))
+    return false;
+  if (!mission_world_read(connect, objects, classes, &world, &world_error)) {
+    ctx.fail(world_error);
+    return false;
+  }
   bool ok = true;
   for (const fs::path& file : files) {
     std::string stem = file.stem().string();
@@ -43,6 +54,13 @@ bool step_missions(BuildContext& ctx) {
     }
     const std::string name = stem + ".DAT";
     ok = ctx.add_record("DH3LIB4.RES", name, mission_texts_file(mission.texts)) && ok;
+    std::vector<uint8_t> mis;
+    if (!mission_file_bytes(mission, world, relative.string(), &mis, &error)) {
+      ctx.fail(error);
+      ok = false;
+      continue;
+    }
+    ok = ctx.add_record("DH3LIB4.RES", stem + ".MIS", std::move(mis)) && ok;
     for (const MissionVoice& v : mission.voices) {
       std::vector<uint8_t> wav = sound_spoken_wav(v.words, v.pitch, v.speed, speech, &error);
       if (wav.empty()) {
@@ -52,8 +70,9 @@ bool step_missions(BuildContext& ctx) {
       }
       ok = ctx.add_record("DH3LIB5A.RES", v.sample + ".WAV", std::move(wav)) && ok;
     }
-    std::printf("vorkdata: %s: %zu texts, %zu voices, %zu scripts\n", name.c_str(), mission.texts.size(),
-                mission.voices.size(), mission.objects.size());
+    std::printf("vorkdata: %s: %zu texts, %zu voices, %zu scripts, %zu autogen records, %zu encounters, %zu events\n",
+                name.c_str(), mission.texts.size(), mission.voices.size(), mission.objects.size(),
+                mission.autogen.size(), mission.debris.size(), mission.events.size());
   }
   return ok;
 }

@@ -4,6 +4,7 @@
 // events.
 #pragma once
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -394,8 +395,14 @@ void acm_load();
 void acm_free();
 // Loads the mission zones, debris fields and timed events of the current mission file.
 void mission_zones_load();
-// Reads the region's mission objects from the mission file and links them into it.
+// Reads the region's mission objects from the mission file and links them into it (an
+// object whose id the region holds already is passed over). A missing or damaged file ends
+// the program (SCRIPT_BAD_MISSION; SCRIPT_BAD_ACM for the zones).
 void mission_objects_load(RegionRecord* region);
+// 1 when an object of the region has the script id.
+bool region_has_mission_object(RegionRecord* region, int id);
+// Bytes that stand in for every mission file (the fuzz target's input); null: the libraries.
+void mission_file_set_source(const uint8_t* data, size_t size);
 // Sets up the script of a script-driven object when its region is loaded.
 void script_object_setup(RegionRecord* region, DynamicObject* object);
 // One frame of the scenario sequencer, and its state: 0 none, 1 not arrived, 2 running,
@@ -441,40 +448,7 @@ void script_on_condition_drop(DynamicObject* object, int old_value, int new_valu
 void script_on_disabled(DynamicObject* object);
 void script_on_destroyed(DynamicObject* object, SpaceObject* killer);
 void script_on_removed(DynamicObject* object);
-// Sees every event of hits and destruction, docking and region changes (tests watch them); null
-// for nobody. `other` is the killer of a destroyed event; the values are those of a condition
-// drop, the dock key or the region index.
-constexpr int kScriptEventUnderAttack = 1;
-constexpr int kScriptEventConditionDrop = 2;
-constexpr int kScriptEventDisabled = 3;
-constexpr int kScriptEventDestroyed = 4;
-constexpr int kScriptEventRemoved = 5;
-constexpr int kScriptEventDocked = 6;         // old_value: the dock key
-constexpr int kScriptEventRegionEntered = 7;  // old_value: the region's index
-constexpr int kScriptEventWaypointReached = 8;  // old_value: the script id of the point
-// The timed events' signals (old_value: the user-event number, the handler value, or the
-// resupply bit of the operation).
-constexpr int kScriptEventUserSignal = 9;
-constexpr int kScriptEventRstEnable = 10;
-constexpr int kScriptEventResupply = 11;
-// An object entered play: its first arrival, and every arrival seen.
-constexpr int kScriptEventArrival = 12;
-constexpr int kScriptEventArrivalSeen = 13;
-// A scripted object was set up as its region loaded.
-constexpr int kScriptEventSetUp = 14;
-// An object searched for targets (its detection event).
-constexpr int kScriptEventDetection = 15;
-// A script's signal that runs at once (old_value: the key).
-constexpr int kScriptEventSignal = 16;
-using ScriptEventHook = void (*)(int event, DynamicObject* object, SpaceObject* other, int old_value, int new_value);
-void script_event_set_hook(ScriptEventHook hook);
-// Tells the hook an event of the interim scripts (old_value the value).
-void script_event_tell(int event, DynamicObject* object, int value);
-// The mission scripts' user event n; the RST detect handler of an object enabled again with the
-// value; the cargo and resupply operations (missile tubes rearmed, fighters readied, a full
-// repair).
-void script_signal_user_event(int number);
-void script_rst_enable(DynamicObject* object, int value);
+// The cargo and resupply operations: missile tubes rearmed, fighters readied.
 void object_rearm_tubes(DynamicObject* object);
 void object_ready_fighters(DynamicObject* object);
 

@@ -137,6 +137,22 @@ bool script_condition(DynamicObject* object, const ScriptView& s, int32_t at);
 // Runs the object's handler whose header is at `header`.
 void script_run_handler(DynamicObject* object, int32_t header);
 
+// ---- events ----
+
+// One event from outside runs at most this many records over all the handlers it reaches
+// (signals and further events included); the budget left, counted down by the interpreter.
+constexpr int32_t kScriptEventRecords = 100000;
+extern int32_t g_script_record_budget;
+// Signals that signal at once nest at most this deep; deeper ones are dropped. Events raised
+// by handlers (a removal that removes again) nest at most kScriptEventDepth deep.
+constexpr int kScriptSignalDepth = 8;
+constexpr int kScriptEventDepth = 32;
+// Arms the detection handler at the offset again (fired 28 and 30 become 27 and 29); nothing
+// unless the handler walk finds a header there.
+void script_reenable_handler(DynamicObject* object, int offset);
+// 1 when the region holds nothing hostile to the object, or that the object is hostile to.
+bool region_is_clear_for(RegionRecord* region, DynamicObject* object);
+
 // The detection context: the detector whose handler runs and its header's offset (the
 // detected object is g_script_special of ai.h).
 extern DynamicObject* g_script_detector;

@@ -650,6 +650,7 @@ void script_run_handler(DynamicObject* object, int32_t header) {
   int32_t q = script_advance(object, s, header);
   int records = 0;
   while (q >= 0) {
+    if (--g_script_record_budget < 0) return;
     if (++records > kScriptHandlerRecords) {
       if (FILE* log = log_open()) i_fprintf(log, "Script for %s ran too long\n", object_name(object));
       return;

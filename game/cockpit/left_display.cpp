@@ -25,6 +25,7 @@
 #include "world/craft.h"
 #include "world/launchers.h"
 #include "world/names.h"
+#include "world/objects.h"
 #include "world/regions.h"
 
 const uint8_t g_bar_ramps[3][kBarSegments] = {

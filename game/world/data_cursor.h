@@ -11,8 +11,10 @@
 
 class DataCursor {
  public:
-  DataCursor(const char* file, const uint8_t* data, size_t size)
-      : file_(file), data_(data), size_(size) {}
+  // A loader with its own fault exit names it; it must not return.
+  using Fault = void (*)(const char* file, const char* message);
+  DataCursor(const char* file, const uint8_t* data, size_t size, Fault fault = nullptr)
+      : file_(file), data_(data), size_(size), fault_(fault) {}
 
   const char* file() const { return file_; }
   size_t pos() const { return pos_; }
@@ -23,6 +25,7 @@ class DataCursor {
   [[noreturn]] void fail(const char* format, Args... args) const {
     char message[200];
     std::snprintf(message, sizeof message, format, args...);
+    if (fault_) fault_(file_, message);
     objects_data_error(file_, message);
   }
 
@@ -50,6 +53,12 @@ class DataCursor {
     return n;
   }
 
+  // Moves to byte `at` of the record (its end included).
+  void seek(size_t at) {
+    if (at > size_) fail("offset %zu lies past the end (%zu bytes)", at, size_);
+    pos_ = at;
+  }
+
   // Trailing bytes mean the record is not what the counts say.
   void expect_end() const {
     if (pos_ != size_) fail("%zu bytes left over after the last item", size_ - pos_);
@@ -60,4 +69,5 @@ class DataCursor {
   const uint8_t* data_;
   size_t size_;
   size_t pos_ = 0;
+  Fault fault_;
 };

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "ai/ai.h"
+#include "ai/script.h"
 #include "gfx/gfx_links.h"
 #include "host/crt.h"
 #include "i32/console.h"
@@ -154,7 +155,7 @@ void event_fire(TimedEvent* e) {
     case kEventOneOff:
     case kEventCyclic:
       if (FILE* log = gfx_debug_log(0)) i_fprintf(log, "Signalling user event %d\n", e->user_event);
-      script_signal_user_event(e->user_event);
+      script_signal(e->user_event);
       if (e->kind == kEventCyclic) {
         const int32_t period = at_least_a_minute(e->value);
         event_add(kEventCyclic, nullptr, clock_now() + period, &g_event_queue, period, e->user_event, 0);
@@ -166,7 +167,7 @@ void event_fire(TimedEvent* e) {
       if (FILE* log = gfx_debug_log(0)) i_fprintf(log, "resupply of %s complete\n", object_name(dynamic));
       break;
     case kEventRstDetect:
-      if (dynamic) script_rst_enable(dynamic, e->value);
+      if (dynamic) script_reenable_handler(dynamic, e->value);
       break;
     default:
       break;

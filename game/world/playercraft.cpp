@@ -202,6 +202,9 @@ void find_starting_object(DynamicObject* object, RegionRecord* region) {
   start->scan_progress = kScanComplete;
   const Vec3 at = object_world_position(start);
   Vec3 d = start->ai_reference ? vec_sub(at, object_world_position(start->ai_reference)) : at;
+  // A starting object that sits on the centre it orbits gives no direction: out from the
+  // region's centre then, as for one without an orbit.
+  if (d.x == 0 && d.y == 0 && d.z == 0) d = at;
   d = vec_normalize(d);
   const Vec3 a = vec_scale_fixed(d, kStartOffset);
   const Vec3 b = vec_scale_fixed(vec_cross(Vec3{0, 0, kUnitZ}, d), kStartOffset);

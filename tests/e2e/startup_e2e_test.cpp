@@ -127,8 +127,9 @@ const std::string kQuitAtTheMenu = [] {
 constexpr size_t kFileSizeLimit = 22 * 1024;
 
 // Alt+Q in flight asks whether to end the game; Y ends it and the main menu comes back. The
-// question takes its answer once the message window has shown it, a few frames after Alt+Q.
-const std::string kAltQ = "down Left Alt\n100 key Q\n100 up Left Alt\n500 key Y\n";
+// question takes its answer once the message window has shown it, a few frames after Alt+Q
+// or after the mission's messages still on show (a second each).
+const std::string kAltQ = "down Left Alt\n100 key Q\n100 up Left Alt\n3000 key Y\n";
 
 // A new game opens with the launch from the station, an outside view of 5.5 s that takes no
 // command keys: the first key in flight waits this long.
@@ -301,8 +302,8 @@ TEST_F(ProgramRun, ANewGameFliesTheStarterWorldUntilAltQ) {
   }
   // The mission's two hostile fighters (race 10, caste 0) take their first decision 5 s into
   // the game: each targets the nearest enemy, the capital ship (by the name of a new career's
-  // ship), the patrol flying out at them or a fighter of the region's traffic that hunts them,
-  // as the game's random draws (start-up's and the sky's among them) time their decisions.
+  // ship), a fighter of the region's traffic or one headquarters launched at them, as the
+  // game's random draws (start-up's and the sky's among them) time their decisions.
   std::vector<std::string> targetting;
   for (size_t line = 0, end; line < log.size(); line = end + 1) {
     end = std::min(log.find('\n', line), log.size());
@@ -312,7 +313,8 @@ TEST_F(ProgramRun, ANewGameFliesTheStarterWorldUntilAltQ) {
   ASSERT_GE(targetting.size(), 2u) << log;
   for (size_t n = 0; n < 2; ++n)
     EXPECT_TRUE(targetting[n] == "ZER/MIL SCORPION targetting COMMAND SHIP" ||
-                targetting[n].rfind("ZER/MIL SCORPION targetting TER/MIL NIGHTWING", 0) == 0)
+                targetting[n].rfind("ZER/MIL SCORPION targetting TER/MIL NIGHTWING", 0) == 0 ||
+                targetting[n].rfind("ZER/MIL SCORPION targetting TER/MIL SCORPION", 0) == 0)
         << targetting[n];
   const std::string save = file_text("save/player0.sav");
   EXPECT_EQ(save.rfind("VORK Save Game, Saved using 2.09.\n\x1a\x02", 0), 0u) << save.substr(0, 40);
@@ -533,19 +535,36 @@ TEST_F(ProgramRun, AltF1LaunchesInterceptorOne) {
   EXPECT_NE(reported, std::string::npos) << log;
   EXPECT_EQ(log.find("\nmsg:8:INTERCEPTOR 1 HAS LAUNCHED:", reported + 1), std::string::npos) << "reported once";
   EXPECT_NE(log.find("\nCOMMAND SHIP gunfire\n"), std::string::npos) << log;
-  // The run folder holds each planet's object file; the scripts' terrain action grows it by one
-  // record for each object zve.log reports, and it is left closed.
+  // The run folder holds each planet's object file; the scripts' terrain action, run by
+  // headquarters' greeting, grows it by one record for each object zve.log reports, and it is
+  // left closed.
   const std::string zve_log = file_text("zve.log");
   size_t inserted = 0;
   for (size_t at = zve_log.find("\nInserting POF object "); at != std::string::npos;
        at = zve_log.find("\nInserting POF object ", at + 1))
     ++inserted;
+  EXPECT_GE(inserted, 1u) << "the greeting's handler stands a freighter on EARTH\n" << zve_log;
   for (const char* planet : {"earthp", "marsp", "proximap"}) {
     const std::string pof = file_text(std::string("pof/") + planet + ".pof");
     ASSERT_GE(pof.size(), 396u) << planet;
     EXPECT_EQ(pof.size(), 396u + (std::string(planet) == "earthp" ? 24 * inserted : 0)) << planet << zve_log;
     EXPECT_EQ(pof.substr(8, 4), std::string("\1\0\0\0", 4)) << planet << ": closed";
   }
+}
+
+// The new career's mission plays: headquarters greets the commander with its voice, and the
+// freighter KESTREL comes in beside headquarters and docks with it, all within the first
+// minute of flight; the raiders' torpedoes and guns meet the ship's shields, raised with "]".
+TEST_F(ProgramRun, TheNewCareersMissionGreetsAndTheFreighterDocks) {
+  const RunResult r = run("-D2", kSpacesPastTheLogo + "1000 key N\n1500 key Space\n" + kPastTheLaunch +
+                                     "key ]\n100 key ]\n100 key ]\n100 key ]\n63000 " + kAltQ + "1500 key Q\n",
+                          150);
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  const std::string log = file_text("vorklog.log");
+  EXPECT_NE(log.find("\nbroadcast -20,Welcome to the fleet, commander. Report to headquarters.,MV000001\n"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("KESTREL attempting dock with TER/MIL ASTCOMHQ\n"), std::string::npos) << log;
 }
 
 // Alt+D docks at headquarters: J gives the navigation display the focus, "." steps the HUD
@@ -690,14 +709,17 @@ TEST_F(ProgramRun, GunfireAtATargetedPodOfTheCargoFieldAndTheFieldsRemoval) {
   EXPECT_GE(count("TER/MIL CARGO vanished"), 13) << log;
 }
 
-// On the bridge, Ctrl+E and M (the manual answer) start the self-destruct count: its boxes (in
+// On the bridge, Ctrl+E and M (the manual answer, once the question shows after the mission's
+// messages) start the self-destruct count: its boxes (in
 // the count colours 64-83) and digits stand about the boresight until Ctrl+E cancels it. ","
-// takes a target, whose mark then shows on the heading tape's mark row.
+// takes a target, whose mark then shows on the heading tape's mark row. The count comes first
+// and is over some seconds before the raiders' first torpedo can strike, whose jolt and damage
+// would change the view.
 TEST_F(ProgramRun, SelfDestructCountdownAndTheTargetsHeadingMark) {
   const std::string ctrl_e = "down Left Ctrl\n100 key E\n100 up Left Ctrl\n";
-  const RunResult r = run("-D1", kSpacesPastTheLogo + "1000 key N\n1500 key Space\n" + kPastTheLaunch +
-                                     "shot before.pcx\n300 key ,\n500 shot target.pcx\n300 " + ctrl_e + "500 key M\n" +
-                                     "1500 shot count.pcx\n300 " + ctrl_e + "1500 shot after.pcx\n500 " + kAltQ +
+  const RunResult r = run("-D1", kSpacesPastTheLogo + "1000 key N\n1500 key Space\n" + kPastTheLaunch + ctrl_e +
+                                     "3000 key M\n1000 shot count.pcx\n200 " + ctrl_e + "1000 shot after.pcx\n" +
+                                     "200 shot before.pcx\n300 key ,\n500 shot target.pcx\n500 " + kAltQ +
                                      "1500 key Q\n",
                           120);
   EXPECT_EQ(r.exit_code, 0) << r.output;

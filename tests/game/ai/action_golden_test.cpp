@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/script.h"
 #include "flight_world.h"
 #include "maneuver_fixture.h"
 #include "host/crt.h"
@@ -36,8 +37,9 @@ constexpr int kDecisionsAtLeast = 6;
 
 const char* golden_path() { return VORK_SOURCE_DIR "/tests/game/ai/golden/action_flight.txt"; }
 
-int g_docked = 0;
-void seen_event(int event, DynamicObject*, SpaceObject*, int, int) { g_docked += event == kScriptEventDocked; }
+// The freighter's mission id: its docked event sets the docked flag of it.
+constexpr int kFreighterId = 2100;
+bool freighter_docked() { return script_flag_test(kFlagDocked, kFreighterId) != 0; }
 
 struct Outcome {
   std::string text;
@@ -53,8 +55,7 @@ Outcome fly() {
   Outcome out;
   reset_maneuver_globals();  // whatever the tests before left
   crt_srand(4);
-  g_docked = 0;
-  script_event_set_hook(seen_event);
+  script_flags_clear();
   waypoint_plans_reset();
   FlightWorld w;
   DynamicObject* base = w.add(&w.base, Vec3{}, Vec3{1000, 0, 0}, FlightWorld::kOwnRace, 6000);
@@ -74,6 +75,7 @@ Outcome fly() {
     attackers[k] = a;
   }
   DynamicObject* freighter = w.add(&w.freighter, Vec3{-300000, 100000, 0}, Vec3{}, FlightWorld::kOwnRace, 800);
+  object_set_ids(freighter, kFreighterId, 0);
   object_order_dock(freighter, base, 0, 0);
   freighter->dock_stay_ms = 0;
   DynamicObject* escort =
@@ -127,7 +129,7 @@ Outcome fly() {
       if (o->think_ms > t.first) ++t.second;
       t.first = o->think_ms;
     }
-    const bool freighter_here = g_docked == 0;
+    const bool freighter_here = !freighter_docked();
     if (freighter_here && elapsed > kFormingUpMs) {
       const Vec3 place = vec_add(freighter->position, vec_rotate(kFormation, freighter->placement));
       const Vec3 d = vec_sub(escort->position, place);
@@ -143,14 +145,14 @@ Outcome fly() {
            << tag(o->target) << "\n";
     }
   }
-  out.docked = g_docked > 0;
+  out.docked = freighter_docked();
   out.fewest_decisions = INT32_MAX;
   for (const auto& [o, t] : thinking) {
     out.fewest_decisions = std::min(out.fewest_decisions, t.second);
     out.unsearched += !o->proximity || !o->proximity[0];
   }
   out.text = text.str();
-  script_event_set_hook(nullptr);
+  script_flags_clear();
   waypoint_plans_reset();
   return out;
 }

@@ -67,12 +67,12 @@ class Actions : public Combat {
   }
   static int32_t arrival(const DynamicObject* o, const SpaceObject* nav) { return o->radius + 3125 + nav->radius; }
   static int16_t turn(DynamicObject* o) { return object_turn(o); }
-  int waypoint_events(const SpaceObject* point) const {
-    int n = 0;
-    for (const SeenEvent& e : g_seen_events)
-      n += e.event == kScriptEventWaypointReached && e.old_value == script_object_id(point->region, point);
-    return n;
+  // The object listens for the point's script id as a route point.
+  static void listen_for(DynamicObject* o, const SpaceObject* point) {
+    script_flags_clear();
+    give_probe(o, 2100, ProbeKeys{.waypoint = script_object_id(point->region, point)});
   }
+  static bool reached(const DynamicObject* o) { return probe_seen(o, kProbeWaypoint); }
 
   ClassRecord cls_{};
   RegionRecord space_{};
@@ -286,7 +286,7 @@ TEST_F(Actions, PursuitBreaksOffAndResumes) {
     object_set_target(o, target);
     const int32_t a = arrival(o, target);
     ASSERT_LT(3000, 2 * a);
-    g_seen_events.clear();
+    listen_for(o, target);
     const Matrix34 start = o->placement;
     crt_srand(seed);
     step(o);
@@ -300,7 +300,8 @@ TEST_F(Actions, PursuitBreaksOffAndResumes) {
     EXPECT_GE(off.z, -1);  // the angle is at most half a turn
     multiples.insert(m);
     EXPECT_EQ(g_ai_steer_point.x, o->ai_aim_point.x);
-    EXPECT_EQ(waypoint_events(target), 1);
+    EXPECT_TRUE(reached(o));
+    object_set_ids(o, 0, 0);
     // The same seed, the same point.
     const Vec3 first = o->ai_aim_point;
     o->action = kActionPursue;
@@ -409,9 +410,10 @@ TEST_F(Actions, CollideArrivesInsideTheArrivalDistance) {
     DynamicObject* t = hostile(Vec3{});
     object_set_target(o, t);
     object_set_position(t, arrival(o, t) + r.beyond, 0, 0);
-    g_seen_events.clear();
+    listen_for(o, t);
     step(o);
-    EXPECT_EQ(waypoint_events(t), r.arrives ? 1 : 0);
+    EXPECT_EQ(reached(o), r.arrives);
+    object_set_ids(o, 0, 0);
     o->state = t->state = kObjectVanished;
   }
   // Nothing to fly to: an own craft keeps COLLIDE and brakes to a halt; an AI object searches.
@@ -483,10 +485,11 @@ TEST_F(Actions, Orbits) {
   // Reached: ORBIT, and the map's view point goes far above.
   object_set_position(e, 0, 8000000, 0);
   e->maneuver_point = Vec3{10, 8000000, 0};
+  listen_for(e, body);
   step(e);
   EXPECT_EQ(e->action, kActionOrbit);
   EXPECT_EQ(g_tacops_view_point.z, 500000000);
-  EXPECT_EQ(waypoint_events(body), 1);
+  EXPECT_TRUE(reached(e));
 
   // HALT keeps a FIXED ORBIT going: the object moves on round its circle.
   DynamicObject* h = fighter(Vec3{0, -600000, 0}, kOrderSad, kActionHalt);

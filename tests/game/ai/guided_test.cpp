@@ -331,11 +331,11 @@ class GuidedStrike : public StarterRegions {
       if (static_cast<DynamicObject*>(i)->object_type == type) list.push_back(static_cast<DynamicObject*>(i));
     return list;
   }
-  SpaceObject* killer_of(const DynamicObject* o) const {
-    for (const SeenEvent& e : g_seen_events)
-      if (e.event == kScriptEventDestroyed && e.object == o) return const_cast<SpaceObject*>(e.other);
-    return nullptr;
+  // The object's destroyed handler listens for a killer of the player's own craft.
+  static void listen_for_own_killer(DynamicObject* o, int id) {
+    give_probe(o, id, ProbeKeys{.killer = kScriptIdOwnCraft});
   }
+  static bool killed_by_own_craft(const DynamicObject* o) { return probe_seen(o, kProbeDestroyed); }
   RegionRecord* surface_ = nullptr;
 };
 
@@ -370,6 +370,7 @@ TEST_F(GuidedStrike, ImpactBlastsEveryHundredMilliseconds) {
   DynamicObject* w = falling("TORP1", a);
   DynamicObject* edge = flying(surface_, "SCORPION", Vec3{r - a, 0, 0});
   DynamicObject* inside = flying(surface_, "SCORPION", Vec3{0, r - a - 1, 0});
+  listen_for_own_killer(inside, 2101);
   g_entry_camera_state = 2;
   g_frame_ms = 50;
   step(w, 50);
@@ -390,7 +391,7 @@ TEST_F(GuidedStrike, ImpactBlastsEveryHundredMilliseconds) {
   EXPECT_EQ(w->gun_timer, 100);
   EXPECT_EQ(edge->state, kObjectAlive) << "exactly R - a away";
   EXPECT_NE(inside->state, kObjectAlive);
-  EXPECT_EQ(killer_of(inside), &g_craft[kCraftCapitalShip]);
+  EXPECT_TRUE(killed_by_own_craft(inside)) << "the capital ship's weapon";
   EXPECT_EQ(w->state, kObjectAlive);
   EXPECT_EQ(surface_->flags & 0x20, 0) << "only the heaviest kind marks the region";
 
@@ -408,6 +409,7 @@ TEST_F(GuidedStrike, BelowFourHundredFiftyTheWeaponIsSpent) {
   w->gun_timer = 100;
   g_frame_ms = 10;
   DynamicObject* within = flying(surface_, "SCORPION", Vec3{r - 1, 0, 0});
+  listen_for_own_killer(within, 2102);
   DynamicObject* beyond = flying(surface_, "SCORPION", Vec3{r, 0, 0});
   w->velocity = Vec3{0, 0, -100000};
   step(w, 10);
@@ -416,7 +418,7 @@ TEST_F(GuidedStrike, BelowFourHundredFiftyTheWeaponIsSpent) {
   EXPECT_EQ(w->velocity.z, 0);
   EXPECT_EQ(w->position.z, 449) << "no move committed";
   EXPECT_NE(within->state, kObjectAlive);
-  EXPECT_EQ(killer_of(within), &g_craft[kCraftCapitalShip]);
+  EXPECT_TRUE(killed_by_own_craft(within)) << "the capital ship's weapon";
   EXPECT_EQ(beyond->state, kObjectAlive);
   EXPECT_EQ(of_class(surface_, type_of("TORP1")).size(), 1u) << "no blast while the cooldown runs";
 }

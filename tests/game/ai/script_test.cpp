@@ -467,13 +467,14 @@ TEST_F(Script, TowDestroyEscortAndDeactivate) {
 }
 
 TEST_F(Script, SignalsQueueOrRunAtOnceAndReenableNeedsADetector) {
-  g_seen_events.clear();
+  DynamicObject* listener = ours("SCORPION", Vec3{5000, 0, 0});
+  object_set_ids(listener, 2200, 0);
+  give_source(listener, "object listener 2200\non signal 7\nflag2 1 self\non signal 8\nflag3 1 self\n");
   run_lines("signal 7 0\nflag1 1 2100\n");
-  ASSERT_EQ(g_seen_events.size(), 1u);
-  EXPECT_EQ(g_seen_events[0].event, kScriptEventSignal);
-  EXPECT_EQ(g_seen_events[0].old_value, 7);
+  EXPECT_TRUE(script_flag_test(kFlagUser1 << 1, 2200)) << "the listener's handler for key 7 ran at once";
+  EXPECT_FALSE(script_flag_test(kFlagUser1 << 2, 2200));
   run_lines("signal 8 30\nsignal 8 0\n");
-  EXPECT_EQ(g_seen_events.size(), 1u) << "a key already queued is not signalled again";
+  EXPECT_FALSE(script_flag_test(kFlagUser1 << 2, 2200)) << "a key already queued is not signalled again";
   EXPECT_EQ(event_queue_has_user_event(g_event_queue, 8), 1);
 
   run_lines("reenable 5\n");

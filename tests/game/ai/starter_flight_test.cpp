@@ -67,10 +67,11 @@ std::string who(const DynamicObject* o) {
   return std::string(object_name(o)) + role;
 }
 
-void flight_seen_event(int event, DynamicObject* o, SpaceObject*, int, int) {
-  if (event != kScriptEventDocked) return;
-  if (o == g_seen.freighter && g_seen.docked_ms < 0) g_seen.docked_ms = g_seen.elapsed;
-  if (o == g_seen.escort && g_seen.escort_docked_ms < 0) g_seen.escort_docked_ms = g_seen.elapsed;
+// The docked events of the freighter and its escort, by the docked flags of their ids.
+void note_docked(int freighter_id, int escort_id) {
+  if (g_seen.docked_ms < 0 && script_flag_test(kFlagDocked, freighter_id)) g_seen.docked_ms = g_seen.elapsed;
+  if (g_seen.escort_docked_ms < 0 && script_flag_test(kFlagDocked, escort_id))
+    g_seen.escort_docked_ms = g_seen.elapsed;
 }
 // Runs after the frame's moves, before the collision sweep: a craft whose path this frame
 // touches a base, by the sweep's own contact test, has run into it (whether or not the sweep
@@ -140,7 +141,6 @@ class StarterTraffic : public ::testing::TestWithParam<FrameTable> {
     g_player_ship = ship_.get();
     g_save_slot = 0;
     g_seen = Seen{};
-    script_event_set_hook(flight_seen_event);
     collision_sweep_set_hook(seen_contacts);
     restart();  // the scratch folder holds no save: a new game
   }
@@ -148,7 +148,6 @@ class StarterTraffic : public ::testing::TestWithParam<FrameTable> {
   void end() {
     if (!running_) return;
     running_ = false;
-    script_event_set_hook(nullptr);
     collision_sweep_set_hook(nullptr);
     g_seen = Seen{};
     flush_game();
@@ -207,10 +206,14 @@ class StarterTraffic : public ::testing::TestWithParam<FrameTable> {
       out.fault = "no starter freighter with an escort";
       return out;
     }
+    // By their ids: the two are freed once they have docked.
+    const int freighter_id = object_id(g_seen.freighter);
+    const int escort_id = object_id(g_seen.escort);
     for (size_t n = 0; out.fault.empty() && g_seen.elapsed < kStarterFlightMs; ++n) {
       const int ms = table[n % table.size()];
       frame(ms);
       g_seen.elapsed += ms;
+      note_docked(freighter_id, escort_id);
       for (const DynamicObject* o : objects(earth)) {
         if (!is_craft(o) || o->state != kObjectAlive) continue;
         const std::string at = who(o) + " at " + std::to_string(g_seen.elapsed) + " ms";

@@ -39,12 +39,6 @@ class AiUpdate : public Combat {
     std::fill(std::begin(g_tick_gates), std::end(g_tick_gates), 0);
     g_tick_gates[k] = kTickGatePeriods[k] + 1;
   }
-  std::vector<int> events_of(const DynamicObject* o) const {
-    std::vector<int> list;
-    for (const SeenEvent& e : g_seen_events)
-      if (e.object == o && e.event != kScriptEventDetection) list.push_back(e.event);
-    return list;
-  }
 
 };
 
@@ -52,6 +46,7 @@ TEST_F(AiUpdate, ArrivalWaitsDormantEntersPlayOnceAndRearmsOnTheNextArrival) {
   DynamicObject* o = ai("NIGHTWING");
   ASSERT_NE(o->tubes, nullptr);
   ASSERT_GT(o->magazine_count, 0);
+  give_probe(o, 2100);
   o->state = kObjectDocked;
   o->out_of_play_ms = INT32_MIN;
   o->life_ms = 50;
@@ -66,7 +61,7 @@ TEST_F(AiUpdate, ArrivalWaitsDormantEntersPlayOnceAndRearmsOnTheNextArrival) {
   o->out_of_play_ms = 150;
   dynamic_update(o, 100);
   EXPECT_EQ(o->state, kObjectDocked) << "50 ms still to wait";
-  EXPECT_TRUE(events_of(o).empty());
+  EXPECT_FALSE(probe_seen(o, kProbeEntry | kProbeArrival | kFlagPresent));
   o->shield = 0;
   o->magazines[0].missiles_left = 0;
   dynamic_update(o, 100);
@@ -76,15 +71,23 @@ TEST_F(AiUpdate, ArrivalWaitsDormantEntersPlayOnceAndRearmsOnTheNextArrival) {
   EXPECT_EQ(o->shield, o->shield_max) << "fully repaired";
   EXPECT_TRUE(o->object_flags & kObjectArrived);
   EXPECT_EQ(o->magazines[0].missiles_left, 0) << "the first arrival does not rearm";
-  EXPECT_EQ(events_of(o), (std::vector<int>{kScriptEventArrival, kScriptEventArrivalSeen}));
+  EXPECT_TRUE(probe_seen(o, kProbeEntry)) << "its entry handler ran";
+  EXPECT_TRUE(probe_seen(o, kProbeArrival)) << "and its arrival-seen handler";
+  EXPECT_TRUE(script_object_present(o));
 
-  g_seen_events.clear();
+  script_flag_clear(kProbeEntry | kProbeArrival, 2100);
+  o->out_of_play_ms = 100;
+  dynamic_update(o, 100);
+  EXPECT_FALSE(probe_seen(o, kProbeEntry | kProbeArrival)) << "present already: no handler";
+
+  script_flag_clear(kFlagPresent, 2100);
   o->out_of_play_ms = 100;
   o->tubes[0].reload_ms = 700;
   dynamic_update(o, 100);
   EXPECT_EQ(o->magazines[0].missiles_left, 3) << "a second arrival rearms instead of arriving again";
   EXPECT_EQ(o->tubes[0].reload_ms, 0);
-  EXPECT_EQ(events_of(o), (std::vector<int>{kScriptEventArrivalSeen}));
+  EXPECT_FALSE(probe_seen(o, kProbeEntry)) << "the entry is the first arrival's alone";
+  EXPECT_TRUE(probe_seen(o, kProbeArrival));
 }
 
 TEST_F(AiUpdate, TimersOfOneUpdate) {

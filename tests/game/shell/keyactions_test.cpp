@@ -482,7 +482,7 @@ TEST_F(KeyActions, TheShortJumpSaysWhyItDoesNotStart) {
 // ---- the tow service ----
 
 TEST_F(KeyActions, EachRefusedTowDoublesTheWaitSoTheThirdArrivesSevenMinutesLater) {
-  crt_srand(3);  // three even draws (tows dispatched), then an odd one
+  crt_srand(3);  // three even draws: the tows are dispatched
   g_game_minutes = 100;
   const int16_t expected_counts[] = {1, 3, 7};
   const int16_t counts_after_no[] = {2, 6};
@@ -517,6 +517,7 @@ TEST_F(KeyActions, EachRefusedTowDoublesTheWaitSoTheThirdArrivesSevenMinutesLate
   EXPECT_STREQ(ship_->docked_station, "ASTCOMHQ");
 
   flush_posts();
+  crt_srand(1);  // an odd draw: no tug this time, whatever the world drew meanwhile
   tow_request();
   EXPECT_EQ(posted(), (std::vector<std::string>{"MAINLOOP_TOW_REQUEST", "MAINLOOP_TOW_NONE1", "MAINLOOP_TOW_NONE2"}));
   EXPECT_EQ(ship_->tow_state, 2);

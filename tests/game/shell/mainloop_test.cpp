@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "ai/ai.h"
+#include "tests/game/world/script_probe.h"
 #include "cockpit/cockpit.h"
 #include "cockpit/layouts.h"
 #include "gfx/framebuffer.h"
@@ -1188,8 +1189,8 @@ TEST_F(StarterFlight, EveryGuidedWeaponFliesOnSteadilyWhenItsLockIsJammed) {
 }
 
 // A new game's hostile fighters come at the capital ship on their own: within half a minute
-// of flight one has fired a torpedo at it and the torpedo has struck, so that a player sees
-// the attack before looking for it.
+// of flight one has fired a torpedo at it and the torpedo has struck or been thrown off, so
+// that a player sees the attack before looking for it.
 TEST_F(StarterFlight, TheHostileFightersTorpedoTheCapitalShipWithinHalfAMinute) {
   // Frames of a tenth of a second until half a minute has passed on the test clock.
   static uint32_t end_at;
@@ -1206,7 +1207,11 @@ TEST_F(StarterFlight, TheHostileFightersTorpedoTheCapitalShipWithinHalfAMinute) 
   ASSERT_NE(launch, std::string::npos) << "no torpedo within 30 s\n" << log;
   const std::string launch_line = log.substr(launch, log.find('\n', launch) - launch);
   EXPECT_NE(launch_line.find("SCORPION at " + ship), std::string::npos) << launch_line;
-  EXPECT_NE(log.find("400 unit hit on " + ship, launch), std::string::npos) << "no hit within 30 s\n" << log;
+  // The torpedo strikes, unless the ship, its shields charged, switched its EMD on as it
+  // closed and so threw it off: which of the two the random draws decide.
+  const bool struck = log.find("400 unit hit on " + ship, launch) != std::string::npos;
+  const bool evaded = log.find(ship + " EMD enabled", launch) != std::string::npos;
+  EXPECT_TRUE(struck || evaded) << "no hit within 30 s\n" << log;
   close_log();
 }
 
@@ -1452,36 +1457,36 @@ TEST_F(StarterFlight, TheLocationOfASpaceRegionLosesItsZoneLetter) {
   g_craft[kCraftCapitalShip].region = region("EARTHZ");
 }
 
-// Each scripted object set up, with whether every region of space was loaded by then.
-std::vector<std::pair<const DynamicObject*, bool>> g_set_up;
-void note_set_up(int event, DynamicObject* object, SpaceObject*, int, int) {
-  if (event != kScriptEventSetUp) return;
-  bool all_loaded = true;
-  for (int i = 0; i < g_region_count; ++i)
-    if (g_regions[i].surface_kind == 0 && !g_regions[i].loaded) all_loaded = false;
-  g_set_up.emplace_back(object, all_loaded);
-}
-
 // A fresh world loads every region of space before it sets up the scripted objects of any of
 // them, so that a script may name what a region later in the list holds.
 TEST_F(StarterFlight, EveryRegionOfSpaceIsLoadedBeforeAnyScriptedObjectIsSetUp) {
   flush_game();
   std::vector<RegionRecord*> space;
   for (int i = 0; i < g_region_count; ++i)
-    if (g_regions[i].surface_kind == 0) space.push_back(&g_regions[i]);
+    if (g_regions[i].surface_kind == 0 && g_regions[i].nav_count > 0) space.push_back(&g_regions[i]);
   ASSERT_GE(space.size(), 2u);
-  std::vector<std::pair<const DynamicObject*, bool>> expected;
+  // Each object orbits a navigation item of the other end of the list: its set-up finds the
+  // item only when that region is loaded.
+  std::vector<std::pair<DynamicObject*, const NavItem*>> placed;
   for (RegionRecord* r : {space.front(), space.back()}) {
+    RegionRecord* other = r == space.front() ? space.back() : space.front();
+    ASSERT_GT(other->nav_count, 0);
+    const NavItem* item = &other->nav_items[0];
     auto* o = dynamic_init(new DynamicObject, r, class_find_by_name("SCORPION")->concrete_index, nullptr);
-    o->script_text[kScriptBuffer] = new char[1]{};
+    const auto id = static_cast<uint8_t>(item->id);
+    const auto high = static_cast<uint8_t>(item->id >> 8);
+    give_script_bytes(o, {kScriptStart, 0, 0, 0, 0, 9, id, high, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, kScriptStartEnd});
+    o->flags |= kObjectFlagScripted;
     region_add_object(r, o, nullptr);
-    expected.emplace_back(o, true);
+    placed.emplace_back(o, item);
   }
-  g_set_up.clear();
-  script_event_set_hook(note_set_up);
   regions_of_space_load();
-  script_event_set_hook(nullptr);
-  EXPECT_EQ(g_set_up, expected);
+  for (const auto& [o, item] : placed) {
+    EXPECT_FALSE(o->flags & kObjectFlagScripted) << "set up";
+    EXPECT_EQ(o->position.x, item->position.x) << "at the item it orbits";
+    EXPECT_EQ(o->position.y, item->position.y);
+    EXPECT_EQ(o->maneuver, kManeuverFixedOrbit);
+  }
 }
 
 // The restart's debug lines at level 2, in order: the flush, no save game, the fresh world.

@@ -18,6 +18,7 @@
 #include "ship/playership.h"
 #include "ship/setupcfg.h"
 #include "sound/dhsound.h"
+#include "script_probe.h"
 #include "space_fixture.h"
 #include "tests/game/posts_seen.h"
 #include "tests/debug_log.h"
@@ -26,20 +27,6 @@
 #include "world/alliance.h"
 #include "world/combat.h"
 #include "world/world.h"
-
-// A script event as the hook saw it.
-struct SeenEvent {
-  int event;
-  const DynamicObject* object;
-  const SpaceObject* other;
-  int old_value, new_value;
-  bool operator==(const SeenEvent&) const = default;
-};
-
-inline std::vector<SeenEvent> g_seen_events;
-inline void record_event(int event, DynamicObject* object, SpaceObject* other, int old_value, int new_value) {
-  g_seen_events.push_back({event, object, other, old_value, new_value});
-}
 
 // The voices queued since the last look, by name in alphabetical order; the queue is emptied.
 inline std::vector<std::string> queued_voices() {
@@ -66,8 +53,7 @@ class Combat : public StarterSpace {
     log_level_ = g_log_level;
     g_log_file = std::tmpfile();
     g_log_level = 2;
-    g_seen_events.clear();
-    script_event_set_hook(record_event);
+    script_flags_clear();
     commlink_set_post_hook(record_post_seen);
     flush_posts();
     number_radio_calls();
@@ -79,7 +65,7 @@ class Combat : public StarterSpace {
     g_craft[kCraftCapitalShip].status = kCraftStatusAboard;
     queued_voices();
     g_sound_on = 0;
-    script_event_set_hook(nullptr);
+    script_flags_clear();
     commlink_set_post_hook(nullptr);
     flush_posts();
     std::fclose(g_log_file);

@@ -21,7 +21,11 @@ class Launch : public StarterRegions {
  protected:
   void SetUp() override {
     StarterRegions::SetUp();
-    g_seen_events.clear();
+    script_flags_clear();
+  }
+  void TearDown() override {
+    script_flags_clear();
+    StarterRegions::TearDown();
   }
   PlayerShip& record() { return *g_player_ship; }
   CraftRecord* interceptor(int n) { return &g_craft[kInterceptorFirst + n]; }
@@ -251,7 +255,8 @@ TEST_F(Launch, ARoundTripWritesTheChargeAndStateBack) {
   pod->towed_by = c;
   c->drive_energy = 41999999;
   g_current_craft = c;
-  g_seen_events.clear();
+  const int key = script_object_id(earth_, ship_craft_);
+  give_probe(c, 2100, ProbeKeys{.dock_key = key});
 
   ASSERT_EQ(craft_recover(c, ship_craft_), 1);
   EXPECT_EQ(record().interceptors[0].reactor_charge, 41);
@@ -261,9 +266,9 @@ TEST_F(Launch, ARoundTripWritesTheChargeAndStateBack) {
   EXPECT_EQ(c->tow, nullptr);
   EXPECT_EQ(pod->towed_by, nullptr);
   EXPECT_EQ(g_current_craft, ship_craft_);
-  ASSERT_FALSE(g_seen_events.empty());
-  EXPECT_EQ(g_seen_events.front(),
-            (SeenEvent{kScriptEventDocked, c, nullptr, script_object_id(earth_, ship_craft_), 0}));
+  EXPECT_TRUE(probe_seen(c, kProbeDocked)) << "its docked handler for the carrier's id ran";
+  EXPECT_TRUE(probe_seen(c, kFlagDocked));
+  object_set_ids(c, 0, c->dynamic_id);
   EXPECT_EQ(craft_recover(c, ship_craft_), 0) << "aboard already";
   turn_around(0);
   EXPECT_EQ(record().interceptors[0].reactor_charge, 100);

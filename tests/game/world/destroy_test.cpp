@@ -72,20 +72,24 @@ TEST_F(Destruction, AKillIsCreditedToTheInterceptorsLivePilotAndAShotCreditsNobo
     int pilot_kills, copilot_kills;
   // A dead pilot has left its seat: with both dead nobody is found to credit.
   } cases[] = {{false, false, 1, 0}, {true, false, 1, 1}, {true, true, 1, 1}};
+  int id = 2100;
   for (const Case& c : cases) {
     if (c.pilot_dead) ship_->KillPerson(kFirstPilot);
     if (c.copilot_dead) ship_->KillPerson(kFirstPilot + 1);
     DynamicObject* victim = spawn("SCORPION", Vec3{0, 100000, 0});
+    give_probe(victim, ++id);
     object_destroy(victim, interceptor, 1);
     EXPECT_EQ(kills(0), c.pilot_kills);
     EXPECT_EQ(kills(1), c.copilot_kills);
+    EXPECT_TRUE(probe_seen(victim, kProbeDestroyed)) << "its destroyed handler ran";
+    EXPECT_TRUE(probe_seen(victim, kProbeRemoved)) << "then its removed handler";
+    EXPECT_TRUE(probe_seen(victim, kFlagDestroyed));
   }
   EXPECT_EQ(radio_calls(1, "PILOT_KILL"), 2) << "with both dead nobody is left to call it";
   EXPECT_EQ(system_posts("MUL/MIL SCORPION DESTROYED BY IC-1"), 3) << "relayed by the watching probe";
   EXPECT_EQ(log_lines("MUL/MIL SCORPION destroyed"), 3);
   EXPECT_EQ(log_lines("MUL/MIL SCORPION destroyed by IC-1"), 3);
   EXPECT_EQ(log_lines("MUL/MIL SCORPION exploded"), 3);
-  EXPECT_EQ(g_seen_events.size(), 6u) << "destroyed and removed, for each";
 }
 
 // The explosion stage is the smallest stage of the model's explosion parts, 0 without any; the
@@ -331,14 +335,16 @@ TEST_F(Destruction, AWreckAgesThroughItsStagesAndThePurgeFreesIt) {
 // player's own craft vanishing in the arena ends the game.
 TEST_F(Destruction, VanishingMarksTheObjectForThePurgeAndSettlesTheOwnCraft) {
   DynamicObject* pod = spawn("CARGO");
-  pod->mission_id = 7;
+  give_probe(pod, 2107);
+  script_flag_set(kFlagPresent, 2107);
   object_vanish(pod);
   object_vanish(pod);
   EXPECT_EQ(pod->state, kObjectVanished);
   EXPECT_EQ(pod->life_ms, -1);
   EXPECT_EQ(pod->action, kActionHalt);
   EXPECT_EQ(log_lines("MUL/MIL CARGO vanished"), 2);
-  EXPECT_EQ(g_seen_events.size(), 2u) << "a scripted object's removed event";
+  EXPECT_TRUE(probe_seen(pod, kProbeRemoved)) << "a scripted object's removed event";
+  EXPECT_FALSE(probe_seen(pod, kFlagPresent));
   region_purge(&region_, 0);
   EXPECT_TRUE(of_class("CARGO").empty());
 

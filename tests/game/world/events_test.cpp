@@ -10,6 +10,7 @@
 #include "ai/ai.h"
 #include "shell/startup.h"
 #include "ship/playership.h"
+#include "script_probe.h"
 #include "space_fixture.h"
 #include "tests/ship/idx_fixture.h"
 #include "world/alliance.h"
@@ -17,13 +18,8 @@
 
 namespace {
 
-struct Signal {
-  int event;
-  DynamicObject* object;
-  int value;
-  bool operator==(const Signal&) const = default;
-};
-std::vector<Signal> g_signals;
+// The mission id of the object that listens for the user events 1-6.
+constexpr int kListener = 2300;
 
 class Events : public StarterSpace {
  protected:
@@ -35,16 +31,16 @@ class Events : public StarterSpace {
     ship_->NewCareer(0);
     ship_->clock = kNow;
     g_player_ship = ship_.get();
-    g_signals.clear();
-    script_event_set_hook(+[](int event, DynamicObject* o, SpaceObject*, int value, int) {
-      g_signals.push_back(Signal{event, o, value});
-    });
+    script_flags_clear();
+    DynamicObject* listener = spawn("NIGHTWING", Vec3{900000, 0, 0});
+    object_set_ids(listener, kListener, 0);
+    give_script_bytes(listener, signal_listener_script({1, 2, 3, 4, 5, 6}));
     g_autogen = 1;
     g_reduced_sim = 0;
   }
   void TearDown() override {
     event_queue_free(&g_event_queue);
-    script_event_set_hook(nullptr);
+    script_flags_clear();
     g_player_ship = nullptr;
     ship_.reset();
     PlayerShip::FreeDatabases();
@@ -52,10 +48,16 @@ class Events : public StarterSpace {
     std::memset(g_race_relations, 0, sizeof g_race_relations);
     StarterSpace::TearDown();
   }
+  // The user events whose handlers have run (each once at most is seen).
   static std::vector<int> user_events_signalled() {
     std::vector<int> list;
-    for (const Signal& s : g_signals)
-      if (s.event == kScriptEventUserSignal) list.push_back(s.value);
+    for (int k = 1; k <= 6; ++k)
+      if (script_flag_test(static_cast<uint16_t>(kFlagUser1 << (k - 1)), kListener)) list.push_back(k);
+    return list;
+  }
+  static std::vector<int> queued_user_events() {
+    std::vector<int> list;
+    for (const TimedEvent* e = g_event_queue; e; e = e->next) list.push_back(e->user_event);
     return list;
   }
   static std::vector<int> queue_times() {
@@ -80,11 +82,13 @@ TEST_F(Events, EqualMinutesFireNewestFirstAndAPastTimeAtTheNextMinute) {
   EXPECT_EQ(queue_times(), (std::vector<int>{kNow - 50, kNow + 1, kNow + 2, kNow + 2}));
   EXPECT_EQ(event_queue_has_user_event(g_event_queue, 3), 1);
   EXPECT_EQ(event_queue_has_user_event(g_event_queue, 9), 0);
+  EXPECT_EQ(queued_user_events(), (std::vector<int>{4, 2, 3, 1})) << "among equal minutes the newest first";
   advance_to(kNow);
   EXPECT_EQ(user_events_signalled(), std::vector<int>{4});
   advance_to(kNow + 1);
+  EXPECT_EQ(user_events_signalled(), (std::vector<int>{2, 4}));
   advance_to(kNow + 2);
-  EXPECT_EQ(user_events_signalled(), (std::vector<int>{4, 2, 3, 1}));
+  EXPECT_EQ(user_events_signalled(), (std::vector<int>{1, 2, 3, 4}));
   EXPECT_EQ(g_event_queue, nullptr);
 }
 
@@ -111,12 +115,15 @@ TEST_F(Events, ResupplyAndRstDetectActOnTheirObjectAndGoWithIt) {
   other->armour = 1;
   other->fighters[0].state = kFighterLost;
   event_add(kEventResupply, ship, kNow, &g_event_queue, 99, 0, kResupplyTubes | kResupplyRepair);
-  event_add(kEventRstDetect, other, kNow, &g_event_queue, 7, 0, 0);
+  // Its detection handler by id (header at 12) has fired.
+  give_script_bytes(other, {kScriptStart, 0, 0, 0, 0, 10, kScriptStartEnd, kScriptFilter, 0, 0, 12, 0, 28, 6, 0, 1, 0x10, 122,
+                            122});
+  event_add(kEventRstDetect, other, kNow, &g_event_queue, 12, 0, 0);
   event_add(kEventResupply, other, kNow + 5, &g_event_queue, 0, 0, kResupplyFighters);
   event_add(kEventRegionUpdate, nullptr, kNow, &g_event_queue, 0, 0, 0);
   EXPECT_EQ(g_event_queue->value, 0) << "newest first; kinds 0 and 1 do nothing";
   advance_to(kNow);
-  EXPECT_EQ(g_signals, (std::vector<Signal>{{kScriptEventRstEnable, other, 7}}));
+  EXPECT_EQ(static_cast<uint8_t>(other->script_text[kScriptBuffer][12]), 27) << "armed again";
   EXPECT_EQ(ship->magazines[0].missiles_left, 3) << "rearmed";
   EXPECT_EQ(ship->armour, ship->armour_max) << "repaired";
   EXPECT_EQ(other->armour, 1) << "its resupply is not due";

@@ -98,15 +98,21 @@ TEST_F(Hits, TheFirstHostileHitRaisesTheEventAndTheReportOnce) {
   DynamicObject* enemy = spawn("HELLRAISER", Vec3{300000, 0, 0});
   enemy->race = 3;
   watch_region();
+  give_probe(victim, 2100);
   victim->script_events = 0x40;
+  victim->sleep = 1;
   object_hit(victim, 1, friendly, "", 0);
   object_hit(victim, 1, pod, "", 0);
   EXPECT_EQ(victim->hostile_hits, 0);
+  EXPECT_FALSE(probe_seen(victim, kProbeHit));
   object_hit(victim, 1, enemy, "", 0);
+  EXPECT_TRUE(probe_seen(victim, kProbeHit)) << "its under-attack handler ran";
+  EXPECT_EQ(victim->sleep, 0) << "the hit wakes it";
+  probe_clear(victim);
   object_hit(victim, 1, enemy, "", 0);
   EXPECT_EQ(victim->hostile_hits, 2);
+  EXPECT_FALSE(probe_seen(victim, kProbeHit)) << "only the first hit";
   EXPECT_EQ(victim->script_events, 0) << "the event clears the script's events byte";
-  EXPECT_EQ(g_seen_events, (std::vector<SeenEvent>{{kScriptEventUnderAttack, victim, nullptr, 0, 0}}));
   EXPECT_EQ(system_posts("EMP/MIL SCORPION DYNAMIC_UNDER_ATTACK BY VES/MIL HELLRAISER"), 1)
       << "relayed by the watching probe";
 }
@@ -137,6 +143,7 @@ TEST_F(Hits, AFallingLowestConditionRaisesItsEventsAndDisablesTheObject) {
   o->integrity_530 = o->integrity_drive = o->integrity_532 = 20;
   object_update_condition(o);
   o->lowest_condition = 20;
+  give_probe(o, 2100, ProbeKeys{.hull = 15});
   crt_srand(3);  // 48 of 100 to the integrity at 530
   object_hit(o, 100, nullptr, "test", 0);
   EXPECT_EQ(o->integrity_530, 0);
@@ -145,8 +152,8 @@ TEST_F(Hits, AFallingLowestConditionRaisesItsEventsAndDisablesTheObject) {
   EXPECT_EQ(o->derelict, 1);
   EXPECT_EQ(o->disabled, kObjectDisabled);
   EXPECT_TRUE(o->flags & kObjectFlagContrail) << "it trails smoke";
-  EXPECT_EQ(g_seen_events, (std::vector<SeenEvent>{{kScriptEventConditionDrop, o, nullptr, 20, 13},
-                                                    {kScriptEventDisabled, o, nullptr, 0, 0}}));
+  EXPECT_TRUE(probe_seen(o, kProbeHull)) << "the drop from 20 to 13 passes its threshold 15";
+  EXPECT_TRUE(probe_seen(o, kFlagDisabled));
 }
 
 // Disabled at 25 for a base and at 15 for others, never for stations or cargo pods and never

@@ -223,6 +223,7 @@ TEST_F(Names, AScanIsMarkedCompleteWhenItCannotGoFurther) {
 
 TEST_F(Names, SpeakersPortraitsVoicesAndRanks) {
   post_titles_init();
+  g_external_speaker_name = nullptr;  // no script has spoken
   std::snprintf(g_player_ship->name, sizeof g_player_ship->name, "%s", "R. KELLAND");
   struct Speaker {
     int person;

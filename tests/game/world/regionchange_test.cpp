@@ -334,7 +334,8 @@ TEST_F(Transit, ARegionChangeResetsTheOwnCraftAndTheMapFollowsThePlayer) {
   g_player_ship->SetLocationName("");
   g_view_state = kViewTacticalMap;
   g_view_region = earth_;
-  g_seen_events.clear();
+  script_flags_clear();
+  give_probe(&s, 2100, ProbeKeys{.region = mars_->index});
 
   object_change_region(&s, Vec3{7, 8, 9}, Vec3{7, 8, 1000}, earth_, mars_);
   EXPECT_EQ(s.target, nullptr) << "a static of the old region";
@@ -359,11 +360,9 @@ TEST_F(Transit, ARegionChangeResetsTheOwnCraftAndTheMapFollowsThePlayer) {
   EXPECT_EQ(g_radar_region, mars_) << "the radar list is rebuilt for the map's region";
   EXPECT_EQ(g_view_region, mars_);
   EXPECT_EQ(g_view_state, kViewTacticalMap);
-  // The region entered, then the search for targets there.
-  ASSERT_GE(g_seen_events.size(), 2u);
-  EXPECT_EQ(g_seen_events.back().event, kScriptEventDetection);
-  EXPECT_EQ(g_seen_events[g_seen_events.size() - 2],
-            (SeenEvent{kScriptEventRegionEntered, &s, nullptr, mars_->index, 0}));
+  EXPECT_TRUE(probe_seen(&s, kProbeRegion)) << "its handler for the region entered ran";
+  object_set_ids(&s, 0, s.dynamic_id);
+  script_flags_clear();
 }
 
 // A shuttle's mount is no weapon mount: it is not reset. An interceptor that climbs from a

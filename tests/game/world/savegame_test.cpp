@@ -152,6 +152,9 @@ class SavedWorld : public ::testing::Test {
     g_frame_ms = 100;
     restart();
     ASSERT_EQ(g_current_craft, &g_craft[kCraftCapitalShip]);
+    // The tests queue the timed events they save; the mission's own (its signals and the
+    // autogen runs) are left out.
+    event_queue_free(&g_event_queue);
     earth_ = region_find("EARTHZ");
     mars_ = region_find("MARSZ");
   }
@@ -233,12 +236,17 @@ class SavedWorld : public ::testing::Test {
     return {item_save_region(o), object_serial(o)};
   }
 
-  void reload(const Bytes& image) {
+  // The world emptied and the mission's zones read again, as restart does before it loads.
+  static void flush_for_load() {
     flush_game();
+    mission_zones_load();
+  }
+  void reload(const Bytes& image) {
+    flush_for_load();
     ASSERT_EQ(load_game_image(image.data(), image.size()), 1);
   }
   WorldExit load_exit(const Bytes& image) {
-    flush_game();
+    flush_for_load();
     return world_exit_of([&] { load_game_image(image.data(), image.size()); });
   }
   void open_log() {
@@ -394,7 +402,7 @@ TEST_F(SavedWorld, AWorldFlownSavedLoadedAndSavedAgainGivesTheSameFile) {
   };
   const std::vector<std::pair<int, int>> keys = reference_keys();
 
-  flush_game();
+  flush_for_load();
   mars_->zones = zones;  // as the mission file gives them again
   mars_->zone_count = 2;
   ASSERT_EQ(load_game_image(first.data(), first.size()), 1);
@@ -584,7 +592,7 @@ TEST_F(SavedWorld, AnotherVersionIsNoSaveGame) {
   Bytes image = save_game_image();
   const size_t version = header_end(image) + 1;
   put32(&image, version, 3);
-  flush_game();
+  flush_for_load();
   EXPECT_EQ(load_game_image(image.data(), image.size()), 0);
   EXPECT_EQ(g_active_regions, nullptr) << "nothing was touched";
 }
@@ -616,14 +624,15 @@ TEST_F(SavedWorld, AMessageDurationOutsideZeroToNineBecomesTwo) {
 }
 
 TEST_F(SavedWorld, ScriptFlagsComeBackWithTheGame) {
-  script_flag_set(kFlagUser1, 2050);
+  // Ids the mission's own objects do not use.
+  script_flag_set(kFlagUser1, 3050);
   script_flag_set(kFlagDocked | kFlagPresent, 4095);
   const Bytes image = save_game_image();
   script_flags_clear();
   reload(image);
-  EXPECT_EQ(script_flag_test(0xffff, 2050), kFlagUser1);
+  EXPECT_EQ(script_flag_test(0xffff, 3050), kFlagUser1);
   EXPECT_EQ(script_flag_test(0xffff, 4095), kFlagDocked | kFlagPresent);
-  EXPECT_EQ(script_flag_test(0xffff, 2049), 0);
+  EXPECT_EQ(script_flag_test(0xffff, 3049), 0);
   script_flags_clear();
 }
 
@@ -739,7 +748,7 @@ TEST_F(SavedWorld, DamagedFilesAreRefusedWithTheFormatError) {
        [](Bytes* i) { put32(i, after_marker(*i, kSaveMarkEvents), 100000); }},
       {"an AG event in no region", "Loading out of bounds region (99 of 8)",
        [](Bytes* i) { put32(i, after_marker(*i, kSaveMarkEvents) + 4, kEventAutogen); put16(i, after_marker(*i, kSaveMarkEvents) + 12, 99); }},
-      {"an AG event of no zone", "Loading out of bounds index (5,MARSZ,0)",
+      {"an AG event of no zone", "Loading out of bounds index (5,MARSZ,1)",
        [](Bytes* i) {
          const size_t e = after_marker(*i, kSaveMarkEvents) + 4;
          put32(i, e, kEventAutogen);
@@ -805,7 +814,7 @@ TEST_F(SavedWorld, AGameEndWritesTheSlotsFileInTheSaveFolderAndLoadGameReadsItBa
 
   g_settings[kSettingProfileSlot] = 3;
   g_save_slot = -1;
-  flush_game();
+  flush_for_load();
   EXPECT_EQ(load_game(), 1);
   EXPECT_EQ(g_save_slot, 3);
   EXPECT_EQ(save_game_image(), written);
@@ -815,7 +824,7 @@ TEST_F(SavedWorld, LoadGameTakesTheArenaFileForAnArenaCommanderAndNothingWithout
   fs::create_directory("save");
   write_file("save/playerxc.sav", save_game_image());
   g_settings[kSettingProfileSlot] = 4;
-  flush_game();
+  flush_for_load();
   EXPECT_EQ(load_game(), 0) << "no save/player4.sav";
   EXPECT_EQ(g_save_slot, 4);
   g_player_ship->assignment = kAssignmentArena;
@@ -852,7 +861,7 @@ TEST_F(SavedWorld, AnUnreadableSaveIsKeptAsideAndLeftoversGo) {
   fs::create_directory("save");
   write_file("save/player3.sav", other_version);
   g_settings[kSettingProfileSlot] = 3;
-  flush_game();
+  flush_for_load();
   EXPECT_EQ(load_game(), 0);
   EXPECT_FALSE(fs::exists("save/player3.sav"));
   EXPECT_EQ(file_bytes("save/player3.sav.bad"), other_version);
