@@ -59,7 +59,7 @@ const StationRow g_stations[kStationRows] = {
 namespace {
 
 constexpr int kDockingGeneral = 0;
-constexpr int kFlightOfficer = 2;
+constexpr int kDockFlightOfficer = 2;
 constexpr int kFirstNamedPerson = -1;
 constexpr int kInvalidMs = 500;
 constexpr int kHostileMs = 500;
@@ -76,14 +76,14 @@ constexpr int kMinutesPerWeek = 10080;
 constexpr int kPrisonerPoints = 2;
 constexpr int kNoScriptId = -1;
 
-bool in_capital_ship() { return g_current_craft && object_is_capital_ship(g_current_craft); }
+bool dock_in_capital_ship() { return g_current_craft && object_is_capital_ship(g_current_craft); }
 bool docking_debug_log_open() { return gfx_debug_log(0) != nullptr; }
 bool disabled(const DynamicObject* o) { return (o->disabled & kObjectDisabled) != 0; }
 bool alive(const SpaceObject* o) { return o->state == kObjectAlive; }
 
 void invalid_target() { transit_message(kDockingGeneral, translate("TRANSIT_INVALID_DOCK_TARGET"), nullptr, kInvalidMs); }
 
-void deny_docking() { transit_message(kFlightOfficer, translate("DHV81KFO"), "DHV81KFO.WAV", kHostileMs); }
+void deny_docking() { transit_message(kDockFlightOfficer, translate("DHV81KFO"), "DHV81KFO.WAV", kHostileMs); }
 
 void question(const char* text, int type) {
   const char* const voices[2] = {"ALARM.WAV", "ALARM.WAV"};
@@ -111,7 +111,7 @@ void set_docked_station(const char* name) {
 // What a docking at headquarters or a station does before it may end: the cloak goes off in the
 // capital ship, the messages go, the record learns which craft the player flies.
 void begin_docking(CraftRecord* craft) {
-  if (in_capital_ship()) craft_cloak_off(craft);
+  if (dock_in_capital_ship()) craft_cloak_off(craft);
 }
 void settle_docking(CraftRecord* craft) {
   commlink_flush();
@@ -129,7 +129,7 @@ void end_docking_by_kind() {
 void dock_at_headquarters(CraftRecord* craft) {
   if (dock_hostile_check() || !dock_range_check()) return;
   transit_message(kFirstNamedPerson,
-                  in_capital_ship() ? translate("TRANSIT_GHQ_DOCK_DH") : translate("TRANSIT_GHQ_DOCK_OTHER"), nullptr,
+                  dock_in_capital_ship() ? translate("TRANSIT_GHQ_DOCK_DH") : translate("TRANSIT_GHQ_DOCK_OTHER"), nullptr,
                   kDockedMs);
   begin_docking(craft);
   set_docked_station("ASTCOMHQ");
@@ -224,7 +224,7 @@ void dock_command() {
       dock_at_station_row(craft);
       return;
     case kDockCapitalShip:
-      if (in_capital_ship()) break;
+      if (dock_in_capital_ship()) break;
       if (dock_range_check()) interceptor_landing_request(craft->craft_slot);
       return;
     case kDockShuttle:
@@ -236,7 +236,7 @@ void dock_command() {
       dock_vehicle_with_shuttle(target, craft);
       return;
     default:
-      if (in_capital_ship() && target->craft_slot >= kInterceptorFirst && target->craft_slot <= kOtherCraftLast) {
+      if (dock_in_capital_ship() && target->craft_slot >= kInterceptorFirst && target->craft_slot <= kOtherCraftLast) {
         object_break_off(target);
         return;
       }
@@ -248,7 +248,7 @@ void dock_command() {
 int capture_question() {
   const CraftRecord* craft = g_current_craft;
   const DynamicObject* target = g_dock_target;
-  if (!in_capital_ship() || !target || !disabled(target)) return 0;
+  if (!dock_in_capital_ship() || !target || !disabled(target)) return 0;
   if (target->condition_freeze_ms != 0 && !docking_debug_log_open()) return 0;
   if (target->race == craft->race && target->caste == craft->caste) return 0;
   question(translate("TRANSIT_CAPTURE?"), kQuestionCapture);
@@ -303,7 +303,7 @@ void dock_at_astcomhq() {
   hand_over_prisoners();
   const PlayerShip* p = g_player_ship;
   const int32_t summons = g_craft[kCraftCapitalShip].court_martial_minute;
-  if (in_capital_ship() && p && p->status == kCareerCourtMarshalled && summons != 0) {
+  if (dock_in_capital_ship() && p && p->status == kCareerCourtMarshalled && summons != 0) {
     // A clock that stands before the summons counts as the summons week.
     const int64_t minutes = int64_t{p->clock} - summons;
     char code[kDebriefCodeChars];
@@ -318,7 +318,7 @@ void dock_at_astcomhq() {
 
 void hand_over_prisoners() {
   PlayerShip* p = g_player_ship;
-  if (!in_capital_ship() || !p) return;
+  if (!dock_in_capital_ship() || !p) return;
   for (int slot = kFirstPrisoner; slot < kFirstPrisoner + kVisitorGroupSize; ++slot)
     if (visitor_remove(kPrisonerVisitors, kNoScriptId, slot)) add_career_points(p, kPrisonerPoints);
   for (int slot = kFirstPrisoner; slot < kFirstPrisoner + kVisitorGroupSize; ++slot) {

@@ -27,7 +27,7 @@ constexpr int16_t kFullCondition = 100;
 
 // Arrays of the initialisers; a failed allocation ends the program.
 template <class T>
-T* allocate(int n, int line) {
+T* dyn_allocate(int n, int line) {
   T* p = new (std::nothrow) T[static_cast<size_t>(n)]();
   if (!p) out_of_memory(kModule, line);
   return p;
@@ -45,29 +45,29 @@ ClassRecord* class_record_of(int object_type) {
   return &g_class_records[object_type];
 }
 
-const char* model_name(const SpaceObject* o) { return o->model && o->model->name ? o->model->name : ""; }
+const char* dyn_model_name(const SpaceObject* o) { return o->model && o->model->name ? o->model->name : ""; }
 
 // Element k of a {count, class} pair.
 const ClassValue* pair_at(const ClassValue* list, int i, int k) { return class_struct_at(class_list_at(list, i), k); }
 
 [[noreturn]] void class_list_error(const char* text, const SpaceObject* o) {
-  world_fatalf(1, "%s %s\n", text, model_name(o));
+  world_fatalf(1, "%s %s\n", text, dyn_model_name(o));
 }
 
 void log_allocation(const char* what, const SpaceObject* o) {
-  if (FILE* log = gfx_debug_log(4)) i_fprintf(log, "allocate %s for %s\n", what, model_name(o));
+  if (FILE* log = gfx_debug_log(4)) i_fprintf(log, "allocate %s for %s\n", what, dyn_model_name(o));
 }
 
 void init_tubes(DynamicObject* o, const ClassRecord* cls) {
   if (cls->tube_count <= 0) return;
   log_allocation("missile tubes", o);
-  o->tubes = allocate<TubeEntry>(cls->tube_count, __LINE__);
+  o->tubes = dyn_allocate<TubeEntry>(cls->tube_count, __LINE__);
   const ClassVariable* var = class_find_variable(o->class_def, kClassVarMagazine);
   if (!var) return;
   o->proximity_length += kProximityPerWeapon;
   const ClassValue* list = var->value;
   o->magazine_count = list->count;
-  if (list->count > 0) o->magazines = allocate<MagazineEntry>(list->count, __LINE__);
+  if (list->count > 0) o->magazines = dyn_allocate<MagazineEntry>(list->count, __LINE__);
   int sum = 0;
   for (int i = 0; i < list->count; ++i) {
     MagazineEntry& m = o->magazines[i];
@@ -80,7 +80,7 @@ void init_tubes(DynamicObject* o, const ClassRecord* cls) {
 
 void init_bays(DynamicObject* o, const ClassRecord* cls) {
   if (cls->bay_count <= 0) return;
-  o->bay_occupancy = allocate<int16_t>(cls->bay_count, __LINE__);
+  o->bay_occupancy = dyn_allocate<int16_t>(cls->bay_count, __LINE__);
   for (int i = 0; i < cls->bay_count; ++i) o->bay_occupancy[i] = -1;
   const ClassVariable* var = class_find_variable(o->class_def, kClassVarFighters);
   if (!var) return;
@@ -91,7 +91,7 @@ void init_bays(DynamicObject* o, const ClassRecord* cls) {
   for (int i = 0; i < list->count; ++i) total += pair_at(list, i, 0)->data.short_value;
   o->fighter_total = static_cast<int16_t>(total);
   if (total <= 0) return;
-  o->fighters = allocate<FighterEntry>(total, __LINE__);
+  o->fighters = dyn_allocate<FighterEntry>(total, __LINE__);
   // Filled element by element, never past the total (a negative count cannot overrun it).
   int n = 0;
   for (int i = 0; i < list->count; ++i) {
@@ -112,7 +112,7 @@ void init_turrets(DynamicObject* o, ClassRecord* cls) {
   const ClassValue* list = var->value;
   if (list->count != cls->turret_count) class_list_error(translate("DYNAMIC_CLASS_ERR1"), o);
   log_allocation("turrets", o);
-  o->turrets = allocate<TurretEntry>(cls->turret_count, __LINE__);
+  o->turrets = dyn_allocate<TurretEntry>(cls->turret_count, __LINE__);
   for (int i = 0; i < cls->turret_count; ++i) {
     TurretEntry& t = o->turrets[i];
     const MountEntry& mount = cls->turrets[i];
@@ -129,7 +129,7 @@ void init_guns(DynamicObject* o, const ClassRecord* cls) {
   o->proximity_length += kProximityPerWeapon;
   const ClassValue* list = var->value;
   if (list->count != cls->gun_count) class_list_error(translate("DYNAMIC_CLASS_ERR2"), o);
-  o->gun_types = allocate<int16_t>(cls->gun_count, __LINE__);
+  o->gun_types = dyn_allocate<int16_t>(cls->gun_count, __LINE__);
   for (int i = 0; i < cls->gun_count; ++i)
     o->gun_types[i] = class_ref_object_type(class_list_at(list, i), o->class_def, kClassVarGuns);
 }
@@ -214,7 +214,7 @@ DynamicObject* dynamic_init(DynamicObject* o, RegionRecord* region, int object_t
   o->radar_contact = -1;
   o->maneuver = kManeuverFollow;
   o->maneuver_counter = 0;
-  if (FILE* log = gfx_debug_log(4)) i_fprintf(log, "Init dynamic:%s(%s)\n", model_name(o), o->class_def->name);
+  if (FILE* log = gfx_debug_log(4)) i_fprintf(log, "Init dynamic:%s(%s)\n", dyn_model_name(o), o->class_def->name);
   // 6
   o->anomaly = nullptr;
   o->roster_slot = -1;
@@ -293,7 +293,7 @@ DynamicObject* dynamic_init(DynamicObject* o, RegionRecord* region, int object_t
   init_guns(o, cls);
   // 13
   if (o->proximity_length > kProximityMax) o->proximity_length = kProximityMax;
-  o->proximity = o->proximity_length > 0 ? allocate<DynamicObject*>(o->proximity_length, __LINE__) : nullptr;
+  o->proximity = o->proximity_length > 0 ? dyn_allocate<DynamicObject*>(o->proximity_length, __LINE__) : nullptr;
   // 14
   o->pods_left = static_cast<uint8_t>(cls->pod_count);
   o->shield = o->shield_max = cls->shield;
