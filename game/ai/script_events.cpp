@@ -8,6 +8,7 @@
 // only marking an object, which the purge frees later. Signals that signal again nest at most
 // kScriptSignalDepth deep, and one event from outside runs at most kScriptEventRecords
 // records in all.
+#include <array>
 #include <deque>
 #include <initializer_list>
 #include <vector>
@@ -132,19 +133,68 @@ class RegionWalk {
   size_t at_ = 0;
 };
 
+// The fixed size of each opcode, 0 for one of another rule: the events look at every header
+// of every object, and most headers are of fixed size.
+const std::array<uint8_t, 256>& fixed_sizes() {
+  static const std::array<uint8_t, 256> sizes = [] {
+    std::array<uint8_t, 256> t{};
+    for (int op = 0; op < 256; ++op) {
+      const ScriptOpcode& o = script_opcode(static_cast<uint8_t>(op));
+      if (o.rule == ScriptSize::kFixed) t[static_cast<size_t>(op)] = o.size;
+    }
+    return t;
+  }();
+  return sizes;
+}
+
 // The handlers of one object, in script order.
 struct Handlers {
   DynamicObject* owner;
   ScriptView s;
   int32_t at;
-  explicit Handlers(DynamicObject* o) : owner(o), s(script_view(o)), at(script_first_handler(o)) {}
+  explicit Handlers(DynamicObject* o) : owner(o), s(script_view(o)), at(first(o, s)) {}
+  // Past a filter of every step straight to a header, else by the general walk.
+  static int32_t first(const DynamicObject* o, const ScriptView& s) {
+    if (s.start && o->script_handlers) {
+      const int32_t f = static_cast<int32_t>(reinterpret_cast<const uint8_t*>(o->script_handlers) - s.start);
+      if (f >= 0 && s.size - f > 5 && s.start[f] == kScriptFilter && script_i16(s.start + f + 1) == 0) {
+        const uint8_t op = s.start[f + 5];
+        if (op != kScriptFilter && op != kScriptJoin && op != kScriptEnd) return f + 5;
+      }
+    }
+    return script_first_handler(o);
+  }
   bool done() const { return at < 0; }
   const uint8_t* header() const { return s.start + at; }
   uint8_t opcode() const { return s.start[at]; }
   // The header's int16 at `offset`, when the whole header fits (else the walk has ended).
-  bool fits(int bytes) const { return script_record_size(s, at) >= bytes; }
+  bool fits(int bytes) const {
+    const int fixed = fixed_sizes()[opcode()];
+    if (fixed != 0) return fixed >= bytes && fixed <= s.size - at;
+    const ScriptView view = s;  // a copy: the walk's own fields stay in registers
+    return script_record_size(view, at) >= bytes;
+  }
   int16_t i16(int offset) const { return script_i16(s.start + at + offset); }
-  void next() { at = script_next_handler(s, at); }
+  // The header's own length leads to the next header, or to the end, when no filter or join
+  // follows: the steps the events take most, kept here out of the general walk.
+  void next() {
+    if (s.size - at >= 3) {
+      const int32_t n = at + 1 + script_i16(s.start + at + 1);
+      if (n > at && n < s.size) {
+        const uint8_t op = s.start[n];
+        if (op == kScriptEnd) {
+          at = -1;
+          return;
+        }
+        if (op != kScriptFilter && op != kScriptJoin) {
+          at = n;
+          return;
+        }
+      }
+    }
+    const ScriptView view = s;  // a copy: the walk's own fields stay in registers
+    at = script_next_handler(view, at);
+  }
 };
 
 // Runs the owner's handler at the header; false once the event has run its records.

@@ -731,12 +731,14 @@ TEST_F(ProgramRun, GunfireAtATargetedPodOfTheCargoFieldAndTheFieldsRemoval) {
 // On the bridge, Ctrl+E and M (the manual answer, once the question shows after the mission's
 // messages) start the self-destruct count: its boxes (in
 // the count colours 64-83) and digits stand about the boresight until Ctrl+E cancels it. ","
-// takes a target, whose mark then shows on the heading tape's mark row.
+// takes a target, whose mark then shows on the heading tape's mark row. The count comes first
+// and is over some seconds before the raiders' first torpedo can strike, whose jolt and damage
+// would change the view.
 TEST_F(ProgramRun, SelfDestructCountdownAndTheTargetsHeadingMark) {
   const std::string ctrl_e = "down Left Ctrl\n100 key E\n100 up Left Ctrl\n";
-  const RunResult r = run("-D1", kSpacesPastTheLogo + "1000 key N\n1500 key Space\n" + kPastTheLaunch +
-                                     "shot before.pcx\n300 key ,\n500 shot target.pcx\n300 " + ctrl_e + "3000 key M\n" +
-                                     "1500 shot count.pcx\n300 " + ctrl_e + "1500 shot after.pcx\n500 " + kAltQ +
+  const RunResult r = run("-D1", kSpacesPastTheLogo + "1000 key N\n1500 key Space\n" + kPastTheLaunch + ctrl_e +
+                                     "3000 key M\n1000 shot count.pcx\n200 " + ctrl_e + "1000 shot after.pcx\n" +
+                                     "200 shot before.pcx\n300 key ,\n500 shot target.pcx\n500 " + kAltQ +
                                      "1500 key Q\n",
                           120);
   EXPECT_EQ(r.exit_code, 0) << r.output;

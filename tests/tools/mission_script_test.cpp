@@ -2,9 +2,15 @@
 // handler and skip lengths, the texts file, and sources it refuses with their file and line.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "ai/script.h"
+#include "tests/tools/data_source.h"
+#include "tools/mission_file_writer.h"
 #include "tools/mission_script.h"
 
 namespace {
@@ -185,6 +191,55 @@ TEST(MissionAssembler, BadSourcesFailWithTheirFileAndLine) {
     std::string error;
     EXPECT_FALSE(mission_assemble(c.source, "m.txt", &m, &error)) << c.source;
     EXPECT_EQ(error, c.error) << c.source;
+  }
+}
+
+// The starter missions between them show every event a script can listen for (but "never",
+// which is never raised) and an action of every kind, and each builds against the world
+// tables, every name resolved.
+TEST(MissionAssembler, TheStarterMissionsUseEveryEventAndEveryKindOfAction) {
+  namespace fs = std::filesystem;
+  std::string error;
+  MissionWorld world;
+  ASSERT_TRUE(mission_world_read(data_source_text("connect.tsv"), data_source_text("objects.tsv"),
+                                 data_source_text("classes.tsv"), &world, &error))
+      << error;
+  std::set<int> used;
+  int missions = 0;
+  for (const auto& e : fs::directory_iterator(fs::path(VORK_SOURCE_DIR) / "data" / "missions")) {
+    if (e.path().extension() != ".txt") continue;
+    ++missions;
+    const std::string name = "missions/" + e.path().filename().string();
+    MissionSource m;
+    ASSERT_TRUE(mission_assemble(data_source_text(name.c_str()), name, &m, &error)) << error;
+    std::vector<uint8_t> file;
+    EXPECT_TRUE(mission_file_bytes(m, world, name, &file, &error)) << error;
+    for (const MissionObjectScript& o : m.objects) {
+      const ScriptView s{o.bytes.data(), static_cast<int32_t>(o.bytes.size())};
+      int32_t at = 0;
+      for (; at >= 0; at = script_record_next(s, at)) used.insert(o.bytes[static_cast<size_t>(at)]);
+    }
+  }
+  EXPECT_EQ(missions, 2);
+  // Every event header, 33 ("never") aside.
+  for (int header : {19, 20, 21, 22, 23, 24, 25, 26, 27, 29, 31, 32, 34, 97})
+    EXPECT_TRUE(used.count(header)) << "event header " << header;
+  // The kinds of action, each by its opcodes.
+  const std::map<std::string, std::set<int>> kinds = {
+      {"orders", {11, 13, 16, 17, 60, 62, 71, 72, 73, 74, 75, 76, 77, 78, 79, 80, 81, 82, 120, 123, 125}},
+      {"messages", {56, 57}},
+      {"stores", {45, 46, 47, 48, 49, 50}},
+      {"flags and signals", {83, 88, 89, 90, 91, 92, 93, 94, 95, 96, 99}},
+      {"conditions", {kScriptSkipIfFalse, kScriptSkipIfTrue}},
+      {"objects made", {58, 61, 111, 115, 116, 117}},
+      {"object states", {53, 55, 59, 63, 64, 84, 85, 86, 87, 100, 101, 102}},
+      {"career", {65, 66, 67, 68, 107, 108, 124, 127}},
+      {"world", {52, 54, 103}},
+  };
+  for (const auto& [kind, opcodes] : kinds) {
+    bool any = false;
+    for (int op : opcodes) any = any || used.count(op) != 0;
+    EXPECT_TRUE(any) << kind;
   }
 }
 
