@@ -135,7 +135,7 @@ class RegionWalk {
 
 // The fixed size of each opcode, 0 for one of another rule: the events look at every header
 // of every object, and most headers are of fixed size.
-const std::array<uint8_t, 256>& fixed_sizes() {
+const std::array<uint8_t, 256>& events_fixed_sizes() {
   static const std::array<uint8_t, 256> sizes = [] {
     std::array<uint8_t, 256> t{};
     for (int op = 0; op < 256; ++op) {
@@ -169,7 +169,7 @@ struct Handlers {
   uint8_t opcode() const { return s.start[at]; }
   // The header's int16 at `offset`, when the whole header fits (else the walk has ended).
   bool fits(int bytes) const {
-    const int fixed = fixed_sizes()[opcode()];
+    const int fixed = events_fixed_sizes()[opcode()];
     if (fixed != 0) return fixed >= bytes && fixed <= s.size - at;
     const ScriptView view = s;  // a copy: the walk's own fields stay in registers
     return script_record_size(view, at) >= bytes;
