@@ -337,6 +337,8 @@ class PlayerShip {
   // cannot be opened is skipped.
   void LogDayHeader();
   void LogEvent(const char* heading, const char* text);
+  // An event of several lines: the heading line, then a line per text (null reads "").
+  void LogEntry(const char* heading, const char* const* lines, int count);
   // The current command entry, headed by its reporter's title.
   void LogCurrentCommand();
 

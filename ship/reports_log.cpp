@@ -44,7 +44,7 @@ void PlayerShip::LogDayHeader() {
   close_entry(f.get());
 }
 
-void PlayerShip::LogEvent(const char* heading, const char* text) {
+void PlayerShip::LogEntry(const char* heading, const char* const* lines, int count) {
   const std::string path = log_path();
   if (path.empty()) return;
   LogFile f = open_existing(path);
@@ -55,9 +55,11 @@ void PlayerShip::LogEvent(const char* heading, const char* text) {
   }
   put_text(f.get(), std::string("    ") + time_text(static_cast<uint32_t>(clock)) + " - " +
                         (heading ? heading : ""));
-  put_text(f.get(), std::string("    ") + (text ? text : ""));
+  for (int k = 0; k < count; ++k) put_text(f.get(), std::string("    ") + (lines[k] ? lines[k] : ""));
   close_entry(f.get());
 }
+
+void PlayerShip::LogEvent(const char* heading, const char* text) { LogEntry(heading, &text, 1); }
 
 void PlayerShip::LogCurrentCommand() {
   LogEvent(PersonTitle(CurrentCommandSource()), CurrentCommandTitle());

@@ -175,9 +175,19 @@ bool mission_file_bytes(const MissionSource& mission, const MissionWorld& world,
       if (e.number == n) w.u32(e.minute), w.u32(e.interval);
   }
 
-  // No scenario steps yet.
+  // The scenario steps in source order.
   w.patch32(8, w.bytes.size());
-  w.u32(0);
+  w.u32(static_cast<int64_t>(mission.steps.size()));
+  for (const MissionStep& st : mission.steps) {
+    const int r = region_index(st.region);
+    if (r < 0) return fail(st.line, "unknown region \"" + st.region + "\"");
+    w.u32(st.id);
+    w.u32(r);
+    for (int32_t e : st.events) w.u32(e);
+    for (int32_t m : st.minutes) w.u32(m);
+    w.u32(static_cast<int64_t>(st.texts.size()));
+    for (uint16_t t : st.texts) w.u16(t);
+  }
 
   // The placed objects of each region, in source order.
   for (size_t r = 0; r < regions; ++r) {

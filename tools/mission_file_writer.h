@@ -1,5 +1,5 @@
 // The mission file VORKssmm.MIS of an assembled mission: the autogen records and debris
-// fields, the timed events, an empty scenario-step section and per region the placed objects
+// fields, the timed events, the scenario steps and per region the placed objects
 // with their scripts. Regions, navigation items and classes are resolved by name against the
 // readable world tables.
 #pragma once

@@ -414,6 +414,30 @@ bool Assembler::section_line(const std::vector<std::string>& w) {
     out_->autogen.push_back(a);
     return true;
   }
+  if (w[0] == "step") {
+    if (w.size() < 10) return fail("step ID REGION START PHASE1 PHASE2 REMINDER MINUTES1 MINUTES2 MINUTES3 [TEXT...]");
+    MissionStep st;
+    st.region = w[2];
+    st.line = line_;
+    int64_t v = 0;
+    if (!number(w[1], INT32_MIN, INT32_MAX, &v)) return false;
+    st.id = static_cast<int32_t>(v);
+    for (size_t i = 0; i < 4; ++i) {
+      if (!number(w[3 + i], 0, UINT16_MAX, &v)) return false;
+      st.events[i] = static_cast<int32_t>(v);
+    }
+    for (size_t i = 0; i < 3; ++i) {
+      if (!number(w[7 + i], 0, INT32_MAX, &v)) return false;
+      st.minutes[i] = static_cast<int32_t>(v);
+    }
+    for (size_t i = 10; i < w.size(); ++i) {
+      int t = 0;
+      if (!text_index(w[i], &t)) return false;
+      st.texts.push_back(static_cast<uint16_t>(t));
+    }
+    out_->steps.push_back(st);
+    return true;
+  }
   if (w[0] == "debris") {
     if (w.size() != 6) return fail("debris ITEM CHANCE RACE CASTE CLASS");
     if (!number(w[2], 0, UINT16_MAX, &n[0]) || !number(w[3], INT16_MIN, INT16_MAX, &n[1]) ||
@@ -538,7 +562,7 @@ bool Assembler::line(const std::vector<std::string>& w) {
     return true;
   }
   if (k == "object") return object_line(w);
-  if (k == "autogen" || k == "debris" || k == "event") return section_line(w);
+  if (k == "autogen" || k == "debris" || k == "event" || k == "step") return section_line(w);
   if (!in_object_) return fail("\"" + k + "\" outside an object");
   if (k == "in") return placement_line(w);
   if (k == "start") return start_line(w);

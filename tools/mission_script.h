@@ -20,6 +20,9 @@
 //   autogen REGION MINUTES CHANCE RACE CASTE CLASS [INTRUDER_MASK BOARDING_CHANCE]
 //   debris ITEM CHANCE RACE CASTE CLASS                   one encounter of a debris field
 //   event NUMBER MINUTE [INTERVAL]                         a timed user event (0: once)
+//   step ID REGION START PHASE1 PHASE2 REMINDER M1 M2 M3 [TEXT...]
+//                                                          a scenario step: its user events,
+//                                                          phase minutes and log texts
 // Regions, navigation items and classes are named; the mission file writer resolves them.
 // Ids are numbers or names: objects, navigation items, self, any, own, home, leader, target,
 // special, disabled, sos. A text argument is a number or a text's name.
@@ -88,6 +91,15 @@ struct MissionEvent {
   int64_t interval = 0;
 };
 
+struct MissionStep {
+  int32_t id = 0;
+  std::string region;        // where the step plays
+  int32_t events[4] = {};    // start, phase 1 end, phase 2 end, reminder
+  int32_t minutes[3] = {};   // the phases' lengths
+  std::vector<uint16_t> texts;  // mission-text entries of its career-log entry
+  int line = 0;
+};
+
 struct MissionSource {
   std::vector<MissionText> texts;  // entry n + 1 of the texts file
   std::vector<MissionVoice> voices;
@@ -95,6 +107,7 @@ struct MissionSource {
   std::vector<MissionAutogen> autogen;
   std::vector<MissionEncounter> debris;
   std::vector<MissionEvent> events;
+  std::vector<MissionStep> steps;
 };
 
 // Assembles a mission source; false with "file:line: reason" in *error.

@@ -212,7 +212,7 @@ void break_point_over_ground(DynamicObject* o) {
 // The plan's next waypoint lies in a surface region: the body through which it is entered.
 void target_plan_body(DynamicObject* o, WaypointPlan* plan) {
   if (o->target || !plan) return;
-  const RegionRecord* r = waypoint_region(plan, plan->current + 1);
+  const RegionRecord* r = waypoint_region(plan, plan->progress + 1);
   if (r && r->planetary_item && r->planetary_item->static_object) object_set_target(o, r->planetary_item->static_object);
 }
 
@@ -373,7 +373,7 @@ void action_wayfollow(DynamicObject* o, int ms) {
   // At most one pass over the plan per frame: a repeating plan whose every waypoint lies
   // within reach would never end the frame.
   for (int pass = 0; pass < kWaypoints; ++pass) {
-    steer_to(o, waypoint_position(plan, o, plan->current + 1));
+    steer_to(o, waypoint_position(plan, o, plan->progress + 1));
     if (o->steer_distance >= arrival_radius(o) || !waypoint_task_run(o, plan)) break;
     if (!waypoint_advance(plan)) {
       plan_finished(o);

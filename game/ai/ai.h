@@ -311,16 +311,20 @@ void object_order_dock(DynamicObject* object, DynamicObject* partner, int minute
 void object_search_targets(DynamicObject* object);
 // A landed craft lifts off the surface.
 void object_take_off(DynamicObject* object);
-// The waypoint plans: one per own craft slot 0-12 and the away teams' after them. A waypoint is
-// empty, a position (with its region) or an object; the current index is -1 when the plan is
-// done. Fields in the order of the record.
+// The waypoint plans: the capital ship's (0), one per craft slot 1-12 and the ground teams'
+// (13-22). A waypoint is empty, a position (with its region) or an object. The tactical map
+// works on the selected waypoint; the craft flies to the one after its progress index. Fields
+// in the order of the record.
 constexpr int kWaypointPlans = 23;
 constexpr int kWaypoints = 8;
 constexpr uint8_t kWaypointNone = 0;
 constexpr uint8_t kWaypointPosition = 1;
 constexpr uint8_t kWaypointObject = 2;
-// Task codes of a waypoint: 200 an empty slot, 211 the plan starts again.
+// Task codes of a waypoint: 200 an empty slot, 201 proceed, 202 wait, 211 the plan starts
+// again.
 constexpr uint8_t kWaypointTaskEmpty = 200;
+constexpr uint8_t kWaypointTaskProceed = 201;
+constexpr uint8_t kWaypointTaskWait = 202;
 constexpr uint8_t kWaypointTaskRepeat = 211;
 struct WaypointPlan {
   Vec3 position[kWaypoints];
@@ -329,34 +333,69 @@ struct WaypointPlan {
   uint8_t terrain[kWaypoints] = {};
   uint8_t kind[kWaypoints] = {};
   uint8_t action[kWaypoints] = {};
-  int8_t current = -1;
-  uint8_t spare = 0;
-  int32_t word = 0;
+  int8_t selected = -1;         // the tactical map's waypoint; -1 none
+  int8_t progress = -1;         // the last waypoint reached; -1 before the first
+  int32_t reminder_minute = 0;  // the game minute after which the WAIT prompt may come again
 };
 // The array of the 23 plans.
 WaypointPlan* waypoint_plans_data();
-// The waypoint plan an object follows, or null; and the step to its next waypoint (1 when the
-// current waypoint moved on).
+WaypointPlan* waypoint_plans_get();
+// The waypoint plan an object follows, or null: an own craft's (slot 0-22) when its first
+// waypoint is set, a mapped ground team's whatever it holds. A progress index below -1 is put
+// back to -1.
 WaypointPlan* object_waypoint_plan(DynamicObject* object);
+// Moves the progress index on: 1 when it moved or the plan restarted at a REPEAT task, 0 when
+// the next waypoint is the last one or empty.
 int waypoint_advance(WaypointPlan* plan);
+// The task code of the waypoint after the progress index (200 past the slots).
+int waypoint_next_action(const WaypointPlan* plan);
 // Where the object steers for waypoint n of the plan (at its own height), and the region of
-// that waypoint (the object's region for an object waypoint).
+// that waypoint (the object's region for an object waypoint). On a surface the waypoint's
+// terrain flag is set once its point lies on the terrain map.
 Vec3 waypoint_position(WaypointPlan* plan, const DynamicObject* object, int n);
 RegionRecord* waypoint_region(const WaypointPlan* plan, int n);
-// The name of a waypoint's task code as the waypoint list shows it.
+void waypoint_set_region(WaypointPlan* plan, int n, RegionRecord* region);
+// The name of a task code as the waypoint list shows it.
 const char* waypoint_action_name(int code);
-// The region of the plan's next waypoint (the one after the current), or null.
+// The region of the plan's next waypoint (the one after the progress index), or null.
 RegionRecord* waypoint_next_region(const WaypointPlan* plan);
 // A walking person that ran into something turns away from it.
 void object_walk_reverse(DynamicObject* object);
-// Empties waypoint plan n: every waypoint empty, current index -1.
+// Empties waypoint plan n: every slot empty (task 200), no selection, progress -1, reminder 0.
 void waypoint_plan_reset(int n);
 // Every plan empty and no ground team mapped to one.
 void waypoint_plans_reset();
+// The tactical map's edits of plan n (nothing, -1, "" or null for an index outside the plans).
+// Insert puts an empty PROCEED waypoint after the selected one and returns its index (-1 when
+// the last slot is used or the selection is the last slot); delete removes the selected
+// waypoint; step moves the selection forward or back round the used slots.
+int waypoint_insert(int plan);
+void waypoint_delete(int plan);
+void waypoint_step(int plan, bool forward);
+// Sets the selected index; one outside -1..7 is ignored.
+void waypoint_set_current(int plan, int index);
+int waypoint_current(int plan);
+// The number of slots before the first empty one.
+int waypoint_count(int plan);
+// The tasks plan n allows, in cycling order, ending with a 0 byte.
+const uint8_t* waypoint_action_list(int plan);
+// Steps the selected waypoint's task through the plan's list (an empty slot becomes PROCEED).
+void waypoint_cycle_action(int plan, bool forward);
+const char* waypoint_action_name(int plan, int n);
+const char* waypoint_current_action_name(int plan);
+// The selected waypoint goes to the object, or to the point's x and y at height 45000, in
+// the region; nothing without a selection.
+void waypoint_set_object(RegionRecord* region, int plan, SpaceObject* object);
+void waypoint_set_position(RegionRecord* region, int plan, Vec3 point);
+// The task code of waypoint n of the plan of the object's craft slot (200 when it has none).
+int object_waypoint_action(const DynamicObject* object, int n);
+// The size of waypoint n on the tactical map.
+int32_t waypoint_extent(int plan, int n);
 // Turns every object waypoint that names the object into a position waypoint at its last
 // position.
 void waypoints_forget_object(const SpaceObject* object);
-// The waypoint plan of each roster slot's away-team member; kNoTeamPlan none.
+// The waypoint plan of each roster slot's away-team member; kNoTeamPlan none (any entry of
+// 23 or more means none).
 constexpr int kTeamPlanSlots = 237;
 constexpr uint8_t kNoTeamPlan = 255;
 extern std::array<uint8_t, kTeamPlanSlots> g_team_plan_map;
@@ -405,9 +444,37 @@ bool region_has_mission_object(RegionRecord* region, int id);
 void mission_file_set_source(const uint8_t* data, size_t size);
 // Sets up the script of a script-driven object when its region is loaded.
 void script_object_setup(RegionRecord* region, DynamicObject* object);
+// A scenario step: its id (the scripts' step filters compare against it), the region where it
+// plays, the user events of its start, of the ends of its first two phases and of its
+// reminders, the three phases' lengths in game minutes, and the mission texts of its
+// career-log entry (owned by the step; null when it has none).
+struct AcmStep {
+  int32_t id = 0;
+  int32_t theatre_region = 0;
+  int32_t start_event = 0;
+  int32_t phase1_event = 0;
+  int32_t phase2_event = 0;
+  int32_t reminder_event = 0;
+  int32_t minutes[3] = {};
+  int32_t text_count = 0;
+  uint16_t* texts = nullptr;
+};
+// The loaded steps (an array from new[]), the current one, and the countdown in ms to the next
+// reminder while a phase waits.
+extern AcmStep* g_acm_steps;
+extern int g_acm_step_count;
+extern AcmStep* g_acm_step;
+extern int32_t g_acm_reminder_ms;
+constexpr int kAcmNone = 0;
+constexpr int kAcmArriving = 1;
+constexpr int kAcmRunning = 2;
+constexpr int kAcmResolved = 3;
+// Reads the step section of the current mission file (a damaged one ends the program,
+// SCRIPT_BAD_ACM): the steps in a new[] array and their number.
+int mission_steps_read(AcmStep** steps);
 // One frame of the scenario sequencer, and its state: 0 none, 1 not arrived, 2 running,
-// 3 resolved; the scripts' permission to skip the scenario (set by a script); the step's
-// deadline.
+// 3 resolved; the scripts' permission to skip the scenario (set by a script, cleared when a
+// step starts); the game minute at which the waiting phase ends (0 now).
 void acm_update();
 extern int g_acm_state;
 extern uint8_t g_acm_skip_enabled;
@@ -426,10 +493,11 @@ bool acm_step_info(int index, AcmStepInfo* out);
 // Makes step `index` current (-1: none); false, with nothing changed, for an index that is
 // neither -1 nor a loaded step.
 bool acm_set_step(int index);
-// The id of the current step, -1 when none is current (until the steps are in, tests set
-// g_acm_interim_step_id).
+// The id of the current step, -1 when none is current.
 int acm_current_step_id();
-extern int g_acm_interim_step_id;
+// Writes one entry to the commander's career log: the headquarters line with the game time,
+// then a line per mission text (an id without a text gives an empty line).
+void career_log_write(const uint16_t* ids, int count);
 // The scripts' check for cleared regions, run by the 12-second step of the frame loop.
 void script_check_region_clear();
 // The script id of an object in a region, -1 when none.

@@ -192,6 +192,22 @@ void check_timed_events(DataCursor& c) {
   }
 }
 
+constexpr size_t kStepFieldBytes = 10 * 4;
+
+void check_steps(DataCursor& c) {
+  const size_t at = c.pos();
+  const auto n = static_cast<uint32_t>(c.i32());
+  if (n > c.remaining() / kStepFieldBytes) c.fail("step count %u at byte %zu does not fit the file", n, at);
+  for (uint32_t i = 0; i < n; ++i) {
+    c.take(kStepFieldBytes - 4);
+    const size_t count_at = c.pos();
+    const int32_t texts = c.i32();
+    if (texts < 0 || static_cast<size_t>(texts) > c.remaining() / 2)
+      c.fail("step text count %d at byte %zu does not fit the file", texts, count_at);
+    c.take(static_cast<size_t>(texts) * 2);
+  }
+}
+
 void check_file(const MissionBuffer& m) {
   DataCursor c = m.cursor();
   const uint32_t zones = static_cast<uint32_t>(c.i32());
@@ -205,6 +221,8 @@ void check_file(const MissionBuffer& m) {
   check_zones(z);
   DataCursor t = m.cursor(timed);
   check_timed_events(t);
+  DataCursor st = m.cursor(steps);
+  check_steps(st);
   for (uint32_t offset : lists) {
     if (offset == 0) continue;
     if (offset < kHeaderBytes) c.fail("object list offset %u inside the header", offset);
@@ -414,4 +432,31 @@ void mission_zones_load() {
   load_debris(c);
   DataCursor t = m.cursor(timed);
   load_timed_events(t);
+}
+
+int mission_steps_read(AcmStep** steps) {
+  *steps = nullptr;
+  const MissionBuffer m = mission_open("SCRIPT_BAD_ACM");
+  DataCursor header = m.cursor(8);
+  DataCursor c = m.cursor(static_cast<uint32_t>(header.i32()));
+  const auto n = static_cast<int>(static_cast<uint32_t>(c.i32()));
+  if (n == 0) return 0;
+  AcmStep* read = new AcmStep[static_cast<size_t>(n)];
+  for (int i = 0; i < n; ++i) {
+    AcmStep& step = read[i];
+    step.id = c.i32();
+    step.theatre_region = c.i32();
+    step.start_event = c.i32();
+    step.phase1_event = c.i32();
+    step.phase2_event = c.i32();
+    step.reminder_event = c.i32();
+    for (int32_t& minutes : step.minutes) minutes = c.i32();
+    step.text_count = c.i32();
+    if (step.text_count > 0) {
+      step.texts = new uint16_t[static_cast<size_t>(step.text_count)];
+      for (int k = 0; k < step.text_count; ++k) step.texts[k] = c.u16();
+    }
+  }
+  *steps = read;
+  return n;
 }

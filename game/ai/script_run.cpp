@@ -42,8 +42,6 @@ constexpr int32_t kDriveEnergyPerCharge = 1000000;
 constexpr int32_t kHiddenForGood = 2147483647;
 constexpr int8_t kCloaked = 127;
 constexpr int kRegionAutogenOff = 0x100;
-constexpr int kAcmResolved = 3;
-constexpr int kAcmRunning = 2;
 // Medal announcements and the scripts' messages stay on the comms line this long, in this colour.
 constexpr int kMessageDuration = 1000;
 constexpr int kMessageColour = 15;

@@ -480,7 +480,7 @@ void draw_heading_tape(int x, int y, int half_width, int heading) {
   if (c->hud_target) heading_mark(x, y + 11, w, 6, 32, 0, vec_sub(object_world_position(c->hud_target), from));
   WaypointPlan* plan = object_waypoint_plan(c);
   if (!plan) return;
-  const int next = plan->current + 1;
+  const int next = plan->progress + 1;
   RegionRecord* region = waypoint_region(plan, next);
   const Vec3 at = waypoint_position(plan, c, next);
   if (region && region == c->region) {
@@ -495,7 +495,7 @@ void draw_heading_tape(int x, int y, int half_width, int heading) {
     std::snprintf(s, sizeof s, "$(%s)$", name_without_z(region ? region_name(region) : nullptr));
   }
   text(s, x + w, y + 28, kFlagsBottomRight | kDrawFontBackground, colour << 16);
-  std::snprintf(s, sizeof s, "WP %d", plan->current + 2);
+  std::snprintf(s, sizeof s, "WP %d", plan->progress + 2);
   text(s, x + w, y + 21, kFlagsBottomRight, colour);
 }
 

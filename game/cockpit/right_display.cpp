@@ -238,13 +238,13 @@ void draw_waypoint_list(int x0, int x1, int y0, int y1) {
     const bool empty = plan->action[n] == kWaypointTaskEmpty;
     std::snprintf(s, sizeof s, "%d: %s", n + 1, waypoint_action_name(plan->action[n]));
     rtext(s, x0 + 2, row, 0, kRightFont, empty ? kRightColourEmpty : kRightColourList);
-    if (n == plan->current) gl_rect(x0, row - 2, x1, row + 8, kRightColourList, 1);
+    if (n == plan->progress) gl_rect(x0, row - 2, x1, row + 8, kRightColourList, 1);
     if (empty) continue;
     const RegionRecord* where = waypoint_region(plan, n);
     if (where && where == c->region) {
       const int64_t d = right_distance(waypoint_position(plan, c, n), c->position);
       format_distance(s, "R:", clamp32(d));
-      if (n == plan->current) {
+      if (n == plan->progress) {
         const int64_t v = vec_length(c->velocity.x, c->velocity.y, c->velocity.z);
         if (v > 1000) {
           const int64_t eta = 31 * d / v;

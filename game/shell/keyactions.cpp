@@ -337,7 +337,7 @@ void jump_key(int n) {
 
 int waypoint_back(WaypointPlan* plan) {
   if (!plan) return 0;
-  const int8_t old = plan->current;
+  const int8_t old = plan->progress;
   // The waypoint that index c selects is c + 1, as the advance reads it.
   auto set = [plan](int c) { return c + 1 >= 0 && c + 1 < kWaypoints && plan->kind[c + 1] != kWaypointNone; };
   int c = old;
@@ -348,6 +348,6 @@ int waypoint_back(WaypointPlan* plan) {
     while (set(c + 1)) ++c;
   }
   if (!set(c)) return 0;
-  plan->current = static_cast<int8_t>(c);
+  plan->progress = static_cast<int8_t>(c);
   return 1;
 }

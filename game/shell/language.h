@@ -14,8 +14,9 @@ inline constexpr const char* kProgramTokens[] = {
     "DHFLIGHT_LANG_LIST", "DHFLIGHT_LANG_SET", "DHFLIGHT_MFS_ERR1", "DHFLIGHT_MFS_ERR2",
     "DYNAMIC_CLASS_ERR1", "DYNAMIC_CLASS_ERR2", "ERROR_LOADING",     "SCRIPT_BAD_GROUP",
     "SCRIPT_REGION_STATIC_ERR",
-    // The mission scripts: a medal awarded, and a mission's texts file missing.
-    "SCRIPT_AWARD", "SCRIPT_BAD_ACM",
+    // The mission scripts: a medal awarded, and a mission's texts file missing; a scenario
+    // step's career-log heading and its new-orders announcement.
+    "SCRIPT_AWARD", "SCRIPT_BAD_ACM", "SCRIPT_LOG_HQ", "DHV24",
     // The flight frame loop's texts and officers' reports.
     "MAINLOOP_TOW_ARRIVE1", "MAINLOOP_TOW_ARRIVE2", "MAINLOOP_PILOTS_DEAD", "MAINLOOP_PILOT_DEAD",
     "MAINLOOP_COPILOT_DEAD", "MAINLOOP_PILOT_LF", "MAINLOOP_COPILOT_LF", "DHV86WTO", "DHV86VTO",

@@ -835,10 +835,16 @@ void read_plan_block(SaveReader& in, WaypointPlan* plan) {
     }
     plan->terrain[k] = in.u8();
     plan->action[k] = in.u8();
+    // Saves written before the plans had their empty state hold task 0 in every empty slot.
+    if (plan->kind[k] == kWaypointNone && plan->action[k] == 0) plan->action[k] = kWaypointTaskEmpty;
   }
-  plan->current = in.i8();
-  plan->spare = in.u8();
-  plan->word = in.i32();
+  // An index that names no slot reads as none. Saves written before the selected index had
+  // its own byte hold -1 and 0 here, with every plan empty: no selection, progress 0 of
+  // nothing.
+  auto slot_index = [](int8_t k) { return static_cast<int8_t>(k >= -1 && k < kWaypoints ? k : -1); };
+  plan->selected = slot_index(in.i8());
+  plan->progress = slot_index(in.i8());
+  plan->reminder_minute = in.i32();
   in.bytes(g_team_plan_map.data(), g_team_plan_map.size());
 }
 

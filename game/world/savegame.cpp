@@ -455,9 +455,9 @@ void write_plan_block(SaveWriter& out, const WaypointPlan& plan) {
     out.u8(plan.terrain[k]);
     out.u8(plan.action[k]);
   }
-  out.i8(plan.current);
-  out.u8(plan.spare);
-  out.i32(plan.word);
+  out.i8(plan.selected);
+  out.i8(plan.progress);
+  out.i32(plan.reminder_minute);
   out.bytes(g_team_plan_map.data(), g_team_plan_map.size());
 }
 

@@ -137,7 +137,7 @@ void jump_point_reached(CraftRecord* craft, NavItem* item) {
     if (!(craft->control_mode & kControlAutopilot)) return;
     WaypointPlan* plan = object_waypoint_plan(craft);
     if (!plan) return;
-    if (!vec_within(waypoint_position(plan, craft, plan->current + 1), craft->position, kItemEnterRange)) return;
+    if (!vec_within(waypoint_position(plan, craft, plan->progress + 1), craft->position, kItemEnterRange)) return;
   }
   if (craft->fly_to_target && !craft->armed) region_transit(craft, item, nullptr);
 }

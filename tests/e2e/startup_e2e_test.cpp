@@ -567,6 +567,25 @@ TEST_F(ProgramRun, TheNewCareersMissionGreetsAndTheFreighterDocks) {
   EXPECT_NE(log.find("KESTREL attempting dock with TER/MIL ASTCOMHQ\n"), std::string::npos) << log;
 }
 
+// A new career's mission runs as scenario steps: the first starts within the first game
+// minute of flight, announced with the new orders' voice, and its entry, headed by
+// headquarters and followed by the step's two texts, is written to the commander's career log.
+TEST_F(ProgramRun, TheFirstScenarioStepIsAnnouncedAndLogged) {
+  const RunResult r =
+      run("-D2", kSpacesPastTheLogo + "1000 key N\n1500 key Space\n" + kPastTheLaunch + "key ]\n70000 " + kAltQ + "1500 key Q\n",
+          150);
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  const std::string log = file_text("vorklog.log");
+  EXPECT_NE(log.find("\ncommlink 0: New orders from headquarters. [DHV24.WAV -] 1000 ms, colour 15, type 4\n"),
+            std::string::npos)
+      << log;
+  const std::string career = file_text("save/PLAYER0.LOG");
+  using namespace std::string_literals;
+  const std::string entry = " - ASTCOM HQ\0"s + "    Convoy: the freighter KESTREL comes in to headquarters under escort.\0"s +
+                            "    Keep raiders off her until she has docked.\0 \0"s;
+  EXPECT_NE(career.find(entry), std::string::npos) << career;
+}
+
 // Alt+D docks at headquarters: J gives the navigation display the focus, "." steps the HUD
 // target on through its contacts, and Alt+D after each step docks once it is ASTCOMHQ (the
 // debug log lets the distance and the hostile fighters pass); the docking is announced and the

@@ -100,7 +100,7 @@ Outcome fly() {
   plan.position[3] = points[0];
   plan.region[3] = &w.region;
   plan.action[3] = kWaypointTaskRepeat;
-  plan.current = -1;
+  plan.progress = -1;
 
   std::map<const SpaceObject*, int> tags;
   for (const DynamicObject* o : {base, static_cast<DynamicObject*>(ship), attackers[0], attackers[1], freighter,
@@ -124,7 +124,7 @@ Outcome fly() {
       if (attackers[k]->action == kActionBreak && last_action[k] != kActionBreak) ++out.breaks[k];
       last_action[k] = attackers[k]->action;
     }
-    if (plan.current >= 0) out.patrol_points.insert(plan.current);
+    if (plan.progress >= 0) out.patrol_points.insert(plan.progress);
     for (auto& [o, t] : thinking) {
       if (o->think_ms > t.first) ++t.second;
       t.first = o->think_ms;

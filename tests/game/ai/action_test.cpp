@@ -548,23 +548,23 @@ TEST_F(Actions, WaypointPlans) {
   set(2, 900000, 201);
   set(3, 950000, 201);
   step(c);
-  EXPECT_EQ(plan.current, 1);
+  EXPECT_EQ(plan.progress, 1);
   EXPECT_EQ(g_ai_steer_point.x, 900000);
 
   // All in reach with a REPEAT: the frame ends after one pass.
   set(2, 3000, 201);
   set(3, 0, kWaypointTaskRepeat);
-  plan.current = -1;
+  plan.progress = -1;
   step(c);
   EXPECT_EQ(c->action, kActionWayfollow);
-  EXPECT_GE(plan.current, -1);
-  EXPECT_LE(plan.current, 2);
+  EXPECT_GE(plan.progress, -1);
+  EXPECT_LE(plan.progress, 2);
 
   // The end of the plan.
   waypoint_plan_reset(1);
   set(0, 1000, 201);
   set(1, 2000, 201);
-  plan.current = -1;
+  plan.progress = -1;
   step(c);
   EXPECT_EQ(c->order, kOrderReturnToBase);
   EXPECT_EQ(c->action, kActionCollide);

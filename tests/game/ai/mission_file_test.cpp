@@ -35,7 +35,7 @@ std::string source_text(const char* name) {
 
 // Every field filled: an object with each text, an empty text (3 bytes), a cloaked one, a
 // region without objects, an autogen record of interval 0, a debris field, a once and a
-// cyclic event.
+// cyclic event, a scenario step with two texts and one without.
 constexpr const char* kFixture = R"(
 object FIRST 2100
   in EARTHZ NIGHTWING race 3 caste 2 shield 50 armour 25 drive 90 system2 80 system3 70 system4 60 name "FIRST ONE" model "" pilot "P.PCX" text4 "FOUR" text5 "FIVE"
@@ -54,6 +54,8 @@ debris BELT 8000 17 21 SCORPION
 debris BELT 16000 16 20 LACE
 event 4 0
 event 5 30 2
+step 7 MARSZ 11 12 13 14 3 10 2 2 1
+step 8 EARTHZ 21 22 23 24 1 1 1
 )";
 
 class MissionFile : public Combat {
@@ -83,6 +85,7 @@ class MissionFile : public Combat {
     g_loose_files.clear();
     world_set_exit_hook(nullptr);
     event_queue_free(&g_event_queue);
+    acm_free();
     Combat::TearDown();
   }
   // The bytes as the mission file of mission n of scenario 0 (each name is read once; the
@@ -185,12 +188,27 @@ TEST_F(MissionFile, ZonesDebrisAndTimedEvents) {
   }
   EXPECT_EQ(once, 1);
   EXPECT_EQ(cyclic, 1);
+
+  acm_load();
+  ASSERT_EQ(acm_step_count(), 2);
+  const AcmStep& step = g_acm_steps[0];
+  EXPECT_EQ(step.id, 7);
+  EXPECT_EQ(step.theatre_region, mars->index);
+  EXPECT_EQ(std::vector<int>({step.start_event, step.phase1_event, step.phase2_event, step.reminder_event}),
+            std::vector<int>({11, 12, 13, 14}));
+  EXPECT_EQ(std::vector<int>(step.minutes, step.minutes + 3), std::vector<int>({3, 10, 2}));
+  ASSERT_EQ(step.text_count, 2);
+  EXPECT_EQ(step.texts[0], 2);
+  EXPECT_EQ(step.texts[1], 1);
+  EXPECT_EQ(g_acm_steps[1].text_count, 0);
+  EXPECT_EQ(g_acm_steps[1].texts, nullptr);
 }
 
 // Each damage exits through the hook with the loader's token and the file's name.
 TEST_F(MissionFile, DamagedFilesAreRefused) {
   const size_t zones = u32(good_, 0);
   const size_t timed = u32(good_, 4);
+  const size_t steps = u32(good_, 8);
   const size_t earth_list = u32(good_, 12 + 4 * static_cast<size_t>(region_find("EARTHZ")->index));
   const size_t record = earth_list + 2;    // the first object's mission id
   const size_t name_at = record + 2;       // its model text's length
@@ -225,6 +243,10 @@ TEST_F(MissionFile, DamagedFilesAreRefused) {
       {"a class outside the table", [&](auto& b) { put16(b, script_at - 2 - 5, 30000); }},
       {"a script without its start record", [&](auto& b) { b[script_at] = 18; }},
       {"a handler longer than its script", [&](auto& b) { put16(b, script_at + 7 + 5 + 1, 500); }},
+      {"the steps beyond the end", [&](auto& b) { put32(b, 8, static_cast<uint32_t>(b.size() + 1)); }},
+      {"a step count past the file", [&](auto& b) { put32(b, steps, 0x10000000); }},
+      {"a negative step text count", [&](auto& b) { put32(b, steps + 4 + 36, 0xffffffff); }},
+      {"a step text count past the file", [&](auto& b) { put32(b, steps + 4 + 36, 0x7fffffff); }},
   };
   int mission = 10;
   for (const Damage& d : damages) {
@@ -238,6 +260,8 @@ TEST_F(MissionFile, DamagedFilesAreRefused) {
     EXPECT_EQ(objects.message, std::string("SCRIPT_BAD_MISSION ") + name + "\n") << d.what;
     const WorldExit zone_exit = world_exit_of([] { mission_zones_load(); });
     EXPECT_EQ(zone_exit.message, std::string("SCRIPT_BAD_ACM ") + name + "\n") << d.what;
+    EXPECT_EQ(world_exit_of([] { acm_load(); }).message, std::string("SCRIPT_BAD_ACM ") + name + "\n") << d.what;
+    EXPECT_EQ(acm_step_count(), 0) << d.what;
     EXPECT_TRUE(mission_objects(region_find("EARTHZ")).empty()) << d.what << ": nothing taken from it";
   }
   g_player_ship->mission = 98;

@@ -290,8 +290,12 @@ TEST_F(ScriptEvents, EventsWalkOnlyTheBlocksOfTheCurrentStep) {
                  "filter 0 join\non signal 3\nflag2 1 self\non waypoint 11\nflag5 1 self\n"
                  "on signal 3\nflag6 1 self\n");
   DynamicObject* o = scripted(2101, "filter 7\non hit any\nflag4 1 self\n", Vec3{5000, 0, 0});
+  acm_free();
+  g_acm_steps = new AcmStep[1];
+  g_acm_steps[0].id = 7;
+  g_acm_step_count = 1;
   for (const int step : {-1, 7}) {
-    g_acm_interim_step_id = step;
+    acm_set_step(step == 7 ? 0 : -1);
     script_flags_clear();
     script_signal(3);
     script_on_under_attack(o);
@@ -299,7 +303,7 @@ TEST_F(ScriptEvents, EventsWalkOnlyTheBlocksOfTheCurrentStep) {
     EXPECT_TRUE(flag(2100, 2) && flag(2100, 6)) << step;
     EXPECT_EQ(flag(2101, 4), step == 7) << step;
   }
-  g_acm_interim_step_id = -1;
+  acm_free();
 }
 
 // A handler that signals its own key: eight signals deep, then dropped. Fifty objects that

@@ -106,6 +106,16 @@ TEST(ScriptRecords, NamesAndTheLaunchFormat) {
 
 // A block of step 0 with handlers A and B, a block of step 7 with handler C, and a block of
 // step 0 joined after it with handler D.
+// Makes one loaded step with the id the current step (a negative id: no steps).
+void make_current_step(int id) {
+  acm_free();
+  if (id < 0) return;
+  g_acm_steps = new AcmStep[1];
+  g_acm_steps[0].id = id;
+  g_acm_step_count = 1;
+  g_acm_step = g_acm_steps;
+}
+
 Bytes walk_fixture() {
   return {
       18, 0, 0, 18, 0,                  // 0: filter, step 0, the block ends at 17
@@ -122,22 +132,22 @@ Bytes walk_fixture() {
 TEST(ScriptWalk, FiltersEnterStepZeroAndTheCurrentStepAndPassOverTheRest) {
   Bytes b = walk_fixture();
   const ScriptView s = view_of(b);
-  g_acm_interim_step_id = -1;
+  make_current_step(-1);
   EXPECT_EQ(script_find_first_filter(s), 0);
   EXPECT_EQ(script_next_handler(s, 0), 5);
   EXPECT_EQ(script_next_handler(s, 5), 8);
   EXPECT_EQ(script_next_handler(s, 8), 33) << "the step 7 block is passed over to the join";
   EXPECT_EQ(script_next_handler(s, 33), -1);
-  g_acm_interim_step_id = 7;
+  make_current_step(7);
   EXPECT_EQ(script_next_handler(s, 8), 22) << "the current step's block is entered";
   EXPECT_EQ(script_next_handler(s, 22), 33);
-  g_acm_interim_step_id = -1;
+  make_current_step(-1);
   b[28] = 19;
   EXPECT_EQ(script_next_handler(view_of(b), 8), -1) << "a join before anything but a filter ends the walk";
 }
 
 TEST(ScriptWalk, BackwardAndOverlongLengthsEndTheWalk) {
-  g_acm_interim_step_id = -1;
+  make_current_step(-1);
   const std::vector<Bytes> scripts = {
       {18, 0, 0, 5, 0, 19, 0xfe, 0xff, 19, 0, 0},     // a handler length back onto itself
       {18, 9, 0, 1, 0, 19, 0, 0},                     // a block length of 1 stays put
@@ -164,7 +174,7 @@ class Script : public Combat {
   void SetUp() override {
     Combat::SetUp();
     script_flags_clear();
-    g_acm_interim_step_id = -1;
+    make_current_step(-1);
     g_script_special = nullptr;
     g_script_detector = nullptr;
   }
@@ -177,7 +187,7 @@ class Script : public Combat {
     }
     scripted_.clear();
     script_flags_clear();
-    g_acm_interim_step_id = -1;
+    make_current_step(-1);
     g_script_special = nullptr;
     g_script_detector = nullptr;
     g_acm_skip_enabled = 0;

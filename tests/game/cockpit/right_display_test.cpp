@@ -50,7 +50,7 @@ class RightDisplay : public StarterRegions {
     plan().action[0] = 201;
     plan().region[0] = ship_craft_->region;
     plan().position[0] = vec_add(ship_craft_->position, Vec3{d, 0, 0});
-    plan().current = 0;
+    plan().progress = 0;
   }
   int list_row(int n) const { return kRightY0 + 2 + 10 * n; }
 };
@@ -129,7 +129,7 @@ TEST_F(RightDisplay, RouteIsFoundOnceAndAgainWhenAKeyChanges) {
 TEST_F(RightDisplay, AnEmptyPlanShowsEightGreyLinesAndNoEta) {
   one_waypoint(8065);
   plan().action[0] = kWaypointTaskEmpty;
-  plan().current = -1;
+  plan().progress = -1;
   draw_waypoint_list(kRightX0, kRightX1, kRightY0, kRightY1);
   for (int n = 0; n < kWaypoints; ++n)
     EXPECT_GT(right_count(96, kRightX0, list_row(n), kRightX1, list_row(n) + 7), 0) << "line " << n;

@@ -522,24 +522,24 @@ TEST_F(CommandKeys, CtrlCommaAndCtrlPeriodStepThePlanOnTheWaypointList) {
 
   WaypointPlan& plan = waypoint_plans_data()[kCraftCapitalShip];
   for (int k = 0; k < 3; ++k) plan.kind[k] = kWaypointPosition;
-  plan.current = -1;
+  plan.progress = -1;
   ASSERT_EQ(object_waypoint_plan(ship_craft_), &plan);
   ship_craft_->active_display = 0;
   press({kCtrlPeriod});
-  EXPECT_EQ(plan.current, -1) << "the first press shows the list";
+  EXPECT_EQ(plan.progress, -1) << "the first press shows the list";
   const int8_t on[] = {0, 1, 1};  // onto the last waypoint, and no further
   for (int8_t expected : on) {
     press({kCtrlPeriod});
-    EXPECT_EQ(plan.current, expected);
+    EXPECT_EQ(plan.progress, expected);
   }
   const int8_t back[] = {0, -1};
   for (int8_t expected : back) {
     press({kCtrlComma});
-    EXPECT_EQ(plan.current, expected);
+    EXPECT_EQ(plan.progress, expected);
   }
   ship_craft_->nav_page = 2;
   press({kCtrlPeriod});
-  EXPECT_EQ(plan.current, -1) << "another navigation page only shows the list";
+  EXPECT_EQ(plan.progress, -1) << "another navigation page only shows the list";
   EXPECT_EQ(ship_craft_->nav_page, 1);
 }
 

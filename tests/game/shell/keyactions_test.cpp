@@ -558,9 +558,9 @@ TEST_F(KeyActions, TheWaypointStepBackMovesTheProgressOrSaysItCannot) {
   for (const Case& c : cases) {
     WaypointPlan plan;
     for (int k = 0; k < kWaypoints; ++k) plan.kind[k] = (c.set >> k) & 1 ? kWaypointPosition : kWaypointNone;
-    plan.current = c.before;
+    plan.progress = c.before;
     EXPECT_EQ(waypoint_back(&plan), c.result) << c.what;
-    EXPECT_EQ(plan.current, c.after) << c.what;
+    EXPECT_EQ(plan.progress, c.after) << c.what;
   }
   EXPECT_EQ(waypoint_back(nullptr), 0);
 }

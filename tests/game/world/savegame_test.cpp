@@ -160,6 +160,7 @@ class SavedWorld : public ::testing::Test {
   }
   void TearDown() override {
     flush_game();
+    acm_free();
     g_current_craft = nullptr;
     scene_reset();
     g_light_direction = light_;
@@ -192,6 +193,7 @@ class SavedWorld : public ::testing::Test {
     g_bases_captured = 0;
     g_acm_deadline = 0;
     g_acm_state = 0;
+    acm_set_step(-1);
     std::memset(g_race_relations, 0, sizeof g_race_relations);
     std::fill(std::begin(g_script_flags), std::end(g_script_flags), 0);
     g_message_duration = 2;
@@ -236,9 +238,11 @@ class SavedWorld : public ::testing::Test {
     return {item_save_region(o), object_serial(o)};
   }
 
-  // The world emptied and the mission's zones read again, as restart does before it loads.
+  // The world emptied and the mission's steps and zones read again, as restart does before it
+  // loads.
   static void flush_for_load() {
     flush_game();
+    acm_load();
     mission_zones_load();
   }
   void reload(const Bytes& image) {
@@ -280,6 +284,10 @@ class SavedWorld : public ::testing::Test {
     raider->script_start_order = raider->script_text[kScriptBuffer];
     g_craft[kCraftCapitalShip].waypoint_value = kCraftWaypointValue;
     g_camera_yaw = kCameraYaw;
+    // The mission's second step running.
+    acm_load();
+    acm_set_step(1);
+    g_acm_state = kAcmRunning;
     g_acm_deadline = kAcmDeadline;
     route_find(earth_, mars_);
     event_add(kEventOneOff, nullptr, 1000, &g_event_queue, 0, 3, 0);
@@ -330,7 +338,11 @@ TEST_F(SavedWorld, AWorldFlownSavedLoadedAndSavedAgainGivesTheSameFile) {
   plan.kind[1] = kWaypointPosition;
   plan.position[1] = Vec3{1, 2, 3};
   plan.region[1] = mars_;
-  plan.current = 0;
+  plan.action[0] = 203;
+  plan.action[1] = kWaypointTaskWait;
+  plan.selected = 1;
+  plan.progress = 0;
+  plan.reminder_minute = 136421;
   g_team_plan_map[5] = 1;
   g_recent_ordered[0] = ic;
   g_priority_list[3] = raider;
@@ -388,6 +400,11 @@ TEST_F(SavedWorld, AWorldFlownSavedLoadedAndSavedAgainGivesTheSameFile) {
   ASSERT_NE(earth_->projectiles, nullptr) << "shots are in flight";
   ASSERT_NE(station->state, kObjectAlive);
   const int8_t station_state = station->state;
+  // The mission's second step running, its phase due at minute 5000.
+  acm_load();
+  ASSERT_TRUE(acm_set_step(1));
+  g_acm_state = kAcmRunning;
+  g_acm_deadline = 5000;
 
   const Bytes first = save_game_image();
   // Where each reference points in the file: the same region and serial before and after.
@@ -434,6 +451,13 @@ TEST_F(SavedWorld, AWorldFlownSavedLoadedAndSavedAgainGivesTheSameFile) {
   EXPECT_EQ(ship->mounts[1].locked_target, raider);
   EXPECT_EQ(waypoint_plans_data()[kInterceptorFirst].object[0], mars_->nav_items[1].static_object);
   EXPECT_EQ(waypoint_plans_data()[kInterceptorFirst].region[1], mars_);
+  {
+    const WaypointPlan& back = waypoint_plans_data()[kInterceptorFirst];
+    EXPECT_EQ(back.action[1], kWaypointTaskWait);
+    EXPECT_EQ(back.selected, 1);
+    EXPECT_EQ(back.progress, 0);
+    EXPECT_EQ(back.reminder_minute, 136421);
+  }
   EXPECT_EQ(g_recent_ordered[0], ic);
   EXPECT_EQ(g_priority_list[3], raider);
   EXPECT_EQ(g_view_object, towed);
@@ -468,6 +492,9 @@ TEST_F(SavedWorld, AWorldFlownSavedLoadedAndSavedAgainGivesTheSameFile) {
   mars_->zone_count = 0;
   EXPECT_EQ(g_message_duration, 5);
   EXPECT_EQ(g_team_plan_map[5], 1);
+  EXPECT_EQ(acm_step_index(), 1);
+  EXPECT_EQ(g_acm_state, kAcmRunning);
+  EXPECT_EQ(g_acm_deadline, 5000);
   EXPECT_EQ(ic->alliance_override, 3);
   ASSERT_TRUE(earth_->anomalies && earth_->anomalies->next);
   EXPECT_EQ(earth_->anomalies->duration_ms, 3000);
@@ -539,6 +566,27 @@ TEST_F(SavedWorld, ACraftKeepsTheImageFieldsThatNoBlockRestoresAndNoPointerOfThe
   EXPECT_EQ(ic->throttle, 900);
   EXPECT_EQ(ic->target, nullptr);
   EXPECT_EQ(ic->region, earth_);
+}
+
+// A plan block of an older save: every slot kind 0 and task 0, then -1 and 0 in the two index
+// bytes. It reads as an empty plan with no selection; an index past the slots reads as none.
+TEST_F(SavedWorld, AnOlderPlanBlockReadsAsAnEmptyPlan) {
+  for (int progress : {0, 9, -7}) {
+    Bytes block;
+    for (int k = 0; k < kWaypoints; ++k) block.insert(block.end(), {0, 0, 0});
+    block.push_back(0xff);
+    block.push_back(static_cast<uint8_t>(progress));
+    block.insert(block.end(), {0, 0, 0, 0});
+    block.insert(block.end(), kTeamPlanSlots, kNoTeamPlan);
+    SaveReader in(block.data(), block.size());
+    WaypointPlan plan;
+    read_plan_block(in, &plan);
+    EXPECT_TRUE(in.at_end());
+    EXPECT_EQ(plan.selected, -1);
+    EXPECT_EQ(plan.progress, progress == 0 ? 0 : -1) << progress;
+    for (int k = 0; k < kWaypoints; ++k) EXPECT_EQ(plan.action[k], kWaypointTaskEmpty) << k;
+    EXPECT_EQ(waypoint_advance(&plan), 0);
+  }
 }
 
 TEST_F(SavedWorld, TheTeamMapIsWrittenAfterEachOfTheTwentyThreePlans) {

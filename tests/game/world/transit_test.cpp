@@ -143,7 +143,7 @@ TEST_F(TransitScene, AGateIsPassedOnlyWhenFlownToUnarmed) {
       WaypointPlan& plan = waypoint_plans_data()[kCraftCapitalShip];
       plan.kind[0] = kWaypointObject;
       plan.object[0] = gate;
-      plan.current = -1;
+      plan.progress = -1;
     }
     transit_proximity_update();
     EXPECT_EQ(ship_craft_->region, r.passes ? mars_ : earth_);
