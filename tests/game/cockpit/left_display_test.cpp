@@ -16,6 +16,8 @@
 #include "shell/mainloop.h"
 #include "tests/game/world/transit_fixture.h"
 #include "world/launchers.h"
+#include "world/objects.h"
+#include "world/regions.h"
 #include "world/update.h"
 
 namespace {
@@ -435,6 +437,28 @@ TEST_F(LeftDisplay, GameTimeAndCareerTimes) {
   const int w = kInX1 - kInX0, x = kInX0 + w / 2 - w / 8, y = (kInY0 + kInY1 - 80) / 2;
   const Pixels dashes = reference(x, y + 24, kInX1, y + 31, [=] { drawfont_text("---:--:--", x, y + 24, 0, 0, 95); });
   EXPECT_EQ(grab(x, y + 24, kInX1, y + 31), dashes);
+  // A loaded step in its second phase: the start shows 0, the end the time left, the next
+  // step the step's own third time.
+  AcmStep steps[1];
+  steps[0].id = 5;
+  steps[0].theatre_region = region_find("EARTHZ") ? region_find("EARTHZ")->index : 0;
+  steps[0].minutes[2] = 1440 + 61;
+  g_acm_steps = steps;
+  g_acm_step_count = 1;
+  ASSERT_TRUE(acm_set_step(0));
+  g_acm_deadline = g_player_ship->Clock() + 90;
+  draw();
+  const Pixels times = reference(x, y + 16, kInX1, y + 47, [=] {
+    drawfont_text(name_without_z(g_regions[steps[0].theatre_region].locale_name), x, y + 16, 0, 0, 95);
+    drawfont_text("000:00:00", x, y + 24, 0, 0, 8);
+    drawfont_text("000:01:30", x, y + 32, 0, 0, 79);
+    drawfont_text("001:01:01", x, y + 40, 0, 0, 95);
+  });
+  EXPECT_EQ(grab(x, y + 16, kInX1, y + 47), times);
+  acm_set_step(-1);
+  g_acm_steps = nullptr;
+  g_acm_step_count = 0;
+  g_acm_deadline = 0;
   g_acm_state = 0;
 }
 
