@@ -227,7 +227,7 @@ void keep_globals() {
   k.keep(g_self_destruct_ms), k.keep(g_proximity_quiet_ms), k.keep(g_planet_strike_pending), k.keep(g_hold);
   k.keep(g_fire_requests), k.keep(g_lamp_bits), k.keep(g_lamp_timers), k.keep(g_battle_distance);
   k.keep(g_battle_position), k.keep(g_battle_sound_ms), k.keep(g_alarm_ms), k.keep(g_alarm_repeats);
-  k.keep(g_film_mode), k.keep(g_film_frame), k.keep(g_debrief_code), k.keep(g_loop_exit), k.keep(g_mouse_pos);
+  k.keep(g_film_mode), k.keep(g_film_frame), k.keep(g_screen_argument), k.keep(g_loop_exit), k.keep(g_mouse_pos);
   k.keep(g_pilot_life_reported), k.keep(g_copilot_life_reported), k.keep(g_shots_fired), k.keep(g_missiles_fired);
   k.keep(g_prev_screen), k.keep(g_frontend_entered), k.keep(g_nav_screen_visited), k.keep(g_player_side);
   k.keep(g_player_model), k.keep(g_active_screen), k.keep(g_return_screen), k.keep(g_screen_argument);

@@ -195,6 +195,9 @@ int run_event_loop(int mode) {
 
 int event_loop() { return run_event_loop(kLoopScreenMenu); }
 
+void read_screen_mouse(int* x, int* y, int* buttons) { read_mouse(x, y, buttons); }
+void screen_pass_pause() { wait_a_little(); }
+
 // ---- Input without the loop ----------------------------------------------------------------
 
 namespace {

@@ -78,6 +78,12 @@ int run_event_loop(int mode);
 // The usual modal wait of a screen: the loop with the corner menu.
 int event_loop();
 
+// The pointer and buttons as the loop reads them: a click made and let go since the last
+// reading shows as the left button held where it was pressed.
+void read_screen_mouse(int* x, int* y, int* buttons);
+// The short sleep of a waiting pass, for screens that poll.
+void screen_pass_pause();
+
 // The corner screen menu of the front-end shell: the screen id chosen, or -1.
 int screen_menu();
 
