@@ -33,8 +33,10 @@ uint8_t g_opt_cycle_colours[21 * 3] = {};
 
 int opt_change(Hotspot* copy);
 
-void opt_draw_values() {
-  clear_hotspots(2, 1);
+// The values, and with add the arrows that change them. A change redraws only the values: new
+// hotspots under a held button would count as a new press on every pass.
+void opt_draw_values(bool add) {
+  if (add) clear_hotspots(2, 1);
   fg_setcolor(254);
   for (int row = 0; row < kOptionRows; ++row) {
     const OptionRow& r = g_option_rows[row];
@@ -43,7 +45,7 @@ void opt_draw_values() {
     int16_t& value = g_opt_working[r.word];
     if (value > 8) value = 0;
     draw_text_left(y, kOptValueX, option_value_text(r, value));
-    image_hotspot(&g_arrow_images[3][1], y, kOptArrowX, 2, row, opt_change);
+    if (add) image_hotspot(&g_arrow_images[3][1], y, kOptArrowX, 2, row, opt_change);
   }
 }
 
@@ -53,7 +55,7 @@ int opt_change(Hotspot* copy) {
   int16_t& value = g_opt_working[g_option_rows[row].word];
   value = static_cast<int16_t>(option_next_value(g_option_rows[row], value));
   hide_mouse();
-  opt_draw_values();
+  opt_draw_values(false);
   show_mouse();
   return 0;
 }
@@ -134,7 +136,7 @@ int options_screen() {
     std::snprintf(label, sizeof label, "%s:", g_option_rows[row].label);
     draw_text_right(kOptFirstY + kOptRowHeight * row, kOptLabelX, label);
   }
-  opt_draw_values();
+  opt_draw_values(true);
   rect_hotspot(437, 16, 468, 109, 1, kOptAccept, nullptr);
   rect_hotspot(437, 109, 468, 202, 1, kOptCancel, nullptr);
   show_mouse();

@@ -146,12 +146,14 @@ int ship_walk() {
     // Transit to the ship systems, and back where the commander came from.
     std::snprintf(name, sizeof name, "loctran%d.smk", g_location_index);
     play_video(data_file_path(kFolderAnim, name), 0, 0, 0);
+    const int16_t departing = g_active_screen;
     run_frontend(kScreenSystemsHub);
     if (g_active_screen == kScreenFlight) break;
     if (g_loop_exit || g_active_screen == kScreenEndGame || g_active_screen == kScreenQuit) {
       result = g_active_screen;
       break;
     }
+    g_active_screen = departing;
     walk_black();
     state = came_from;
   }
