@@ -30,7 +30,7 @@ constexpr int kInterimBack = 3;  // leaves the screens: a nested visit goes back
 // The location background faded in, the title, and the corner menu; a nested visit (the ship
 // systems from the walk) also offers the way back.
 int interim_screen(const char* title) {
-  if (FILE* log = debug_log(1)) i_fprintf(log, "Screen %d: %s\n", g_active_screen, title);
+  i_fprintf(stderr, "%s - choose a screen in the menu at the top right\n", title);
   uint8_t palette[kScreenPaletteBytes] = {};
   g_background_palette = palette;
   load_screen_background(nullptr);
