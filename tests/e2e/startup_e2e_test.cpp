@@ -729,7 +729,7 @@ TEST_F(ProgramRun, SelfDestructCountdownAndTheTargetsHeadingMark) {
 // A band is armed by the press and fires on the release: pressed on New Game and released
 // over Quit, it starts a new game.
 TEST_F(ProgramRun, TheBandUnderThePressFiresOnTheRelease) {
-  const RunResult r = run("", "7000 press 500 300\n300 move 500 440\n300 release 500 440\n"
+  const RunResult r = run("", "7000 press 500 300\n300 move 500 440\n300 release 500 440\n" +
                               kScreensToFlight + kPastTheLaunch + kAltQ + "1500 key Q\n");
   EXPECT_EQ(r.exit_code, 0) << r.output;
   EXPECT_NE(r.output.find("CREW ROSTER - choose a screen"), std::string::npos) << r.output;
