@@ -196,10 +196,11 @@ TEST_F(ProgramRun, LogoMenuNewGameBackToMenuAndQuit) {
   EXPECT_GT(title, 200);
   EXPECT_GT(gold, 300);
   EXPECT_EQ(elsewhere, 0);
-  // The strip of a commander at a place hangs below the corner, its first entry highlighted.
+  // The strip of a commander at a place hangs below the corner, its first entry highlighted;
+  // its top row is the logo's lowest, which the turning logo draws over.
   const int strip_height = pcx_rows(menu.pcx.header);
   int plain = 0, highlighted = 0, other = 0;
-  for (int y = 0; y < strip_height; ++y)
+  for (int y = 1; y < strip_height; ++y)
     for (int x = 0; x < 110; ++x) {
       const bool first = y >= 11 && y < 30;
       const int want = first ? lit.at(x, y) : menu.at(x, y);
