@@ -669,9 +669,10 @@ TEST_F(Strip, TheWalkShowsWhereTheHalfLeadsAndLaunchesOnTheLeft) {
 TEST_F(Strip, TheShipSystemsOnTheWayMayEndTheDeparture) {
   set_frontend_runner([](int screen) { screens_run_frontend(screen); });
   g_location_index = 2;
-  static int hub_result;
+  static int hub_result, hub_pass;
   g_screen_procs.systems_hub = [] {
     g_fe_calls.push_back("hub");
+    hub_pass = passes_;
     return hub_result;
   };
   // Right half (crew room), left half (ship systems), and again while the screens go on.
@@ -690,6 +691,7 @@ TEST_F(Strip, TheShipSystemsOnTheWayMayEndTheDeparture) {
     SCOPED_TRACE(result);
     EXPECT_EQ(ship_walk(), result == 98 ? 98 : 2);
     EXPECT_EQ(g_fe_calls, std::vector<std::string>{"hub"});
+    EXPECT_EQ(passes_, hub_pass) << "no place of the ship after the hub";
   }
   g_frontend_depth = 0;
 }
