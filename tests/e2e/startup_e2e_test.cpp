@@ -122,9 +122,9 @@ const std::string kQuitAtTheMenu = [] {
   return s;
 }();
 
-// A limit on the size of the files a run writes: a starter-world save fits, one with the
-// cargo field of Ctrl+F4 beside it does not.
-constexpr size_t kFileSizeLimit = 22 * 1024;
+// A limit on the size of the files a run writes: a commander's record and a starter-world save
+// fit, a save with the cargo field of Ctrl+F4 beside it does not.
+constexpr size_t kFileSizeLimit = 24 * 1024 + 512;
 
 // Alt+Q in flight asks whether to end the game; Y ends it and the main menu comes back. The
 // question takes its answer once the message window has shown it, a few frames after Alt+Q.
@@ -282,7 +282,7 @@ TEST_F(ProgramRun, MenuBandClickQuits) {
 // commander and flight; then Q quits. The debug log on the standard output marks each flight's
 // restart.
 TEST_F(ProgramRun, EachMenuChoiceReachesItsScreen) {
-  const RunResult r = run("-D-1", "7000 key R\n1500 key Space\n1500 key X\n" + kPastTheLaunch + kAltQ + "500 " +
+  const RunResult r = run("-D-1", "7000 key R\n1500 key Space\n1500 key X\n" + kPastTheLaunch + kAltQ +
                                       kNewGameToFlight + kPastTheLaunch + kAltQ + "1500 key Q\n");
   EXPECT_EQ(r.exit_code, 0) << r.output;
   const size_t load = r.output.find("Initiailising frontend with 26");
