@@ -3,6 +3,7 @@
 // options screen and the videos of the walk.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +23,7 @@
 #include "shell/mainloop.h"
 #include "shell/startup.h"
 #include "ship/crew.h"
+#include "ship/inifile.h"
 #include "ship/playership.h"
 #include "ship/screennumbers.h"
 #include "ship/setupcfg.h"
@@ -694,6 +696,73 @@ TEST_F(Strip, TheShipSystemsOnTheWayMayEndTheDeparture) {
     EXPECT_EQ(passes_, hub_pass) << "no place of the ship after the hub";
   }
   g_frontend_depth = 0;
+}
+
+}  // namespace
+
+namespace {
+
+// The commander roster until it is built: the first slot whose record does not load is
+// commissioned afresh, its old files and save game gone; with all ten taken the game ends.
+class Roster : public Strip {
+ protected:
+  void SetUp() override {
+    Strip::SetUp();
+    ASSERT_FALSE(work_.path().empty());
+    saved_home_ = g_home_dir;
+    g_home_dir = strdup(".");
+    fs::create_directory("save");
+    drop_ship();
+  }
+  void TearDown() override {
+    free(g_home_dir);
+    g_home_dir = saved_home_;
+    Strip::TearDown();
+  }
+  // A commander's record in each slot given.
+  static void take_slots(int first, int last) {
+    for (int slot = first; slot <= last; ++slot) {
+      PlayerShip ship;
+      ship.NewCareer(static_cast<uint16_t>(slot));
+      ASSERT_EQ(ship.Save(slot), 1) << slot;
+    }
+  }
+  static std::string text_of(const char* name) {
+    std::ifstream f(name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+  }
+  ScratchWorkDir work_{"vork_roster"};
+  char* saved_home_ = nullptr;
+};
+
+TEST_F(Roster, ANewCommanderTakesTheFirstFreeSlot) {
+  take_slots(0, 0);
+  take_slots(2, 2);
+  std::ofstream("save/player1.sav") << "the game of a commander before";
+  std::ofstream("save/PLAYER1.LOG") << "an old career";
+  g_settings[kSettingExitBits] = kExitLaunchFromStation;
+  EXPECT_EQ(built_screen_procs().commander_roster(RosterMode::kNewCommander), kScreenMissions);
+  EXPECT_EQ(g_settings[kSettingProfileSlot], 1);
+  ASSERT_NE(g_player_ship, nullptr);
+  EXPECT_NE(g_player_ship->commander_id, 0);
+  EXPECT_EQ(g_settings[kSettingExitBits], kExitLaunchFromStation | kExitCommanderChanged);
+  EXPECT_FALSE(fs::exists("save/player1.sav"));
+  const std::string log = text_of("save/PLAYER1.LOG");
+  EXPECT_EQ(log.find("an old career"), std::string::npos);
+  EXPECT_NE(log.find("DREADHULL COMMISSIONED"), std::string::npos) << log;
+  EXPECT_EQ(g_loop_exit, kLoopRuns);
+}
+
+TEST_F(Roster, WithAllTenSlotsTakenTheGameEnds) {
+  take_slots(0, 9);
+  g_settings[kSettingProfileSlot] = 3;
+  g_screen_procs = built_screen_procs();
+  g_frontend_depth = 1;  // the fixture set the screens up
+  screens_run_frontend(kScreenNewCommanderOnly);
+  g_frontend_depth = 0;
+  EXPECT_EQ(g_loop_exit, kLoopEndGame);
+  EXPECT_EQ(g_player_ship, nullptr);
+  EXPECT_EQ(g_settings[kSettingProfileSlot], 3);
 }
 
 }  // namespace
