@@ -1,16 +1,21 @@
 // The cockpit's per-frame costs: the interceptor's window copy, the frame's pixels under its
-// art's windows copied to a surface (beside a memcpy of the frame), and a rebuild of the radar
-// contact list over a region of 1000 objects, three in four of another domain (beside a
-// memset of the frame).
+// art's windows copied to a surface (beside a memcpy of the frame), a rebuild of the radar
+// contact list over a region of 1000 objects, three in four of another domain, and the
+// interceptor's forward display with its centre instruments (both beside a memset of the
+// frame).
 #include <benchmark/benchmark.h>
 
 #include <vector>
 
 #include "cockpit/cockpit.h"
+#include "cockpit/instruments.h"
+#include "cockpit/layouts.h"
 #include "cockpit_art.h"
 #include "gfx/framebuffer.h"
 #include "reference.h"
 #include "render/bitmap.h"
+#include "render/clipper.h"
+#include "render/scene.h"
 #include "world/craft.h"
 #include "world/objects.h"
 #include "world/regions.h"
@@ -99,5 +104,56 @@ void BM_RadarRebuild1000(benchmark::State& state) {
 }
 BENCHMARK(BM_RadarRebuild1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK_BESIDE(BM_RadarRebuild1000, BM_MemsetFrame);
+
+void bench_no_sound(const char*, int) {}
+
+// The forward seat of an interceptor in space, climbing 12 degrees with 30 degrees of roll at
+// speed, its velocity box shown: the ladder with its rungs and labels, the flight path marker
+// and gun sight, the heading and speed tapes, the weapon block, the velocity box, the jump
+// dots and the empty comms window, drawn over the last frame.
+void BM_InterceptorCentreHud(benchmark::State& state) {
+  gl_open();
+  gl_clear(0);
+  ClassRecord cls{};
+  cls.jump_time_ms = 1000;
+  CraftRecord craft;
+  craft.flags = kObjectFlagBase | kObjectFlagDynamic;
+  craft.state = kObjectAlive;
+  craft.craft_slot = kInterceptorFirst;
+  craft.class_record = craft.object_class = &cls;
+  craft.placement = Matrix34{};
+  craft.placement.m[0][0] = craft.placement.m[1][1] = craft.placement.m[2][2] = kFixedOne30;
+  craft.velocity = Vec3{30000, 2000, 6000};
+  craft.hud_style_775 = 3;
+  craft.velocity_box = 1;
+  craft.pitch_input = 300, craft.roll_input = -200, craft.throttle_input = 600;
+  craft.jump_timer = 400;
+  craft.view_shorts[0] = -182 * 12;                     // pitch
+  craft.view_shorts[2] = 8000;                          // heading
+  craft.view_ints[2] = 929887697, craft.view_ints[3] = 536870912;  // roll: cos, sin of 30 degrees
+  CraftRecord* const saved_craft = g_current_craft;
+  const ViewWindow saved_window = g_view_window;
+  g_current_craft = &craft;
+  g_view_window = ViewWindow{240, 320, 320, 240};
+  g_boresight_y = 240;
+  g_view_state = kViewCockpit;
+  instruments_reset();
+  instruments_set_sound_hook(bench_no_sound);
+  const Matrix34 camera{};
+  for (auto _ : state) {
+    draw_interceptor_cockpit(camera);
+    benchmark::DoNotOptimize(g_frame_buffer);
+    benchmark::ClobberMemory();
+  }
+  instruments_set_sound_hook(nullptr);
+  instruments_reset();
+  g_view_state = 0;
+  g_boresight_y = 0;
+  g_view_window = saved_window;
+  g_current_craft = saved_craft;
+  gl_close();
+}
+BENCHMARK(BM_InterceptorCentreHud)->Unit(benchmark::kMicrosecond);
+BENCHMARK_BESIDE(BM_InterceptorCentreHud, BM_MemsetFrame);
 
 }  // namespace

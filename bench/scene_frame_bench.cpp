@@ -1,7 +1,8 @@
 // One whole flight frame of the benchmark scene: its 200 objects as a region of space seen
 // from the bridge of a capital ship in that region (draw_all: camera, stars and sky, region
-// renderer, the bridge's art laid over the frame, and the present through the whole-screen
-// runs into the present hook). Its reference is BM_MemsetFrame, a memset of one frame.
+// renderer, the bridge's art laid over the frame, its centre instruments, and the present
+// through the whole-screen runs into the present hook). Its reference is BM_MemsetFrame, a
+// memset of one frame.
 #include <benchmark/benchmark.h>
 
 
@@ -28,7 +29,7 @@
 namespace {
 
 // The hash of the first three frames' pictures.
-constexpr uint32_t kFramesHash = 1774861588;
+constexpr uint32_t kFramesHash = 2098791999;
 
 int no_present(const uint8_t*, int, int) { return 1; }
 void no_dacs(int, int, const uint8_t*) {}

@@ -19,11 +19,13 @@
 #include <vector>
 
 #include "fuzz/play_input.h"
+#include "i32/bytes.h"
 #include "fuzz/save_world.h"
 #include "tools/k3d_writer.h"
 #include "tools/library_writer.h"
 #include "tools/mission_script.h"
 #include "tools/run_setup.h"
+#include "zve/zvepof.h"
 
 namespace fs = std::filesystem;
 
@@ -140,6 +142,24 @@ void add_map_seeds(const std::string& name, Bytes map) {
   add("fuzz_zve_map", name + "-section", map, 3);
 }
 
+// The builder's empty object file for fuzz_pof, and the same with a chain of two records in map
+// 0 and one in map 3, so that the walk has links to follow.
+void add_pof_seeds(const std::string& name, Bytes pof) {
+  add("fuzz_pof", name, pof);
+  if (pof.size() != kZvePofHeaderBytes) return;
+  ByteReader r(pof);
+  ZvePofHeader h;
+  read_zve_pof_header(r, h);
+  h.first[0] = 396, h.last[0] = 420, h.first[3] = h.last[3] = 444;
+  h.next_id = 4;
+  ByteWriter w;
+  write_zve_pof_header(w, h);
+  write_zve_pof_record(w, {0x40000, 0x40000, 1, 1, 420, 0});
+  write_zve_pof_record(w, {0xC0000, 0x40000, 4, 2, 0, 396});
+  write_zve_pof_record(w, {0x40000, 0xC0000, 2, 3, 0, 0});
+  add("fuzz_pof", name + "-records", w.data());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -166,6 +186,8 @@ int main(int argc, char** argv) {
       add("fuzz_anim", name, file_bytes(e.path()));  // the screens' logo videos
     } else if (extension_is(name, "zve")) {
       add_map_seeds(name, file_bytes(e.path()));
+    } else if (extension_is(name, "pof")) {
+      add_pof_seeds(name, file_bytes(e.path()));
     } else if (extension_is(name, "plt")) {
       add("fuzz_planet", name, file_bytes(e.path()), 0);
       // The terrain's planet picture with a palette after it.

@@ -134,3 +134,7 @@ int host_sync(FILE* f) {
   if (std::fflush(f) != 0) return -1;
   return fsync(fileno(f));
 }
+
+int host_fseek64(FILE* f, int64_t offset, int whence) { return fseeko(f, static_cast<off_t>(offset), whence); }
+
+int64_t host_ftell64(FILE* f) { return static_cast<int64_t>(ftello(f)); }

@@ -2,6 +2,7 @@
 // Every file open of the program goes through this resolver, which turns the
 // separators into '/' and matches each existing path component case-insensitively.
 #pragma once
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -42,6 +43,9 @@ int host_rename(std::string_view from, std::string_view to);
 int host_make_directory(std::string_view name);
 // Writes what the stream buffers through to the disk; 0 on success.
 int host_sync(FILE* f);
+// 64-bit positions of an open stream: fseek's result (0 on success), and the position or -1.
+int host_fseek64(FILE* f, int64_t offset, int whence);
+int64_t host_ftell64(FILE* f);
 
 // Owning FILE handle, closed when it goes out of scope.
 struct HostFileCloser {

@@ -31,6 +31,7 @@ const bool g_fixed_entries = [] {
 }  // namespace
 int g_palette_generation = 0;
 int g_surfaces_created = 0;
+int g_buffer_swaps = 0;
 VDeviceObject* g_k3d_device[2] = {nullptr, nullptr};
 void* g_direct3d = nullptr;
 namespace {
@@ -412,6 +413,7 @@ void v_ReleaseSurfaceLock(v_SurfaceDesc*) {
 void v_BufferSwap() {
   const BackBuffer* back = current_back();
   if (!back) return;
+  ++g_buffer_swaps;
   const int w = std::min(v_WinW, back->width);
   const int h = std::min(v_WinH, back->height);
   g_display_dirty = false;
@@ -432,6 +434,13 @@ void v_BufferSwap() {
   }
   host_display_blit(back->pixels.data(), w, h, back->stride, 0, 0);
   host_display_present();
+}
+
+void v_SetBackBufferStrideForTest(int stride) {
+  BackBuffer* back = current_back_mut();
+  if (!back) return;
+  back->make(back->width, back->height, back->bytes_per_pixel,
+             std::max(stride, row_bytes(back->width, back->bytes_per_pixel)));
 }
 
 void v_BufferClear(int which, int colour) {

@@ -69,6 +69,11 @@ int v_SurfaceLock(v_SurfaceDesc* desc);
 void v_ReleaseSurfaceLock(v_SurfaceDesc* desc);
 // Presents the back buffer.
 void v_BufferSwap();
+// Swaps that presented a back buffer so far: tests count the frames that reached the display.
+extern int g_buffer_swaps;
+// Makes the current back buffer anew, cleared, with rows of stride bytes (at least its row),
+// so that tests can present onto a pitched surface.
+void v_SetBackBufferStrideForTest(int stride);
 // Shows what the display primitives and blits drew since the last present; the message pump
 // runs it, as the window would show those drawings at once.
 void v_PresentIfChanged();

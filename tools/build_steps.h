@@ -38,7 +38,8 @@ bool step_textures(BuildContext& ctx);
 // Library 3: the faces the message window shows (data/portraits.tsv) as PCX records.
 bool step_portraits(BuildContext& ctx);
 // ZVE.RES: the terrain engine's zve.cfg and the files it includes (data/zve/), read by the
-// engine's own parser and checked against the surface regions of connect.tsv.
+// engine's own parser and checked against the surface regions of connect.tsv; and for each
+// surface region's physical planet (its fourth name) an empty, closed object file pof/<planet>.pof.
 bool step_terrain(BuildContext& ctx);
 // The starter terrain (tools/terrain_data.h): the maps zve.cfg names as zve/<map>.zve files,
 // and the textures, transition overlays and climate palettes of ZVE.RES.

@@ -101,5 +101,22 @@ bool setup_run_dir(const fs::path& run, const fs::path& data, std::string* error
       return false;
     }
   }
+  // The planets' object files, which the scripts write into: an existing one keeps what
+  // earlier runs added.
+  if (fs::is_directory(data / "pof")) {
+    fs::create_directories(run / "pof", ec);
+    for (const fs::directory_entry& e : fs::directory_iterator(data / "pof", ec)) {
+      if (e.path().extension() != ".pof") continue;
+      fs::copy_file(e.path(), run / "pof" / e.path().filename(), fs::copy_options::skip_existing, ec);
+      if (ec) {
+        *error = "cannot copy " + e.path().string();
+        return false;
+      }
+    }
+    if (ec) {
+      *error = "cannot list " + (data / "pof").string();
+      return false;
+    }
+  }
   return true;
 }

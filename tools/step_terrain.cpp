@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "build_steps.h"
+#include "i32/bytes.h"
 #include "i32/mfs.h"
 #include "k3d/k3dfile.h"
 #include "k3d/k3dmfs.h"
@@ -26,6 +27,7 @@
 #include "tsv_table.h"
 #include "zve/zve.h"
 #include "zve/zvecfg.h"
+#include "zve/zvepof.h"
 
 namespace fs = std::filesystem;
 
@@ -50,8 +52,9 @@ bool lines_fit(BuildContext& ctx, const std::string& name, const std::string& te
   return true;
 }
 
-// The lower-cased names of the surface regions of connect.tsv.
-bool surface_regions(BuildContext& ctx, std::vector<std::string>* names) {
+// The lower-cased names of the surface regions of connect.tsv, and their fourth names (the
+// physical planet whose object file the scripts write).
+bool surface_regions(BuildContext& ctx, std::vector<std::string>* names, std::vector<std::string>* planets) {
   std::string text, error;
   if (!ctx.read_source("connect.tsv", text)) return false;
   TsvDocument doc;
@@ -62,21 +65,22 @@ bool surface_regions(BuildContext& ctx, std::vector<std::string>* names) {
   const TsvTable& regions = doc.sections["regions"];
   for (size_t i = 0; i < regions.rows.size(); ++i) {
     TsvRow row(regions, i, &error);
-    std::string locale;
+    std::string locale, fourth;
     int64_t surface = 0;
-    if (!row.text("locale", &locale) || !row.number("surface", 0, 255, &surface)) {
+    if (!row.text("locale", &locale) || !row.text("fourth", &fourth) || !row.number("surface", 0, 255, &surface)) {
       ctx.fail("connect.tsv: " + error);
       return false;
     }
     if (surface == 0) continue;
     for (char& c : locale) c = char(std::tolower(static_cast<unsigned char>(c)));
     names->push_back(locale);
+    planets->push_back(fourth);
   }
   return true;
 }
 
 // What the later terrain code divides by and indexes with; the first fault, or "".
-std::string check_tables(const std::vector<std::string>& surface_names) {
+std::string check_tables(const std::vector<std::string>& surface_names, const std::vector<std::string>& planets) {
   char text[256];
   for (int i = 0; i < g_zve_planet_count; ++i) {
     const ZvePlanetType& t = g_zve_planets[i];
@@ -114,6 +118,12 @@ std::string check_tables(const std::vector<std::string>& surface_names) {
   for (const std::string& name : surface_names) {
     if (zveFindPhysicalPlanet(name.c_str())) continue;
     return "surface region " + name + " of connect.tsv has no [physical_planet] " + name;
+  }
+  // The fourth name becomes the object file's name.
+  for (size_t i = 0; i < planets.size(); ++i) {
+    if (zvePofNameSafe(planets[i].c_str()) && zveFindPhysicalPlanet(planets[i].c_str())) continue;
+    return "surface region " + surface_names[i] + " of connect.tsv: its fourth name \"" + planets[i] +
+           "\" is no [physical_planet]";
   }
   return "";
 }
@@ -208,15 +218,15 @@ bool step_terrain(BuildContext& ctx) {
     ok = lines_fit(ctx, name, text) && ok;
     records.push_back({name, std::vector<uint8_t>(text.begin(), text.end())});
   }
-  std::vector<std::string> surface_names;
-  if (!ok || !surface_regions(ctx, &surface_names)) return false;
+  std::vector<std::string> surface_names, planets;
+  if (!ok || !surface_regions(ctx, &surface_names, &planets)) return false;
   std::string models_text;
   if (!ctx.read_source("models.tsv", models_text)) return false;
   std::vector<LibraryRecord> models;
   std::vector<uint8_t> models_image;
   if (const std::string error = terrain_with_tables(records,
                                                     [&] {
-                                                      const std::string e = check_tables(surface_names);
+                                                      const std::string e = check_tables(surface_names, planets);
                                                       return e.empty() ? ground_models(models_text, &models_image, &models) : e;
                                                     });
       !error.empty()) {
@@ -225,5 +235,11 @@ bool step_terrain(BuildContext& ctx) {
   }
   records.insert(records.end(), models.begin(), models.end());
   for (LibraryRecord& r : records) ok = ctx.add_record(kTerrainLibrary, r.name, std::move(r.data)) && ok;
+  // Each planet's object file, empty and closed: nothing in the game creates one.
+  for (const std::string& planet : planets) {
+    ByteWriter w;
+    write_zve_pof_header(w, zvePofNewHeader(planet.c_str(), 1, 1));
+    ok = ctx.write_file("pof/" + planet + ".pof", w.data().data(), w.pos()) && ok;
+  }
   return ok;
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 struct PlacedObject;
+struct ZvePofHeader;
 
 // The log, open only when ZVELOG begins with "1"; every log line of the engine goes here.
 extern FILE* g_zve_log;
@@ -73,7 +74,9 @@ int zveRandom(int n);
 void zveRemoveAllObjects();   // frees every placed object of the window grid
 void zveFreeTileMap();        // the entered physical planet's tile map
 void zveFreeOverlayCache();   // the pixels of the 16 overlay cache entries
-int zvePofClose();            // closes the current object file when one is open
+// Closes the object file with its header (zvepof.h); with neither, the current object file
+// when one is open. 1 when a file was closed.
+int zvePofClose(FILE* f = nullptr, ZvePofHeader* h = nullptr);
 
 // Every engine global back to its start (tests, the data builder, fuzzing): tables and memory
 // files freed, the log closed, libraries forgotten (not closed), the .cfg switch undecided.

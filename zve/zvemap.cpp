@@ -469,5 +469,7 @@ void zveDeriveTransitions() { zveDeriveTransitionsIn(g_zve_window.texture); }
 void zveResetMapGlobals() {
   zveResetTextureGlobals();
   g_zve_current_map[0] = 0;
+  // The window's heights too: fixtures that assume flat ground read them after a planet test.
+  std::memset(&g_zve_window, 0, sizeof g_zve_window);
   zveResetPlanetGlobals();
 }

@@ -342,6 +342,8 @@ int waypoint_advance(WaypointPlan* plan);
 // that waypoint (the object's region for an object waypoint).
 Vec3 waypoint_position(WaypointPlan* plan, const DynamicObject* object, int n);
 RegionRecord* waypoint_region(const WaypointPlan* plan, int n);
+// The name of a waypoint's task code as the waypoint list shows it.
+const char* waypoint_action_name(int code);
 // The region of the plan's next waypoint (the one after the current), or null.
 RegionRecord* waypoint_next_region(const WaypointPlan* plan);
 // A walking person that ran into something turns away from it.

@@ -105,13 +105,14 @@ ItemFrame item_frame(const NavItem* item) {
   return ItemFrame{item->position, out, vec_normalize(vec_cross(Vec3{0, 0, 0x3fffffff}, out))};
 }
 
-// The hostile fighters of EARTHZ: beyond the point where a new game starts, further out.
+// The hostile fighters of EARTHZ: beyond the point where a new game starts, further out, near
+// enough that they come into torpedo range and strike the capital ship within half a minute.
 constexpr const char* kHostileRegion = "EARTHZ";
 constexpr const char* kHostileItem = "ASTCOMHQ";
 constexpr const char* kHostileClass = "SCORPION";
 constexpr int32_t kStartOffset = 1000000;
-constexpr int32_t kHostileBeyond = 600000;
-constexpr int32_t kHostileSpacing = 150000;
+constexpr int32_t kHostileBeyond = 200000;
+constexpr int32_t kHostileSpacing = 120000;
 constexpr int kHostileFighters = 2;
 constexpr uint8_t kHostileRace = 10;  // always an enemy of the player's race 1
 
@@ -406,6 +407,9 @@ int object_enter_planet(DynamicObject* o, SpaceObject* body, int32_t range, Wayp
 }
 
 int waypoint_task_run(DynamicObject*, WaypointPlan*) { return 1; }
+
+// A task is named by the waypoint page's own text of it.
+const char* waypoint_action_name(int code) { return waypoint_action_text(code); }
 
 void action_deploy_team(DynamicObject*, int) {}
 void action_level_out(DynamicObject*, int) {}

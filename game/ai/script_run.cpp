@@ -584,7 +584,7 @@ bool run_action(DynamicObject* self, const uint8_t* p, bool* skip_next) {
       const RegionRecord* r = region_at(script_i16(p + 1));
       const int def = script_i16(p + 3);
       if (!r || !g_class_defs || def < 0 || def >= g_class_count) break;
-      zveAutoGenObj(r->locale_name, g_class_defs[def].name, script_i32(p + 5), script_i32(p + 9), script_i32(p + 13),
+      zveAutoGenObj(r->fourth_name, g_class_defs[def].name, script_i32(p + 5), script_i32(p + 9), script_i32(p + 13),
                     script_i32(p + 17));
       break;
     }

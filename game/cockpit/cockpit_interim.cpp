@@ -2,8 +2,6 @@
 // to select or step through.
 #include "cockpit.h"
 
-int g_target_label_mode = 0;
-
 int g_cockpit_text_offset = 0;
 
 void select_launch_item(int) {}

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "cockpit/cockpit.h"
+#include "cockpit/scope.h"
 #include "gfx/gfx_links.h"
 #include "menus/menus.h"
 #include "terrain/terrain.h"
@@ -41,7 +42,6 @@ namespace {
 constexpr int kHiddenStage = 30;
 constexpr int kCloakHidden = 127;
 constexpr int kScannedPercent = 99;
-constexpr int kRightPageProbes = 2;
 
 // The colours of the rules, in the order they apply.
 constexpr uint16_t kColourUnscanned = 9;

@@ -5,6 +5,7 @@
 
 #include "cockpit/cockpit.h"
 #include "cockpit/instruments.h"
+#include "cockpit/scope.h"
 #include "render/scene.h"
 #include "world/alliance.h"
 #include "world/craft.h"
@@ -17,7 +18,6 @@ namespace {
 constexpr int kNavigationTypeBit = 0x2;
 constexpr int kFocusTactical = 0;
 constexpr int kFocusNavigation = 1;
-constexpr int kLockTrack = 1;
 constexpr uint32_t kFarthest = 0x3fffffff;
 
 // The display with the focus admits tactical contacts (no navigation bit) on the radar,

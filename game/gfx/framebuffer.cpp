@@ -250,13 +250,17 @@ void gl_copy_see_through(uint8_t* pixels, int stride, int width, int height) {
   const int frame_width = g_screen_width;
   const int rows = std::min(height, g_screen_height);
   const int columns = std::min(width, frame_width);
+  // The runs ascend through the frame: the row is followed rather than divided out per run.
+  int y = 0, row_start = 0;
   for (int i = 0; i < g_see_through_count; ++i) {
     const SeeThroughSpan& run = g_see_through_spans[i];
     if (run.length <= 0) continue;  // a bank marker: rows are addressed through the stride
     int at = run.offset, left = run.length;
+    if (at < row_start) y = at / frame_width, row_start = y * frame_width;
     while (left > 0) {
-      const int y = at / frame_width, x = at % frame_width;
+      while (at - row_start >= frame_width) ++y, row_start += frame_width;
       if (y >= rows) break;
+      const int x = at - row_start;
       const int piece = std::min(left, frame_width - x);
       if (x < columns)
         std::memcpy(pixels + size_t(y) * size_t(stride) + size_t(x), g_frame_buffer + at, size_t(std::min(piece, columns - x)));
@@ -277,6 +281,25 @@ int gl_present_see_through() {
 
 namespace {
 
+// dst[x] = src[x] wherever src[x] is not 0. The bridge lays its art over every frame, so the
+// row goes eight pixels a word: a byte's mask is all ones when it is not 0.
+void overlay_row(uint8_t* dst, const uint8_t* src, int width) {
+  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full, kHigh = 0x8080808080808080ull;
+  int x = 0;
+  for (; x + 8 <= width; x += 8) {
+    uint64_t s = 0, d = 0;
+    std::memcpy(&s, src + x, 8);
+    if (s == 0) continue;
+    std::memcpy(&d, dst + x, 8);
+    const uint64_t nonzero = (((s & kLow7) + kLow7) | s) & kHigh;
+    const uint64_t mask = (nonzero >> 7) * 0xFF;
+    d = (s & mask) | (d & ~mask);
+    std::memcpy(dst + x, &d, 8);
+  }
+  for (; x < width; ++x)
+    if (src[x]) dst[x] = src[x];
+}
+
 void copy_image(const Bitmap* bitmap, bool transparent) {
   if (!buffer_open() || !bitmap) return;
   // An image larger than the screen is cut to it rather than run past the rows.
@@ -288,8 +311,7 @@ void copy_image(const Bitmap* bitmap, bool transparent) {
     if (!transparent) {
       std::memcpy(dst, src, size_t(std::max(width, 0)));
     } else {
-      for (int x = 0; x < width; ++x)
-        if (src[x]) dst[x] = src[x];
+      overlay_row(dst, src, width);
     }
   }
 }

@@ -316,8 +316,7 @@ void destroy_missiles_and_pods(CraftRecord* c) {
 namespace {
 
 // A wing of the count near the viewed object (or the player's craft), facing the player.
-DynamicObject* spawn_near(CraftRecord* c, int race, int count) {
-  const int type = random_craft_class(11);
+DynamicObject* spawn_near(CraftRecord* c, int race, int count, int type) {
   const SpaceObject* near = g_view_object ? g_view_object : c;
   const int32_t r = near->radius;
   const Vec3 at = vec_add(object_world_position(near), random_offset(wrap_mul32(r, 50), wrap_mul32(r, 500), 100));
@@ -329,12 +328,16 @@ DynamicObject* spawn_near(CraftRecord* c, int race, int count) {
 void spawn_attackers(CraftRecord* c) {
   if (!c->region) return;
   const int count = crt_rand() % 3 + 1;
-  spawn_near(c, 1, count);
+  spawn_near(c, 1, count, random_craft_class(11));
 }
 
 void spawn_cloaked(CraftRecord* c) {
   if (!c->region) return;
-  DynamicObject* o = spawn_near(c, kHostileRace, 1);
+  // A class that cloaks on the radar as well, when the data has one.
+  int type = 0;
+  for (int i = 1; i < g_class_record_count && !type; ++i)
+    if ((g_class_records[i].flags & kClassFlagRadar) && class_is_type_12_to_15(g_class_records[i].type)) type = i;
+  DynamicObject* o = spawn_near(c, kHostileRace, 1, type ? type : random_craft_class(11));
   if (!o) return;
   o->cloak_flags = kCloakFlagsHidden;
   o->cloak_level = kCloakFull;

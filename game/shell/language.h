@@ -36,6 +36,12 @@ inline constexpr const char* kProgramTokens[] = {
     // The flight instruments: the ladder's pole rungs, the steering line, the lock states.
     "HUD_PL_UP", "HUD_PL_DOWN", "HUD_FPP", "HUD_ML_SCAN", "HUD_ML_TRACK", "HUD_ML_LOCK", "HUD_ML_JAM",
     "HUD_NO_WEAPONS",
+    // The radar scope, the designators and the right display.
+    "PILOT_LOCK", "DHV83CCM", "HUD_FORE_TURRET", "HUD_MID_TURRET", "HUD_AFT_TURRET", "HUD_NO_WAY1", "HUD_NO_WAY2",
+    "HUD_W_WAYPOINT", "HUD_W_OF", "HUD_W_NEXT", "HUD_W_PRIOR", "HUD_W_UPCOMING", "HUD_W_JUMP", "HUD_W_DEST",
+    "HUD_P_STATUS", "HUD_P_REGION", "HUD_P_PLANET1", "HUD_P_PLANET2", "HUD_P_DATE", "HUD_P_TIME", "HUD_P_PROGRAM",
+    "HUD_P_NORMAL", "HUD_P_SILENT", "HUD_P_TARGET", "HUD_P_JUMPS", "HUD_L_QUAD", "HUD_L_SECTOR", "HUD_L_REGION",
+    "HUD_L_DATE", "HUD_L_TIME", "HUD_L_NORTH", "HUD_L_SOUTH", "HUD_L_WEST", "HUD_L_EAST",
     // The AI's update, order and action levels: the pilots' radio calls, the tractor lock and its
     // questions.
     "PILOT_MISSED", "PILOT_TARGET_BREAK", "PILOT_TARGET_FLEE", "DHV88HTO", "DYNAMIC_RECOVER?",

@@ -899,4 +899,5 @@ void terrain_reset_globals() {
   g_camera_gx = g_camera_gy = g_camera_gz = 0;
   g_realise_region = nullptr;
   g_terrain_started = 0;
+  g_surface_colour_map = TerrainMap<uint8_t>{};
 }

@@ -9,6 +9,7 @@
 #include "raster/fixmath.h"
 #include "zve/zvemap.h"
 #include "zve/zveplanet.h"
+#include "zve/zvepof.h"
 
 struct SpaceObject;
 struct DynamicObject;
@@ -125,6 +126,3 @@ void realise_area(RegionRecord* region, int x0, int y0, int x1, int y1);
 void build_surface_colour_map();
 // Every glue global back to its start, the mesh freed (tests).
 void terrain_reset_globals();
-// Places terrain objects of the planet's object file into map `map` (0-15): `count` of them
-// (0 a random count) about cell x, y; the scripts ignore the result.
-int zveAutoGenObj(const char* planet, const char* object, int map, int count, int x, int y);

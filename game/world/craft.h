@@ -13,14 +13,14 @@ class ByteReader;
 class ByteWriter;
 struct NavItem;
 
-// A launcher mount of an own craft; the bytes without a name belong to the cockpit's
-// launcher displays.
+// A launcher mount of an own craft: the screen point of its last lock, its lock state and the
+// two phase words of its wandering scan mark.
 struct WeaponMount {
-  int16_t display_0 = 0;                   // +0
-  int16_t display_2 = 0;                   // +2
-  uint8_t lock_state = 0;                  // +4
-  int32_t display_5 = 0;                   // +5
-  int32_t display_9 = 0;                   // +9
+  int16_t lock_x = 0;                      // +0
+  int16_t lock_y = 0;                      // +2
+  uint8_t lock_state = 0;                  // +4 0 scan, 1 track, 2 lock, 3 jam
+  int32_t scan_phase_1 = 0;                // +5
+  int32_t scan_phase_2 = 0;                // +9
   uint8_t slot = 0;                        // +13 launcher slot, kMountEmpty none
   SpaceObject* locked_target = nullptr;    // +14
 };

@@ -131,7 +131,8 @@ void craft_fields(Io& io, Craft& c) {
   io.field(c.maneuver_counter);
   io.field(c.radar_contact);
   io.field(c.maneuver_state);
-  io.field(c.reserved_298);
+  io.field(c.jam_flags);
+  io.field(c.cloak_shimmer);
   io.field(c.maneuver_point);
   io.field(c.maneuver_value);
   io.ref(K::kClassRecord, c.object_class);

@@ -30,7 +30,6 @@
 namespace {
 
 // Speakers by roster slot.
-constexpr int kGeneral = 0;
 constexpr int kChiefEngineerSpeaker = 1;
 constexpr int kFlightOfficerSpeaker = 2;
 constexpr int kCombatOfficerSpeaker = 5;
@@ -334,7 +333,7 @@ int craft_recover(CraftRecord* craft, DynamicObject* carrier) {
   craft->order = kOrderEscort;
   craft->action = kActionPursue;
   craft->leader = carrier;
-  transit_message(kGeneral, reason, nullptr, kRefusalMs);
+  transit_message(kPersonGeneral, reason, nullptr, kRefusalMs);
   return 0;
 }
 
@@ -410,7 +409,7 @@ void atv_order_dock(DynamicObject* vehicle, DynamicObject* shuttle) {
     case 3: text = translate("TRANSIT_ATV4_RET"); break;
     default: return;
   }
-  transit_message(kGeneral, text, nullptr, kNoticeMs);
+  transit_message(kPersonGeneral, text, nullptr, kNoticeMs);
 }
 
 void interceptor_return_timers() {
@@ -471,5 +470,5 @@ void recover_towed_craft() {
   if (towed && towed->craft_slot > kCraftCapitalShip && towed->state == kObjectAlive) {
     if (CraftRecord* own = craft_record_of(towed); own && craft_recover(own, &capital_ship()) == 1) return;
   }
-  transit_message(kGeneral, translate("TRANSIT_RECOVERY_FAILED"), nullptr, 0);
+  transit_message(kPersonGeneral, translate("TRANSIT_RECOVERY_FAILED"), nullptr, 0);
 }

@@ -58,7 +58,7 @@ const StationRow g_stations[kStationRows] = {
 
 namespace {
 
-constexpr int kGeneral = 0;
+constexpr int kDockingGeneral = 0;
 constexpr int kFlightOfficer = 2;
 constexpr int kFirstNamedPerson = -1;
 constexpr int kInvalidMs = 500;
@@ -77,24 +77,24 @@ constexpr int kPrisonerPoints = 2;
 constexpr int kNoScriptId = -1;
 
 bool in_capital_ship() { return g_current_craft && object_is_capital_ship(g_current_craft); }
-bool debug_log_open() { return gfx_debug_log(0) != nullptr; }
+bool docking_debug_log_open() { return gfx_debug_log(0) != nullptr; }
 bool disabled(const DynamicObject* o) { return (o->disabled & kObjectDisabled) != 0; }
 bool alive(const SpaceObject* o) { return o->state == kObjectAlive; }
 
-void invalid_target() { transit_message(kGeneral, translate("TRANSIT_INVALID_DOCK_TARGET"), nullptr, kInvalidMs); }
+void invalid_target() { transit_message(kDockingGeneral, translate("TRANSIT_INVALID_DOCK_TARGET"), nullptr, kInvalidMs); }
 
 void deny_docking() { transit_message(kFlightOfficer, translate("DHV81KFO"), "DHV81KFO.WAV", kHostileMs); }
 
 void question(const char* text, int type) {
   const char* const voices[2] = {"ALARM.WAV", "ALARM.WAV"};
-  commlink_post(kGeneral, text, voices, 0, kQuestionColour, type);
+  commlink_post(kDockingGeneral, text, voices, 0, kQuestionColour, type);
 }
 
 // "SC-n <conflict>" for shuttle n (0-3).
 void vehicle_conflict(int shuttle) {
   char text[kNameLength];
   std::snprintf(text, sizeof text, "SC-%d %s", shuttle + 1, translate("TRANSIT_ATV_DOCK_CONFLICT"));
-  transit_message(kGeneral, text, nullptr, kConflictMs);
+  transit_message(kDockingGeneral, text, nullptr, kConflictMs);
 }
 
 void add_career_points(PlayerShip* p, int n) {
@@ -179,18 +179,18 @@ int dock_target_kind(const SpaceObject* object) {
 int dock_range_check() {
   const CraftRecord* craft = g_current_craft;
   if (!craft || !craft->hud_target) return 0;
-  if (debug_log_open()) return 1;
+  if (docking_debug_log_open()) return 1;
   const SpaceObject* target = craft->hud_target;
   const Vec3 d = vec_sub(object_world_position(craft), object_world_position(target));
   const int64_t gap = int64_t{vec_length(d.x, d.y, d.z)} - craft->radius - target->radius;
   if (gap <= kDockRange) return 1;
-  transit_message(kGeneral, translate("TRANSIT_DOCK_RANGE_EXCEEDED"), "ALARM.WAV", kRangeWarningMs);
+  transit_message(kDockingGeneral, translate("TRANSIT_DOCK_RANGE_EXCEEDED"), "ALARM.WAV", kRangeWarningMs);
   return 0;
 }
 
 int dock_hostile_check() {
   const CraftRecord* craft = g_current_craft;
-  if (!craft || debug_log_open() || craft->intruder_mark == 0) return 0;
+  if (!craft || docking_debug_log_open() || craft->intruder_mark == 0) return 0;
   const SpaceObject* target = craft->hud_target;
   if (target && object_is_dynamic(target) && disabled(static_cast<const DynamicObject*>(target))) return 0;
   deny_docking();
@@ -210,7 +210,7 @@ void dock_command() {
   g_dock_target = target;
 
   bool valid = alive(target);
-  if (valid && object_is_hostile(craft, target) && !debug_log_open())
+  if (valid && object_is_hostile(craft, target) && !docking_debug_log_open())
     valid = disabled(target) && target->condition_freeze_ms == 0;
   if (!valid) {
     invalid_target();
@@ -249,7 +249,7 @@ int capture_question() {
   const CraftRecord* craft = g_current_craft;
   const DynamicObject* target = g_dock_target;
   if (!in_capital_ship() || !target || !disabled(target)) return 0;
-  if (target->condition_freeze_ms != 0 && !debug_log_open()) return 0;
+  if (target->condition_freeze_ms != 0 && !docking_debug_log_open()) return 0;
   if (target->race == craft->race && target->caste == craft->caste) return 0;
   question(translate("TRANSIT_CAPTURE?"), kQuestionCapture);
   return 1;

@@ -2,7 +2,8 @@
 // puffs, blast fragments) and the DynamicObject (ships, craft, bases, pods, persons, guided
 // missiles: everything with AI), with the arrays a DynamicObject owns, their initialisers and
 // release, and the small predicates, motion, navigation and cloak helpers every subsystem uses.
-// Fields follow the record layout; the trailing comments give their byte offsets.
+// Fields follow the record layout; the trailing comments give their byte offsets. Taken from
+// the spare bytes: +298 the jam flags and +299 the cloak's shimmer on the radar scope.
 #pragma once
 #include <cstdint>
 
@@ -108,6 +109,8 @@ constexpr uint8_t kObjectEmd = 0x80;
 // Bits of the disabled flags (520).
 constexpr uint8_t kObjectDisabled = 0x01;
 constexpr uint8_t kObjectNotDisabledByHits = 0x02;
+// Bit of the jam flags (298): its radar and displays are jammed.
+constexpr uint8_t kObjectJammed = 0x80;
 
 // Dynamic ids of the player's own objects at the start of a game.
 constexpr int16_t kDynamicIdCapitalShip = 4099;
@@ -153,7 +156,8 @@ struct DynamicObject : Projectile {
   int16_t maneuver_counter = 0;            // +284
   int16_t radar_contact = -1;              // +286 index of its radar contact, -1 none
   int16_t maneuver_state[5] = {};          // +288
-  uint8_t reserved_298[2] = {};            // +298
+  uint8_t jam_flags = 0;                   // +298 kObjectJammed
+  uint8_t cloak_shimmer = 0;               // +299 the cloak's shimmer on the scope, 0 none
   Vec3 maneuver_point;                     // +300
   int32_t maneuver_value = 0;              // +312
   ClassRecord* object_class = nullptr;     // +316 the same class as class_record

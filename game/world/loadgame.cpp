@@ -148,11 +148,11 @@ void read_placed_instance(SaveReader& in, PlacedInstance* p) {
 }
 
 void read_mount(SaveReader& in, WeaponMount* m) {
-  m->display_0 = in.i16();
-  m->display_2 = in.i16();
+  m->lock_x = in.i16();
+  m->lock_y = in.i16();
   m->lock_state = in.u8();
-  m->display_5 = in.i32();
-  m->display_9 = in.i32();
+  m->scan_phase_1 = in.i32();
+  m->scan_phase_2 = in.i32();
   m->slot = in.u8();
   in.object(&m->locked_target);
 }

@@ -46,7 +46,6 @@ constexpr int kArrivalMessageMs = 1000;
 constexpr int kProbeMessageMs = 500;
 constexpr int kNullSpaceMessageMs = 750;
 // Speakers by roster slot.
-constexpr int kGeneral = 0;
 constexpr int kFlightOfficer = 2;
 constexpr int kTransitNavigator = 4;
 constexpr int kResearchEngineerSpeaker = 7;
@@ -173,14 +172,14 @@ void tell_arrival(RegionRecord* to, bool through_item) {
   commlink_flush();
   if (through_item) horizon_init();
   queue_voice("DHV8.WAV", kArrivalVoiceMs);
-  transit_message(kGeneral, translate("DHV82CNO"), nullptr, kArrivalMessageMs);
+  transit_message(kPersonGeneral, translate("DHV82CNO"), nullptr, kArrivalMessageMs);
   char text[kTextBufferSize];
   std::snprintf(text, sizeof text, "%s/%s...", to->system_name ? to->system_name : "",
                 name_without_z(to->locale_name));
-  transit_message(kGeneral, text, nullptr, kArrivalMessageMs);
+  transit_message(kPersonGeneral, text, nullptr, kArrivalMessageMs);
   std::snprintf(text, sizeof text, "%s %s %s", translate("TRANSIT_QUAD_PREFIX"),
                 to->quadrant_name ? to->quadrant_name : "", translate("TRANSIT_QUAD_POSTFIX"));
-  transit_message(kGeneral, text, nullptr, kArrivalMessageMs);
+  transit_message(kPersonGeneral, text, nullptr, kArrivalMessageMs);
 }
 
 void tell_null_space() {
@@ -309,7 +308,7 @@ int region_transit(DynamicObject* o, NavItem* item, const char* name) {
   route_advance(g_current_craft, to);
   if (item || name) {
     if (to == from)
-      transit_message(kGeneral, translate("TRANSIT_STILL_IN_OLD_REGION"), "ALARM.WAV", kArrivalMessageMs);
+      transit_message(kPersonGeneral, translate("TRANSIT_STILL_IN_OLD_REGION"), "ALARM.WAV", kArrivalMessageMs);
     else
       tell_arrival(to, item != nullptr);
   } else {
@@ -324,15 +323,15 @@ void hsd_jump() {
   if (!p || !craft) return;
   const bool in_ship = object_is_capital_ship(craft);
   if (in_ship && p->PersonPost(kNavigationOfficer) != kPostOnStation) {
-    transit_message(kGeneral, translate("TRANSIT_NO_OFFSTATION"), nullptr, kCheckMessageMs);
+    transit_message(kPersonGeneral, translate("TRANSIT_NO_OFFSTATION"), nullptr, kCheckMessageMs);
     return;
   }
   if (in_ship && p->PersonPost(kResearchEngineer) != kPostOnStation) {
-    transit_message(kGeneral, translate("TRANSIT_RE_OFFSTATION"), nullptr, kCheckMessageMs);
+    transit_message(kPersonGeneral, translate("TRANSIT_RE_OFFSTATION"), nullptr, kCheckMessageMs);
     return;
   }
   if (!in_ship || p->ItemCount(kHyperspaceDriveItem) == 0) {
-    transit_message(kGeneral, translate("TRANSIT_MISSING_HSD"), nullptr, kCheckMessageMs);
+    transit_message(kPersonGeneral, translate("TRANSIT_MISSING_HSD"), nullptr, kCheckMessageMs);
     return;
   }
   const CrewMember* engineer = p->Person(kResearchEngineer);

@@ -21,6 +21,8 @@ void hsd_jump();
 // stands for a jump point.
 void jump_via_target_debug();
 
+// The general speaker of those messages (no officer).
+constexpr int kPersonGeneral = 0;
 // A message of the transit and launch code: the text as given (already translated), one voice
 // or none, the display time; the general colour, no question.
 void transit_message(int person, const char* text, const char* voice, int ms);

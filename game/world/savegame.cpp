@@ -84,11 +84,11 @@ void write_placed_instance(SaveWriter& out, const PlacedInstance& p) {
 }
 
 void write_mount(SaveWriter& out, const WeaponMount& m) {
-  out.i16(m.display_0);
-  out.i16(m.display_2);
+  out.i16(m.lock_x);
+  out.i16(m.lock_y);
   out.u8(m.lock_state);
-  out.i32(m.display_5);
-  out.i32(m.display_9);
+  out.i32(m.scan_phase_1);
+  out.i32(m.scan_phase_2);
   out.u8(m.slot);
   out.object(m.locked_target);
 }

@@ -27,7 +27,6 @@
 
 namespace {
 
-constexpr int kGeneral = 0;
 constexpr int kMessageMs = 1000;
 // Objects set down on a surface stand this far above the ground.
 constexpr int32_t kGroundClearance = 45;
@@ -53,32 +52,32 @@ void say(int person, const char* text) { transit_message(person, text, nullptr, 
 void say_shuttle_first(int n, const char* what) {
   char text[kNameLength];
   std::snprintf(text, sizeof text, "SC-%d %s", n + 1, what);
-  say(kGeneral, text);
+  say(kPersonGeneral, text);
 }
 
 // "<drone> d <state>" for drone d (0-3).
 void say_drone_state(int d, const char* state) {
   char text[kNameLength];
   std::snprintf(text, sizeof text, "%s %d %s", translate("TRANSIT_DRONE"), d + 1, state);
-  say(kGeneral, text);
+  say(kPersonGeneral, text);
 }
 
 // "SCn: <what>" for shuttle n (0-3).
 void say_shuttle_cargo(int n, const char* what) {
   char text[kNameLength];
   std::snprintf(text, sizeof text, "SC%d: %s", n + 1, what);
-  say(kGeneral, text);
+  say(kPersonGeneral, text);
 }
 
 // "SC-n <what> k" for shuttle n and craft k (0-3).
 void say_retrieved(int n, const char* what, int k) {
   char text[kNameLength];
   std::snprintf(text, sizeof text, "SC-%d %s %d", n + 1, what, k + 1);
-  say(kGeneral, text);
+  say(kPersonGeneral, text);
 }
 
 void say_record_text(const char* text) {
-  if (text) say(kGeneral, text);
+  if (text) say(kPersonGeneral, text);
 }
 
 DynamicObject* launch_named(RegionRecord* region, DynamicObject* launcher, const char* model) {
@@ -140,7 +139,7 @@ void fill_pod(DynamicObject* pod, const uint16_t (&before)[kPadCodes], const uin
 void atv_space_deploy(CraftRecord* shuttle) {
   if (!shuttle) return;
   if (!object_in_surface_region(shuttle)) {
-    say(kGeneral, translate("TRANSIT_ATV_SPACE_DEPLOY"));
+    say(kPersonGeneral, translate("TRANSIT_ATV_SPACE_DEPLOY"));
     return;
   }
   std::string text = "ATV";
@@ -156,7 +155,7 @@ void atv_space_deploy(CraftRecord* shuttle) {
       text += translate("TRANSIT_NOT_ON_BOARD");
     }
   }
-  say(kGeneral, text.c_str());
+  say(kPersonGeneral, text.c_str());
 }
 
 void drone_deploy(CraftRecord* shuttle) {
@@ -172,7 +171,7 @@ void drone_deploy(CraftRecord* shuttle) {
   if (!carried(d)) {
     char text[kNameLength];
     std::snprintf(text, sizeof text, "%s SC-%d", translate("TRANSIT_MISSING_DRONE"), n + 1);
-    say(kGeneral, text);
+    say(kPersonGeneral, text);
     return;
   }
   switch (p->drones[d].state) {
@@ -187,7 +186,7 @@ void drone_deploy(CraftRecord* shuttle) {
       char text[kNameLength];
       std::snprintf(text, sizeof text, "%s %d %s SC-%d", translate("TRANSIT_DRONE_DEPLOY1"), d + 1,
                     translate("TRANSIT_DRONE_DEPLOY2"), n + 1);
-      say(kGeneral, text);
+      say(kPersonGeneral, text);
       capital_ship().drones[d] = drone;
       drone->action = kActionWalkAhead;
       drone->order = kOrderHold;
@@ -215,11 +214,11 @@ void drone_retrieve(CraftRecord* shuttle, int d) {
     }
   }
   if (!carried(d) || p->drones[d].state != kCraftDeployed) {
-    say(kGeneral, translate("TRANSIT_DRONE_DISTANT"));
+    say(kPersonGeneral, translate("TRANSIT_DRONE_DISTANT"));
     return;
   }
   if (p->LoadDroneOnShuttle(static_cast<int16_t>(d), static_cast<int16_t>(n)) != 0) {
-    say(kGeneral, translate("TRANSIT_DOCK_FAILED"));
+    say(kPersonGeneral, translate("TRANSIT_DOCK_FAILED"));
     return;
   }
   if (DynamicObject* o = capital_ship().drones[d]) object_vanish(o);
@@ -241,7 +240,7 @@ void atv_retrieve(CraftRecord* shuttle, int a) {
       if (in_flight(i) && g_craft[kAtvFirst + i].region == shuttle->region) a = i;
   }
   if (!carried(a) || !in_flight(a)) {
-    say(kGeneral, translate("TRANSIT_ATV_DISTANT"));
+    say(kPersonGeneral, translate("TRANSIT_ATV_DISTANT"));
     return;
   }
   // A refused recovery has said why.

@@ -556,6 +556,19 @@ TEST_F(ProgramRun, AltF1LaunchesInterceptorOne) {
   EXPECT_NE(reported, std::string::npos) << log;
   EXPECT_EQ(log.find("\nmsg:8:INTERCEPTOR 1 HAS LAUNCHED:", reported + 1), std::string::npos) << "reported once";
   EXPECT_NE(log.find("\nCOMMAND SHIP gunfire\n"), std::string::npos) << log;
+  // The run folder holds each planet's object file; the scripts' terrain action grows it by one
+  // record for each object zve.log reports, and it is left closed.
+  const std::string zve_log = file_text("zve.log");
+  size_t inserted = 0;
+  for (size_t at = zve_log.find("\nInserting POF object "); at != std::string::npos;
+       at = zve_log.find("\nInserting POF object ", at + 1))
+    ++inserted;
+  for (const char* planet : {"earthp", "marsp", "proximap"}) {
+    const std::string pof = file_text(std::string("pof/") + planet + ".pof");
+    ASSERT_GE(pof.size(), 396u) << planet;
+    EXPECT_EQ(pof.size(), 396u + (std::string(planet) == "earthp" ? 24 * inserted : 0)) << planet << zve_log;
+    EXPECT_EQ(pof.substr(8, 4), std::string("\1\0\0\0", 4)) << planet << ": closed";
+  }
 }
 
 // Alt+D docks at headquarters: J gives the navigation display the focus, "." steps the HUD
@@ -725,6 +738,43 @@ TEST_F(ProgramRun, SelfDestructCountdownAndTheTargetsHeadingMark) {
   int changed = 0;
   for (int x = 220; x <= 420; ++x) changed += before.at(x, 134) != target.at(x, 134);
   EXPECT_GT(changed, 0);
+}
+
+// The bridge's scope shows the grid and the two hostile fighters that wait beyond the start
+// point; after "," the target's name tops the scope, and the view has its designator or the
+// edge pointer towards it.
+TEST_F(ProgramRun, TheScopeShowsTheContactsAndTheTargetGetsADesignator) {
+  // "," takes the last contact, a friendly behind the ship whose mirror image falls inside the
+  // view: no pointer for it. M takes the nearest hostile ahead, off to one side: its designator
+  // or pointer. A pointer for a target behind blinks, so three shots a few frames apart.
+  const RunResult r = run("-D1", kSpacesPastTheLogo + "1000 key N\n1500 key Space\n" + kPastTheLaunch +
+                                     "shot scope.pcx\n300 key ,\n400 shot named.pcx\n100 key M\n400 shot target-1.pcx\n"
+                                     "70 shot target-2.pcx\n70 shot target-3.pcx\n500 " +
+                                     kAltQ + "1500 key Q\n",
+                          120);
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  Shot scope, named, targets[3];
+  ASSERT_EQ(v_PcxLoad((dir_ / "scope.pcx").c_str(), &scope.pcx, 1), 1);
+  ASSERT_EQ(v_PcxLoad((dir_ / "named.pcx").c_str(), &named.pcx, 1), 1);
+  for (int i = 0; i < 3; ++i)
+    ASSERT_EQ(v_PcxLoad((dir_ / ("target-" + std::to_string(i + 1) + ".pcx")).c_str(), &targets[i].pcx, 1), 1);
+  auto count = [](const Shot& s, int colour, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x) n += s.at(x, y) == colour;
+    return n;
+  };
+  // In the starter world's combat state the grid is drawn in 1.
+  constexpr int kHostile = 4, kGrid = 1, kName = 111;
+  EXPECT_GT(count(scope, kGrid, 220, 326, 419, 477), 300) << "the grid";
+  EXPECT_GE(count(scope, kHostile, 224, 328, 415, 475), 2 * 13) << "two hostile dots";
+  EXPECT_EQ(count(scope, kName, 270, 328, 370, 335), 0) << "no target yet";
+  EXPECT_GT(count(named, kName, 270, 328, 370, 335), 0) << "the target's name";
+  EXPECT_GT(count(targets[0], kName, 270, 328, 370, 335), 0) << "the hostile's name";
+  int marked = 0;
+  for (const Shot& t : targets)
+    marked = std::max(marked, count(t, kHostile, 0, 118, 639, 319) - count(scope, kHostile, 0, 118, 639, 319));
+  EXPECT_GE(marked, 20) << "a designator or an edge pointer";
 }
 
 // A band is armed by the press and fires on the release: pressed on New Game and released
@@ -1001,10 +1051,10 @@ bool load_library_picture(const fs::path& library, const char* name, Shot* shot)
 }
 
 // The pixels of the shot that differ from the art where the art is not a window (colour 0),
-// from row first_row down.
-int differ_outside_windows(const Shot& shot, const Shot& art, int first_row) {
+// from row first_row down to last_row.
+int differ_outside_windows(const Shot& shot, const Shot& art, int first_row, int last_row = 479) {
   int n = 0;
-  for (int y = first_row; y < 480; ++y)
+  for (int y = first_row; y <= last_row; ++y)
     for (int x = 0; x < 640; ++x) n += art.at(x, y) != 0 && shot.at(x, y) != art.at(x, y);
   return n;
 }
@@ -1025,8 +1075,9 @@ TEST_F(ProgramRun, EachViewShowsItsCockpitArt) {
   ASSERT_EQ(v_PcxLoad((dir_ / "interceptor.pcx").c_str(), &interceptor.pcx, 1), 1) << r.output;
   ASSERT_TRUE(load_library_picture(data_ / "DH3LIB3.RES", "DHBRIDGE.PCX", &bridge_art));
   ASSERT_TRUE(load_library_picture(data_ / "DH3LIB3.RES", "intfwdn.pcx", &interceptor_art));
-  // Above row 90 the officers answer over the art.
-  EXPECT_EQ(differ_outside_windows(bridge, bridge_art, 90), 0);
+  // Above row 90 the officers answer over the art; from row 326 down its three screens show
+  // the displays.
+  EXPECT_EQ(differ_outside_windows(bridge, bridge_art, 90, 325), 0);
   int caption = 0;
   for (int y = 0; y <= 7; ++y)
     for (int x = 0; x < 320; ++x) caption += left.at(x, y) == 15;

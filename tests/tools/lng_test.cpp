@@ -148,6 +148,14 @@ TEST(RunSetup, TheGameFindsTheDataThroughTheWrittenIni) {
   ASSERT_TRUE(setup_run_dir(root / "run", root / "release" / "data", &error)) << error;
   EXPECT_TRUE(fs::exists(root / "run" / "ENGLISH.LNG"));
   EXPECT_TRUE(fs::is_directory(root / "run" / "save"));
+  // The planets' object files are copied once: a second set-up keeps what a run added.
+  fs::create_directories(root / "release" / "data" / "pof");
+  std::ofstream(root / "release" / "data" / "pof" / "earthp.pof") << "empty";
+  ASSERT_TRUE(setup_run_dir(root / "run", root / "release" / "data", &error)) << error;
+  EXPECT_EQ(fs::file_size(root / "run" / "pof" / "earthp.pof"), 5u);
+  std::ofstream(root / "run" / "pof" / "earthp.pof", std::ios::app) << " and grown";
+  ASSERT_TRUE(setup_run_dir(root / "run", root / "release" / "data", &error)) << error;
+  EXPECT_EQ(fs::file_size(root / "run" / "pof" / "earthp.pof"), 15u);
   const fs::path cwd = fs::current_path();
   fs::current_path(root / "run");
   data_paths_init();

@@ -1,14 +1,19 @@
 // The builder's terrain step: the starter zve.cfg and its include go into ZVE.RES after the
-// engine has read them, and what the later terrain code cannot use is refused.
+// engine has read them, each surface region's empty object file, and what the later terrain
+// code cannot use is refused.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
+#include "i32/bytes.h"
 #include "tests/scratch_dir.h"
 #include "tests/zve/zve_fixture.h"
 #include "tools/build_steps.h"
+#include "zve/zvepof.h"
 
 namespace fs = std::filesystem;
 
@@ -57,6 +62,19 @@ TEST_F(TerrainData, TheStarterConfigurationGoesIntoItsLibrary) {
   EXPECT_EQ(records[1].name, "zveobj.cfg");
   EXPECT_EQ(records[2].name, "LACE.3D");
   EXPECT_EQ(records[8].name, "DHPROBE.3D");
+  // Each surface region's planet gets its empty, closed object file.
+  for (const char* name : {"earthp", "marsp", "proximap"}) {
+    std::ifstream in(dir_ / "out" / "pof" / (std::string(name) + ".pof"), std::ios::binary);
+    const std::vector<uint8_t> pof{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_EQ(pof.size(), kZvePofHeaderBytes) << name;
+    ByteReader r(pof);
+    ZvePofHeader h;
+    read_zve_pof_header(r, h);
+    EXPECT_EQ(h.magic, kZvePofMagic);
+    EXPECT_EQ(h.closed, 1u);
+    EXPECT_EQ(h.next_id, 1u);
+    EXPECT_STREQ(h.planet, name);
+  }
   // The engine left nothing behind.
   EXPECT_EQ(g_zve_planets, nullptr);
   EXPECT_EQ(MfsOpenCount(), 0);
@@ -143,6 +161,33 @@ TEST_F(TerrainData, WhatTheTerrainCannotUseIsRefused) {
     EXPECT_EQ(ctx.errors, 1) << r.said;
     EXPECT_NE(said.find(r.said), std::string::npos) << said;
     EXPECT_TRUE(ctx.libraries["ZVE.RES"].empty()) << r.said;
+  }
+}
+
+// A surface region's fourth name becomes an object file's name: it must be a physical planet.
+TEST_F(TerrainData, ASurfaceRegionsFourthNameIsItsPhysicalPlanet) {
+  for (const fs::directory_entry& e : fs::directory_iterator(fs::path(VORK_SOURCE_DIR) / "data" / "zve"))
+    fs::copy_file(e.path(), dir_ / "src" / "zve" / e.path().filename());
+  std::ifstream in(dir_ / "src" / "connect.tsv", std::ios::binary);
+  const std::string connect{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::string row = "MARSP\tSOL\t-\tmarsp\t";
+  ASSERT_NE(connect.find(row), std::string::npos);
+  struct Row {
+    const char* fourth;
+    const char* shown;
+  } rows[] = {{"-", ""}, {"mars", "mars"}, {"default/../marsp", "default/../marsp"}, {"MARSP", "MARSP"}};
+  for (const auto& [fourth, shown] : rows) {
+    std::string changed = connect;
+    changed.replace(changed.find(row), row.size(), std::string("MARSP\tSOL\t-\t") + fourth + "\t");
+    std::ofstream(dir_ / "src" / "connect.tsv", std::ios::binary | std::ios::trunc) << changed;
+    BuildContext ctx;
+    const std::string said = run(&ctx);
+    EXPECT_EQ(ctx.errors, 1) << fourth;
+    EXPECT_NE(said.find(std::string("surface region marsp of connect.tsv: its fourth name \"") + shown +
+                        "\" is no [physical_planet]"),
+              std::string::npos)
+        << said;
+    EXPECT_FALSE(fs::exists(dir_ / "out" / "pof")) << fourth;
   }
 }
 

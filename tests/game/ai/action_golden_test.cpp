@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "flight_world.h"
+#include "maneuver_fixture.h"
 #include "host/crt.h"
 
 namespace {
@@ -50,6 +51,7 @@ struct Outcome {
 
 Outcome fly() {
   Outcome out;
+  reset_maneuver_globals();  // whatever the tests before left
   crt_srand(4);
   g_docked = 0;
   script_event_set_hook(seen_event);

@@ -1,21 +1,31 @@
 // Mission scripts: the record table and walkers on hand-written bytes, ids and flags, the
 // conditions, the actions on a small world, malformed scripts, and the mission texts file.
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "ai/ai.h"
 #include "ai/script.h"
+#include "i32/bytes.h"
 #include "ship/visitors.h"
 #include "tests/game/world/combat_fixture.h"
 #include "tests/game/world/world_test_util.h"
+#include "tests/scratch_dir.h"
 #include "tools/mission_script.h"
 #include "ship/setupcfg.h"
 #include "world/craft.h"
 #include "world/events.h"
 #include "world/names.h"
 #include "world/objects.h"
+#include "zve/zve.h"
+#include "zve/zvecfg.h"
+#include "zve/zvepof.h"
 
 namespace {
 
@@ -480,6 +490,56 @@ TEST_F(Script, SignalsQueueOrRunAtOnceAndReenableNeedsADetector) {
   for (TimedEvent* e = g_event_queue; e; e = e->next)
     found |= e->kind == kEventRstDetect && e->target == detector && e->value == 33;
   EXPECT_TRUE(found);
+}
+
+TEST_F(Script, TheTerrainActionWritesIntoTheSurfaceRegionsPlanetFile) {
+  ScratchWorkDir dir("vork_script_pof");
+  ASSERT_FALSE(dir.path().empty());
+  std::filesystem::create_directory("pof");
+  {
+    ByteWriter w;
+    write_zve_pof_header(w, zvePofNewHeader("earthp", 1, 1));
+    std::ofstream("pof/earthp.pof", std::ios::binary).write(reinterpret_cast<const char*>(w.data().data()),
+                                                             std::streamsize(w.pos()));
+  }
+  // The engine's tables: the physical planet and an object of the first class's name.
+  ASSERT_GT(g_class_count, 0);
+  g_zve_physical_planets = static_cast<ZvePhysicalPlanet*>(std::calloc(1, sizeof(ZvePhysicalPlanet)));
+  g_zve_physical_planet_count = 1;
+  std::snprintf(g_zve_physical_planets[0].name, kZveNameSize, "earthp");
+  g_zve_objects = static_cast<ZveObjectDesc*>(std::calloc(1, sizeof(ZveObjectDesc)));
+  g_zve_object_count = 1;
+  std::snprintf(g_zve_objects[0].type, kZveShortNameSize, "%s", g_class_defs[0].name);
+  g_zve_objects[0].type_id = 33;
+  g_zve_log = std::tmpfile();
+  int surface = -1, space = -1;
+  for (int i = 0; i < g_region_count; ++i) {
+    const char* fourth = g_regions[i].fourth_name;
+    if (fourth && std::strcmp(fourth, "earthp") == 0) surface = i;
+    if (g_regions[i].locale_name && std::strcmp(g_regions[i].locale_name, "EARTHZ") == 0) space = i;
+  }
+  ASSERT_GE(surface, 0) << "EARTHP names its planet";
+  ASSERT_GE(space, 0);
+  run_lines("zveautogenobj " + std::to_string(surface) + " 0 2 1 3 4\nzveautogenobj " + std::to_string(space) +
+            " 0 2 1 3 4\n");
+  std::ifstream in("pof/earthp.pof", std::ios::binary);
+  const Bytes file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  ASSERT_EQ(file.size(), kZvePofHeaderBytes + kZvePofRecordBytes) << "one object, for the surface region only";
+  ByteReader r(file.data() + kZvePofHeaderBytes, kZvePofRecordBytes);
+  ZvePofRecord rec{};
+  read_zve_pof_record(r, rec);
+  EXPECT_EQ(rec.x, (3 << 19) + 0x40000);
+  EXPECT_EQ(rec.y, (4 << 19) + 0x40000);
+  EXPECT_EQ(rec.type_id, 33);
+  EXPECT_EQ(rec.id, 1);
+  std::string log(4096, '\0');
+  std::rewind(g_zve_log);
+  log.resize(std::fread(log.data(), 1, log.size(), g_zve_log));
+  EXPECT_EQ(log, "Inserting POF object " + std::string(g_class_defs[0].name) +
+                     " into map 2 at 3,4 ID:1\n$AG$: zveAutoGenObj(): invalid planet\n");
+  std::fclose(g_zve_log);
+  g_zve_log = nullptr;
+  zveFreeTables();
 }
 
 // ---- mission texts ----

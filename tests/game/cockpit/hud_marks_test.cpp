@@ -24,6 +24,7 @@ class HudMarks : public ::testing::Test {
  protected:
   void SetUp() override {
     gl_open();
+    clip_reset();  // the whole screen, whatever window an earlier view left
     gl_clear(kBlank);
     craft_ = std::make_unique<CraftRecord>();
     craft_->hud_style_775 = 7;
@@ -61,14 +62,14 @@ class HudMarks : public ::testing::Test {
   std::unique_ptr<PlayerShip> ship_;
 };
 
-using Pixels = std::set<std::pair<int, int>>;
+using HudPixels = std::set<std::pair<int, int>>;
 
 TEST_F(HudMarks, GaugePointersPointAtTheirClampedPlaceAndAPeggedOneBlinks) {
   struct Case {
     const char* what;
     void (*draw)(int moving);
     int moving;
-    Pixels pixels;
+    HudPixels pixels;
   } cases[] = {
       {"above", [](int x) { marker_above_hscale(x, 50, 0, 200); }, 100,
        {{100, 50}, {99, 49}, {100, 49}, {101, 49}, {98, 48}, {99, 48}, {100, 48}, {101, 48}, {102, 48}}},
@@ -87,7 +88,7 @@ TEST_F(HudMarks, GaugePointersPointAtTheirClampedPlaceAndAPeggedOneBlinks) {
       g_blink = blink;
       c.draw(c.moving);
       const bool pegged = c.pixels.count({c.moving, 50}) == 0 && c.pixels.count({100, c.moving}) == 0;
-      const Pixels expected = pegged && blink == 1 ? Pixels{} : c.pixels;
+      const HudPixels expected = pegged && blink == 1 ? HudPixels{} : c.pixels;
       EXPECT_EQ(drawn(), expected) << c.what << ", blink " << blink;
       for (const auto& [x, y] : drawn()) EXPECT_EQ(at(x, y), kHud) << c.what;
     }

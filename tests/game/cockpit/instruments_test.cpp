@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -18,7 +19,10 @@
 #include "render/clipper.h"
 #include "render/scene.h"
 #include "shell/mainloop.h"
+#include "ship/databases.h"
+#include "ship/playership.h"
 #include "tests/game/world/space_fixture.h"
+#include "tests/ship/idx_fixture.h"
 
 namespace {
 
@@ -389,6 +393,123 @@ TEST_F(Instruments, WeaponBlockNavigationAndEmptyLaunchers) {
   craft_->armed = 0;
   EXPECT_EQ(craft_has_loaded_mount(), 0);
   craft_->mounts = own;
+}
+
+// The weapon block with the starter databases' names and a commander's record whose stores
+// fill the launchers.
+class WeaponBlock : public Instruments {
+ protected:
+  void SetUp() override {
+    Instruments::SetUp();
+    use_starter_databases();
+    ASSERT_EQ(load_databases(0), 0);
+    ship_ = std::make_unique<PlayerShip>();
+    std::fill(std::begin(ship_->launcher_slots), std::end(ship_->launcher_slots), kNoItem);
+    std::fill(std::begin(ship_->mine_slots), std::end(ship_->mine_slots), kNoItem);
+    for (auto& i : ship_->interceptors) std::fill(std::begin(i.hardpoints), std::end(i.hardpoints), kNoItem);
+    for (auto& a : ship_->atvs) std::fill(std::begin(a.weapon_slots), std::end(a.weapon_slots), kNoItem);
+    g_player_ship = ship_.get();
+    for (WeaponMount& m : mounts_) m.slot = kMountEmpty;
+    for (int i = 0; i < 3; ++i) own_mounts_[i] = block_craft_[i]->mounts;
+    craft_->mounts = mounts_;
+    craft_->armed = 1;
+    craft_->gun_selection = 5;
+  }
+  void TearDown() override {
+    for (int i = 0; i < 3; ++i) block_craft_[i]->mounts = own_mounts_[i];
+    g_player_ship = nullptr;
+    free_databases();
+    Instruments::TearDown();
+  }
+  // The block as the interceptor's forward seat places it, over an empty frame.
+  static void draw_block() {
+    gl_clear(0);
+    draw_weapon_status(240, 193, 376, 209, 296, 209);
+  }
+  // Whether the text stands right-aligned on the bottom line at (x, y), as the block draws.
+  static bool at_anchor(const char* text, int x, int y, int colour) {
+    return shows(text, x, y, 6, colour, x - drawfont_width(text, 0), y - drawfont_face(0).height, x, y);
+  }
+  static bool blank_left_of(int x, int y, int width) { return blank(x - width, y - drawfont_face(0).height, x, y); }
+  // The craft these tests fly, whose own mounts come back afterwards.
+  CraftRecord* const block_craft_[3] = {&g_craft[kInterceptorFirst], &g_craft[kCraftCapitalShip], &g_craft[kAtvFirst]};
+  WeaponMount* own_mounts_[3] = {};
+  std::unique_ptr<PlayerShip> ship_;
+  WeaponMount mounts_[kCapitalShipMounts];
+};
+
+// Mount 0 loaded with a missile that suits a fighter in space: its name split at the fourth
+// character, the lock caption of each state, LOCK only on the blink, and a weapon that does
+// not suit its target shown in the warning colour on the blink.
+TEST_F(WeaponBlock, ALoadedMountShowsItsNameAndLockCaption) {
+  ship_->interceptors[0].hardpoints[0] = 264;  // HAWK MISSILE A, a space weapon
+  ship_->interceptors[0].hardpoints[1] = 273;  // STRIKER BOMB HV, a ground weapon
+  mounts_[0].slot = 0;
+  craft_->hud_target = spawn("SCORPION", Vec3{50000, 0, 0});
+  ASSERT_EQ(craft_has_loaded_mount(), 1);
+  const struct {
+    int lock, blink;
+    const char* caption;
+    int colour;
+  } cases[] = {{0, 0, "HUD_ML_SCAN", kInstrumentsHud}, {1, 0, "HUD_ML_TRACK", kInstrumentsHud},
+               {2, 1, "HUD_ML_LOCK", 79}, {2, 0, nullptr, 0}, {3, 0, "HUD_ML_JAM", kInstrumentsHud}};
+  for (const auto& k : cases) {
+    mounts_[0].lock_state = static_cast<uint8_t>(k.lock);
+    g_blink = k.blink;
+    draw_block();
+    EXPECT_TRUE(at_anchor(" MISSILE A", 376, 209, kInstrumentsHud)) << k.lock;
+    EXPECT_TRUE(at_anchor("HAW", 296, 209, kInstrumentsHud)) << k.lock;
+    if (k.caption) EXPECT_TRUE(at_anchor(k.caption, 240, 193, k.colour)) << k.lock;
+    else EXPECT_TRUE(blank_left_of(240, 193, 100)) << "LOCK is dark between blinks";
+    EXPECT_TRUE(at_anchor("LAS$050%", 240, 181, kInstrumentsHud));
+    EXPECT_TRUE(at_anchor("TAC", 240, 169, kInstrumentsHud));
+  }
+  mounts_[0].slot = 1;
+  mounts_[0].lock_state = 0;
+  for (int blink : {1, 0}) {
+    g_blink = blink;
+    draw_block();
+    EXPECT_TRUE(at_anchor("KER BOMB HV", 376, 209, kInstrumentsHud));
+    if (blink) EXPECT_TRUE(at_anchor("STR", 296, 209, 4)) << "a ground weapon at a fighter";
+    else EXPECT_TRUE(blank_left_of(296, 209, 24));
+  }
+}
+
+// An ATV counts the hardpoints that carry mount 0's item.
+TEST_F(WeaponBlock, AnAtvCountsItsHardpointsOfTheSameItem) {
+  CraftRecord* atv = own_craft(kAtvFirst, "ATV");
+  g_current_craft = atv;
+  atv->hud_style_775 = 3;
+  atv->mounts = mounts_;
+  atv->armed = 1;
+  atv->gun_selection = 5;
+  uint16_t* slots = ship_->atvs[0].weapon_slots;
+  slots[0] = slots[4] = slots[9] = 283;  // ROVER GUN
+  slots[2] = 278;
+  mounts_[0].slot = 0;
+  draw_block();
+  EXPECT_TRUE(at_anchor("R GUN X 3", 376, 209, kInstrumentsHud));
+}
+
+// The capital ship's gun line reads IOD, with PAD beside it while a PAD is aboard; with
+// nothing loaded and empty launchers the block says so.
+TEST_F(WeaponBlock, TheCapitalShipShowsIodAndPad) {
+  CraftRecord* ship = own_craft(kCraftCapitalShip, "DREADHULL");
+  g_current_craft = ship;
+  ship->hud_style_775 = 3;
+  ship->mounts = mounts_;
+  ship->armed = 1;
+  ship->gun_selection = 7;
+  draw_block();
+  EXPECT_TRUE(at_anchor("IOD$070%", 240, 181, kInstrumentsHud));
+  EXPECT_TRUE(at_anchor("HUD_NO_WEAPONS", 240, 193, kInstrumentsHud));
+  EXPECT_TRUE(blank_left_of(288, 181, 24)) << "no PAD aboard";
+  ship_->item_counts[340] = 1;
+  draw_block();
+  EXPECT_TRUE(at_anchor("PAD", 288, 181, kInstrumentsHud));
+  ship_->launcher_slots[3] = 264;
+  draw_block();
+  EXPECT_TRUE(blank_left_of(240, 193, 100)) << "a loaded launcher is no empty block";
 }
 
 TEST_F(Instruments, JumpDotsFillAsTheChargeRuns) {

@@ -7,7 +7,12 @@
 #include "cockpit/cockpit.h"
 #include "cockpit/layouts.h"
 #include "gfx/framebuffer.h"
+#include "gfx/gfx_links.h"
 #include "gfx/palette.h"
+#include "host/hostwindow.h"
+#include "i32/fgemu.h"
+#include "i32/video.h"
+#include "i32/winmain.h"
 #include "menus/menus.h"
 #include "render/bitmap.h"
 #include "render/scene.h"
@@ -51,6 +56,8 @@ class Present : public ::testing::Test {
     gl_set_present_hook(keep_screen);
     palette_set_dacs_hook(no_dacs);
     screens().clear();
+    if (g_cockpit_art_image) bitmap_free(g_cockpit_art_image);  // the art an earlier frame loop kept
+    g_cockpit_art_image = nullptr;
     g_cockpit_art = -1;
     g_cockpit_type = kViewCockpit;
     g_cockpit_redraw = 0;
@@ -186,6 +193,172 @@ TEST_F(Present, TheWindowCopyHonoursTheStride) {
   EXPECT_EQ(small[size_t(99) * 200 + 159], static_cast<uint8_t>(159 + 99));
   EXPECT_EQ(small[size_t(99) * 200 + 160], 1);
   EXPECT_EQ(small.back(), 1);
+}
+
+// The same presents onto the video layer's back buffer under the dummy driver, counting the
+// swaps that reach the display.
+class PresentOnTheBackBuffer : public Present {
+ protected:
+  void SetUp() override {
+    Present::SetUp();
+    gl_set_present_hook(nullptr);
+    if (!g_main_window) {
+      i_InitApplication();
+      i_InitInstance(1);
+    }
+    v_SetDesktopForTest(1024, 768, 32, 1);
+    gfx_set_mode(25);
+    ASSERT_EQ(fg_getmode(), 25);
+  }
+  // The window goes again with the graphics mode, as in the display link's tests.
+  void TearDown() override {
+    fg_setmode(3);
+    g_window_being_replaced = 1;
+    host_destroy_window(g_main_window);
+    g_main_window = 0;
+    g_display_dc = 0;
+    host_reset_input();
+    Present::TearDown();
+  }
+  // The back buffer's picture, row by row without its padding.
+  static std::vector<uint8_t> back_buffer() {
+    v_SurfaceDesc d{};
+    d.flags = VFLG_BACKBUFFER | VFLG_READACCESS;
+    std::vector<uint8_t> out;
+    if (!v_SurfaceLock(&d)) return out;
+    for (int y = 0; y < d.height; ++y) out.insert(out.end(), d.pixels + size_t(y) * d.stride, d.pixels + size_t(y) * d.stride + d.width);
+    v_ReleaseSurfaceLock(&d);
+    return out;
+  }
+  // Marks every back buffer pixel outside the window: a present in full writes over them all,
+  // a window copy leaves them.
+  static void scribble_outside_the_window(uint8_t colour) {
+    v_SurfaceDesc d{};
+    d.flags = VFLG_BACKBUFFER | VFLG_WRITEACCESS;
+    ASSERT_EQ(v_SurfaceLock(&d), 1);
+    for (int y = 0; y < d.height; ++y)
+      for (int x = 0; x < d.width; ++x)
+        if (!in_window(x, y)) d.pixels[size_t(y) * d.stride + x] = colour;
+    v_ReleaseSurfaceLock(&d);
+  }
+  static bool in_window(int x, int y) { return x >= kWindow.x0 && x <= kWindow.x1 && y >= kWindow.y0 && y <= kWindow.y1; }
+  // Presents a frame of one colour; the swaps it made.
+  static int swaps_of_present(int colour) {
+    const int before = g_buffer_swaps;
+    gl_clear(colour);
+    cockpit_present();
+    return g_buffer_swaps - before;
+  }
+  // How many back buffer pixels inside and outside the window differ from the colour.
+  struct Mismatches {
+    int inside = 0, outside = 0;
+  };
+  static Mismatches differing(const std::vector<uint8_t>& screen, uint8_t inside, uint8_t outside) {
+    Mismatches m;
+    for (int y = 0; y < kScreenHeight; ++y)
+      for (int x = 0; x < kScreenWidth; ++x) {
+        const bool w = in_window(x, y);
+        if (at(screen, x, y) != (w ? inside : outside)) ++(w ? m.inside : m.outside);
+      }
+    return m;
+  }
+};
+
+TEST_F(PresentOnTheBackBuffer, TheArtFrameShowsBlackWindowsThenOnlyWindowPixelsChange) {
+  ASSERT_EQ(swaps_of_present(7), 1);
+  std::vector<uint8_t> screen = back_buffer();
+  ASSERT_EQ(screen.size(), size_t(kScreenWidth) * kScreenHeight);
+  Mismatches m = differing(screen, 0, kArt);
+  EXPECT_EQ(m.inside, 0) << "black windows on the art's first frame";
+  EXPECT_EQ(m.outside, 0);
+
+  for (int colour : {8, 9}) {
+    scribble_outside_the_window(99);
+    ASSERT_EQ(swaps_of_present(colour), 1) << colour;
+    m = differing(back_buffer(), uint8_t(colour), 99);
+    EXPECT_EQ(m.inside, 0) << colour;
+    EXPECT_EQ(m.outside, 0) << "only the window's pixels are written";
+  }
+}
+
+// Menus open: each frame goes out in full with the art over it; closed with a redraw pending:
+// one more full frame, then window copies. On the bridge menus reach the screen unlaid.
+TEST_F(PresentOnTheBackBuffer, OpenMenusPresentInFullThenOneFullFrame) {
+  swaps_of_present(7);
+  int chain = 0;
+  g_menu_chain = reinterpret_cast<MenuNode*>(&chain);
+  for (int colour : {8, 9}) {
+    scribble_outside_the_window(99);
+    ASSERT_EQ(swaps_of_present(colour), 1);
+    const Mismatches m = differing(back_buffer(), uint8_t(colour), kArt);
+    EXPECT_EQ(m.inside + m.outside, 0) << colour;
+  }
+  g_menu_chain = nullptr;
+  g_cockpit_redraw = 1;
+  const int expected_outside[] = {kArt, 99, 99};
+  for (int i = 0; i < 3; ++i) {
+    scribble_outside_the_window(99);
+    ASSERT_EQ(swaps_of_present(10 + i), 1);
+    const Mismatches m = differing(back_buffer(), uint8_t(10 + i), uint8_t(expected_outside[i]));
+    EXPECT_EQ(m.inside + m.outside, 0) << "frame " << i << " after the menus closed";
+  }
+
+  g_cockpit_type = kViewBridge;
+  ASSERT_EQ(swaps_of_present(13), 1);  // the art change
+  g_menu_chain = reinterpret_cast<MenuNode*>(&chain);
+  ASSERT_EQ(swaps_of_present(14), 1);
+  const Mismatches m = differing(back_buffer(), 14, 14);
+  EXPECT_EQ(m.inside + m.outside, 0) << "the whole frame, nothing laid over it";
+}
+
+// While the palette is faded out an art change waits: the frame goes through the old art's
+// runs and the fade-in presents its six steps; the change comes with the next present.
+TEST_F(PresentOnTheBackBuffer, AFadedPaletteDelaysTheArtChangeByAFrame) {
+  swaps_of_present(7);
+  g_hud_hidden = 1;
+  g_palette_faded = 1;
+  scribble_outside_the_window(99);
+  EXPECT_EQ(swaps_of_present(8), 1 + 6) << "the window copy and the fade's six steps";
+  EXPECT_EQ(g_cockpit_art, kViewCockpit);
+  EXPECT_EQ(g_palette_faded, 0);
+  EXPECT_EQ(g_cockpit_type, 9);
+  EXPECT_EQ(swaps_of_present(9), 1);
+  EXPECT_EQ(g_cockpit_art, 9);
+  EXPECT_EQ(swaps_of_present(10), 1);
+  const Mismatches m = differing(back_buffer(), 10, 10);
+  EXPECT_EQ(m.inside + m.outside, 0) << "no art: the whole frame";
+}
+
+// A back buffer with rows of 704 bytes shows the picture a 640-byte one does, and its
+// padding stays as it was.
+TEST_F(PresentOnTheBackBuffer, AStrideOf704ShowsTheSamePicture) {
+  auto pattern = [] {
+    for (int y = 0; y < kScreenHeight; ++y)
+      for (int x = 0; x < kScreenWidth; ++x) g_screen_rows[y][x] = static_cast<uint8_t>(x * 7 + y * 3);
+  };
+  auto two_frames = [&] {
+    cache_art("intfwdn.pcx");  // the art change takes the cached picture
+    g_cockpit_art = -1;
+    swaps_of_present(7);
+    pattern();
+    cockpit_present();
+    return back_buffer();
+  };
+  const std::vector<uint8_t> linear = two_frames();
+  v_SetBackBufferStrideForTest(704);
+  v_SurfaceDesc d{};
+  d.flags = VFLG_BACKBUFFER | VFLG_WRITEACCESS;
+  ASSERT_EQ(v_SurfaceLock(&d), 1);
+  ASSERT_EQ(d.stride, 704);
+  for (int y = 0; y < d.height; ++y) std::memset(d.pixels + size_t(y) * d.stride + d.width, 1, size_t(d.stride - d.width));
+  const std::vector<uint8_t> pitched = two_frames();
+  EXPECT_EQ(pitched, linear);
+  EXPECT_EQ(at(pitched, 150, 100), static_cast<uint8_t>(150 * 7 + 100 * 3));
+  ASSERT_EQ(v_SurfaceLock(&d), 1);
+  int padding_written = 0;
+  for (int y = 0; y < d.height; ++y)
+    for (int x = d.width; x < d.stride; ++x) padding_written += d.pixels[size_t(y) * d.stride + x] != 1;
+  EXPECT_EQ(padding_written, 0);
 }
 
 // The generic views' texts, with the texts as their tokens.

@@ -201,6 +201,26 @@ TEST_F(FrameBufferTest, SeeThroughBanks) {
   EXPECT_EQ(g_see_through_spans[9].length, 640 * 480 - 4 * 65536);
 }
 
+// The overlay takes every non-zero byte of the art and no zero one, whatever its place in a
+// word of eight and however the row ends.
+TEST_F(FrameBufferTest, OverlayKeepsTheFrameUnderEveryZeroByte) {
+  for (int width : {13, 640}) {
+    Bitmap* art = bitmap_create(width, 256, "art", 0);
+    for (int y = 0; y < 256; ++y)
+      for (int x = 0; x < width; ++x) art->rows[y][x] = (x * 5 + y) % 3 == 0 ? 0 : uint8_t(y + x / 3);
+    for (int y = 0; y < 256; ++y) std::memset(g_screen_rows[y], 0x5A ^ y, kScreenWidth);
+    gl_overlay_image(art);
+    int wrong = 0;
+    for (int y = 0; y < 256; ++y)
+      for (int x = 0; x < kScreenWidth; ++x) {
+        const uint8_t under = uint8_t(0x5A ^ y), a = x < width ? art->rows[y][x] : 0;
+        wrong += g_screen_rows[y][x] != (a ? a : under);
+      }
+    EXPECT_EQ(wrong, 0) << width;
+    bitmap_free(art);
+  }
+}
+
 TEST_F(FrameBufferTest, ImageCopies) {
   Bitmap* big = bitmap_create(700, 500, "big", 0);  // larger than the screen: cut to it
   std::memset(big->rows[0], 5, 700 * 500);

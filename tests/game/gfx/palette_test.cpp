@@ -64,6 +64,7 @@ class PaletteTest : public ::testing::Test {
     old_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_);
     std::filesystem::create_directories(dir_ / "ste");
+    data_path_ = g_data_path;
     g_data_path = ".\\";
     gl_open();
     clip_reset();
@@ -81,8 +82,10 @@ class PaletteTest : public ::testing::Test {
     gl_close();
     std::filesystem::current_path(old_);
     std::filesystem::remove_all(dir_);
+    g_data_path = data_path_;
   }
   std::filesystem::path dir_, old_;
+  std::string data_path_;
 };
 
 TEST_F(PaletteTest, StartUpLoadTakesEntriesBelow160) {

@@ -238,6 +238,8 @@ TEST_F(PlanetMesh, TheNebulaLoadsItsPanoramaOncePerNameAndDrawsTheBand) {
   identity_colour_tables();
   open_log();
   const Matrix34 view = view_along_x();
+  // Earlier tests may leave named textures cached: only what the draws add counts.
+  Bitmap* const cached = g_bitmap_list;
   auto band_pixels = [&](const char* name) {
     RegionRecord r{};
     r.nebula_name = name;
@@ -270,7 +272,7 @@ TEST_F(PlanetMesh, TheNebulaLoadsItsPanoramaOncePerNameAndDrawsTheBand) {
   };
   EXPECT_EQ(count("Found Nebula:N\n"), 2) << "loaded again only after another name: " << log;
   EXPECT_EQ(count("not 1024 x 64"), 1) << log;
-  EXPECT_EQ(g_bitmap_list, nullptr) << "the panoramas are freed once cut";
+  EXPECT_EQ(g_bitmap_list, cached) << "the panoramas are freed once cut";
   animate_free_all();
   MfsCloseAll();
   clipper_reset();

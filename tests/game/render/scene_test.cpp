@@ -44,6 +44,8 @@
 #include "tests/game/world/space_fixture.h"
 #include "tests/ship/idx_fixture.h"
 #include "tools/models_data.h"
+#include "world/collision.h"
+#include "world/combat.h"
 #include "world/craft.h"
 #include "world/dynamic.h"
 #include "world/names.h"
@@ -956,6 +958,86 @@ TEST_F(StarterScene, TheBridgeTurnedTowardEarthSeesItsDiscAtItsPlaceAndSize) {
   EXPECT_NE(pixel_of(f, x, y), kSpaceBlack);
   planet_reset();
   g_data_path = data_path;
+}
+
+// A shot from the eye onto the capital ship's shielded hull leaves its mark where it struck: the
+// shield's shimmer is drawn round the hit point, within the square that the mark's axes span in
+// the plane of the struck plate, and nowhere beside the hull.
+TEST_F(StarterScene, AShotOnTheShieldedHullShimmersOnTheStruckPlateRoundTheHitPoint) {
+  CraftRecord* ship = &g_craft[kCraftCapitalShip];
+  set_external_view(0, kExternalStep);
+  bare_sky(ship->region);
+  animate_init();
+  ASSERT_EQ(animate_index_frames(), 1);
+  // The first frame switches to the region's palette, which may rebuild the colour tables.
+  frame();
+  identity_colour_tables();
+  // The shimmer's colours (those of its frames) win the glow blend over whatever lies behind
+  // them.
+  AnimationDesc* shimmer = &g_anim_table[kAnimShield];
+  bool shimmer_colour[256] = {};
+  for (int k = shimmer->first_frame; k <= shimmer->last_frame; ++k) {
+    ASSERT_NE(animate_frame_load(shimmer, k), nullptr) << k;
+    for (int y = 0; y < g_anim_frame.height; ++y)
+      for (int x = 0; x < g_anim_frame.width; ++x) shimmer_colour[g_anim_frame.rows[y][x]] = true;
+  }
+  shimmer_colour[0] = false;
+  for (int c = 0; c < 256; ++c) g_colour_level[c] = shimmer_colour[c] ? 63 : 0;
+  const std::vector<uint8_t> before = frame();
+  Projectile shot{};
+  shot.radius = 100;
+  shot.frame_start_position = g_view_offset;
+  shot.previous_position = ship->position;
+  ASSERT_EQ(hit_face_test(ship, &shot, ship->position, 0), 1);
+  ASSERT_NE(g_pending_hit_mark, nullptr);
+  object_keep_hit_mark(ship);
+  ASSERT_NE(ship->hit_faces, nullptr);
+  const HitFace& mark = *static_cast<const HitFace*>(ship->hit_faces);
+  const std::vector<uint8_t>& f = frame();
+
+  // The hit point and the corners the mark's axes span round it, on the screen.
+  const ViewWindow& w = g_view_window;
+  auto screen = [&](const Vec3& p) {
+    const Vec3 c = vec_add(vec_rotate(p, g_camera_matrix), matrix_column(g_camera_matrix, 3));
+    EXPECT_GT(c.z, 0);
+    return std::pair<double, double>{w.centre_x + double(c.x) * w.half_width / c.z,
+                                     w.centre_y - double(c.y) * w.half_width / c.z};
+  };
+  const Vec3 hit = g_last_hit_point;
+  const Vec3 u = vec_rotate(mark.axis_u, ship->placement), v = vec_rotate(mark.axis_v, ship->placement);
+  const std::pair<double, double> centre = screen(hit);
+  const std::pair<double, double> corner[4] = {screen(vec_add(hit, u)), screen(vec_add(hit, v)), screen(vec_sub(hit, u)),
+                                               screen(vec_sub(hit, v))};
+  // Inside the quad (its corners in either winding), with a pixel's slack.
+  auto inside = [&](double x, double y) {
+    int sign = 0;
+    for (int k = 0; k < 4; ++k) {
+      const auto& [ax, ay] = corner[k];
+      const auto& [bx, by] = corner[(k + 1) % 4];
+      const double length = std::hypot(bx - ax, by - ay);
+      const double side = ((bx - ax) * (y - ay) - (by - ay) * (x - ax)) / length;
+      if (std::abs(side) <= 1.5) continue;
+      const int s = side > 0 ? 1 : -1;
+      if (sign != 0 && s != sign) return false;
+      sign = s;
+    }
+    return true;
+  };
+  int count = 0, outside = 0;
+  double sx = 0, sy = 0;
+  for (int y = 24; y < kScreenHeight; ++y)
+    for (int x = 0; x < kScreenWidth; ++x) {
+      const uint8_t c = pixel_of(f, x, y);
+      if (!shimmer_colour[c] || c == pixel_of(before, x, y)) continue;
+      ++count;
+      sx += x;
+      sy += y;
+      outside += !inside(x + 0.5, y + 0.5);
+    }
+  ASSERT_GT(count, 50) << "the shimmer is drawn";
+  EXPECT_EQ(outside, 0) << "in the plane of the struck plate";
+  EXPECT_NEAR(sx / count, centre.first, 4) << "round the hit point";
+  EXPECT_NEAR(sy / count, centre.second, 4);
 }
 
 // A ship in the blast of an explosion shows the shockwave ring around it from outside: the

@@ -24,11 +24,13 @@
 #include "host/clock.h"
 #include "host/crt.h"
 #include "i32/input.h"
+#include "render/clouds.h"
 #include "render/region_draw.h"
 #include "render/renderer.h"
 #include "render/renderstate.h"
 #include "render/transform.h"
 #include "shell/commandkeys.h"
+#include "shell/datapath.h"
 #include "shell/frontend.h"
 #include "held_keys.h"
 #include "shell/keys.h"
@@ -58,6 +60,7 @@
 #include "world/names.h"
 #include "world/objects.h"
 #include "world/playercraft.h"
+#include "world/craftlaunch.h"
 #include "world/probes.h"
 #include "world/regionchange.h"
 #include "world/regions.h"
@@ -1138,6 +1141,67 @@ TEST_F(StarterFlight, ATorpedoHomesOnTheCapitalShipAndHits) {
   close_log();
 }
 
+// A guided weapon whose lock is jammed (or that has no target) flies on under its own thrust:
+// each frame's thrust moves toward its class's maximum by a share that grows with the frame.
+// Every guided class of the starter data keeps that share from overshooting at the longest
+// frame, and keeps the thrust near the pace of its guided flight at the shortest, so that a
+// jammed torpedo neither swings into reverse nor races off at many times its homing speed.
+TEST_F(StarterFlight, EveryGuidedWeaponFliesOnSteadilyWhenItsLockIsJammed) {
+  RegionRecord* earth = region("EARTHZ");
+  CraftRecord& ship = g_craft[kCraftCapitalShip];
+  DynamicObject* fighter = nullptr;
+  for (RenderItem* i = earth->objects; i && !fighter; i = i->next)
+    if (std::string(static_cast<DynamicObject*>(i)->class_def->name) == "SCORPION") fighter = static_cast<DynamicObject*>(i);
+  ASSERT_NE(fighter, nullptr);
+  int guided = 0;
+  for (int type = 1; type < g_class_record_count; ++type) {
+    const ClassRecord& cls = g_class_records[type];
+    if (!(cls.flags & kClassFlagGuided)) continue;
+    ++guided;
+    for (const int ms : {kFrameMsMin, 16, 100, kFrameMsMax}) {
+      auto* w = static_cast<DynamicObject*>(object_launch(earth, kLaunchMissile, 0, &ship, fighter, type, nullptr));
+      ASSERT_NE(w, nullptr) << g_class_names[type].display_name;
+      w->speed = static_cast<int32_t>(int64_t{cls.launch_speed} * ms / 2);  // as its last homing slice left it
+      const Vec3 v0 = w->velocity;
+      constexpr int kFlightMs = 2000;
+      for (int t = 0; t < kFlightMs; t += ms) {
+        missile_move(w, ms);
+        ASSERT_GE(w->speed, 0) << g_class_names[type].display_name << " at " << ms << " ms frames swings into reverse";
+        ASSERT_LE(w->speed, cls.max_speed) << g_class_names[type].display_name << " at " << ms << " ms frames overshoots";
+      }
+      const Vec3 gain = vec_sub(w->velocity, v0);
+      // Homing, it gains launch_speed x 500 a second.
+      EXPECT_LE(int64_t{vec_length(gain.x, gain.y, gain.z)}, int64_t{cls.launch_speed} * 500 * 8 * kFlightMs / 1000)
+          << g_class_names[type].display_name << " at " << ms << " ms frames";
+      object_vanish(w);
+    }
+  }
+  EXPECT_GT(guided, 1);
+}
+
+// A new game's hostile fighters come at the capital ship on their own: within half a minute
+// of flight one has fired a torpedo at it and the torpedo has struck, so that a player sees
+// the attack before looking for it.
+TEST_F(StarterFlight, TheHostileFightersTorpedoTheCapitalShipWithinHalfAMinute) {
+  // Frames of a tenth of a second until half a minute has passed on the test clock.
+  static uint32_t end_at;
+  end_at = g_now + 30000;
+  gl_set_present_hook([](const uint8_t* pixels, int width, int height) {
+    if (g_now >= end_at) g_loop_exit = kLoopEndGame;
+    return present_a_tenth_of_a_second(pixels, width, height);
+  });
+  open_log(2);
+  EXPECT_EQ(main_loop(), kLoopEndGame);
+  const std::string log = debug_log_text();
+  const std::string ship = object_name(&g_craft[kCraftCapitalShip]);
+  const size_t launch = log.find("TORP1 launched from ");
+  ASSERT_NE(launch, std::string::npos) << "no torpedo within 30 s\n" << log;
+  const std::string launch_line = log.substr(launch, log.find('\n', launch) - launch);
+  EXPECT_NE(launch_line.find("SCORPION at " + ship), std::string::npos) << launch_line;
+  EXPECT_NE(log.find("400 unit hit on " + ship, launch), std::string::npos) << "no hit within 30 s\n" << log;
+  close_log();
+}
+
 // The frame loop with keys held through the window's pump: A takes the ship from the
 // autopilot, Left held turns it; "=" held raises the throttle by one each frame and the ship
 // gathers speed; Alt+Q, Y ends the game.
@@ -1583,6 +1647,47 @@ TEST_F(StarterFlight, APlanetIsAnnouncedApproachedEnteredAndLeft) {
   EXPECT_NEAR(ship.position.x, ship.approach_point.x, 10000) << "back where the approach began";
 }
 
+// The way a player flies down to EARTH: IC-1 launched and boarded (Alt+F1 twice), J gives the
+// navigation display the focus and "." takes its first contact, EARTH; turned onto it at full
+// throttle ("9") under fourfold time compression, the craft reaches the planet's approach
+// within two and a half minutes and comes down over EARTHP.
+TEST_F(StarterFlight, AnInterceptorTargetsEarthFromTheNavigationDisplayAndComesDownOnIt) {
+  constexpr int kKeyJ = 36, kKeyPeriod = 52, kKeyNine = 10;
+  interceptor_command(0);
+  EXPECT_EQ(run_frames(3), kLoopEndGame);
+  interceptor_command(0);
+  EXPECT_EQ(run_frames(3), kLoopEndGame);
+  CraftRecord* craft = g_current_craft;
+  ASSERT_STREQ(object_name(craft), "IC-1");
+  inject_key(kKeyJ);
+  inject_key(kKeyPeriod);
+  inject_key(kKeyNine);
+  EXPECT_EQ(run_frames(4), kLoopEndGame);
+  ASSERT_NE(craft->hud_target, nullptr);
+  ASSERT_STREQ(object_name(craft->hud_target), "EARTH");
+  object_place_facing(craft, craft->position, object_world_position(craft->hud_target));
+  g_time_compression = 2;
+  static uint32_t end_at;
+  static int32_t entry_height;
+  end_at = g_now + 150000;
+  entry_height = 0;
+  gl_set_present_hook([](const uint8_t* pixels, int width, int height) {
+    const CraftRecord* c = g_current_craft;
+    const bool down = c->region == region_find("EARTHP");
+    if (down && !entry_height) {
+      entry_height = c->position.z;
+      end_at = g_now + 5000;  // a few seconds of the descent
+    }
+    if (g_now >= end_at) g_loop_exit = kLoopEndGame;
+    return present_a_tenth_of_a_second(pixels, width, height);
+  });
+  EXPECT_EQ(main_loop(), kLoopEndGame);
+  g_time_compression = 0;
+  ASSERT_EQ(craft->region, region("EARTHP")) << "still " << region_name(craft->region);
+  EXPECT_GT(entry_height, 0);
+  EXPECT_LT(craft->position.z, entry_height) << "it comes down";
+}
+
 // ---- the starter world's planet surface ----
 
 // The last frame presented, with the test clock a tenth of a second on.
@@ -1629,6 +1734,17 @@ class StarterSurfaceFlight : public StarterFlight {
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
   }
+  // The capital ship placed inside EARTH's approach, at rest, facing the planet, and two
+  // frames run: it comes down into EARTHP. The surface region.
+  RegionRecord* planetfall_on_earthp() {
+    CraftRecord& ship = g_craft[kCraftCapitalShip];
+    RegionRecord* earth = region("EARTHZ");
+    const Vec3 planet = matrix_column(earth->nav_items[0].static_object->placement, 3);
+    object_place_facing(&ship, Vec3{planet.x - 4400000, planet.y, planet.z}, planet);
+    ship.velocity = Vec3{};
+    EXPECT_EQ(run_frames(2), kLoopEndGame);
+    return region("EARTHP");
+  }
   std::string zve_log() const {
     std::fflush(g_zve_log);
     std::ifstream in(dir_ / "zve.log");
@@ -1659,12 +1775,7 @@ class StarterSurfaceFlight : public StarterFlight {
 // realised and drawn ahead.
 TEST_F(StarterSurfaceFlight, TheShipComesDownOverTheGroundAndFliesToTheBase) {
   CraftRecord& ship = g_craft[kCraftCapitalShip];
-  RegionRecord* earth = region("EARTHZ");
-  const Vec3 planet = matrix_column(earth->nav_items[0].static_object->placement, 3);
-  object_place_facing(&ship, Vec3{planet.x - 4400000, planet.y, planet.z}, planet);
-  ship.velocity = Vec3{};
-  EXPECT_EQ(run_frames(2), kLoopEndGame);
-  RegionRecord* surface = region("EARTHP");
+  RegionRecord* surface = planetfall_on_earthp();
   ASSERT_EQ(ship.region, surface);
   EXPECT_LT(std::abs(ship.position.x - 36000), 60000) << "at the entry point";
   EXPECT_LT(std::abs(ship.position.y - 36000), 60000);
@@ -1678,11 +1789,12 @@ TEST_F(StarterSurfaceFlight, TheShipComesDownOverTheGroundAndFliesToTheBase) {
   ASSERT_FALSE(g_last_frame.empty());
   EXPECT_GT(ground_share(scale_y(kBridgeView[0].y1)), 0.9) << "ground below the horizon";
   EXPECT_LT(ground_share(scale_y(kBridgeView[0].y0)), 0.1) << "sky above it";
-  // The bridge's lower left screen shows the surface map, the camera's cell at its centre.
+  // The bridge's lower left screen shows the surface map, the camera's cell at its centre
+  // (under the heading needle that starts there).
   const int x0 = scale_x(2) + 2, x1 = scale_x(197) - 2, y0 = scale_y(326) + 2, y1 = scale_y(477) - 2;
   const int xc = (x0 + x1) / 2, yc = (y0 + y1) / 2;
   const int cx = g_terrain_view.position.x >> kZveCellShift, cy = g_terrain_view.position.y >> kZveCellShift;
-  for (const auto& [dx, dy] : {std::pair{0, 0}, std::pair{7, -3}, std::pair{-20, 11}})
+  for (const auto& [dx, dy] : {std::pair{2, -9}, std::pair{7, -3}, std::pair{-20, 11}})
     EXPECT_EQ(g_last_frame[size_t(yc + dy) * g_last_frame_width + xc + dx], g_surface_colour_map.at(cx + dx, cy + dy))
         << dx << "," << dy;
 
@@ -1731,6 +1843,70 @@ TEST_F(StarterSurfaceFlight, TheShipComesDownOverTheGroundAndFliesToTheBase) {
   EXPECT_LT(std::abs(found_base->position.x - base.x), 25000);
   EXPECT_LT(std::abs(found_base->position.y - base.y), 25000);
   EXPECT_TRUE(found_base->flags & kFaceVisible) << "drawn ahead";
+}
+
+// Over EARTHP the cloud layer lies at the cloud height: from under it, looking up, the ship
+// sees it over the sky; climbed through it, looking down, sees it over the ground. Each view is
+// taken with the clouds setting off and on: the layer is what changes between the two.
+TEST_F(StarterSurfaceFlight, TheCloudLayerShowsOverheadAndBelowOnceTheShipClimbsThroughIt) {
+  // The palettes, so that the cloud texels tint through the real brightness table, and the
+  // cloud bitmap start-up makes; all as they were afterwards.
+  struct Restore {
+    std::string data_path = g_data_path;
+    int16_t clouds = g_settings[kSettingClouds];
+    Palette palette = g_palette;
+    SavedColourTables tables;
+    ~Restore() {
+      g_data_path = data_path;
+      g_settings[kSettingClouds] = clouds;
+      g_palette = palette;
+      tables.restore();
+      clouds_free();
+    }
+  };
+  const auto restore = std::make_unique<Restore>();
+  g_data_path = VORK_BINARY_DIR "/data/";
+  palette_load(nullptr, 0);
+  clouds_create();
+  CraftRecord& ship = g_craft[kCraftCapitalShip];
+  RegionRecord* surface = planetfall_on_earthp();
+  ASSERT_EQ(ship.region, surface);
+  ASSERT_TRUE(surface->surface_kind & 2) << "EARTHP has a cloud layer";
+  ASSERT_EQ(g_cloud_height, 99000);
+  const int x0 = scale_x(kBridgeView[0].x0), x1 = scale_x(kBridgeView[0].x1);
+  const int y0 = scale_y(kBridgeView[0].y0), y1 = scale_y(kBridgeView[0].y1);
+  // The share of the bridge view's pixels that differ with the clouds off and on, for the
+  // ship at `at` facing `toward`; pixels in the fog colour are left out, as the layer tints
+  // toward that colour.
+  auto cloud_share = [&](const Vec3& at, const Vec3& toward) {
+    std::vector<uint8_t> frames[2];
+    for (int on : {0, 1}) {
+      g_settings[kSettingClouds] = static_cast<int16_t>(on);
+      object_place_facing(&ship, at, toward);
+      ship.velocity = Vec3{};
+      // The frame loop's start reloads the cloud texture and with it the palette, which fades
+      // the screen out: the second frame is the steady one.
+      EXPECT_EQ(run_frames(2), kLoopEndGame);
+      EXPECT_EQ(ship.region, surface);
+      frames[on] = g_last_frame;
+    }
+    int changed = 0, counted = 0;
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x) {
+        const size_t i = size_t(y) * g_last_frame_width + x;
+        if (frames[0][i] == kFogColour) continue;
+        ++counted;
+        changed += frames[0][i] != frames[1][i];
+      }
+    return counted ? double(changed) / counted : 0.0;
+  };
+  const int32_t x = ship.position.x, y = ship.position.y;
+  // Under the layer, looking steeply up: the clouds overhead.
+  EXPECT_GT(cloud_share(Vec3{x, y, 20000}, Vec3{x, y + 100000, 200000}), 0.5) << "clouds overhead";
+  // Climbed through it, looking down: the clouds below, over the ground.
+  EXPECT_GT(cloud_share(Vec3{x, y, 110000}, Vec3{x, y + 100000, 10000}), 0.5) << "clouds below";
+  // Above the layer, looking up, nothing lies between the ship and the sky.
+  EXPECT_LT(cloud_share(Vec3{x, y, 110000}, Vec3{x, y + 100000, 210000}), 0.05) << "no clouds above the layer";
 }
 
 // A probe launched from slot 0 and jumped through the gate into MARSZ relays the destruction

@@ -74,7 +74,7 @@ const Field kFields[] = {
     P(240, speed_match), P(244, tow), P(248, towed_by), P(252, tow_next), F(256, 4, order_param),
     F(260, 2, ai_counter_260), F(262, 2, ai_counter_262), F(264, 4, think_ms), F(268, 4, out_of_play_ms),
     F(272, 4, steer_distance), F(276, 4, ai_timer_276), F(280, 4, ai_timer_280), F(284, 2, maneuver_counter),
-    F(286, 2, radar_contact), F(288, 10, maneuver_state), F(298, 2, reserved_298), F(300, 12, maneuver_point),
+    F(286, 2, radar_contact), F(288, 10, maneuver_state), F(298, 1, jam_flags), F(299, 1, cloak_shimmer), F(300, 12, maneuver_point),
     F(312, 4, maneuver_value), P(316, object_class), P(320, class_def), F(324, 4, jump_timer),
     F(328, 4, gun_timer), F(332, 2, shield), F(334, 2, shield_max), F(336, 2, armour), F(338, 2, armour_max),
     P(340, bay_occupancy), F(344, 2, fighter_total), F(346, 2, magazine_count), F(348, 2, missile_total),

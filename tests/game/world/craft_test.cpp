@@ -202,12 +202,12 @@ TEST_F(Craft, WeaponMountAndProbeSlotResets) {
   m.lock_state = 2;
   SpaceObject target;
   m.locked_target = &target;
-  m.display_0 = 9;
+  m.lock_x = 9;
   weapon_mount_reset(&m);
   EXPECT_EQ(m.slot, kMountEmpty);
   EXPECT_EQ(m.lock_state, 0);
   EXPECT_EQ(m.locked_target, nullptr);
-  EXPECT_EQ(m.display_0, 9) << "the cockpit's bytes stay";
+  EXPECT_EQ(m.lock_x, 9) << "the lock point stays";
   EXPECT_EQ(g_radar_count, -1);
 
   ProbeSlot p{nullptr, 5, 2, 1, 3, 196, 7};

@@ -13,6 +13,7 @@
 #include "render/renderer.h"
 #include "shell/language.h"
 #include "shell/mainloop.h"
+#include "terrain/terrain.h"
 #include "world/collision.h"
 #include "world/craft.h"
 #include "world/mesh.h"
@@ -23,6 +24,7 @@
 // The globals the factory, the update and docking read or write, as a new game has them.
 inline void reset_space_globals() {
   reset_sky();
+  terrain_reset_globals();  // a surface region draws the terrain mesh a planet test left
   g_active_regions = nullptr;
   g_current_craft = nullptr;
   g_player_missile = nullptr;

@@ -92,6 +92,10 @@ inline void reset_sky() {
   g_light_direction = kStartLight;
   std::fill(g_stars + 1, g_stars + kStarCount, Vec3{});
   std::fill(g_star_colours + 1, g_star_colours + kStarCount, uint8_t{0});
+  g_twinkle = 16;  // the stars' colours step with every frame drawn
+  g_twinkle_step = 1;
+  std::fill(std::begin(g_horizon_points), std::end(g_horizon_points), Vec3{});  // dust left by the last view
+  std::fill(std::begin(g_horizon_colours), std::end(g_horizon_colours), uint8_t{0});
 }
 
 // Empties the 29 craft records as the program starts with them.
