@@ -715,17 +715,21 @@ TEST_F(ProgramRun, GunfireAtATargetedPodOfTheCargoFieldAndTheFieldsRemoval) {
 
 // On the bridge, Ctrl+E and M (the manual answer) start the self-destruct count: its boxes (in
 // the count colours 64-83) and digits stand about the boresight until Ctrl+E cancels it. ","
-// takes a target, whose mark then shows on the heading tape's mark row.
+// takes a target, whose mark then shows on the heading tape's mark row. A target beyond the
+// tape's ends has its mark pinned at the end and blinking (dark 150 ms of every 750), so three
+// shots 100 ms apart.
 TEST_F(ProgramRun, SelfDestructCountdownAndTheTargetsHeadingMark) {
   const std::string ctrl_e = "down Left Ctrl\n100 key E\n100 up Left Ctrl\n";
   const RunResult r = run("-D1", kSpacesPastTheLogo + kNewGameToFlight + kPastTheLaunch +
-                                     "shot before.pcx\n300 key ,\n500 shot target.pcx\n300 " + ctrl_e + "500 key M\n" +
-                                     "1500 shot count.pcx\n300 " + ctrl_e + "1500 shot after.pcx\n500 " + kAltQ +
-                                     "1500 key Q\n",
+                                     "shot before.pcx\n300 key ,\n500 shot target-1.pcx\n100 shot target-2.pcx\n"
+                                     "100 shot target-3.pcx\n300 " +
+                                     ctrl_e + "500 key M\n" + "1500 shot count.pcx\n300 " + ctrl_e +
+                                     "1500 shot after.pcx\n500 " + kAltQ + "1500 key Q\n",
                           120);
   EXPECT_EQ(r.exit_code, 0) << r.output;
-  Shot before, target, count, after;
-  for (auto [shot, name] : {std::pair{&before, "before.pcx"}, std::pair{&target, "target.pcx"},
+  Shot before, targets[3], count, after;
+  for (auto [shot, name] : {std::pair{&before, "before.pcx"}, std::pair{&targets[0], "target-1.pcx"},
+                            std::pair{&targets[1], "target-2.pcx"}, std::pair{&targets[2], "target-3.pcx"},
                             std::pair{&count, "count.pcx"}, std::pair{&after, "after.pcx"}})
     ASSERT_EQ(v_PcxLoad((dir_ / name).c_str(), &shot->pcx, 1), 1) << name;
   auto countdown_pixels = [](const Shot& s) {
@@ -736,7 +740,8 @@ TEST_F(ProgramRun, SelfDestructCountdownAndTheTargetsHeadingMark) {
   };
   EXPECT_GT(countdown_pixels(count), countdown_pixels(after) + 400);
   int changed = 0;
-  for (int x = 220; x <= 420; ++x) changed += before.at(x, 134) != target.at(x, 134);
+  for (const Shot& target : targets)
+    for (int x = 220; x <= 420; ++x) changed += before.at(x, 134) != target.at(x, 134);
   EXPECT_GT(changed, 0);
 }
 
@@ -747,7 +752,7 @@ TEST_F(ProgramRun, TheScopeShowsTheContactsAndTheTargetGetsADesignator) {
   // "," takes the last contact, a friendly behind the ship whose mirror image falls inside the
   // view: no pointer for it. M takes the nearest hostile ahead, off to one side: its designator
   // or pointer. A pointer for a target behind blinks, so three shots a few frames apart.
-  const RunResult r = run("-D1", kSpacesPastTheLogo + "1000 key N\n1500 key Space\n" + kPastTheLaunch +
+  const RunResult r = run("-D1", kSpacesPastTheLogo + kNewGameToFlight + kPastTheLaunch +
                                      "shot scope.pcx\n300 key ,\n400 shot named.pcx\n100 key M\n400 shot target-1.pcx\n"
                                      "70 shot target-2.pcx\n70 shot target-3.pcx\n500 " +
                                      kAltQ + "1500 key Q\n",
