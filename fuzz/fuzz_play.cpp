@@ -352,8 +352,7 @@ void end_play() {
   g_player_ship = new PlayerShip;
   reset_modules();
   // The art the play loaded: the kept pointer going back would lose it.
-  if (g_cockpit_art_image) bitmap_free(g_cockpit_art_image);
-  g_cockpit_art_image = nullptr;
+  cockpit_art_free();
   g_kept.restore();
   crt_srand(g_rand_start);
   restore_files();
