@@ -123,6 +123,8 @@ int options_screen();
 // interactive one returns the id of the area clicked; 0 otherwise or when it does not open.
 int play_video(const char* path, int interactive, int speed, int loop);
 int ship_walk();
+// Frees the overlays of a walk left in the middle.
+void walk_release();
 
 // ---- Services of later screens, stand-ins until they are built ----------------------------
 

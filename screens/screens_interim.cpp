@@ -36,9 +36,8 @@ int interim_screen(const char* title) {
   load_screen_background(nullptr);
   g_background_palette = nullptr;
   fade_palette(0, kScreenPaletteEntries, 8, palette);
-  ScreenFont title_font;
-  load_font("crystl14.fgf", g_frontend_library, &title_font);
-  select_font(&title_font);
+  const ScreenFontHold title_font("crystl14.fgf", g_frontend_library);
+  select_font(title_font.get());
   fg_setcolor(15);
   draw_text_centred(200, 320, title);
   select_font(nullptr);
@@ -49,7 +48,6 @@ int interim_screen(const char* title) {
   show_mouse();
   const int result = event_loop();
   clear_hotspots(1, 1);
-  free_font(&title_font);
   return result;
 }
 

@@ -16,6 +16,7 @@
 #include "i32/mfs.h"
 #include "screens/frontend.h"
 #include "screens/hotspots.h"
+#include "screens/screens.h"
 #include "screens/screentext.h"
 #include "screens_fixture.h"
 #include "shell/datapath.h"
@@ -94,6 +95,7 @@ class FrontendTest : public ScreensTest {
     g_screen_procs = built_screen_procs();
     g_fe_next = nullptr;
     set_frontend_runner(nullptr);
+    set_frontend_release(nullptr);
     g_loop_exit = kLoopRuns;
     g_idle_callback = nullptr;
     g_menu_bar_lock = 0;
@@ -306,6 +308,54 @@ TEST_F(FrontendTest, ANestedEntryLoadsNothingAndTheDisplayComesBackOnce) {
   uint8_t now[768];
   fg_getdacs(0, 256, now);
   EXPECT_EQ(std::memcmp(now, game_palette, 768), 0);
+}
+
+// A program that ends inside a screen, or a play stopped there, still frees what the screens
+// hold and gets the game's display back; the next entry starts afresh.
+TEST_F(FrontendTest, AReleaseInsideNestedScreensFreesThemAndGivesTheDisplayBack) {
+  struct Stopped {};
+  new_ship();
+  screens_install();
+  fg_setmode(3);
+  uint8_t game_palette[768];
+  for (int i = 0; i < 768; ++i) game_palette[i] = static_cast<uint8_t>(i % 64);
+  game_palette[765] = game_palette[766] = game_palette[767] = 63;  // the display keeps 255 white
+  fg_setdacs(0, 256, game_palette);
+  g_screen_procs.systems_hub = [] {
+    run_frontend(kScreenTrading);
+    return int{kScreenFlight};
+  };
+  g_screen_procs.trading = [] () -> int {
+    show_status_text(440, 20, "STOPPED HERE");
+    rect_hotspot(0, 0, 10, 10, 3, 1, nullptr);
+    throw Stopped{};
+  };
+  EXPECT_THROW(run_frontend(kScreenSystemsHub), Stopped);
+  ASSERT_EQ(g_frontend_depth, 2);
+  ASSERT_EQ(fg_getmode(), 25);
+  release_frontend();
+  EXPECT_EQ(g_frontend_depth, 0);
+  EXPECT_EQ(g_strip_images[0].pixels, nullptr);
+  EXPECT_EQ(g_arrow_images[3][1].pixels, nullptr);
+  EXPECT_EQ(g_default_font.data, nullptr);
+  EXPECT_EQ(g_logo_video.video, nullptr);
+  EXPECT_FALSE(status_text_shown());
+  for (Hotspot* layer : g_hotspot_layers) EXPECT_EQ(layer, nullptr);
+  EXPECT_EQ(g_idle_callback, nullptr);
+  EXPECT_EQ(g_current_planet, nullptr);
+  EXPECT_EQ(fg_getmode(), 3);
+  uint8_t now[768];
+  fg_getdacs(0, 256, now);
+  EXPECT_EQ(std::memcmp(now, game_palette, 768), 0);
+
+  g_screen_procs.trading = [] {
+    EXPECT_EQ(g_frontend_depth, 1);
+    EXPECT_NE(g_strip_images[0].pixels, nullptr) << "the next entry loads the shared resources again";
+    return int{kScreenFlight};
+  };
+  run_frontend(kScreenTrading);
+  EXPECT_EQ(g_frontend_depth, 0);
+  EXPECT_EQ(fg_getmode(), 3);
 }
 
 // ---- Where the commander is ----------------------------------------------------------------
