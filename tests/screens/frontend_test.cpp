@@ -646,6 +646,23 @@ TEST_F(Options, CancelLeavesTheFileAndEnteringFromOptionsQuits) {
   EXPECT_EQ(g_settings[8], g_setup_defaults[8]);
 }
 
+// The labels end at x 300 and the values start at 330: in the starter display face the
+// longest label of mixed case keeps inside the screen, and the longest value too.
+TEST_F(Options, EveryLabelAndValueFitsTheScreenInTheStarterFace) {
+  const ScreenFontHold crystal("crystl14.fgf", g_frontend_library);
+  ASSERT_NE(crystal.get()->data, nullptr);
+  select_font(crystal.get());
+  for (const OptionRow& row : g_option_rows) {
+    const std::string label = std::string(row.label) + ":";
+    EXPECT_GE(align_text_x(300, kAlignRight, label.c_str()), 0) << label;
+    for (const char* value : row.values) {
+      if (!value) continue;
+      EXPECT_LE(330 + text_width(value), 640) << value;
+    }
+  }
+  select_font(nullptr);
+}
+
 // ---- Videos and the walk -------------------------------------------------------------------
 
 // A movie of solid frames of colours 1, 2, 3 ... in a file of the working directory.
