@@ -390,7 +390,7 @@ void prepare_screen_location() {
   if (chosen && planet && p) {
     const std::string planet_name = fe_field(planet->name, sizeof planet->name);
     if (planet_name != fe_field(p->docked_station, sizeof p->docked_station)) {
-      generate_market(static_cast<int>(planet - g_planet_idx));
+      g_screen_procs.generate_market(static_cast<int>(planet - g_planet_idx));
       const std::string region = g_active_screen == kScreenDepartStarbase ? planet_name : planet_name + "Z";
       fe_copy(p->region, sizeof p->region, region.c_str());
     }

@@ -108,6 +108,9 @@ int interim_commission() {
   return kScreenMissions;
 }
 
+// The market stays as it is until trading is built.
+void interim_generate_market(int) {}
+
 int interim_commander_roster(RosterMode mode) {
   if (mode == RosterMode::kNewCommander) return interim_commission();
   // Saving and loading end the game until their screens are built.
@@ -128,7 +131,6 @@ ScreenProcs built_screen_procs() {
   s.systems_hub = interim_hub;
   s.tactical_ops = interim_tactical;
   s.ship_walk = ship_walk;
+  s.generate_market = interim_generate_market;
   return s;
 }
-
-void generate_market(int) {}

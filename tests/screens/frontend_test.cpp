@@ -38,6 +38,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::vector<std::string> g_fe_calls;
+std::vector<int> g_fe_markets;  // the planets whose market was made afresh
 // What each stub screen does; by default it records its name and returns the id given.
 std::function<int()> g_fe_next;
 
@@ -64,6 +65,7 @@ ScreenProcs stub_procs() {
     g_fe_calls.push_back("walk");
     return g_fe_next ? g_fe_next() : 2;
   };
+  s.generate_market = [](int index) { g_fe_markets.push_back(index); };
   return s;
 }
 
@@ -80,6 +82,7 @@ class FrontendTest : public ScreensTest {
     g_data_path = VORK_BINARY_DIR "/data/";
     g_screen_procs = stub_procs();
     g_fe_calls.clear();
+    g_fe_markets.clear();
     g_fe_next = nullptr;
     g_loop_exit = kLoopRuns;
     g_active_screen = 0;
@@ -371,21 +374,22 @@ struct LocationCase {
   const char* region;     // the start region afterwards ("" unchanged)
   const char* chart;
   const char* commlink;   // g_commlink_code afterwards (null: not looked at)
+  const char* market;     // the planet whose market is made afresh ("" none)
 };
 
 const LocationCase kLocationCases[] = {
-    {"no record uses EARTH", false, 0, "", "", 9, "EARTH", nullptr, "EARTH", nullptr},
-    {"not active uses EARTH", true, 1, "STARPATH", "", 9, "EARTH", "", "EARTH", nullptr},
-    {"docked at a station", true, 0, "STARPATH", "", 9, "SYGAN", "", "EARTH", nullptr},
-    {"docked at a base", true, 0, "GENESIS", "", 10, "MARS", "", "EARTH", nullptr},
-    {"departure 1 is from EARTH", true, 0, "STARPATH", "mars", 1, "EARTH", "EARTHZ", "EARTH", nullptr},
-    {"departure 4 from the argument", true, 0, "STARPATH", "sygan", 4, "SYGAN", "SYGAN", "EARTH", nullptr},
-    {"departure 5 without argument", true, 0, "STARPATH", "", 5, "SYGAN", "", "SYGAN", nullptr},
-    {"departure 5 to the argument", true, 0, "", "Centris", 5, "CENTRIS", "CENTRISZ", "CENTRIS", nullptr},
-    {"chosen where it is docked", true, 0, "EARTH", "", 1, "EARTH", "", "EARTH", nullptr},
-    {"commlink code and place", true, 0, "", "rmars", 17, "MARS", "", "EARTH", "RMARS"},
-    {"commlink one letter", true, 0, "STARPATH", "d", 17, "SYGAN", "", "EARTH", "D"},
-    {"an unknown name keeps the planet before", true, 0, "", "NOWHERE", 5, "SYGAN", nullptr, "SYGAN", nullptr},
+    {"no record uses EARTH", false, 0, "", "", 9, "EARTH", nullptr, "EARTH", nullptr, ""},
+    {"not active uses EARTH", true, 1, "STARPATH", "", 9, "EARTH", "", "EARTH", nullptr, ""},
+    {"docked at a station", true, 0, "STARPATH", "", 9, "SYGAN", "", "EARTH", nullptr, ""},
+    {"docked at a base", true, 0, "GENESIS", "", 10, "MARS", "", "EARTH", nullptr, ""},
+    {"departure 1 is from EARTH", true, 0, "STARPATH", "mars", 1, "EARTH", "EARTHZ", "EARTH", nullptr, "EARTH"},
+    {"departure 4 from the argument", true, 0, "STARPATH", "sygan", 4, "SYGAN", "SYGAN", "EARTH", nullptr, "SYGAN"},
+    {"departure 5 without argument", true, 0, "STARPATH", "", 5, "SYGAN", "", "SYGAN", nullptr, ""},
+    {"departure 5 to the argument", true, 0, "", "Centris", 5, "CENTRIS", "CENTRISZ", "CENTRIS", nullptr, "CENTRIS"},
+    {"chosen where it is docked", true, 0, "EARTH", "", 1, "EARTH", "", "EARTH", nullptr, ""},
+    {"commlink code and place", true, 0, "", "rmars", 17, "MARS", "", "EARTH", "RMARS", ""},
+    {"commlink one letter", true, 0, "STARPATH", "d", 17, "SYGAN", "", "EARTH", "D", ""},
+    {"an unknown name keeps the planet before", true, 0, "", "NOWHERE", 5, "SYGAN", nullptr, "SYGAN", nullptr, "SYGAN"},
 };
 
 class Location : public FrontendTest, public ::testing::WithParamInterface<LocationCase> {};
@@ -418,6 +422,10 @@ TEST_P(Location, PrepareScreenLocation) {
     EXPECT_STREQ(g_commlink_code, c.commlink);
   }
   EXPECT_STREQ(g_screen_argument, "");
+  std::vector<std::string> markets;
+  for (const int index : g_fe_markets) markets.push_back(g_planet_idx[index].name);
+  EXPECT_EQ(markets, c.market[0] ? std::vector<std::string>{c.market} : std::vector<std::string>{})
+      << "only for a chosen place other than where the ship is docked";
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Location, ::testing::ValuesIn(kLocationCases), [](const auto& info) {
