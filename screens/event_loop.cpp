@@ -195,11 +195,24 @@ int run_event_loop(int mode) {
 
 int event_loop() { return run_event_loop(kLoopScreenMenu); }
 
+void read_screen_mouse(int* x, int* y, int* buttons) { read_mouse(x, y, buttons); }
+void screen_pass_pause() { wait_a_little(); }
+
 // ---- Input without the loop ----------------------------------------------------------------
 
 namespace {
 int g_mouse_key_buttons = 0;  // the buttons at the last mouse_key: one key per press
 }  // namespace
+
+void screen_input_reset() {
+  g_presses_seen = 0;
+  g_presses_known = false;
+  g_mouse_key_buttons = 0;
+  g_screen_mouse_x = g_screen_mouse_y = g_screen_mouse_buttons = 0;
+  g_screen_key = 0;
+  g_idle_callback = nullptr;
+  text_fields_reset();
+}
 
 int mouse_key() {
   int x = 0, y = 0, buttons = 0;

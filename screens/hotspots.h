@@ -78,6 +78,12 @@ int run_event_loop(int mode);
 // The usual modal wait of a screen: the loop with the corner menu.
 int event_loop();
 
+// The pointer and buttons as the loop reads them: a click made and let go since the last
+// reading shows as the left button held where it was pressed.
+void read_screen_mouse(int* x, int* y, int* buttons);
+// The short sleep of a waiting pass, for screens that poll.
+void screen_pass_pause();
+
 // The corner screen menu of the front-end shell: the screen id chosen, or -1.
 int screen_menu();
 
@@ -117,6 +123,8 @@ int text_field_key(TextField* field, int key);
 int poll_text_keys(Hotspot* active);
 // Reads and drops every queued key.
 void flush_keys();
+// No field has the keys and the pictures saved so far count from 0 again.
+void text_fields_reset();
 // The cursor "_" of a field at its place, in colour 254, or in the erase colour to take it away.
 void draw_text_cursor(const TextField* field);
 void erase_text_cursor(const TextField* field);
@@ -132,3 +140,5 @@ int next_input_key();
 int wait_for_input(int limit_ms);
 // Forgets the presses made so far: the loop and mouse_key see only those that follow.
 void forget_mouse_presses();
+// The loop's and the text fields' readings as a new run has them, no idle routine installed.
+void screen_input_reset();

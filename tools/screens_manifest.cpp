@@ -15,6 +15,23 @@ const ScreenAsset kAssets[] = {
     {K::kFont, "small11.fgf"}, {K::kFont, "cognac10.fgf"}, {K::kFont, "crystl14.fgf"},
     // The corner logos.
     {K::kVideo, "gclogo.smk"}, {K::kVideo, "clogo.smk"},
+    // The corner screen menu's strips, plain and highlighted, and the options panel.
+    {K::kPicture, "imenu0.pcx"}, {K::kPicture, "imenu1.pcx"}, {K::kPicture, "imenu2.pcx"},
+    {K::kPicture, "imenu3.pcx"}, {K::kPicture, "imenu4.pcx"}, {K::kPicture, "imenu5.pcx"},
+    {K::kPicture, "imenu6.pcx"}, {K::kPicture, "imenu7.pcx"}, {K::kPicture, "con-on.pcx"},
+    // What the halves of the walk's videos lead to.
+    {K::kPicture, "dockx0.pcx"}, {K::kPicture, "dockx1.pcx"}, {K::kPicture, "dockx2.pcx"}, {K::kPicture, "dockx3.pcx"},
+    {K::kPicture, "dock00.pcx"}, {K::kPicture, "dock01.pcx"}, {K::kPicture, "dock02.pcx"}, {K::kPicture, "dock03.pcx"},
+    {K::kPicture, "dock10.pcx"}, {K::kPicture, "dock11.pcx"}, {K::kPicture, "dock12.pcx"}, {K::kPicture, "dock13.pcx"},
+    {K::kPicture, "dock20.pcx"}, {K::kPicture, "dock21.pcx"}, {K::kPicture, "dock22.pcx"}, {K::kPicture, "dock23.pcx"},
+    {K::kPicture, "dock30.pcx"}, {K::kPicture, "dock31.pcx"}, {K::kPicture, "dock32.pcx"}, {K::kPicture, "dock33.pcx"},
+    // The walk through the ship and the way into the options.
+    {K::kVideo, "menutran.smk"}, {K::kVideo, "bay00.smk"}, {K::kVideo, "bay01.smk"}, {K::kVideo, "bay02.smk"},
+    {K::kVideo, "bay03.smk"}, {K::kVideo, "bay20.smk"}, {K::kVideo, "bay21.smk"}, {K::kVideo, "bay22.smk"},
+    {K::kVideo, "bay23.smk"}, {K::kVideo, "bay30.smk"}, {K::kVideo, "bay31.smk"}, {K::kVideo, "bay32.smk"},
+    {K::kVideo, "bay33.smk"}, {K::kVideo, "room0.smk"}, {K::kVideo, "room1.smk"}, {K::kVideo, "room2.smk"},
+    {K::kVideo, "room3.smk"}, {K::kVideo, "loctran0.smk"}, {K::kVideo, "loctran1.smk"}, {K::kVideo, "loctran2.smk"},
+    {K::kVideo, "loctran3.smk"},
 };
 
 }  // namespace

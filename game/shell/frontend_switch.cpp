@@ -46,7 +46,7 @@ bool runs_the_screens(int screen) {
 // Entering these stops every sound; the commlink only for a debrief that is not a mission's.
 bool mutes_on_entry(int screen) {
   if (screen == 1 || screen == 2 || screen == 5 || screen == 6) return true;
-  return screen == kScreenCommlink && g_debrief_code[0] != '\0' && g_debrief_code[0] != 'M';
+  return screen == kScreenCommlink && g_screen_argument[0] != '\0' && g_screen_argument[0] != 'M';
 }
 
 void run_screens() {

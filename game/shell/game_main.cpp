@@ -65,9 +65,6 @@ void game_outer_loop() {
     if (g_new_game) {
       if (g_player_ship) g_player_ship->Destroy(1);
       g_player_ship = nullptr;
-      // The new commander takes the slot: its world is built afresh, not loaded from the save
-      // of the commander before.
-      save_game_remove(g_settings[kSettingProfileSlot]);
       g_active_screen = kScreenNewCommander;
     } else {
       g_active_screen = g_return_screen;

@@ -67,7 +67,6 @@ int32_t g_alarm_ms = 0;
 int32_t g_alarm_repeats = 0;
 int g_film_mode = 0;
 int32_t g_film_frame = 0;
-char g_debrief_code[kDebriefCodeChars] = {};
 int g_loop_exit = kLoopRuns;
 int g_mouse_pos[2] = {};
 
@@ -124,8 +123,8 @@ void debug_time_skip() {
 }  // namespace
 
 void set_debrief(const char* code) {
-  std::strncpy(g_debrief_code, code, kDebriefCodeChars - 1);
-  g_debrief_code[kDebriefCodeChars - 1] = '\0';
+  std::strncpy(g_screen_argument, code, kScreenArgumentChars - 1);
+  g_screen_argument[kScreenArgumentChars - 1] = '\0';
 }
 
 void tow_arrival_check() {
@@ -294,7 +293,7 @@ bool run_pass(bool* debrief_mark) {
   if (g_loop_exit == kLoopEndGame) return false;
   if (g_current_craft) commlink_draw(0, 0, 0, 0);
   if (!flying()) {
-    if (g_active_screen == kScreenCommlink && g_debrief_code[0] == 'T') *debrief_mark = true;
+    if (g_active_screen == kScreenCommlink && g_screen_argument[0] == 'T') *debrief_mark = true;
     g_loop_exit = frontend_switch();
     // Flight without a commander, or with one whose career is over, ends the game.
     if (g_loop_exit == kLoopRuns && flying() &&

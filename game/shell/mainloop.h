@@ -76,11 +76,8 @@ extern int32_t g_alarm_repeats;  // alarm calls still to sound
 extern int g_film_mode;
 extern int32_t g_film_frame;
 
-// The result of the game that the commlink screen shows: "D", "K", "M", "RASTCOMHQ", or "T"
-// and a station number.
-constexpr int kDebriefCodeChars = 16;
-extern char g_debrief_code[kDebriefCodeChars];
-// Sets it (cut to fit).
+// Leaves the result of the game for the commlink screen in g_screen_argument (cut to fit):
+// "D", "K", "M", "RASTCOMHQ", or "T" and a station number.
 void set_debrief(const char* code);
 
 // 0 while the game runs.

@@ -152,7 +152,7 @@ void court_martial_check(CraftRecord& ship) {
   if (p->status != kCareerCourtMarshalled) ship.court_martial_minute = 0;
   if (p->assignment == kArenaAssignment || p->status != kCareerCourtMarshalled || ship.court_martial_minute != 0)
     return;
-  std::snprintf(g_debrief_code, sizeof g_debrief_code, "M");
+  std::snprintf(g_screen_argument, sizeof g_screen_argument, "M");
   g_return_screen = kScreenFlight;
   g_active_screen = kScreenCommlink;
   ship.court_martial_minute = p->Clock() + 1;

@@ -23,14 +23,21 @@ extern int g_new_game;
 
 // Screen numbers of start-up and the game loop.
 constexpr int16_t kScreenShipFirst = 1;    // the screen the debrief of a station docking opens
+constexpr int16_t kScreenDepartStarbase = 4;
+constexpr int16_t kScreenDepartArrival = 5;  // departure from the station of the argument
 constexpr int16_t kScreenOptions = 7;
 constexpr int16_t kScreenNavigation = 8;
+constexpr int16_t kScreenTrading = 9;
+constexpr int16_t kScreenMissions = 10;
 constexpr int16_t kScreenNewCommander = 11;
 constexpr int16_t kScreenNewCommanderAgain = 14;  // becomes 11
 constexpr int16_t kScreenCommlink = 17;    // the commlink and the debrief
+constexpr int16_t kScreenSystemsHub = 18;
+constexpr int16_t kScreenTacticalOps = 19;
 constexpr int16_t kScreenFlight = 20;
 constexpr int16_t kScreenSave = 25;
 constexpr int16_t kScreenLoad = 26;
+constexpr int16_t kScreenNewCommanderOnly = 27;  // the commander roster, never the crew
 constexpr int16_t kScreenEndGame = 98;
 constexpr int16_t kScreenQuit = 99;
 

@@ -306,7 +306,7 @@ void dock_at_astcomhq() {
   if (dock_in_capital_ship() && p && p->status == kCareerCourtMarshalled && summons != 0) {
     // A clock that stands before the summons counts as the summons week.
     const int64_t minutes = int64_t{p->clock} - summons;
-    char code[kDebriefCodeChars];
+    char code[kScreenArgumentChars];
     std::snprintf(code, sizeof code, "T%d", static_cast<int>(minutes > 0 ? minutes / kMinutesPerWeek : 0));
     set_debrief(code);
     g_active_screen = kScreenCommlink;

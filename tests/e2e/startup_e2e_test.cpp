@@ -122,9 +122,9 @@ const std::string kQuitAtTheMenu = [] {
   return s;
 }();
 
-// A limit on the size of the files a run writes: a starter-world save fits, one with the
-// cargo field of Ctrl+F4 beside it does not.
-constexpr size_t kFileSizeLimit = 22 * 1024;
+// A limit on the size of the files a run writes: a commander's record and a starter-world save
+// fit, a save with the cargo field of Ctrl+F4 beside it does not.
+constexpr size_t kFileSizeLimit = 24 * 1024 + 512;
 
 // Alt+Q in flight asks whether to end the game; Y ends it and the main menu comes back. The
 // question takes its answer once the message window has shown it, a few frames after Alt+Q
@@ -135,13 +135,23 @@ const std::string kAltQ = "down Left Alt\n100 key Q\n100 up Left Alt\n3000 key Y
 // command keys: the first key in flight waits this long.
 const std::string kPastTheLaunch = "7000 ";
 
-// Past the logo, N starts a game: the new commander's screen, a stand-in so far, goes on to
-// flight on a key; two shots of the stand-in half a second apart while its status line shows,
-// and one when the status line has gone; Alt+Q ends the game and Q quits at the menu.
-const std::string kNewGameAndQuit = kSpacesPastTheLogo +
-                                    "1000 key N\n2000 shot stand-in-1.pcx\n500 shot stand-in-2.pcx\n"
-                                    "4000 shot stand-in-3.pcx\n100 key Space\n" +
-                                    kPastTheLaunch + kAltQ + "1500 key Q\n";
+// The ship screens into flight: the pointer into the top-right corner unrolls the screen menu,
+// a press on its first entry (FLIGHT) goes on to the departure, and a press on the hangar bay's
+// left half launches.
+const std::string kWalkToLaunch = "2500 press 100 240\n100 release 100 240\n";
+const std::string kScreensToFlight =
+    "2000 move 600 20\n300 move 600 70\n1500 press 600 70\n100 release 600 70\n" + kWalkToLaunch;
+// Past the logo, N starts a new commander, who goes through the screens into flight.
+const std::string kNewGameToFlight = "1000 key N\n" + kScreensToFlight;
+
+// Past the logo, N starts a game: a shot of the first screen, of the screen menu unrolled in the
+// corner with its first entry under the pointer, and of the hangar bay with the pointer over its
+// left half; the press there launches, Alt+Q ends the game and Q quits at the menu.
+const std::string kNewGameAndQuit = kSpacesPastTheLogo + "1000 key N\n2500 shot roster.pcx\n" +
+                                    "100 move 600 20\n300 move 600 70\n1500 shot strip.pcx\n" +
+                                    "100 press 600 70\n100 release 600 70\n2500 move 100 240\n1000 shot walk.pcx\n" +
+                                    "100 press 100 240\n100 release 100 240\n" + kPastTheLaunch + kAltQ +
+                                    "1500 key Q\n";
 
 // A shot of the run as the program wrote it.
 struct Shot {
@@ -154,53 +164,62 @@ struct Shot {
 // The corner where the logo turns: x 530-639, y 0-50.
 bool in_logo_corner(int x, int y) { return x >= 530 && y <= 50; }
 
-// The stand-in's texts: its title, the "RETURN TO FLIGHT" it goes on to flight by, and the
-// status line at the bottom left.
-bool in_title(int, int y) { return y >= 196 && y <= 218; }
-bool in_return(int, int y) { return y >= 256 && y <= 276; }
-bool in_status(int x, int y) { return y >= 436 && y <= 456 && x < 320; }
+// A picture of the screens' library.
+bool load_picture(const fs::path& data, const char* name, Shot* shot) {
+  std::vector<LibraryRecord> pictures = read_library((data / "DH3LIB1A.RES").string());
+  auto it = std::find_if(pictures.begin(), pictures.end(), [&](auto& p) { return same_name(p, name); });
+  return it != pictures.end() && v_PcxLoadFromMemory(it->data.data(), it->data.size(), &shot->pcx) == 1;
+}
 
 TEST_F(ProgramRun, LogoMenuNewGameBackToMenuAndQuit) {
   const RunResult r = run("-D2", kNewGameAndQuit);
   EXPECT_EQ(r.exit_code, 0) << r.output;
-  EXPECT_NE(r.output.find("NEW COMMANDER (NOT BUILT YET) - press a key"), std::string::npos) << r.output;
-  // The stand-in shows the space background faded in with its texts, the gold logo turning in
-  // its corner and nothing else moving; the status line clears itself, putting back the space
-  // under it.
-  Shot first, second, third;
-  ASSERT_EQ(v_PcxLoad((dir_ / "stand-in-1.pcx").c_str(), &first.pcx, 1), 1) << r.output;
-  ASSERT_EQ(v_PcxLoad((dir_ / "stand-in-2.pcx").c_str(), &second.pcx, 1), 1) << r.output;
-  ASSERT_EQ(v_PcxLoad((dir_ / "stand-in-3.pcx").c_str(), &third.pcx, 1), 1) << r.output;
-  ASSERT_EQ(pcx_rows(first.pcx.header), 480);
-  ASSERT_EQ(pcx_rows(second.pcx.header), 480);
-  ASSERT_EQ(pcx_rows(third.pcx.header), 480);
-  std::vector<LibraryRecord> pictures = read_library((data_ / "DH3LIB1A.RES").string());
-  auto background = std::find_if(pictures.begin(), pictures.end(), [](auto& p) { return same_name(p, "locbak0.pcx"); });
-  ASSERT_NE(background, pictures.end());
-  Shot space;
-  ASSERT_EQ(v_PcxLoadFromMemory(background->data.data(), background->data.size(), &space.pcx), 1);
-  // Faded in: the picture's palette, but for the display's fixed black and white.
-  EXPECT_TRUE(std::equal(first.pcx.palette + 3, first.pcx.palette + 765, space.pcx.palette + 3));
-  int gold = 0, differ = 0, elsewhere = 0, title = 0, way_back = 0, status = 0, status_left = 0;
+  EXPECT_NE(r.output.find("CREW ROSTER - choose a screen"), std::string::npos) << r.output;
+  Shot roster, strip, walk, space, menu, lit, plate;
+  ASSERT_EQ(v_PcxLoad((dir_ / "roster.pcx").c_str(), &roster.pcx, 1), 1) << r.output;
+  ASSERT_EQ(v_PcxLoad((dir_ / "strip.pcx").c_str(), &strip.pcx, 1), 1) << r.output;
+  ASSERT_EQ(v_PcxLoad((dir_ / "walk.pcx").c_str(), &walk.pcx, 1), 1) << r.output;
+  ASSERT_EQ(pcx_rows(roster.pcx.header), 480);
+  ASSERT_TRUE(load_picture(data_, "locbak0.pcx", &space));
+  ASSERT_TRUE(load_picture(data_, "imenu2.pcx", &menu));
+  ASSERT_TRUE(load_picture(data_, "imenu3.pcx", &lit));
+  ASSERT_TRUE(load_picture(data_, "dock00.pcx", &plate));
+  // The first screen: the space background faded in, its title in white, the logo turning.
+  EXPECT_TRUE(std::equal(roster.pcx.palette + 3, roster.pcx.palette + 765, space.pcx.palette + 3));
+  int title = 0, gold = 0, elsewhere = 0;
   for (int y = 0; y < 480; ++y)
     for (int x = 0; x < 640; ++x) {
-      const int v = first.at(x, y);
-      const bool on_space = v == space.at(x, y);
+      const int v = roster.at(x, y);
       if (in_logo_corner(x, y)) gold += v >= 192 && v <= 223;
-      else if (in_title(x, y)) title += v == 15;
-      else if (in_return(x, y)) way_back += v == 127;
-      else if (in_status(x, y)) status += v == 254;
-      else elsewhere += !on_space;
-      if (v != second.at(x, y)) (in_logo_corner(x, y) ? differ : elsewhere) += 1;
-      if (!in_logo_corner(x, y) && !in_title(x, y) && !in_return(x, y)) status_left += third.at(x, y) != space.at(x, y);
+      else if (y >= 196 && y <= 218) title += v == 15;
+      else if (y < 230 || y > 260) elsewhere += v != space.at(x, y);
     }
-  EXPECT_GT(gold, 300);
-  EXPECT_GT(differ, 0);
-  EXPECT_EQ(elsewhere, 0);
   EXPECT_GT(title, 200);
-  EXPECT_GT(way_back, 50);
-  EXPECT_GT(status, 50);
-  EXPECT_EQ(status_left, 0);
+  EXPECT_GT(gold, 300);
+  EXPECT_EQ(elsewhere, 0);
+  // The strip of a commander at a place hangs below the corner, its first entry highlighted;
+  // its top row is the logo's lowest, which the turning logo draws over.
+  const int strip_height = pcx_rows(menu.pcx.header);
+  int plain = 0, highlighted = 0, other = 0;
+  for (int y = 1; y < strip_height; ++y)
+    for (int x = 0; x < 110; ++x) {
+      const bool first = y >= 11 && y < 30;
+      const int want = first ? lit.at(x, y) : menu.at(x, y);
+      if (!want) continue;
+      const bool same = strip.at(530 + x, 50 + y) == want;
+      (first ? highlighted : plain) += same;
+      other += !same;
+    }
+  EXPECT_GT(plain, 5000);
+  EXPECT_GT(highlighted, 1000);
+  EXPECT_EQ(other, 0);
+  // The hangar bay at headquarters' station shows where its left half leads: the launch plate.
+  int on_plate = 0;
+  for (int y = 0; y < 56; ++y)
+    for (int x = 0; x < 184; ++x) on_plate += walk.at(68 + x, 74 + y) == plate.at(x, y);
+  EXPECT_EQ(on_plate, 56 * 184);
+  const std::string log = file_text("vorklog.log");
+  EXPECT_NE(log.find("Launch from station : 'EARTH'"), std::string::npos) << log;
   EXPECT_TRUE(fs::exists(dir_ / "SETUP.CFG"));
   EXPECT_EQ(fs::file_size(dir_ / "SETUP.CFG"), 66u);
   // With the log open, the race relations as start-up drew them, a row per race by its name.
@@ -211,7 +230,6 @@ TEST_F(ProgramRun, LogoMenuNewGameBackToMenuAndQuit) {
 
   // The start-up lines of the debug log, in order; the pictures were freed when they were
   // shown, and the textures of flight (the damage grid among them) are freed at shutdown.
-  const std::string log = file_text("vorklog.log");
   const std::vector<std::string> lines = {
       "MfsSetLimits(256,0)", "Resource files loaded ok", "Creating Setup File",
       "Detected Setup File OK", "Loading anim entries...", "done loading.", "randomising",
@@ -230,23 +248,28 @@ TEST_F(ProgramRun, LogoMenuNewGameBackToMenuAndQuit) {
   }
 }
 
-// A click on the stand-in's "RETURN TO FLIGHT" (centred on x 320, y 261-271) goes on to flight
-// before any key: four seconds later flight shows, in the game's palette, not the screens'.
-TEST_F(ProgramRun, ClickingReturnToFlightLaunches) {
-  const RunResult r = run("-D2", kSpacesPastTheLogo + "1000 key N\n4000 press 320 266\n300 release 320 266\n" +
-                                     "4000 shot after-click.pcx\n3000 " + kAltQ + "1500 key Q\n");
-  EXPECT_EQ(r.exit_code, 0) << r.output;
-  EXPECT_NE(r.output.find("NEW COMMANDER (NOT BUILT YET) - press a key"), std::string::npos) << r.output;
+// Two runs in one folder: the second New Game commissions the next free slot, 1, and builds its
+// world afresh instead of taking up the first commander's save.
+TEST_F(ProgramRun, TheSecondNewCommanderTakesTheNextSlot) {
+  const std::string new_game = kSpacesPastTheLogo + kNewGameToFlight + kPastTheLaunch + kAltQ + "1500 key Q\n";
+  const RunResult first = run("-D2", new_game);
+  EXPECT_EQ(first.exit_code, 0) << first.output;
+  ASSERT_TRUE(fs::exists(dir_ / "save" / "player0.sav"));
+  const std::string first_save = file_text("save/player0.sav");
+  const RunResult second = run("-D2", new_game);
+  EXPECT_EQ(second.exit_code, 0) << second.output;
   const std::string log = file_text("vorklog.log");
-  EXPECT_NE(log.find("Launch from station : 'EARTH'"), std::string::npos) << log;
-  Shot after;
-  ASSERT_EQ(v_PcxLoad((dir_ / "after-click.pcx").c_str(), &after.pcx, 1), 1) << r.output;
-  std::vector<LibraryRecord> pictures = read_library((data_ / "DH3LIB1A.RES").string());
-  auto background = std::find_if(pictures.begin(), pictures.end(), [](auto& p) { return same_name(p, "locbak0.pcx"); });
-  ASSERT_NE(background, pictures.end());
-  Shot space;
-  ASSERT_EQ(v_PcxLoadFromMemory(background->data.data(), background->data.size(), &space.pcx), 1);
-  EXPECT_FALSE(std::equal(after.pcx.palette + 3, after.pcx.palette + 765, space.pcx.palette + 3));
+  size_t at = 0;
+  for (const std::string line :
+       {"Commissioned a commander in slot 1", "PLAYER CHANGED TO 1", "Attempting to load save\\player1.sav",
+        "Invalid save game, resetting craft", "Launch from station : 'EARTH'", "Player profile 1 saved"}) {
+    const size_t found = log.find(line, at);
+    ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << log;
+    at = found + line.size();
+  }
+  EXPECT_EQ(log.find("Loaded save\\player0.sav"), std::string::npos) << log;
+  EXPECT_EQ(file_text("save/player0.sav"), first_save) << "the first commander's game stays";
+  EXPECT_TRUE(fs::exists(dir_ / "save" / "PLAYER1.CMD"));
 }
 
 TEST_F(ProgramRun, MenuBandClickQuits) {
@@ -256,16 +279,16 @@ TEST_F(ProgramRun, MenuBandClickQuits) {
 }
 
 // The outer loop takes each menu choice to its screen and back to the menu: R the load screen
-// (no commander loads, so its flight ends at once), X the arena commander straight into
-// flight, N a new commander and flight; then Q quits. Every start is a new commander so far
-// (no record files load). The debug log on the standard output marks each flight's restart.
+// (which ends the game until it is built), X the arena commander straight into flight, N a new
+// commander and flight; then Q quits. The debug log on the standard output marks each flight's
+// restart.
 TEST_F(ProgramRun, EachMenuChoiceReachesItsScreen) {
   const RunResult r = run("-D-1", "7000 key R\n1500 key Space\n1500 key X\n" + kPastTheLaunch + kAltQ +
-                                      "1500 key N\n1500 key Space\n" + kPastTheLaunch + kAltQ + "1500 key Q\n");
+                                      kNewGameToFlight + kPastTheLaunch + kAltQ + "1500 key Q\n");
   EXPECT_EQ(r.exit_code, 0) << r.output;
-  const size_t load = r.output.find("LOAD GAME (NOT BUILT YET)");
+  const size_t load = r.output.find("Initiailising frontend with 26");
   const size_t arena = r.output.find("Entering restart()");
-  const size_t fresh = r.output.find("NEW COMMANDER (NOT BUILT YET)");
+  const size_t fresh = r.output.find("Commissioned a commander in slot 0");
   ASSERT_NE(load, std::string::npos) << r.output;
   ASSERT_NE(arena, std::string::npos) << r.output;
   ASSERT_NE(fresh, std::string::npos) << r.output;
@@ -280,7 +303,7 @@ TEST_F(ProgramRun, EachMenuChoiceReachesItsScreen) {
 // passes (once at the first frame, again 12 s later, and once more when the profile is saved
 // at the end), Alt+Q goes back to the menu and Q quits.
 TEST_F(ProgramRun, ANewGameFliesTheStarterWorldUntilAltQ) {
-  const RunResult r = run("-D2", kSpacesPastTheLogo + "1000 key N\n1500 key Space\n20000 " + kAltQ +
+  const RunResult r = run("-D2", kSpacesPastTheLogo + kNewGameToFlight + "20000 " + kAltQ +
                                      "1500 key Q\n");
   EXPECT_EQ(r.exit_code, 0) << r.output;
   const std::string log = file_text("vorklog.log");
@@ -343,7 +366,7 @@ TEST_F(ProgramRun, TheDeveloperKeysMoveLifeAboardOn) {
   const std::string minute = "500 down Left Shift\n100 key T\n100 up Left Shift\n";
   const std::string days =
       "2000 down Left Shift\n100 down Left Ctrl\n100 down T\n1000 up T\n100 up Left Ctrl\n100 up Left Shift\n";
-  const RunResult r = run("-D2", kSpacesPastTheLogo + "1000 key N\n1500 key Space\n" + kPastTheLaunch + devices +
+  const RunResult r = run("-D2", kSpacesPastTheLogo + kNewGameToFlight + kPastTheLaunch + devices +
                                      minute + days + "1000 " + kAltQ + "1500 key Q\n");
   EXPECT_EQ(r.exit_code, 0) << r.output;
   const std::string log = file_text("vorklog.log");
@@ -366,7 +389,7 @@ TEST_F(ProgramRun, TheDeveloperKeysMoveLifeAboardOn) {
 // restart loads the saved world instead of building a fresh one: no second launch from the
 // station.
 TEST_F(ProgramRun, CContinuesTheGameThatEndedWithItsSave) {
-  const RunResult r = run("-D2", kSpacesPastTheLogo + "1000 key N\n1500 key Space\n" + kPastTheLaunch + kAltQ +
+  const RunResult r = run("-D2", kSpacesPastTheLogo + kNewGameToFlight + kPastTheLaunch + kAltQ +
                                      "1500 key C\n2000 " + kAltQ + "1500 key Q\n");
   EXPECT_EQ(r.exit_code, 0) << r.output;
   EXPECT_TRUE(fs::exists(dir_ / "save" / "player0.sav"));
@@ -393,7 +416,7 @@ TEST_F(ProgramRun, CContinuesTheGameThatEndedWithItsSave) {
 // second goes on with C from the loaded commander and world. With the record image damaged the
 // next run refuses it on the console and starts a new commander.
 TEST_F(ProgramRun, TheCommandersFilesKeepTheCareerAcrossRuns) {
-  const std::string new_game = kSpacesPastTheLogo + "1000 key N\n1500 key Space\n" + kPastTheLaunch + kAltQ;
+  const std::string new_game = kSpacesPastTheLogo + kNewGameToFlight + kPastTheLaunch + kAltQ;
   const RunResult first = run("-D2", new_game + "1500 key Q\n");
   EXPECT_EQ(first.exit_code, 0) << first.output;
   EXPECT_EQ(fs::file_size(dir_ / "save" / "PLAYER0.CMD"), 24324u);
@@ -409,7 +432,7 @@ TEST_F(ProgramRun, TheCommandersFilesKeepTheCareerAcrossRuns) {
   std::string damaged = file_text("save/PLAYER0.CMD");
   damaged[1000] = static_cast<char>(damaged[1000] ^ 0x55);
   std::ofstream(dir_ / "save" / "PLAYER0.CMD", std::ios::binary | std::ios::trunc) << damaged;
-  const RunResult third = run("-D2", kSpacesPastTheLogo + "1000 key C\n1500 key Space\n" + kPastTheLaunch + kAltQ +
+  const RunResult third = run("-D2", kSpacesPastTheLogo + "1000 key C\n" + kScreensToFlight + kPastTheLaunch + kAltQ +
                                          "1500 key Q\n");
   EXPECT_EQ(third.exit_code, 0) << third.output;
   EXPECT_NE(third.output.find("PLAYER0.CMD cannot be loaded: its checksum does not match"), std::string::npos)
@@ -437,8 +460,8 @@ std::vector<std::string> game_end_times(const std::string& log) {
   return times;
 }
 
-// Saves across two runs. The first ends a game with its save. The second run's New Game starts
-// the starter world afresh instead of loading that save, the commander's before; Alt+Q, Y and
+// Saves across two runs. The first ends a game with its save. The second run's New Game takes
+// the next slot and starts the starter world afresh instead of loading that save; Alt+Q, Y and
 // C go on at the clock the game ended at; under a file-size limit that the first save fits and
 // the second (a cargo field bigger) does not, the second fails and the first stays while the
 // program goes on. Then the arena, whose prepared file is the first run's save with stray
@@ -446,7 +469,7 @@ std::vector<std::string> game_end_times(const std::string& log) {
 // as well as the log, until a key; the program ends with exit code 1 and nothing allocated,
 // and both files stay as they were.
 TEST_F(ProgramRun, SavesAcrossRunsADamagedOneAndOnePastTheFileSizeLimit) {
-  const RunResult first = run("", kSpacesPastTheLogo + "1000 key N\n1500 key Space\n" + kPastTheLaunch + kAltQ +
+  const RunResult first = run("", kSpacesPastTheLogo + kNewGameToFlight + kPastTheLaunch + kAltQ +
                                       "1500 key Q\n");
   EXPECT_EQ(first.exit_code, 0) << first.output;
   const std::string first_save = file_text("save/player0.sav");
@@ -459,7 +482,7 @@ TEST_F(ProgramRun, SavesAcrossRunsADamagedOneAndOnePastTheFileSizeLimit) {
   const std::string damaged = first_save.substr(0, records) + std::string(17, '\x77') + first_save.substr(records);
   std::ofstream(dir_ / "save" / "playerxc.sav", std::ios::binary) << damaged;
 
-  const std::string second_script = kSpacesPastTheLogo + "1000 key N\n1500 key Space\n40000 " + kAltQ +
+  const std::string second_script = kSpacesPastTheLogo + kNewGameToFlight + "40000 " + kAltQ +
                                     "1500 key C\n3000 down Left Ctrl\n100 key F4\n100 up Left Ctrl\n1000 " + kAltQ +
                                     "1500 key X\n10000 key Space\n";
   rlimit old{};
@@ -478,27 +501,27 @@ TEST_F(ProgramRun, SavesAcrossRunsADamagedOneAndOnePastTheFileSizeLimit) {
   const std::string& log = second.output;
   size_t at = 0;
   for (const std::string line :
-       {"Attempting to load save\\player0.sav", "Invalid save game, resetting craft",
-        "Launch from station : 'EARTH'", "saving save\\player0.sav", "Player profile 0 saved status(0) ",
-        "Attempting to load save\\player0.sav", "Loaded save\\player0.sav", "Loading group CARGO.3DC",
-        "saving save\\player0.sav", "Save game not written, the old one kept: cannot write ",
-        "Player profile 0 saved status(0) ", "Writing setup.cfg with index 0", "Attempting to load save\\playerxc.sav",
+       {"Attempting to load save\\player1.sav", "Invalid save game, resetting craft",
+        "Launch from station : 'EARTH'", "saving save\\player1.sav", "Player profile 1 saved status(0) ",
+        "Attempting to load save\\player1.sav", "Loaded save\\player1.sav", "Loading group CARGO.3DC",
+        "saving save\\player1.sav", "Save game not written, the old one kept: cannot write ",
+        "Player profile 1 saved status(0) ", "Writing setup.cfg with index 1", "Attempting to load save\\playerxc.sav",
         ".SAV file Format Error\n 77 24 00 00", "-- Game shutting down --", ".SAV file Format Error\n"}) {
     const size_t found = log.find(line, at);
     ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << log;
     at = found + line.size();
   }
-  EXPECT_LT(log.find("Deleted save\\player0.sav of the commander before"), log.find("Attempting to load")) << log;
+  EXPECT_EQ(log.find("Loaded save\\player0.sav"), std::string::npos) << log;
   const std::vector<std::string> ends = game_end_times(log);
   ASSERT_EQ(ends.size(), 2u) << log;
   EXPECT_GT(ends[0], "04/05/3000 17:00") << "the first game flew past a minute";
   EXPECT_GE(ends[1], ends[0]) << "the clock goes on from where the game ended";
-  const std::string kept = file_text("save/player0.sav");
+  const std::string kept = file_text("save/player1.sav");
   EXPECT_EQ(kept.rfind("VORK Save Game", 0), 0u);
   EXPECT_LE(kept.size(), kFileSizeLimit);
   EXPECT_EQ(kept.find("CARGO.3DC"), std::string::npos) << "the save of the first game, without the cargo field";
-  EXPECT_NE(kept, first_save) << "the first run's save was deleted by the new commander";
-  EXPECT_FALSE(fs::exists(dir_ / "save" / "player0.sav.tmp"));
+  EXPECT_EQ(file_text("save/player0.sav"), first_save) << "the first run's commander keeps its save";
+  EXPECT_FALSE(fs::exists(dir_ / "save" / "player1.sav.tmp"));
   EXPECT_EQ(file_text("save/playerxc.sav"), damaged);
 }
 
@@ -506,7 +529,7 @@ TEST_F(ProgramRun, SavesAcrossRunsADamagedOneAndOnePastTheFileSizeLimit) {
 // until their life runs out. At log level 2 the debug log has a line for each, naming the ship
 // as a new career's ship without a name of its own.
 TEST_F(ProgramRun, WArmsAndEnterFiresTheCapitalShipsGuns) {
-  const RunResult r = run("-D2", kSpacesPastTheLogo + "1000 key N\n1500 key Space\n" + kPastTheLaunch +
+  const RunResult r = run("-D2", kSpacesPastTheLogo + kNewGameToFlight + kPastTheLaunch +
                                      "key W\n300 key Return\n4000 " + kAltQ + "1500 key Q\n");
   EXPECT_EQ(r.exit_code, 0) << r.output;
   const std::string log = file_text("vorklog.log");
@@ -524,7 +547,7 @@ TEST_F(ProgramRun, WArmsAndEnterFiresTheCapitalShipsGuns) {
 // shows it entering the ship's region as IC-1, and the tactical officer (roster slot 8) reports
 // the launch; the player stays in the capital ship, whose guns W and Enter then fire.
 TEST_F(ProgramRun, AltF1LaunchesInterceptorOne) {
-  const RunResult r = run("-D2", kSpacesPastTheLogo + "1000 key N\n1500 key Space\n" + kPastTheLaunch +
+  const RunResult r = run("-D2", kSpacesPastTheLogo + kNewGameToFlight + kPastTheLaunch +
                                      "down Left Alt\n100 key F1\n100 up Left Alt\n1000 key W\n300 key Return\n1000 " +
                                      kAltQ + "1500 key Q\n");
   EXPECT_EQ(r.exit_code, 0) << r.output;
@@ -556,7 +579,7 @@ TEST_F(ProgramRun, AltF1LaunchesInterceptorOne) {
 // freighter KESTREL comes in beside headquarters and docks with it, all within the first
 // minute of flight; the raiders' torpedoes and guns meet the ship's shields, raised with "]".
 TEST_F(ProgramRun, TheNewCareersMissionGreetsAndTheFreighterDocks) {
-  const RunResult r = run("-D2", kSpacesPastTheLogo + "1000 key N\n1500 key Space\n" + kPastTheLaunch +
+  const RunResult r = run("-D2", kSpacesPastTheLogo + kNewGameToFlight + kPastTheLaunch +
                                      "key ]\n100 key ]\n100 key ]\n100 key ]\n63000 " + kAltQ + "1500 key Q\n",
                           150);
   EXPECT_EQ(r.exit_code, 0) << r.output;
@@ -572,7 +595,7 @@ TEST_F(ProgramRun, TheNewCareersMissionGreetsAndTheFreighterDocks) {
 // headquarters and followed by the step's two texts, is written to the commander's career log.
 TEST_F(ProgramRun, TheFirstScenarioStepIsAnnouncedAndLogged) {
   const RunResult r =
-      run("-D2", kSpacesPastTheLogo + "1000 key N\n1500 key Space\n" + kPastTheLaunch + "key ]\n70000 " + kAltQ + "1500 key Q\n",
+      run("-D2", kSpacesPastTheLogo + kNewGameToFlight + kPastTheLaunch + "key ]\n70000 " + kAltQ + "1500 key Q\n",
           150);
   EXPECT_EQ(r.exit_code, 0) << r.output;
   const std::string log = file_text("vorklog.log");
@@ -589,11 +612,11 @@ TEST_F(ProgramRun, TheFirstScenarioStepIsAnnouncedAndLogged) {
 // Alt+D docks at headquarters: J gives the navigation display the focus, "." steps the HUD
 // target on through its contacts, and Alt+D after each step docks once it is ASTCOMHQ (the
 // debug log lets the distance and the hostile fighters pass); the docking is announced and the
-// front end opens on its first screen, whose stand-in goes back to flight on a key.
+// front end opens on the departure, whose walk launches from the hangar bay.
 TEST_F(ProgramRun, AltDDocksAtHeadquarters) {
-  std::string keys = kSpacesPastTheLogo + "1000 key N\n1500 key Space\n" + kPastTheLaunch + "key J\n300 ";
+  std::string keys = kSpacesPastTheLogo + kNewGameToFlight + kPastTheLaunch + "key J\n300 ";
   for (int i = 0; i < 8; ++i) keys += "key .\n300 down Left Alt\n100 key D\n100 up Left Alt\n400 ";
-  const RunResult r = run("-D2", keys + "key Space\n" + kPastTheLaunch + kAltQ + "1500 key Q\n");
+  const RunResult r = run("-D2", keys + "move 300 240\n" + kWalkToLaunch + kPastTheLaunch + kAltQ + "1500 key Q\n");
   EXPECT_EQ(r.exit_code, 0) << r.output;
   const std::string log = file_text("vorklog.log");
   const size_t docked = log.find("\ncommlink -1: Docking clamps engaged.");
@@ -605,7 +628,7 @@ TEST_F(ProgramRun, AltDDocksAtHeadquarters) {
 // first decision, 5 s into the game; interceptor 1, launched with Alt+F1 searching and without
 // a target, calls its first contact by radio at its first decision.
 TEST_F(ProgramRun, HeadquartersLaunchesItsFightersAndInterceptorOneCallsItsFirstContact) {
-  const RunResult r = run("-D2", kSpacesPastTheLogo + "1000 key N\n1500 key Space\n" + kPastTheLaunch +
+  const RunResult r = run("-D2", kSpacesPastTheLogo + kNewGameToFlight + kPastTheLaunch +
                                      "down Left Alt\n100 key F1\n100 up Left Alt\n9000 " + kAltQ + "1500 key Q\n");
   EXPECT_EQ(r.exit_code, 0) << r.output;
   const std::string log = file_text("vorklog.log");
@@ -622,7 +645,7 @@ TEST_F(ProgramRun, HeadquartersLaunchesItsFightersAndInterceptorOneCallsItsFirst
 // portrait in the box (448, 27)-(494, 81) and his words left of it; later Alt+Q asks its
 // question on the top rows (0-8), blinking, where nothing was shown before it.
 TEST_F(ProgramRun, TheCommsOfficerAnswersAtHisStationAndTheQuitQuestionBlinksOnTop) {
-  const RunResult r = run("-D2", kSpacesPastTheLogo + "1000 key N\n1500 key Space\n" + kPastTheLaunch +
+  const RunResult r = run("-D2", kSpacesPastTheLogo + kNewGameToFlight + kPastTheLaunch +
                                      "key C\n400 shot comms.pcx\n3000 shot before.pcx\n"
                                      "100 down Left Alt\n100 key Q\n100 up Left Alt\n500 shot ask-1.pcx\n"
                                      "150 shot ask-2.pcx\n150 shot ask-3.pcx\n150 shot ask-4.pcx\n100 key Y\n"
@@ -664,18 +687,21 @@ TEST_F(ProgramRun, TheCommsOfficerAnswersAtHisStationAndTheQuitQuestionBlinksOnT
 
 // A new game starts far from every planet: in twenty seconds of flight nothing announces one
 // and no approach begins, while Alt+F1 twice launches IC-1 and takes the player into it and
-// Esc brings him back to the bridge.
+// Esc brings him back to the bridge. The switch -I (with the log open) keeps the player's craft
+// from taking damage: the starter hostiles' torpedoes reach the capital ship within these
+// twenty seconds, and a hit that strikes the hull ends the game.
 TEST_F(ProgramRun, NoPlanetIsNearWhereANewGameStarts) {
   const std::string alt_f1 = "down Left Alt\n100 key F1\n100 up Left Alt\n";
-  const RunResult r = run("-D2", kSpacesPastTheLogo + "1000 key N\n1500 key Space\n" + kPastTheLaunch + alt_f1 +
+  const RunResult r = run("-D2 -I", kSpacesPastTheLogo + kNewGameToFlight + kPastTheLaunch + alt_f1 +
                                      "1000 " + alt_f1 + "1000 key Escape\n17000 " + kAltQ + "1500 key Q\n",
                           120);
-  EXPECT_EQ(r.exit_code, 0) << r.output;
   const std::string log = file_text("vorklog.log");
+  EXPECT_EQ(r.exit_code, 0) << r.output << log;
   EXPECT_NE(log.find("\nIC-1 has entered EARTH\n"), std::string::npos) << log;
   EXPECT_EQ(log.find("Approaching the planet"), std::string::npos) << log;
   EXPECT_EQ(log.find("close to the planet"), std::string::npos) << log;
   EXPECT_EQ(log.find("EARTHP"), std::string::npos) << log;
+  EXPECT_EQ(log.find("COMMAND SHIP destroyed"), std::string::npos) << log;
 }
 
 // With the debug log open, Shift+Alt+G brings one to three craft of the random classes (SCORPION
@@ -686,7 +712,7 @@ TEST_F(ProgramRun, NoPlanetIsNearWhereANewGameStarts) {
 TEST_F(ProgramRun, ShiftAltGBringsWingsNearThePlayer) {
   const std::string wing = "down Left Shift\n100 down Left Alt\n100 key G\n100 up Left Alt\n100 up Left Shift\n";
   const std::string cloaked = "down Left Shift\n100 down Left Alt\n100 key H\n100 up Left Alt\n100 up Left Shift\n";
-  const RunResult r = run("-D2", kSpacesPastTheLogo + "1000 key N\n1500 key Space\n" + kPastTheLaunch + wing + "500 " +
+  const RunResult r = run("-D2", kSpacesPastTheLogo + kNewGameToFlight + kPastTheLaunch + wing + "500 " +
                                      wing + "500 " + wing + "5000 " + cloaked + "3000 " + kAltQ + "1500 key Q\n");
   EXPECT_EQ(r.exit_code, 0) << r.output;
   const std::string log = file_text("vorklog.log");
@@ -707,7 +733,7 @@ TEST_F(ProgramRun, ShiftAltGBringsWingsNearThePlayer) {
 // (the pursuit bringing a pod ahead, the guns striking a pod ahead). Here W arms the guns, each
 // Enter fires a salvo, and Alt+Ctrl+F4 takes every pod of the field away again.
 TEST_F(ProgramRun, GunfireAtATargetedPodOfTheCargoFieldAndTheFieldsRemoval) {
-  std::string script = kSpacesPastTheLogo + "1000 key N\n1500 key Space\n" + kPastTheLaunch;
+  std::string script = kSpacesPastTheLogo + kNewGameToFlight + kPastTheLaunch;
   script += "down Left Ctrl\n100 key F4\n100 up Left Ctrl\n300 key ,\n300 key F\n";
   script += "3000 key W\n";
   for (int salvo = 0; salvo < 6; ++salvo) script += "1700 key Return\n";
@@ -733,17 +759,19 @@ TEST_F(ProgramRun, GunfireAtATargetedPodOfTheCargoFieldAndTheFieldsRemoval) {
 // the count colours 64-83) and digits stand about the boresight until Ctrl+E cancels it. ","
 // takes a target, whose mark then shows on the heading tape's mark row. The count comes first
 // and is over some seconds before the raiders' first torpedo can strike, whose jolt and damage
-// would change the view.
+// would change the view. A target beyond the tape's ends has its mark pinned at the end and
+// blinking (dark 150 ms of every 750), so three shots 100 ms apart.
 TEST_F(ProgramRun, SelfDestructCountdownAndTheTargetsHeadingMark) {
   const std::string ctrl_e = "down Left Ctrl\n100 key E\n100 up Left Ctrl\n";
-  const RunResult r = run("-D1", kSpacesPastTheLogo + "1000 key N\n1500 key Space\n" + kPastTheLaunch + ctrl_e +
+  const RunResult r = run("-D1", kSpacesPastTheLogo + kNewGameToFlight + kPastTheLaunch + ctrl_e +
                                      "3000 key M\n1000 shot count.pcx\n200 " + ctrl_e + "1000 shot after.pcx\n" +
-                                     "200 shot before.pcx\n300 key ,\n500 shot target.pcx\n500 " + kAltQ +
-                                     "1500 key Q\n",
+                                     "200 shot before.pcx\n300 key ,\n500 shot target-1.pcx\n100 shot target-2.pcx\n"
+                                     "100 shot target-3.pcx\n500 " + kAltQ + "1500 key Q\n",
                           120);
   EXPECT_EQ(r.exit_code, 0) << r.output;
-  Shot before, target, count, after;
-  for (auto [shot, name] : {std::pair{&before, "before.pcx"}, std::pair{&target, "target.pcx"},
+  Shot before, targets[3], count, after;
+  for (auto [shot, name] : {std::pair{&before, "before.pcx"}, std::pair{&targets[0], "target-1.pcx"},
+                            std::pair{&targets[1], "target-2.pcx"}, std::pair{&targets[2], "target-3.pcx"},
                             std::pair{&count, "count.pcx"}, std::pair{&after, "after.pcx"}})
     ASSERT_EQ(v_PcxLoad((dir_ / name).c_str(), &shot->pcx, 1), 1) << name;
   auto countdown_pixels = [](const Shot& s) {
@@ -754,7 +782,8 @@ TEST_F(ProgramRun, SelfDestructCountdownAndTheTargetsHeadingMark) {
   };
   EXPECT_GT(countdown_pixels(count), countdown_pixels(after) + 400);
   int changed = 0;
-  for (int x = 220; x <= 420; ++x) changed += before.at(x, 134) != target.at(x, 134);
+  for (const Shot& target : targets)
+    for (int x = 220; x <= 420; ++x) changed += before.at(x, 134) != target.at(x, 134);
   EXPECT_GT(changed, 0);
 }
 
@@ -765,7 +794,7 @@ TEST_F(ProgramRun, TheScopeShowsTheContactsAndTheTargetGetsADesignator) {
   // "," takes the last contact, a friendly behind the ship whose mirror image falls inside the
   // view: no pointer for it. M takes the nearest hostile ahead, off to one side: its designator
   // or pointer. A pointer for a target behind blinks, so three shots a few frames apart.
-  const RunResult r = run("-D1", kSpacesPastTheLogo + "1000 key N\n1500 key Space\n" + kPastTheLaunch +
+  const RunResult r = run("-D1", kSpacesPastTheLogo + kNewGameToFlight + kPastTheLaunch +
                                      "shot scope.pcx\n300 key ,\n400 shot named.pcx\n100 key M\n400 shot target-1.pcx\n"
                                      "70 shot target-2.pcx\n70 shot target-3.pcx\n500 " +
                                      kAltQ + "1500 key Q\n",
@@ -799,7 +828,7 @@ TEST_F(ProgramRun, TheScopeShowsTheContactsAndTheTargetGetsADesignator) {
 // the lamp grid (boxed labels in the colours of their systems' condition); "," takes a target
 // and V turns the display to it: the scan bar, or once scanned the target's picture.
 TEST_F(ProgramRun, TheLeftDisplayShowsTheLampsAndTheTarget) {
-  const RunResult r = run("-D1", kSpacesPastTheLogo + "1000 key N\n1500 key Space\n" + kPastTheLaunch +
+  const RunResult r = run("-D1", kSpacesPastTheLogo + kNewGameToFlight + kPastTheLaunch +
                                      "key L\n300 shot lamps.pcx\n300 key ,\n300 key V\n500 shot target.pcx\n500 " +
                                      kAltQ + "1500 key Q\n",
                           120);
@@ -825,10 +854,10 @@ TEST_F(ProgramRun, TheLeftDisplayShowsTheLampsAndTheTarget) {
 // A band is armed by the press and fires on the release: pressed on New Game and released
 // over Quit, it starts a new game.
 TEST_F(ProgramRun, TheBandUnderThePressFiresOnTheRelease) {
-  const RunResult r = run("", "7000 press 500 300\n300 move 500 440\n300 release 500 440\n"
-                              "1500 key Space\n" + kPastTheLaunch + kAltQ + "1500 key Q\n");
+  const RunResult r = run("", "7000 press 500 300\n300 move 500 440\n300 release 500 440\n" +
+                              kScreensToFlight + kPastTheLaunch + kAltQ + "1500 key Q\n");
   EXPECT_EQ(r.exit_code, 0) << r.output;
-  EXPECT_NE(r.output.find("NEW COMMANDER (NOT BUILT YET)"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("CREW ROSTER - choose a screen"), std::string::npos) << r.output;
 }
 
 TEST_F(ProgramRun, LogLevelThreeListsTheAbstractClasses) {
@@ -913,11 +942,11 @@ TEST_F(ProgramRun, APressOnNewGameDraggedToQuitInOnePollStartsANewGame) {
   // After the logo, a press on the New Game band (y 290..315) and a drag into the Quit band that
   // arrive together; the release comes later. Then back to the menu and quit by key.
   std::string script = kSpacesPastTheLogo;
-  script += "1000 press 500 300\n0 move 500 440\n300 release 500 440\n1500 key Space\n" + kPastTheLaunch + kAltQ +
+  script += "1000 press 500 300\n0 move 500 440\n300 release 500 440\n" + kScreensToFlight + kPastTheLaunch + kAltQ +
             "1500 key Q\n";
   const RunResult r = run("", script);
   EXPECT_EQ(r.exit_code, 0) << r.output;
-  EXPECT_NE(r.output.find("NEW COMMANDER (NOT BUILT YET)"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("CREW ROSTER - choose a screen"), std::string::npos) << r.output;
 }
 
 // ---- Start-up files, each broken one way --------------------------------------------------
@@ -1108,7 +1137,7 @@ int differ_outside_windows(const Shot& shot, const Shot& art, int first_row, int
 // caption sits on the top rows, and in the interceptor its cockpit covers all but its windows.
 TEST_F(ProgramRun, EachViewShowsItsCockpitArt) {
   const std::string alt_f1 = "down Left Alt\n100 key F1\n100 up Left Alt\n";
-  const RunResult r = run("-D1", kSpacesPastTheLogo + "1000 key N\n1500 key Space\n" + kPastTheLaunch +
+  const RunResult r = run("-D1", kSpacesPastTheLogo + kNewGameToFlight + kPastTheLaunch +
                                      "shot bridge.pcx\n100 key F2\n500 shot left.pcx\n100 key F1\n500 " + alt_f1 +
                                      "1000 " + alt_f1 + "1500 shot interceptor.pcx\n100 key Escape\n500 " + kAltQ +
                                      "1500 key Q\n",

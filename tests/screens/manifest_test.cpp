@@ -36,10 +36,19 @@ TEST_F(BuiltScreenData, EveryAssetOfTheManifestOpens) {
         uint8_t palette[768];
         load_image_pcx(library, asset.name, &image, palette);
         EXPECT_GT(image.width, 0) << asset.name;
-        // Full-screen places and 16 x 16 arrows.
-        if (std::string(asset.name).rfind("locbak", 0) == 0) {
+        // Full-screen places and the options panel, 16 x 16 arrows, 110-wide menu strips
+        // with their entries 19 rows apart from row 11, and the walk's 184 x 56 plates.
+        const std::string name = asset.name;
+        if (name.rfind("locbak", 0) == 0 || name == "con-on.pcx") {
           EXPECT_EQ(image.width, 640) << asset.name;
           EXPECT_EQ(image.height, 480) << asset.name;
+        } else if (name.rfind("imenu", 0) == 0) {
+          const int entries[] = {7, 6, 5, 1};
+          EXPECT_EQ(image.width, 110) << asset.name;
+          EXPECT_EQ(image.height, 11 + 19 * entries[(name[5] - '0') / 2] + 6) << asset.name;
+        } else if (name.rfind("dock", 0) == 0) {
+          EXPECT_EQ(image.width, 184) << asset.name;
+          EXPECT_EQ(image.height, 56) << asset.name;
         } else {
           EXPECT_EQ(image.width, 16) << asset.name;
           EXPECT_EQ(image.height, 16) << asset.name;
@@ -69,11 +78,13 @@ TEST_F(BuiltScreenData, EveryAssetOfTheManifestOpens) {
       case ScreenAssetKind::kVideo: {
         AnimFile* anim = anim_open((data / "anim" / asset.name).string().c_str());
         ASSERT_NE(anim, nullptr) << asset.name;
-        EXPECT_EQ(anim->width, 110);
-        EXPECT_EQ(anim->height, 48);
-        EXPECT_EQ(anim->frame_count, 16);
+        // The corner logos, and the full-screen walk and transition videos.
+        const bool logo = std::string(asset.name).find("logo") != std::string::npos;
+        EXPECT_EQ(anim->width, logo ? 110 : 640) << asset.name;
+        EXPECT_EQ(anim->height, logo ? 48 : 480) << asset.name;
+        EXPECT_EQ(anim->frame_count, std::string(asset.name) == "menutran.smk" ? 12 : 16) << asset.name;
         // One palette change, on the first frame; every frame its own picture.
-        std::vector<uint8_t> buffer(110 * 48);
+        std::vector<uint8_t> buffer(size_t(anim->width) * size_t(anim->height));
         std::vector<std::vector<uint8_t>> frames;
         int palettes = 0;
         anim_to_buffer(anim, buffer.data());
@@ -93,9 +104,9 @@ TEST_F(BuiltScreenData, EveryAssetOfTheManifestOpens) {
     }
   }
   MfsCloseAll();
-  EXPECT_EQ(pictures, 13);
+  EXPECT_EQ(pictures, 13 + 9 + 20);
   EXPECT_EQ(fonts, 3);
-  EXPECT_EQ(videos, 2);
+  EXPECT_EQ(videos, 2 + 1 + 12 + 4 + 4);
 }
 
 }  // namespace

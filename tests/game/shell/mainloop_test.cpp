@@ -142,7 +142,7 @@ void reset_loop_globals() {
   g_alarm_ms = 0;
   g_alarm_repeats = 0;
   g_film_mode = 0;
-  g_debrief_code[0] = '\0';
+  g_screen_argument[0] = '\0';
   g_loop_exit = kLoopRuns;
   g_pilot_life_reported = g_copilot_life_reported = 100;
   g_prev_screen = -1;
@@ -442,7 +442,7 @@ TEST_F(FrameClock, ACourtMartialOpensTheDebriefOnce) {
   p->status = kCareerCourtMarshalled;
   g_active_screen = kScreenFlight;
   elapse_time_after();
-  EXPECT_STREQ(g_debrief_code, "M");
+  EXPECT_STREQ(g_screen_argument, "M");
   EXPECT_EQ(g_active_screen, kScreenCommlink);
   EXPECT_EQ(g_return_screen, kScreenFlight);
   EXPECT_EQ(ship.court_martial_minute, p->Clock() + 1);
@@ -1348,7 +1348,7 @@ TEST_F(StarterFlight, FlyingToAFarStationTheAutopilotOpensAWindowItselfButNotFor
 TEST_F(StarterFlight, TheEndOfTheGameOpensTheDebriefAndEndsTheGame) {
   g_craft[kCraftCapitalShip].status = kCraftStatusAboard;
   EXPECT_EQ(run_frames(2), kLoopEndGame);
-  EXPECT_STREQ(g_debrief_code, "D");
+  EXPECT_STREQ(g_screen_argument, "D");
   EXPECT_EQ(g_player_ship->status, kCareerKilledInAction);
   EXPECT_EQ(g_screens_run, (std::vector<int>{kScreenCommlink}));
   EXPECT_EQ(g_return_screen, kScreenCommlink) << "the profile save keeps the screen it was on";

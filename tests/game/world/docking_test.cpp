@@ -25,7 +25,7 @@ class DockCommand : public StarterRegions {
     saved_return_ = g_return_screen;
     g_active_screen = kScreenFlight;
     g_return_screen = kScreenFlight;
-    g_debrief_code[0] = '\0';
+    g_screen_argument[0] = '\0';
     g_dock_target = nullptr;
     g_station_index = -1;
     ship_craft_->race = 1;
@@ -37,7 +37,7 @@ class DockCommand : public StarterRegions {
     g_dock_target = nullptr;
     g_active_screen = saved_screen_;
     g_return_screen = saved_return_;
-    g_debrief_code[0] = '\0';
+    g_screen_argument[0] = '\0';
     StarterRegions::TearDown();
   }
   // Without the debug log the range, hostility and scan rules hold.
@@ -241,11 +241,11 @@ TEST_F(DockCommand, HeadquartersOpensTheScreensOrTheCourtMartial) {
     g_active_screen = kScreenFlight;
     dock_with(ship_craft_, hq);
     EXPECT_EQ(g_active_screen, kScreenCommlink);
-    EXPECT_STREQ(g_debrief_code, row.code);
+    EXPECT_STREQ(g_screen_argument, row.code);
   }
   // No summons yet, or not in the capital ship: the screens.
   ship_craft_->court_martial_minute = 0;
-  g_debrief_code[0] = '\0';
+  g_screen_argument[0] = '\0';
   dock_with(ship_craft_, hq);
   EXPECT_EQ(g_active_screen, kScreenShipFirst);
   ship_craft_->court_martial_minute = 200000;
@@ -253,7 +253,7 @@ TEST_F(DockCommand, HeadquartersOpensTheScreensOrTheCourtMartial) {
   dock_with(&g_craft[kInterceptorFirst], hq);
   EXPECT_EQ(said(), (std::vector<Said>{{-1, "TRANSIT_GHQ_DOCK_OTHER", "", 1250}}));
   EXPECT_EQ(g_active_screen, kScreenShipFirst);
-  EXPECT_STREQ(g_debrief_code, "");
+  EXPECT_STREQ(g_screen_argument, "");
 }
 
 // A station opens screen 5 under its own name; a planet row screen 4 under the region's name,
@@ -264,7 +264,7 @@ TEST_F(DockCommand, StationsAndPlanetsOpenTheirScreens) {
   EXPECT_EQ(g_active_screen, 5);
   EXPECT_EQ(g_return_screen, kScreenFlight);
   EXPECT_STREQ(p.docked_station, "CENTAURI");
-  EXPECT_STREQ(g_debrief_code, "CENTAURI");
+  EXPECT_STREQ(g_screen_argument, "CENTAURI");
 
   const char* locale = earth_->locale_name;
   earth_->locale_name = "FARTHERMOSTZ";
@@ -273,7 +273,7 @@ TEST_F(DockCommand, StationsAndPlanetsOpenTheirScreens) {
   earth_->locale_name = locale;
   EXPECT_EQ(g_active_screen, 4);
   EXPECT_STREQ(p.docked_station, "FARTHERMO");
-  EXPECT_STREQ(g_debrief_code, "FARTHERMOSTZ");
+  EXPECT_STREQ(g_screen_argument, "FARTHERMOSTZ");
 }
 
 // Answering N to the capture question still docks; Y captures (and pays for a base) first.
