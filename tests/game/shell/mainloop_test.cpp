@@ -1340,6 +1340,40 @@ TEST_F(StarterFlight, FlyingToAFarStationTheAutopilotOpensAWindowItselfButNotFor
   close_log();
 }
 
+// F at a far friendly fighter: the autopilot's window stays open for the class's jump time,
+// long enough for the ship to cross to the exit glow beside the fighter, and it comes out there.
+TEST_F(StarterFlight, TheAutopilotsWindowStaysOpenForTheJumpTimeAndTheShipCrossesIt) {
+  gl_set_present_hook(present_a_tenth_of_a_second);
+  CraftRecord& ship = g_craft[kCraftCapitalShip];
+  DynamicObject* fighter = nullptr;
+  for (RenderItem* i = region("EARTHZ")->objects; i && !fighter; i = i->next)
+    if (std::string(static_cast<DynamicObject*>(i)->class_def->name) == "NIGHTWING") fighter = static_cast<DynamicObject*>(i);
+  ASSERT_NE(fighter, nullptr);
+  open_log(1);
+  object_place_facing(&ship, vec_add(fighter->position, Vec3{-20000000, 0, 0}), fighter->position);
+  ship.velocity = Vec3{};
+  ship.hud_target = fighter;
+  inject_key(kKeyFlyToTarget);
+  for (int i = 0; i < 20 && !ship.anomaly; ++i) run_frames(2);
+  HyperspaceAnomaly* a = ship.anomaly;
+  ASSERT_NE(a, nullptr) << "the autopilot jumped";
+  EXPECT_EQ(a->duration_ms, ship.object_class->jump_time_ms) << "a sound drive holds it open for the jump time";
+  Vec3 exit{};
+  for (int i = 0; i < 300 && ship.anomaly; ++i) {
+    run_frames(2);
+    if (a->exit_glow) exit = a->exit_glow->position;
+  }
+  EXPECT_EQ(ship.anomaly, nullptr) << "the anomaly closed";
+  const double dx = double(ship.position.x) - exit.x, dy = double(ship.position.y) - exit.y,
+               dz = double(ship.position.z) - exit.z;
+  EXPECT_LT(std::sqrt(dx * dx + dy * dy + dz * dz), 200000) << "out at the exit glow";
+  const std::string log = debug_log_text();
+  const std::string name = object_name(&ship);
+  EXPECT_NE(log.find(name + " entered hyperspace\n"), std::string::npos);
+  EXPECT_NE(log.find(name + " leaving hyperspace\n"), std::string::npos);
+  close_log();
+}
+
 TEST_F(StarterFlight, TheEndOfTheGameOpensTheDebriefAndEndsTheGame) {
   g_craft[kCraftCapitalShip].status = kCraftStatusAboard;
   EXPECT_EQ(run_frames(2), kLoopEndGame);
