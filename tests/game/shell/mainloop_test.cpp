@@ -1360,8 +1360,8 @@ TEST_F(StarterFlight, TheAutopilotsWindowStaysOpenForTheJumpTimeAndTheShipCrosse
   EXPECT_EQ(a->duration_ms, ship.object_class->jump_time_ms) << "a sound drive holds it open for the jump time";
   Vec3 exit{};
   for (int i = 0; i < 300 && ship.anomaly; ++i) {
+    if (a->exit_glow) exit = a->exit_glow->position;  // while the anomaly lives
     run_frames(2);
-    if (a->exit_glow) exit = a->exit_glow->position;
   }
   EXPECT_EQ(ship.anomaly, nullptr) << "the anomaly closed";
   const double dx = double(ship.position.x) - exit.x, dy = double(ship.position.y) - exit.y,
