@@ -106,9 +106,11 @@ bool try_jump(DynamicObject* o) {
     o->jump_timer = wrap_add32(o->jump_timer, kJumpRetryMs);
     return false;
   }
-  const int power = static_cast<int>(int64_t{o->object_class->hyperdrive_power} * 100 /
-                                     std::max(object_drive_condition(o), kJumpDriveConditionMin));
-  o->anomaly = anomaly_new(o, power);
+  // The window stays open for the class's jump time, shortened with a damaged drive. (The
+  // hyperdrive value only says whether there is a drive: as a time it would close the window
+  // after a tenth of a second, before the ship has crossed.)
+  const int64_t condition = std::max(object_drive_condition(o), kJumpDriveConditionMin);
+  o->anomaly = anomaly_new(o, saturated(int64_t{o->object_class->jump_time_ms} * condition / 100));
   pilot_radio_message(o->craft_slot, translate("PILOT_JUMPING"));
   o->jump_timer = 0;
   if (FILE* log = gfx_debug_log(0)) i_fprintf(log, "%s entered hyperspace\n", object_name(o));

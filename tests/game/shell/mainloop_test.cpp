@@ -1345,6 +1345,40 @@ TEST_F(StarterFlight, FlyingToAFarStationTheAutopilotOpensAWindowItselfButNotFor
   close_log();
 }
 
+// F at a far friendly fighter: the autopilot's window stays open for the class's jump time,
+// long enough for the ship to cross to the exit glow beside the fighter, and it comes out there.
+TEST_F(StarterFlight, TheAutopilotsWindowStaysOpenForTheJumpTimeAndTheShipCrossesIt) {
+  gl_set_present_hook(present_a_tenth_of_a_second);
+  CraftRecord& ship = g_craft[kCraftCapitalShip];
+  DynamicObject* fighter = nullptr;
+  for (RenderItem* i = region("EARTHZ")->objects; i && !fighter; i = i->next)
+    if (std::string(static_cast<DynamicObject*>(i)->class_def->name) == "NIGHTWING") fighter = static_cast<DynamicObject*>(i);
+  ASSERT_NE(fighter, nullptr);
+  open_log(1);
+  object_place_facing(&ship, vec_add(fighter->position, Vec3{-20000000, 0, 0}), fighter->position);
+  ship.velocity = Vec3{};
+  ship.hud_target = fighter;
+  inject_key(kKeyFlyToTarget);
+  for (int i = 0; i < 20 && !ship.anomaly; ++i) run_frames(2);
+  HyperspaceAnomaly* a = ship.anomaly;
+  ASSERT_NE(a, nullptr) << "the autopilot jumped";
+  EXPECT_EQ(a->duration_ms, ship.object_class->jump_time_ms) << "a sound drive holds it open for the jump time";
+  Vec3 exit{};
+  for (int i = 0; i < 300 && ship.anomaly; ++i) {
+    if (a->exit_glow) exit = a->exit_glow->position;  // while the anomaly lives
+    run_frames(2);
+  }
+  EXPECT_EQ(ship.anomaly, nullptr) << "the anomaly closed";
+  const double dx = double(ship.position.x) - exit.x, dy = double(ship.position.y) - exit.y,
+               dz = double(ship.position.z) - exit.z;
+  EXPECT_LT(std::sqrt(dx * dx + dy * dy + dz * dz), 200000) << "out at the exit glow";
+  const std::string log = debug_log_text();
+  const std::string name = object_name(&ship);
+  EXPECT_NE(log.find(name + " entered hyperspace\n"), std::string::npos);
+  EXPECT_NE(log.find(name + " leaving hyperspace\n"), std::string::npos);
+  close_log();
+}
+
 TEST_F(StarterFlight, TheEndOfTheGameOpensTheDebriefAndEndsTheGame) {
   g_craft[kCraftCapitalShip].status = kCraftStatusAboard;
   EXPECT_EQ(run_frames(2), kLoopEndGame);
@@ -1920,6 +1954,63 @@ TEST_F(StarterSurfaceFlight, TheCloudLayerShowsOverheadAndBelowOnceTheShipClimbs
   EXPECT_GT(cloud_share(Vec3{x, y, 110000}, Vec3{x, y + 100000, 10000}), 0.5) << "clouds below";
   // Above the layer, looking up, nothing lies between the ship and the sky.
   EXPECT_LT(cloud_share(Vec3{x, y, 110000}, Vec3{x, y + 100000, 210000}), 0.05) << "no clouds above the layer";
+}
+
+// The same layer from IC-1's cockpit, whose art covers most of the frame: pixels of the
+// presented frame change with the layer at its height or moved far under the ground, under the
+// layer looking up and above it looking down, and hardly any above it looking up. A palette load
+// fades the screen out and the cockpit art is laid anew on the frame after it (its windows
+// black): the fourth frame is the steady one.
+TEST_F(StarterSurfaceFlight, TheCloudLayerShowsFromAnInterceptorsCockpitBelowAndAboveIt) {
+  struct Restore {
+    std::string data_path = g_data_path;
+    int16_t clouds = g_settings[kSettingClouds];
+    int32_t height = g_cloud_height;
+    Palette palette = g_palette;
+    SavedColourTables tables;
+    ~Restore() {
+      g_data_path = data_path;
+      g_settings[kSettingClouds] = clouds;
+      g_cloud_height = height;
+      g_palette = palette;
+      tables.restore();
+      clouds_free();
+    }
+  };
+  const auto restore = std::make_unique<Restore>();
+  g_data_path = VORK_BINARY_DIR "/data/";
+  palette_load(nullptr, 0);
+  clouds_create();
+  g_settings[kSettingClouds] = 1;
+  interceptor_command(0);
+  EXPECT_EQ(run_frames(3), kLoopEndGame);
+  interceptor_command(0);
+  EXPECT_EQ(run_frames(3), kLoopEndGame);
+  CraftRecord* craft = g_current_craft;
+  ASSERT_STREQ(object_name(craft), "IC-1");
+  const Vec3 planet = matrix_column(region("EARTHZ")->nav_items[0].static_object->placement, 3);
+  object_place_facing(craft, Vec3{planet.x - 4400000, planet.y, planet.z}, planet);
+  craft->velocity = Vec3{};
+  EXPECT_EQ(run_frames(2), kLoopEndGame);
+  ASSERT_EQ(craft->region, region("EARTHP"));
+  ASSERT_EQ(g_view_state, 0) << "in the cockpit";
+  const int32_t x = craft->position.x, y = craft->position.y;
+  auto changed = [&](int32_t z, int32_t toward_z) {
+    std::vector<uint8_t> frames[2];
+    for (int on : {0, 1}) {
+      g_cloud_height = on ? kCloudHeightInitial : -1000000;
+      object_place_facing(craft, Vec3{x, y, z}, Vec3{x, y + 100000, toward_z});
+      craft->velocity = Vec3{};
+      EXPECT_EQ(run_frames(4), kLoopEndGame);
+      frames[on] = g_last_frame;
+    }
+    int n = 0;
+    for (size_t i = 0; i < frames[0].size(); ++i) n += frames[0][i] != frames[1][i];
+    return n;
+  };
+  EXPECT_GT(changed(20000, 200000), 20000) << "clouds overhead";
+  EXPECT_GT(changed(120000, 10000), 10000) << "clouds below";
+  EXPECT_LT(changed(120000, 210000), 2000) << "no clouds above the layer";
 }
 
 // A probe launched from slot 0 and jumped through the gate into MARSZ relays the destruction
