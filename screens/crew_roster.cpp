@@ -265,7 +265,7 @@ void roster_officer_row(const PlayerShip& ship, int row, RosterRowTexts* out) {
   if (row == 0) {
     ros_set(out, 0, ship.RankTitle());
     ros_set(out, 1, ship.name, kRosNameChars);
-  } else {
+  } else if (row > 0 && row < g_roster_pages[0].total_rows) {
     ros_set(out, 0, ros_item_name(kRosItemCommander + row, post));
     const auto* officer = dynamic_cast<const Officer*>(p);
     ros_set(out, 1, officer ? officer->Name() : "", kRosNameChars);
