@@ -467,3 +467,20 @@ TEST_F(RosterScreen, TheStatisticsPageShowsTheRecordInItsColumns) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RosterScreen, TheMarinesPageSplitsIntoTwoHalves) {
+  g_player_ship->roster[kFirstMarine + 39]->Die();
+  roster_show_page(6);
+  EXPECT_EQ(g_hotspot_layers[3], nullptr) << "all forty rows at once";
+  // Rows 1-20 on the left from x 30, 21-40 on the right from x 335, 15 rows apart from y 111.
+  constexpr int kTop = 111, kLastRow = 111 + 19 * 15;
+  EXPECT_GT(count(kGood, kTop, 30, kLastRow + 14, 300), 1000);
+  EXPECT_GT(count(kGood, kTop, 335, kLastRow + 14, 600), 1000);
+  EXPECT_GT(count(kGood, kLastRow, 30, kLastRow + 14, 300), 50) << "marine 20 is active";
+  EXPECT_EQ(count(kGood, kLastRow, 335, kLastRow + 14, 600), 0) << "marine 40 is dead";
+  EXPECT_GT(count(8, kLastRow, 380, kLastRow + 14, 600), 50) << "marine 40 is dead";
+}
+
+}  // namespace
