@@ -9,7 +9,8 @@
 // It works in a folder of its own, so paths given to it must be absolute. Its mutations insert,
 // repeat, erase and change whole events and splice plays at event bounds (play_input.h).
 // scripts/fuzz runs it with -max_len=384 -use_counters=0 -detect_leaks=0 (see there why).
-//   VORK_PLAY_CHECK=1  plays each input twice; the two plays must present the same frames.
+//   VORK_PLAY_CHECK=1  plays each input twice; the two plays must present the same frames and
+//                      show the same screens.
 //                      Prints a hash of the frames, to compare with a play in a fresh process.
 //   VORK_PLAY_PRINT=1  prints each input as a script for VORK_SCRIPTED_KEYS.
 #include <unistd.h>
@@ -38,6 +39,7 @@
 #include "gfx/palette.h"
 #include "host/clock.h"
 #include "host/crt.h"
+#include "host/hostdisplay.h"
 #include "host/hostwindow.h"
 #include "host/joystick.h"
 #include "host/sound.h"
@@ -94,6 +96,9 @@ namespace {
 constexpr uint32_t kClockStart = 1000;
 constexpr uint32_t kTailMs = 1000;
 constexpr uint32_t kMaxPlayMs = 120000;
+// The ship screens draw into the host's display rather than presenting frames: check mode
+// looks at it this often.
+constexpr uint32_t kDisplayTraceMs = 100;
 
 // Thrown from the clock when the play's time is up; the game unwinds to the target.
 struct PlayOver {};
@@ -118,10 +123,20 @@ bool env_on(const char* name) {
 bool g_check = false;
 uint64_t g_trace = 0;  // hash of the frames presented (check mode)
 uint32_t g_frames = 0;
+uint32_t g_next_display_trace = 0;
 
 void trace(const void* bytes, size_t n) {
   const auto* p = static_cast<const uint8_t*>(bytes);
   for (size_t i = 0; i < n; ++i) g_trace = (g_trace ^ p[i]) * 1099511628211ull;
+}
+
+void trace_display() {
+  trace(&g_now, sizeof g_now);
+  trace(host_display_pixels(), size_t(host_display_width()) * size_t(host_display_height()));
+  for (int i = 0; i < 256; ++i) {
+    const HostRgb c = host_display_palette_entry(i);
+    trace(&c, sizeof c);
+  }
 }
 
 // Mixes the sound device for the time that passed, as the audio thread would have.
@@ -152,6 +167,10 @@ void advance(uint32_t ms) {
   g_now += ms;
   render_sound(ms);
   if (!g_playing) return;
+  if (g_check && g_now >= g_next_display_trace) {
+    trace_display();
+    g_next_display_trace = g_now + kDisplayTraceMs;
+  }
   while (g_next_step < g_steps.size() && g_now >= g_next_due) {
     push(g_steps[g_next_step].event);
     if (++g_next_step < g_steps.size()) g_next_due += g_steps[g_next_step].frames * kPlayFrameMs;
@@ -324,6 +343,30 @@ void restore_files() {
   }
 }
 
+// The host's display, which the ship screens draw into, as start-up left it.
+struct DisplayState {
+  int width = 0, height = 0;
+  std::vector<uint8_t> pixels;
+  std::vector<HostRgb> palette;
+};
+DisplayState g_display;
+
+void keep_display() {
+  g_display.width = host_display_width();
+  g_display.height = host_display_height();
+  const uint8_t* p = host_display_pixels();
+  g_display.pixels.assign(p, p + size_t(g_display.width) * size_t(g_display.height));
+  g_display.palette.clear();
+  for (int i = 0; i < 256; ++i) g_display.palette.push_back(host_display_palette_entry(i));
+}
+
+void restore_display() {
+  if (host_display_width() != g_display.width || host_display_height() != g_display.height)
+    host_display_set_size(g_display.width, g_display.height);
+  std::copy(g_display.pixels.begin(), g_display.pixels.end(), host_display_pixels());
+  host_display_set_palette(0, 256, g_display.palette.data());
+}
+
 // Lets go of every key and the button the play left held, so that the scripted input holds no
 // modifier, and drops the events and messages still waiting.
 void release_input() {
@@ -344,6 +387,8 @@ void release_input() {
 void end_play() {
   g_playing = false;
   release_input();
+  // A play stopped inside a screen leaves its resources, the display it set up and its state.
+  screens_release();
   sound_shutdown();
   flush_game();
   waypoint_plans_reset();
@@ -352,8 +397,7 @@ void end_play() {
   g_player_ship = new PlayerShip;
   reset_modules();
   // The art the play loaded: the kept pointer going back would lose it.
-  if (g_cockpit_art_image) bitmap_free(g_cockpit_art_image);
-  g_cockpit_art_image = nullptr;
+  cockpit_art_free();
   g_kept.restore();
   crt_srand(g_rand_start);
   restore_files();
@@ -367,6 +411,7 @@ void end_play() {
   // presented through them before the next play draws one.
   gl_clear(0);
   gl_free_see_through_spans();
+  restore_display();
 }
 
 fs::path g_run_dir;
@@ -385,6 +430,7 @@ uint64_t play(const std::vector<PlayStep>& steps) {
   g_end = g_now + std::min(length + kTailMs, kMaxPlayMs);
   g_trace = 14695981039346656037ull;
   g_frames = 0;
+  g_next_display_trace = g_now;
   g_held_keys.clear();
   g_button_held = false;
   gl_set_present_hook(play_present);  // every play's screen starts black
@@ -444,6 +490,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   keep_globals();
   g_rand_start = crt_rand_state();
   keep_files();
+  keep_display();
   end_play();
   return 0;
 }

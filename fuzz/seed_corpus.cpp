@@ -108,9 +108,13 @@ void seed_from_library(const fs::path& path) {
 }
 
 // Plays of the game as scripts of the scripted input (delays in ms). Each starts at the main
-// menu with a new game: N, then a key at the new commander's screen, then the launch from the
-// station, which takes no command keys for 5.5 s.
-const std::string kNewGame = "300 key N\n1500 key Space\n6500 key F1\n";
+// menu with a new game: N, then the ship screens into flight (the pointer into the top-right
+// corner unrolls the screen menu, a press on its first entry leaves, and a press on the hangar
+// bay's left half launches), then the launch from the station, which takes no command keys for
+// 5.5 s.
+const std::string kMenuToFlight = "2000 move 600 20\n300 move 600 70\n1500 press 600 70\n100 release 600 70\n";
+const std::string kScreensToFlight = kMenuToFlight + "2500 press 100 240\n100 release 100 240\n";
+const std::string kNewGame = "300 key N\n" + kScreensToFlight + "6500 key F1\n";
 const std::string kAltQ = "down Left Alt\n100 key Q\n100 up Left Alt\n300 key Y\n";
 const std::pair<const char*, std::string> kPlays[] = {
     // Throttle, the arrows held, thrust and retro, the views.
@@ -124,13 +128,13 @@ const std::pair<const char*, std::string> kPlays[] = {
     {"targeting", kNewGame + "300 key B\n300 key N\n300 key M\n300 key ,\n300 key .\n300 key /\n300 key S\n"
                              "300 key K\n300 key L\n300 key J\n300 key ;\n300 key D\n300 key F\n300 key W\n"
                              "300 down Left Ctrl\n100 key F4\n100 up Left Ctrl\n300 key Return\n"},
-    // Alt+N opens the navigation chart and a key flies on; Alt+Q, Y ends the game, N starts the
-    // next and Q quits at the menu.
-    {"screens", kNewGame + "300 down Left Alt\n100 key N\n100 up Left Alt\n1000 key Space\n1000 " + kAltQ +
-                           "1500 key N\n1500 key Space\n7000 " + kAltQ + "1500 key Q\n"},
-    // The pointer on the main menu: pressed on New Game, released there.
-    {"menu-pointer", "300 move 500 300\n100 press 500 300\n100 release 500 300\n1500 key Space\n"
-                     "7000 move 320 240\n100 press 320 240\n300 release 320 240\n"},
+    // Alt+N opens the navigation chart and its screen menu flies on; Alt+Q, Y ends the game, N
+    // starts the next, which walks to the launch again, and Q quits at the menu.
+    {"screens", kNewGame + "300 down Left Alt\n100 key N\n100 up Left Alt\n" + kMenuToFlight + "1000 " + kAltQ +
+                           "1500 key N\n" + kScreensToFlight + "7000 " + kAltQ + "1500 key Q\n"},
+    // The pointer on the main menu: pressed on New Game, released there; in flight, a press.
+    {"menu-pointer", "300 move 500 300\n100 press 500 300\n100 release 500 300\n" + kScreensToFlight +
+                         "7000 move 320 240\n100 press 320 240\n300 release 320 240\n"},
 };
 // A starter map for fuzz_zve_map, for both readers: its header and records without the maps,
 // which the target puts back (selector bit 1), so that the seeds fit the fuzzer's length.

@@ -204,6 +204,16 @@ namespace {
 int g_mouse_key_buttons = 0;  // the buttons at the last mouse_key: one key per press
 }  // namespace
 
+void screen_input_reset() {
+  g_presses_seen = 0;
+  g_presses_known = false;
+  g_mouse_key_buttons = 0;
+  g_screen_mouse_x = g_screen_mouse_y = g_screen_mouse_buttons = 0;
+  g_screen_key = 0;
+  g_idle_callback = nullptr;
+  text_fields_reset();
+}
+
 int mouse_key() {
   int x = 0, y = 0, buttons = 0;
   fg_mousepos(&x, &y, &buttons);

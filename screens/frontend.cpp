@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "anim.h"
 #include "hotspots.h"
 #include "i32/fgemu.h"
 #include "screens.h"
@@ -113,6 +114,29 @@ int fe_run_departure(int id) {
   return kScreenFlight;
 }
 
+// The resources every screen shares.
+void fe_free_shared() {
+  close_video(&g_logo_video);
+  g_fe_logo_choice = 0;
+  free_font(&g_default_font);
+  for (ScreenImage& strip : g_strip_images) free_image(&strip);
+  for (auto& kind : g_arrow_images)
+    for (ScreenImage& arrow : kind) free_image(&arrow);
+  clear_hotspots(0, 1);
+  g_idle_callback = nullptr;
+  g_screen_cycle = nullptr;
+}
+
+// The game's display mode and palette as the first entry found them.
+void fe_restore_display() {
+  if (g_fe_saved_mode != 25) {
+    fg_mousefin();
+    fg_setmode(g_fe_saved_mode);
+    fg_mouseini();
+  }
+  g_screen_dacs(0, kScreenPaletteEntries, g_fe_saved_palette);
+}
+
 }  // namespace
 
 void frontend_init() {
@@ -149,26 +173,46 @@ void frontend_init() {
 }
 
 void frontend_shutdown() {
-  close_video(&g_logo_video);
-  g_fe_logo_choice = 0;
-  free_font(&g_default_font);
-  for (ScreenImage& strip : g_strip_images) free_image(&strip);
-  for (auto& kind : g_arrow_images)
-    for (ScreenImage& arrow : kind) free_image(&arrow);
-  clear_hotspots(0, 1);
-  g_idle_callback = nullptr;
-  g_screen_cycle = nullptr;
+  fe_free_shared();
   fade_palette(0, kScreenPaletteEntries, 16, nullptr);
   fg_erase();
   set_mouse_cursor(255);
-  if (g_fe_saved_mode != 25) {
-    fg_mousefin();
-    fg_setmode(g_fe_saved_mode);
-    fg_mouseini();
-  }
-  g_screen_dacs(0, kScreenPaletteEntries, g_fe_saved_palette);
+  fe_restore_display();
   show_mouse();
   fg_waitvr(1);
+}
+
+void screens_release() {
+  if (g_frontend_depth > 0) {
+    fe_free_shared();
+    // Without the fade of a screen that leaves.
+    fe_restore_display();
+  }
+  g_frontend_depth = 0;
+  clear_hotspots(0, 1);
+  walk_release();
+  free_image(&g_screen_background);
+  screen_text_release();
+  screen_input_reset();
+  anim_forget_reports();
+  tick_count_reset();
+  mouse_cursor_forget();
+  std::memset(screen_palette(), 0, kScreenPaletteBytes);
+  g_palette_filter = nullptr;
+  g_screen_cycle = nullptr;
+  g_menu_bar_lock = 0;
+  g_background_palette = nullptr;
+  g_current_planet = nullptr;
+  g_current_star = nullptr;
+  std::memset(g_chart_location, 0, sizeof g_chart_location);
+  std::memset(g_commlink_code, 0, sizeof g_commlink_code);
+  g_location_index = 0;
+  g_player_craft_kind = 0;
+  g_player_craft_number = -1;
+  g_fe_saved_mode = 0;
+  std::memset(g_fe_saved_palette, 0, sizeof g_fe_saved_palette);
+  g_fe_logo_choice = 0;
+  for (ColourCycle& cycle : g_fe_cycles) cycle = ColourCycle{};
 }
 
 int frontend_loop(int start) {
@@ -279,6 +323,7 @@ int screens_run_frontend(int start) {
 
 void screens_install() {
   set_frontend_runner([](int screen) { screens_run_frontend(screen); });
+  set_frontend_release(screens_release);
 }
 
 void update_player_craft() {
@@ -345,7 +390,7 @@ void prepare_screen_location() {
   if (chosen && planet && p) {
     const std::string planet_name = fe_field(planet->name, sizeof planet->name);
     if (planet_name != fe_field(p->docked_station, sizeof p->docked_station)) {
-      generate_market(static_cast<int>(planet - g_planet_idx));
+      g_screen_procs.generate_market(static_cast<int>(planet - g_planet_idx));
       const std::string region = g_active_screen == kScreenDepartStarbase ? planet_name : planet_name + "Z";
       fe_copy(p->region, sizeof p->region, region.c_str());
     }

@@ -53,6 +53,8 @@ struct ScreenProcs {
   int (*tactical_ops)();
   // The departure walk: 2 for a launch, else the id the nested screens ended with.
   int (*ship_walk)();
+  // Makes the market of PLANET.IDX record index afresh.
+  void (*generate_market)(int index);
 };
 extern ScreenProcs g_screen_procs;
 // The screens as the program has them.
@@ -126,8 +128,6 @@ void options_blue_cycle(ColourCycle* cycle);
 // interactive one returns the id of the area clicked; 0 otherwise or when it does not open.
 int play_video(const char* path, int interactive, int speed, int loop);
 int ship_walk();
+// Frees the overlays of a walk left in the middle.
+void walk_release();
 
-// ---- Services of later screens, stand-ins until they are built ----------------------------
-
-// Makes the market of PLANET.IDX record index afresh.
-void generate_market(int index);

@@ -123,6 +123,8 @@ int text_field_key(TextField* field, int key);
 int poll_text_keys(Hotspot* active);
 // Reads and drops every queued key.
 void flush_keys();
+// No field has the keys and the pictures saved so far count from 0 again.
+void text_fields_reset();
 // The cursor "_" of a field at its place, in colour 254, or in the erase colour to take it away.
 void draw_text_cursor(const TextField* field);
 void erase_text_cursor(const TextField* field);
@@ -138,3 +140,5 @@ int next_input_key();
 int wait_for_input(int limit_ms);
 // Forgets the presses made so far: the loop and mouse_key see only those that follow.
 void forget_mouse_presses();
+// The loop's and the text fields' readings as a new run has them, no idle routine installed.
+void screen_input_reset();

@@ -120,10 +120,9 @@ int options_screen() {
   options_blue_cycle(&g_opt_cycle);
   g_screen_cycle = &g_opt_cycle;
   clear_hotspots(1, 1);
-  ScreenFont crystal, cognac;
-  load_font("crystl14.fgf", g_frontend_library, &crystal);
-  load_font("cognac10.fgf", g_frontend_library, &cognac);
-  select_font(&crystal);
+  const ScreenFontHold crystal("crystl14.fgf", g_frontend_library);
+  const ScreenFontHold cognac("cognac10.fgf", g_frontend_library);
+  select_font(crystal.get());
   for (int row = 0; row < kOptionRows; ++row) {
     int widest = 0;
     for (const char* text : g_option_rows[row].values) {
@@ -151,8 +150,6 @@ int options_screen() {
     write_setup_cfg();
   }
   clear_hotspots(1, 1);
-  free_font(&crystal);
-  free_font(&cognac);
   select_font(nullptr);
   g_palette_filter = nullptr;
   g_screen_cycle = nullptr;

@@ -37,9 +37,8 @@ int interim_screen(const char* title) {
   load_screen_background(nullptr);
   g_background_palette = nullptr;
   fade_palette(0, kScreenPaletteEntries, 8, palette);
-  ScreenFont title_font;
-  load_font("crystl14.fgf", g_frontend_library, &title_font);
-  select_font(&title_font);
+  const ScreenFontHold title_font("crystl14.fgf", g_frontend_library);
+  select_font(title_font.get());
   fg_setcolor(15);
   draw_text_centred(200, 320, title);
   select_font(nullptr);
@@ -50,7 +49,6 @@ int interim_screen(const char* title) {
   show_mouse();
   const int result = event_loop();
   clear_hotspots(1, 1);
-  free_font(&title_font);
   return result;
 }
 
@@ -110,6 +108,9 @@ int interim_commission() {
   return kScreenMissions;
 }
 
+// The market stays as it is until trading is built.
+void interim_generate_market(int) {}
+
 int interim_commander_roster(RosterMode mode) {
   if (mode == RosterMode::kNewCommander) return interim_commission();
   // Saving and loading end the game until their screens are built.
@@ -130,10 +131,9 @@ ScreenProcs built_screen_procs() {
   s.systems_hub = interim_hub;
   s.tactical_ops = interim_tactical;
   s.ship_walk = ship_walk;
+  s.generate_market = interim_generate_market;
   return s;
 }
-
-void generate_market(int) {}
 
 // The tactical screen keeps no crew page of its own yet: the tab strip's choice is only noted.
 void tactical_crew_page(int tab) {

@@ -39,6 +39,18 @@ void free_font(ScreenFont* font);
 // Makes a loaded font current; null stands for g_default_font. A font that is not loaded
 // changes nothing.
 void select_font(const ScreenFont* font);
+// A font one screen loads for itself, freed when the screen is left however it is left.
+class ScreenFontHold {
+ public:
+  ScreenFontHold(const char* name, int library) { load_font(name, library, &font_); }
+  ~ScreenFontHold() { free_font(&font_); }
+  ScreenFontHold(const ScreenFontHold&) = delete;
+  ScreenFontHold& operator=(const ScreenFontHold&) = delete;
+  const ScreenFont* get() const { return &font_; }
+
+ private:
+  ScreenFont font_;
+};
 
 // ---- Text on a row -------------------------------------------------------------------------
 
@@ -98,6 +110,9 @@ void show_status_text(int y, int x, const char* text);
 void remove_status_text(int force, int restore);
 // Whether a status text is shown.
 bool status_text_shown();
+// Frees the default font and the status text's saved screen without drawing, and forgets which
+// font is current: the text's state as a new run has it.
+void screen_text_release();
 
 // ---- Colours -------------------------------------------------------------------------------
 

@@ -242,6 +242,13 @@ void remove_status_text(int force, int restore) {
 
 bool status_text_shown() { return g_status.shown; }
 
+void screen_text_release() {
+  free_image(&g_status.under);
+  g_status = StatusText{};
+  free_font(&g_default_font);
+  g_selected_handle = 0;
+}
+
 // ---- Colours -------------------------------------------------------------------------------
 
 void text_colour_by_type(int kind) {

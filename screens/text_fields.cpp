@@ -150,3 +150,8 @@ int poll_text_keys(Hotspot* active) {
 void flush_keys() {
   while (c_ScanCodeReady()) read_key();
 }
+
+void text_fields_reset() {
+  g_active_text_field = nullptr;
+  g_photo_count = 0;
+}

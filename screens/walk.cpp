@@ -1,6 +1,7 @@
 // The departure: the commander walks through hangar bay, crew room and ship systems in
 // full-screen videos whose halves lead on, and the ship launches.
 #include <cstdio>
+#include <cstring>
 
 #include "anim.h"
 #include "frontend.h"
@@ -29,6 +30,20 @@ int g_walk_overlay_at[4][2] = {};
 
 const int kWalkAtStarbase[4][2] = {{68, 74}, {388, 207}, {68, 74}, {388, 207}};
 const int kWalkElsewhere[4][2] = {{68, 74}, {388, 207}, {388, 207}, {68, 74}};
+
+// The video playing: its file and pictures, freed however the playing ends.
+struct WalkVideoHold {
+  AnimFile* anim = nullptr;
+  ScreenImage frame, saved;
+  WalkVideoHold() = default;
+  WalkVideoHold(const WalkVideoHold&) = delete;
+  WalkVideoHold& operator=(const WalkVideoHold&) = delete;
+  ~WalkVideoHold() {
+    free_image(&saved);
+    free_image(&frame);
+    anim_close(anim);
+  }
+};
 
 int walk_hover(Hotspot* copy) {
   g_walk_area = copy->id + 1;
@@ -64,7 +79,9 @@ int walk_place(const char* video, int place_overlays_bay, int craft_kind, int le
 
 int play_video(const char* path, int interactive, int speed, int loop) {
   const int interval = speed > 0 ? 1 : speed == 0 ? 0 : -2;
-  AnimFile* anim = anim_open(path);
+  WalkVideoHold hold;
+  hold.anim = anim_open(path);
+  AnimFile* anim = hold.anim;
   if (!anim) {
     if (FILE* log = debug_log(1)) i_fprintf(log, "Video %s not played\n", path);
     return 0;
@@ -72,7 +89,7 @@ int play_video(const char* path, int interactive, int speed, int loop) {
   const int old_lock = menu_bar_lock(1);
   g_walk_area = 0;
   const int old_paused = pause_video(&g_logo_video, 1);
-  ScreenImage frame;
+  ScreenImage& frame = hold.frame;
   create_image(&frame, nullptr, anim->height, anim->width);
   int result = 0;
   if (frame.pixels) {
@@ -92,7 +109,7 @@ int play_video(const char* path, int interactive, int speed, int loop) {
       }
       anim_do_frame(anim);
       if (anim->palette_changed) fade_palette(0, kScreenPaletteEntries, 8, anim->palette);
-      ScreenImage saved;
+      ScreenImage& saved = hold.saved;
       int area = g_walk_area - 1;
       if (area >= 0 && area < 4 && g_walk_overlays[area].pixels) {
         const ScreenImage& overlay = g_walk_overlays[area];
@@ -116,11 +133,15 @@ int play_video(const char* path, int interactive, int speed, int loop) {
       last = tick_count();
     }
   }
-  free_image(&frame);
   menu_bar_lock(old_lock);
   pause_video(&g_logo_video, old_paused);
-  anim_close(anim);
   return result;
+}
+
+void walk_release() {
+  for (ScreenImage& overlay : g_walk_overlays) free_image(&overlay);
+  std::memset(g_walk_overlay_at, 0, sizeof g_walk_overlay_at);
+  g_walk_area = 0;
 }
 
 int ship_walk() {

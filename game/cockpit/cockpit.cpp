@@ -40,6 +40,11 @@ const char* const g_cockpit_art_names[kCockpitTypes] = {
 
 void gfx_forget_cockpit_art() { g_cockpit_art = -1; }
 
+void cockpit_art_free() {
+  if (g_cockpit_art_image) bitmap_free(g_cockpit_art_image);
+  g_cockpit_art_image = nullptr;
+}
+
 void set_view_rect(int x0, int x1, int y0, int y1) {
   g_view_rect[0] = x0, g_view_rect[1] = x1, g_view_rect[2] = y0, g_view_rect[3] = y1;
   clip_set(x0, y0, x1, y1);
@@ -99,8 +104,7 @@ Bitmap* load_art(const char* name) {
 }
 
 void change_art() {
-  if (g_cockpit_art_image) bitmap_free(g_cockpit_art_image);
-  g_cockpit_art_image = nullptr;
+  cockpit_art_free();
   if (const char* name = art_name(g_cockpit_type)) {
     g_cockpit_art_image = load_art(name);
     gl_put_image(g_cockpit_art_image);

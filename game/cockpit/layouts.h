@@ -18,6 +18,8 @@ constexpr int kCaptionLength = 128;
 extern const char* const g_cockpit_art_names[kCockpitTypes];
 // The loaded art, at screen size, or null; the bridge keeps its own picture in the same slot.
 extern Bitmap* g_cockpit_art_image;
+// Frees the loaded art and forgets it.
+void cockpit_art_free();
 // Frames still to present in full (the menus set it when they close).
 extern int g_cockpit_redraw;
 // The 3D view window x0, x1, y0, y1 in screen pixels, and the HUD's offsets.

@@ -8,3 +8,9 @@ void run_frontend(int screen);
 
 using FrontendRunFn = void (*)(int screen);
 void set_frontend_runner(FrontendRunFn fn);
+
+// Lets the installed screens free what they still hold: the game's shutdown calls it, since a
+// program may end while a screen is shown. Nothing without installed screens.
+void release_frontend();
+using FrontendReleaseFn = void (*)();
+void set_frontend_release(FrontendReleaseFn fn);

@@ -5,6 +5,7 @@
 
 #include "cockpit/cockpit.h"
 #include "datapath.h"
+#include "frontend.h"
 #include "gfx/framebuffer.h"
 #include "host/hostfile.h"
 #include "i32/console.h"
@@ -34,6 +35,7 @@ void game_shutdown() {
   keyboard_close();
   if (g_quick_exit) return;
   host_remove("PSHADE.$$$");
+  release_frontend();
   if (g_player_ship) {
     link_free_databases();
     delete g_player_ship;

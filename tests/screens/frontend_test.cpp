@@ -16,6 +16,7 @@
 #include "i32/mfs.h"
 #include "screens/frontend.h"
 #include "screens/hotspots.h"
+#include "screens/screens.h"
 #include "screens/screentext.h"
 #include "screens_fixture.h"
 #include "shell/datapath.h"
@@ -37,6 +38,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::vector<std::string> g_fe_calls;
+std::vector<int> g_fe_markets;  // the planets whose market was made afresh
 // What each stub screen does; by default it records its name and returns the id given.
 std::function<int()> g_fe_next;
 
@@ -63,6 +65,7 @@ ScreenProcs stub_procs() {
     g_fe_calls.push_back("walk");
     return g_fe_next ? g_fe_next() : 2;
   };
+  s.generate_market = [](int index) { g_fe_markets.push_back(index); };
   return s;
 }
 
@@ -79,6 +82,7 @@ class FrontendTest : public ScreensTest {
     g_data_path = VORK_BINARY_DIR "/data/";
     g_screen_procs = stub_procs();
     g_fe_calls.clear();
+    g_fe_markets.clear();
     g_fe_next = nullptr;
     g_loop_exit = kLoopRuns;
     g_active_screen = 0;
@@ -94,6 +98,7 @@ class FrontendTest : public ScreensTest {
     g_screen_procs = built_screen_procs();
     g_fe_next = nullptr;
     set_frontend_runner(nullptr);
+    set_frontend_release(nullptr);
     g_loop_exit = kLoopRuns;
     g_idle_callback = nullptr;
     g_menu_bar_lock = 0;
@@ -308,6 +313,54 @@ TEST_F(FrontendTest, ANestedEntryLoadsNothingAndTheDisplayComesBackOnce) {
   EXPECT_EQ(std::memcmp(now, game_palette, 768), 0);
 }
 
+// A program that ends inside a screen, or a play stopped there, still frees what the screens
+// hold and gets the game's display back; the next entry starts afresh.
+TEST_F(FrontendTest, AReleaseInsideNestedScreensFreesThemAndGivesTheDisplayBack) {
+  struct Stopped {};
+  new_ship();
+  screens_install();
+  fg_setmode(3);
+  uint8_t game_palette[768];
+  for (int i = 0; i < 768; ++i) game_palette[i] = static_cast<uint8_t>(i % 64);
+  game_palette[765] = game_palette[766] = game_palette[767] = 63;  // the display keeps 255 white
+  fg_setdacs(0, 256, game_palette);
+  g_screen_procs.systems_hub = [] {
+    run_frontend(kScreenTrading);
+    return int{kScreenFlight};
+  };
+  g_screen_procs.trading = [] () -> int {
+    show_status_text(440, 20, "STOPPED HERE");
+    rect_hotspot(0, 0, 10, 10, 3, 1, nullptr);
+    throw Stopped{};
+  };
+  EXPECT_THROW(run_frontend(kScreenSystemsHub), Stopped);
+  ASSERT_EQ(g_frontend_depth, 2);
+  ASSERT_EQ(fg_getmode(), 25);
+  release_frontend();
+  EXPECT_EQ(g_frontend_depth, 0);
+  EXPECT_EQ(g_strip_images[0].pixels, nullptr);
+  EXPECT_EQ(g_arrow_images[3][1].pixels, nullptr);
+  EXPECT_EQ(g_default_font.data, nullptr);
+  EXPECT_EQ(g_logo_video.video, nullptr);
+  EXPECT_FALSE(status_text_shown());
+  for (Hotspot* layer : g_hotspot_layers) EXPECT_EQ(layer, nullptr);
+  EXPECT_EQ(g_idle_callback, nullptr);
+  EXPECT_EQ(g_current_planet, nullptr);
+  EXPECT_EQ(fg_getmode(), 3);
+  uint8_t now[768];
+  fg_getdacs(0, 256, now);
+  EXPECT_EQ(std::memcmp(now, game_palette, 768), 0);
+
+  g_screen_procs.trading = [] {
+    EXPECT_EQ(g_frontend_depth, 1);
+    EXPECT_NE(g_strip_images[0].pixels, nullptr) << "the next entry loads the shared resources again";
+    return int{kScreenFlight};
+  };
+  run_frontend(kScreenTrading);
+  EXPECT_EQ(g_frontend_depth, 0);
+  EXPECT_EQ(fg_getmode(), 3);
+}
+
 // ---- Where the commander is ----------------------------------------------------------------
 
 struct LocationCase {
@@ -321,21 +374,22 @@ struct LocationCase {
   const char* region;     // the start region afterwards ("" unchanged)
   const char* chart;
   const char* commlink;   // g_commlink_code afterwards (null: not looked at)
+  const char* market;     // the planet whose market is made afresh ("" none)
 };
 
 const LocationCase kLocationCases[] = {
-    {"no record uses EARTH", false, 0, "", "", 9, "EARTH", nullptr, "EARTH", nullptr},
-    {"not active uses EARTH", true, 1, "STARPATH", "", 9, "EARTH", "", "EARTH", nullptr},
-    {"docked at a station", true, 0, "STARPATH", "", 9, "SYGAN", "", "EARTH", nullptr},
-    {"docked at a base", true, 0, "GENESIS", "", 10, "MARS", "", "EARTH", nullptr},
-    {"departure 1 is from EARTH", true, 0, "STARPATH", "mars", 1, "EARTH", "EARTHZ", "EARTH", nullptr},
-    {"departure 4 from the argument", true, 0, "STARPATH", "sygan", 4, "SYGAN", "SYGAN", "EARTH", nullptr},
-    {"departure 5 without argument", true, 0, "STARPATH", "", 5, "SYGAN", "", "SYGAN", nullptr},
-    {"departure 5 to the argument", true, 0, "", "Centris", 5, "CENTRIS", "CENTRISZ", "CENTRIS", nullptr},
-    {"chosen where it is docked", true, 0, "EARTH", "", 1, "EARTH", "", "EARTH", nullptr},
-    {"commlink code and place", true, 0, "", "rmars", 17, "MARS", "", "EARTH", "RMARS"},
-    {"commlink one letter", true, 0, "STARPATH", "d", 17, "SYGAN", "", "EARTH", "D"},
-    {"an unknown name keeps the planet before", true, 0, "", "NOWHERE", 5, "SYGAN", nullptr, "SYGAN", nullptr},
+    {"no record uses EARTH", false, 0, "", "", 9, "EARTH", nullptr, "EARTH", nullptr, ""},
+    {"not active uses EARTH", true, 1, "STARPATH", "", 9, "EARTH", "", "EARTH", nullptr, ""},
+    {"docked at a station", true, 0, "STARPATH", "", 9, "SYGAN", "", "EARTH", nullptr, ""},
+    {"docked at a base", true, 0, "GENESIS", "", 10, "MARS", "", "EARTH", nullptr, ""},
+    {"departure 1 is from EARTH", true, 0, "STARPATH", "mars", 1, "EARTH", "EARTHZ", "EARTH", nullptr, "EARTH"},
+    {"departure 4 from the argument", true, 0, "STARPATH", "sygan", 4, "SYGAN", "SYGAN", "EARTH", nullptr, "SYGAN"},
+    {"departure 5 without argument", true, 0, "STARPATH", "", 5, "SYGAN", "", "SYGAN", nullptr, ""},
+    {"departure 5 to the argument", true, 0, "", "Centris", 5, "CENTRIS", "CENTRISZ", "CENTRIS", nullptr, "CENTRIS"},
+    {"chosen where it is docked", true, 0, "EARTH", "", 1, "EARTH", "", "EARTH", nullptr, ""},
+    {"commlink code and place", true, 0, "", "rmars", 17, "MARS", "", "EARTH", "RMARS", ""},
+    {"commlink one letter", true, 0, "STARPATH", "d", 17, "SYGAN", "", "EARTH", "D", ""},
+    {"an unknown name keeps the planet before", true, 0, "", "NOWHERE", 5, "SYGAN", nullptr, "SYGAN", nullptr, "SYGAN"},
 };
 
 class Location : public FrontendTest, public ::testing::WithParamInterface<LocationCase> {};
@@ -368,6 +422,10 @@ TEST_P(Location, PrepareScreenLocation) {
     EXPECT_STREQ(g_commlink_code, c.commlink);
   }
   EXPECT_STREQ(g_screen_argument, "");
+  std::vector<std::string> markets;
+  for (const int index : g_fe_markets) markets.push_back(g_planet_idx[index].name);
+  EXPECT_EQ(markets, c.market[0] ? std::vector<std::string>{c.market} : std::vector<std::string>{})
+      << "only for a chosen place other than where the ship is docked";
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Location, ::testing::ValuesIn(kLocationCases), [](const auto& info) {
@@ -594,6 +652,23 @@ TEST_F(Options, CancelLeavesTheFileAndEnteringFromOptionsQuits) {
   EXPECT_EQ(file_bytes("SETUP.CFG"), before);
   EXPECT_EQ(g_settings[0], g_setup_defaults[0]);
   EXPECT_EQ(g_settings[8], g_setup_defaults[8]);
+}
+
+// The labels end at x 300 and the values start at 330: in the starter display face the
+// longest label of mixed case keeps inside the screen, and the longest value too.
+TEST_F(Options, EveryLabelAndValueFitsTheScreenInTheStarterFace) {
+  const ScreenFontHold crystal("crystl14.fgf", g_frontend_library);
+  ASSERT_NE(crystal.get()->data, nullptr);
+  select_font(crystal.get());
+  for (const OptionRow& row : g_option_rows) {
+    const std::string label = std::string(row.label) + ":";
+    EXPECT_GE(align_text_x(300, kAlignRight, label.c_str()), 0) << label;
+    for (const char* value : row.values) {
+      if (!value) continue;
+      EXPECT_LE(330 + text_width(value), 640) << value;
+    }
+  }
+  select_font(nullptr);
 }
 
 // ---- Videos and the walk -------------------------------------------------------------------

@@ -56,8 +56,7 @@ class Present : public ::testing::Test {
     gl_set_present_hook(keep_screen);
     palette_set_dacs_hook(no_dacs);
     screens().clear();
-    if (g_cockpit_art_image) bitmap_free(g_cockpit_art_image);  // the art an earlier frame loop kept
-    g_cockpit_art_image = nullptr;
+    cockpit_art_free();  // the art an earlier frame loop kept
     g_cockpit_art = -1;
     g_cockpit_type = kViewCockpit;
     g_cockpit_redraw = 0;
@@ -67,8 +66,7 @@ class Present : public ::testing::Test {
     cache_art("intfwdn.pcx");
   }
   void TearDown() override {
-    if (g_cockpit_art_image) bitmap_free(g_cockpit_art_image);
-    g_cockpit_art_image = nullptr;
+    cockpit_art_free();
     while (g_bitmap_list) bitmap_free(g_bitmap_list);
     g_cockpit_art = -1;
     g_cockpit_type = 0;

@@ -32,6 +32,7 @@ class RightDisplay : public StarterRegions {
     g_blink = g_slow_blink = 0;
     g_self_destruct_ms = 0;
     g_jump_route_searches = 0;
+    commlink_init();  // no speaker's face left to cover the display
     waypoint_route_reset();
     waypoint_plans_reset();
   }
