@@ -439,10 +439,10 @@ TEST_F(RosterScreen, TheTacticalScreensStripStartsAtTheOfficers) {
   choose_tab_entry(8);
   EXPECT_EQ(g_roster_page, 8) << "clamped to the last entry within the area";
   roster_show_page(1);
-  const int below = 26 + 21 * 8 + 36 + 2;
+  constexpr int below = 26 + 21 * 8 + 36 + 2;
   passes_ = 0;
   mouse_at(35, 250, 0);
-  script_ = [below](int pass) {
+  script_ = [](int pass) {
     if (pass == 110) mouse_at(below, 250, 0);
     if (pass == 111) mouse_at(below, 250, 1);
     if (pass == 115) mouse_at(below, 250, 0);
