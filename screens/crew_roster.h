@@ -3,10 +3,10 @@
 // operations screen), the row texts of each crew page and the record's sections, which the
 // commlink shows too.
 #pragma once
+#include "screenui.h"
 
 class PlayerShip;
 struct Hotspot;
-struct ScreenImage;
 
 // ---- Crew pages ----------------------------------------------------------------------------
 
