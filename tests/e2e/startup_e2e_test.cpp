@@ -690,21 +690,21 @@ TEST_F(ProgramRun, TheCommsOfficerAnswersAtHisStationAndTheQuitQuestionBlinksOnT
 
 // A new game starts far from every planet: in twenty seconds of flight nothing announces one
 // and no approach begins, while Alt+F1 twice launches IC-1 and takes the player into it and
-// Esc brings him back to the bridge. Shift+] raises the shields to full first, as a commander
-// does before the starter hostiles' torpedoes arrive: on the bare shields a new game starts
-// with, a hit may strike the hull and end the game before the twenty seconds are up.
+// Esc brings him back to the bridge. The switch -I (with the log open) keeps the player's craft
+// from taking damage: the starter hostiles' torpedoes reach the capital ship within these
+// twenty seconds, and a hit that strikes the hull ends the game.
 TEST_F(ProgramRun, NoPlanetIsNearWhereANewGameStarts) {
   const std::string alt_f1 = "down Left Alt\n100 key F1\n100 up Left Alt\n";
-  const std::string shields_up = "down Left Shift\n100 key ]\n100 up Left Shift\n300 ";
-  const RunResult r = run("-D2", kSpacesPastTheLogo + kNewGameToFlight + kPastTheLaunch + shields_up + alt_f1 +
+  const RunResult r = run("-D2 -I", kSpacesPastTheLogo + kNewGameToFlight + kPastTheLaunch + alt_f1 +
                                      "1000 " + alt_f1 + "1000 key Escape\n17000 " + kAltQ + "1500 key Q\n",
                           120);
-  EXPECT_EQ(r.exit_code, 0) << r.output;
   const std::string log = file_text("vorklog.log");
+  EXPECT_EQ(r.exit_code, 0) << r.output << log;
   EXPECT_NE(log.find("\nIC-1 has entered EARTH\n"), std::string::npos) << log;
   EXPECT_EQ(log.find("Approaching the planet"), std::string::npos) << log;
   EXPECT_EQ(log.find("close to the planet"), std::string::npos) << log;
   EXPECT_EQ(log.find("EARTHP"), std::string::npos) << log;
+  EXPECT_EQ(log.find("COMMAND SHIP destroyed"), std::string::npos) << log;
 }
 
 // With the debug log open, Shift+Alt+G brings one to three craft of the random classes (SCORPION
