@@ -484,3 +484,33 @@ TEST_F(RosterScreen, TheMarinesPageSplitsIntoTwoHalves) {
 }
 
 }  // namespace
+
+namespace {
+
+// The screen opens on the statistics page with its own colour cycle and leaves through the
+// corner menu, freeing its tabs.
+TEST_F(RosterScreen, OpensOnTheStatisticsAndLeavesByTheCornerMenu) {
+  load_roster_tabs(0);
+  roster_show_page(3);
+  static bool opened_on_statistics = false;
+  static bool cycling = false;
+  opened_on_statistics = cycling = false;
+  script_ = [](int pass) {
+    if (pass == 10) {
+      opened_on_statistics = g_roster_page == 0 && shows(g_roster_tabs[0][1], 26, 183);
+      cycling = g_screen_cycle != nullptr;
+      mouse_at(20, 600, 0);
+    }
+    if (pass == 120) mouse_at(50 + 11 + 5, 600, 0);
+    if (pass == 125) mouse_at(50 + 11 + 5, 600, 1);
+    if (pass == 130) mouse_at(50 + 11 + 5, 600, 0);
+  };
+  EXPECT_EQ(crew_roster_screen(), kScreenFlight);
+  EXPECT_TRUE(opened_on_statistics);
+  EXPECT_TRUE(cycling);
+  EXPECT_EQ(g_screen_cycle, nullptr);
+  EXPECT_EQ(g_return_screen, kScreenNewCommander);
+  for (const auto& tab : g_roster_tabs) EXPECT_EQ(tab[0].pixels, nullptr);
+}
+
+}  // namespace
