@@ -118,6 +118,9 @@ const char* option_value_text(const OptionRow& row, int value);
 // The value after the row's value: 0 after its last text.
 int option_next_value(const OptionRow& row, int value);
 int options_screen();
+// The options screen's cycle of 21 blues on entry 250, a step every 5 ticks; other screens
+// share it.
+void options_blue_cycle(ColourCycle* cycle);
 
 // ---- The departure walk --------------------------------------------------------------------
 

@@ -30,6 +30,7 @@ int16_t g_opt_working[kSettingsWords] = {};
 int g_opt_width[kOptionRows] = {};
 ColourCycle g_opt_cycle;
 uint8_t g_opt_cycle_colours[21 * 3] = {};
+constexpr int kOptCycleColours = 21;
 
 int opt_change(Hotspot* copy);
 
@@ -98,6 +99,14 @@ int option_next_value(const OptionRow& row, int value) {
   return option_value_text(row, next)[0] ? next : 0;
 }
 
+void options_blue_cycle(ColourCycle* cycle) {
+  for (int i = 0; i < kOptCycleColours; ++i) {
+    g_opt_cycle_colours[3 * i] = g_opt_cycle_colours[3 * i + 1] = static_cast<uint8_t>(20 + i);
+    g_opt_cycle_colours[3 * i + 2] = 100;
+  }
+  colour_cycle_init(cycle, kOptCycleEntry, kOptCycleColours, g_opt_cycle_colours, 5);
+}
+
 int options_screen() {
   const int old_lock = menu_bar_lock(1);
   hide_mouse();
@@ -108,11 +117,7 @@ int options_screen() {
   show_background("locbak4.pcx", "con-on.pcx");
   g_background_palette = nullptr;
   fade_palette(0, kScreenPaletteEntries, 8, palette);
-  for (int i = 0; i < 21; ++i) {
-    g_opt_cycle_colours[3 * i] = g_opt_cycle_colours[3 * i + 1] = static_cast<uint8_t>(20 + i);
-    g_opt_cycle_colours[3 * i + 2] = 100;
-  }
-  colour_cycle_init(&g_opt_cycle, kOptCycleEntry, 21, g_opt_cycle_colours, 5);
+  options_blue_cycle(&g_opt_cycle);
   g_screen_cycle = &g_opt_cycle;
   clear_hotspots(1, 1);
   const ScreenFontHold crystal("crystl14.fgf", g_frontend_library);

@@ -1,5 +1,5 @@
 // Interim ship screens until each is built: the navigation chart, trading, mission selection,
-// the rosters, the commlink, the ship systems hub, tactical operations and the save and load
+// the commander roster, the commlink, the ship systems hub, tactical operations and the save and load
 // screens show the location background with their title and the corner screen menu, by which
 // the commander goes on. The commander roster commissions a new commander in the first free
 // slot, as the real one does; the mission selection takes the first scenario; save and load end
@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "crew_roster.h"
 #include "frontend.h"
 #include "hotspots.h"
 #include "i32/console.h"
@@ -53,7 +54,6 @@ int interim_screen(const char* title) {
 
 int interim_chart() { return interim_screen("NAVIGATION CHART"); }
 int interim_trading() { return interim_screen("TRADING"); }
-int interim_crew_roster() { return interim_screen("CREW ROSTER"); }
 int interim_commlink() { return interim_screen("COMMLINK"); }
 int interim_hub() { return interim_screen("SHIP SYSTEMS"); }
 int interim_tactical() { return interim_screen("TACTICAL OPERATIONS"); }
@@ -125,7 +125,7 @@ ScreenProcs built_screen_procs() {
   s.chart = interim_chart;
   s.trading = interim_trading;
   s.missions = interim_missions;
-  s.crew_roster = interim_crew_roster;
+  s.crew_roster = crew_roster_screen;
   s.commander_roster = interim_commander_roster;
   s.commlink = interim_commlink;
   s.systems_hub = interim_hub;
@@ -133,4 +133,10 @@ ScreenProcs built_screen_procs() {
   s.ship_walk = ship_walk;
   s.generate_market = interim_generate_market;
   return s;
+}
+
+// The tactical screen keeps no crew page of its own yet: the tab strip's choice is only noted.
+void tactical_crew_page(int tab) {
+  g_roster_page = tab;
+  g_roster_first_row = 0;
 }

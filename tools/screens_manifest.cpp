@@ -32,6 +32,13 @@ const ScreenAsset kAssets[] = {
     {K::kVideo, "bay33.smk"}, {K::kVideo, "room0.smk"}, {K::kVideo, "room1.smk"}, {K::kVideo, "room2.smk"},
     {K::kVideo, "room3.smk"}, {K::kVideo, "loctran0.smk"}, {K::kVideo, "loctran1.smk"}, {K::kVideo, "loctran2.smk"},
     {K::kVideo, "loctran3.smk"},
+    // The crew roster's tabs, plain and highlighted, and the frame of its pages.
+    {K::kPicture, "ros00.pcx"}, {K::kPicture, "ros01.pcx"}, {K::kPicture, "ros10.pcx"}, {K::kPicture, "ros11.pcx"},
+    {K::kPicture, "ros20.pcx"}, {K::kPicture, "ros21.pcx"}, {K::kPicture, "ros30.pcx"}, {K::kPicture, "ros31.pcx"},
+    {K::kPicture, "ros40.pcx"}, {K::kPicture, "ros41.pcx"}, {K::kPicture, "ros50.pcx"}, {K::kPicture, "ros51.pcx"},
+    {K::kPicture, "ros60.pcx"}, {K::kPicture, "ros61.pcx"}, {K::kPicture, "ros70.pcx"}, {K::kPicture, "ros71.pcx"},
+    {K::kPicture, "ros80.pcx"}, {K::kPicture, "ros81.pcx"},
+    {K::kPicture, "ros-on.pcx"},
 };
 
 }  // namespace

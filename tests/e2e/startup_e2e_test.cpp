@@ -164,6 +164,12 @@ struct Shot {
 // The corner where the logo turns: x 530-639, y 0-50.
 bool in_logo_corner(int x, int y) { return x >= 530 && y <= 50; }
 
+// The crew roster's frame around its pages, the tab button by the title, and the colour of
+// its texts.
+bool in_roster_frame(int x, int y) { return x >= 17 && x <= 622 && y >= 57 && y <= 462; }
+bool in_roster_tab(int x, int y) { return x >= 183 && x < 333 && y >= 26 && y < 46; }
+constexpr int kRosterTextColour = 250;
+
 // A picture of the screens' library.
 bool load_picture(const fs::path& data, const char* name, Shot* shot) {
   std::vector<LibraryRecord> pictures = read_library((data / "DH3LIB1A.RES").string());
@@ -174,7 +180,6 @@ bool load_picture(const fs::path& data, const char* name, Shot* shot) {
 TEST_F(ProgramRun, LogoMenuNewGameBackToMenuAndQuit) {
   const RunResult r = run("-D2", kNewGameAndQuit);
   EXPECT_EQ(r.exit_code, 0) << r.output;
-  EXPECT_NE(r.output.find("CREW ROSTER - choose a screen"), std::string::npos) << r.output;
   Shot roster, strip, walk, space, menu, lit, plate;
   ASSERT_EQ(v_PcxLoad((dir_ / "roster.pcx").c_str(), &roster.pcx, 1), 1) << r.output;
   ASSERT_EQ(v_PcxLoad((dir_ / "strip.pcx").c_str(), &strip.pcx, 1), 1) << r.output;
@@ -184,17 +189,18 @@ TEST_F(ProgramRun, LogoMenuNewGameBackToMenuAndQuit) {
   ASSERT_TRUE(load_picture(data_, "imenu2.pcx", &menu));
   ASSERT_TRUE(load_picture(data_, "imenu3.pcx", &lit));
   ASSERT_TRUE(load_picture(data_, "dock00.pcx", &plate));
-  // The first screen: the space background faded in, its title in white, the logo turning.
+  // The first screen, the crew roster: the space background faded in, the career record in
+  // the text colour inside the roster's frame, its tab by the title, the logo turning.
   EXPECT_TRUE(std::equal(roster.pcx.palette + 3, roster.pcx.palette + 765, space.pcx.palette + 3));
-  int title = 0, gold = 0, elsewhere = 0;
+  int text = 0, gold = 0, elsewhere = 0;
   for (int y = 0; y < 480; ++y)
     for (int x = 0; x < 640; ++x) {
       const int v = roster.at(x, y);
       if (in_logo_corner(x, y)) gold += v >= 192 && v <= 223;
-      else if (y >= 196 && y <= 218) title += v == 15;
-      else if (y < 230 || y > 260) elsewhere += v != space.at(x, y);
+      else if (in_roster_frame(x, y)) text += v == kRosterTextColour;
+      else if (!in_roster_tab(x, y)) elsewhere += v != space.at(x, y);
     }
-  EXPECT_GT(title, 200);
+  EXPECT_GT(text, 1000);
   EXPECT_GT(gold, 300);
   EXPECT_EQ(elsewhere, 0);
   // The strip of a commander at a place hangs below the corner, its first entry highlighted;
@@ -246,6 +252,41 @@ TEST_F(ProgramRun, LogoMenuNewGameBackToMenuAndQuit) {
     ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << log;
     at = found + line.size();
   }
+}
+
+// A new commander's first screen is the crew roster on its statistics page; hovering over its
+// tab unrolls the strip of pages, and a press on OFFICERS shows the officers with their tab as
+// the button. Then the screens go on into flight.
+TEST_F(ProgramRun, TheCrewRosterShowsTheRecordThenTheOfficers) {
+  const RunResult r = run("-D2", kSpacesPastTheLogo + "1000 key N\n2500 shot statistics.pcx\n100 move 250 35\n" +
+                                     "2500 move 250 57\n300 press 250 57\n100 release 250 57\n300 move 400 300\n" +
+                                     "1500 shot officers.pcx\n" + kScreensToFlight + kPastTheLaunch + kAltQ +
+                                     "1500 key Q\n");
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  Shot statistics, officers, statistics_tab, officers_tab;
+  ASSERT_EQ(v_PcxLoad((dir_ / "statistics.pcx").c_str(), &statistics.pcx, 1), 1) << r.output;
+  ASSERT_EQ(v_PcxLoad((dir_ / "officers.pcx").c_str(), &officers.pcx, 1), 1) << r.output;
+  ASSERT_TRUE(load_picture(data_, "ros01.pcx", &statistics_tab));
+  ASSERT_TRUE(load_picture(data_, "ros11.pcx", &officers_tab));
+  int differ = 0, outside = 0;
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) {
+      const bool same = statistics.at(x, y) == officers.at(x, y);
+      if (in_roster_frame(x, y)) differ += !same;
+      else if (!in_roster_tab(x, y) && !in_logo_corner(x, y)) outside += !same;
+    }
+  EXPECT_GT(differ, 2000) << "the pages differ in the content area";
+  EXPECT_EQ(outside, 0);
+  int statistics_lit = 0, officers_lit = 0;
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 150; ++x) {
+      statistics_lit += statistics.at(183 + x, 26 + y) == statistics_tab.at(x, y);
+      officers_lit += officers.at(183 + x, 26 + y) == officers_tab.at(x, y);
+    }
+  EXPECT_EQ(statistics_lit, 150 * 20);
+  EXPECT_EQ(officers_lit, 150 * 20);
+  const std::string log = file_text("vorklog.log");
+  EXPECT_NE(log.find("Launch from station : 'EARTH'"), std::string::npos) << "the screens went on\n" << log;
 }
 
 // Two runs in one folder: the second New Game commissions the next free slot, 1, and builds its
@@ -857,7 +898,7 @@ TEST_F(ProgramRun, TheBandUnderThePressFiresOnTheRelease) {
   const RunResult r = run("", "7000 press 500 300\n300 move 500 440\n300 release 500 440\n" +
                               kScreensToFlight + kPastTheLaunch + kAltQ + "1500 key Q\n");
   EXPECT_EQ(r.exit_code, 0) << r.output;
-  EXPECT_NE(r.output.find("CREW ROSTER - choose a screen"), std::string::npos) << r.output;
+  EXPECT_TRUE(fs::exists(dir_ / "save" / "PLAYER0.CMD")) << "a new commander\n" << r.output;
 }
 
 TEST_F(ProgramRun, LogLevelThreeListsTheAbstractClasses) {
@@ -946,7 +987,7 @@ TEST_F(ProgramRun, APressOnNewGameDraggedToQuitInOnePollStartsANewGame) {
             "1500 key Q\n";
   const RunResult r = run("", script);
   EXPECT_EQ(r.exit_code, 0) << r.output;
-  EXPECT_NE(r.output.find("CREW ROSTER - choose a screen"), std::string::npos) << r.output;
+  EXPECT_TRUE(fs::exists(dir_ / "save" / "PLAYER0.CMD")) << "a new commander\n" << r.output;
 }
 
 // ---- Start-up files, each broken one way --------------------------------------------------
