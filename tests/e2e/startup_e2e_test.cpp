@@ -684,12 +684,15 @@ TEST_F(ProgramRun, HeadquartersLaunchesItsFightersAndInterceptorOneCallsItsFirst
 
 // The message window on the bridge: C has the comms officer answer from his station, his
 // portrait in the box (448, 27)-(494, 81) and his words left of it; later Alt+Q asks its
-// question on the top rows (0-8), blinking, where nothing was shown before it.
+// question on the top rows (0-8), blinking.
 TEST_F(ProgramRun, TheCommsOfficerAnswersAtHisStationAndTheQuitQuestionBlinksOnTop) {
+  // The question waits behind the mission's messages still on show: shots over four seconds.
+  constexpr int kAskShots = 26;
+  std::string ask_shots = "500 shot ask-1.pcx\n";
+  for (int i = 2; i <= kAskShots; ++i) ask_shots += "150 shot ask-" + std::to_string(i) + ".pcx\n";
   const RunResult r = run("-D2", kSpacesPastTheLogo + kNewGameToFlight + kPastTheLaunch +
                                      "key C\n400 shot comms.pcx\n3000 shot before.pcx\n"
-                                     "100 down Left Alt\n100 key Q\n100 up Left Alt\n500 shot ask-1.pcx\n"
-                                     "150 shot ask-2.pcx\n150 shot ask-3.pcx\n150 shot ask-4.pcx\n100 key Y\n"
+                                     "100 down Left Alt\n100 key Q\n100 up Left Alt\n" + ask_shots + "100 key Y\n"
                                      "1500 key Q\n");
   EXPECT_EQ(r.exit_code, 0) << r.output;
   Shot comms, before;
@@ -708,20 +711,20 @@ TEST_F(ProgramRun, TheCommsOfficerAnswersAtHisStationAndTheQuitQuestionBlinksOnT
   EXPECT_GT(face, 47 * 55 / 3);
   EXPECT_GT(black, 100);
   EXPECT_GT(words, 20);
-  // The top rows, left of the clock: nothing white before the question, white in one of the
-  // four shots while it blinks.
-  auto top_white = [](const Shot& s) {
+  // The top rows, left of the clock: white words of the question in some of the shots while
+  // it blinks, where they were not before it (a mission message may stand there then).
+  auto new_white = [&](const Shot& s) {
     int n = 0;
     for (int y = 0; y <= 8; ++y)
-      for (int x = 0; x < 500; ++x) n += s.at(x, y) == 15;
+      for (int x = 0; x < 500; ++x) n += s.at(x, y) == 15 && before.at(x, y) != 15;
     return n;
   };
-  EXPECT_EQ(top_white(before), 0);
   int shown = 0;
-  for (const char* name : {"ask-1.pcx", "ask-2.pcx", "ask-3.pcx", "ask-4.pcx"}) {
+  for (int i = 1; i <= kAskShots; ++i) {
+    const std::string name = "ask-" + std::to_string(i) + ".pcx";
     Shot ask;
     ASSERT_EQ(v_PcxLoad((dir_ / name).c_str(), &ask.pcx, 1), 1) << name;
-    shown += top_white(ask) > 20;
+    shown += new_white(ask) > 20;
   }
   EXPECT_GE(shown, 1);
 }
