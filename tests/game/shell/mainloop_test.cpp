@@ -1770,6 +1770,27 @@ class StarterSurfaceFlight : public StarterFlight {
     g_zve_primary_path = g_zve_alternate_path = data + ":\\";
     gl_set_present_hook(present_and_keep);
   }
+  // The real palette, so that the cloud texels tint through the real brightness table, and
+  // the cloud bitmap start-up makes; the palette and its tables go back with the fixture, the
+  // rest with the object returned.
+  struct CloudsRestore {
+    std::string data_path = g_data_path;
+    int16_t clouds = g_settings[kSettingClouds];
+    int32_t height = g_cloud_height;
+    ~CloudsRestore() {
+      g_data_path = data_path;
+      g_settings[kSettingClouds] = clouds;
+      g_cloud_height = height;
+      clouds_free();
+    }
+  };
+  static std::unique_ptr<CloudsRestore> real_clouds() {
+    auto restore = std::make_unique<CloudsRestore>();
+    g_data_path = VORK_BINARY_DIR "/data/";
+    palette_load(nullptr, 0);
+    clouds_create();
+    return restore;
+  }
   void TearDown() override {
     gl_set_present_hook(count_present);
     terrain_close();
@@ -1896,25 +1917,7 @@ TEST_F(StarterSurfaceFlight, TheShipComesDownOverTheGroundAndFliesToTheBase) {
 // sees it over the sky; climbed through it, looking down, sees it over the ground. Each view is
 // taken with the clouds setting off and on: the layer is what changes between the two.
 TEST_F(StarterSurfaceFlight, TheCloudLayerShowsOverheadAndBelowOnceTheShipClimbsThroughIt) {
-  // The palettes, so that the cloud texels tint through the real brightness table, and the
-  // cloud bitmap start-up makes; all as they were afterwards.
-  struct Restore {
-    std::string data_path = g_data_path;
-    int16_t clouds = g_settings[kSettingClouds];
-    Palette palette = g_palette;
-    SavedColourTables tables;
-    ~Restore() {
-      g_data_path = data_path;
-      g_settings[kSettingClouds] = clouds;
-      g_palette = palette;
-      tables.restore();
-      clouds_free();
-    }
-  };
-  const auto restore = std::make_unique<Restore>();
-  g_data_path = VORK_BINARY_DIR "/data/";
-  palette_load(nullptr, 0);
-  clouds_create();
+  const auto restore = real_clouds();
   CraftRecord& ship = g_craft[kCraftCapitalShip];
   RegionRecord* surface = planetfall_on_earthp();
   ASSERT_EQ(ship.region, surface);
@@ -1962,25 +1965,7 @@ TEST_F(StarterSurfaceFlight, TheCloudLayerShowsOverheadAndBelowOnceTheShipClimbs
 // fades the screen out and the cockpit art is laid anew on the frame after it (its windows
 // black): the fourth frame is the steady one.
 TEST_F(StarterSurfaceFlight, TheCloudLayerShowsFromAnInterceptorsCockpitBelowAndAboveIt) {
-  struct Restore {
-    std::string data_path = g_data_path;
-    int16_t clouds = g_settings[kSettingClouds];
-    int32_t height = g_cloud_height;
-    Palette palette = g_palette;
-    SavedColourTables tables;
-    ~Restore() {
-      g_data_path = data_path;
-      g_settings[kSettingClouds] = clouds;
-      g_cloud_height = height;
-      g_palette = palette;
-      tables.restore();
-      clouds_free();
-    }
-  };
-  const auto restore = std::make_unique<Restore>();
-  g_data_path = VORK_BINARY_DIR "/data/";
-  palette_load(nullptr, 0);
-  clouds_create();
+  const auto restore = real_clouds();
   g_settings[kSettingClouds] = 1;
   interceptor_command(0);
   EXPECT_EQ(run_frames(3), kLoopEndGame);
