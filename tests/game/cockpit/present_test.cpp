@@ -68,7 +68,6 @@ class Present : public ::testing::Test {
   void TearDown() override {
     cockpit_art_free();
     while (g_bitmap_list) bitmap_free(g_bitmap_list);
-    g_face_panel = FacePanel{};  // its portrait was one of them
     g_cockpit_art = -1;
     g_cockpit_type = 0;
     g_hud_hidden = 0;

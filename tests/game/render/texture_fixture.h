@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "cockpit/cockpit.h"
 #include "gfx/palette.h"
 #include "i32/mfs.h"
 #include "i32/pcx.h"
@@ -29,7 +28,6 @@ class TextureCacheTest : public ::testing::Test {
     saved_palette_ = g_palette;
     // The cache starts empty: a flight before this test may have left its pictures there.
     animate_free_all();
-    g_face_panel = FacePanel{};
     unsetenv("OBJTEX");
     reset_switches();
     MfsCloseAll();
@@ -37,7 +35,6 @@ class TextureCacheTest : public ::testing::Test {
   }
   void TearDown() override {
     animate_free_all();
-    g_face_panel = FacePanel{};  // its portrait lay in the cache just freed
     MfsCloseAll();
     g_palette = saved_palette_;
     reset_switches();
