@@ -131,15 +131,6 @@ bool acm_set_step(int index) {
 
 int acm_current_step_id() { return g_acm_step ? g_acm_step->id : -1; }
 
-bool acm_step_info(int index, AcmStepInfo* out) {
-  if (!out || !g_acm_steps || index < 0 || index >= g_acm_step_count) return false;
-  const AcmStep& step = g_acm_steps[index];
-  out->id = step.id;
-  out->theatre_region = step.theatre_region;
-  for (int k = 0; k < 3; ++k) out->durations[k] = step.minutes[k];
-  return true;
-}
-
 void career_log_write(const uint16_t* ids, int count) {
   if (!g_player_ship) return;
   std::vector<const char*> lines;

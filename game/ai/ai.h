@@ -482,14 +482,6 @@ extern int32_t g_acm_deadline;
 // The scenario steps of the mission loaded, and the index of the current one (-1 none).
 int acm_step_count();
 int acm_step_index();
-// What the displays show of loaded step `index`: its id, theatre region and three phase
-// durations in game minutes. False, with nothing written, for an index that is not loaded.
-struct AcmStepInfo {
-  int32_t id = 0;
-  int32_t theatre_region = -1;
-  int32_t durations[3] = {};
-};
-bool acm_step_info(int index, AcmStepInfo* out);
 // Makes step `index` current (-1: none); false, with nothing changed, for an index that is
 // neither -1 nor a loaded step.
 bool acm_set_step(int index);

@@ -542,13 +542,12 @@ void left_mfd_career_page(int x0, int x1, int y0, int y1) {
   const PlayerShip& ship = *g_player_ship;
   const int w = x1 - x0, x = x0 + w / 2 - w / 8;
   int y = (y0 + y1 - 80) / 2;
-  AcmStepInfo step{};
-  const bool has_step = acm_step_info(acm_step_index(), &step);
+  const AcmStep* step = g_acm_step;  // the current scenario step, null none
   int32_t times[3] = {};
   int colours[3] = {95, 95, 95};
-  const bool timed = has_step && g_acm_state != 0;
+  const bool timed = step && g_acm_state != 0;
   if (timed) {
-    for (int k = 0; k < 3; ++k) times[k] = step.durations[k];
+    for (int k = 0; k < 3; ++k) times[k] = step->minutes[k];
     const int32_t r = std::max<int32_t>(0, g_acm_deadline - ship.Clock());
     if (g_acm_state == 1) {
       times[0] = r, colours[0] = 79;
@@ -566,14 +565,14 @@ void left_mfd_career_page(int x0, int x1, int y0, int y1) {
   const bool arena = ship.assignment == kAssignmentArena;
   char s[64];
   if (arena) {
-    std::snprintf(s, sizeof s, "%d", has_step ? step.id : 0);
+    std::snprintf(s, sizeof s, "%d", step ? step->id : 0);
     line("HUD_A_LEVEL", s, 95);
   } else {
     line("HUD_A_ACM", translate("HUD_STATUS"), 95);
   }
   y += 8;
-  const bool theatre = has_step && step.theatre_region >= 0 && step.theatre_region < g_region_count;
-  line("HUD_A_THEATRE", theatre ? name_without_z(g_regions[step.theatre_region].locale_name) : "--------", 95);
+  const bool theatre = step && step->theatre_region >= 0 && step->theatre_region < g_region_count;
+  line("HUD_A_THEATRE", theatre ? name_without_z(g_regions[step->theatre_region].locale_name) : "--------", 95);
   static constexpr const char* kTimeCaptions[3] = {"HUD_A_START", "HUD_A_END", "HUD_A_NEXT"};
   for (int k = 0; k < 3; ++k) {
     if (timed) format_game_time(s, times[k]);
