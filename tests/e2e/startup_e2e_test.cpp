@@ -128,8 +128,9 @@ constexpr size_t kFileSizeLimit = 24 * 1024 + 512;
 
 // Alt+Q in flight asks whether to end the game; Y ends it and the main menu comes back. The
 // question takes its answer once the message window has shown it, a few frames after Alt+Q
-// or after the mission's messages still on show (a second each).
-const std::string kAltQ = "down Left Alt\n100 key Q\n100 up Left Alt\n3000 key Y\n";
+// or after the mission's messages still on show (a second each, and early in a game several
+// stand in line).
+const std::string kAltQ = "down Left Alt\n100 key Q\n100 up Left Alt\n6000 key Y\n";
 
 // A new game opens with the launch from the station, an outside view of 5.5 s that takes no
 // command keys: the first key in flight waits this long.
