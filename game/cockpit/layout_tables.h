@@ -30,9 +30,10 @@ struct LayoutReadout {
   LayoutPoint point;
 };
 // A segment gauge: ten segments, each filling origin .. origin + (width, height), low end first.
+constexpr int kGaugeSegments = 10;
 struct SegmentGauge {
   int width, height;
-  LayoutPoint origins[10];
+  LayoutPoint origins[kGaugeSegments];
 };
 constexpr LayoutRect gauge_box(const SegmentGauge& g) {
   LayoutRect r{g.origins[0].x, g.origins[0].y, g.origins[0].x, g.origins[0].y};

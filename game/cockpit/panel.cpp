@@ -204,8 +204,8 @@ void draw_percent_readout(const LayoutReadout& r, int value) { panel_readout(r, 
 void draw_system_readout(const LayoutReadout& r, int value) { panel_readout(r, value, system_readout_colour(value)); }
 
 void draw_segment_gauge(const SegmentGauge& g, int p1, int p2) {
-  int descriptor[3 + 2 * std::size(g.origins)] = {static_cast<int>(std::size(g.origins)), g.width, g.height};
-  for (size_t i = 0; i < std::size(g.origins); ++i) {
+  int descriptor[3 + 2 * kGaugeSegments] = {kGaugeSegments, g.width, g.height};
+  for (int i = 0; i < kGaugeSegments; ++i) {
     descriptor[3 + 2 * i] = g.origins[i].x;
     descriptor[4 + 2 * i] = g.origins[i].y;
   }

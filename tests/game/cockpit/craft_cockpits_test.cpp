@@ -20,6 +20,7 @@
 #include "shell/language.h"
 #include "shell/mainloop.h"
 #include "tests/game/world/transit_fixture.h"
+#include "tests/tools/starter_cockpit_art.h"
 #include "tools/build_steps.h"
 #include "tools/screen_art.h"
 #include "world/launchers.h"
@@ -443,16 +444,9 @@ class CockpitCoverage : public CraftCockpits {
  protected:
   void SetUp() override {
     CraftCockpits::SetUp();
+    ASSERT_NO_FATAL_FAILURE(draw_starter_cockpit_art(&art_));
     BuildContext ctx;
     ctx.source = fs::path(VORK_SOURCE_DIR) / "data";
-    std::string error;
-    ASSERT_TRUE(palette_image_from_file((ctx.source / "palettes" / "default.txt").string(), &art_.palette, &error));
-    ASSERT_TRUE(screen_art_load_fonts(ctx, &art_));
-    for (const auto& entry : fs::directory_iterator(ctx.source / "cockpits")) {
-      std::string text;
-      ASSERT_TRUE(ctx.read_source(fs::relative(entry.path(), ctx.source), text));
-      ASSERT_TRUE(screen_art_from_text(text, &art_, &error)) << entry.path() << ": " << error;
-    }
     // The HUD's own texts, at their real lengths.
     std::string hud;
     ASSERT_TRUE(ctx.read_source("lang/english/hud.txt", hud));
