@@ -1220,20 +1220,12 @@ TEST_F(ProgramRun, AnInterceptorsForwardCockpitShowsItsPanelAndItsFullView) {
   Shot forward, full, art;
   ASSERT_EQ(v_PcxLoad((dir_ / "forward.pcx").c_str(), &forward.pcx, 1), 1) << r.output;
   ASSERT_EQ(v_PcxLoad((dir_ / "full.pcx").c_str(), &full.pcx, 1), 1) << r.output;
-  std::vector<LibraryRecord> pictures = read_library((data_ / kCockpitArtLibrary).string());
-  auto it = std::find_if(pictures.begin(), pictures.end(), [](auto& p) { return same_name(p, "intfwdn.pcx"); });
-  ASSERT_NE(it, pictures.end());
-  ASSERT_EQ(v_PcxLoadFromMemory(it->data.data(), it->data.size(), &art.pcx), 1);
-  int art_pixels = 0, differ = 0, full_same = 0;
+  ASSERT_TRUE(load_library_picture(data_ / kCockpitArtLibrary, "intfwdn.pcx", &art));
+  EXPECT_EQ(differ_outside_windows(forward, art, 0), 0) << "the picture outside its windows";
+  int art_pixels = 0;
   for (int y = 0; y < 480; ++y)
-    for (int x = 0; x < 640; ++x) {
-      if (!art.at(x, y)) continue;
-      ++art_pixels;
-      differ += forward.at(x, y) != art.at(x, y);
-      full_same += full.at(x, y) == art.at(x, y);
-    }
-  EXPECT_EQ(differ, 0) << "the picture outside its windows";
-  EXPECT_LT(full_same, art_pixels / 4) << "the full view hides the picture";
+    for (int x = 0; x < 640; ++x) art_pixels += art.at(x, y) != 0;
+  EXPECT_GT(differ_outside_windows(full, art, 0), art_pixels * 3 / 4) << "the full view hides the picture";
   auto all_in = [](const Shot& s, const LayoutRect& b, std::initializer_list<int> colours) {
     for (int y = b.y0; y <= b.y1; ++y)
       for (int x = b.x0; x <= b.x1; ++x)
