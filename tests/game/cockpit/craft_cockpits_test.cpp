@@ -11,7 +11,9 @@
 
 #include "ai/ai.h"
 #include "cockpit/cockpit.h"
+#include "cockpit/instruments.h"
 #include "cockpit/layouts.h"
+#include "cockpit/scope.h"
 #include "gfx/framebuffer.h"
 #include "gfx/palette.h"
 #include "host/crt.h"
@@ -69,6 +71,9 @@ class CraftCockpits : public StarterRegions {
     g_self_destruct_ms = 0;
     g_joystick.mode_a = -1;
     g_view_state = kViewCockpit;
+    g_tracked_object = nullptr;
+    g_box_colour = 0;
+    instruments_reset();
     commlink_init();
     matrix_identity(&camera_);
   }
@@ -396,6 +401,7 @@ TEST_F(CraftCockpits, TheShuttleCentreMovesWholeAndHasNoWeaponSights) {
     c->armed = static_cast<uint8_t>(armed);
     gl_clear(kCleared);
     crt_srand(3);
+    instruments_reset();  // a ground warning shows once
     draw_shuttle_cockpit(camera_);
     // The charge dots show only while unarmed, in every craft.
     const int* d = kShuttleHud.charge_dots;
