@@ -74,7 +74,7 @@ class CraftCockpits : public StarterRegions {
     g_tracked_object = nullptr;
     g_box_colour = 0;
     instruments_reset();
-    commlink_init();
+    commlink_flush();
     matrix_identity(&camera_);
   }
   void TearDown() override {
@@ -86,6 +86,7 @@ class CraftCockpits : public StarterRegions {
     g_hud_hidden = 0;
     g_view_state = kViewCockpit;
     g_joystick.mode_a = -1;
+    commlink_flush();
     StarterRegions::TearDown();
   }
 
