@@ -1,8 +1,9 @@
 // The cockpit's per-frame costs: the interceptor's window copy, the frame's pixels under its
 // art's windows copied to a surface (beside a memcpy of the frame), a rebuild of the radar
 // contact list over a region of 1000 objects, three in four of another domain, and the
-// interceptor's forward display with its centre instruments (both beside a memset of the
-// frame).
+// interceptor's forward display with its centre instruments, and a busy interceptor frame:
+// its whole cockpit over 250 contacts, a locked target, both displays and a message, then the
+// window copy (all beside a memset of the frame).
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -155,5 +156,61 @@ void BM_InterceptorCentreHud(benchmark::State& state) {
 }
 BENCHMARK(BM_InterceptorCentreHud)->Unit(benchmark::kMicrosecond);
 BENCHMARK_BESIDE(BM_InterceptorCentreHud, BM_MemsetFrame);
+
+void BM_BusyInterceptorFrame(benchmark::State& state) {
+  RadarRegion bench;
+  gl_open();
+  gl_clear(0);
+  Bitmap* art = bench_cockpit_art("intfwdn.pcx");
+  if (!art) {
+    state.SkipWithError("no interceptor art in data/cockpits");
+    gl_close();
+    return;
+  }
+  gl_build_see_through_spans(art);
+  std::vector<uint8_t> surface(size_t(kScreenWidth) * kScreenHeight);
+  CraftRecord& craft = bench.craft;
+  craft.flags = kObjectFlagBase | kObjectFlagDynamic;
+  craft.state = kObjectAlive;
+  craft.craft_slot = kInterceptorFirst;
+  craft.kind_interceptor = 1;
+  craft.hud_style_775 = 3;
+  craft.placement.m[0][0] = craft.placement.m[1][1] = craft.placement.m[2][2] = kFixedOne30;
+  craft.drive_engaged = 1;
+  craft.armed = 1;
+  craft.target_lock = 1;
+  craft.hud_target = bench.region.objects;
+  craft.small_craft_display = 1;
+  craft.radar_display_on = craft.nav_display_on = craft.left_display_on = 1;
+  craft.left_page = 1;
+  craft.warn_shots = craft.warn_aimed = craft.warn_locks = 1;
+  craft.shield = craft.shield_max = 1000;
+  craft.armour = craft.armour_max = 500;
+  craft.energy_pool = 20000;
+  craft.weapon_energy = 15000;
+  g_view_state = kViewCockpit;
+  instruments_reset();
+  instruments_set_sound_hook(bench_no_sound);
+  commlink_init();
+  commlink_post(0, "INTERCEPTORS, ENGAGE THE RAIDERS BEFORE THEY REACH THE FREIGHTER", nullptr, 1 << 30, 15, 0);
+  radar_build_contacts(&bench.region);
+  const Matrix34 camera = craft.placement;
+  for (auto _ : state) {
+    draw_cockpit(&bench.region, camera, 1);
+    gl_copy_see_through(surface.data(), kScreenWidth, kScreenWidth, kScreenHeight);
+    benchmark::DoNotOptimize(surface.data());
+    benchmark::ClobberMemory();
+  }
+  state.counters["contacts"] = g_radar_count;
+  commlink_flush();
+  instruments_set_sound_hook(nullptr);
+  instruments_reset();
+  g_view_state = 0;
+  gl_free_see_through_spans();
+  bitmap_free(art);
+  gl_close();
+}
+BENCHMARK(BM_BusyInterceptorFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK_BESIDE(BM_BusyInterceptorFrame, BM_MemsetFrame);
 
 }  // namespace

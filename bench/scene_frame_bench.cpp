@@ -1,8 +1,9 @@
 // One whole flight frame of the benchmark scene: its 200 objects as a region of space seen
 // from the bridge of a capital ship in that region (draw_all: camera, stars and sky, region
 // renderer, the bridge's art laid over the frame, its centre instruments, and the present
-// through the whole-screen runs into the present hook). Its reference is BM_MemsetFrame, a
-// memset of one frame.
+// through the whole-screen runs into the present hook), and the same from an interceptor's
+// forward seat (its cockpit drawn and the frame presented through its picture's windows).
+// Their reference is BM_MemsetFrame, a memset of one frame.
 #include <benchmark/benchmark.h>
 
 
@@ -28,8 +29,9 @@
 
 namespace {
 
-// The hash of the first three frames' pictures.
+// The hash of the first three frames' pictures, from the bridge and from the interceptor.
 constexpr uint32_t kFramesHash = 3724376586;
+constexpr uint32_t kInterceptorFramesHash = 3190166336;
 
 int no_present(const uint8_t*, int, int) { return 1; }
 void no_dacs(int, int, const uint8_t*) {}
@@ -60,7 +62,7 @@ SceneRegion& scene_region() {
 
 // The capital ship as a new run finds it (a frame moves its own state on): at the origin, its
 // nose along the scene's depth.
-void place_ship(SceneRegion& r) {
+void place_ship(SceneRegion& r, bool interceptor) {
   CraftRecord& ship = r.ship;
   ship = CraftRecord{};
   Matrix34& m = ship.placement;
@@ -69,14 +71,16 @@ void place_ship(SceneRegion& r) {
   ship.flags = kObjectFlagBase | kObjectFlagDynamic;
   ship.state = kObjectAlive;
   ship.region = &r.region;
-  ship.craft_slot = kCraftCapitalShip;
-  ship.kind_capital_ship = 1;
+  ship.craft_slot = static_cast<int16_t>(interceptor ? kInterceptorFirst : kCraftCapitalShip);
+  ship.kind_capital_ship = !interceptor;
+  ship.kind_interceptor = interceptor;
+  ship.hud_style_775 = 3;
   ship.class_record = ship.object_class = &r.capital_class;
 }
 
-void BM_SceneFrame(benchmark::State& state) {
+void scene_frame(benchmark::State& state, bool interceptor) {
   SceneRegion& r = scene_region();
-  place_ship(r);
+  place_ship(r, interceptor);
   gl_open();
   gl_set_present_hook(no_present);
   palette_set_dacs_hook(no_dacs);
@@ -93,17 +97,19 @@ void BM_SceneFrame(benchmark::State& state) {
   g_class_records = &r.capital_class;
   g_class_record_count = 1;
   g_current_craft = &r.ship;
-  g_view_state = kViewBridge;
+  const int view = interceptor ? kViewCockpit : kViewBridge;
+  g_view_state = view;
   g_external_camera = 0;
-  // The bridge as the game shows it after its art change: its picture in the art slot, laid
-  // over every frame, and the whole screen presented through the runs.
-  g_cockpit_art_image = bench_cockpit_art("DHBRIDGE.PCX");
+  // The seat as the game shows it after its art change: its picture in the art slot, the
+  // bridge's laid over every frame and the whole screen presented through the runs, the
+  // interceptor's frame presented through its windows.
+  g_cockpit_art_image = bench_cockpit_art(interceptor ? "intfwdn.pcx" : "DHBRIDGE.PCX");
   if (!g_cockpit_art_image) {
-    state.SkipWithError("no bridge art in data/cockpits");
+    state.SkipWithError("no cockpit art in data/cockpits");
     return;
   }
-  g_cockpit_art = g_cockpit_type = kViewBridge;
-  gl_build_see_through_spans(nullptr);
+  g_cockpit_art = g_cockpit_type = view;
+  gl_build_see_through_spans(interceptor ? g_cockpit_art_image : nullptr);
   const auto restore = [&] {
     bitmap_free(g_cockpit_art_image);
     g_cockpit_art_image = nullptr;
@@ -116,7 +122,7 @@ void BM_SceneFrame(benchmark::State& state) {
     g_class_record_count = saved_class_count;
   };
   auto frame = [] { draw_all(); };
-  if (!bench_frames_match(state, bench_first_frames_hash(frame), kFramesHash)) {
+  if (!bench_frames_match(state, bench_first_frames_hash(frame), interceptor ? kInterceptorFramesHash : kFramesHash)) {
     restore();
     return;
   }
@@ -135,7 +141,12 @@ void BM_SceneFrame(benchmark::State& state) {
   gl_set_present_hook(nullptr);
   palette_set_dacs_hook(nullptr);
 }
+void BM_SceneFrame(benchmark::State& state) { scene_frame(state, false); }
 BENCHMARK(BM_SceneFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK_BESIDE(BM_SceneFrame, BM_MemsetFrame);
+
+void BM_SceneFrameInterceptor(benchmark::State& state) { scene_frame(state, true); }
+BENCHMARK(BM_SceneFrameInterceptor)->Unit(benchmark::kMicrosecond);
+BENCHMARK_BESIDE(BM_SceneFrameInterceptor, BM_MemsetFrame);
 
 }  // namespace

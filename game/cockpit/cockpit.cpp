@@ -69,18 +69,6 @@ LayoutRect layout_text_box(const LayoutText& text) {
 int scale_x(int x) { return fixed_muldiv(x, g_screen_width, kScreenWidth); }
 int scale_y(int y) { return fixed_muldiv(y, g_screen_height, kScreenHeight); }
 
-int threat_lamp_colour(const CraftRecord* craft, ThreatLamp lamp) {
-  constexpr int kLit = 79, kDark = 71;
-  if (!craft) return kDark;
-  switch (lamp) {
-    case ThreatLamp::kTrack: return craft->warn_shots ? kLit : kDark;
-    case ThreatLamp::kLock: return craft->warn_aimed && g_slow_blink == 0 ? kLit : kDark;
-    case ThreatLamp::kLaunch: return craft->warn_locks && g_blink == 1 ? kLit : kDark;
-    default: break;
-  }
-  return kDark;
-}
-
 namespace {
 
 constexpr int kNoArtType = 9;
@@ -255,8 +243,6 @@ void draw_turret_view(const Matrix34& camera) {
   if (craft && craft->object_class && craft->turrets && turret >= 1 && turret <= craft->object_class->turret_count)
     draw_turret_hud(camera, &craft->turrets[turret - 1]);
   clip_reset();
-  for (const LayoutLamp& lamp : kTurretLamps)
-    gl_fill_rect(scale_x(lamp.box.x0), scale_y(lamp.box.y0), scale_x(lamp.box.x1), scale_y(lamp.box.y1),
-                 threat_lamp_colour(craft, lamp.lamp), 1);
+  draw_cockpit_lamps(kTurretLamps);
   draw_comms(g_screen_height - kCommsTopFromBottom);
 }

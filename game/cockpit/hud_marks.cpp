@@ -18,20 +18,6 @@ bool pointer_shown(int* moving, int low, int high) {
   return *moving == before || g_blink != 1;
 }
 
-const InterceptorRecord* current_interceptor() {
-  const CraftRecord* craft = g_current_craft;
-  if (!g_player_ship || !craft || craft->craft_slot < kInterceptorFirst || craft->craft_slot > kInterceptorLast)
-    return nullptr;
-  return &g_player_ship->interceptors[craft->craft_slot - kInterceptorFirst];
-}
-
-const ShuttleRecord* current_shuttle() {
-  const CraftRecord* craft = g_current_craft;
-  if (!g_player_ship || !craft || craft->craft_slot < kShuttleFirst || craft->craft_slot > kShuttleLast)
-    return nullptr;
-  return &g_player_ship->shuttles[craft->craft_slot - kShuttleFirst];
-}
-
 void lamp(int x, int y, const uint32_t* bitmap, int colour) { gl_bitmap32(2 * x, 2 * y, colour, bitmap, 1); }
 
 }  // namespace
@@ -87,13 +73,13 @@ void system_group_lamp(int x, int y, const uint32_t* bitmap, const int* list) {
 }
 
 void interceptor_system_lamp(int x, int y, const uint32_t* bitmap, int system) {
-  const InterceptorRecord* r = current_interceptor();
+  const InterceptorRecord* r = craft_interceptor_record(g_current_craft);
   if (!r || system < 0 || system >= kInterceptorSystems) return;
   lamp(x, y, bitmap, condition_colour(r->systems[system].Condition()));
 }
 
 void shuttle_system_lamp(int x, int y, const uint32_t* bitmap, int system) {
-  const ShuttleRecord* r = current_shuttle();
+  const ShuttleRecord* r = craft_shuttle_record(g_current_craft);
   if (!r || system < 0 || system >= kShuttleSystems) return;
   lamp(x, y, bitmap, condition_colour(r->systems[system].Condition()));
 }
@@ -101,7 +87,7 @@ void shuttle_system_lamp(int x, int y, const uint32_t* bitmap, int system) {
 void damage_dots(int x, int y, const DamageDotRecord& record, int integrity) {
   int colour = 64;
   if (integrity != 0) {
-    const InterceptorRecord* r = current_interceptor();
+    const InterceptorRecord* r = craft_interceptor_record(g_current_craft);
     int c = r && record.system >= 0 && record.system < kInterceptorSystems ? r->systems[record.system].Condition() : 100;
     if (integrity < 90) {
       const int random = crt_rand();

@@ -11,10 +11,18 @@ struct LayoutRect {
 struct LayoutPoint {
   int x, y;
 };
+// What a display writes at a text anchor. A caption writes the anchor's text itself; the target
+// readouts take the range anchor and the speed anchor after it.
+// An instrument's anchor is drawn by the instrument; it is listed for the art's windows only.
+enum class TextRole {
+  kCaption, kFlightMode, kRange, kSpeed, kControl, kAutopilot, kThrust, kVisibility, kHat, kCraftName, kTime,
+  kInstrument,
+};
 // A text anchor: drawfont_text flags and the longest text drawn there, which sizes its box.
 struct LayoutText {
   int x, y, flags;
   const char* longest;
+  TextRole role = TextRole::kCaption;
 };
 // A percent or system readout: its box filled black and the point its number is centred on.
 struct LayoutReadout {
@@ -22,9 +30,10 @@ struct LayoutReadout {
   LayoutPoint point;
 };
 // A segment gauge: ten segments, each filling origin .. origin + (width, height), low end first.
+constexpr int kGaugeSegments = 10;
 struct SegmentGauge {
   int width, height;
-  LayoutPoint origins[10];
+  LayoutPoint origins[kGaugeSegments];
 };
 constexpr LayoutRect gauge_box(const SegmentGauge& g) {
   LayoutRect r{g.origins[0].x, g.origins[0].y, g.origins[0].x, g.origins[0].y};
@@ -42,7 +51,6 @@ enum class CockpitLamp {
   kTrack, kLock, kLaunch, kEmd, kIff, kSpare, kDamage, kFuel, kDamageWarning, kLaunchersEmpty,
   kGunSystem, kTowBeam, kGunEnergy,
 };
-using ThreatLamp = CockpitLamp;
 struct LayoutLamp {
   LayoutRect box;
   CockpitLamp lamp;
@@ -58,6 +66,15 @@ inline constexpr const char* kLongestVisibility = "VIS:99.9 km";
 inline constexpr const char* kLongestHat = "HAT: VIEW";
 inline constexpr const char* kLongestCraftName = "MMMMMMMMMMMM";
 inline constexpr const char* kLongestTime = "x32";
+inline constexpr const char* kLongestLockState = "NO WEAPONS";
+inline constexpr const char* kLongestGunPower = "LAS$100%";
+
+// The heading tape's ticks run 32 pixels apart, half width / 12 of them each way past its
+// half width; rows y + 8 and y + 9.
+constexpr LayoutRect heading_ticks_box(int x, int y, int half_width) {
+  const int count = half_width / 12;
+  return {x - 28 - 32 * count, y + 8, x + 32 * count, y + 9};
+}
 
 // Box of a centre-HUD tape in the grid, from the tape's arguments: the heading tape's readout,
 // labels, ticks and marks (y - 10 .. y + 16), the altitude and speed tapes' readouts, ticks,
@@ -95,12 +112,19 @@ inline constexpr LayoutPoint kInterceptorWeaponStatusPoint = {296, 209};
 // Charge dots: from (x0, y) to (x1, y) with the dot radius.
 inline constexpr LayoutRect kInterceptorChargeDots = {268, 203, 374, 203};
 inline constexpr int kChargeDotRadius = 4;
+// Drawn over the view (their y moves with the full view), the first kInterceptorTextsEarly
+// before the screens, the rest after them.
 inline constexpr LayoutText kInterceptorTexts[] = {
-    {240, 157, 6, kLongestFlightMode},   {394, 180, 2, kLongestRange},  {394, 192, 2, kLongestSpeed},
-    {189, 238, 6, kLongestControl},      {189, 246, 6, "A/P"},          {240, 145, 6, kLongestThrust},
-    {217, 27, 0, kLongestVisibility},    {190, 230, 2, kLongestHat},    {190, 238, 2, kLongestCraftName},
-    {190, 246, 2, kLongestTime},
+    {240, 157, 6, kLongestFlightMode, TextRole::kFlightMode}, {394, 180, 2, kLongestRange, TextRole::kRange},
+    {394, 192, 2, kLongestSpeed, TextRole::kSpeed},           {189, 238, 6, kLongestControl, TextRole::kControl},
+    {189, 246, 6, "A/P", TextRole::kAutopilot},               {240, 145, 6, kLongestThrust, TextRole::kThrust},
+    {217, 27, 0, kLongestVisibility, TextRole::kVisibility},  {190, 230, 2, kLongestHat, TextRole::kHat},
+    {190, 238, 2, kLongestCraftName, TextRole::kCraftName},   {190, 246, 2, kLongestTime, TextRole::kTime},
+    // The weapon status's lock state, gun power and mode lines.
+    {240, 193, 6, kLongestLockState, TextRole::kInstrument},  {240, 181, 6, kLongestGunPower, TextRole::kInstrument},
+    {240, 169, 6, "TAC", TextRole::kInstrument},
 };
+inline constexpr int kInterceptorTextsEarly = 7;
 inline constexpr LayoutRect kInterceptorRadar = {95, 323, 239, 424};
 inline constexpr LayoutRect kInterceptorLeftDisplay = {394, 323, 538, 424};
 inline constexpr LayoutRect kInterceptorFullRadar = {9, 360, 144, 463};
@@ -140,8 +164,17 @@ inline constexpr LayoutPoint kInterceptorRearSpeedTape = {245, 100};
 inline constexpr LayoutRect kInterceptorRearVelocityBox = {270, 55, 370, 160};
 inline constexpr LayoutRect kInterceptorRearWeaponStatus = {265, 193, 376, 209};
 inline constexpr LayoutText kInterceptorRearTexts[] = {
-    {265, 157, 6, kLongestFlightMode}, {369, 180, 2, kLongestRange}, {369, 192, 2, kLongestSpeed},
-    {369, 168, 2, "A/P"},              {265, 145, 6, kLongestThrust}, {242, 27, 0, kLongestVisibility},
+    {265, 157, 6, kLongestFlightMode, TextRole::kFlightMode}, {369, 180, 2, kLongestRange, TextRole::kRange},
+    {369, 192, 2, kLongestSpeed, TextRole::kSpeed},           {369, 168, 2, "A/P", TextRole::kAutopilot},
+    {265, 145, 6, kLongestThrust, TextRole::kThrust},         {242, 27, 0, kLongestVisibility, TextRole::kVisibility},
+    {265, 193, 6, kLongestLockState, TextRole::kInstrument},  {265, 181, 6, kLongestGunPower, TextRole::kInstrument},
+    {265, 169, 6, "TAC", TextRole::kInstrument},
+};
+// The same in the full view, where the rear seat takes the forward seat's places 140 rows down.
+inline constexpr LayoutText kInterceptorRearFullTexts[] = {
+    {240, 297, 6, kLongestFlightMode, TextRole::kFlightMode}, {394, 320, 2, kLongestRange, TextRole::kRange},
+    {394, 332, 2, kLongestSpeed, TextRole::kSpeed},           {394, 308, 2, "A/P", TextRole::kAutopilot},
+    {240, 285, 6, kLongestThrust, TextRole::kThrust},         {217, 167, 0, kLongestVisibility, TextRole::kVisibility},
 };
 // The shield and armour ring dial's clip box.
 inline constexpr LayoutRect kInterceptorRearDial = {448, 303, 497, 317};
@@ -250,13 +283,18 @@ inline constexpr LayoutPoint kShuttleAltitudeTape = {420, 156};
 inline constexpr LayoutPoint kShuttleSpeedTape = {220, 156};
 inline constexpr LayoutRect kShuttleVelocityBox = {255, 100, 385, 220};
 inline constexpr LayoutRect kShuttleChargeDots = {268, 250, 374, 250};
+// The first kShuttleTextsEarly are drawn clipped to the view, the rest after the charge dots.
 inline constexpr LayoutText kShuttleTexts[] = {
-    {237, 171, 6, kLongestFlightMode}, {403, 171, 2, kLongestRange}, {403, 183, 2, kLongestSpeed},
-    {403, 195, 2, "ATV"},              {403, 205, 2, "DRONE"},       {403, 215, 2, "CREW"},
-    {403, 225, 2, "CARGO"},            {403, 235, 2, "ORDERS"},      {217, 82, 0, kLongestVisibility},
-    {237, 149, 6, kLongestThrust},     {199, 213, 6, kLongestHat},   {199, 225, 6, kLongestCraftName},
-    {177, 225, 6, kLongestControl},    {177, 237, 6, "A/P"},         {199, 237, 6, kLongestTime},
+    {237, 171, 6, kLongestFlightMode, TextRole::kFlightMode}, {403, 171, 2, kLongestRange, TextRole::kRange},
+    {403, 183, 2, kLongestSpeed, TextRole::kSpeed},           {403, 195, 2, "ATV"},
+    {403, 205, 2, "DRONE"},                                   {403, 215, 2, "CREW"},
+    {403, 225, 2, "CARGO"},                                   {403, 235, 2, "ORDERS"},
+    {217, 82, 0, kLongestVisibility, TextRole::kVisibility},  {237, 149, 6, kLongestThrust, TextRole::kThrust},
+    {199, 213, 6, kLongestHat, TextRole::kHat},               {199, 225, 6, kLongestCraftName, TextRole::kCraftName},
+    {177, 225, 6, kLongestControl, TextRole::kControl},       {177, 237, 6, "A/P", TextRole::kAutopilot},
+    {199, 237, 6, kLongestTime, TextRole::kTime},
 };
+inline constexpr int kShuttleTextsEarly = 10;
 inline constexpr LayoutRect kShuttleRadar = {19, 294, 166, 438};
 inline constexpr LayoutRect kShuttleLeftDisplay = {474, 294, 621, 438};
 inline constexpr LayoutRect kShuttleFullRadar = {2, 327, 154, 464};
@@ -293,12 +331,18 @@ inline constexpr LayoutRect kAtvLadder = {241, 140, 402, 317};
 inline constexpr LayoutPoint kAtvReticle = {320, 180};
 inline constexpr LayoutRect kAtvWeaponStatus = {240, 270, 376, 257};
 inline constexpr LayoutPoint kAtvWeaponStatusPoint = {296, 257};
+// The first kAtvTextsEarly before the screens, the rest after them.
 inline constexpr LayoutText kAtvTexts[] = {
-    {403, 191, 2, kLongestRange},   {403, 203, 2, kLongestSpeed},    {199, 234, 6, kLongestHat},
-    {199, 246, 6, kLongestCraftName}, {199, 258, 6, kLongestTime},  {168, 246, 6, kLongestControl},
-    {168, 258, 6, "A/P"},           {217, 124, 0, kLongestVisibility}, {440, 220, 2, "SHUTTLE"},
-    {440, 230, 2, "CREW"},          {440, 240, 2, "CARGO"},          {440, 250, 2, "ORDERS"},
+    {403, 191, 2, kLongestRange, TextRole::kRange},          {403, 203, 2, kLongestSpeed, TextRole::kSpeed},
+    {199, 234, 6, kLongestHat, TextRole::kHat},              {199, 246, 6, kLongestCraftName, TextRole::kCraftName},
+    {199, 258, 6, kLongestTime, TextRole::kTime},            {168, 246, 6, kLongestControl, TextRole::kControl},
+    {168, 258, 6, "A/P", TextRole::kAutopilot},              {217, 124, 0, kLongestVisibility, TextRole::kVisibility},
+    {440, 220, 2, "SHUTTLE"},                                {440, 230, 2, "CREW"},
+    {440, 240, 2, "CARGO"},                                  {440, 250, 2, "ORDERS"},
+    {240, 270, 6, kLongestLockState, TextRole::kInstrument}, {240, 258, 6, kLongestGunPower, TextRole::kInstrument},
+    {240, 246, 6, "TAC", TextRole::kInstrument},
 };
+inline constexpr int kAtvTextsEarly = 7;
 inline constexpr LayoutRect kAtvRadar = {20, 43, 167, 187};
 inline constexpr LayoutRect kAtvLeftDisplay = {469, 42, 618, 187};
 inline constexpr LayoutRect kAtvThreatScope = {301, 285, 350, 334};
@@ -342,6 +386,78 @@ inline constexpr int kShuttleCommsTopFromBottom = 16;
 inline constexpr LayoutRect kCommsWindow = {0, 480 - kCommsTopFromBottom, 639, 479};
 inline constexpr LayoutRect kShuttleCommsWindow = {0, 480 - kShuttleCommsTopFromBottom, 639, 479};
 
+// ---- the centre HUD of each seat ----
+
+// A row per instrument call, its arguments in the callee's order; the instruments add the HUD
+// shift themselves. A reticle radius of 0 means the seat has none, and so do a weapon status or
+// charge dots of all zeros.
+struct CentreHud {
+  int pointer_origin;
+  LayoutRect pointer_box;
+  LayoutRect ladder;
+  LayoutPoint reticle;
+  int reticle_radius;
+  LayoutPoint heading;
+  int heading_half_width;
+  LayoutPoint altitude, speed;
+  int tape_half_height;
+  int velocity[4];       // x0, x1, y0, y1
+  int weapon_status[6];  // the box's corners, then the second point
+  int charge_dots[5];    // from (x0, y0) to (x1, y1), the dot radius
+};
+inline constexpr CentreHud kInterceptorHud = {
+    kInterceptorPointerOrigin, kInterceptorPointerBox, kInterceptorLadder, kInterceptorReticle,
+    kInterceptorReticleRadius, kInterceptorHeadingTape, kInterceptorHeadingHalfWidth, kInterceptorAltitudeTape,
+    kInterceptorSpeedTape, kInterceptorTapeHalfHeight,
+    {kInterceptorVelocityBox.x0, kInterceptorVelocityBox.x1, kInterceptorVelocityBox.y0, kInterceptorVelocityBox.y1},
+    {kInterceptorWeaponStatus.x0, kInterceptorWeaponStatus.y0, kInterceptorWeaponStatus.x1, kInterceptorWeaponStatus.y1,
+     kInterceptorWeaponStatusPoint.x, kInterceptorWeaponStatusPoint.y},
+    {kInterceptorChargeDots.x0, kInterceptorChargeDots.y0, kInterceptorChargeDots.x1, kInterceptorChargeDots.y1,
+     kChargeDotRadius},
+};
+inline constexpr CentreHud kInterceptorRearHud = {
+    kInterceptorPointerOrigin, kInterceptorRearPointerBox, kInterceptorRearLadder, kInterceptorReticle,
+    kInterceptorRearReticleRadius, kInterceptorHeadingTape, kInterceptorRearHeadingHalfWidth,
+    kInterceptorRearAltitudeTape, kInterceptorRearSpeedTape, kInterceptorTapeHalfHeight,
+    {kInterceptorRearVelocityBox.x0, kInterceptorRearVelocityBox.x1, kInterceptorRearVelocityBox.y0,
+     kInterceptorRearVelocityBox.y1},
+    {kInterceptorRearWeaponStatus.x0, kInterceptorRearWeaponStatus.y0, kInterceptorRearWeaponStatus.x1,
+     kInterceptorRearWeaponStatus.y1, kInterceptorWeaponStatusPoint.x, kInterceptorWeaponStatusPoint.y},
+    {kInterceptorHud.charge_dots[0], kInterceptorHud.charge_dots[1], kInterceptorHud.charge_dots[2],
+     kInterceptorHud.charge_dots[3], kInterceptorHud.charge_dots[4]},
+};
+// The rear seat's full view: the forward seat's places but a velocity box of its own.
+inline constexpr CentreHud kInterceptorRearFullHud = {
+    kInterceptorHud.pointer_origin, kInterceptorHud.pointer_box, kInterceptorHud.ladder, kInterceptorHud.reticle,
+    kInterceptorHud.reticle_radius, kInterceptorHud.heading, kInterceptorHud.heading_half_width,
+    kInterceptorHud.altitude, kInterceptorHud.speed, kInterceptorHud.tape_half_height,
+    {249, 391, 30, 185},
+    {kInterceptorHud.weapon_status[0], kInterceptorHud.weapon_status[1], kInterceptorHud.weapon_status[2],
+     kInterceptorHud.weapon_status[3], kInterceptorHud.weapon_status[4], kInterceptorHud.weapon_status[5]},
+    {kInterceptorHud.charge_dots[0], kInterceptorHud.charge_dots[1], kInterceptorHud.charge_dots[2],
+     kInterceptorHud.charge_dots[3], kInterceptorHud.charge_dots[4]},
+};
+inline constexpr CentreHud kShuttleHud = {
+    kShuttlePointerOrigin, kShuttlePointerBox, kShuttleLadder, {0, 0}, 0, kShuttleHeadingTape,
+    kInterceptorHeadingHalfWidth, kShuttleAltitudeTape, kShuttleSpeedTape, kInterceptorTapeHalfHeight,
+    {kShuttleVelocityBox.x0, kShuttleVelocityBox.x1, kShuttleVelocityBox.y0, kShuttleVelocityBox.y1},
+    {},
+    {kShuttleChargeDots.x0, kShuttleChargeDots.y0, kShuttleChargeDots.x1, kShuttleChargeDots.y1, kChargeDotRadius},
+};
+inline constexpr CentreHud kAtvHud = {
+    kAtvPointerOrigin, kAtvPointerBox, kAtvLadder, kAtvReticle, kInterceptorReticleRadius, kAtvHeadingTape,
+    kInterceptorHeadingHalfWidth, kAtvAltitudeTape, kAtvSpeedTape, kAtvTapeHalfHeight, {},
+    {kAtvWeaponStatus.x0, kAtvWeaponStatus.y0, kAtvWeaponStatus.x1, kAtvWeaponStatus.y1, kAtvWeaponStatusPoint.x,
+     kAtvWeaponStatusPoint.y},
+    {},
+};
+
+// The screens of the full views, each shown while its switch is on.
+inline constexpr LayoutRect kInterceptorFullRightDisplay = kInterceptorFullRadar;
+inline constexpr LayoutRect kShuttleFullRightDisplay = kShuttleFullRadar;
+// The shuttle and the ATV have the right display over their radar screen.
+inline constexpr LayoutRect kAtvRightDisplay = kAtvRadar;
+
 // ---- what each art must show through its windows ----
 
 inline constexpr LayoutRect kInterceptorArtRects[] = {
@@ -349,6 +465,7 @@ inline constexpr LayoutRect kInterceptorArtRects[] = {
     kInterceptorPointerBox,
     kInterceptorLadder,
     heading_tape_box(kInterceptorHeadingTape.x, kInterceptorHeadingTape.y, kInterceptorHeadingHalfWidth),
+    heading_ticks_box(kInterceptorHeadingTape.x, kInterceptorHeadingTape.y, kInterceptorHeadingHalfWidth),
     altitude_tape_box(kInterceptorAltitudeTape.x, kInterceptorAltitudeTape.y, kInterceptorTapeHalfHeight),
     speed_tape_box(kInterceptorSpeedTape.x, kInterceptorSpeedTape.y, kInterceptorTapeHalfHeight),
     kInterceptorWeaponStatus,
@@ -371,6 +488,7 @@ inline constexpr LayoutRect kInterceptorRearArtRects[] = {
     kInterceptorRearPointerBox,
     kInterceptorRearLadder,
     heading_tape_box(kInterceptorHeadingTape.x, kInterceptorHeadingTape.y, kInterceptorRearHeadingHalfWidth),
+    heading_ticks_box(kInterceptorHeadingTape.x, kInterceptorHeadingTape.y, kInterceptorRearHeadingHalfWidth),
     altitude_tape_box(kInterceptorRearAltitudeTape.x, kInterceptorRearAltitudeTape.y, kInterceptorTapeHalfHeight),
     speed_tape_box(kInterceptorRearSpeedTape.x, kInterceptorRearSpeedTape.y, kInterceptorTapeHalfHeight),
     kInterceptorRearWeaponStatus,
@@ -392,6 +510,7 @@ inline constexpr LayoutRect kShuttleArtRects[] = {
     kShuttlePointerBox,
     kShuttleLadder,
     heading_tape_box(kShuttleHeadingTape.x, kShuttleHeadingTape.y, kInterceptorHeadingHalfWidth),
+    heading_ticks_box(kShuttleHeadingTape.x, kShuttleHeadingTape.y, kInterceptorHeadingHalfWidth),
     altitude_tape_box(kShuttleAltitudeTape.x, kShuttleAltitudeTape.y, kInterceptorTapeHalfHeight),
     speed_tape_box(kShuttleSpeedTape.x, kShuttleSpeedTape.y, kInterceptorTapeHalfHeight),
     {kShuttleChargeDots.x0 - kChargeDotRadius, kShuttleChargeDots.y0 - kChargeDotRadius,
@@ -409,6 +528,7 @@ inline constexpr LayoutRect kAtvArtRects[] = {
     kAtvPointerBox,
     kAtvLadder,
     heading_tape_box(kAtvHeadingTape.x, kAtvHeadingTape.y, kInterceptorHeadingHalfWidth),
+    heading_ticks_box(kAtvHeadingTape.x, kAtvHeadingTape.y, kInterceptorHeadingHalfWidth),
     altitude_tape_box(kAtvAltitudeTape.x, kAtvAltitudeTape.y, kAtvTapeHalfHeight),
     speed_tape_box(kAtvSpeedTape.x, kAtvSpeedTape.y, kAtvTapeHalfHeight),
     {kAtvWeaponStatus.x0, kAtvWeaponStatus.y1, kAtvWeaponStatus.x1, kAtvWeaponStatus.y0},

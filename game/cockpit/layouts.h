@@ -1,7 +1,9 @@
 // The cockpit's own view displays and the helpers they share: what the dispatcher calls for
 // each view, the view window and the design-grid scaling.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "cockpit/layout_tables.h"
 
@@ -34,8 +36,62 @@ LayoutRect layout_text_box(const LayoutText& text);
 // A design-grid coordinate on the screen.
 int scale_x(int x);
 int scale_y(int y);
-// The colour of a threat lamp of the craft: lit while its counter runs (LCK and LNH blink).
-int threat_lamp_colour(const CraftRecord* craft, ThreatLamp lamp);
+
+// ---- the lamps, readouts and texts of the cockpit panels (all of g_current_craft) ----
+
+// The carried craft's record in the player ship by the craft's slot; null for a craft of
+// another kind.
+struct InterceptorRecord;
+struct ShuttleRecord;
+struct AtvRecord;
+const InterceptorRecord* craft_interceptor_record(const CraftRecord* craft);
+const ShuttleRecord* craft_shuttle_record(const CraftRecord* craft);
+const AtvRecord* craft_atv_record(const CraftRecord* craft);
+
+constexpr int kLampDark = 71;
+// The colour a panel lamp shows this frame.
+int cockpit_lamp_colour(CockpitLamp lamp);
+// Each lamp of the table filled in its colour, unclipped.
+void draw_cockpit_lamps(std::span<const LayoutLamp> lamps);
+int spare_lamp_state();
+// 71 in the slow blink phase; else by the lowest system of the craft's record: 79 below 26,
+// 95 below 90, 71 otherwise (and for a craft without a record).
+int craft_damage_lamp();
+// An interceptor's fuel outside the slow blink phase: 79 below 20, 95 below 65, else 71.
+int interceptor_fuel_lamp();
+// 1 outside the slow blink phase when the craft's target is a friend.
+int target_friendly_lamp();
+// 1 with the autopilot engaged, in the fast blink's lit phase.
+int autopilot_lamp();
+// 1 outside the slow blink phase while the craft's systems are at 15 % or less.
+int damage_warning_lamp();
+// Greys the panel round the view window while the shade toggle is on (not from outside).
+void shade_view_rect();
+// "XXXX", "LAND", "TAXI", "FTOL", "VTOL", "BRAKE" or "----": the drive and the hover mode.
+const char* flight_mode_text();
+// "HAT: VIEW", "HAT: TGT" or "" by the joystick's mode.
+const char* hat_mode_text();
+
+// 100 * value / maximum, 0 for a maximum of 0.
+int percent_of(int64_t value, int64_t maximum);
+// The craft's energy, gun energy, shield setting, shield charge and armour in percent.
+struct CraftPercents {
+  int energy, gun_energy, shield_setting, shield, armour;
+};
+CraftPercents craft_percents(const CraftRecord* craft);
+// Readout colours: a percent readout blinks below 20, a system readout does not.
+int percent_readout_colour(int value);
+int system_readout_colour(int value);
+// The box filled black and "%03d" of the value centred on its point.
+void draw_percent_readout(const LayoutReadout& readout, int value);
+void draw_system_readout(const LayoutReadout& readout, int value);
+// A segment gauge: below p1 % in 10, up to p2 % in 95, the rest in 64.
+void draw_segment_gauge(const SegmentGauge& gauge, int p1, int p2);
+// The interceptor's display integrity this frame: its system 10, or 0 when a draw of 10-24
+// beats it, so that a damaged display flickers.
+int interceptor_display_integrity();
+// The table's texts [first, end) in the HUD colour, each anchor moved down by shift rows.
+void draw_cockpit_texts(std::span<const LayoutText> texts, size_t first, size_t end, int shift);
 
 // The caption of the generic views ("" when the view has none) and the heading line of the
 // viewed object, each cut at kCaptionLength - 1 characters.

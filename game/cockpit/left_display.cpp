@@ -55,15 +55,6 @@ int capital_condition(int system) {
   return g_player_ship && system >= 0 && system < kShipSystems ? g_player_ship->systems[system].Condition() : 100;
 }
 
-const InterceptorRecord* left_interceptor(const CraftRecord* c) {
-  if (!g_player_ship || !c || c->craft_slot < kInterceptorFirst || c->craft_slot > kInterceptorLast) return nullptr;
-  return &g_player_ship->interceptors[c->craft_slot - kInterceptorFirst];
-}
-const ShuttleRecord* left_shuttle(const CraftRecord* c) {
-  if (!g_player_ship || !c || c->craft_slot < kShuttleFirst || c->craft_slot > kShuttleLast) return nullptr;
-  return &g_player_ship->shuttles[c->craft_slot - kShuttleFirst];
-}
-
 // ---- lamp labels ----
 
 constexpr int kLeftLabelWidth = 17;
@@ -298,7 +289,7 @@ const char* atv_status_text(int n) {
 
 void bar_gauge(int x, int y, int height, int percent, int no_jitter, int step, int ramp) {
   if (!no_jitter) {
-    if (const InterceptorRecord* r = left_interceptor(g_current_craft)) {
+    if (const InterceptorRecord* r = craft_interceptor_record(g_current_craft)) {
       const int j = 100 - r->systems[10].Condition();
       if (j > 0) {
         const int up = crt_rand() % j;
@@ -351,7 +342,7 @@ void left_mfd_status_page(int x0, int x1, int y0, int y1) {
       });
       break;
     case LeftKind::kInterceptor: {
-      const InterceptorRecord* r = left_interceptor(c);
+      const InterceptorRecord* r = craft_interceptor_record(c);
       integrity = r ? r->systems[10].Condition() : 100;
       if (left_page_blanks(integrity)) return;
       auto draw = [](const SystemLamp* lamps) {
@@ -364,7 +355,7 @@ void left_mfd_status_page(int x0, int x1, int y0, int y1) {
       break;
     }
     case LeftKind::kShuttle: {
-      const ShuttleRecord* r = left_shuttle(c);
+      const ShuttleRecord* r = craft_shuttle_record(c);
       integrity = r ? r->systems[8].Condition() : 100;
       lamp_grid(x0, y0, kLeftShuttleColumns, kLeftShuttleRows, [](int x, int y, int k) {
         shuttle_system_lamp(x, y, lamp_label(kLeftShuttleLamps[k].label), kLeftShuttleLamps[k].system);
@@ -619,7 +610,7 @@ void interceptor_status_page(int x0, int x1, int y0, int y1) {
   if (!c || g_view_state != kViewCopilot) return;
   gl_fill_rect(x0, y0, x1, y1, 0, 1);
   const int h = fixed_muldiv(9, g_screen_height, 480);
-  const InterceptorRecord* r = left_interceptor(c);
+  const InterceptorRecord* r = craft_interceptor_record(c);
   auto column = [&](int x, int first_value, const char* const* captions, const int* values, int count) {
     int y = y0 + 1;
     if (first_value >= 0) {

@@ -19,6 +19,7 @@
 #include "world/alliance.h"
 #include "world/craft.h"
 #include "world/launchers.h"
+#include "world/names.h"
 #include "world/objects.h"
 #include "world/region_lists.h"
 #include "world/regions.h"

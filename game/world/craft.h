@@ -3,7 +3,8 @@
 // energy counters, the resets, and the record's 1568-byte image that save games hold.
 // The game shell, the flight model, the cockpit and the menus write the control, target and
 // display bytes; the world owns the array. Named places taken from the reserved bytes after
-// +1444: the HUD (+1444-1457), the left display (+1458-1460).
+// +1444: the HUD (+1444-1457), the left display (+1458-1460), the cockpit's
+// shade toggle (+1461).
 #pragma once
 #include <cstdint>
 
@@ -206,7 +207,8 @@ struct CraftRecord : DynamicObject {
   uint8_t left_display_mode = 0;           // +1458 2: the left display's darker background
   uint8_t mount_names = 0;                 // +1459 the launch page names bay mounts by item
   uint8_t dim_picture = 0;                 // +1460 the target picture is darkened
-  uint8_t reserved_1461[107] = {};         // +1461
+  uint8_t shade_view = 0;                  // +1461 the panel round the view window is greyed
+  uint8_t reserved_1462[106] = {};         // +1462
 };
 constexpr int kCraftRecordBytes = 1568;
 // The jolt table row whose first two bytes are the left display's interference counters.

@@ -341,7 +341,8 @@ void craft_fields(Io& io, Craft& c) {
   io.field(c.left_display_mode);
   io.field(c.mount_names);
   io.field(c.dim_picture);
-  io.field(c.reserved_1461);
+  io.field(c.shade_view);
+  io.field(c.reserved_1462);
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "i32/pcx.h"
 #include "ship/setupcfg.h"
 #include "tests/scratch_dir.h"
+#include "tools/cockpit_art.h"
 #include "tools/library_writer.h"
 #include "tools/run_setup.h"
 
@@ -1204,6 +1205,51 @@ TEST_F(ProgramRun, EachViewShowsItsCockpitArt) {
   EXPECT_EQ(differ_outside_windows(interceptor, interceptor_art, 0), 0);
   // The art changed under the bridge's picture: the shot is not the bridge's.
   EXPECT_GT(differ_outside_windows(interceptor, bridge_art, 90), 10000);
+}
+
+// An interceptor launched and boarded (Alt+F1 twice) shows its forward cockpit: its picture
+// everywhere but its windows, the lamps each in one lamp colour, the gauges' segments in the
+// gauge colours, and the scope and both displays drawn. F1 gives the full view: no picture,
+// the scope and the left display in the lower corners.
+TEST_F(ProgramRun, AnInterceptorsForwardCockpitShowsItsPanelAndItsFullView) {
+  const std::string alt_f1 = "down Left Alt\n100 key F1\n100 up Left Alt\n";
+  const RunResult r = run("-D2", kSpacesPastTheLogo + kNewGameToFlight + kPastTheLaunch + alt_f1 + "1500 " + alt_f1 +
+                                     "3000 shot forward.pcx\n100 key F1\n1500 shot full.pcx\n100 key F1\n500 " +
+                                     kAltQ + "1500 key Q\n");
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  Shot forward, full, art;
+  ASSERT_EQ(v_PcxLoad((dir_ / "forward.pcx").c_str(), &forward.pcx, 1), 1) << r.output;
+  ASSERT_EQ(v_PcxLoad((dir_ / "full.pcx").c_str(), &full.pcx, 1), 1) << r.output;
+  ASSERT_TRUE(load_library_picture(data_ / kCockpitArtLibrary, "intfwdn.pcx", &art));
+  EXPECT_EQ(differ_outside_windows(forward, art, 0), 0) << "the picture outside its windows";
+  int art_pixels = 0;
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) art_pixels += art.at(x, y) != 0;
+  EXPECT_GT(differ_outside_windows(full, art, 0), art_pixels * 3 / 4) << "the full view hides the picture";
+  auto all_in = [](const Shot& s, const LayoutRect& b, std::initializer_list<int> colours) {
+    for (int y = b.y0; y <= b.y1; ++y)
+      for (int x = b.x0; x <= b.x1; ++x)
+        if (std::find(colours.begin(), colours.end(), s.at(x, y)) == colours.end()) return false;
+    return true;
+  };
+  auto drawn = [](const Shot& s, const LayoutRect& b) {
+    int n = 0;
+    for (int y = b.y0; y <= b.y1; ++y)
+      for (int x = b.x0; x <= b.x1; ++x) n += s.at(x, y) != 0;
+    return n;
+  };
+  for (const LayoutLamp& lamp : kInterceptorLamps) {
+    const int colour = forward.at(lamp.box.x0, lamp.box.y0);
+    EXPECT_TRUE(all_in(forward, lamp.box, {colour})) << lamp.box.x0 << "," << lamp.box.y0;
+    EXPECT_TRUE(colour == 71 || colour == 79 || colour == 10 || colour == 95 || colour == 4) << colour;
+  }
+  for (const SegmentGauge& g : kInterceptorGauges)
+    for (const LayoutPoint& o : g.origins)
+      EXPECT_TRUE(all_in(forward, {o.x, o.y, o.x + g.width, o.y + g.height}, {10, 95, 64})) << o.x << "," << o.y;
+  for (const LayoutRect& screen : {kInterceptorRadar, kInterceptorLeftDisplay, kInterceptorThreatScope})
+    EXPECT_GT(drawn(forward, screen), 100) << screen.x0 << "," << screen.y0;
+  for (const LayoutRect& corner : {kInterceptorFullRadar, kInterceptorFullLeftDisplay})
+    EXPECT_GT(drawn(full, corner), 100) << corner.x0 << "," << corner.y0;
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, StartupFiles, ::testing::ValuesIn(kStartupFileCases),

@@ -12,6 +12,7 @@
 #include "gfx/framebuffer.h"
 #include "tools/build_steps.h"
 #include "tools/screen_art.h"
+#include "tests/tools/starter_cockpit_art.h"
 
 namespace {
 
@@ -84,17 +85,8 @@ TEST(CockpitArt, APictureIsRefusedForWhatItCoversOrOpensTooMuch) {
 // The starter pictures, drawn from data/cockpits/ as the builder draws them, each fit the
 // windows of its view and show art (not black) over most of the screen around them.
 TEST(CockpitArt, TheStarterPicturesFitTheirWindows) {
-  BuildContext ctx;
-  ctx.source = fs::path(VORK_SOURCE_DIR) / "data";
   ScreenArt art;
-  std::string error;
-  ASSERT_TRUE(palette_image_from_file((ctx.source / "palettes" / "default.txt").string(), &art.palette, &error));
-  ASSERT_TRUE(screen_art_load_fonts(ctx, &art));
-  for (const auto& entry : fs::directory_iterator(ctx.source / "cockpits")) {
-    std::string text;
-    ASSERT_TRUE(ctx.read_source(fs::relative(entry.path(), ctx.source), text));
-    ASSERT_TRUE(screen_art_from_text(text, &art, &error)) << entry.path() << ": " << error;
-  }
+  ASSERT_NO_FATAL_FAILURE(draw_starter_cockpit_art(&art));
   for (const ArtWindows& w : kArtWindows) {
     const ScreenArtItem* item = art.find(w.art);
     ASSERT_NE(item, nullptr) << w.art;

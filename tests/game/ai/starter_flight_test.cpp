@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "ai/ai.h"
+#include "ai/script.h"
 #include "render/renderer.h"
 #include "shell/language.h"
 #include "shell/mainloop.h"

@@ -2000,7 +2000,8 @@ TEST_F(StarterSurfaceFlight, TheCloudLayerShowsFromAnInterceptorsCockpitBelowAnd
     return n;
   };
   EXPECT_GT(changed(20000, 200000), 20000) << "clouds overhead";
-  EXPECT_GT(changed(120000, 10000), 10000) << "clouds below";
+  // The panel's lamps, gauges and readouts fill part of the art's windows.
+  EXPECT_GT(changed(120000, 10000), 5000) << "clouds below";
   EXPECT_LT(changed(120000, 210000), 2000) << "no clouds above the layer";
 }
 
