@@ -305,14 +305,18 @@ TEST_F(SystemsScreen, PowerClicksKeepEachConsumerOffOrWithinItsRange) {
       {0, 120, -1, 0, "below its minimum it goes off"},
       {0, 0, -1, 0, "off stays off"},
   };
+  // Another consumer at work, which a click without the power for it would cut.
+  constexpr int kOther = 18;
   for (const auto& c : cases) {
     free_power(c.free);
-    ship->reactor_rating = static_cast<uint16_t>(c.free + c.level);
+    ship->power[kOther] = 20;
+    ship->reactor_rating = static_cast<uint16_t>(c.free + c.level + 20);
     ship->power[kConsumer] = static_cast<uint16_t>(c.level);
     ASSERT_EQ(ship->PowerBalance(), c.free) << c.what;
     Hotspot h = at(kConsumer);
     EXPECT_EQ(c.direction > 0 ? power_increase_click(&h) : power_decrease_click(&h), 0) << c.what;
     EXPECT_EQ(ship->PowerLevel(kConsumer), c.after) << c.what;
+    EXPECT_EQ(ship->PowerLevel(kOther), 20) << c.what;
   }
   // Off: the name and "OFF" in the warning colour; on: the name in the page's colour.
   const int y = kPowerRowsY + 1 + 17 * kConsumer;
@@ -420,6 +424,30 @@ TEST_F(SystemsScreen, TheHubSwitchesPagesAndTheRedFilterLastsWhileOnTheScreen) {
   EXPECT_EQ(g_palette_filter, nullptr);
   EXPECT_EQ(g_return_screen, kScreenSystemsHub);
   EXPECT_EQ(g_hotspot_layers[1], nullptr);
+}
+
+// The corner menu leaves from the power page too, red or not.
+TEST_F(SystemsScreen, TheCornerMenuLeavesFromThePowerPage) {
+  for (int condition : {10, 100}) {
+    ship->System(15)->condition = static_cast<int8_t>(condition);
+    passes_ = 0;
+    static bool on_power = false;
+    on_power = false;
+    script_ = [](int pass) {
+      click_at(pass, 5, 450, 160);  // POWER
+      if (pass == 12) on_power = find(2, 0, power_increase_click) != nullptr;
+      if (pass == 15) mouse_at(20, 600, 0);
+      if (pass == 130) mouse_at(50 + 11 + 5, 600, 0);
+      if (pass == 135) mouse_at(50 + 11 + 5, 600, 1);
+      if (pass == 140) mouse_at(50 + 11 + 5, 600, 0);
+      if (pass > 400) mouse_at(450, 450, 1);
+    };
+    EXPECT_EQ(ship_systems_screen(), kScreenFlight) << condition;
+    EXPECT_TRUE(on_power) << condition;
+    EXPECT_EQ(g_palette_filter, nullptr);
+    EXPECT_EQ(g_hotspot_layers[2], nullptr);
+    mouse_at(0, 0, 0);
+  }
 }
 
 // At a station the screen opens the engineering page at once: no hub picture, no page buttons.
@@ -580,6 +608,24 @@ TEST_F(EngineeringPage, MoreSystemEngineersTwiceReturnsToTheFirstTen) {
   press(3, 0, show_engineering_assignments);
   EXPECT_EQ(g_engineers_from, 0);
   EXPECT_NE(find(3, 10, show_engineering_assignments), nullptr);
+}
+
+// An engineer on a system shows its place, name and repair time; one on a post between the
+// systems and the decks shows a place only.
+TEST_F(EngineeringPage, AssignmentsNameTheSystemOnlyForSystemPosts) {
+  ship->roster[kFirstSystemEngineer]->SetPost(250);
+  ship->roster[kFirstSystemEngineer + 1]->SetPost(12);
+  draw_engineering_assignments(0);
+  const int background = fg_getpixel(620, 110);
+  auto lit = [&](int row, int left, int right, int line) {
+    const int y = 103 + 32 * row + 13 * line;
+    return (right - left + 1) * 12 - count(background, y, left, y + 11, right);
+  };
+  EXPECT_GT(lit(0, 355, 420, 0), 20) << "DECK NAME";
+  EXPECT_EQ(lit(0, 430, 610, 0), 0) << "no system name";
+  EXPECT_EQ(lit(0, 355, 610, 1), 0) << "no repair time";
+  EXPECT_GT(lit(1, 430, 610, 0), 20) << "the system's name";
+  EXPECT_GT(lit(1, 355, 610, 1), 20) << "its repair time";
 }
 
 // The kind buttons give way to the number buttons and come back with BACK.
