@@ -386,8 +386,18 @@ TEST_F(SystemsScreen, TheHubSwitchesPagesAndTheRedFilterLastsWhileOnTheScreen) {
   pages.clear();
   red_on_power = slider_moved = false;
   static std::vector<uint8_t> last_palette;
+  static int filtered_entries = 0, coloured_entries = 0;
+  filtered_entries = coloured_entries = 0;
+  last_palette.clear();
+  // The last whole palette, and every entry the pages and cycles set on their own while the
+  // filter stands (the fades pass from the colours shown to the red ones).
   g_screen_dacs = [](int first, int count, const uint8_t* rgb) {
     if (first == 0 && count == kScreenPaletteEntries) last_palette.assign(rgb, rgb + 3 * count);
+    if (g_palette_filter && count < kScreenPaletteEntries)
+      for (int e = 0; e < count; ++e) {
+        ++filtered_entries;
+        coloured_entries += rgb[3 * e + 1] != 0 || rgb[3 * e + 2] != 0;
+      }
     fg_setdacs(first, count, rgb);
   };
   constexpr int kRow = 0;
@@ -421,6 +431,8 @@ TEST_F(SystemsScreen, TheHubSwitchesPagesAndTheRedFilterLastsWhileOnTheScreen) {
     EXPECT_EQ(last_palette[3 * e + 1], 0) << e;
     EXPECT_EQ(last_palette[3 * e + 2], 0) << e;
   }
+  EXPECT_GE(filtered_entries, 3);
+  EXPECT_EQ(coloured_entries, 0);
   EXPECT_EQ(g_palette_filter, nullptr);
   EXPECT_EQ(g_return_screen, kScreenSystemsHub);
   EXPECT_EQ(g_hotspot_layers[1], nullptr);
