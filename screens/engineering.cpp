@@ -367,6 +367,7 @@ void engineering_page_enter() {
     show_background("lx-cra.pcx", nullptr);
     draw_engineering_assignments(0);
   }
+  draw_way_back();
   static const uint8_t kTextColours[9] = {50, 50, 55, 30, 30, 30, 0, 0, 0};  // 247, 248, 249
   g_screen_dacs(kTitleColour, 3, filter_palette(kTextColours, 3));
   eng_clear_panel();

@@ -164,6 +164,7 @@ int cargo_page() {
   hide_mouse();
   clear_hotspots(2, 1);
   show_background("lx-on.pcx", nullptr);
+  draw_way_back();
   select_font(nullptr);
   fg_setcolor(254);
   draw_text_centred(240, 320, "CARGO");

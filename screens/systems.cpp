@@ -73,6 +73,13 @@ void offer_way_back() {
 
 }  // namespace
 
+void draw_way_back() {
+  if (g_frontend_depth <= 1) return;
+  fg_setcolor(254);
+  select_font(nullptr);
+  draw_text_right(445, 600, "BACK");
+}
+
 int ship_systems_screen() {
   // Any other screen number would be taken for a departure: leave.
   if (g_active_screen != kScreenSystemsHub) return 0;
@@ -207,6 +214,7 @@ int power_page() {
   options_blue_cycle(&g_power_cycle);
   g_screen_cycle = &g_power_cycle;
   show_background("lx-pow.pcx", nullptr);
+  draw_way_back();
   load_image_pcx(g_frontend_library, "slider01.pcx", &g_slider_frame, nullptr);
   load_image_pcx(g_frontend_library, "slider02.pcx", &g_slider_fill, nullptr);
   draw_power_totals(0);

@@ -19,6 +19,9 @@ extern int g_systems_docked;
 int ship_systems_screen();
 int power_page();
 int engineering_page();
+// A visit from the departure walk offers the way back on the button bar; each page's picture
+// shows it again.
+void draw_way_back();
 // The engineering page up to its wait, and its images freed and hotspots cleared after it.
 void engineering_page_enter();
 void engineering_page_leave();

@@ -469,8 +469,9 @@ TEST_F(SystemsScreen, DockedTheHubNeverShows) {
   ScreenImage hub;
   load_image_pcx(g_frontend_library, "lx-on.pcx", &hub, nullptr);
   static int hub_rows_shown = 0;
-  static bool docked = false, page_buttons = true;
+  static bool docked = false, page_buttons = true, back_shown = false;
   hub_rows_shown = 0;
+  back_shown = false;
   static const ScreenImage* hub_image = nullptr;
   hub_image = &hub;
   script_ = [](int pass) {
@@ -480,6 +481,7 @@ TEST_F(SystemsScreen, DockedTheHubNeverShows) {
     if (same == 400) ++hub_rows_shown;
     if (pass == 5) {
       docked = g_systems_docked == 1;
+      back_shown = count(254, 445, 570, 457, 600) > 10;
       page_buttons = find(1, 1, nullptr) || find(1, 2, nullptr) || find(1, 3, nullptr);
     }
     click_at(pass, 10, 450, 590);  // BACK
@@ -488,6 +490,7 @@ TEST_F(SystemsScreen, DockedTheHubNeverShows) {
   EXPECT_EQ(ship_systems_screen(), 0);
   EXPECT_TRUE(docked);
   EXPECT_FALSE(page_buttons);
+  EXPECT_TRUE(back_shown) << "over the page's picture";
   EXPECT_EQ(hub_rows_shown, 0);
   free_image(&hub);
   // Another screen number would mean a departure: the screen leaves instead.
