@@ -44,7 +44,6 @@ constexpr int kFirstDeckPost = 296;
 constexpr int kLastSystemId = 220;
 
 ScreenImage g_eng_kind_buttons;    // "lx-but.pcx"
-ScreenImage g_eng_under_buttons;   // the background under them
 ScreenImage g_eng_number_buttons;  // "lx-cra<kind>1.pcx"
 ScreenImage g_eng_plan_picture;    // "lx-cra<kind>.pcx"
 ScreenImage g_eng_back;            // "lx-cra4.pcx"
@@ -379,16 +378,13 @@ void engineering_page_enter() {
     show_deck_plan(nullptr);
   } else {
     load_image_pcx(g_frontend_library, "lx-but.pcx", &g_eng_kind_buttons, nullptr);
-    cut_image(&g_screen_background, &g_eng_under_buttons, kButtonsY, kButtonsX, g_eng_kind_buttons.height,
-              g_eng_kind_buttons.width);
     eng_show_kind_buttons();
   }
   show_mouse();
 }
 
 void engineering_page_leave() {
-  for (ScreenImage* image : {&g_eng_kind_buttons, &g_eng_under_buttons, &g_eng_number_buttons, &g_eng_plan_picture,
-                             &g_eng_back})
+  for (ScreenImage* image : {&g_eng_kind_buttons, &g_eng_number_buttons, &g_eng_plan_picture, &g_eng_back})
     free_image(image);
   eng_free_parts();
   for (auto& button : g_eng_order_buttons)

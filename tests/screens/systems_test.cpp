@@ -18,6 +18,7 @@
 #include "screens/part_positions.h"
 #include "screens/screentext.h"
 #include "screens_fixture.h"
+#include "starter_fixture.h"
 #include "shell/startup.h"
 #include "ship/databases.h"
 #include "ship/engineering.h"
@@ -28,54 +29,24 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
-class SystemsScreen : public ScreensTest {
+class SystemsScreen : public StarterScreensTest {
  protected:
   void SetUp() override {
-    ScreensTest::SetUp();
-    use_starter_databases();
-    MfsCloseAll();
-    MfsSetLimits(256, 0);
-    g_frontend_library = MfsOpenLibrary(0, (fs::path(VORK_BINARY_DIR) / "data" / kScreenPictureLibrary).c_str());
-    ASSERT_GT(g_frontend_library, 0);
-    g_player_ship = new PlayerShip;
-    g_player_ship->NewCareer(0);
+    StarterScreensTest::SetUp();
     ship = g_player_ship;
-    g_mouse_x = g_mouse_y = g_mouse_buttons = 0;
-    forget_mouse_presses();
-    frontend_init();
     g_active_screen = kScreenSystemsHub;
     g_location_index = 0;
     g_systems_docked = 0;
     g_player_craft_kind = 0;
     g_player_craft_number = -1;
     g_plan_selected = -1;
-    passes_ = 0;
-    script_ = nullptr;
-    g_idle_callback = [] {
-      ++passes_;
-      if (script_) script_(passes_);
-      return 0;
-    };
   }
   void TearDown() override {
-    script_ = nullptr;
-    g_idle_callback = nullptr;
-    clear_hotspots(0, 1);
-    frontend_shutdown();
-    g_player_ship->Destroy(1);
-    g_player_ship = nullptr;
-    g_active_screen = 0;
     g_location_index = 0;
     g_systems_docked = 0;
     g_frontend_depth = 0;
     g_screen_cycle = nullptr;
-    g_mouse_x = g_mouse_y = g_mouse_buttons = 0;
-    PlayerShip::FreeDatabases();
-    set_idx_record_source(nullptr);
-    MfsCloseAll();
-    ScreensTest::TearDown();
+    StarterScreensTest::TearDown();
   }
   // A background of the library as the screens show it, with nothing drawn over it.
   static void background(const char* name) {
@@ -83,21 +54,10 @@ class SystemsScreen : public ScreensTest {
     load_image_pcx(g_frontend_library, name, &g_screen_background, nullptr);
     draw_image(&g_screen_background, 0, 0, 0);
   }
-  static void mouse_at(int y, int x, int buttons) {
-    g_mouse_y = y;
-    g_mouse_x = x;
-    g_mouse_buttons = buttons;
-  }
   // A press from pass `at` on, let go 3 passes later.
   static void click_at(int pass, int at, int y, int x) {
     if (pass == at) mouse_at(y, x, 1);
     if (pass == at + 3) mouse_at(y, x, 0);
-  }
-  static int count(int colour, int top, int left, int bottom, int right) {
-    int n = 0;
-    for (int y = top; y <= bottom; ++y)
-      for (int x = left; x <= right; ++x) n += fg_getpixel(x, y) == colour;
-    return n;
   }
   static Hotspot* find(int layer, int id, HotspotProc callback) {
     for (Hotspot* h = g_hotspot_layers[layer]; h; h = h->next)
@@ -136,8 +96,6 @@ class SystemsScreen : public ScreensTest {
   }
 
   PlayerShip* ship = nullptr;
-  static inline std::function<void(int)> script_;
-  static inline int passes_ = 0;
 };
 
 // ---- Plan helpers --------------------------------------------------------------------------
