@@ -41,7 +41,7 @@ class StarterScreensTest : public ScreensTest {
   }
   void TearDown() override {
     script_ = nullptr;
-    g_idle_callback = nullptr;
+    screen_input_reset();
     clear_hotspots(0, 1);
     frontend_shutdown();
     g_player_ship->Destroy(1);
