@@ -102,6 +102,8 @@ void condition_line(int y, int x);
 void restore_background(int y, int x, int height, int width);
 void wipe_image(const ScreenImage* image, int y, int x, int transparent, int step, int wait);
 int midpoint(int a, int b);
+// Waits until the tick clock moves on.
+void screen_wait_for_tick();
 
 // ---- Options -------------------------------------------------------------------------------
 

@@ -1,9 +1,10 @@
 // Interim ship screens until each is built: the navigation chart, trading, mission selection,
-// the commander roster, the commlink, the ship systems hub, tactical operations and the save and load
+// the commander roster, the commlink, tactical operations and the save and load
 // screens show the location background with their title and the corner screen menu, by which
 // the commander goes on. The commander roster commissions a new commander in the first free
 // slot, as the real one does; the mission selection takes the first scenario; save and load end
-// the game; the market stays as it is.
+// the game; the market stays as it is. The ship systems' repair panel names the selected system
+// and its cargo page shows only its title.
 #include <cstdio>
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "i32/console.h"
 #include "i32/fgemu.h"
 #include "screentext.h"
+#include "systems.h"
 #include "shell/mainloop.h"
 #include "shell/out_of_memory.h"
 #include "shell/startup.h"
@@ -55,7 +57,6 @@ int interim_screen(const char* title) {
 int interim_chart() { return interim_screen("NAVIGATION CHART"); }
 int interim_trading() { return interim_screen("TRADING"); }
 int interim_commlink() { return interim_screen("COMMLINK"); }
-int interim_hub() { return interim_screen("SHIP SYSTEMS"); }
 int interim_tactical() { return interim_screen("TACTICAL OPERATIONS"); }
 
 // The first scenario, then the crew.
@@ -128,7 +129,7 @@ ScreenProcs built_screen_procs() {
   s.crew_roster = crew_roster_screen;
   s.commander_roster = interim_commander_roster;
   s.commlink = interim_commlink;
-  s.systems_hub = interim_hub;
+  s.systems_hub = ship_systems_screen;
   s.tactical_ops = interim_tactical;
   s.ship_walk = ship_walk;
   s.generate_market = interim_generate_market;
@@ -139,4 +140,36 @@ ScreenProcs built_screen_procs() {
 void tactical_crew_page(int tab) {
   g_roster_page = tab;
   g_roster_first_row = 0;
+}
+
+// The ship systems' repair panel until the repair orders are built: the selected system's name
+// and condition in the lower-left panel.
+void show_repair_panel(int kind, int number, int entry) {
+  restore_background(250, 45, g_systems_docked ? 159 : 180, 275);
+  const ShipSystem* s = plan_system(kind, number, entry);
+  if (!s) return;
+  char name[96];
+  plan_system_name(kind, number, entry, name, sizeof name);
+  char condition[32];
+  std::snprintf(condition, sizeof condition, "CONDITION %d%%", s->Condition());
+  select_font(nullptr);
+  fg_setcolor(system_status_colour(s->Status(), s->Condition()));
+  draw_text_centred(280, 182, name);
+  draw_text_centred(300, 182, condition);
+}
+
+// The cargo page until it is built: the hub's picture with the page's title; the page buttons
+// stay live.
+int cargo_page() {
+  hide_mouse();
+  clear_hotspots(2, 1);
+  show_background("lx-on.pcx", nullptr);
+  draw_way_back();
+  select_font(nullptr);
+  fg_setcolor(254);
+  draw_text_centred(240, 320, "CARGO");
+  show_mouse();
+  const int result = event_loop();
+  clear_hotspots(2, 1);
+  return result;
 }

@@ -40,16 +40,16 @@ bool shell_field_is(const char* field, size_t size, const char* text) {
   return std::strlen(text) <= size && std::strncmp(field, text, size) == 0;
 }
 
-void shell_wait_for_tick() {
-  const int start = tick_count();
-  while (tick_count() == start) screen_pass_pause();
-}
-
 void shell_idle() {
   if (g_idle_callback) g_idle_callback();
 }
 
 }  // namespace
+
+void screen_wait_for_tick() {
+  const int start = tick_count();
+  while (tick_count() == start) screen_pass_pause();
+}
 
 int menu_bar_lock(int value) {
   const int before = g_menu_bar_lock;
@@ -244,7 +244,7 @@ void wipe_image(const ScreenImage* image, int y, int x, int transparent, int ste
   if (step < 0) {
     for (int pass = 0; pass < -step; ++pass) {
       for (int row = pass; row < h; row += -step) draw_image_part(image, row, 0, 1, w, y + row, x, transparent);
-      if (wait) shell_wait_for_tick();
+      if (wait) screen_wait_for_tick();
     }
     return;
   }
@@ -254,7 +254,7 @@ void wipe_image(const ScreenImage* image, int y, int x, int transparent, int ste
     for (int column = pass; column < w; column += step)
       copy_image_part(&under, image, 0, column, h, 1, 0, column, transparent);
     draw_image(&under, y, x, 0);
-    if (wait) shell_wait_for_tick();
+    if (wait) screen_wait_for_tick();
   }
   free_image(&under);
 }

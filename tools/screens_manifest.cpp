@@ -39,6 +39,16 @@ const ScreenAsset kAssets[] = {
     {K::kPicture, "ros60.pcx"}, {K::kPicture, "ros61.pcx"}, {K::kPicture, "ros70.pcx"}, {K::kPicture, "ros71.pcx"},
     {K::kPicture, "ros80.pcx"}, {K::kPicture, "ros81.pcx"},
     {K::kPicture, "ros-on.pcx"},
+    // The ship systems: the hub, the power page and its slider, the engineering page, its kind,
+    // number and back buttons, the plan outlines and the repair panels' order buttons (the part
+    // images are checked against their plans by the builder).
+    {K::kPicture, "lx-on.pcx"}, {K::kPicture, "lx-pow.pcx"}, {K::kPicture, "slider01.pcx"}, {K::kPicture, "slider02.pcx"},
+    {K::kPicture, "lx-cra.pcx"}, {K::kPicture, "lx-eng.pcx"}, {K::kPicture, "lx-but.pcx"}, {K::kPicture, "lx-cra4.pcx"},
+    {K::kPicture, "lx-cra01.pcx"}, {K::kPicture, "lx-cra11.pcx"}, {K::kPicture, "lx-cra21.pcx"}, {K::kPicture, "lx-cra31.pcx"},
+    {K::kPicture, "lx-cra0.pcx"}, {K::kPicture, "lx-cra1.pcx"}, {K::kPicture, "lx-cra2.pcx"}, {K::kPicture, "lx-cra3.pcx"},
+    {K::kPicture, "lxcbut00.pcx"}, {K::kPicture, "lxcbut01.pcx"}, {K::kPicture, "lxcbut10.pcx"}, {K::kPicture, "lxcbut11.pcx"},
+    {K::kPicture, "lxcbut20.pcx"}, {K::kPicture, "lxcbut21.pcx"}, {K::kPicture, "lxcbut30.pcx"}, {K::kPicture, "lxcbut31.pcx"},
+    {K::kPicture, "lxcbut40.pcx"}, {K::kPicture, "lxcbut41.pcx"},
 };
 
 }  // namespace

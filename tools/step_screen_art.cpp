@@ -1,12 +1,14 @@
 // The screen art: every source in data/screens/ (in file-name order) drawn in the screens
 // palette; pictures become PCX records of library 1, videos files of anim\. Then every asset
-// of the screens' manifest must be in the data set.
+// of the screens' manifest must be in the data set, and the engineering page's
+// part images must lie inside their plans.
 #include <algorithm>
 #include <filesystem>
 
 #include "build_steps.h"
 #include "fgf_writer.h"
 #include "pcx_writer.h"
+#include "plan_parts.h"
 #include "screen_art.h"
 #include "screens_manifest.h"
 
@@ -80,6 +82,10 @@ bool step_screen_art(BuildContext& ctx) {
       }
     }
     if (!ok) return false;
+  }
+  if (!check_plan_parts(art, &error)) {
+    ctx.fail("screens: " + error);
+    return false;
   }
   bool ok = true;
   for (const ScreenAsset& asset : screen_assets())

@@ -291,6 +291,33 @@ TEST_F(ProgramRun, TheCrewRosterShowsTheRecordThenTheOfficers) {
   EXPECT_NE(log.find("Launch from station : 'EARTH'"), std::string::npos) << "the screens went on\n" << log;
 }
 
+// A new commander's ship lies in space: SHIP SYSTEMS in the corner menu opens the hub, POWER
+// its power page. Every unit is in use, so a click on ENGINES' decrease area frees one, and a
+// click on HYPERSPACE DEVICE's increase area (5 of 15) raises its slider.
+TEST_F(ProgramRun, ThePowerPageRaisesASliderWithFreedPower) {
+  const RunResult r =
+      run("-D2", kSpacesPastTheLogo + "1000 key N\n2500 move 600 20\n300 move 600 89\n1500 press 600 89\n" +
+                     "100 release 600 89\n3000 press 160 450\n100 release 160 450\n3000 shot before.pcx\n" +
+                     "100 press 500 78\n100 release 500 78\n300 press 570 129\n100 release 570 129\n" +
+                     "500 shot after.pcx\n" + kScreensToFlight + kPastTheLaunch + kAltQ + "1500 key Q\n");
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  Shot before, after, fill;
+  ASSERT_EQ(v_PcxLoad((dir_ / "before.pcx").c_str(), &before.pcx, 1), 1) << r.output;
+  ASSERT_EQ(v_PcxLoad((dir_ / "after.pcx").c_str(), &after.pcx, 1), 1) << r.output;
+  ASSERT_TRUE(load_picture(data_, "slider02.pcx", &fill));
+  const int width = fill.pcx.header.xmax - fill.pcx.header.xmin + 1;
+  // The fill's columns shown in row 3's slider (at x 505, y 73 + 17 x 3, the fill at (14, 3)).
+  auto filled = [&](const Shot& shot) {
+    int n = 0;
+    for (int c = 0; c < width; ++c) n += shot.at(505 + 14 + c, 73 + 51 + 3 + 4) == fill.at(c, 4);
+    return n;
+  };
+  EXPECT_EQ(filled(before), 4 + 5 * 100 / 15 * (width - 4) / 100);
+  EXPECT_EQ(filled(after), 4 + 6 * 100 / 15 * (width - 4) / 100);
+  const std::string log = file_text("vorklog.log");
+  EXPECT_NE(log.find("Launch from station : 'EARTH'"), std::string::npos) << "the screens went on\n" << log;
+}
+
 // Two runs in one folder: the second New Game commissions the next free slot, 1, and builds its
 // world afresh instead of taking up the first commander's save.
 TEST_F(ProgramRun, TheSecondNewCommanderTakesTheNextSlot) {
