@@ -39,6 +39,10 @@ const ScreenAsset kAssets[] = {
     {K::kPicture, "ros60.pcx"}, {K::kPicture, "ros61.pcx"}, {K::kPicture, "ros70.pcx"}, {K::kPicture, "ros71.pcx"},
     {K::kPicture, "ros80.pcx"}, {K::kPicture, "ros81.pcx"},
     {K::kPicture, "ros-on.pcx"},
+    // The tactical hub, its crew list and medical bay, and the four treatments' buttons.
+    {K::kPicture, "tac-on.pcx"}, {K::kPicture, "tac-cre.pcx"}, {K::kPicture, "tac-med.pcx"},
+    {K::kPicture, "tmb00.pcx"}, {K::kPicture, "tmb01.pcx"}, {K::kPicture, "tmb10.pcx"}, {K::kPicture, "tmb11.pcx"},
+    {K::kPicture, "tmb20.pcx"}, {K::kPicture, "tmb21.pcx"}, {K::kPicture, "tmb30.pcx"}, {K::kPicture, "tmb31.pcx"},
 };
 
 }  // namespace

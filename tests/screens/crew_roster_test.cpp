@@ -15,7 +15,7 @@
 #include "screens/frontend.h"
 #include "screens/hotspots.h"
 #include "screens/screentext.h"
-#include "screens_fixture.h"
+#include "starter_screen_fixture.h"
 #include "shell/startup.h"
 #include "ship/crew.h"
 #include "ship/playership.h"
@@ -264,83 +264,23 @@ TEST_F(Record, MedalsAndTheCrewCounts) {
 
 // ---- The screen ----------------------------------------------------------------------------
 
-// The roster's pictures from the built starter library, the screens' shared resources and a
-// new commander, with the pointer scripted pass by pass through the idle routine.
-class RosterScreen : public ScreensTest {
+// The roster's pictures with the frame of its pages.
+class RosterScreen : public StarterScreensTest {
  protected:
   void SetUp() override {
-    ScreensTest::SetUp();
-    use_starter_databases();
-    MfsCloseAll();
-    MfsSetLimits(256, 0);
-    g_frontend_library = MfsOpenLibrary(0, (fs::path(VORK_BINARY_DIR) / "data" / kScreenPictureLibrary).c_str());
-    ASSERT_GT(g_frontend_library, 0);
-    g_player_ship = new PlayerShip;
-    g_player_ship->NewCareer(0);
-    g_mouse_x = g_mouse_y = g_mouse_buttons = 0;
-    forget_mouse_presses();
-    frontend_init();
+    StarterScreensTest::SetUp();
     g_active_screen = kScreenNewCommander;
     uint8_t palette[kScreenPaletteBytes] = {};
     g_background_palette = palette;
     load_screen_background("ros-on.pcx");
     g_background_palette = nullptr;
     load_roster_tabs(1);
-    passes_ = 0;
-    g_idle_callback = [] {
-      ++passes_;
-      if (script_) script_(passes_);
-      return 0;
-    };
   }
   void TearDown() override {
-    script_ = nullptr;
-    g_idle_callback = nullptr;
-    clear_hotspots(0, 1);
     load_roster_tabs(0);
-    frontend_shutdown();
-    g_player_ship->Destroy(1);
-    g_player_ship = nullptr;
-    g_active_screen = 0;
     g_roster_page = 0;
     g_roster_first_row = 0;
-    g_mouse_x = g_mouse_y = g_mouse_buttons = 0;
-    PlayerShip::FreeDatabases();
-    set_idx_record_source(nullptr);
-    MfsCloseAll();
-    ScreensTest::TearDown();
-  }
-  static void mouse_at(int y, int x, int buttons) {
-    g_mouse_y = y;
-    g_mouse_x = x;
-    g_mouse_buttons = buttons;
-  }
-  // Whether the screen shows the image's first rows (all by default) at (x, y).
-  static bool shows(const ScreenImage& image, int y, int x, int rows = 0) {
-    for (int r = 0; r < (rows ? rows : image.height); ++r)
-      for (int c = 0; c < image.width; ++c)
-        if (fg_getpixel(x + c, y + r) != pixel(image, r, c)) return false;
-    return true;
-  }
-  // Pixels of a colour in a rectangle.
-  static int count(int colour, int top, int left, int bottom, int right) {
-    int n = 0;
-    for (int y = top; y <= bottom; ++y)
-      for (int x = left; x <= right; ++x) n += fg_getpixel(x, y) == colour;
-    return n;
-  }
-  static std::vector<int> screen_rows(int top, int left, int height, int width) {
-    std::vector<int> v;
-    for (int r = 0; r < height; ++r)
-      for (int c = 0; c < width; ++c) v.push_back(fg_getpixel(left + c, top + r));
-    return v;
-  }
-  // Runs the hotspot's procedure as the loop does for a press.
-  static void press(Hotspot* h) {
-    ASSERT_NE(h, nullptr);
-    Hotspot copy = *h;
-    copy.over = 1;
-    copy.callback(&copy);
+    StarterScreensTest::TearDown();
   }
   // Hovers over the tab button, waits for the strip to unroll, then presses on entry `entry`.
   static void choose_tab_entry(int entry) {
@@ -360,8 +300,6 @@ class RosterScreen : public ScreensTest {
     copy.over = 1;
     roster_tab_list(&copy);
   }
-  static inline std::function<void(int)> script_;
-  static inline int passes_ = 0;
 };
 
 constexpr int kGuestsTab = 7;

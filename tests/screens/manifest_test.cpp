@@ -37,10 +37,10 @@ TEST_F(BuiltScreenData, EveryAssetOfTheManifestOpens) {
         load_image_pcx(library, asset.name, &image, palette);
         EXPECT_GT(image.width, 0) << asset.name;
         // Full-screen places and the options panel, 16 x 16 arrows, 110-wide menu strips
-        // with their entries 19 rows apart from row 11, the walk's 184 x 56 plates and the
-        // crew roster's 150 x 20 tabs.
+        // with their entries 19 rows apart from row 11, the walk's 184 x 56 plates, the
+        // crew roster's 150 x 20 tabs and the medical bay's 110 x 24 treatments.
         const std::string name = asset.name;
-        if (name.rfind("locbak", 0) == 0 || name == "con-on.pcx" || name == "ros-on.pcx") {
+        if (name.rfind("locbak", 0) == 0 || name == "con-on.pcx" || name == "ros-on.pcx" || name.rfind("tac-", 0) == 0) {
           EXPECT_EQ(image.width, 640) << asset.name;
           EXPECT_EQ(image.height, 480) << asset.name;
         } else if (name.rfind("imenu", 0) == 0) {
@@ -50,6 +50,9 @@ TEST_F(BuiltScreenData, EveryAssetOfTheManifestOpens) {
         } else if (name.rfind("ros", 0) == 0) {
           EXPECT_EQ(image.width, 150) << asset.name;
           EXPECT_EQ(image.height, 20) << asset.name;
+        } else if (name.rfind("tmb", 0) == 0) {
+          EXPECT_EQ(image.width, 110) << asset.name;
+          EXPECT_EQ(image.height, 24) << asset.name;
         } else if (name.rfind("dock", 0) == 0) {
           EXPECT_EQ(image.width, 184) << asset.name;
           EXPECT_EQ(image.height, 56) << asset.name;
@@ -108,7 +111,7 @@ TEST_F(BuiltScreenData, EveryAssetOfTheManifestOpens) {
     }
   }
   MfsCloseAll();
-  EXPECT_EQ(pictures, 13 + 9 + 20 + 19);
+  EXPECT_EQ(pictures, 13 + 9 + 20 + 19 + 11);
   EXPECT_EQ(fonts, 3);
   EXPECT_EQ(videos, 2 + 1 + 12 + 4 + 4);
 }
