@@ -19,6 +19,8 @@
 #include "ship/craftrecords.h"
 #include "ship/engineering.h"
 #include "ship/screennumbers.h"
+#include "ship/inifile.h"
+#include "tests/scratch_dir.h"
 #include "tests/ship/crew_fixture.h"
 #include "tools/screens_manifest.h"
 
@@ -654,6 +656,56 @@ TEST_F(TacticalScreen, TheMedicalBayListsHealsAndSaysWhenItIsEmpty) {
   EXPECT_GT(count(250, 52, 40, 88, 470), 100) << "the header";
   EXPECT_EQ(count(254, 200, 40, 216, 280), 0);
   EXPECT_EQ(g_medical_selected, -1) << "a treatment drops the selection";
+}
+
+// The commander's files, written and read back as a career goes on: the wounded crewman the
+// record brings is listed, healed by clicks, and the next save keeps his life and the stores.
+TEST_F(TacticalScreen, AHealInTheMedicalBayIsKeptInTheCommandersFiles) {
+  ScratchWorkDir work("vork_medical");
+  ASSERT_FALSE(work.path().empty());
+  // The files under the scratch folder, with no minute of the cycle left to complete.
+  struct Restore {
+    char* home;
+    int phase;
+    ~Restore() {
+      free(g_home_dir);
+      g_home_dir = home;
+      g_tick_phase = phase;
+    }
+  } restore{g_home_dir, g_tick_phase};
+  g_home_dir = strdup(".");
+  g_tick_phase = 0;
+  constexpr int16_t kPatient = kFirstMedic + 6;
+  g_player_ship->SetPersonPost(kMedicalOfficer, kPostOnStation);
+  g_player_ship->SetPersonPost(kPatient, kPostPatient);
+  g_player_ship->PlacePerson(kPatient, kCompartmentMedibay);
+  g_player_ship->Person(kPatient)->SetLife(40);
+  const int supplies = g_player_ship->ItemCount(25);
+  ASSERT_EQ(g_player_ship->Save(0), 1);
+  auto* loaded = new PlayerShip;
+  ASSERT_EQ(loaded->Load(0), 0);
+  g_player_ship->Destroy(1);
+  g_player_ship = loaded;
+  MedicalList list;
+  medical_list_build(*loaded, &list);
+  int row = -1;
+  for (int i = 0; i < list.count; ++i)
+    if (list.slots[i] == kPatient) row = i;
+  ASSERT_GE(row, 0) << "the record brings him to the medibay";
+  load_font("cognac10.fgf", g_frontend_library, &g_tactical_font);
+  script_ = [row](int pass) {
+    click_at(5, pass, 100 + row * 16 + 5, 100);
+    click_at(15, pass, 160, 550);  // HEAL
+    if (pass == 23) add_exit();
+    click_at(24, pass, 5, 5);
+  };
+  EXPECT_EQ(medical_bay_screen(), kScreenFlight);
+  ASSERT_EQ(g_player_ship->Save(0), 1);
+  PlayerShip saved;
+  ASSERT_EQ(saved.Load(0), 0);
+  EXPECT_EQ(saved.Person(kPatient)->Life(), 65);
+  EXPECT_EQ(saved.ItemCount(25), supplies - 1);
+  EXPECT_EQ(saved.PersonPost(kPatient), kPostPatient) << "healed, not released";
 }
 
 }  // namespace
