@@ -384,11 +384,7 @@ void load_roster_tabs(int load) {
 
 int crew_roster_screen() {
   hide_mouse();
-  uint8_t palette[kScreenPaletteBytes] = {};
-  g_background_palette = palette;
-  load_screen_background("ros-on.pcx");
-  g_background_palette = nullptr;
-  fade_palette(0, kScreenPaletteEntries, 32, palette);
+  fade_in_screen_background("ros-on.pcx");
   load_roster_tabs(1);
   options_blue_cycle(&g_ros_cycle);
   g_screen_cycle = &g_ros_cycle;

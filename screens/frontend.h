@@ -98,6 +98,8 @@ const char* location_background_name();
 void show_background(const char* picture, const char* overlay);
 void show_location_background(const char* overlay);
 void load_screen_background(const char* overlay);
+// The same, faded in from black with the picture's palette.
+void fade_in_screen_background(const char* overlay);
 void condition_line(int y, int x);
 void restore_background(int y, int x, int height, int width);
 void wipe_image(const ScreenImage* image, int y, int x, int transparent, int step, int wait);

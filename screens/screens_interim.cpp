@@ -1,7 +1,8 @@
 // Interim ship screens until each is built: the navigation chart, trading, mission selection,
-// the commander roster, the commlink, tactical operations and the save and load
-// screens show the location background with their title and the corner screen menu, by which
-// the commander goes on. The commander roster commissions a new commander in the first free
+// the commander roster, the commlink and the save and load screens show the location
+// background with their title and the corner screen menu, by which the commander goes on; the
+// tactical hub's loading bay and launch control show their title in the hub. The commander
+// roster commissions a new commander in the first free
 // slot, as the real one does; the mission selection takes the first scenario; save and load end
 // the game; the market stays as it is. The ship systems' repair panel names the selected system
 // and its cargo page shows only its title.
@@ -15,6 +16,7 @@
 #include "i32/fgemu.h"
 #include "screentext.h"
 #include "systems.h"
+#include "tactical.h"
 #include "shell/mainloop.h"
 #include "shell/out_of_memory.h"
 #include "shell/startup.h"
@@ -57,7 +59,6 @@ int interim_screen(const char* title) {
 int interim_chart() { return interim_screen("NAVIGATION CHART"); }
 int interim_trading() { return interim_screen("TRADING"); }
 int interim_commlink() { return interim_screen("COMMLINK"); }
-int interim_tactical() { return interim_screen("TACTICAL OPERATIONS"); }
 
 // The first scenario, then the crew.
 int interim_missions() {
@@ -130,17 +131,33 @@ ScreenProcs built_screen_procs() {
   s.commander_roster = interim_commander_roster;
   s.commlink = interim_commlink;
   s.systems_hub = ship_systems_screen;
-  s.tactical_ops = interim_tactical;
+  s.tactical_ops = tactical_screen;
   s.ship_walk = ship_walk;
   s.generate_market = interim_generate_market;
   return s;
 }
 
-// The tactical screen keeps no crew page of its own yet: the tab strip's choice is only noted.
-void tactical_crew_page(int tab) {
-  g_roster_page = tab;
-  g_roster_first_row = 0;
+// The hub's buttons stay live: the title in the hub's content area until the sub-screen is
+// built.
+namespace {
+
+int interim_sub_screen(const char* title) {
+  hide_mouse();
+  clear_hotspots(2, 1);
+  restore_background(60, 20, 370, 600);
+  select_font(nullptr);
+  fg_setcolor(15);
+  draw_text_centred(200, 320, title);
+  show_mouse();
+  const int result = event_loop();
+  clear_hotspots(2, 1);
+  return result;
 }
+
+}  // namespace
+
+int loading_bay_screen() { return interim_sub_screen("LOADING BAY"); }
+int launch_control_screen() { return interim_sub_screen("LAUNCH CONTROL"); }
 
 // The ship systems' repair panel until the repair orders are built: the selected system's name
 // and condition in the lower-left panel.

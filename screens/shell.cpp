@@ -217,6 +217,14 @@ void load_screen_background(const char* overlay) {
   }
 }
 
+void fade_in_screen_background(const char* overlay) {
+  uint8_t palette[kScreenPaletteBytes] = {};
+  g_background_palette = palette;
+  load_screen_background(overlay);
+  g_background_palette = nullptr;
+  fade_palette(0, kScreenPaletteEntries, 32, palette);
+}
+
 void condition_line(int y, int x) {
   if (!g_player_ship) return;
   static const char* const kNames[] = {"GREEN", "YELLOW", "RED", "EVACUATE"};

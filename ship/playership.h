@@ -470,6 +470,9 @@ class PlayerShip {
   void UpdateAlertState();
   // The cloning facility's minute: a dead medical officer is cloned while it has power.
   void UpdateCloning();
+  // A clone of the person starts growing; with the facility unpowered and too little free
+  // power for its minimum, it starts suspended, else the facility gets its minimum.
+  void StartCloning(int16_t slot);
 
   // ---- The record, in image order (offsets in the trailing comments) ----
   char name[20] = {};                        // +0 "<AVAILABLE>" marks a free profile

@@ -107,21 +107,25 @@ void PlayerShip::UpdateAlertState() {
 
 // ---- Cloning ----
 
+void PlayerShip::StartCloning(int16_t slot) {
+  CrewMember* p = Person(slot);
+  if (!p) return;
+  const int cloning_minimum = minimum(kConsumerCloning);
+  if (power[kConsumerCloning] == 0 && PowerBalance() < cloning_minimum) {
+    p->HandleEvent(kCrewEventCloneStart);
+    p->HandleEvent(kCrewEventCloneSuspend);
+    return;
+  }
+  if (power[kConsumerCloning] == 0) AdjustPower(kConsumerCloning, cloning_minimum);
+  p->HandleEvent(kCrewEventCloneStart);
+}
+
 void PlayerShip::UpdateCloning() {
   auto* medical = dynamic_cast<Officer*>(Person(kMedicalOfficer));
   const bool computer_up = !systems[kSystemMainComputer].IsDestroyed();
-  const int cloning_minimum = minimum(kConsumerCloning);
-
   if (medical && medical->IsDead() && !medical->IsCloning() && computer_up &&
-      !systems[kSystemCloning].IsDestroyed()) {
-    if (power[kConsumerCloning] == 0 && PowerBalance() < cloning_minimum) {
-      medical->HandleEvent(kCrewEventCloneStart);
-      medical->HandleEvent(kCrewEventCloneSuspend);
-    } else {
-      if (power[kConsumerCloning] == 0) AdjustPower(kConsumerCloning, cloning_minimum);
-      medical->HandleEvent(kCrewEventCloneStart);
-    }
-  }
+      !systems[kSystemCloning].IsDestroyed())
+    StartCloning(kMedicalOfficer);
 
   int16_t message = 0;
   if (power[kConsumerCloning] < kCloningPower || (!computer_up && !OnStation(kMedicalOfficer))) {

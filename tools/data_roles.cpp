@@ -173,7 +173,9 @@ void RoleChecker::check_items() {
   };
   static const Named kNamed[] = {
       {6, "COMBAT EQUIPMENT", "item 6 is the marines' combat equipment"},
+      {25, "MEDICAL", "item 25 is the medical supplies the medical bay heals with"},
       {26, "PROVISIONS", "item 26 is the provisions the galley serves"},
+      {38, "ANTIRAD|DRUG", "item 38 is the drugs the medical bay cures infections with"},
       {58, "CLOAK", "item 58 keeps the cloak up"},
       {67, "SHIELD", "item 67 refills the shield reserve"},
       {71, "REACTOR FUEL", "item 71 is the reactor fuel (interceptor reactors, the drive, hyperspace jumps)"},
@@ -188,6 +190,10 @@ void RoleChecker::check_items() {
       {285, "MINE", "item 285 is a mine (the mine slots hold 284 and 285)"},
   };
   for (const Named& n : kNamed) expect_named(t, n.code, "name", n.words, n.role);
+  // A new ship's medical bay can heal and cure from the start.
+  for (long long code : {25, 38})
+    if (t.has(code) && t.number(code, "restock") < 1)
+      fail(t, row(code), "the medical bay uses item " + std::to_string(code) + ": a new ship must carry some (restock 1 or more)");
   for (long long code = 257; code <= 283; ++code)
     if (t.has(code) && names_any(t.text(code, "name"), "MINE"))
       fail(t, row(code), "only 284 and 285 are laid as mines; item " + std::to_string(code) +

@@ -49,6 +49,10 @@ const ScreenAsset kAssets[] = {
     {K::kPicture, "lxcbut00.pcx"}, {K::kPicture, "lxcbut01.pcx"}, {K::kPicture, "lxcbut10.pcx"}, {K::kPicture, "lxcbut11.pcx"},
     {K::kPicture, "lxcbut20.pcx"}, {K::kPicture, "lxcbut21.pcx"}, {K::kPicture, "lxcbut30.pcx"}, {K::kPicture, "lxcbut31.pcx"},
     {K::kPicture, "lxcbut40.pcx"}, {K::kPicture, "lxcbut41.pcx"},
+    // The tactical hub, its crew list and medical bay, and the four treatments' buttons.
+    {K::kPicture, "tac-on.pcx"}, {K::kPicture, "tac-cre.pcx"}, {K::kPicture, "tac-med.pcx"},
+    {K::kPicture, "tmb00.pcx"}, {K::kPicture, "tmb01.pcx"}, {K::kPicture, "tmb10.pcx"}, {K::kPicture, "tmb11.pcx"},
+    {K::kPicture, "tmb20.pcx"}, {K::kPicture, "tmb21.pcx"}, {K::kPicture, "tmb30.pcx"}, {K::kPicture, "tmb31.pcx"},
 };
 
 }  // namespace

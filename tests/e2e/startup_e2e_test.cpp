@@ -613,6 +613,41 @@ TEST_F(ProgramRun, WArmsAndEnterFiresTheCapitalShipsGuns) {
   EXPECT_LT(log.find("\nCOMMAND SHIP gunfire\n"), log.find("\nCOMMAND SHIP missed target\n"));
 }
 
+// Alt+T in flight opens tactical operations; its CREW button lists the officers, and the tab
+// strip's MARINES entry the marines. Three presses on the first marine's left arrow step him
+// back through the posts open to him. Back to flight from the screen menu and Alt+T again: the
+// crew list shows the same posts.
+TEST_F(ProgramRun, TacticalOperationsStepsAMarinesPostAndKeepsIt) {
+  const std::string alt_t = "down Left Alt\n100 key T\n100 up Left Alt\n";
+  const std::string marines =
+      "2500 press 40 450\n100 release 40 450\n1000 move 250 35\n2500 move 250 141\n300 press 250 141\n" +
+      std::string("100 release 250 141\n300 move 630 470\n");
+  const std::string to_flight = "300 move 600 20\n300 move 600 70\n1500 press 600 70\n400 release 600 70\n";
+  std::string step;
+  for (int i = 0; i < 3; ++i) step += "600 press 540 118\n100 release 540 118\n";
+  const RunResult r = run("-D2",
+                          kSpacesPastTheLogo + kNewGameToFlight + kPastTheLaunch + alt_t + marines +
+                              "1500 shot before.pcx\n" + step + "300 move 630 470\n1000 shot after.pcx\n" + to_flight +
+                              "3000 " + alt_t + marines + "1500 shot again.pcx\n" + to_flight + "3000 " + kAltQ +
+                              "1500 key Q\n",
+                          120);
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  Shot before, after, again;
+  ASSERT_EQ(v_PcxLoad((dir_ / "before.pcx").c_str(), &before.pcx, 1), 1) << r.output;
+  ASSERT_EQ(v_PcxLoad((dir_ / "after.pcx").c_str(), &after.pcx, 1), 1) << r.output;
+  ASSERT_EQ(v_PcxLoad((dir_ / "again.pcx").c_str(), &again.pcx, 1), 1) << r.output;
+  auto differ = [](const Shot& a, const Shot& b, int top, int bottom) {
+    int n = 0;
+    for (int y = top; y <= bottom; ++y)
+      for (int x = 20; x < 620; ++x) n += a.at(x, y) != b.at(x, y);
+    return n;
+  };
+  // The first marine's row is y 111-125; its 16-row arrows reach one row into the next.
+  EXPECT_GT(differ(before, after, 111, 125), 50) << "his post changed";
+  EXPECT_EQ(differ(before, after, 127, 410), 0) << "the other marines kept theirs";
+  EXPECT_EQ(differ(after, again, 111, 125) + differ(after, again, 127, 410), 0) << "the same posts after coming back";
+}
+
 // Alt+F1 in the capital ship launches interceptor 1 beside it: at log level 2 the debug log
 // shows it entering the ship's region as IC-1, and the tactical officer (roster slot 8) reports
 // the launch; the player stays in the capital ship, whose guns W and Enter then fire.

@@ -282,26 +282,6 @@ class RosterScreen : public StarterScreensTest {
     g_roster_first_row = 0;
     StarterScreensTest::TearDown();
   }
-  // Whether the screen shows the image's first rows (all by default) at (x, y).
-  static bool shows(const ScreenImage& image, int y, int x, int rows = 0) {
-    for (int r = 0; r < (rows ? rows : image.height); ++r)
-      for (int c = 0; c < image.width; ++c)
-        if (fg_getpixel(x + c, y + r) != pixel(image, r, c)) return false;
-    return true;
-  }
-  static std::vector<int> screen_rows(int top, int left, int height, int width) {
-    std::vector<int> v;
-    for (int r = 0; r < height; ++r)
-      for (int c = 0; c < width; ++c) v.push_back(fg_getpixel(left + c, top + r));
-    return v;
-  }
-  // Runs the hotspot's procedure as the loop does for a press.
-  static void press(Hotspot* h) {
-    ASSERT_NE(h, nullptr);
-    Hotspot copy = *h;
-    copy.over = 1;
-    copy.callback(&copy);
-  }
   // Hovers over the tab button, waits for the strip to unroll, then presses on entry `entry`.
   static void choose_tab_entry(int entry) {
     const int y = 26 + 21 * entry + 10;

@@ -38,11 +38,13 @@ TEST_F(BuiltScreenData, EveryAssetOfTheManifestOpens) {
         EXPECT_GT(image.width, 0) << asset.name;
         // Full-screen places and the options panel, 16 x 16 arrows, 110-wide menu strips
         // with their entries 19 rows apart from row 11, the walk's 184 x 56 plates, the
-        // crew roster's 150 x 20 tabs and the ship systems' buttons and plans.
+        // crew roster's 150 x 20 tabs, the ship systems' buttons and plans and the medical
+        // bay's 110 x 24 treatments.
         const std::string name = asset.name;
         const bool ship_systems_page =
             name == "lx-on.pcx" || name == "lx-pow.pcx" || name == "lx-cra.pcx" || name == "lx-eng.pcx";
-        if (name.rfind("locbak", 0) == 0 || name == "con-on.pcx" || name == "ros-on.pcx" || ship_systems_page) {
+        if (name.rfind("locbak", 0) == 0 || name == "con-on.pcx" || name == "ros-on.pcx" || ship_systems_page ||
+            name.rfind("tac-", 0) == 0) {
           EXPECT_EQ(image.width, 640) << asset.name;
           EXPECT_EQ(image.height, 480) << asset.name;
         } else if (name.rfind("imenu", 0) == 0) {
@@ -52,6 +54,9 @@ TEST_F(BuiltScreenData, EveryAssetOfTheManifestOpens) {
         } else if (name.rfind("ros", 0) == 0) {
           EXPECT_EQ(image.width, 150) << asset.name;
           EXPECT_EQ(image.height, 20) << asset.name;
+        } else if (name.rfind("tmb", 0) == 0) {
+          EXPECT_EQ(image.width, 110) << asset.name;
+          EXPECT_EQ(image.height, 24) << asset.name;
         } else if (name == "lx-but.pcx" || (name.rfind("lx-cra", 0) == 0 && name.size() == 12)) {
           // The kind buttons and the number buttons that slide over them: one size.
           EXPECT_EQ(image.width, 256) << asset.name;
@@ -120,7 +125,7 @@ TEST_F(BuiltScreenData, EveryAssetOfTheManifestOpens) {
     }
   }
   MfsCloseAll();
-  EXPECT_EQ(pictures, 13 + 9 + 20 + 19 + 26);
+  EXPECT_EQ(pictures, 13 + 9 + 20 + 19 + 26 + 11);
   EXPECT_EQ(fonts, 3);
   EXPECT_EQ(videos, 2 + 1 + 12 + 4 + 4);
 }

@@ -20,6 +20,7 @@
 #include "screens_fixture.h"
 #include "starter_fixture.h"
 #include "shell/startup.h"
+#include "ship/crew.h"
 #include "ship/databases.h"
 #include "ship/engineering.h"
 #include "ship/playership.h"

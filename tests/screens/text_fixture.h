@@ -30,6 +30,7 @@ class ScreenTextTest : public ScreensTest {
  protected:
   void SetUp() override {
     ScreensTest::SetUp();
+    screen_input_reset();  // no pointer reading left from a loop run before
     std::vector<LibraryRecord> records;
     for (const char* name : kScreenFontNames) records.push_back({std::string(name) + ".fgf", font_bytes(name)});
     std::vector<uint8_t> cut = font_bytes("small11");

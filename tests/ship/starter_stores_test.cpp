@@ -50,3 +50,12 @@ TEST_F(StarterStores, ANewShipFitsEveryStorageLocationWithRoomToTrade) {
     for (int loc = 0; loc < kStorageLocations; ++loc) EXPECT_EQ(p->storage_space[loc], before[loc]);
   }
 }
+
+TEST_F(StarterStores, ANewShipCarriesTheMedicalBaysSuppliesAndDrugs) {
+  crt_srand(1);
+  auto p = std::make_unique<PlayerShip>();
+  p->NewCareer(0);
+  // Item 25 heals, item 38 cures the infected.
+  EXPECT_GT(p->ItemCount(25), 0);
+  EXPECT_GT(p->ItemCount(38), 0);
+}

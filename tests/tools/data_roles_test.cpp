@@ -78,6 +78,8 @@ TEST(DataRoles, ARowThatBreaksItsRoleIsRefusedWithTableRowAndRule) {
       {{{"idx/items.tsv", "", "code", "10", "storage", "4"}}, "items.tsv: row 10: storage 4 (crew's quarters)"},
       {{{"idx/items.tsv", "", "code", "71", "name", "HYPERSPACE FUEL"}},
        "items.tsv: row 71: item 71 is the reactor fuel"},
+      {{{"idx/items.tsv", "", "code", "25", "restock", "0"}}, "items.tsv: row 25: the medical bay uses item 25"},
+      {{{"idx/items.tsv", "", "code", "38", "name", "SPORE SAMPLES"}}, "items.tsv: row 38: item 38 is the drugs"},
       {{{"idx/items.tsv", "", "code", "285", "name", "DECOY FLARE"}, {"idx/weapons.tsv", "", "item", "285", "name", "DECOY FLARE"}},
        "items.tsv: row 285: item 285 is a mine"},
       {{{"idx/items.tsv", "", "code", "278", "name", "NOVA MINE"}, {"idx/weapons.tsv", "", "item", "278", "name", "NOVA MINE"}},
