@@ -1,5 +1,5 @@
 // Interim ship screens until each is built: the navigation chart, trading, mission selection,
-// the commander roster, the commlink, the ship systems hub, tactical operations and the save and load
+// the commander roster, the ship systems hub, tactical operations and the save and load
 // screens show the location background with their title and the corner screen menu, by which
 // the commander goes on. The commander roster commissions a new commander in the first free
 // slot, as the real one does; the mission selection takes the first scenario; save and load end
@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "commlink.h"
 #include "crew_roster.h"
 #include "frontend.h"
 #include "hotspots.h"
@@ -54,7 +55,6 @@ int interim_screen(const char* title) {
 
 int interim_chart() { return interim_screen("NAVIGATION CHART"); }
 int interim_trading() { return interim_screen("TRADING"); }
-int interim_commlink() { return interim_screen("COMMLINK"); }
 int interim_hub() { return interim_screen("SHIP SYSTEMS"); }
 int interim_tactical() { return interim_screen("TACTICAL OPERATIONS"); }
 
@@ -127,7 +127,7 @@ ScreenProcs built_screen_procs() {
   s.missions = interim_missions;
   s.crew_roster = crew_roster_screen;
   s.commander_roster = interim_commander_roster;
-  s.commlink = interim_commlink;
+  s.commlink = commlink_screen;
   s.systems_hub = interim_hub;
   s.tactical_ops = interim_tactical;
   s.ship_walk = ship_walk;

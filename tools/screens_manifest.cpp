@@ -39,6 +39,9 @@ const ScreenAsset kAssets[] = {
     {K::kPicture, "ros60.pcx"}, {K::kPicture, "ros61.pcx"}, {K::kPicture, "ros70.pcx"}, {K::kPicture, "ros71.pcx"},
     {K::kPicture, "ros80.pcx"}, {K::kPicture, "ros81.pcx"},
     {K::kPicture, "ros-on.pcx"},
+    // The commlink: the log, statistics and clear pages, and fleet command's message form.
+    {K::kPicture, "com-log.pcx"}, {K::kPicture, "com-sta.pcx"}, {K::kPicture, "com-clr.pcx"},
+    {K::kPicture, "com-dead.pcx"},
 };
 
 }  // namespace

@@ -71,6 +71,7 @@ int record_call(Hotspot* copy) {
 
 TEST_F(HotspotHits, PassiveProceduresRunWithTheOverFlagClear) {
   g_calls.clear();
+  g_screen_mouse_buttons = 0;  // a loop test before may leave a press read
   Hotspot* passive = rect_hotspot(0, 0, 479, 639, 4, 1, record_call);
   passive->flags |= kHotspotPassive;
   Hotspot* plain = rect_hotspot(0, 0, 479, 639, 4, 2, record_call);
