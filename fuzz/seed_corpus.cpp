@@ -21,6 +21,7 @@
 #include "fuzz/play_input.h"
 #include "i32/bytes.h"
 #include "fuzz/save_world.h"
+#include "ship/datetext.h"
 #include "tools/k3d_writer.h"
 #include "tools/library_writer.h"
 #include "tools/mission_script.h"
@@ -225,6 +226,11 @@ int main(int argc, char** argv) {
     write_player_ship(pair, commander);
     commander.WriteCrewLists(pair);
     add("fuzz_player_files", "player0", pair.data());
+    // A new career's log: its day header and the commissioning.
+    using namespace std::string_literals;
+    const std::string log = "["s + date_text(kNewCareerClock) + "]\0 \0    "s + time_text(kNewCareerClock) +
+                            " - ASTCOM HQ\0    DREADHULL COMMISSIONED\0 \0"s;
+    add("fuzz_career_log", "PLAYER0.LOG", Bytes(log.begin(), log.end()));
   }
   MissionSource scripts;
   std::string error;

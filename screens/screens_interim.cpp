@@ -1,14 +1,14 @@
 // Interim ship screens until each is built: the navigation chart, trading, mission selection,
-// the commander roster, the commlink and the save and load screens show the location
-// background with their title and the corner screen menu, by which the commander goes on; the
-// tactical hub's loading bay and launch control show their title in the hub. The commander
-// roster commissions a new commander in the first free
-// slot, as the real one does; the mission selection takes the first scenario; save and load end
+// the commander roster and the save and load screens show the location background with their
+// title and the corner screen menu, by which the commander goes on; the tactical hub's loading
+// bay and launch control show their title in the hub. The commander roster commissions a new
+// commander in the first free slot, as the real one does; the mission selection takes the first scenario; save and load end
 // the game; the market stays as it is. The ship systems' repair panel names the selected system
 // and its cargo page shows only its title.
 #include <cstdio>
 #include <string>
 
+#include "commlink.h"
 #include "crew_roster.h"
 #include "frontend.h"
 #include "hotspots.h"
@@ -58,7 +58,6 @@ int interim_screen(const char* title) {
 
 int interim_chart() { return interim_screen("NAVIGATION CHART"); }
 int interim_trading() { return interim_screen("TRADING"); }
-int interim_commlink() { return interim_screen("COMMLINK"); }
 
 // The first scenario, then the crew.
 int interim_missions() {
@@ -129,7 +128,7 @@ ScreenProcs built_screen_procs() {
   s.missions = interim_missions;
   s.crew_roster = crew_roster_screen;
   s.commander_roster = interim_commander_roster;
-  s.commlink = interim_commlink;
+  s.commlink = commlink_screen;
   s.systems_hub = ship_systems_screen;
   s.tactical_ops = tactical_screen;
   s.ship_walk = ship_walk;

@@ -75,15 +75,10 @@ class LinkedList {
   }
 
   void Append(T* item) {
-    Link* link = new Link{item, nullptr, nullptr};
-    if (!first) {
-      first = link;
-    } else {
-      Link* tail = first;
-      while (tail->next) tail = tail->next;
-      tail->next = link;
-      link->previous = tail;
-    }
+    Link* link = new Link{item, nullptr, last};
+    if (last) last->next = link;
+    else first = link;
+    last = link;
     current = link;
     ++count;
   }
@@ -122,6 +117,7 @@ class LinkedList {
   void Clear() {
     Link* link = first;
     first = nullptr;
+    last = nullptr;
     current = nullptr;
     count = 0;
     while (link) {
@@ -137,12 +133,14 @@ class LinkedList {
     if (link->previous) link->previous->next = link->next;
     else first = link->next;
     if (link->next) link->next->previous = link->previous;
+    else last = link->previous;
     if (!no_delete) ListItemDelete<T>()(link->item);
     delete link;
     --count;
   }
 
   Link* first = nullptr;
+  Link* last = nullptr;     // so that appending to a long list costs no walk
   Link* current = nullptr;  // the walking cursor; null at the end
   uint16_t count = 0;
   int16_t no_delete = 0;

@@ -596,6 +596,10 @@ class PlayerShip {
 
 extern PlayerShip* g_player_ship;
 
+// The career log of the current profile slot, "<home>\SAVE\PLAYER<slot>.LOG"; empty before the
+// home directory is known.
+std::string career_log_path();
+
 // The model index the ship systems screen chose for a component swap; BeginRepair reads it.
 extern uint8_t g_swap_model;
 

@@ -15,12 +15,6 @@ namespace {
 
 using LogFile = std::unique_ptr<FILE, HostFileCloser>;
 
-// The log of the current profile slot; empty before the home directory is known.
-std::string log_path() {
-  if (!g_home_dir) return {};
-  return home_file_path("SAVE\\PLAYER" + std::to_string(g_settings[kSettingProfileSlot]) + ".LOG");
-}
-
 void put_text(FILE* f, const std::string& text) { std::fwrite(text.c_str(), 1, text.size() + 1, f); }
 
 void close_entry(FILE* f) { put_text(f, " "); }
@@ -35,8 +29,13 @@ LogFile open_existing(const std::string& path) {
 
 }  // namespace
 
+std::string career_log_path() {
+  if (!g_home_dir) return {};
+  return home_file_path("SAVE\\PLAYER" + std::to_string(g_settings[kSettingProfileSlot]) + ".LOG");
+}
+
 void PlayerShip::LogDayHeader() {
-  const std::string path = log_path();
+  const std::string path = career_log_path();
   if (path.empty()) return;
   LogFile f(host_fopen(path, "ab"));
   if (!f) return;
@@ -45,7 +44,7 @@ void PlayerShip::LogDayHeader() {
 }
 
 void PlayerShip::LogEntry(const char* heading, const char* const* lines, int count) {
-  const std::string path = log_path();
+  const std::string path = career_log_path();
   if (path.empty()) return;
   LogFile f = open_existing(path);
   if (!f) {

@@ -53,6 +53,9 @@ const ScreenAsset kAssets[] = {
     {K::kPicture, "tac-on.pcx"}, {K::kPicture, "tac-cre.pcx"}, {K::kPicture, "tac-med.pcx"},
     {K::kPicture, "tmb00.pcx"}, {K::kPicture, "tmb01.pcx"}, {K::kPicture, "tmb10.pcx"}, {K::kPicture, "tmb11.pcx"},
     {K::kPicture, "tmb20.pcx"}, {K::kPicture, "tmb21.pcx"}, {K::kPicture, "tmb30.pcx"}, {K::kPicture, "tmb31.pcx"},
+    // The commlink: the log, statistics and clear pages, and fleet command's message form.
+    {K::kPicture, "com-log.pcx"}, {K::kPicture, "com-sta.pcx"}, {K::kPicture, "com-clr.pcx"},
+    {K::kPicture, "com-dead.pcx"},
 };
 
 }  // namespace

@@ -1314,6 +1314,90 @@ TEST_F(ProgramRun, AnInterceptorsForwardCockpitShowsItsPanelAndItsFullView) {
     EXPECT_GT(drawn(full, corner), 100) << corner.x0 << "," << corner.y0;
 }
 
+// The commlink's page area, and the colour of its text.
+bool in_log_page(int x, int y) { return x >= 45 && x <= 594 && y >= 80 && y <= 439; }
+
+// Alt+C in flight opens the commlink on the career log, its commissioning entry on the page;
+// STATS shows the record, CLEAR and YES leave a log of one new day header; FLIGHT goes back.
+TEST_F(ProgramRun, AltCShowsTheCareerLogItsStatisticsAndClearsIt) {
+  const RunResult r = run("-D2", kSpacesPastTheLogo + kNewGameToFlight + kPastTheLaunch +
+                                     "down Left Alt\n100 key C\n100 up Left Alt\n3000 shot log.pcx\n" +
+                                     "300 move 105 450\n300 press 105 450\n100 release 105 450\n2500 shot stats.pcx\n" +
+                                     "300 move 170 450\n300 press 170 450\n100 release 170 450\n2500 " +
+                                     "move 400 196\n300 press 400 196\n100 release 400 196\n2500 shot cleared.pcx\n" +
+                                     kScreensToFlight.substr(0, kScreensToFlight.size() - kWalkToLaunch.size()) +
+                                     "3000 " + kAltQ + "1500 key Q\n",
+                          120);
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  Shot log, stats, cleared, frame;
+  ASSERT_EQ(v_PcxLoad((dir_ / "log.pcx").c_str(), &log.pcx, 1), 1) << r.output;
+  ASSERT_EQ(v_PcxLoad((dir_ / "stats.pcx").c_str(), &stats.pcx, 1), 1) << r.output;
+  ASSERT_EQ(v_PcxLoad((dir_ / "cleared.pcx").c_str(), &cleared.pcx, 1), 1) << r.output;
+  ASSERT_TRUE(load_picture(data_, "com-log.pcx", &frame));
+  auto text_in = [](const Shot& s, int top, int left, int bottom, int right) {
+    int n = 0;
+    for (int y = top; y <= bottom; ++y)
+      for (int x = left; x <= right; ++x) n += s.at(x, y) == kRosterTextColour;
+    return n;
+  };
+  // The log: several entries down the page, the tab bar of its picture.
+  EXPECT_GT(text_in(log, 80, 45, 439, 594), 800);
+  EXPECT_GT(text_in(log, 150, 45, 439, 594), 200) << "more than the day header";
+  int tabs = 0;
+  for (int y = 437; y <= 468; ++y)
+    for (int x = 16; x <= 202; ++x) tabs += log.at(x, y) == frame.at(x, y);
+  EXPECT_EQ(tabs, 32 * 187);
+  // The statistics fill both columns.
+  EXPECT_GT(text_in(stats, 85, 26, 430, 320), 1000);
+  EXPECT_GT(text_in(stats, 85, 344, 430, 610), 500);
+  // After the clear only the new day header is shown, and the file holds only it.
+  EXPECT_GT(text_in(cleared, 80, 45, 95, 300), 20);
+  EXPECT_EQ(text_in(cleared, 96, 45, 439, 594), 0);
+  // The flight after it logs on behind the new header.
+  const std::string file = file_text("save/PLAYER0.LOG");
+  ASSERT_GE(file.size(), 15u) << file;
+  EXPECT_EQ(file[0], '[');
+  EXPECT_EQ(file.substr(11, 4), std::string("]\0 \0", 4));
+  EXPECT_EQ(file.find("DREADHULL COMMISSIONED"), std::string::npos) << file;
+}
+
+// The self-destruct (time four times faster, Ctrl+E and M for the manual answer, which keeps
+// the commander aboard the bridge) loses the ship: the commlink shows fleet command's
+// replacement ship with the roll call, and leaving it shows the log with the entry, from which
+// FLIGHT goes on.
+TEST_F(ProgramRun, TheSelfDestructBringsTheReplacementShipMessage) {
+  const std::string ctrl = "down Left Ctrl\n100 key A\n100 key A\n100 key E\n100 up Left Ctrl\n";
+  const RunResult r = run("-D2", kSpacesPastTheLogo + kNewGameToFlight + kPastTheLaunch + ctrl + "3000 key M\n" +
+                                     "38000 shot message.pcx\n300 move 110 452\n300 press 110 452\n" +
+                                     "100 release 110 452\n3000 shot log.pcx\n" +
+                                     kScreensToFlight.substr(0, kScreensToFlight.size() - kWalkToLaunch.size()) +
+                                     "3000 " + kAltQ + "1500 key Q\n",
+                          150);
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  Shot message, log, form;
+  ASSERT_EQ(v_PcxLoad((dir_ / "message.pcx").c_str(), &message.pcx, 1), 1) << r.output;
+  ASSERT_EQ(v_PcxLoad((dir_ / "log.pcx").c_str(), &log.pcx, 1), 1) << r.output;
+  ASSERT_TRUE(load_picture(data_, "com-dead.pcx", &form));
+  int button = 0, header = 0;
+  for (int y = 437; y <= 468; ++y)
+    for (int x = 16; x <= 202; ++x) button += message.at(x, y) == form.at(x, y);
+  for (int y = 80; y <= 230; ++y)
+    for (int x = 100; x <= 600; ++x) header += message.at(x, y) == kRosterTextColour;
+  EXPECT_EQ(button, 32 * 187) << "the message form's leave button";
+  EXPECT_GT(header, 1500);
+  const std::string career = file_text("save/PLAYER0.LOG");
+  EXPECT_NE(career.find(std::string("ASTCOM HQ") + '\0' + "    DREADHULL REPLACED" + '\0'), std::string::npos);
+  int page = 0;
+  for (int y = 80; y <= 439; ++y)
+    for (int x = 45; x <= 594; ++x) page += in_log_page(x, y) && log.at(x, y) == kRosterTextColour;
+  EXPECT_GT(page, 500) << "the log after the message";
+  // FLIGHT from the log goes on flying.
+  const std::string debug = file_text("vorklog.log");
+  const size_t commlink = debug.find("Initiailising frontend with 17");
+  ASSERT_NE(commlink, std::string::npos) << debug;
+  EXPECT_NE(debug.find("Active Screen is 20", commlink), std::string::npos) << debug;
+}
+
 INSTANTIATE_TEST_SUITE_P(Table, StartupFiles, ::testing::ValuesIn(kStartupFileCases),
                          [](const auto& info) { return std::string(info.param.test_name); });
 
