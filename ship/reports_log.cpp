@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "bundles.h"
 #include "datetext.h"
 #include "host/hostfile.h"
 #include "inifile.h"
@@ -18,7 +19,7 @@ using LogFile = std::unique_ptr<FILE, HostFileCloser>;
 // The log of the current profile slot; empty before the home directory is known.
 std::string log_path() {
   if (!g_home_dir) return {};
-  return home_file_path("SAVE\\PLAYER" + std::to_string(g_settings[kSettingProfileSlot]) + ".LOG");
+  return career_log_path(g_settings[kSettingProfileSlot]);
 }
 
 void put_text(FILE* f, const std::string& text) { std::fwrite(text.c_str(), 1, text.size() + 1, f); }

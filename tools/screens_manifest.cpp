@@ -39,6 +39,13 @@ const ScreenAsset kAssets[] = {
     {K::kPicture, "ros60.pcx"}, {K::kPicture, "ros61.pcx"}, {K::kPicture, "ros70.pcx"}, {K::kPicture, "ros71.pcx"},
     {K::kPicture, "ros80.pcx"}, {K::kPicture, "ros81.pcx"},
     {K::kPicture, "ros-on.pcx"},
+    // The commander roster and the save screen: overlays, slot and bottom buttons, dialogs.
+    {K::kPicture, "srs0.pcx"}, {K::kPicture, "srs1.pcx"}, {K::kPicture, "srs3.pcx"},
+    {K::kPicture, "blnkbut0.pcx"}, {K::kPicture, "blnkbut1.pcx"}, {K::kPicture, "blnkbut2.pcx"},
+    {K::kPicture, "blnkbut3.pcx"}, {K::kPicture, "blnkbut4.pcx"},
+    {K::kPicture, "srb00.pcx"}, {K::kPicture, "srb01.pcx"}, {K::kPicture, "srb10.pcx"}, {K::kPicture, "srb11.pcx"},
+    {K::kPicture, "srb20.pcx"}, {K::kPicture, "srb21.pcx"}, {K::kPicture, "srb30.pcx"}, {K::kPicture, "srb31.pcx"},
+    {K::kPicture, "ros-ng.pcx"}, {K::kPicture, "ros-sa.pcx"},
 };
 
 }  // namespace
