@@ -159,14 +159,10 @@ bool read_bundle(const std::vector<uint8_t>& bytes, Bundle* bundle, std::unique_
   }
   Bundle b;
   b.image.assign(bytes.begin(), bytes.begin() + kPlayerImageSize);
-  // The record takes the image as its file holds it: scrambled, under the stored checksum.
+  // The record takes the image as its file holds it: scrambled, under the stored checksum,
+  // which the record's reader checks.
   std::vector<uint8_t> scrambled = b.image;
-  const int32_t sum = scramble_block(scrambled.data(), kPlayerDataSize, 1, 0);
-  ByteReader stored(b.image.data() + kPlayerChecksumOffset, 4);
-  if (sum != stored.i32()) {
-    *fault = "the record's checksum does not match";
-    return false;
-  }
+  scramble_block(scrambled.data(), kPlayerDataSize, 2, 0);
   auto record = std::make_unique<PlayerShip>();
   ByteReader lists(bytes.data() + kPlayerImageSize, bytes.size() - kPlayerImageSize);
   bool in_lists = false;

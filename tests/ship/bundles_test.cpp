@@ -192,8 +192,13 @@ TEST_F(BundleFormat, DamagedBundlesAreRefusedWhole) {
   };
   Bytes checksum = bytes;
   checksum[500] ^= 0x20;
+  const std::string log_end_mark("<END OF LOG>", 13);
   Bytes no_nul = Bytes(bytes.begin(), bytes.begin() + static_cast<long>(lists_end));
   no_nul.insert(no_nul.end(), 300, 'x');
+  Bytes too_long = Bytes(bytes.begin(), bytes.begin() + static_cast<long>(lists_end));
+  too_long.insert(too_long.end(), 255, 'x');
+  too_long.push_back(0);
+  too_long.insert(too_long.end(), log_end_mark.begin(), log_end_mark.end());
   Bytes no_end = Bytes(bytes.begin(), bytes.begin() + static_cast<long>(lists_end + 5));
   Bytes lists_mark = bytes;
   lists_mark[kPlayerImageSize] = 'Z';
@@ -209,6 +214,7 @@ TEST_F(BundleFormat, DamagedBundlesAreRefusedWhole) {
       {"cut in the log", Bytes(bytes.begin(), bytes.begin() + static_cast<long>(log_end - 3)),
        "the log ends inside a record"},
       {"log record without NUL", no_nul, "has no end"},
+      {"log record of 255 characters", too_long, "has no end"},
       {"log without its end mark", no_end, "the log ends inside a record"},
       {"garbage", Bytes(30000, 0xA5), "checksum does not match"},
   };
