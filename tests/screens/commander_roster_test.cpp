@@ -29,6 +29,7 @@
 #include "shell/datapath.h"
 #include "shell/mainloop.h"
 #include "shell/startup.h"
+#include "ship/errorlog.h"
 #include "ship/inifile.h"
 #include "ship/playership.h"
 #include "ship/screennumbers.h"
@@ -292,23 +293,51 @@ TEST_F(CommanderScreens, ADamagedBundleChangesNoFileAndNotTheCommander) {
   }
 }
 
-// A write that fails (here the file-size limit) leaves the old bundle and names byte for
-// byte, then ends the program with the internal error.
+// The internal error's exit, here thrown so that the files can be looked at afterwards.
+struct ProgramEnded {};
+
+// A write that fails leaves the old file byte for byte, then ends the program with the
+// internal error: the bundle past the file-size limit, the names file where a folder stands in
+// the way of its temporary.
 TEST_F(CommanderScreens, AFailedSaveKeepsTheOldBundleAndNames) {
   commander(0, "FULL DISK", true);
   g_commander_roster.bundle_names = free_profile_names();
   save_bundle(1, "OLD");
-  const auto files = cmd_folder_files();
-  auto save_past_the_limit = [] {
-    std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit{};
-    limit.rlim_cur = limit.rlim_max = 1024;
-    setrlimit(RLIMIT_FSIZE, &limit);
-    g_player_ship->money += 1;
-    save_bundle(1, "NEW");
+  auto files = cmd_folder_files();
+  set_frontend_fatal_hook([](const char*) { throw ProgramEnded{}; });
+  auto save_ends = [](const char* name) {
+    testing::internal::CaptureStderr();
+    bool ended = false;
+    try {
+      save_bundle(1, name);
+    } catch (const ProgramEnded&) {
+      ended = true;
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("Error saving profile"), std::string::npos) << said;
+    return ended;
   };
-  EXPECT_EXIT(save_past_the_limit(), testing::ExitedWithCode(1), "Error saving profile");
+  rlimit old_limit{};
+  getrlimit(RLIMIT_FSIZE, &old_limit);
+  rlimit small = old_limit;
+  small.rlim_cur = 1024;
+  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  setrlimit(RLIMIT_FSIZE, &small);
+  g_player_ship->money += 1;
+  const bool ended = save_ends("NEW");
+  setrlimit(RLIMIT_FSIZE, &old_limit);
+  std::signal(SIGXFSZ, old_handler);
+  EXPECT_TRUE(ended);
   EXPECT_EQ(cmd_folder_files(), files);
+
+  fs::create_directory("save/PLAYER0.pro.TMP");
+  EXPECT_TRUE(save_ends("NEWER"));
+  set_frontend_fatal_hook(nullptr);
+  auto now = cmd_folder_files();
+  EXPECT_NE(now["PLAYER0.sg1"], files["PLAYER0.sg1"]) << "the bundle was written";
+  now.erase("PLAYER0.sg1");
+  files.erase("PLAYER0.sg1");
+  EXPECT_EQ(now, files) << "the names file is the old one";
 }
 
 TEST_F(CommanderScreens, DeletingACommandersFilesTakesOnlyItsOwn) {
