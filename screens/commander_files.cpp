@@ -1,6 +1,7 @@
 // The commander roster's files: deleting a commander's, and saving and loading the bundles.
 // A bundle is read and checked whole before anything changes, and every file it writes
-// replaces the old one only once the new one is wholly on disk.
+// replaces the old one only once the new one is wholly on disk. Faults go to the debug log and
+// a status line: console text would scroll the screen the roster shows.
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include "commander_roster.h"
 #include "host/hostfile.h"
 #include "i32/console.h"
+#include "i32/fgemu.h"
 #include "shell/startup.h"
 #include "ship/errorlog.h"
 #include "ship/inifile.h"
@@ -24,6 +26,11 @@
 namespace {
 
 constexpr const char* kSaveProfileError = "Error saving profile";
+// Where a refused bundle is named: on the button bar beside EXIT, clear of what the roster
+// redraws.
+constexpr int kCmfStatusY = 444;
+constexpr int kCmfStatusX = 215;
+constexpr int kCmfStatusColour = 127;
 
 int current_slot() { return g_settings[kSettingProfileSlot]; }
 
@@ -64,8 +71,8 @@ int delete_commander_files(int slot) {
     std::error_code removed;
     if (!fs::remove(file, removed) || removed) {
       ++kept;
-      i_report("The commander's file %s could not be deleted: %s\n", file.string().c_str(),
-               removed ? removed.message().c_str() : "it is gone");
+      cmf_log("The commander's file " + file.string() + " could not be deleted: " +
+              (removed ? removed.message() : std::string("it is gone")));
     }
   }
   save_game_remove(slot);
@@ -119,9 +126,9 @@ bool check_bundle(int slot, int n, CheckedBundle* out) {
   }
   char status[64];
   std::snprintf(status, sizeof status, "SAVED GAME %d IS DAMAGED, NOT LOADED", n + 1);
-  show_status_text(420, 330, status);
-  i_report("The saved game %s cannot be loaded: %s\n", host_full_path(path).c_str(), fault.c_str());
-  cmf_log("Saved game " + path + " refused: " + fault);
+  fg_setcolor(kCmfStatusColour);
+  show_status_text(kCmfStatusY, kCmfStatusX, status);
+  cmf_log("The saved game " + host_full_path(path) + " cannot be loaded: " + fault);
   return false;
 }
 
@@ -142,7 +149,7 @@ int take_bundle(CheckedBundle& checked) {
   if (error != 0) {
     host_remove(log_path + ".NEW");
     host_remove(save_path + ".new");
-    i_report("The saved game was not loaded: its files cannot be written (%s)\n", std::strerror(error));
+    cmf_log(std::string("The saved game was not loaded: its files cannot be written: ") + std::strerror(error));
     return 0;
   }
   if (has_log) host_rename(log_path + ".NEW", log_path);

@@ -38,9 +38,6 @@ constexpr int kButtonAction = 0;
 constexpr int kButtonExit = 1;
 constexpr int kButtonDelete = 2;
 constexpr int kButtonLoad = 3;
-// Where a refused bundle is named: on the button bar beside EXIT.
-constexpr int kCmdStatusY = 444;
-constexpr int kCmdStatusX = 215;
 constexpr const char* kCommanderMask = "XXXXXXXXXXXXX";
 constexpr const char* kShipMask = "XXXXXXXXXXXXXXXXXXX";
 constexpr const char* kBundleMask = "XXXXXXXXXXXXXXXXXXXXXXXXX";

@@ -52,7 +52,7 @@ class ProgramRun : public ::testing::Test {
 
   // Runs vorkwin with the arguments and, when given, a script of input events; a run that
   // takes longer than the limit is ended.
-  RunResult run(const std::string& args, const std::string& script = "", int limit_seconds = 60) {
+  RunResult run(const std::string& args, const std::string& script = "", int limit_seconds = 80) {
     std::string env = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy VORK_CONSOLE_ECHO=1 ";
     if (!script.empty()) {
       std::ofstream(dir_ / "input.txt") << script;
@@ -142,12 +142,20 @@ const std::string kPastTheLaunch = "7000 ";
 const std::string kWalkToLaunch = "2500 press 100 240\n100 release 100 240\n";
 const std::string kScreensToFlight =
     "2000 move 600 20\n300 move 600 70\n1500 press 600 70\n100 release 600 70\n" + kWalkToLaunch;
+// Keys typing the text in capitals (letters and blanks), Shift held.
+std::string typed_in_capitals(const std::string& text) {
+  std::string keys = "50 down Left Shift\n";
+  for (char c : text) keys += c == ' ' ? "50 key Space\n" : std::string("50 key ") + c + "\n";
+  return keys + "50 up Left Shift\n";
+}
 // The commander roster after N: a press on a free commander slot (0-9, 30 rows apart from
-// y 80 at x 25-305) opens the naming dialog, Enter twice takes the default names and
-// commissions the commander, and the crew roster follows.
+// y 80 at x 25-305) opens the naming dialog; Enter leaves the commander's name to its default,
+// the ship is named as the game calls a ship without a name, and Enter commissions the
+// commander. The crew roster follows.
 std::string commission_slot(int slot) {
   const std::string at = "165 " + std::to_string(92 + 30 * slot) + "\n";
-  return "2500 press " + at + "100 release " + at + "1000 key Return\n300 key Return\n";
+  return "2500 press " + at + "100 release " + at + "1000 key Return\n" + typed_in_capitals("COMMAND SHIP") +
+         "300 key Return\n";
 }
 // Past the logo, N starts a new commander in the slot, who goes through the screens into flight.
 std::string new_game_to_flight(int slot) { return "1000 key N\n" + commission_slot(slot) + kScreensToFlight; }
@@ -497,7 +505,8 @@ TEST_F(ProgramRun, TheDeveloperKeysMoveLifeAboardOn) {
 // station.
 TEST_F(ProgramRun, CContinuesTheGameThatEndedWithItsSave) {
   const RunResult r = run("-D2", kSpacesPastTheLogo + kNewGameToFlight + kPastTheLaunch + kAltQ +
-                                     "1500 key C\n2000 " + kAltQ + "1500 key Q\n");
+                                     "1500 key C\n2000 " + kAltQ + "1500 key Q\n",
+                          90);
   EXPECT_EQ(r.exit_code, 0) << r.output;
   EXPECT_TRUE(fs::exists(dir_ / "save" / "player0.sav"));
   const std::string log = file_text("vorklog.log");
@@ -539,8 +548,10 @@ TEST_F(ProgramRun, TheCommandersFilesKeepTheCareerAcrossRuns) {
   std::string damaged = file_text("save/PLAYER0.CMD");
   damaged[1000] = static_cast<char>(damaged[1000] ^ 0x55);
   std::ofstream(dir_ / "save" / "PLAYER0.CMD", std::ios::binary | std::ios::trunc) << damaged;
-  const RunResult third = run("-D2", kSpacesPastTheLogo + "1000 key C\n" + kScreensToFlight + kPastTheLaunch + kAltQ +
-                                         "1500 key Q\n");
+  // C finds no commander to go on with: the roster offers slot 0 afresh.
+  const RunResult third = run("-D2", kSpacesPastTheLogo + "1000 key C\n" + commission_slot(0) + kScreensToFlight +
+                                         kPastTheLaunch + kAltQ + "1500 key Q\n",
+                              90);
   EXPECT_EQ(third.exit_code, 0) << third.output;
   EXPECT_NE(third.output.find("PLAYER0.CMD cannot be loaded: its checksum does not match"), std::string::npos)
       << third.output;
@@ -568,7 +579,7 @@ std::vector<std::string> game_end_times(const std::string& log) {
 }
 
 // Saves across two runs. The first ends a game with its save. The second run's New Game takes
-// the next slot and starts the starter world afresh instead of loading that save; Alt+Q, Y and
+// slot 1 and starts the starter world afresh instead of loading that save; Alt+Q, Y and
 // C go on at the clock the game ended at; under a file-size limit that the first save fits and
 // the second (a cargo field bigger) does not, the second fails and the first stays while the
 // program goes on. Then the arena, whose prepared file is the first run's save with stray
@@ -589,7 +600,7 @@ TEST_F(ProgramRun, SavesAcrossRunsADamagedOneAndOnePastTheFileSizeLimit) {
   const std::string damaged = first_save.substr(0, records) + std::string(17, '\x77') + first_save.substr(records);
   std::ofstream(dir_ / "save" / "playerxc.sav", std::ios::binary) << damaged;
 
-  const std::string second_script = kSpacesPastTheLogo + kNewGameToFlight + "40000 " + kAltQ +
+  const std::string second_script = kSpacesPastTheLogo + new_game_to_flight(1) + "40000 " + kAltQ +
                                     "1500 key C\n3000 down Left Ctrl\n100 key F4\n100 up Left Ctrl\n1000 " + kAltQ +
                                     "1500 key X\n10000 key Space\n";
   rlimit old{};

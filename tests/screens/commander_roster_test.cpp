@@ -69,6 +69,23 @@ std::vector<std::string> cmd_names_in(const std::map<std::string, Bytes>& files)
   return v;
 }
 
+// What the debug log took while the call ran.
+std::string logged(const std::function<void()>& call) {
+  FILE* log = std::tmpfile();
+  FILE* const old_log = g_log_file;
+  const int old_level = g_log_level;
+  g_log_file = log;
+  g_log_level = 0;
+  call();
+  g_log_file = old_log;
+  g_log_level = old_level;
+  std::string text;
+  std::rewind(log);
+  for (int c; (c = std::fgetc(log)) != EOF;) text += static_cast<char>(c);
+  std::fclose(log);
+  return text;
+}
+
 // Screen places of the roster.
 constexpr int kSlotX[2] = {25 + 140, 330 + 140};
 int cmd_slot_row(int i) { return 80 + 30 * i + 12; }
@@ -108,6 +125,7 @@ class CommanderScreens : public ScreensTest {
     reset_screen_input();
     frontend_init();
     steps_.clear();
+    watch_ = nullptr;
     passes_ = 0;
     g_idle_callback = [] {
       run_script(++passes_);
@@ -117,6 +135,7 @@ class CommanderScreens : public ScreensTest {
   void TearDown() override {
     g_idle_callback = nullptr;
     steps_.clear();
+    watch_ = nullptr;
     clear_hotspots(0, 1);
     g_active_text_field = nullptr;
     remove_status_text(1, 0);
@@ -167,6 +186,7 @@ class CommanderScreens : public ScreensTest {
   static void run_script(int pass) {
     const size_t i = static_cast<size_t>((pass - 1) / 6);
     const int phase = (pass - 1) % 6;
+    if (phase == 0 && watch_) watch_(i);
     const Step s = i < steps_.size() ? steps_[i] : Step{kBarY, i % 2 ? kExitX : 0, i % 2 ? 0 : kKeyEsc};
     if (s.key) {
       if (phase == 0) rb_put(g_keycode_queue, s.key);
@@ -182,6 +202,8 @@ class CommanderScreens : public ScreensTest {
   char* saved_home_ = nullptr;
   static inline std::vector<Step> steps_;
   static inline int passes_ = 0;
+  // Called as each step begins, with its index.
+  static inline std::function<void(size_t)> watch_;
 };
 
 // ---- Bundles ----
@@ -281,9 +303,7 @@ TEST_F(CommanderScreens, ADamagedBundleChangesNoFileAndNotTheCommander) {
     std::ofstream("save/PLAYER0.sg5", std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(bad.data()), static_cast<std::streamsize>(bad.size()));
     const auto files = cmd_folder_files();
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(load_bundle(5), 0) << row.what;
-    const std::string said = testing::internal::GetCapturedStderr();
+    const std::string said = logged([&] { EXPECT_EQ(load_bundle(5), 0) << row.what; });
     EXPECT_NE(said.find(row.said), std::string::npos) << row.what << ": " << said;
     EXPECT_NE(said.find("PLAYER0.sg5"), std::string::npos) << said;
     EXPECT_TRUE(status_text_shown()) << row.what;
@@ -346,9 +366,7 @@ TEST_F(CommanderScreens, DeletingACommandersFilesTakesOnlyItsOwn) {
                            "player2.sav", "SOMETHING.TXT"})
     cmd_put(fs::path("save") / name, name);
   fs::create_directories("save/player1.keep/inside");  // cannot be deleted: reported, not tried again
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(delete_commander_files(1), 1);
-  const std::string said = testing::internal::GetCapturedStderr();
+  const std::string said = logged([] { EXPECT_EQ(delete_commander_files(1), 1); });
   EXPECT_NE(said.find("player1.keep could not be deleted"), std::string::npos) << said;
   std::vector<std::string> left = cmd_names_in(cmd_folder_files());
   EXPECT_EQ(left, (std::vector<std::string>{"PLAYER10.CMD", "PLAYER1X.CMD", "PLAYER2.CMD", "PLAYER2.pro",
@@ -497,9 +515,18 @@ TEST_F(CommanderScreens, LoadingTakesTheChosenCommandersBundleOnlyWhenItIsWhole)
   click(cmd_slot_row(2), kSlotX[1]);
   click(kBarY, kActionX);
   click(kBarY, kExitX);
+  // The refusal stays on the button bar while the roster comes back.
+  int status_pixels = 0;
+  watch_ = [&status_pixels](size_t step) {
+    if (step != 3) return;
+    for (int y = 444; y < 460; ++y)
+      for (int x = 215; x < 500; ++x) status_pixels += fg_getpixel(x, y) == 127;
+  };
   g_active_screen = kScreenLoad;  // as the main menu leaves it
   testing::internal::CaptureStderr();
   EXPECT_EQ(commander_roster(0), kScreenLoad);
+  EXPECT_GT(status_pixels, 20) << "the damaged game is named";
+  watch_ = nullptr;
   testing::internal::GetCapturedStderr();
   EXPECT_EQ(g_loop_exit, kLoopEndGame);
   EXPECT_EQ(g_settings[kSettingProfileSlot], 0);
@@ -550,6 +577,30 @@ TEST_F(CommanderScreens, TheSaveScreenNamesAGameAndItsDialogKeepsTheColumnBeneat
   const ProfileNames p = read_profile_names(names);
   EXPECT_STREQ(p.names[3], "<AVAILABLE>");
   EXPECT_STREQ(p.names[4], "FLEET ACTION");
+}
+
+// A 31-character name from the names file fills the 25-character field cut; Esc gives the
+// dialog up without a save.
+TEST_F(CommanderScreens, ALongNameIsCutIntoTheFieldAndEscSavesNothing) {
+  commander(0, "LONG NAMES", true);
+  const std::string long_name = "ABCDEFGHIJKLMNOPQRSTUVWXYZ12345";
+  cmd_put("save/PLAYER0.pro", std::string(1, char(31)) + long_name);
+  click(cmd_slot_row(0), kSlotX[1]);
+  key(kKeyEsc);
+  click(cmd_slot_row(0), kSlotX[1]);
+  key(kKeyEnter);
+  bool saved_after_esc = true;
+  watch_ = [&saved_after_esc](size_t step) {
+    if (step == 2) saved_after_esc = fs::exists("save/PLAYER0.sg0");
+  };
+  save_screen();
+  watch_ = nullptr;
+  EXPECT_FALSE(saved_after_esc);
+  EXPECT_LT(steps_taken(), steps_.size());
+  ASSERT_TRUE(fs::exists("save/PLAYER0.sg0"));
+  const Bytes pro = cmd_file("save/PLAYER0.pro");
+  ByteReader names(pro);
+  EXPECT_EQ(std::string(read_profile_names(names).names[0]), long_name.substr(0, 25));
 }
 
 }  // namespace
