@@ -1,7 +1,8 @@
 // Seeds the fuzz targets' corpus folders from the starter data set, so that each target starts
 // from inputs the game really reads: every target gets the files and library records it parses,
 // in its own input form (with the selector byte first where the target has one); the save game
-// loader gets a game saved in the starter world, the record files' loader a new career's pair.
+// loader gets a game saved in the starter world, the record files' loader a new career's pair,
+// the bundle reader that career's saved game and the names file its name.
 // Seeds are written under fixed names, so a second run replaces them; what the fuzzer adds
 // stays.
 //   seed_corpus <data set folder> <corpus folder>
@@ -22,6 +23,7 @@
 #include "i32/bytes.h"
 #include "fuzz/save_world.h"
 #include "ship/datetext.h"
+#include "ship/bundles.h"
 #include "tools/k3d_writer.h"
 #include "tools/library_writer.h"
 #include "tools/mission_script.h"
@@ -109,13 +111,16 @@ void seed_from_library(const fs::path& path) {
 }
 
 // Plays of the game as scripts of the scripted input (delays in ms). Each starts at the main
-// menu with a new game: N, then the ship screens into flight (the pointer into the top-right
+// menu with a new game: N, the commander commissioned in the roster, then the ship screens
+// into flight (the pointer into the top-right
 // corner unrolls the screen menu, a press on its first entry leaves, and a press on the hangar
 // bay's left half launches), then the launch from the station, which takes no command keys for
 // 5.5 s.
 const std::string kMenuToFlight = "2000 move 600 20\n300 move 600 70\n1500 press 600 70\n100 release 600 70\n";
 const std::string kScreensToFlight = kMenuToFlight + "2500 press 100 240\n100 release 100 240\n";
-const std::string kNewGame = "300 key N\n" + kScreensToFlight + "6500 key F1\n";
+// The commander roster after N: a press on the first slot, Enter twice for the default names.
+const std::string kCommission = "2500 press 165 92\n100 release 165 92\n1000 key Return\n300 key Return\n";
+const std::string kNewGame = "300 key N\n" + kCommission + kScreensToFlight + "6500 key F1\n";
 const std::string kAltQ = "down Left Alt\n100 key Q\n100 up Left Alt\n300 key Y\n";
 const std::pair<const char*, std::string> kPlays[] = {
     // Throttle, the arrows held, thrust and retro, the views.
@@ -231,6 +236,18 @@ int main(int argc, char** argv) {
     const std::string log = "["s + date_text(kNewCareerClock) + "]\0 \0    "s + time_text(kNewCareerClock) +
                             " - ASTCOM HQ\0    DREADHULL COMMISSIONED\0 \0"s;
     add("fuzz_career_log", "PLAYER0.LOG", Bytes(log.begin(), log.end()));
+    // A saved game of that career and its names file.
+    Bundle bundle = bundle_of_record(commander);
+    bundle.log = {"[JAN 1 2215]", "    08:00 - ASTCOM HQ", "    DREADHULL COMMISSIONED", " "};
+    bundle.save_game = save_world_seed();
+    ByteWriter saved;
+    write_bundle(saved, bundle);
+    add("fuzz_bundle", "player0.sg0", saved.data());
+    ProfileNames names = free_profile_names();
+    std::snprintf(names.names[0], sizeof names.names[0], "%s", "FIRST GAME");
+    ByteWriter pro;
+    write_profile_names(pro, names);
+    add("fuzz_profile_names", "player0.pro", pro.data());
   }
   MissionSource scripts;
   std::string error;

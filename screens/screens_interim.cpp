@@ -1,13 +1,12 @@
-// Interim ship screens until each is built: the navigation chart, trading, mission selection,
-// the commander roster and the save and load screens show the location background with their
-// title and the corner screen menu, by which the commander goes on; the tactical hub's loading
-// bay and launch control show their title in the hub. The commander roster commissions a new
-// commander in the first free slot, as the real one does; the mission selection takes the first scenario; save and load end
-// the game; the market stays as it is. The ship systems' repair panel names the selected system
-// and its cargo page shows only its title.
+// Interim ship screens until each is built: the navigation chart, trading and mission selection
+// show the location background with their title and the corner screen menu, by which the
+// commander goes on; the tactical hub's loading bay and launch control show their title in the hub. The mission
+// selection takes the first scenario; the market stays as it is. The ship systems' repair panel
+// names the selected system and its cargo page shows only its title.
 #include <cstdio>
 #include <string>
 
+#include "commander_roster.h"
 #include "commlink.h"
 #include "crew_roster.h"
 #include "frontend.h"
@@ -17,19 +16,12 @@
 #include "screentext.h"
 #include "systems.h"
 #include "tactical.h"
-#include "shell/mainloop.h"
-#include "shell/out_of_memory.h"
 #include "shell/startup.h"
-#include "host/hostfile.h"
-#include "ship/inifile.h"
 #include "ship/playership.h"
 #include "ship/screennumbers.h"
-#include "ship/setupcfg.h"
-#include "world/savegame.h"
 
 namespace {
 
-constexpr int kInterimSlots = 10;
 constexpr int kInterimBack = 3;  // leaves the screens: a nested visit goes back
 
 // The location background faded in, the title, and the corner menu; a nested visit (the ship
@@ -65,58 +57,8 @@ int interim_missions() {
   return kScreenNewCommander;
 }
 
-void interim_delete_commander_files(int slot) {
-  for (const char* extension : {".CMD", ".CML", ".LOG"})
-    host_remove(home_file_path("SAVE\\PLAYER" + std::to_string(slot) + extension));
-  save_game_remove(slot);
-}
-
-bool interim_slot_taken(int slot) {
-  PlayerShip* probe = allocate_or_exit("roster", __LINE__, [] { return new PlayerShip; });
-  const bool taken = probe->Load(slot) == 0;
-  probe->Destroy(1);
-  return taken;
-}
-
-int interim_commission() {
-  int slot = 0;
-  while (slot < kInterimSlots && interim_slot_taken(slot)) ++slot;
-  if (slot == kInterimSlots) {
-    uint8_t palette[kScreenPaletteBytes] = {};
-    g_background_palette = palette;
-    load_screen_background(nullptr);
-    g_background_palette = nullptr;
-    fade_palette(0, kScreenPaletteEntries, 8, palette);
-    fg_setcolor(254);
-    show_status_text(440, 20, "ALL TEN COMMANDER SLOTS ARE TAKEN");
-    wait_for_input(3000);
-    g_loop_exit = kLoopEndGame;
-    return 0;
-  }
-  if (g_player_ship) {
-    if (g_settings[kSettingProfileSlot] != 99) g_player_ship->SaveCurrent();
-    g_player_ship->Destroy(1);
-    g_player_ship = nullptr;
-  }
-  interim_delete_commander_files(slot);
-  g_settings[kSettingProfileSlot] = static_cast<int16_t>(slot);
-  g_player_ship = allocate_or_exit("roster", __LINE__, [] { return new PlayerShip; });
-  g_player_ship->NewCareer(static_cast<uint16_t>(slot));
-  g_player_ship->LogDayHeader();
-  g_player_ship->LogEvent("ASTCOM HQ", "DREADHULL COMMISSIONED");
-  if (FILE* log = debug_log(1)) i_fprintf(log, "Commissioned a commander in slot %d\n", slot);
-  g_settings[kSettingExitBits] = static_cast<int16_t>(g_settings[kSettingExitBits] | kExitCommanderChanged);
-  return kScreenMissions;
-}
-
 // The market stays as it is until trading is built.
 void interim_generate_market(int) {}
-
-int interim_commander_roster(RosterMode mode) {
-  if (mode == RosterMode::kNewCommander) return interim_commission();
-  // Saving and loading end the game until their screens are built.
-  return kScreenLoad;
-}
 
 }  // namespace
 
@@ -127,7 +69,7 @@ ScreenProcs built_screen_procs() {
   s.trading = interim_trading;
   s.missions = interim_missions;
   s.crew_roster = crew_roster_screen;
-  s.commander_roster = interim_commander_roster;
+  s.commander_roster = commander_roster_screen;
   s.commlink = commlink_screen;
   s.systems_hub = ship_systems_screen;
   s.tactical_ops = tactical_screen;

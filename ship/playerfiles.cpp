@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bundles.h"
 #include "crew.h"
 #include "host/hostfile.h"
 #include "i32/console.h"
@@ -39,9 +40,7 @@ constexpr int16_t kHighestCraftState = kCraftStolen;
 constexpr uint16_t kHighestFlownSlot = 12;
 constexpr int kFullCondition = 100;
 
-std::string record_path(int slot, const char* extension) {
-  return home_file_path(std::string(kSaveFolder) + "\\PLAYER" + std::to_string(slot) + extension);
-}
+std::string record_path(int slot, const char* extension) { return commander_file_path(slot, extension); }
 
 std::string printed(const char* format, long a, long b = 0, long c = 0) {
   char text[160];
@@ -346,21 +345,27 @@ bool PlayerShip::ReadCrewLists(ByteReader& r, std::string* fault) {
 
 // ---- Loading and saving ----
 
+bool PlayerShip::TakeImageAndLists(const std::vector<uint8_t>& image, ByteReader& lists, std::string* fault,
+                                   bool* in_lists) {
+  *in_lists = false;
+  ByteReader ri(image);
+  if (!ReadImage(ri, fault)) return false;
+  *in_lists = true;
+  // Empty lists and new persons first.
+  command_list = new CommandList;
+  check_list = new CheckList;
+  node_list = new NodeList;
+  CreateCrew();
+  return ReadCrewLists(lists, fault);
+}
+
 namespace {
 
-// Takes the image and the crew lists into the record: empty lists and new persons first.
+// Takes the image and the crew lists into the record.
 bool take_record(PlayerShip& p, const std::vector<uint8_t>& image, const std::vector<uint8_t>& lists,
                  std::string& fault, bool& in_lists) {
-  in_lists = false;
-  ByteReader ri(image);
-  if (!p.ReadImage(ri, &fault)) return false;
-  in_lists = true;
-  p.command_list = new CommandList;
-  p.check_list = new CheckList;
-  p.node_list = new NodeList;
-  p.CreateCrew();
   ByteReader rl(lists);
-  return p.ReadCrewLists(rl, &fault);
+  return p.TakeImageAndLists(image, rl, &fault, &in_lists);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "craftrecords.h"
 #include "i32/bytes.h"
@@ -167,6 +168,10 @@ class PlayerShip {
   // makes them); false with the fault when the lists cannot be taken.
   void WriteCrewLists(ByteWriter& w) const;
   bool ReadCrewLists(ByteReader& r, std::string* fault);
+  // Fills a record that holds no lists yet from a scrambled image and the crew lists read from
+  // `lists`, every field checked; false with the fault, *in_lists telling that the image was
+  // taken and the lists were not.
+  bool TakeImageAndLists(const std::vector<uint8_t>& image, ByteReader& lists, std::string* fault, bool* in_lists);
   // The scrambler over the data bytes of an image (kPlayerDataSize of them) with the record's
   // checksum: mode 1 scrambles and stores the checksum in the record and the image, mode 0
   // checks the image's checksum and unscrambles (0 done, 1 the checksum does not match).

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "bundles.h"
 #include "datetext.h"
 #include "host/hostfile.h"
 #include "inifile.h"
@@ -31,7 +32,7 @@ LogFile open_existing(const std::string& path) {
 
 std::string career_log_path() {
   if (!g_home_dir) return {};
-  return home_file_path("SAVE\\PLAYER" + std::to_string(g_settings[kSettingProfileSlot]) + ".LOG");
+  return career_log_path(g_settings[kSettingProfileSlot]);
 }
 
 void PlayerShip::LogDayHeader() {

@@ -56,6 +56,13 @@ const ScreenAsset kAssets[] = {
     // The commlink: the log, statistics and clear pages, and fleet command's message form.
     {K::kPicture, "com-log.pcx"}, {K::kPicture, "com-sta.pcx"}, {K::kPicture, "com-clr.pcx"},
     {K::kPicture, "com-dead.pcx"},
+    // The commander roster and the save screen: overlays, slot and bottom buttons, dialogs.
+    {K::kPicture, "srs0.pcx"}, {K::kPicture, "srs1.pcx"}, {K::kPicture, "srs3.pcx"},
+    {K::kPicture, "blnkbut0.pcx"}, {K::kPicture, "blnkbut1.pcx"}, {K::kPicture, "blnkbut2.pcx"},
+    {K::kPicture, "blnkbut3.pcx"}, {K::kPicture, "blnkbut4.pcx"},
+    {K::kPicture, "srb00.pcx"}, {K::kPicture, "srb01.pcx"}, {K::kPicture, "srb10.pcx"}, {K::kPicture, "srb11.pcx"},
+    {K::kPicture, "srb20.pcx"}, {K::kPicture, "srb21.pcx"}, {K::kPicture, "srb30.pcx"}, {K::kPicture, "srb31.pcx"},
+    {K::kPicture, "ros-ng.pcx"}, {K::kPicture, "ros-sa.pcx"},
 };
 
 }  // namespace

@@ -53,7 +53,7 @@ class ProgramRun : public ::testing::Test {
 
   // Runs vorkwin with the arguments and, when given, a script of input events; a run that
   // takes longer than the limit is ended.
-  RunResult run(const std::string& args, const std::string& script = "", int limit_seconds = 60) {
+  RunResult run(const std::string& args, const std::string& script = "", int limit_seconds = 80) {
     std::string env = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy VORK_CONSOLE_ECHO=1 ";
     if (!script.empty()) {
       std::ofstream(dir_ / "input.txt") << script;
@@ -143,13 +143,30 @@ const std::string kPastTheLaunch = "7000 ";
 const std::string kWalkToLaunch = "2500 press 100 240\n100 release 100 240\n";
 const std::string kScreensToFlight =
     "2000 move 600 20\n300 move 600 70\n1500 press 600 70\n100 release 600 70\n" + kWalkToLaunch;
-// Past the logo, N starts a new commander, who goes through the screens into flight.
-const std::string kNewGameToFlight = "1000 key N\n" + kScreensToFlight;
+// Keys typing the text in capitals (letters and blanks), Shift held.
+std::string typed_in_capitals(const std::string& text) {
+  std::string keys = "50 down Left Shift\n";
+  for (char c : text) keys += c == ' ' ? "50 key Space\n" : std::string("50 key ") + c + "\n";
+  return keys + "50 up Left Shift\n";
+}
+// The commander roster after N: a press on a free commander slot (0-9, 30 rows apart from
+// y 80 at x 25-305) opens the naming dialog; Enter leaves the commander's name to its default,
+// the ship is named as the game calls a ship without a name, and Enter commissions the
+// commander. The crew roster follows.
+std::string commission_slot(int slot) {
+  const std::string at = "165 " + std::to_string(92 + 30 * slot) + "\n";
+  return "2500 press " + at + "100 release " + at + "1000 key Return\n" + typed_in_capitals("COMMAND SHIP") +
+         "300 key Return\n";
+}
+// Past the logo, N starts a new commander in the slot, who goes through the screens into flight.
+std::string new_game_to_flight(int slot) { return "1000 key N\n" + commission_slot(slot) + kScreensToFlight; }
+const std::string kNewGameToFlight = new_game_to_flight(0);
 
 // Past the logo, N starts a game: a shot of the first screen, of the screen menu unrolled in the
 // corner with its first entry under the pointer, and of the hangar bay with the pointer over its
 // left half; the press there launches, Alt+Q ends the game and Q quits at the menu.
-const std::string kNewGameAndQuit = kSpacesPastTheLogo + "1000 key N\n2500 shot roster.pcx\n" +
+const std::string kNewGameAndQuit = kSpacesPastTheLogo + "1000 key N\n" + commission_slot(0) +
+                                    "2500 shot roster.pcx\n" +
                                     "100 move 600 20\n300 move 600 70\n1500 shot strip.pcx\n" +
                                     "100 press 600 70\n100 release 600 70\n2500 move 100 240\n1000 shot walk.pcx\n" +
                                     "100 press 100 240\n100 release 100 240\n" + kPastTheLaunch + kAltQ +
@@ -260,7 +277,8 @@ TEST_F(ProgramRun, LogoMenuNewGameBackToMenuAndQuit) {
 // tab unrolls the strip of pages, and a press on OFFICERS shows the officers with their tab as
 // the button. Then the screens go on into flight.
 TEST_F(ProgramRun, TheCrewRosterShowsTheRecordThenTheOfficers) {
-  const RunResult r = run("-D2", kSpacesPastTheLogo + "1000 key N\n2500 shot statistics.pcx\n100 move 250 35\n" +
+  const RunResult r = run("-D2", kSpacesPastTheLogo + "1000 key N\n" + commission_slot(0) +
+                                     "2500 shot statistics.pcx\n100 move 250 35\n" +
                                      "2500 move 250 57\n300 press 250 57\n100 release 250 57\n300 move 400 300\n" +
                                      "1500 shot officers.pcx\n" + kScreensToFlight + kPastTheLaunch + kAltQ +
                                      "1500 key Q\n");
@@ -296,7 +314,7 @@ TEST_F(ProgramRun, TheCrewRosterShowsTheRecordThenTheOfficers) {
 // click on HYPERSPACE DEVICE's increase area (5 of 15) raises its slider.
 TEST_F(ProgramRun, ThePowerPageRaisesASliderWithFreedPower) {
   const RunResult r =
-      run("-D2", kSpacesPastTheLogo + "1000 key N\n2500 move 600 20\n300 move 600 89\n1500 press 600 89\n" +
+      run("-D2", kSpacesPastTheLogo + "1000 key N\n" + commission_slot(0) + "2500 move 600 20\n300 move 600 89\n1500 press 600 89\n" +
                      "100 release 600 89\n3000 press 160 450\n100 release 160 450\n3000 shot before.pcx\n" +
                      "100 press 500 78\n100 release 500 78\n300 press 570 129\n100 release 570 129\n" +
                      "500 shot after.pcx\n" + kScreensToFlight + kPastTheLaunch + kAltQ + "1500 key Q\n");
@@ -318,15 +336,16 @@ TEST_F(ProgramRun, ThePowerPageRaisesASliderWithFreedPower) {
   EXPECT_NE(log.find("Launch from station : 'EARTH'"), std::string::npos) << "the screens went on\n" << log;
 }
 
-// Two runs in one folder: the second New Game commissions the next free slot, 1, and builds its
-// world afresh instead of taking up the first commander's save.
+// Two runs in one folder: the second New Game commissions slot 1 and builds its world afresh
+// instead of taking up the first commander's save.
 TEST_F(ProgramRun, TheSecondNewCommanderTakesTheNextSlot) {
   const std::string new_game = kSpacesPastTheLogo + kNewGameToFlight + kPastTheLaunch + kAltQ + "1500 key Q\n";
   const RunResult first = run("-D2", new_game);
   EXPECT_EQ(first.exit_code, 0) << first.output;
   ASSERT_TRUE(fs::exists(dir_ / "save" / "player0.sav"));
   const std::string first_save = file_text("save/player0.sav");
-  const RunResult second = run("-D2", new_game);
+  const RunResult second =
+      run("-D2", kSpacesPastTheLogo + new_game_to_flight(1) + kPastTheLaunch + kAltQ + "1500 key Q\n");
   EXPECT_EQ(second.exit_code, 0) << second.output;
   const std::string log = file_text("vorklog.log");
   size_t at = 0;
@@ -342,6 +361,60 @@ TEST_F(ProgramRun, TheSecondNewCommanderTakesTheNextSlot) {
   EXPECT_TRUE(fs::exists(dir_ / "save" / "PLAYER1.CMD"));
 }
 
+// Commanders and their saved games across two runs. Run 1 names its commander "zed" in slot 0.
+// Run 2: N shows zed in slot 0 and the free slots below it; Esc gives up slot 1's dialog, the
+// next press commissions it and flies a new world; S saves the game as "one", R loads it back,
+// and DELETE on slot 0 takes zed's files.
+TEST_F(ProgramRun, CommandersAndSavedGamesAcrossRuns) {
+  const std::string slot0 = "165 92\n", slot1 = "165 122\n", game0 = "470 92\n";
+  const std::string load = "104 452\n", remove = "38 452\n", exit = "172 452\n";
+  auto press = [](const std::string& at) { return "press " + at + "100 release " + at; };
+  const RunResult first = run("-D2", kSpacesPastTheLogo + "1000 key N\n2500 " + press(slot0) +
+                                         "1000 key Z\n100 key E\n100 key D\n100 key Return\n300 key Return\n" +
+                                         kScreensToFlight + kPastTheLaunch + kAltQ + "1500 key Q\n");
+  EXPECT_EQ(first.exit_code, 0) << first.output;
+  ASSERT_TRUE(fs::exists(dir_ / "save" / "PLAYER0.CMD"));
+  ASSERT_TRUE(fs::exists(dir_ / "save" / "player0.sav"));
+
+  const std::string second_script =
+      kSpacesPastTheLogo + "1000 key N\n2500 shot commanders.pcx\n100 " + press(slot1) + "1000 key Escape\n1000 " +
+      press(slot1) + "1000 key Return\n300 key Return\n" + kScreensToFlight + kPastTheLaunch + kAltQ +
+      "1500 key S\n3000 " + press(game0) + "1000 key O\n100 key N\n100 key E\n100 key Return\n" +
+      "4000 key R\n3000 " + press(slot1) + "1000 " + press(game0) + "1000 " + press(load) + kPastTheLaunch + kAltQ +
+      "1500 key N\n3000 " + press(slot0) + "1000 " + press(remove) + "1500 " + press(exit) + "4000 key Q\n";
+  const RunResult second = run("-D2", second_script, 150);
+  EXPECT_EQ(second.exit_code, 0) << second.output;
+  const std::string log = file_text("vorklog.log");
+  size_t at = 0;
+  for (const std::string line :
+       {"Commissioned a commander in slot 1", "Attempting to load save\\player1.sav",
+        "Invalid save game, resetting craft", "Launch from station", "Saved game 0 of commander 1",
+        "PLAYER CHANGED TO 1", "Attempting to load save\\player1.sav", "Loaded save\\player1.sav"}) {
+    const size_t found = log.find(line, at);
+    ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << log;
+    at = found + line.size();
+  }
+  EXPECT_EQ(log.find("Loaded save\\player0.sav"), std::string::npos) << log;
+  EXPECT_NE(file_text("save/PLAYER1.pro").find("one"), std::string::npos) << "typed without Shift";
+  EXPECT_TRUE(fs::exists(dir_ / "save" / "PLAYER1.sg0"));
+  for (const char* gone : {"PLAYER0.CMD", "PLAYER0.CML", "PLAYER0.LOG", "player0.sav"})
+    EXPECT_FALSE(fs::exists(dir_ / "save" / gone)) << gone;
+  EXPECT_TRUE(fs::exists(dir_ / "save" / "PLAYER1.CMD"));
+
+  // The roster of run 2: zed's name in slot 0 is not the "<AVAILABLE>" of the free slots.
+  Shot roster;
+  ASSERT_EQ(v_PcxLoad((dir_ / "commanders.pcx").c_str(), &roster.pcx, 1), 1) << second.output;
+  auto text_in_slot = [&](int slot) {
+    int n = 0;
+    for (int y = 80 + 30 * slot; y < 106 + 30 * slot; ++y)
+      for (int x = 27; x < 303; ++x) n += roster.at(x, y) == 127;
+    return n;
+  };
+  EXPECT_GT(text_in_slot(1), 0);
+  EXPECT_EQ(text_in_slot(1), text_in_slot(2));
+  EXPECT_NE(text_in_slot(0), text_in_slot(1));
+}
+
 TEST_F(ProgramRun, MenuBandClickQuits) {
   // After the logo times out, a press and release on the Q band (y 425..450, x > 430).
   const RunResult r = run("", "7000 press 500 440\n300 release 500 440\n");
@@ -349,11 +422,11 @@ TEST_F(ProgramRun, MenuBandClickQuits) {
 }
 
 // The outer loop takes each menu choice to its screen and back to the menu: R the load screen
-// (which ends the game until it is built), X the arena commander straight into flight, N a new
+// (whose EXIT ends the game), X the arena commander straight into flight, N a new
 // commander and flight; then Q quits. The debug log on the standard output marks each flight's
 // restart.
 TEST_F(ProgramRun, EachMenuChoiceReachesItsScreen) {
-  const RunResult r = run("-D-1", "7000 key R\n1500 key Space\n1500 key X\n" + kPastTheLaunch + kAltQ +
+  const RunResult r = run("-D-1", "7000 key R\n2500 press 172 452\n100 release 172 452\n1500 key X\n" + kPastTheLaunch + kAltQ +
                                       kNewGameToFlight + kPastTheLaunch + kAltQ + "1500 key Q\n");
   EXPECT_EQ(r.exit_code, 0) << r.output;
   const size_t load = r.output.find("Initiailising frontend with 26");
@@ -460,7 +533,8 @@ TEST_F(ProgramRun, TheDeveloperKeysMoveLifeAboardOn) {
 // station.
 TEST_F(ProgramRun, CContinuesTheGameThatEndedWithItsSave) {
   const RunResult r = run("-D2", kSpacesPastTheLogo + kNewGameToFlight + kPastTheLaunch + kAltQ +
-                                     "1500 key C\n2000 " + kAltQ + "1500 key Q\n");
+                                     "1500 key C\n2000 " + kAltQ + "1500 key Q\n",
+                          90);
   EXPECT_EQ(r.exit_code, 0) << r.output;
   EXPECT_TRUE(fs::exists(dir_ / "save" / "player0.sav"));
   const std::string log = file_text("vorklog.log");
@@ -502,8 +576,10 @@ TEST_F(ProgramRun, TheCommandersFilesKeepTheCareerAcrossRuns) {
   std::string damaged = file_text("save/PLAYER0.CMD");
   damaged[1000] = static_cast<char>(damaged[1000] ^ 0x55);
   std::ofstream(dir_ / "save" / "PLAYER0.CMD", std::ios::binary | std::ios::trunc) << damaged;
-  const RunResult third = run("-D2", kSpacesPastTheLogo + "1000 key C\n" + kScreensToFlight + kPastTheLaunch + kAltQ +
-                                         "1500 key Q\n");
+  // C finds no commander to go on with: the roster offers slot 0 afresh.
+  const RunResult third = run("-D2", kSpacesPastTheLogo + "1000 key C\n" + commission_slot(0) + kScreensToFlight +
+                                         kPastTheLaunch + kAltQ + "1500 key Q\n",
+                              90);
   EXPECT_EQ(third.exit_code, 0) << third.output;
   EXPECT_NE(third.output.find("PLAYER0.CMD cannot be loaded: its checksum does not match"), std::string::npos)
       << third.output;
@@ -531,7 +607,7 @@ std::vector<std::string> game_end_times(const std::string& log) {
 }
 
 // Saves across two runs. The first ends a game with its save. The second run's New Game takes
-// the next slot and starts the starter world afresh instead of loading that save; Alt+Q, Y and
+// slot 1 and starts the starter world afresh instead of loading that save; Alt+Q, Y and
 // C go on at the clock the game ended at; under a file-size limit that the first save fits and
 // the second (a cargo field bigger) does not, the second fails and the first stays while the
 // program goes on. Then the arena, whose prepared file is the first run's save with stray
@@ -552,7 +628,7 @@ TEST_F(ProgramRun, SavesAcrossRunsADamagedOneAndOnePastTheFileSizeLimit) {
   const std::string damaged = first_save.substr(0, records) + std::string(17, '\x77') + first_save.substr(records);
   std::ofstream(dir_ / "save" / "playerxc.sav", std::ios::binary) << damaged;
 
-  const std::string second_script = kSpacesPastTheLogo + kNewGameToFlight + "40000 " + kAltQ +
+  const std::string second_script = kSpacesPastTheLogo + new_game_to_flight(1) + "40000 " + kAltQ +
                                     "1500 key C\n3000 down Left Ctrl\n100 key F4\n100 up Left Ctrl\n1000 " + kAltQ +
                                     "1500 key X\n10000 key Space\n";
   rlimit old{};

@@ -51,6 +51,18 @@ TEST_F(BuiltScreenData, EveryAssetOfTheManifestOpens) {
           const int entries[] = {7, 6, 5, 1};
           EXPECT_EQ(image.width, 110) << asset.name;
           EXPECT_EQ(image.height, 11 + 19 * entries[(name[5] - '0') / 2] + 6) << asset.name;
+        } else if (name.rfind("srs", 0) == 0) {
+          EXPECT_EQ(image.width, 640) << asset.name;
+          EXPECT_EQ(image.height, 480) << asset.name;
+        } else if (name.rfind("blnkbut", 0) == 0 || name.rfind("srb", 0) == 0) {
+          // The commander roster's slot and bottom buttons.
+          const bool slot = name[0] == 'b';
+          EXPECT_EQ(image.width, slot ? 280 : 62) << asset.name;
+          EXPECT_EQ(image.height, slot ? 26 : 28) << asset.name;
+        } else if (name == "ros-ng.pcx" || name == "ros-sa.pcx") {
+          // Its dialogs: the fields and buttons at their places inside.
+          EXPECT_EQ(image.width, 330) << asset.name;
+          EXPECT_EQ(image.height, name == "ros-ng.pcx" ? 120 : 85) << asset.name;
         } else if (name.rfind("ros", 0) == 0) {
           EXPECT_EQ(image.width, 150) << asset.name;
           EXPECT_EQ(image.height, 20) << asset.name;
@@ -125,7 +137,7 @@ TEST_F(BuiltScreenData, EveryAssetOfTheManifestOpens) {
     }
   }
   MfsCloseAll();
-  EXPECT_EQ(pictures, 13 + 9 + 20 + 19 + 26 + 11 + 4);
+  EXPECT_EQ(pictures, 13 + 9 + 20 + 19 + 26 + 11 + 4 + 18);
   EXPECT_EQ(fonts, 3);
   EXPECT_EQ(videos, 2 + 1 + 12 + 4 + 4);
 }

@@ -23,6 +23,17 @@ inline std::vector<uint8_t> font_bytes(const char* name) {
   return write_fgf_font(font);
 }
 
+// No key queued, no button held or pressed, as a new run has the screens' input.
+inline void reset_screen_input() {
+  while (c_GetScanCode()) {
+  }
+  g_mouse_x = g_mouse_y = g_mouse_buttons = 0;
+  forget_mouse_presses();
+  mouse_key();
+  g_screen_key = 0;
+  g_screen_mouse_buttons = 0;
+}
+
 // The loop's sleep while the test runs the clock itself.
 inline void no_sleep(uint32_t) {}
 
@@ -63,14 +74,7 @@ class ScreenTextTest : public ScreensTest {
     ScreensTest::TearDown();
   }
 
-  void reset_input() {
-    while (c_GetScanCode()) {
-    }
-    g_mouse_x = g_mouse_y = g_mouse_buttons = 0;
-    forget_mouse_presses();
-    mouse_key();
-    g_screen_key = 0;
-  }
+  void reset_input() { reset_screen_input(); }
 
   // Loads the font of kScreenFontNames[i] (kept until the test ends) and makes it current.
   const ScreenFont& use_font(int i) {

@@ -1,0 +1,171 @@
+// The commander roster's files: deleting a commander's, and saving and loading the bundles.
+// A bundle is read and checked whole before anything changes, and every file it writes
+// replaces the old one only once the new one is wholly on disk. Faults go to the debug log and
+// a status line: console text would scroll the screen the roster shows.
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "commander_roster.h"
+#include "host/hostfile.h"
+#include "i32/console.h"
+#include "i32/fgemu.h"
+#include "shell/startup.h"
+#include "ship/errorlog.h"
+#include "ship/inifile.h"
+#include "ship/screennumbers.h"
+#include "ship/setupcfg.h"
+#include "world/savegame.h"
+#include "world/world.h"
+
+namespace {
+
+constexpr const char* kSaveProfileError = "Error saving profile";
+// Where a refused bundle is named: on the button bar beside EXIT, clear of what the roster
+// redraws.
+constexpr int kCmfStatusY = 444;
+constexpr int kCmfStatusX = 215;
+constexpr int kCmfStatusColour = 127;
+
+int current_slot() { return g_settings[kSettingProfileSlot]; }
+
+bool cmf_slot_ok(int slot) { return slot >= 0 && slot < kCommanderSlots; }
+
+// "player<slot>." in any letter case.
+bool names_slot_file(const std::string& name, int slot) {
+  const std::string prefix = "player" + std::to_string(slot) + ".";
+  if (name.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(name[i])) != prefix[i]) return false;
+  return true;
+}
+
+void cmf_log(const std::string& text) {
+  if (FILE* log = debug_log(0)) i_fprintf(log, "%s\n", text.c_str());
+}
+
+}  // namespace
+
+std::string save_game_path(int slot) {
+  char name[32];
+  std::snprintf(name, sizeof name, kSaveFileFormat, slot);
+  return name;
+}
+
+int delete_commander_files(int slot) {
+  if (!cmf_slot_ok(slot)) return 0;
+  namespace fs = std::filesystem;
+  const fs::path folder = host_resolve_path(home_file_path("SAVE"));
+  // Listed once: a file that cannot be deleted is reported, never tried forever.
+  std::vector<fs::path> matches;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    if (names_slot_file(it->path().filename().string(), slot)) matches.push_back(it->path());
+  int kept = 0;
+  for (const fs::path& file : matches) {
+    std::error_code removed;
+    if (!fs::remove(file, removed) || removed) {
+      ++kept;
+      cmf_log("The commander's file " + file.string() + " could not be deleted: " +
+              (removed ? removed.message() : std::string("it is gone")));
+    }
+  }
+  save_game_remove(slot);
+  if (host_file_exists(save_game_path(slot))) ++kept;
+  return kept;
+}
+
+void save_bundle(int n, const char* name) {
+  PlayerShip* ship = g_player_ship;
+  const int slot = current_slot();
+  if (!ship || !cmf_slot_ok(slot) || n < 0 || n >= kBundleSlots) return;
+  ship->saved_screen = static_cast<uint16_t>(g_return_screen);
+  // Outside a game this writes nothing, and the bundle carries the slot's last save game.
+  save_game();
+
+  Bundle bundle = bundle_of_record(*ship);
+  std::vector<uint8_t> bytes;
+  if (read_file_bytes(career_log_path(slot), &bytes)) bundle.log = read_log_records(bytes);
+  if (!read_file_bytes(save_game_path(slot), &bundle.save_game)) bundle.save_game.clear();
+  ByteWriter out;
+  write_bundle(out, bundle);
+
+  host_make_directory(home_file_path("SAVE"));
+  const std::string path = bundle_path(slot, n);
+  if (const int error = replace_file(path, out.data()); error != 0) {
+    cmf_log("The bundle was not saved, the old one is kept: " + host_open_failure_text(path, error));
+    log_internal_error(kSaveProfileError);
+  }
+  ProfileNames& names = g_commander_roster.bundle_names;
+  const std::string stored = stored_bundle_name(name ? name : "");
+  std::snprintf(names.names[n], sizeof names.names[n], "%s", stored.c_str());
+  ByteWriter pro;
+  write_profile_names(pro, names);
+  const std::string pro_path = profile_names_path(slot);
+  if (const int error = replace_file(pro_path, pro.data()); error != 0) {
+    cmf_log("The profile names were not saved, the old ones are kept: " + host_open_failure_text(pro_path, error));
+    log_internal_error(kSaveProfileError);
+  }
+  if (FILE* log = debug_log(1)) i_fprintf(log, "Saved game %d of commander %d\n", n, slot);
+}
+
+bool check_bundle(int slot, int n, CheckedBundle* out) {
+  if (!cmf_slot_ok(slot) || n < 0 || n >= kBundleSlots) return false;
+  const std::string path = bundle_path(slot, n);
+  std::vector<uint8_t> bytes;
+  std::string fault;
+  if (!read_file_bytes(path, &bytes)) {
+    fault = "it cannot be read";
+  } else if (read_bundle(bytes, &out->parts, &out->ship, &fault)) {
+    return true;
+  }
+  char status[64];
+  std::snprintf(status, sizeof status, "SAVED GAME %d IS DAMAGED, NOT LOADED", n + 1);
+  fg_setcolor(kCmfStatusColour);
+  show_status_text(kCmfStatusY, kCmfStatusX, status);
+  cmf_log("The saved game " + host_full_path(path) + " cannot be loaded: " + fault);
+  return false;
+}
+
+int take_bundle(CheckedBundle& checked) {
+  const int slot = current_slot();
+  if (!cmf_slot_ok(slot) || !checked.ship) return 0;
+  ByteWriter log;
+  write_log_records(log, checked.parts.log);
+  const bool has_log = !checked.parts.log.empty();
+  const bool has_save = checked.parts.save_game.size() >= 2;
+  const std::string log_path = career_log_path(slot);
+  const std::string save_path = save_game_path(slot);
+  host_make_directory(home_file_path("SAVE"));
+  host_make_directory(kSaveFolder);
+  // Both files are written before either replaces its old one.
+  int error = has_log ? replace_file(log_path + ".NEW", log.data()) : 0;
+  if (error == 0 && has_save) error = replace_file(save_path + ".new", checked.parts.save_game);
+  if (error != 0) {
+    host_remove(log_path + ".NEW");
+    host_remove(save_path + ".new");
+    cmf_log(std::string("The saved game was not loaded: its files cannot be written: ") + std::strerror(error));
+    return 0;
+  }
+  if (has_log) host_rename(log_path + ".NEW", log_path);
+  else host_remove(log_path);
+  if (has_save) host_rename(save_path + ".new", save_path);
+  else save_game_remove(slot);
+
+  if (g_player_ship) g_player_ship->Destroy(1);
+  g_player_ship = checked.ship.release();
+  g_commander_roster.bundle_taken = 1;
+  g_return_screen = static_cast<int16_t>(g_player_ship->saved_screen);
+  return 1;
+}
+
+int load_bundle(int n) {
+  CheckedBundle checked;
+  if (!check_bundle(current_slot(), n, &checked)) return 0;
+  return take_bundle(checked);
+}

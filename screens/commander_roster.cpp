@@ -1,0 +1,508 @@
+// The commander roster and the save screen. The roster reloads every commander's record on
+// each pass of its loop, so the slot column always shows what the files hold; only the
+// current commander's record lives while it waits.
+#include "commander_roster.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "frontend.h"
+#include "hotspots.h"
+#include "i32/console.h"
+#include "i32/fgemu.h"
+#include "shell/datapath.h"
+#include "shell/mainloop.h"
+#include "shell/out_of_memory.h"
+#include "shell/startup.h"
+#include "host/hostfile.h"
+#include "ship/screennumbers.h"
+#include "ship/setupcfg.h"
+
+CommanderRosterState g_commander_roster;
+
+namespace {
+
+constexpr int kCmdColumnX[2] = {25, 330};
+constexpr int kCmdFirstY = 80;
+constexpr int kCmdSlotGap = 30;
+constexpr int kCmdNameDown = 7;
+constexpr int kCmdChoosable = 127;
+constexpr int kCmdGrey = 16;
+constexpr int kCmdButtonY = 438;
+constexpr int kCmdDeleteX = 7;
+constexpr int kCmdActionX = 73;
+constexpr int kCmdExitX = 141;
+constexpr int kCmdFade = 32;
+// The bottom buttons' pictures.
+constexpr int kButtonAction = 0;
+constexpr int kButtonExit = 1;
+constexpr int kButtonDelete = 2;
+constexpr int kButtonLoad = 3;
+constexpr const char* kCommanderMask = "XXXXXXXXXXXXX";
+constexpr const char* kShipMask = "XXXXXXXXXXXXXXXXXXX";
+constexpr const char* kBundleMask = "XXXXXXXXXXXXXXXXXXXXXXXXX";
+constexpr int kRecordNameChars = 20;
+
+CommanderRosterState& roster() { return g_commander_roster; }
+
+int slot_y(int slot) { return kCmdFirstY + kCmdSlotGap * slot; }
+bool cmd_slot_ok(int slot) { return slot >= 0 && slot < kCommanderSlots; }
+int current_commander() { return g_settings[kSettingProfileSlot]; }
+
+// Text centred on a slot button.
+void slot_text(int slot, int column, const char* text, int colour) {
+  const ScreenImage& button = roster().slot_buttons[1];
+  fg_setcolor(colour);
+  select_font(&roster().font);
+  draw_text_centred(slot_y(slot) + kCmdNameDown, kCmdColumnX[column] + button.width / 2, text);
+}
+
+Hotspot* slot_hotspot(int slot, int column, HotspotProc procedure) {
+  const ScreenImage& button = roster().slot_buttons[1];
+  const int y = slot_y(slot), x = kCmdColumnX[column];
+  Hotspot* h = rect_hotspot(y, x, y + button.height - 1, x + button.width - 1, column == 0 ? 2 : 3, slot, procedure);
+  if (h) h->flags |= kHotspotEnds;
+  return h;
+}
+
+// A bottom button in one of its looks; with an id also its hotspot.
+void bottom_button(int kind, int active, int x, int layer, const int* id) {
+  const ScreenImage& image = roster().bottom_buttons[kind][active];
+  draw_image(&image, kCmdButtonY, x, 0);
+  if (id) rect_hotspot(kCmdButtonY, x, kCmdButtonY + image.height - 1, x + image.width - 1, layer, *id, nullptr);
+}
+
+void roster_pictures(bool load) {
+  CommanderRosterState& s = roster();
+  for (int i = 0; i < 5; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "blnkbut%d.pcx", i);
+    if (load) load_image_pcx(g_frontend_library, name, &s.slot_buttons[i], nullptr);
+    else free_image(&s.slot_buttons[i]);
+  }
+  for (int kind = 0; kind < 4; ++kind)
+    for (int look = 0; look < 2; ++look) {
+      char name[16];
+      std::snprintf(name, sizeof name, "srb%d%d.pcx", kind, look);
+      if (load) load_image_pcx(g_frontend_library, name, &s.bottom_buttons[kind][look], nullptr);
+      else free_image(&s.bottom_buttons[kind][look]);
+    }
+  if (load) {
+    load_font("cognac10.fgf", g_frontend_library, &s.font);
+  } else {
+    free_font(&s.font);
+    free_image(&s.dialog);
+    select_font(nullptr);
+  }
+}
+
+// The roster's way in: the transition video, the background with the mode's overlay faded in,
+// the screen menu locked. Returns the lock before.
+int roster_enter(const char* overlay) {
+  hide_mouse();
+  fg_erase();
+  play_video(data_file_path(kFolderAnim, "menutran.smk"), 0, -1, 0);
+  uint8_t palette[kScreenPaletteBytes] = {};
+  g_background_palette = palette;
+  show_background("locbak4.pcx", overlay);
+  g_background_palette = nullptr;
+  fade_palette(0, kScreenPaletteEntries, kCmdFade, palette);
+  const int old_lock = menu_bar_lock(1);
+  roster_pictures(true);
+  return old_lock;
+}
+
+void drop_record() {
+  if (g_player_ship) g_player_ship->Destroy(1);
+  g_player_ship = nullptr;
+}
+
+PlayerShip* new_record() {
+  return allocate_or_exit("roster", __LINE__, [] { return new PlayerShip; });
+}
+
+// Loads a slot into the record; a slot without a record file fails without a word.
+bool load_slot(PlayerShip* record, int slot) {
+  if (!cmd_slot_ok(slot) || !host_file_exists(commander_file_path(slot, ".CMD"))) return false;
+  return record->Load(slot) == 0;
+}
+
+// The current commander's record, or none and slot 99.
+void load_current_record() {
+  drop_record();
+  PlayerShip* record = new_record();
+  if (cmd_slot_ok(current_commander()) && host_file_exists(commander_file_path(current_commander(), ".CMD")) &&
+      record->LoadCurrent() == 0) {
+    g_player_ship = record;
+    return;
+  }
+  record->Destroy(1);
+  g_settings[kSettingProfileSlot] = kNoCommander;
+}
+
+// A record's text field, bounded by its width.
+std::string record_text(const char* field, int width) { return std::string(field, strnlen(field, width)); }
+
+// The dialog picture centred on (cy, 320), the screen under it kept in *under.
+void open_dialog(const char* picture, int cy, ScreenImage* under, int* dy, int* dx) {
+  CommanderRosterState& s = roster();
+  free_image(&s.dialog);
+  load_image_pcx(g_frontend_library, picture, &s.dialog, nullptr);
+  *dx = 320 - s.dialog.width / 2;
+  *dy = cy - s.dialog.height / 2;
+  grab_image(under, *dy, *dx, s.dialog.height, s.dialog.width, 0);
+  draw_image(&s.dialog, *dy, *dx, 1);
+}
+
+void close_dialog(ScreenImage* under, int dy, int dx) {
+  hide_mouse();
+  draw_image(under, dy, dx, 0);
+  free_image(under);
+  free_image(&roster().dialog);
+}
+
+// OK and cancel of a dialog, on layer 4.
+void dialog_buttons(int y, int ok_x, int cancel_x) {
+  const int ok = 1, cancel = kRosterExit;
+  CommanderRosterState& s = roster();
+  draw_image(&s.bottom_buttons[kButtonAction][1], y, ok_x, 0);
+  rect_hotspot(y, ok_x, y + s.bottom_buttons[kButtonAction][1].height - 1,
+               ok_x + s.bottom_buttons[kButtonAction][1].width - 1, 4, ok, nullptr);
+  draw_image(&s.bottom_buttons[kButtonExit][1], y, cancel_x, 0);
+  rect_hotspot(y, cancel_x, y + s.bottom_buttons[kButtonExit][1].height - 1,
+               cancel_x + s.bottom_buttons[kButtonExit][1].width - 1, 4, cancel, nullptr);
+}
+
+// A bounded copy that always ends with its NUL.
+void set_text(char* buffer, size_t size, const char* text) {
+  const size_t n = strnlen(text, size - 1);
+  std::memcpy(buffer, text, n);
+  buffer[n] = '\0';
+}
+
+}  // namespace
+
+void draw_roster_slot(const PlayerShip* record, int loaded, int slot) {
+  CommanderRosterState& s = roster();
+  if (!cmd_slot_ok(slot)) return;
+  const std::string name = record ? record_text(record->name, kRecordNameChars) : std::string();
+  const bool named = loaded && record && name != kBundleFree;
+  const int y = slot_y(slot), x = kCmdColumnX[0];
+  if (named || s.mode == kRosterModeNew) {
+    draw_image(&s.slot_buttons[1], y, x, 0);
+    s.commander_state[slot] = named ? kSlotTaken : kSlotFree;
+    slot_text(slot, 0, loaded && record ? name.c_str() : kBundleFree, kCmdChoosable);
+    slot_hotspot(slot, 0, select_commander);
+  } else {
+    draw_image(&s.slot_buttons[0], y, x, 0);
+    s.commander_state[slot] = kSlotClosed;
+    if (s.mode == kRosterModeSave && record) slot_text(slot, 0, name.c_str(), kCmdChoosable);
+  }
+}
+
+void mark_slot(int slot, int selected, int column) {
+  if (slot < 0 || slot >= kCommanderSlots) return;
+  CommanderRosterState& s = roster();
+  const int choosable = column == 0 ? s.commander_state[slot] : s.bundle_flag[slot];
+  const int look = selected ? 2 : choosable ? 4 : 3;
+  draw_image(&s.slot_buttons[look], slot_y(slot), kCmdColumnX[column ? 1 : 0], 1);
+}
+
+void list_bundles(int all, int slot) {
+  CommanderRosterState& s = roster();
+  clear_hotspots(3, 1);
+  std::vector<uint8_t> bytes;
+  if (cmd_slot_ok(slot) && read_file_bytes(profile_names_path(slot), &bytes)) {
+    ByteReader r(bytes);
+    s.bundle_names = read_profile_names(r);
+    for (int i = 0; i < kBundleSlots; ++i) s.bundle_flag[i] = all || !profile_name_free(s.bundle_names.names[i]);
+  } else {
+    s.bundle_names = free_profile_names();
+    for (int& flag : s.bundle_flag) flag = all;
+  }
+  restore_background(kCmdFirstY, kCmdColumnX[1], 370, 301);
+  for (int i = 0; i < kBundleSlots; ++i) {
+    const bool open = s.bundle_flag[i] && s.mode != kRosterModeNew;
+    draw_image(&s.slot_buttons[open ? 1 : 0], slot_y(i), kCmdColumnX[1], 0);
+    if (open) slot_hotspot(i, 1, bundle_slot_pressed);
+    slot_text(i, 1, s.bundle_names.names[i], open ? kCmdChoosable : kCmdGrey);
+  }
+}
+
+void draw_bottom_buttons() {
+  CommanderRosterState& s = roster();
+  clear_hotspots(4, 1);
+  const int load = kRosterLoad, exit = kRosterExit, action = kRosterAction, remove = kRosterDelete;
+  if (s.mode == kRosterModeLoad) {
+    const bool chosen = s.selected_bundle >= 0;
+    bottom_button(kButtonLoad, chosen, kCmdActionX, 4, chosen ? &load : nullptr);
+    bottom_button(kButtonExit, 1, kCmdExitX, 4, &exit);
+  } else if (s.dialog_open) {
+    bottom_button(kButtonAction, 0, kCmdActionX, 4, nullptr);
+    bottom_button(kButtonExit, 0, kCmdExitX, 4, nullptr);
+    bottom_button(kButtonDelete, 0, kCmdDeleteX, 4, nullptr);
+  } else if (s.selected_commander < 0) {
+    bottom_button(kButtonAction, 0, kCmdActionX, 4, nullptr);
+    bottom_button(kButtonDelete, 0, kCmdDeleteX, 4, nullptr);
+    bottom_button(kButtonExit, 1, kCmdExitX, 4, &exit);
+  } else {
+    const bool chosen = s.selected_bundle >= 0;
+    bottom_button(kButtonAction, chosen, kCmdActionX, 4, chosen ? &action : nullptr);
+    bottom_button(kButtonDelete, 1, kCmdDeleteX, 4, &remove);
+    bottom_button(kButtonExit, 1, kCmdExitX, 4, &exit);
+  }
+}
+
+void draw_exit_button() {
+  const int exit = kRosterExit;
+  bottom_button(kButtonExit, 1, kCmdExitX, 3, &exit);
+}
+
+int select_commander(Hotspot* copy) {
+  CommanderRosterState& s = roster();
+  const int slot = copy->id;
+  if (!cmd_slot_ok(slot)) return 0;
+  hide_mouse();
+  mark_slot(s.selected_bundle, 0, 1);
+  mark_slot(s.selected_commander, 0, 0);
+  s.selected_bundle = -1;
+  s.selected_commander = slot;
+  mark_slot(slot, 1, 0);
+  list_bundles(0, slot);
+  draw_bottom_buttons();
+  show_mouse();
+  return s.commander_state[slot] == kSlotFree && s.mode == kRosterModeNew ? 2 : 0;
+}
+
+int bundle_slot_pressed(Hotspot* copy) {
+  CommanderRosterState& s = roster();
+  const int n = copy->id;
+  if (n < 0 || n >= kBundleSlots) return 0;
+  if (s.mode == kRosterModeLoad) {
+    hide_mouse();
+    mark_slot(s.selected_bundle, 0, 1);
+    s.selected_bundle = n;
+    mark_slot(n, 1, 1);
+    draw_bottom_buttons();
+    show_mouse();
+    return 0;
+  }
+  if (s.mode != kRosterModeSave) return 0;
+  hide_mouse();
+  mark_slot(s.selected_bundle, 0, 1);
+  s.selected_bundle = n;
+  mark_slot(n, 1, 1);
+  ScreenImage under;
+  int dy = 0, dx = 0;
+  open_dialog("ros-sa.pcx", 200, &under, &dy, &dx);
+  Hotspot* keys = g_active_text_field;
+  g_active_text_field = nullptr;
+  // The bundle column lies under the dialog: its slots stay out of reach until it closes.
+  Hotspot* column = g_hotspot_layers[3];
+  g_hotspot_layers[3] = nullptr;
+  fg_setcolor(kCmdChoosable);
+  select_font(&s.font);
+  clear_hotspots(4, 1);
+  const char* name = s.bundle_names.names[n];
+  set_text(s.bundle_name, sizeof s.bundle_name, std::strcmp(name, kBundleFree) == 0 ? "" : name);
+  add_text_field(dy + 20, dx + 89, kBundleMask, s.bundle_name, 4, 1, nullptr);
+  dialog_buttons(dy + 47, dx + 89, dx + 165);
+  show_mouse();
+  const int answer = event_loop();
+  close_dialog(&under, dy, dx);
+  int result = 0;
+  if (answer == 1) {
+    if (!s.bundle_name[0]) set_text(s.bundle_name, sizeof s.bundle_name, "GAME WITH NONAME");
+    save_bundle(n, s.bundle_name);
+    result = 1;
+  }
+  clear_hotspots(4, 1);
+  g_hotspot_layers[3] = column;
+  g_active_text_field = keys;
+  show_mouse();
+  return result;
+}
+
+int new_commander_dialog() {
+  CommanderRosterState& s = roster();
+  s.dialog_open = 1;
+  hide_mouse();
+  draw_bottom_buttons();
+  ScreenImage under;
+  int dy = 0, dx = 0;
+  open_dialog("ros-ng.pcx", 220, &under, &dy, &dx);
+  s.commander_name[0] = s.ship_name[0] = '\0';
+  fg_setcolor(kCmdChoosable);
+  select_font(&s.font);
+  clear_hotspots(1, 1);
+  // The field added last has the keys first: the commander's name, then Enter to the ship's.
+  add_text_field(dy + 61, dx + 100, kShipMask, s.ship_name, 5, 1, nullptr);
+  add_text_field(dy + 43, dx + 100, kCommanderMask, s.commander_name, 5, 1, nullptr);
+  dialog_buttons(dy + 82, dx + 102, dx + 249);
+  show_mouse();
+  const int answer = event_loop();
+  close_dialog(&under, dy, dx);
+  clear_hotspots(1, 1);
+  s.dialog_open = 0;
+  if (!s.commander_name[0]) set_text(s.commander_name, sizeof s.commander_name, "CMDR NONAME");
+  if (answer < 1) return 0;
+  if (!s.ship_name[0]) set_text(s.ship_name, sizeof s.ship_name, "GCV-NONAME");
+  return 1;
+}
+
+void commission() {
+  CommanderRosterState& s = roster();
+  const int slot = s.selected_commander;
+  if (!cmd_slot_ok(slot)) return;
+  if (g_player_ship) {
+    if (current_commander() != kNoCommander) g_player_ship->SaveCurrent();
+    drop_record();
+  }
+  if (s.mode == kRosterModeNew) delete_commander_files(slot);
+  g_settings[kSettingProfileSlot] = static_cast<int16_t>(slot);
+  g_player_ship = new_record();
+  if (!load_slot(g_player_ship, slot)) {
+    g_player_ship->NewCareer(static_cast<uint16_t>(slot));
+    g_screen_procs.generate_market(2);
+    if (!g_player_ship->model[0]) set_text(g_player_ship->model, sizeof g_player_ship->model, "MK2");
+  }
+  if (s.commander_state[slot] > kSlotTaken) {
+    set_text(g_player_ship->name, sizeof g_player_ship->name, s.commander_name);
+    set_text(g_player_ship->ship_name, sizeof g_player_ship->ship_name, s.ship_name);
+  }
+  s.bundle_taken = 1;
+  g_player_ship->LogDayHeader();
+  g_player_ship->LogEvent("ASTCOM HQ", "DREADHULL COMMISSIONED");
+  if (FILE* log = debug_log(1)) i_fprintf(log, "Commissioned a commander in slot %d\n", slot);
+  roster_outcome();
+  g_return_screen = kScreenShipFirst;
+}
+
+void roster_outcome() {
+  CommanderRosterState& s = roster();
+  const bool changed = current_commander() != s.slot_on_entry;
+  g_settings[kSettingExitBits] = static_cast<int16_t>(changed || s.bundle_taken ? kExitCommanderChanged : 0);
+  if (changed || (g_player_ship && g_player_ship->scenario == 999)) g_active_screen = kScreenMissions;
+  else g_active_screen = g_return_screen;
+}
+
+namespace {
+
+// The load mode's LOAD: the bundle is checked before the commander changes at all.
+bool roster_load() {
+  CommanderRosterState& s = roster();
+  if (!cmd_slot_ok(s.selected_commander) || s.selected_bundle < 0) return false;
+  CheckedBundle checked;
+  if (!check_bundle(s.selected_commander, s.selected_bundle, &checked)) return false;
+  if (g_player_ship) {
+    if (current_commander() != kNoCommander) g_player_ship->SaveCurrent();
+    drop_record();
+  }
+  g_settings[kSettingProfileSlot] = static_cast<int16_t>(s.selected_commander);
+  g_player_ship = new_record();
+  if (!load_slot(g_player_ship, s.selected_commander)) {
+    g_player_ship->NewCareer(static_cast<uint16_t>(s.selected_commander));
+    g_screen_procs.generate_market(2);
+  }
+  if (!take_bundle(checked)) return false;
+  roster_outcome();
+  g_active_screen = g_return_screen = kScreenFlight;
+  return true;
+}
+
+}  // namespace
+
+int commander_roster(int new_flag) {
+  CommanderRosterState& s = roster();
+  const int justify_x = fgf_getxjust(), justify_y = fgf_getyjust();
+  fgf_justify(-1, -1);
+  s.mode = new_flag ? kRosterModeNew : kRosterModeLoad;
+  s.slot_on_entry = current_commander();
+  s.bundle_taken = 0;
+  s.dialog_open = 0;
+  const int old_lock = roster_enter(s.mode == kRosterModeNew ? "srs3.pcx" : "srs0.pcx");
+  for (;;) {
+    s.selected_bundle = s.selected_commander = -1;
+    hide_mouse();
+    clear_hotspots(1, 1);
+    draw_bottom_buttons();
+    if (g_player_ship) {
+      g_player_ship->SaveCurrent();
+      drop_record();
+    }
+    for (int slot = 0; slot < kCommanderSlots; ++slot) {
+      PlayerShip* probe = new_record();
+      const bool loaded = load_slot(probe, slot);
+      draw_roster_slot(probe, loaded, slot);
+      probe->Destroy(1);
+    }
+    restore_background(kCmdFirstY, kCmdColumnX[1], 370, 301);
+    load_current_record();
+    show_mouse();
+    const int result = event_loop();
+    if (result == kRosterDelete) {
+      if (cmd_slot_ok(s.selected_commander)) {
+        if (s.selected_commander == current_commander()) {
+          drop_record();
+          g_settings[kSettingProfileSlot] = kNoCommander;
+        }
+        delete_commander_files(s.selected_commander);
+      }
+      continue;
+    }
+    if (result == kRosterAction) {
+      if (!cmd_slot_ok(s.selected_commander)) continue;
+      if (s.commander_state[s.selected_commander] > kSlotTaken && !new_commander_dialog()) continue;
+      commission();
+      break;
+    }
+    if (result == kRosterLoad) {
+      if (roster_load()) break;
+      continue;
+    }
+    load_current_record();
+    g_loop_exit = kLoopEndGame;
+    break;
+  }
+  s.slot_on_entry = current_commander();
+  s.bundle_taken = 0;
+  clear_hotspots(1, 1);
+  roster_pictures(false);
+  menu_bar_lock(old_lock);
+  if (s.mode == kRosterModeLoad) fgf_justify(justify_x, justify_y);
+  return g_active_screen;
+}
+
+int save_screen() {
+  CommanderRosterState& s = roster();
+  const int justify_x = fgf_getxjust(), justify_y = fgf_getyjust();
+  fgf_justify(-1, -1);
+  s.mode = kRosterModeSave;
+  s.dialog_open = 0;
+  const int old_lock = roster_enter("srs1.pcx");
+  clear_hotspots(1, 1);
+  s.selected_bundle = -1;
+  const int slot = current_commander();
+  s.selected_commander = slot;
+  // Without a commander there is nothing to save: only the way out.
+  if (g_player_ship && cmd_slot_ok(slot)) list_bundles(1, slot);
+  draw_exit_button();
+  if (g_player_ship && cmd_slot_ok(slot)) {
+    draw_roster_slot(g_player_ship, 0, slot);
+    mark_slot(slot, 1, 0);
+  }
+  show_mouse();
+  event_loop();
+  clear_hotspots(1, 1);
+  roster_pictures(false);
+  menu_bar_lock(old_lock);
+  g_active_screen = kScreenFlight;
+  g_loop_exit = kLoopEndGame;
+  fgf_justify(justify_x, justify_y);
+  return 0;
+}
+
+int commander_roster_screen(RosterMode mode) {
+  if (mode == RosterMode::kSave) return save_screen();
+  return commander_roster(mode == RosterMode::kNewCommander ? 1 : 0);
+}

@@ -1,0 +1,93 @@
+// The commander roster (screens 26 load, 27 and 11 new commander) and the save screen (25):
+// ten commander slots beside the ten saved-game bundles of the chosen commander, the
+// commissioning of a new commander, the deletion of a commander's files, and the saving and
+// loading of bundles.
+#pragma once
+#include <memory>
+#include <string>
+
+#include "frontend.h"
+#include "screenui.h"
+#include "screentext.h"
+#include "ship/bundles.h"
+#include "ship/playership.h"
+
+struct Hotspot;
+
+constexpr int kRosterModeLoad = 0;
+constexpr int kRosterModeSave = 1;
+constexpr int kRosterModeNew = 2;
+constexpr int kNoCommander = 99;
+
+// Commander slot states.
+constexpr int kSlotClosed = 0;  // cannot be chosen
+constexpr int kSlotTaken = 1;   // an existing commander
+constexpr int kSlotFree = 3;    // a new commander may take it
+
+// Bottom-button ids.
+constexpr int kRosterExit = -1;
+constexpr int kRosterLoad = 1;
+constexpr int kRosterAction = 2;
+constexpr int kRosterDelete = 3;
+
+// The screen's state while a roster runs.
+struct CommanderRosterState {
+  int mode = kRosterModeLoad;
+  int selected_commander = -1;
+  int selected_bundle = -1;
+  int commander_state[kCommanderSlots] = {};
+  int bundle_flag[kBundleSlots] = {};
+  ProfileNames bundle_names{};
+  int slot_on_entry = kNoCommander;
+  int bundle_taken = 0;
+  int dialog_open = 0;
+  char commander_name[14] = {};  // mask of 13
+  char ship_name[20] = {};       // mask of 19
+  char bundle_name[26] = {};     // mask of 25
+  ScreenImage slot_buttons[5];
+  ScreenImage bottom_buttons[4][2];  // action, exit, delete, load; inactive and active looks
+  ScreenImage dialog;
+  ScreenFont font;
+};
+extern CommanderRosterState g_commander_roster;
+
+// new_flag 0: load mode; 1: new-commander mode. Returns g_active_screen.
+int commander_roster(int new_flag);
+int save_screen();
+// The dispatcher's way in: the roster in the mode, or the save screen.
+int commander_roster_screen(RosterMode mode);
+
+// Deletes the slot's "PLAYER<slot>.*" of the home save folder and its save game; the number
+// of files that could not be deleted.
+int delete_commander_files(int slot);
+void list_bundles(int all, int slot);
+void draw_bottom_buttons();
+void draw_exit_button();
+void mark_slot(int slot, int selected, int column);
+int select_commander(Hotspot* copy);
+int bundle_slot_pressed(Hotspot* copy);
+// A slot of the commander column for its record (null: none) and whether it loaded; sets the
+// slot's state.
+void draw_roster_slot(const PlayerShip* record, int loaded, int slot);
+void roster_outcome();
+// The new-commander dialog: 1 when confirmed (the names filled), else 0.
+int new_commander_dialog();
+// Takes the selected slot for a new commander (or the commander it holds).
+void commission();
+
+// The bundle's path for the save game of a slot, relative to the working directory.
+std::string save_game_path(int slot);
+// Saves the current game as bundle n of the current commander under the name.
+void save_bundle(int n, const char* name);
+// Reads and checks bundle n of a commander slot without changing anything; false with the
+// fault (logged, and a status line names the game).
+struct CheckedBundle {
+  Bundle parts;
+  std::unique_ptr<PlayerShip> ship;
+};
+bool check_bundle(int slot, int n, CheckedBundle* out);
+// Loads bundle n of the current commander: 1 when it was taken.
+int load_bundle(int n);
+// Makes a checked bundle the current commander's record, log and save game: 1, or 0 when
+// its files could not be written (nothing changed then).
+int take_bundle(CheckedBundle& checked);

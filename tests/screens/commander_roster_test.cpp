@@ -1,0 +1,606 @@
+// The commander roster and the save screen on the built starter pictures, in a scratch home
+// whose save folder is also the working directory's: saved games come back byte for byte, a
+// damaged one changes nothing, a commander is commissioned or deleted with only its own files,
+// and a dialog given up changes no file.
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "host/crt.h"
+#include "i32/input.h"
+#include "i32/mfs.h"
+#include "screens/commander_roster.h"
+#include "screens/frontend.h"
+#include "screens/hotspots.h"
+#include "screens_fixture.h"
+#include "text_fixture.h"
+#include "shell/datapath.h"
+#include "shell/mainloop.h"
+#include "shell/startup.h"
+#include "ship/errorlog.h"
+#include "ship/inifile.h"
+#include "ship/playership.h"
+#include "ship/screennumbers.h"
+#include "ship/setupcfg.h"
+#include "tests/scratch_dir.h"
+#include "tests/ship/idx_fixture.h"
+#include "tools/screens_manifest.h"
+#include "world/world.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+
+Bytes cmd_file(const fs::path& path) {
+  std::ifstream f(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+void cmd_put(const fs::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+Bytes cmd_image(const PlayerShip& p) {
+  ByteWriter w;
+  write_player_ship(w, p);
+  return w.data();
+}
+// Every file of the save folder with its bytes.
+std::map<std::string, Bytes> cmd_folder_files() {
+  std::map<std::string, Bytes> files;
+  for (const auto& e : fs::directory_iterator("save"))
+    if (e.is_regular_file()) files[e.path().filename().string()] = cmd_file(e.path());
+  return files;
+}
+std::vector<std::string> cmd_names_in(const std::map<std::string, Bytes>& files) {
+  std::vector<std::string> v;
+  for (const auto& [name, bytes] : files) v.push_back(name);
+  return v;
+}
+
+// What the debug log took while the call ran.
+std::string logged(const std::function<void()>& call) {
+  FILE* log = std::tmpfile();
+  FILE* const old_log = g_log_file;
+  const int old_level = g_log_level;
+  g_log_file = log;
+  g_log_level = 0;
+  call();
+  g_log_file = old_log;
+  g_log_level = old_level;
+  std::string text;
+  std::rewind(log);
+  for (int c; (c = std::fgetc(log)) != EOF;) text += static_cast<char>(c);
+  std::fclose(log);
+  return text;
+}
+
+// Screen places of the roster.
+constexpr int kSlotX[2] = {25 + 140, 330 + 140};
+int cmd_slot_row(int i) { return 80 + 30 * i + 12; }
+constexpr int kBarY = 452;
+constexpr int kDeleteX = 7 + 31, kActionX = 73 + 31, kExitX = 141 + 31;
+// The dialogs centred at x 320: the new commander's (330 x 120) about y 220, the save's
+// (330 x 85) about y 200, their OK and cancel buttons.
+constexpr int kNewOkY = 160 + 82 + 14, kNewOkX = 155 + 102 + 31, kNewCancelX = 155 + 249 + 31;
+constexpr int kSaveOkY = 158 + 47 + 14, kSaveOkX = 155 + 89 + 31, kSaveCancelX = 155 + 165 + 31;
+
+int cmd_key_of(char c) { return (c >= '0' && c <= '9' ? (c - '0' + 1) << 8 : 30 << 8) | c; }
+
+class CommanderScreens : public ScreensTest {
+ protected:
+  void SetUp() override {
+    ScreensTest::SetUp();
+    ASSERT_FALSE(work_.path().empty());
+    use_starter_databases();
+    { PlayerShip loader; }  // loads the databases
+    MfsCloseAll();
+    MfsSetLimits(256, 0);
+    g_frontend_library = MfsOpenLibrary(0, (fs::path(VORK_BINARY_DIR) / "data" / kScreenPictureLibrary).c_str());
+    ASSERT_GT(g_frontend_library, 0);
+    g_data_path = VORK_BINARY_DIR "/data/";
+    g_screen_procs = built_screen_procs();
+    g_screen_procs.generate_market = [](int) {};
+    std::memcpy(g_settings, g_setup_defaults, sizeof g_settings);
+    g_settings[kSettingProfileSlot] = kNoCommander;
+    g_settings[kSettingExitBits] = 0;
+    g_loop_exit = kLoopRuns;
+    g_active_screen = g_return_screen = 0;
+    g_save_slot = -1;
+    saved_home_ = g_home_dir;
+    g_home_dir = strdup(".");
+    fs::create_directory("save");
+    drop_ship();
+    reset_screen_input();
+    frontend_init();
+    steps_.clear();
+    watch_ = nullptr;
+    passes_ = 0;
+    g_idle_callback = [] {
+      run_script(++passes_);
+      return 0;
+    };
+  }
+  void TearDown() override {
+    g_idle_callback = nullptr;
+    steps_.clear();
+    watch_ = nullptr;
+    clear_hotspots(0, 1);
+    g_active_text_field = nullptr;
+    remove_status_text(1, 0);
+    frontend_shutdown();
+    drop_ship();
+    free(g_home_dir);
+    g_home_dir = saved_home_;
+    g_screen_procs = built_screen_procs();
+    g_loop_exit = kLoopRuns;
+    g_settings[kSettingProfileSlot] = g_setup_defaults[kSettingProfileSlot];
+    g_settings[kSettingExitBits] = 0;
+    reset_screen_input();
+    PlayerShip::FreeDatabases();
+    set_idx_record_source(nullptr);
+    MfsCloseAll();
+    ScreensTest::TearDown();
+  }
+
+  static void drop_ship() {
+    if (g_player_ship) g_player_ship->Destroy(1);
+    g_player_ship = nullptr;
+  }
+  // A commander saved in the slot under the name; with `current` also the record in play.
+  static void commander(int slot, const char* name, bool current = false) {
+    auto* p = new PlayerShip;
+    p->NewCareer(static_cast<uint16_t>(slot));
+    std::snprintf(p->name, sizeof p->name, "%s", name);
+    ASSERT_EQ(p->Save(slot), 1);
+    if (current) {
+      drop_ship();
+      g_player_ship = p;
+      g_settings[kSettingProfileSlot] = static_cast<int16_t>(slot);
+    } else {
+      p->Destroy(1);
+    }
+  }
+
+  // The scripted player: a click (press for two passes, let go for four) or a key, one step
+  // after another; when the script has run out, Esc and EXIT until the screen ends.
+  struct Step {
+    int y, x, key;
+  };
+  static void click(int y, int x) { steps_.push_back({y, x, 0}); }
+  static void key(int code) { steps_.push_back({0, 0, code}); }
+  static void type(const char* text) {
+    for (; *text; ++text) key(cmd_key_of(*text));
+  }
+  static void run_script(int pass) {
+    const size_t i = static_cast<size_t>((pass - 1) / 6);
+    const int phase = (pass - 1) % 6;
+    if (phase == 0 && watch_) watch_(i);
+    const Step s = i < steps_.size() ? steps_[i] : Step{kBarY, i % 2 ? kExitX : 0, i % 2 ? 0 : kKeyEsc};
+    if (s.key) {
+      if (phase == 0) rb_put(g_keycode_queue, s.key);
+      return;
+    }
+    g_mouse_y = s.y;
+    g_mouse_x = s.x;
+    g_mouse_buttons = phase < 2 ? 1 : 0;
+  }
+  static size_t steps_taken() { return static_cast<size_t>(passes_ / 6); }
+
+  ScratchWorkDir work_{"vork_commanders"};
+  char* saved_home_ = nullptr;
+  static inline std::vector<Step> steps_;
+  static inline int passes_ = 0;
+  // Called as each step begins, with its index.
+  static inline std::function<void(size_t)> watch_;
+};
+
+// ---- Bundles ----
+
+TEST_F(CommanderScreens, SaveLoadSaveGivesTheSameBundleAndEverySectionBack) {
+  commander(2, "BUNDLER", true);
+  g_player_ship->LogDayHeader();
+  g_player_ship->LogEvent("ASTCOM HQ", "DREADHULL COMMISSIONED");
+  cmd_put("save/player2.sav", std::string("THE WORLD\0\x01\x02", 12));
+  const Bytes log = cmd_file("save/PLAYER2.LOG"), world = cmd_file("save/player2.sav");
+  g_return_screen = 14;
+  g_commander_roster.bundle_names = free_profile_names();
+  save_bundle(3, "MY GAME  ");
+  // The image but its checksum word, which the record keeps from its last save.
+  const Bytes image = cmd_image(*g_player_ship);
+  auto data_of = [](const Bytes& b) { return Bytes(b.begin(), b.begin() + kPlayerDataSize); };
+  const Bytes bundle = cmd_file("save/PLAYER2.sg3");
+  ASSERT_GT(bundle.size(), static_cast<size_t>(kPlayerImageSize));
+  EXPECT_EQ(Bytes(bundle.end() - 12, bundle.end()), world) << "the save game closes the bundle";
+  EXPECT_FALSE(fs::exists("save/PLAYER2.sg3.TMP"));
+  const Bytes pro = cmd_file("save/PLAYER2.pro");
+  ByteReader names(pro);
+  EXPECT_STREQ(read_profile_names(names).names[3], "MY GAME");
+
+  // The game goes on; the bundle brings back the moment it was saved.
+  g_player_ship->money += 5000;
+  g_player_ship->LogEvent("LATER", "SOMETHING HAPPENED");
+  cmd_put("save/player2.sav", "ANOTHER WORLD");
+  PlayerShip* before = g_player_ship;
+  g_commander_roster.bundle_taken = 0;
+  g_return_screen = 0;
+  ASSERT_EQ(load_bundle(3), 1);
+  EXPECT_NE(g_player_ship, before);
+  EXPECT_EQ(data_of(cmd_image(*g_player_ship)), data_of(image)) << "saved screen included";
+  EXPECT_EQ(g_player_ship->saved_screen, 14);
+  EXPECT_EQ(g_return_screen, 14);
+  EXPECT_EQ(g_commander_roster.bundle_taken, 1);
+  EXPECT_EQ(cmd_file("save/PLAYER2.LOG"), log);
+  EXPECT_EQ(cmd_file("save/player2.sav"), world);
+
+  // Each load puts the crew file's lists in reverse order: two rounds give the bundle back.
+  save_bundle(3, "MY GAME");
+  ASSERT_EQ(load_bundle(3), 1);
+  save_bundle(3, "MY GAME");
+  EXPECT_EQ(cmd_file("save/PLAYER2.sg3"), bundle);
+}
+
+TEST_F(CommanderScreens, AnEmptyLogAndNoSaveGameAreDeletedOnLoading) {
+  commander(1, "QUIET", true);
+  ASSERT_FALSE(fs::exists("save/PLAYER1.LOG"));
+  g_commander_roster.bundle_names = free_profile_names();
+  save_bundle(0, "     ");
+  const Bytes bundle = cmd_file("save/PLAYER1.sg0");
+  const std::string tail(bundle.end() - 13, bundle.end());
+  EXPECT_EQ(tail, std::string("<END OF LOG>", 13)) << "only the end mark, and no save game";
+  const Bytes pro = cmd_file("save/PLAYER1.pro");
+  ByteReader names(pro);
+  EXPECT_STREQ(read_profile_names(names).names[0], "") << "blanks only are stored empty";
+
+  cmd_put("save/PLAYER1.LOG", std::string("[LATER]\0", 8));
+  cmd_put("save/player1.sav", "A WORLD SINCE");
+  ASSERT_EQ(load_bundle(0), 1);
+  EXPECT_FALSE(fs::exists("save/PLAYER1.LOG"));
+  EXPECT_FALSE(fs::exists("save/player1.sav"));
+}
+
+TEST_F(CommanderScreens, ADamagedBundleChangesNoFileAndNotTheCommander) {
+  commander(0, "CAREFUL", true);
+  g_player_ship->LogDayHeader();
+  cmd_put("save/player0.sav", "THE WORLD");
+  g_commander_roster.bundle_names = free_profile_names();
+  save_bundle(5, "GOOD");
+  const Bytes good = cmd_file("save/PLAYER0.sg5");
+  cmd_put("save/player0.sav", "THE WORLD SINCE");
+  const struct {
+    const char* what;
+    std::function<void(Bytes&)> damage;
+    const char* said;
+  } rows[] = {
+      {"cut in the image", [](Bytes& b) { b.resize(20000); }, "less than the record's"},
+      {"checksum", [](Bytes& b) { b[77] ^= 4; }, "checksum does not match"},
+      {"cut in the crew lists", [](Bytes& b) { b.resize(kPlayerImageSize + 100); }, "the crew lists"},
+      {"log record without NUL",
+       [](Bytes& b) {
+         const std::string end("<END OF LOG>", 13);
+         auto at = std::search(b.begin(), b.end(), end.begin(), end.end());
+         b.erase(at, b.end());
+         b.insert(b.end(), 400, 'x');
+       },
+       "has no end"},
+  };
+  const PlayerShip* record = g_player_ship;
+  const Bytes image = cmd_image(*record);
+  for (const auto& row : rows) {
+    Bytes bad = good;
+    row.damage(bad);
+    std::ofstream("save/PLAYER0.sg5", std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(bad.data()), static_cast<std::streamsize>(bad.size()));
+    const auto files = cmd_folder_files();
+    const std::string said = logged([&] { EXPECT_EQ(load_bundle(5), 0) << row.what; });
+    EXPECT_NE(said.find(row.said), std::string::npos) << row.what << ": " << said;
+    EXPECT_NE(said.find("PLAYER0.sg5"), std::string::npos) << said;
+    EXPECT_TRUE(status_text_shown()) << row.what;
+    EXPECT_EQ(cmd_folder_files(), files) << row.what;
+    EXPECT_EQ(g_player_ship, record);
+    EXPECT_EQ(cmd_image(*g_player_ship), image);
+  }
+}
+
+// The internal error's exit, here thrown so that the files can be looked at afterwards.
+struct ProgramEnded {};
+
+// A write that fails leaves the old file byte for byte, then ends the program with the
+// internal error: the bundle past the file-size limit, the names file where a folder stands in
+// the way of its temporary.
+TEST_F(CommanderScreens, AFailedSaveKeepsTheOldBundleAndNames) {
+  commander(0, "FULL DISK", true);
+  g_commander_roster.bundle_names = free_profile_names();
+  save_bundle(1, "OLD");
+  auto files = cmd_folder_files();
+  set_frontend_fatal_hook([](const char*) { throw ProgramEnded{}; });
+  auto save_ends = [](const char* name) {
+    testing::internal::CaptureStderr();
+    bool ended = false;
+    try {
+      save_bundle(1, name);
+    } catch (const ProgramEnded&) {
+      ended = true;
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("Error saving profile"), std::string::npos) << said;
+    return ended;
+  };
+  rlimit old_limit{};
+  getrlimit(RLIMIT_FSIZE, &old_limit);
+  rlimit small = old_limit;
+  small.rlim_cur = 1024;
+  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  setrlimit(RLIMIT_FSIZE, &small);
+  g_player_ship->money += 1;
+  const bool ended = save_ends("NEW");
+  setrlimit(RLIMIT_FSIZE, &old_limit);
+  std::signal(SIGXFSZ, old_handler);
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(cmd_folder_files(), files);
+
+  fs::create_directory("save/PLAYER0.pro.TMP");
+  EXPECT_TRUE(save_ends("NEWER"));
+  set_frontend_fatal_hook(nullptr);
+  auto now = cmd_folder_files();
+  EXPECT_NE(now["PLAYER0.sg1"], files["PLAYER0.sg1"]) << "the bundle was written";
+  now.erase("PLAYER0.sg1");
+  files.erase("PLAYER0.sg1");
+  EXPECT_EQ(now, files) << "the names file is the old one";
+}
+
+TEST_F(CommanderScreens, DeletingACommandersFilesTakesOnlyItsOwn) {
+  for (const char* name : {"PLAYER1.CMD", "player1.cml", "Player1.Log", "PLAYER1.pro", "PLAYER1.sg0", "PLAYER1.sg9",
+                           "player1.sav", "PLAYER1.CMD.TMP", "PLAYER10.CMD", "PLAYER1X.CMD", "PLAYER2.CMD", "PLAYER2.pro",
+                           "player2.sav", "SOMETHING.TXT"})
+    cmd_put(fs::path("save") / name, name);
+  fs::create_directories("save/player1.keep/inside");  // cannot be deleted: reported, not tried again
+  const std::string said = logged([] { EXPECT_EQ(delete_commander_files(1), 1); });
+  EXPECT_NE(said.find("player1.keep could not be deleted"), std::string::npos) << said;
+  std::vector<std::string> left = cmd_names_in(cmd_folder_files());
+  EXPECT_EQ(left, (std::vector<std::string>{"PLAYER10.CMD", "PLAYER1X.CMD", "PLAYER2.CMD", "PLAYER2.pro",
+                                            "SOMETHING.TXT", "player2.sav"}));
+  EXPECT_EQ(delete_commander_files(99), 0);
+  EXPECT_EQ(cmd_names_in(cmd_folder_files()).size(), 6u);
+}
+
+TEST_F(CommanderScreens, TheOutcomeMarksAChangedCommanderAndPicksTheNextScreen) {
+  const struct {
+    int on_entry, current, taken, scenario;
+    int exit_bits, screen;
+  } cases[] = {
+      {0, 0, 0, 1, 0, 17},                          // nothing changed: back where it was
+      {0, 3, 0, 1, kExitCommanderChanged, 10},      // another commander
+      {0, 0, 1, 1, kExitCommanderChanged, 17},      // a bundle of the same commander
+      {0, 0, 0, 999, 0, 10},                        // no scenario yet
+      {kNoCommander, 2, 1, 1, kExitCommanderChanged, 10},
+  };
+  commander(0, "OUTCOME", true);
+  for (const auto& c : cases) {
+    g_commander_roster.slot_on_entry = c.on_entry;
+    g_commander_roster.bundle_taken = c.taken;
+    g_settings[kSettingProfileSlot] = static_cast<int16_t>(c.current);
+    g_settings[kSettingExitBits] = kExitLaunchFromStation;
+    g_player_ship->scenario = static_cast<uint16_t>(c.scenario);
+    g_return_screen = 17;
+    roster_outcome();
+    EXPECT_EQ(g_settings[kSettingExitBits], c.exit_bits) << c.current << " " << c.taken << " " << c.scenario;
+    EXPECT_EQ(g_active_screen, c.screen) << c.current << " " << c.taken << " " << c.scenario;
+  }
+}
+
+// ---- The screens ----
+
+TEST_F(CommanderScreens, ANewCommanderTakesTheFreeSlotPressedWithTheNamesTyped) {
+  commander(0, "FIRST");
+  const Bytes first = cmd_file("save/PLAYER0.CMD");
+  cmd_put("save/player1.sav", "the game of a commander before");
+  cmd_put("save/PLAYER1.LOG", "an old career");
+  cmd_put("save/PLAYER1.sg4", "an old bundle");
+  click(cmd_slot_row(1), kSlotX[0]);
+  type("ZED");
+  key(kKeyEnter);
+  type("KESTREL");
+  key(kKeyEnter);
+  EXPECT_EQ(commander_roster(1), kScreenMissions);
+  EXPECT_LT(steps_taken(), steps_.size()) << "ended with the dialog";
+  EXPECT_EQ(g_settings[kSettingProfileSlot], 1);
+  ASSERT_NE(g_player_ship, nullptr);
+  EXPECT_STREQ(g_player_ship->name, "ZED");
+  EXPECT_STREQ(g_player_ship->ship_name, "KESTREL");
+  EXPECT_STREQ(g_player_ship->model, "MK2");
+  EXPECT_EQ(g_settings[kSettingExitBits], kExitCommanderChanged);
+  EXPECT_EQ(g_return_screen, kScreenShipFirst);
+  EXPECT_EQ(g_loop_exit, kLoopRuns);
+  EXPECT_FALSE(fs::exists("save/player1.sav")) << "a new commander's world starts afresh";
+  EXPECT_FALSE(fs::exists("save/PLAYER1.sg4"));
+  const Bytes log = cmd_file("save/PLAYER1.LOG");
+  const std::string text(log.begin(), log.end());
+  EXPECT_EQ(text.find("an old career"), std::string::npos);
+  EXPECT_NE(text.find("DREADHULL COMMISSIONED"), std::string::npos);
+  EXPECT_EQ(cmd_file("save/PLAYER0.CMD"), first);
+  EXPECT_EQ(g_commander_roster.commander_state[0], kSlotTaken);
+  EXPECT_EQ(g_commander_roster.commander_state[1], kSlotFree);
+}
+
+TEST_F(CommanderScreens, EmptyNamesBecomeTheDefaultsAndGivingUpChangesNoFile) {
+  commander(0, "FIRST");
+  cmd_put("save/player1.sav", "kept");
+  const auto files = cmd_folder_files();
+  // Esc, then the cancel button: the roster comes back each time; EXIT ends the game.
+  click(cmd_slot_row(1), kSlotX[0]);
+  type("AB");
+  key(kKeyEsc);
+  click(cmd_slot_row(2), kSlotX[0]);
+  click(kNewOkY, kNewCancelX);
+  click(kBarY, kExitX);
+  commander_roster(1);
+  EXPECT_EQ(g_loop_exit, kLoopEndGame);
+  EXPECT_EQ(cmd_folder_files(), files);
+  EXPECT_EQ(g_player_ship, nullptr);
+  EXPECT_EQ(g_settings[kSettingProfileSlot], kNoCommander);
+  EXPECT_EQ(g_settings[kSettingExitBits], 0);
+
+  // OK with both fields empty.
+  drop_ship();
+  g_loop_exit = kLoopRuns;
+  steps_.clear();
+  passes_ = 0;
+  click(cmd_slot_row(3), kSlotX[0]);
+  click(kNewOkY, kNewOkX);
+  EXPECT_EQ(commander_roster(1), kScreenMissions);
+  ASSERT_NE(g_player_ship, nullptr);
+  EXPECT_STREQ(g_player_ship->name, "CMDR NONAME");
+  EXPECT_STREQ(g_player_ship->ship_name, "GCV-NONAME");
+  EXPECT_EQ(g_settings[kSettingProfileSlot], 3);
+}
+
+TEST_F(CommanderScreens, DeletingTheCurrentCommanderLeavesNoneAndFreesItsSlot) {
+  commander(0, "KEEP");
+  commander(2, "GONE", true);
+  g_player_ship->LogDayHeader();
+  cmd_put("save/PLAYER2.pro", std::string("\x03OLD", 4));
+  cmd_put("save/PLAYER2.sg0", "bundle");
+  cmd_put("save/player2.sav", "world");
+  cmd_put("save/player0.sav", "world of 0");
+  auto kept = cmd_folder_files();
+  for (auto it = kept.begin(); it != kept.end();) it = it->first.find('2') != std::string::npos ? kept.erase(it) : ++it;
+  click(cmd_slot_row(2), kSlotX[0]);
+  click(kBarY, kDeleteX);
+  click(kBarY, kExitX);
+  commander_roster(1);
+  EXPECT_EQ(g_settings[kSettingProfileSlot], kNoCommander);
+  EXPECT_EQ(g_player_ship, nullptr);
+  EXPECT_EQ(g_loop_exit, kLoopEndGame);
+  auto left = cmd_folder_files();
+  left.erase("PLAYER0.CMD");  // saved again as the roster passed
+  left.erase("PLAYER0.CML");
+  kept.erase("PLAYER0.CMD");
+  kept.erase("PLAYER0.CML");
+  EXPECT_EQ(left, kept);
+  EXPECT_EQ(g_commander_roster.commander_state[2], kSlotFree);
+  EXPECT_EQ(g_commander_roster.commander_state[0], kSlotTaken);
+}
+
+TEST_F(CommanderScreens, LoadingTakesTheChosenCommandersBundleOnlyWhenItIsWhole) {
+  commander(1, "SAVER", true);
+  cmd_put("save/player1.sav", "WORLD OF ONE");
+  g_commander_roster.bundle_names = free_profile_names();
+  save_bundle(2, "TWO");
+  const int32_t id = g_player_ship->commander_id;
+  const Bytes bundle = cmd_file("save/PLAYER1.sg2");
+  crt_srand(77);
+  commander(0, "OTHER", true);
+  ASSERT_NE(g_player_ship->commander_id, id);
+  cmd_put("save/player1.sav", "WORLD SINCE");
+
+  // A damaged bundle: refused on LOAD, and EXIT leaves everything as it was.
+  Bytes bad = bundle;
+  bad[10] ^= 1;
+  std::ofstream("save/PLAYER1.sg2", std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(bad.data()), static_cast<std::streamsize>(bad.size()));
+  auto files = cmd_folder_files();
+  click(cmd_slot_row(1), kSlotX[0]);
+  click(cmd_slot_row(2), kSlotX[1]);
+  click(kBarY, kActionX);
+  click(kBarY, kExitX);
+  // The refusal stays on the button bar while the roster comes back.
+  int status_pixels = 0;
+  watch_ = [&status_pixels](size_t step) {
+    if (step != 3) return;
+    for (int y = 444; y < 460; ++y)
+      for (int x = 215; x < 500; ++x) status_pixels += fg_getpixel(x, y) == 127;
+  };
+  g_active_screen = kScreenLoad;  // as the main menu leaves it
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(commander_roster(0), kScreenLoad);
+  EXPECT_GT(status_pixels, 20) << "the damaged game is named";
+  watch_ = nullptr;
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(g_loop_exit, kLoopEndGame);
+  EXPECT_EQ(g_settings[kSettingProfileSlot], 0);
+  files.erase("PLAYER0.CMD");  // the current commander is saved as the roster passes
+  files.erase("PLAYER0.CML");
+  auto now = cmd_folder_files();
+  now.erase("PLAYER0.CMD");
+  now.erase("PLAYER0.CML");
+  EXPECT_EQ(now, files);
+
+  std::ofstream("save/PLAYER1.sg2", std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(bundle.data()), static_cast<std::streamsize>(bundle.size()));
+  g_loop_exit = kLoopRuns;
+  steps_.clear();
+  passes_ = 0;
+  click(cmd_slot_row(1), kSlotX[0]);
+  click(cmd_slot_row(2), kSlotX[1]);
+  click(kBarY, kActionX);
+  EXPECT_EQ(commander_roster(0), kScreenFlight);
+  EXPECT_EQ(g_loop_exit, kLoopRuns);
+  EXPECT_EQ(g_settings[kSettingProfileSlot], 1);
+  ASSERT_NE(g_player_ship, nullptr);
+  EXPECT_EQ(g_player_ship->commander_id, id);
+  EXPECT_EQ(g_settings[kSettingExitBits], kExitCommanderChanged);
+  EXPECT_EQ(g_return_screen, kScreenFlight);
+  const Bytes world = cmd_file("save/player1.sav");
+  EXPECT_EQ(std::string(world.begin(), world.end()), "WORLD OF ONE");
+}
+
+TEST_F(CommanderScreens, TheSaveScreenNamesAGameAndItsDialogKeepsTheColumnBeneathOutOfReach) {
+  commander(0, "SAVING", true);
+  cmd_put("save/player0.sav", "WORLD");
+  // Cancel lies over bundle slot 4 beneath the dialog: it gives up, and opens nothing else.
+  click(cmd_slot_row(3), kSlotX[1]);
+  type("NOT THIS");
+  click(kSaveOkY, kSaveCancelX);
+  click(cmd_slot_row(4), kSlotX[1]);
+  type("FLEET ACTION");
+  key(kKeyEnter);
+  EXPECT_EQ(save_screen(), 0);
+  EXPECT_LT(steps_taken(), steps_.size()) << "the screen ended with the name";
+  EXPECT_EQ(g_loop_exit, kLoopEndGame);
+  EXPECT_EQ(g_active_screen, kScreenFlight);
+  EXPECT_FALSE(fs::exists("save/PLAYER0.sg3"));
+  ASSERT_TRUE(fs::exists("save/PLAYER0.sg4"));
+  const Bytes pro = cmd_file("save/PLAYER0.pro");
+  ByteReader names(pro);
+  const ProfileNames p = read_profile_names(names);
+  EXPECT_STREQ(p.names[3], "<AVAILABLE>");
+  EXPECT_STREQ(p.names[4], "FLEET ACTION");
+}
+
+// A 31-character name from the names file fills the 25-character field cut; Esc gives the
+// dialog up without a save.
+TEST_F(CommanderScreens, ALongNameIsCutIntoTheFieldAndEscSavesNothing) {
+  commander(0, "LONG NAMES", true);
+  const std::string long_name = "ABCDEFGHIJKLMNOPQRSTUVWXYZ12345";
+  cmd_put("save/PLAYER0.pro", std::string(1, char(31)) + long_name);
+  click(cmd_slot_row(0), kSlotX[1]);
+  key(kKeyEsc);
+  click(cmd_slot_row(0), kSlotX[1]);
+  key(kKeyEnter);
+  bool saved_after_esc = true;
+  watch_ = [&saved_after_esc](size_t step) {
+    if (step == 2) saved_after_esc = fs::exists("save/PLAYER0.sg0");
+  };
+  save_screen();
+  watch_ = nullptr;
+  EXPECT_FALSE(saved_after_esc);
+  EXPECT_LT(steps_taken(), steps_.size());
+  ASSERT_TRUE(fs::exists("save/PLAYER0.sg0"));
+  const Bytes pro = cmd_file("save/PLAYER0.pro");
+  ByteReader names(pro);
+  EXPECT_EQ(std::string(read_profile_names(names).names[0]), long_name.substr(0, 25));
+}
+
+}  // namespace
