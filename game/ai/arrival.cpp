@@ -86,8 +86,11 @@ void arrive_jump(DynamicObject* o, int order) {
   if (!gate || object_at_planetary_location(gate)) return;
   NavItem* item = object_location(gate);
   if (!item) return;
+  // The transit forgets links into the region left: whether the gate was the target is asked
+  // first.
+  const bool gate_targeted = o->target == gate;
   region_transit(o, item, nullptr);
-  if (order == kOrderJump && o->target == gate) {
+  if (order == kOrderJump && gate_targeted) {
     o->action = kActionHalt;
     object_set_target(o, nullptr);
   }
