@@ -343,6 +343,20 @@ TEST_F(Arrival, PlanetfallRangeAimAndEntryPoint) {
   EXPECT_NE(debug_log_text().find(" on planet at:"), std::string::npos);
 }
 
+// A route into a surface region of this one leads to its planet: a craft on it goes down there.
+TEST_F(Arrival, ARouteIntoTheSurfaceLeadsThroughItsPlanet) {
+  DynamicObject* shuttle = flying(earth_, "SHUTTLE1", Vec3{}, kShuttleFirst);
+  RegionRecord* surface = region_find("EARTHP");
+  ASSERT_NE(surface, nullptr);
+  shuttle->route_destination = surface->index;
+  EXPECT_EQ(object_next_nav_object(shuttle), planet_);
+  EXPECT_EQ(shuttle->nav_region, surface);
+  // MARSP is entered from MARSZ: from here the route leads to the Mars gate.
+  DynamicObject* other = flying(earth_, "SHUTTLE1", Vec3{}, kShuttleFirst + 1);
+  other->route_destination = region_find("MARSP")->index;
+  EXPECT_EQ(object_next_nav_object(other), gate_);
+}
+
 // Only an interceptor's pilot calls the planetfall, and a craft remembers where it came from.
 TEST_F(Arrival, PlanetfallCallIsAnInterceptorsAndTheWayBackIsKept) {
   DynamicObject* ic = flying(earth_, "INTERCEPTOR", Vec3{}, 1);
