@@ -617,6 +617,26 @@ TEST_F(ProgramRun, AltF1LaunchesInterceptorOne) {
   }
 }
 
+// A long run into the raid: the first raiders, broken off, flee and are gone from the region
+// (down into EARTH, or through a gate); as the raid starts headquarters' tug locks on the
+// crippled raider and brings it in, docking at headquarters with it in tow. Interceptor 1 flies
+// beside the ship and its shields are up, so that the ship lives to see it.
+TEST_F(ProgramRun, TheRaidersLeaveAndTheTugBringsTheCrippledRaiderIn) {
+  const RunResult r =
+      run("-D2", kSpacesPastTheLogo + kNewGameToFlight + kPastTheLaunch +
+                     "key ]\n100 key ]\n100 key ]\n100 key ]\n100 down Left Alt\n100 key F1\n100 up Left Alt\n"
+                     "150000 " + kAltQ + "1500 key Q\n",
+          300);
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  const std::string log = file_text("vorklog.log");
+  const bool gone = log.find("\nZER/MIL SCORPION vanished\n") != std::string::npos ||
+                    log.find(" has entered MARS\n") != std::string::npos;
+  EXPECT_TRUE(gone) << log;
+  const size_t lock = log.find("\nTER/MIL HQ TUG tractor lock on ZER/MIL CRIPPLED RAIDER\n");
+  ASSERT_NE(lock, std::string::npos) << log;
+  EXPECT_NE(log.find("\nTER/MIL HQ TUG attempting dock with TER/MIL ASTCOMHQ", lock), std::string::npos) << log;
+}
+
 // The new career's mission plays: headquarters greets the commander with its voice, and the
 // freighter KESTREL comes in beside headquarters and docks with it, all within the first
 // minute of flight; the raiders' torpedoes and guns meet the ship's shields, raised with "]".
