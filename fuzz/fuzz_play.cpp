@@ -11,7 +11,10 @@
 // scripts/fuzz runs it with -max_len=384 -use_counters=0 -detect_leaks=0 (see there why).
 //   VORK_PLAY_CHECK=1  plays each input twice; the two plays must present the same frames and
 //                      show the same screens.
-//                      Prints a hash of the frames, to compare with a play in a fresh process.
+//                      Prints a hash of the frames, to compare with a play in a fresh process
+//                      given the same VORK_PLAY_DIR: the start-up console shows paths in it.
+//   VORK_PLAY_DIR=path plays in its subfolder "vork_play", made anew and removed at the end
+//                      (default: a folder in the temporary folder named after the process).
 //   VORK_PLAY_PRINT=1  prints each input as a script for VORK_SCRIPTED_KEYS.
 #include <unistd.h>
 
@@ -459,7 +462,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   g_check = env_on("VORK_PLAY_CHECK");
 
-  g_run_dir = fs::temp_directory_path() / ("vork_play." + std::to_string(getpid()));
+  const char* dir = std::getenv("VORK_PLAY_DIR");
+  g_run_dir = dir && *dir ? fs::absolute(dir) / "vork_play" : fs::temp_directory_path() / ("vork_play." + std::to_string(getpid()));
   std::string error;
   fs::remove_all(g_run_dir);
   if (!fs::create_directories(g_run_dir) || !setup_run_dir(g_run_dir, VORK_DATA_DIR, &error)) {

@@ -364,6 +364,9 @@ class Captions : public StarterSpace {
  protected:
   void SetUp() override {
     StarterSpace::SetUp();
+    g_view_state = 0;
+    g_view_object = nullptr;
+    g_external_view = 0;
     craft_ = own_craft(kInterceptorFirst, "INTERCEPTOR");
     g_current_craft = craft_;
   }

@@ -799,7 +799,13 @@ class StarterFlight : public FrameClock {
   // Runs main_loop for n frames: each but the last ends its keys at a key without an action;
   // the last ends the game before its world runs with Alt+Q, taken as answered Y as soon as its
   // question is posted (the window would show it a few frames later).
+  // The keys go through the ring of injected keys: a quit key it has no room for would be
+  // dropped and the loop never end.
   static int run_frames(int n) {
+    if (n < 1 || n + 1 > kInjectedKeySlots) {
+      ADD_FAILURE() << n << " frames need more injected keys than the ring holds";
+      return -1;
+    }
     for (int i = 1; i < n; ++i) inject_key(kKeyUnbound);
     inject_key(kKeyQuit);
     inject_key(kKeyUnbound);  // the keys end with the question, as with its answer

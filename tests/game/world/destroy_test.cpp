@@ -17,6 +17,12 @@ namespace {
 
 class Destruction : public Combat {
  protected:
+  void SetUp() override {
+    g_tick_count = 0;
+    g_ageing_ticks_done = 0;
+    g_game_minutes = 0;
+    Combat::SetUp();
+  }
   void TearDown() override {
     g_tick_count = 0;
     g_ageing_ticks_done = 0;
