@@ -2,7 +2,8 @@
 // recent and priority lists exist (only a loaded game fills the latter), no map selection holds
 // an object to forget, the map draws nothing (and asks for no daylight), does not open from
 // the keys, has nothing to take up again and passes every key on, no menu is open to close or
-// draw, the cockpit's mouse presses are left alone, and nothing arms the special weapon. A craft's label is its own name.
+// draw, the cockpit's mouse presses are left alone, and nothing arms the special weapon. A
+// craft's label on the map is its own name.
 // Leaving the map forgets the remote region and rebuilds the radar list; entering it only sets
 // its view state (it follows nothing). The recover order and the removal of a person from a
 // craft's crew list are the menus' own rules, and so are the order setters that the mission
