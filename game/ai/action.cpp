@@ -534,6 +534,8 @@ void dispatch(DynamicObject* o, int w, int32_t a, int ms) {
 
 }  // namespace
 
+void ai_wayfollow(DynamicObject* o, int frame_ms) { action_wayfollow(o, frame_ms); }
+
 int32_t object_turn_rate(int32_t* rate, int32_t sign, int32_t limit, int32_t factor) {
   return turn_clamp(rate, sign, limit, factor);
 }

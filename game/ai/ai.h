@@ -169,6 +169,12 @@ void action_walk_rev_back(DynamicObject* object, int frame_ms);
 void action_walk_rev_left(DynamicObject* object, int frame_ms);
 void action_walk_rev_right(DynamicObject* object, int frame_ms);
 void action_landing_ops(DynamicObject* object, int frame_ms);
+// A shuttle's crew places that a team is put down from.
+constexpr int kShuttleCrewPlaces = 20;
+// The WAYFOLLOW action of one frame (a shuttle whose team is out resumes its plan at once).
+void ai_wayfollow(DynamicObject* object, int frame_ms);
+// "<name> has left <region>" into g_text_buffer, relayed where a probe watches the region.
+void object_report_left(DynamicObject* object);
 // What arriving means by the order, once the object touched what it flew to (reached may be
 // null); the descent into a planet's surface region (1 when the object left for it); and the
 // task of the plan's next waypoint (1 when the plan may move on).

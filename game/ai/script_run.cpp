@@ -29,6 +29,8 @@
 #include "world/spawn.h"
 #include "world/update.h"
 
+const char* g_external_speaker_name = nullptr;
+
 namespace {
 
 constexpr int kScriptRunLogOpen = 1;
@@ -195,9 +197,9 @@ void store_change(DynamicObject* x, const uint8_t* pairs, int n, int sign) {
 
 void tow(DynamicObject* self, SpaceObject* target, int mode_byte, SpaceObject* destination, int after_byte) {
   const ScriptTowCodes codes = script_tow_codes(static_cast<uint8_t>(mode_byte), static_cast<uint8_t>(after_byte));
-  // The world's tow keeps no mode or after code of its own yet.
-  (void)codes;
   object_order_tow(self, target, destination);
+  // What happens at the destination is the order parameter's low half; the mode rides above.
+  if (self->order == kOrderTow) self->order_param = codes.mode << 16 | codes.after;
 }
 
 // The follow-up order of a launch, given to the new group's leader.

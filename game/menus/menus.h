@@ -5,6 +5,7 @@
 
 #include "raster/fixmath.h"
 
+struct DynamicObject;
 struct CraftRecord;
 struct SpaceObject;
 
@@ -43,6 +44,8 @@ void tacops_draw(int frame_ms);
 void tacops_leave();
 // Opens the tactical map on the player's region.
 void tacops_open_taclink();
+// The craft's label on the tactical map.
+const char* tacops_craft_label(const DynamicObject* craft);
 // A command key while the map shows a remote region: the key to go on with, 0 when the map
 // took it.
 int tacops_key(int key);

@@ -2,7 +2,8 @@
 // recent and priority lists exist (only a loaded game fills the latter), no map selection holds
 // an object to forget, the map draws nothing (and asks for no daylight), does not open from
 // the keys, has nothing to take up again and passes every key on, no menu is open to close or
-// draw, the cockpit's mouse presses are left alone, and nothing arms the special weapon.
+// draw, the cockpit's mouse presses are left alone, and nothing arms the special weapon. A
+// craft's label on the map is its own name.
 // Leaving the map forgets the remote region and rebuilds the radar list; entering it only sets
 // its view state (it follows nothing). The recover order and the removal of a person from a
 // craft's crew list are the menus' own rules, and so are the order setters that the mission
@@ -15,6 +16,7 @@
 #include "cockpit/cockpit.h"
 #include "world/craft.h"
 #include "world/dynamic.h"
+#include "world/names.h"
 #include "world/objects.h"
 #include "world/world.h"
 
@@ -61,6 +63,7 @@ void tacops_leave() {
 }
 
 void tacops_open_taclink() {}
+const char* tacops_craft_label(const DynamicObject* craft) { return object_name(craft); }
 int tacops_key(int key) { return key; }
 void close_all_menus() {}
 MenuNode* g_menu_chain = nullptr;

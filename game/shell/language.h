@@ -55,6 +55,9 @@ inline constexpr const char* kProgramTokens[] = {
     // Launches from bays, cargo loading and the pilots' threat calls.
     "DYN_AI_LAUNCH", "AT", "DYN_AI_EMPTY", "DYN_AI_FULL", "DYN_AI_LOADED", "PILOT_SEARCHING", "PILOT_ONE_HOSTILE",
     "PILOT_MULTIPLE_HOSTILES",
+    // Arrival, planetfall and the waypoint tasks: leaving a region, the orders prompt, the
+    // pilots' planetfall call.
+    "DYN_TAC_LEFT", "DYN_TAC_ORDERS?", "PILOT_PLANETFALL",
     // The command keys: questions, notices, the officers' reports and the helm's throttle reports.
     "MAINLOOP_QUIT?", "MAINLOOP_PAUSED", "MAINLOOP_AUTO_OR_MAN?", "MAINLOOP_RETURN_TO_SPACE?",
     "TRANSIT_RTS_TOO_LOW", "MAINLOOP_TRACTOR_FAIL", "MAINLOOP_COM_WHO?", "MAINLOOP_COM_NOTHING",

@@ -187,9 +187,9 @@ void object_hyperjump(DynamicObject* o, SpaceObject* goal, int ms) {
   g_ai_zero_speed = 0;
 }
 
-void contrail_spawn(SpaceObject* o) {
+Projectile* contrail_spawn(SpaceObject* o) {
   RegionRecord* region = o->region;
-  if (!region) return;
+  if (!region) return nullptr;
   auto* puff = new (std::nothrow) Projectile;
   if (!puff) out_of_memory(kMotionModule, __LINE__);
   projectile_init(puff, region, contrail_type(), nullptr);
@@ -204,7 +204,9 @@ void contrail_spawn(SpaceObject* o) {
   const Vec3 mount{-o->radius, 0, 0};
   const Vec3 aim{wrap_sub32(-o->radius, kContrailAimBehind), 0, 0};
   object_mount_place(o, puff, mount, aim);
-  if (!region_add_projectile(region, puff)) delete puff;
+  if (region_add_projectile(region, puff)) return puff;
+  delete puff;
+  return nullptr;
 }
 
 void object_hit_faces_age(DynamicObject* o) {

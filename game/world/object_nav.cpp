@@ -57,7 +57,11 @@ void set_axes(Matrix34* m, const Vec3& a0, const Vec3& a1, const Vec3& a2) {
 bool object_is_base(const DynamicObject* o) { return o->object_class && o->object_class->type == kClassTypeBase; }
 
 SpaceObject* region_entry_object(const RegionRecord* region) {
-  return region && region->nav_count > 0 ? region->nav_items[0].static_object : nullptr;
+  if (!region) return nullptr;
+  if (region->nav_count > 0) return region->nav_items[0].static_object;
+  // A surface region without places of its own is entered through its planet.
+  if (region->surface_kind != 0 && region->planetary_item) return region->planetary_item->static_object;
+  return nullptr;
 }
 
 int object_class_type(const DynamicObject* o) { return o->object_class ? o->object_class->type : 0; }

@@ -96,8 +96,8 @@ int32_t object_rotate_toward(DynamicObject* o, int axis, const Vec3& target, con
   return angle;
 }
 
-void object_level_out(DynamicObject* o) {
-  object_rotate_toward(o, 3, Vec3{0, 0, kFixedOne30}, matrix_column(o->placement, 2), kLevelRate, kLevelMaximum, 0,
+int32_t object_level_out(DynamicObject* o) {
+  return object_rotate_toward(o, 3, Vec3{0, 0, kFixedOne30}, matrix_column(o->placement, 2), kLevelRate, kLevelMaximum, 0,
                        nullptr);
 }
 

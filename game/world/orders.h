@@ -63,8 +63,8 @@ void craft_set_approach_point(CraftRecord* craft, const Vec3& point);
 // the side is negative. Returns the signed angle.
 int32_t object_rotate_toward(DynamicObject* object, int axis, const Vec3& target, const Vec3& current, int32_t rate,
                              int32_t maximum, int force, Vec3* vector);
-// Turns the object's axis 2 toward the world's z axis.
-void object_level_out(DynamicObject* object);
+// Turns the object's axis 2 toward the world's z axis; the angle turned (0 once level).
+int32_t object_level_out(DynamicObject* object);
 
 // Everyone who cannot see cloaked objects loses track of the object.
 void object_clear_references(DynamicObject* object);

@@ -63,8 +63,8 @@ void object_free_motion(Projectile* object, int frame_ms);
 void missile_move(DynamicObject* object, int frame_ms);
 // The AI's speed control, which also starts a hyperspace jump toward a far goal.
 void object_hyperjump(DynamicObject* object, SpaceObject* goal, int frame_ms);
-// One contrail puff behind the object.
-void contrail_spawn(SpaceObject* object);
+// One contrail puff behind the object: the puff, or null.
+Projectile* contrail_spawn(SpaceObject* object);
 // Counts the object's hit faces down by the frame time and frees the spent ones.
 void object_hit_faces_age(DynamicObject* object);
 

@@ -756,6 +756,33 @@ TEST_F(ProgramRun, AltF1LaunchesInterceptorOne) {
   }
 }
 
+// A long run through the raid into the patrol: the first raiders, broken off, flee and are gone
+// (down into EARTH, or through a gate), and the raid's wingmen turn for the Mars gate once
+// headquarters downs their leader; headquarters' tug locks on the crippled raider and docks at headquarters with
+// it in tow; and with the patrol KESTREL's shuttle makes planetfall on EARTH. Interceptor 1 flies
+// beside the ship and its shields are up, so that the ship lives to see it; Alt+Ctrl+A skips the
+// raid should it still run.
+TEST_F(ProgramRun, TheRaidersLeaveTheTugBringsAWreckInAndTheShuttleGoesDown) {
+  std::string keys = kSpacesPastTheLogo + kNewGameToFlight + kPastTheLaunch +
+                     "key ]\n100 key ]\n100 key ]\n100 key ]\n100 down Left Alt\n100 key F1\n100 up Left Alt\n";
+  for (int i = 0; i < 8; ++i) keys += "15000 down Left Alt\n50 down Left Ctrl\n50 key A\n50 up Left Ctrl\n50 up Left Alt\n";
+  const RunResult r = run("-D2", keys + "120000 " + kAltQ + "1500 key Q\n", 420);
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  const std::string log = file_text("vorklog.log");
+  const bool gone = log.find("\nZER/MIL SCORPION vanished\n") != std::string::npos ||
+                    log.find(" has entered MARS\n") != std::string::npos;
+  EXPECT_TRUE(gone) << log;
+  // The wingmen turn for home once their leader is down.
+  const size_t turned = log.find("\nScript action for ZER/MIL RAIDER WING 1:hyperjump\n");
+  ASSERT_NE(turned, std::string::npos) << log;
+  EXPECT_NE(log.find("\nZER/MIL RAIDER WING 1 Searching for route from EARTHZ to MARSZ\n", turned), std::string::npos)
+      << log;
+  const size_t lock = log.find("\nTER/MIL HQ TUG tractor lock on ZER/MIL CRIPPLED RAIDER\n");
+  ASSERT_NE(lock, std::string::npos) << log;
+  EXPECT_NE(log.find("\nTER/MIL HQ TUG attempting dock with TER/MIL ASTCOMHQ", lock), std::string::npos) << log;
+  EXPECT_NE(log.find("\nTER/MIL KESTREL SHUTTLE entered planet at:"), std::string::npos) << log;
+}
+
 // The new career's mission plays: headquarters greets the commander with its voice, and the
 // freighter KESTREL comes in beside headquarters and docks with it, all within the first
 // minute of flight; the raiders' torpedoes and guns meet the ship's shields, raised with "]".

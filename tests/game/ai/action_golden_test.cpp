@@ -4,7 +4,8 @@
 // velocities, AI codes and targets must equal the checked-in text (VORK_UPDATE_GOLDEN=1 rewrites
 // it), the same when flown twice in one process; and the flight must do what it is for: the
 // freighter docks, the escort keeps its place, the patrol reaches every point, each attacker
-// breaks away twice, and every craft has decided again and again, each time looking around it.
+// breaks away twice, a trader leaves the region by the base, a tug brings a wreck to the base and
+// lets it go there, and every craft has decided again and again, each time looking around it.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -20,6 +21,7 @@
 #include "flight_world.h"
 #include "maneuver_fixture.h"
 #include "host/crt.h"
+#include "world/orders.h"
 
 namespace {
 
@@ -49,12 +51,15 @@ struct Outcome {
   int breaks[2] = {};
   int fewest_decisions = 0;  // of any craft that stays the whole minute
   int unsearched = 0;        // craft whose decisions never looked around them
+  bool left = false;         // the trader is gone
+  bool towed = false;        // the wreck hung on the tug
+  bool delivered = false;    // and was let go by the base, the tug holding there
 };
 
 Outcome fly() {
   Outcome out;
   reset_maneuver_globals();  // whatever the tests before left
-  crt_srand(4);
+  crt_srand(3);
   script_flags_clear();
   waypoint_plans_reset();
   FlightWorld w;
@@ -84,6 +89,19 @@ Outcome fly() {
   escort->action = kActionEscort;
   escort->leader = freighter;
   escort->formation_offset = kFormation;
+  // A trader leaving the region by way of the base: it goes once it gets there.
+  DynamicObject* trader = w.add(&w.freighter, Vec3{-200000, -250000, 0}, Vec3{}, FlightWorld::kOwnRace, 800);
+  trader->order = kOrderLeave;
+  trader->action = kActionCollide;
+  object_set_target(trader, base);
+  // A tug bringing a wreck to the base, to let it go there and hold (parameter 1).
+  DynamicObject* wreck = w.add(&w.freighter, Vec3{-100000, -300000, 0}, Vec3{}, FlightWorld::kOwnRace, 800);
+  wreck->integrity_drive = 0;
+  wreck->order = kOrderHold;
+  wreck->action = kActionHalt;
+  DynamicObject* tug = w.add(&w.fighter, Vec3{-150000, -320000, 0}, Vec3{}, FlightWorld::kOwnRace, 400);
+  object_order_tow(tug, wreck, base);
+  tug->order_param = 1;
   CraftRecord* patrol = w.own(1, &w.fighter, Vec3{0, 300000, 0}, Vec3{0, 400000, 0}, 400);
   patrol->order = kOrderNone;
   patrol->action = kActionWayfollow;
@@ -104,7 +122,7 @@ Outcome fly() {
 
   std::map<const SpaceObject*, int> tags;
   for (const DynamicObject* o : {base, static_cast<DynamicObject*>(ship), attackers[0], attackers[1], freighter,
-                                 escort, static_cast<DynamicObject*>(patrol)})
+                                 escort, static_cast<DynamicObject*>(patrol), trader, wreck, tug})
     tags[o] = static_cast<int>(tags.size()) + 1;
   auto tag = [&tags](const SpaceObject* s) { return s && tags.count(s) ? tags[s] : 0; };
 
@@ -125,6 +143,12 @@ Outcome fly() {
       last_action[k] = attackers[k]->action;
     }
     if (plan.progress >= 0) out.patrol_points.insert(plan.progress);
+    // Compared by address only: once gone the trader is freed.
+    bool trader_here = false;
+    for (const RenderItem* i = w.region.objects; i; i = i->next) trader_here |= i == trader;
+    out.left |= !trader_here;
+    out.towed |= wreck->towed_by == tug;
+    out.delivered |= out.towed && !wreck->towed_by && !tug->tow && tug->order == kOrderHold;
     for (auto& [o, t] : thinking) {
       if (o->think_ms > t.first) ++t.second;
       t.first = o->think_ms;
@@ -182,6 +206,9 @@ TEST(ActionGolden, FlightMatchesTheRecordAndFliesItsOrders) {
   EXPECT_GE(first.breaks[1], 2);
   EXPECT_GE(first.fewest_decisions, kDecisionsAtLeast);
   EXPECT_EQ(first.unsearched, 0);
+  EXPECT_TRUE(first.left);
+  EXPECT_TRUE(first.towed);
+  EXPECT_TRUE(first.delivered);
 }
 
 }  // namespace

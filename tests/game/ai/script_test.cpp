@@ -435,6 +435,18 @@ TEST_F(Script, TowDestroyEscortAndDeactivate) {
   EXPECT_EQ(script_tow_codes(144, 82).after, 1);
   EXPECT_EQ(script_tow_codes(144, 83).after, 0);
 
+  // The tow's after code is what the tower does at the destination: the order parameter's low
+  // half, the mode above it.
+  DynamicObject* wreck = theirs("SCORPION", Vec3{-3000, 0, 0});
+  object_set_ids(wreck, 2405, 0);
+  DynamicObject* home = ours("SCORPION", Vec3{-6000, 0, 0});
+  object_set_ids(home, 2406, 0);
+  DynamicObject* tug = run_lines("tow 2405 144 2406 16\n", 2407);
+  EXPECT_EQ(tug->order, kOrderTow);
+  EXPECT_EQ(tug->tow, wreck);
+  EXPECT_EQ(tug->tow_next, home);
+  EXPECT_EQ(tug->order_param, 2 << 16 | 2);
+
   DynamicObject* victim = theirs("SCORPION", Vec3{3000, 0, 0});
   object_set_ids(victim, 2400, 0);
   victim->pods_left = 2;

@@ -1776,6 +1776,8 @@ class StarterSurfaceFlight : public StarterFlight {
     g_zve_primary_path = g_zve_alternate_path = data + ":\\";
     gl_set_present_hook(present_and_keep);
   }
+  // Where the cloud tests look from, in x and y.
+  static constexpr int32_t kCloudSpot = -100000;
   // The real palette, so that the cloud texels tint through the real brightness table, and
   // the cloud bitmap start-up makes; the palette and its tables go back with the fixture, the
   // rest with the object returned.
@@ -1956,7 +1958,8 @@ TEST_F(StarterSurfaceFlight, TheCloudLayerShowsOverheadAndBelowOnceTheShipClimbs
       }
     return counted ? double(changed) / counted : 0.0;
   };
-  const int32_t x = ship.position.x, y = ship.position.y;
+  // One fixed spot over the ground: where planetfall sets the ship down is drawn at random.
+  const int32_t x = kCloudSpot, y = kCloudSpot;
   // Under the layer, looking steeply up: the clouds overhead.
   EXPECT_GT(cloud_share(Vec3{x, y, 20000}, Vec3{x, y + 100000, 200000}), 0.5) << "clouds overhead";
   // Climbed through it, looking down: the clouds below, over the ground.
@@ -1985,7 +1988,7 @@ TEST_F(StarterSurfaceFlight, TheCloudLayerShowsFromAnInterceptorsCockpitBelowAnd
   EXPECT_EQ(run_frames(2), kLoopEndGame);
   ASSERT_EQ(craft->region, region("EARTHP"));
   ASSERT_EQ(g_view_state, 0) << "in the cockpit";
-  const int32_t x = craft->position.x, y = craft->position.y;
+  const int32_t x = kCloudSpot, y = kCloudSpot;
   auto changed = [&](int32_t z, int32_t toward_z) {
     std::vector<uint8_t> frames[2];
     for (int on : {0, 1}) {

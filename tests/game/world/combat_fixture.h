@@ -135,7 +135,8 @@ class Combat : public StarterSpace {
     static const char kCalls[] =
         "PILOT_MISSED 40,2\nPILOT_RTB1 41,2\nPILOT_DETECT_INCOMING 42,2\nPILOT_MISSILE_LAUNCH 43,2\n"
         "PILOT_TARGET_JUMPING 44,1\nPILOT_JUMPING 45,2\nPILOT_KILL 46,2\nPILOT_BAILOUT 47,1\n"
-        "PILOT_CRITICAL_SYSTEMS 48,2\nPILOT_SPACEBOUND 49,1\nPILOT_TARGET_BREAK 50,1\nPILOT_TARGET_FLEE 51,1\n";
+        "PILOT_CRITICAL_SYSTEMS 48,2\nPILOT_SPACEBOUND 49,1\nPILOT_TARGET_BREAK 50,1\nPILOT_TARGET_FLEE 51,1\n"
+        "PILOT_PLANETFALL 56,2\n";
     FILE* f = fmemopen(const_cast<char*>(kCalls), sizeof kCalls - 1, "r");
     language_load_stream(f);
     std::fclose(f);

@@ -306,6 +306,9 @@ TEST_F(TransitScene, TheApproachEndsOnTheSurfaceAndTheClimbAtTheApproachPoint) {
   EXPECT_EQ(ship_craft_->control_mode & 3, 0);
   EXPECT_EQ(g_view_state, kViewBridge);
   EXPECT_EQ(queued_voices(), std::vector<std::string>{"DHV6.WAV"});
+  // Planetfall remembers the way back once more, from where the scene ended.
+  const Vec3 back = ship_craft_->approach_point;
+  EXPECT_NEAR(back.x, s.x, 8);
 
   transit_return_to_space();
   EXPECT_EQ(g_transit_phase, kTransitClimb);
@@ -313,8 +316,8 @@ TEST_F(TransitScene, TheApproachEndsOnTheSurfaceAndTheClimbAtTheApproachPoint) {
   EXPECT_NEAR(ship_craft_->position.x, p.x - 4194304, 8) << "out at the planet's radius";
   frames(70);
   EXPECT_EQ(g_transit_phase, 0);
-  EXPECT_EQ(ship_craft_->position.x, s.x);
-  EXPECT_EQ(ship_craft_->placement.m[0][3], s.x);
+  EXPECT_EQ(ship_craft_->position.x, back.x);
+  EXPECT_EQ(ship_craft_->placement.m[0][3], back.x);
   EXPECT_EQ(ship_craft_->launch_speed, ship_craft_->class_record->max_speed);
 }
 
