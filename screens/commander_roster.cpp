@@ -87,11 +87,12 @@ void roster_pictures(bool load) {
       if (load) load_image_pcx(g_frontend_library, name, &s.bottom_buttons[kind][look], nullptr);
       else free_image(&s.bottom_buttons[kind][look]);
     }
+  free_font(&s.font);
   if (load) {
     load_font("cognac10.fgf", g_frontend_library, &s.font);
   } else {
-    free_font(&s.font);
     free_image(&s.dialog);
+    free_image(&s.under_dialog);
     select_font(nullptr);
   }
 }
@@ -150,6 +151,7 @@ void open_dialog(const char* picture, int cy, ScreenImage* under, int* dy, int* 
   load_image_pcx(g_frontend_library, picture, &s.dialog, nullptr);
   *dx = 320 - s.dialog.width / 2;
   *dy = cy - s.dialog.height / 2;
+  free_image(under);
   grab_image(under, *dy, *dx, s.dialog.height, s.dialog.width, 0);
   draw_image(&s.dialog, *dy, *dx, 1);
 }
@@ -292,7 +294,7 @@ int bundle_slot_pressed(Hotspot* copy) {
   mark_slot(s.selected_bundle, 0, 1);
   s.selected_bundle = n;
   mark_slot(n, 1, 1);
-  ScreenImage under;
+  ScreenImage& under = s.under_dialog;
   int dy = 0, dx = 0;
   open_dialog("ros-sa.pcx", 200, &under, &dy, &dx);
   Hotspot* keys = g_active_text_field;
@@ -328,7 +330,7 @@ int new_commander_dialog() {
   s.dialog_open = 1;
   hide_mouse();
   draw_bottom_buttons();
-  ScreenImage under;
+  ScreenImage& under = s.under_dialog;
   int dy = 0, dx = 0;
   open_dialog("ros-ng.pcx", 220, &under, &dy, &dx);
   s.commander_name[0] = s.ship_name[0] = '\0';

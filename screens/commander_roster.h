@@ -47,6 +47,8 @@ struct CommanderRosterState {
   ScreenImage slot_buttons[5];
   ScreenImage bottom_buttons[4][2];  // action, exit, delete, load; inactive and active looks
   ScreenImage dialog;
+  ScreenImage under_dialog;  // the screen the open dialog covers; held here, not on the stack,
+                             // so that a game ended inside a dialog leaves nothing unreachable
   ScreenFont font;
 };
 extern CommanderRosterState g_commander_roster;

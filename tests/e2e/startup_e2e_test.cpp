@@ -53,7 +53,7 @@ class ProgramRun : public ::testing::Test {
 
   // Runs vorkwin with the arguments and, when given, a script of input events; a run that
   // takes longer than the limit is ended.
-  RunResult run(const std::string& args, const std::string& script = "", int limit_seconds = 80) {
+  RunResult run(const std::string& args, const std::string& script = "", int limit_seconds = 120) {
     std::string env = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy VORK_CONSOLE_ECHO=1 ";
     if (!script.empty()) {
       std::ofstream(dir_ / "input.txt") << script;
@@ -1065,7 +1065,7 @@ TEST_F(ProgramRun, TheLeftDisplayShowsTheLampsAndTheTarget) {
 // A band is armed by the press and fires on the release: pressed on New Game and released
 // over Quit, it starts a new game.
 TEST_F(ProgramRun, TheBandUnderThePressFiresOnTheRelease) {
-  const RunResult r = run("", "7000 press 500 300\n300 move 500 440\n300 release 500 440\n" +
+  const RunResult r = run("", "7000 press 500 300\n300 move 500 440\n300 release 500 440\n" + commission_slot(0) +
                               kScreensToFlight + kPastTheLaunch + kAltQ + "1500 key Q\n");
   EXPECT_EQ(r.exit_code, 0) << r.output;
   EXPECT_TRUE(fs::exists(dir_ / "save" / "PLAYER0.CMD")) << "a new commander\n" << r.output;
@@ -1153,7 +1153,7 @@ TEST_F(ProgramRun, APressOnNewGameDraggedToQuitInOnePollStartsANewGame) {
   // After the logo, a press on the New Game band (y 290..315) and a drag into the Quit band that
   // arrive together; the release comes later. Then back to the menu and quit by key.
   std::string script = kSpacesPastTheLogo;
-  script += "1000 press 500 300\n0 move 500 440\n300 release 500 440\n" + kScreensToFlight + kPastTheLaunch + kAltQ +
+  script += "1000 press 500 300\n0 move 500 440\n300 release 500 440\n" + commission_slot(0) + kScreensToFlight + kPastTheLaunch + kAltQ +
             "1500 key Q\n";
   const RunResult r = run("", script);
   EXPECT_EQ(r.exit_code, 0) << r.output;
