@@ -1,0 +1,52 @@
+// The bridge's personnel scan over a full roster (every guest, prisoner and intruder place
+// taken, so the right part runs into further columns), beside a memset of one frame.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "cockpit/cockpit.h"
+#include "cockpit/layouts.h"
+#include "gfx/framebuffer.h"
+#include "host/crt.h"
+#include "reference.h"
+#include "render/scene.h"
+#include "ship/crew.h"
+#include "ship/databases.h"
+#include "ship/playership.h"
+#include "ship/shipnode.h"
+#include "starter_records.h"
+#include "world/craft.h"
+
+namespace {
+
+void BM_PersonnelScan(benchmark::State& state) {
+  set_idx_record_source(starter_record_source);
+  auto ship = std::make_unique<PlayerShip>();
+  crt_srand(4);
+  ship->NewCareer(0);
+  for (int i = 0; i < kVisitorGroupSize; ++i) {
+    ship->AddGuest("GUEST", kCompartmentLibrary);
+    ship->AddPrisoner(kCompartmentDetentionHold);
+    ship->AddIntruder(kCompartmentCargoBay1);
+  }
+  g_player_ship = ship.get();
+  g_current_craft = &g_craft[kCraftCapitalShip];
+  gl_open();
+  Matrix34 camera{};
+  for (auto _ : state) {
+    g_perscan_state = kPerscanShown;
+    draw_bridge(camera, nullptr);
+    benchmark::DoNotOptimize(g_frame_buffer);
+    benchmark::ClobberMemory();
+  }
+  g_perscan_state = kPerscanClosed;
+  g_current_craft = nullptr;
+  g_player_ship = nullptr;
+  ship.reset();
+  PlayerShip::FreeDatabases();
+  set_idx_record_source(nullptr);
+}
+BENCHMARK(BM_PersonnelScan)->Unit(benchmark::kMicrosecond);
+BENCHMARK_BESIDE(BM_PersonnelScan, BM_MemsetFrame);
+
+}  // namespace
