@@ -7,29 +7,16 @@
 #include "cockpit/cockpit.h"
 #include "cockpit/layouts.h"
 #include "gfx/framebuffer.h"
-#include "host/crt.h"
 #include "reference.h"
 #include "render/scene.h"
-#include "ship/crew.h"
-#include "ship/databases.h"
 #include "ship/playership.h"
-#include "ship/shipnode.h"
 #include "starter_records.h"
 #include "world/craft.h"
 
 namespace {
 
 void BM_PersonnelScan(benchmark::State& state) {
-  set_idx_record_source(starter_record_source);
-  auto ship = std::make_unique<PlayerShip>();
-  crt_srand(4);
-  ship->NewCareer(0);
-  for (int i = 0; i < kVisitorGroupSize; ++i) {
-    ship->AddGuest("GUEST", kCompartmentLibrary);
-    ship->AddPrisoner(kCompartmentDetentionHold);
-    ship->AddIntruder(kCompartmentCargoBay1);
-  }
-  g_player_ship = ship.get();
+  auto ship = starter_full_roster_ship();
   g_current_craft = &g_craft[kCraftCapitalShip];
   gl_open();
   Matrix34 camera{};
