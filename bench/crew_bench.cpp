@@ -23,17 +23,8 @@ namespace {
 struct CrewFrame {
   std::unique_ptr<PlayerShip> ship;
   CrewFrame() {
-    set_idx_record_source(starter_record_source);
-    ship = std::make_unique<PlayerShip>();
-    crt_srand(4);
-    ship->NewCareer(0);
-    for (int i = 0; i < kVisitorGroupSize; ++i) {
-      ship->AddGuest("GUEST", kCompartmentLibrary);
-      ship->AddPrisoner(kCompartmentDetentionHold);
-      ship->AddIntruder(kCompartmentCargoBay1);
-    }
+    ship = starter_full_roster_ship();
     for (int n = 0; n < kCarriedCraft; ++n) ship->shuttles[n].state = ship->atvs[n].state = kCraftReady;
-    g_player_ship = ship.get();
     g_current_craft = &g_craft[kCraftCapitalShip];
   }
   ~CrewFrame() {

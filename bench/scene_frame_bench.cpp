@@ -30,7 +30,7 @@
 namespace {
 
 // The hash of the first three frames' pictures, from the bridge and from the interceptor.
-constexpr uint32_t kFramesHash = 3724376586;
+constexpr uint32_t kFramesHash = 2235746145;
 constexpr uint32_t kInterceptorFramesHash = 3190166336;
 
 int no_present(const uint8_t*, int, int) { return 1; }
@@ -75,6 +75,9 @@ void place_ship(SceneRegion& r, bool interceptor) {
   ship.kind_capital_ship = !interceptor;
   ship.kind_interceptor = interceptor;
   ship.hud_style_775 = 3;
+  // The bridge complete: craft list, system column, centre instruments and the three screens.
+  ship.hud_style_776 = 3;
+  ship.radar_display_on = ship.nav_display_on = ship.left_display_on = 1;
   ship.class_record = ship.object_class = &r.capital_class;
 }
 

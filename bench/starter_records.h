@@ -22,3 +22,27 @@ inline bool starter_record_source(int, const char* name, std::vector<uint8_t>* o
   return true;
 }
 
+
+// A new career's ship from the starter databases with every guest, prisoner and intruder place
+// taken; it becomes g_player_ship.
+#include <memory>
+
+#include "host/crt.h"
+#include "ship/crew.h"
+#include "ship/databases.h"
+#include "ship/playership.h"
+#include "ship/shipnode.h"
+
+inline std::unique_ptr<PlayerShip> starter_full_roster_ship() {
+  set_idx_record_source(starter_record_source);
+  auto ship = std::make_unique<PlayerShip>();
+  crt_srand(4);
+  ship->NewCareer(0);
+  for (int i = 0; i < kVisitorGroupSize; ++i) {
+    ship->AddGuest("GUEST", kCompartmentLibrary);
+    ship->AddPrisoner(kCompartmentDetentionHold);
+    ship->AddIntruder(kCompartmentCargoBay1);
+  }
+  g_player_ship = ship.get();
+  return ship;
+}

@@ -77,8 +77,10 @@ constexpr int kCaptionFont = 0;
 
 const char* art_name(int type) { return type >= 0 && type < kCockpitTypes ? g_cockpit_art_names[type] : nullptr; }
 
+}  // namespace
+
 // Art that cannot be loaded counts as none; each name is reported once.
-Bitmap* load_art(const char* name) {
+Bitmap* cockpit_load_art(const char* name) {
   static const char* reported = nullptr;
   Bitmap* art = texture_load(name, 0);
   if (!art) {
@@ -92,10 +94,12 @@ Bitmap* load_art(const char* name) {
   return fitted;
 }
 
+namespace {
+
 void change_art() {
   cockpit_art_free();
   if (const char* name = art_name(g_cockpit_type)) {
-    g_cockpit_art_image = load_art(name);
+    g_cockpit_art_image = cockpit_load_art(name);
     gl_put_image(g_cockpit_art_image);
   }
   gl_build_see_through_spans(g_cockpit_art_image);

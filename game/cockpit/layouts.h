@@ -126,6 +126,39 @@ void interceptor_damage_schematic(int x, int y, int integrity);
 void draw_interceptor_cockpit(const Matrix34& camera);
 void draw_interceptor_rear_view(const Matrix34& camera);
 void draw_bridge(const Matrix34& camera, RegionRecord* region);
+
+// ---- the bridge ----
+
+// Bits of the panel byte (hud_style_776) and of the peek bits (g_lamp_bits).
+constexpr uint8_t kPanelCraftList = 1;
+constexpr uint8_t kPanelSystemColumn = 2;
+constexpr uint8_t kPanelCentreHidden = 4;  // in the peek bits: centre shown for a while
+// The personnel scan's states (g_perscan_state), its rows, its font and its columns.
+constexpr int kPerscanClosed = 0;
+constexpr int kPerscanOpened = 1;
+constexpr int kPerscanShown = 2;
+constexpr int kPerscanClosing = 3;
+constexpr int kPerscanRow = 6;
+constexpr int kPerscanFont = 2;
+constexpr int kPerscanRightColumn = 272;
+constexpr int kPerscanColumnStep = 200;
+// Loads cockpit art at screen size; a name that cannot be loaded gives null and is logged once.
+Bitmap* cockpit_load_art(const char* name);
+// 1 outside the slow blink phase when the craft's target is an object calling for help.
+int target_sos_lamp();
+// 1 when the armed capital ship holds a lock on a bay mount (any but mount 0) with a launcher.
+int fatal_lock_state();
+// The NRE bar's level 0-100 from the item-71 units aboard and the open unit (1/10000 units):
+// logarithmic, 5 at one unit, 100 from 25000.
+int bridge_fuel_level(int units, int32_t open_unit);
+// Turret 0-2's readiness in percent; 100 for a class without a fire interval, 0 for no turret.
+int bridge_turret_readiness(const CraftRecord* craft, int turret);
+// One line of the scan for a roster slot at (x, y), the title first when asked; 1 when drawn.
+int perscan_person_line(int show_title, int x, int y, int slot);
+// The scan's cursor a line down, or to the top of the next column 200 px right.
+void perscan_next_line(int& x, int& y);
+// The next column when too little of this one is left for a section.
+void perscan_next_section(int& x, int& y);
 void draw_shuttle_cockpit(const Matrix34& camera);
 void draw_atv_cockpit(const Matrix34& camera);
 void draw_turret_view(const Matrix34& camera);

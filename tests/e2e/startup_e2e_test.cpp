@@ -1505,3 +1505,41 @@ INSTANTIATE_TEST_SUITE_P(Table, StartupFiles, ::testing::ValuesIn(kStartupFileCa
                          [](const auto& info) { return std::string(info.param.test_name); });
 
 }  // namespace
+
+// The bridge past the launch: "DH" in white at the right edge over the carried craft, the system
+// column's labels left of x 30 from row 118, and the picture round the viewscreen. Ctrl+H moves
+// the panel byte from 3 to 4, which hides the lists; Alt+P opens the personnel scan (no picture,
+// the crew's titles at rows 1 and 58), and a click closes it.
+TEST_F(ProgramRun, TheBridgeCyclesItsPanelsAndOpensThePersonnelScan) {
+  const std::string ctrl_h = "down Left Ctrl\n100 key H\n100 up Left Ctrl\n";
+  const std::string alt_p = "down Left Alt\n100 key P\n100 up Left Alt\n";
+  const RunResult r = run("-D1", kSpacesPastTheLogo + kNewGameToFlight + kPastTheLaunch + "shot bridge.pcx\n100 " +
+                                     ctrl_h + "500 shot panels.pcx\n100 " + alt_p + "500 shot scan.pcx\n" +
+                                     "100 press 320 240\n100 release 320 240\n500 shot closed.pcx\n500 " + kAltQ +
+                                     "1500 key Q\n",
+                          120);
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  Shot bridge, panels, scan, closed;
+  for (auto [shot, name] : {std::pair{&bridge, "bridge.pcx"}, std::pair{&panels, "panels.pcx"},
+                            std::pair{&scan, "scan.pcx"}, std::pair{&closed, "closed.pcx"}})
+    ASSERT_EQ(v_PcxLoad((dir_ / name).c_str(), &shot->pcx, 1), 1) << name << r.output;
+  auto pixels = [](const Shot& s, const LayoutRect& b, std::initializer_list<int> colours) {
+    int n = 0;
+    for (int y = b.y0; y <= b.y1; ++y)
+      for (int x = b.x0; x <= b.x1; ++x)
+        for (int c : colours) n += s.at(x, y) == c;
+    return n;
+  };
+  const LayoutRect dh = {612, 131, 639, 137}, labels = {0, 118, 28, 320};
+  const std::initializer_list<int> lamps = {10, 71, 79, 96};
+  EXPECT_GT(pixels(bridge, dh, {15}), 10) << "DH";
+  EXPECT_GT(pixels(bridge, labels, lamps), 200) << "the system column";
+  EXPECT_EQ(pixels(panels, dh, {15}), 0) << "the craft list hidden";
+  EXPECT_LT(pixels(panels, labels, lamps), pixels(bridge, labels, lamps) / 4) << "the system column hidden";
+  constexpr int kArtFill = 22;
+  EXPECT_GT(pixels(bridge, {0, 0, 639, 117}, {kArtFill}), 3000) << "the picture";
+  EXPECT_EQ(pixels(scan, {0, 0, 639, 479}, {kArtFill}), 0) << "no picture behind the scan";
+  EXPECT_GT(pixels(scan, {1, 1, 80, 5}, {15}), 10) << "the commander's title";
+  EXPECT_GT(pixels(scan, {1, 58, 80, 62}, {15}), 10) << "the first pilot";
+  EXPECT_GT(pixels(closed, {0, 0, 639, 117}, {kArtFill}), 3000) << "the bridge back after the click";
+}

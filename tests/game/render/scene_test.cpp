@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "cockpit/cockpit.h"
+#include "cockpit/layouts.h"
 #include "cockpit/layout_tables.h"
 #include "gfx/framebuffer.h"
 #include "gfx/effects.h"
@@ -528,8 +529,9 @@ TEST_F(Scene, ThePersonnelScanOnTheBridgeDrawsTheCockpitAndNoScene) {
   const std::vector<uint8_t>& covered = frame();
   EXPECT_EQ(pixels_of_colour(covered, colour), 0);
   EXPECT_FALSE(ahead->flags & kFaceVisible) << "not even marked";
-  EXPECT_EQ(pixels_of_colour(covered, kSpaceBlack) + pixels_of_colour(covered, 15), kScreenWidth * kScreenHeight)
-      << "the space black and the cockpit's clock";
+  // The scan's lines over the space black, and nothing below its last line.
+  EXPECT_GT(pixels_of_colour(covered, kSpaceBlack), kScreenWidth * kScreenHeight * 3 / 4);
+  for (size_t i = size_t(kScreenWidth) * 474; i < covered.size(); ++i) ASSERT_EQ(covered[i], kSpaceBlack) << i;
   EXPECT_EQ(g_cockpit_type, kBridge) << "the cockpit presented it";
   g_view_state = 8;
   EXPECT_GT(pixels_of_colour(frame(), kSpaceBlack), 0) << "only on the bridge";
@@ -544,7 +546,8 @@ TEST_F(Scene, ThePersonnelScanOnTheBridgeDrawsTheCockpitAndNoScene) {
 // every distance) in level 63 alone, which an untextured face's shaded colour meets again.
 TEST_F(Scene, TheDetailWordGivesTheRegionsDrawingFlagsAndTheVertexFog) {
   constexpr uint8_t kFace = 200, kTexel = 201;
-  fly(kCraftCapitalShip, "DREADHULL");
+  // The bridge's panels and centre off: their lamp colours fall in the levels measured here.
+  fly(kCraftCapitalShip, "DREADHULL")->hud_style_776 = kPanelCentreHidden;
   g_view_state = kBridge;
   g_hud_hidden = 1;  // the boresight at the centre, no extra pitch
   ModelSpec spec;
