@@ -159,7 +159,9 @@ void end_of_game_check() {
   if (g_self_destruct_ms == kSelfDestructDone) {
     capital_ship_restart();
     save_player_profile();
-    set_debrief(killed ? "D" : "RASTCOMHQ");
+    // The loss of the ship kills everyone still reachable from the bridge: the commander may
+    // have died with it just now.
+    set_debrief(career_status_is(kCareerKilledInAction) ? "D" : "RASTCOMHQ");
     g_active_screen = kScreenCommlink;
     g_return_screen = kScreenFlight;
     g_self_destruct_ms = 0;

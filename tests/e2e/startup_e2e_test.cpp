@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <utility>
 #include <iterator>
 #include <optional>
@@ -22,8 +23,15 @@
 #include <vector>
 
 #include "i32/pcx.h"
+#include "screens/tactical.h"
+#include "ship/crew.h"
+#include "ship/inifile.h"
+#include "ship/playership.h"
+#include "ship/screennumbers.h"
 #include "ship/setupcfg.h"
+#include "ship/shipnode.h"
 #include "tests/scratch_dir.h"
+#include "tests/ship/idx_fixture.h"
 #include "tools/cockpit_art.h"
 #include "tools/library_writer.h"
 #include "tools/run_setup.h"
@@ -96,6 +104,32 @@ class ProgramRun : public ::testing::Test {
   void write_setup_cfg_words(const std::vector<int16_t>& words) {
     std::ofstream f(dir_ / "SETUP.CFG", std::ios::binary | std::ios::trunc);
     for (int16_t w : words) f.put(char(w & 0xff)).put(char((w >> 8) & 0xff));
+  }
+
+  // The commander's record files of the slot in this run's folder, read (and written back
+  // when the edit says so) by the game's own record code; false when they do not load.
+  bool with_commander(int slot, const std::function<bool(PlayerShip&)>& edit) {
+    struct Restore {
+      char* home;
+      int phase;
+      int16_t screen;
+      ~Restore() {
+        PlayerShip::FreeDatabases();
+        set_idx_record_source(nullptr);
+        free(g_home_dir);
+        g_home_dir = home;
+        g_tick_phase = phase;
+        g_return_screen = screen;
+      }
+    } restore{g_home_dir, g_tick_phase, g_return_screen};
+    g_home_dir = strdup(dir_.c_str());
+    // The databases the record refers to, as the builder made them for the run.
+    use_starter_databases();
+    // No minute of the ship's cycle is left to run: the record is saved as it was edited.
+    g_tick_phase = 0;
+    PlayerShip commander;
+    if (commander.Load(slot) != 0) return false;
+    return !edit(commander) || commander.Save(slot) == 1;
   }
 
   fs::path dir_;
@@ -722,6 +756,76 @@ TEST_F(ProgramRun, TacticalOperationsStepsAMarinesPostAndKeepsIt) {
   EXPECT_GT(differ(before, after, 111, 125), 50) << "his post changed";
   EXPECT_EQ(differ(before, after, 127, 410), 0) << "the other marines kept theirs";
   EXPECT_EQ(differ(after, again, 111, 125) + differ(after, again, 127, 410), 0) << "the same posts after coming back";
+}
+
+// A career whose record puts a wounded engineer into the medibay (life 40, the medical officer
+// on station) goes on with C: Alt+T and MEDICAL list him, a press on his row and HEAL heal him
+// by 25 with one MEDICAL SUPPLIES, and the record the game saves at its end keeps both. The
+// record has lost its medics, whose own care would add to his life at random; in the one game
+// minute (a minute long) that the run flies he may still gain or lose a point by himself.
+TEST_F(ProgramRun, TheMedicalBayHealsAWoundedEngineerFromTheRecordAndTheRecordKeepsIt) {
+  const RunResult first = run("-D2", kSpacesPastTheLogo + kNewGameToFlight + kPastTheLaunch + kAltQ + "1500 key Q\n");
+  ASSERT_EQ(first.exit_code, 0) << first.output;
+  constexpr int16_t kPatient = kFirstSystemEngineer + 3;
+  int supplies = 0, row = -1;
+  ASSERT_TRUE(with_commander(0, [&](PlayerShip& p) {
+    for (int16_t medic = kFirstMedic; medic < kFirstMedic + kTradeGroupSize; ++medic) p.KillPerson(medic);
+    p.SetPersonPost(kMedicalOfficer, kPostOnStation);
+    p.SetPersonPost(kPatient, kPostPatient);
+    p.PlacePerson(kPatient, kCompartmentMedibay);
+    p.Person(kPatient)->SetLife(40);
+    supplies = p.ItemCount(25);
+    MedicalList list;
+    medical_list_build(p, &list);
+    for (int i = 0; i < list.count; ++i)
+      if (list.slots[i] == kPatient) row = i;
+    return true;
+  }));
+  ASSERT_GT(supplies, 0);
+  ASSERT_GE(row, 0) << "the record puts him in the medibay";
+  ASSERT_LT(row, kMedicalRows);
+
+  const std::string alt_t = "down Left Alt\n100 key T\n100 up Left Alt\n";
+  const std::string at_row = "100 " + std::to_string(105 + 16 * row) + "\n";
+  const std::string to_flight = "300 move 600 20\n300 move 600 70\n1500 press 600 70\n400 release 600 70\n";
+  // -I: no hit on the ship damages its compartments, whose occupants it would injure.
+  const RunResult second =
+      run("-D2 -I", kSpacesPastTheLogo + "1000 key C\n3000 " + alt_t + "2500 press 178 450\n100 release 178 450\n" +
+                     "2000 shot listed.pcx\n300 press " + at_row + "100 release " + at_row +
+                     "300 move 630 470\n800 shot selected.pcx\n300 press 550 160\n100 release 550 160\n300 move 630 470\n1000 shot healed.pcx\n" + to_flight +
+                     "3000 " + kAltQ + "1500 key Q\n",
+          90);
+  ASSERT_EQ(second.exit_code, 0) << second.output;
+  Shot listed, selected, healed;
+  ASSERT_EQ(v_PcxLoad((dir_ / "listed.pcx").c_str(), &listed.pcx, 1), 1) << second.output;
+  ASSERT_EQ(v_PcxLoad((dir_ / "selected.pcx").c_str(), &selected.pcx, 1), 1) << second.output;
+  ASSERT_EQ(v_PcxLoad((dir_ / "healed.pcx").c_str(), &healed.pcx, 1), 1) << second.output;
+  // His row: listed, then selected; the heal changes its life figure and nothing else.
+  const int top = 98 + 16 * row;
+  int named = 0, life_changed = 0, elsewhere_changed = 0;
+  for (int y = top; y <= top + 16; ++y)
+    for (int x = 50; x <= 460; ++x) {
+      named += listed.at(x, y) != listed.at(x, 90);
+      if (x >= 170 && x <= 210) life_changed += selected.at(x, y) != healed.at(x, y);
+      else elsewhere_changed += listed.at(x, y) != healed.at(x, y);
+    }
+  for (int y = 100; y <= 420; ++y)
+    for (int x = 50; x <= 460; ++x)
+      if (y < top || y > top + 16) elsewhere_changed += listed.at(x, y) != healed.at(x, y);
+  EXPECT_GT(named, 100) << "his row is listed";
+  EXPECT_GT(life_changed, 10) << "the life column shows the heal";
+  EXPECT_EQ(elsewhere_changed, 0) << "the other rows stay";
+
+  int life = 0, items = 0, post = 0;
+  ASSERT_TRUE(with_commander(0, [&](PlayerShip& p) {
+    life = p.Person(kPatient)->Life();
+    items = p.ItemCount(25);
+    post = p.PersonPost(kPatient);
+    return false;
+  }));
+  EXPECT_NEAR(life, 65, 1) << "25 from the heal";
+  EXPECT_EQ(items, supplies - 1);
+  EXPECT_EQ(post, kPostPatient) << "healed, not released";
 }
 
 // Alt+F1 in the capital ship launches interceptor 1 beside it: at log level 2 the debug log
@@ -1464,13 +1568,28 @@ TEST_F(ProgramRun, AltCShowsTheCareerLogItsStatisticsAndClearsIt) {
   EXPECT_EQ(file.find("DREADHULL COMMISSIONED"), std::string::npos) << file;
 }
 
-// The self-destruct (time four times faster, Ctrl+E and M for the manual answer, which keeps
-// the commander aboard the bridge) loses the ship: the commlink shows fleet command's
-// replacement ship with the roll call, and leaving it shows the log with the entry, from which
-// FLIGHT goes on.
+// A fleet-command message: the form's leave button and the lines of its header and text.
+void expect_message_form(const Shot& message, const Shot& form) {
+  int button = 0, text = 0;
+  for (int y = 437; y <= 468; ++y)
+    for (int x = 16; x <= 202; ++x) button += message.at(x, y) == form.at(x, y);
+  for (int y = 80; y <= 230; ++y)
+    for (int x = 100; x <= 600; ++x) text += message.at(x, y) == kRosterTextColour;
+  EXPECT_EQ(button, 32 * 187) << "the message form's leave button";
+  EXPECT_GT(text, 1500);
+}
+
+// Time four times faster and Ctrl+E start the self-destruct; the answer to the evacuation
+// question decides whether the commander leaves the ship before it goes.
+const std::string kFastSelfDestruct = "down Left Ctrl\n100 key A\n100 key A\n100 key E\n100 up Left Ctrl\n";
+
+// The self-destruct with A, the automatic evacuation, which the commander survives, loses the
+// ship: the commlink shows fleet command's replacement ship with the roll call, and leaving it
+// shows the log with the entry, from which FLIGHT goes on. -I keeps the raiders' hits from
+// wounding the crew on their way off.
 TEST_F(ProgramRun, TheSelfDestructBringsTheReplacementShipMessage) {
-  const std::string ctrl = "down Left Ctrl\n100 key A\n100 key A\n100 key E\n100 up Left Ctrl\n";
-  const RunResult r = run("-D2", kSpacesPastTheLogo + kNewGameToFlight + kPastTheLaunch + ctrl + "3000 key M\n" +
+  const RunResult r = run("-D2 -I", kSpacesPastTheLogo + kNewGameToFlight + kPastTheLaunch + kFastSelfDestruct +
+                                     "3000 key A\n" +
                                      "38000 shot message.pcx\n300 move 110 452\n300 press 110 452\n" +
                                      "100 release 110 452\n3000 shot log.pcx\n" +
                                      kScreensToFlight.substr(0, kScreensToFlight.size() - kWalkToLaunch.size()) +
@@ -1481,13 +1600,7 @@ TEST_F(ProgramRun, TheSelfDestructBringsTheReplacementShipMessage) {
   ASSERT_EQ(v_PcxLoad((dir_ / "message.pcx").c_str(), &message.pcx, 1), 1) << r.output;
   ASSERT_EQ(v_PcxLoad((dir_ / "log.pcx").c_str(), &log.pcx, 1), 1) << r.output;
   ASSERT_TRUE(load_picture(data_, "com-dead.pcx", &form));
-  int button = 0, header = 0;
-  for (int y = 437; y <= 468; ++y)
-    for (int x = 16; x <= 202; ++x) button += message.at(x, y) == form.at(x, y);
-  for (int y = 80; y <= 230; ++y)
-    for (int x = 100; x <= 600; ++x) header += message.at(x, y) == kRosterTextColour;
-  EXPECT_EQ(button, 32 * 187) << "the message form's leave button";
-  EXPECT_GT(header, 1500);
+  expect_message_form(message, form);
   const std::string career = file_text("save/PLAYER0.LOG");
   EXPECT_NE(career.find(std::string("ASTCOM HQ") + '\0' + "    DREADHULL REPLACED" + '\0'), std::string::npos);
   int page = 0;
@@ -1499,6 +1612,39 @@ TEST_F(ProgramRun, TheSelfDestructBringsTheReplacementShipMessage) {
   const size_t commlink = debug.find("Initiailising frontend with 17");
   ASSERT_NE(commlink, std::string::npos) << debug;
   EXPECT_NE(debug.find("Active Screen is 20", commlink), std::string::npos) << debug;
+}
+
+// The self-destruct with M, the manual evacuation, leaves the commander on the bridge, and he
+// dies with the ship: the commlink shows the destroyed ship's message and logs it, and leaving
+// it ends the game; the main menu follows as it was at the start, and Q quits.
+TEST_F(ProgramRun, TheSelfDestructWithTheCommanderAboardEndsTheGameWithHisDeath) {
+  const RunResult r = run("-D2", kSpacesPastTheLogo + "500 shot first-menu.pcx\n" + kNewGameToFlight + kPastTheLaunch +
+                                     kFastSelfDestruct + "3000 key M\n" + "38000 shot message.pcx\n" +
+                                     "300 move 110 452\n300 press 110 452\n100 release 110 452\n" +
+                                     "300 move 0 0\n3000 shot menu.pcx\n500 key Q\n",
+                          120);
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  Shot message, first_menu, menu, form;
+  ASSERT_EQ(v_PcxLoad((dir_ / "message.pcx").c_str(), &message.pcx, 1), 1) << r.output;
+  ASSERT_EQ(v_PcxLoad((dir_ / "first-menu.pcx").c_str(), &first_menu.pcx, 1), 1) << r.output;
+  ASSERT_EQ(v_PcxLoad((dir_ / "menu.pcx").c_str(), &menu.pcx, 1), 1) << r.output;
+  ASSERT_TRUE(load_picture(data_, "com-dead.pcx", &form));
+  expect_message_form(message, form);
+  const std::string career = file_text("save/PLAYER0.LOG");
+  EXPECT_NE(career.find(std::string("    DREADHULL DESTROYED") + '\0'), std::string::npos) << career;
+  EXPECT_EQ(career.find("DREADHULL REPLACED"), std::string::npos) << career;
+  EXPECT_EQ(career.find("KILLED IN ACTION"), std::string::npos) << career;
+  // The menu after the message is the menu of the start.
+  int differ = 0;
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) differ += menu.at(x, y) != first_menu.at(x, y);
+  EXPECT_EQ(differ, 0);
+  const std::string debug = file_text("vorklog.log");
+  const size_t commlink = debug.find("Initiailising frontend with 17");
+  ASSERT_NE(commlink, std::string::npos) << debug;
+  EXPECT_NE(debug.find("Game ended at", commlink), std::string::npos) << debug;
+  EXPECT_EQ(debug.find("Active Screen is 20", commlink), std::string::npos) << "no flight after the message\n"
+                                                                            << debug;
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, StartupFiles, ::testing::ValuesIn(kStartupFileCases),
