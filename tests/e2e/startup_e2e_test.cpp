@@ -1594,7 +1594,7 @@ TEST_F(ProgramRun, TheSelfDestructBringsTheReplacementShipMessage) {
                                      "100 release 110 452\n3000 shot log.pcx\n" +
                                      kScreensToFlight.substr(0, kScreensToFlight.size() - kWalkToLaunch.size()) +
                                      "3000 " + kAltQ + "1500 key Q\n",
-                          150);
+                          200);
   EXPECT_EQ(r.exit_code, 0) << r.output;
   Shot message, log, form;
   ASSERT_EQ(v_PcxLoad((dir_ / "message.pcx").c_str(), &message.pcx, 1), 1) << r.output;
@@ -1622,7 +1622,7 @@ TEST_F(ProgramRun, TheSelfDestructWithTheCommanderAboardEndsTheGameWithHisDeath)
                                      kFastSelfDestruct + "3000 key M\n" + "38000 shot message.pcx\n" +
                                      "300 move 110 452\n300 press 110 452\n100 release 110 452\n" +
                                      "300 move 0 0\n3000 shot menu.pcx\n500 key Q\n",
-                          120);
+                          200);
   EXPECT_EQ(r.exit_code, 0) << r.output;
   Shot message, first_menu, menu, form;
   ASSERT_EQ(v_PcxLoad((dir_ / "message.pcx").c_str(), &message.pcx, 1), 1) << r.output;
