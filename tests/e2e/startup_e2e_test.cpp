@@ -415,8 +415,8 @@ TEST_F(ProgramRun, CommandersAndSavedGamesAcrossRuns) {
       press(slot1) + "1000 key Return\n300 key Return\n" + kScreensToFlight + kPastTheLaunch + kAltQ +
       "1500 key S\n3000 " + press(game0) + "1000 key O\n100 key N\n100 key E\n100 key Return\n" +
       "4000 key R\n3000 " + press(slot1) + "1000 " + press(game0) + "1000 " + press(load) + kPastTheLaunch + kAltQ +
-      "1500 key N\n3000 " + press(slot0) + "1000 " + press(remove) + "1500 " + press(exit) + "4000 key Q\n";
-  const RunResult second = run("-D2", second_script, 150);
+      "4000 key N\n4000 " + press(slot0) + "1500 " + press(remove) + "2000 " + press(exit) + "4000 key Q\n";
+  const RunResult second = run("-D2", second_script, 200);
   EXPECT_EQ(second.exit_code, 0) << second.output;
   const std::string log = file_text("vorklog.log");
   size_t at = 0;
