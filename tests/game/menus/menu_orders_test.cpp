@@ -372,6 +372,45 @@ TEST_F(MenuOrders, OrdersOfTheFirstObjectByTable) {
   }
 }
 
+TEST_F(MenuOrders, EscortTowAndResupplyTakeTheTargetShip) {
+  DynamicObject* home = ours("BASE", Vec3{0, -400000, 0});
+  DynamicObject* other_base = ours("BASE", Vec3{0, 400000, 0});
+  DynamicObject* a = ours("SCORPION");
+  DynamicObject* b = ours("SCORPION", Vec3{0, 9000, 0});
+  DynamicObject* pod = ours("SCORPION", Vec3{0, 19000, 0});
+  DynamicObject* lead = ours("SCORPION", Vec3{0, 29000, 0});
+  a->owner = home;
+
+  order(kPendingEscort, {a, b}, lead);
+  EXPECT_EQ(a->order, kOrderEscort);
+  EXPECT_EQ(b->leader, lead);
+
+  // Defend keeps the leader each has.
+  order(kPendingDefend, {a, b}, pod);
+  EXPECT_EQ(b->former_leader, pod);
+  EXPECT_EQ(b->goal, pod);
+  EXPECT_EQ(b->leader, lead);
+
+  // Tow toward the first's owner, then deliver what it tows elsewhere.
+  order(kPendingTow, {a, b}, pod);
+  EXPECT_EQ(a->order, kOrderTow);
+  EXPECT_EQ(a->tow, pod);
+  EXPECT_EQ(a->tow_next, home);
+  EXPECT_NE(b->order, kOrderTow) << "the first alone";
+  order(kPendingDeliverTo, {a}, lead);
+  EXPECT_EQ(a->tow, pod);
+  EXPECT_EQ(a->tow_next, lead);
+
+  // Resupply: not at its own owner.
+  order(kPendingResupply, {a}, home);
+  EXPECT_EQ(a->order, kOrderTow);
+  order(kPendingResupply, {a}, other_base);
+  EXPECT_EQ(a->order, kOrderReturnToBase);
+  EXPECT_EQ(a->home_base, other_base);
+  EXPECT_EQ(a->order_param, 10);
+  EXPECT_EQ(a->dock_stay_ms, 57 * 60000);
+}
+
 TEST_F(MenuOrders, OrdersThatNeedAFirstObjectDoNothingWithout) {
   DynamicObject* enemy = theirs("SCORPION", Vec3{200000, 0, 0});
   for (int pending : {kPendingFlyTo, kPendingAttack, kPendingEscort, kPendingHalt, kPendingHyperjump,
