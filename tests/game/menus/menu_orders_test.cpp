@@ -13,6 +13,7 @@
 #include "cockpit/cockpit.h"
 #include "menus/menus.h"
 #include "tests/game/world/combat_fixture.h"
+#include "tests/game/world/transit_fixture.h"
 #include "world/craft.h"
 #include "world/launchers.h"
 #include "world/object_info.h"
@@ -578,6 +579,53 @@ TEST_F(MenuOrders, ADetachedObjectLeavesNoPointerBehind) {
   EXPECT_EQ(order_objects[0], nullptr);
   EXPECT_EQ(order_target, nullptr);
   EXPECT_EQ(orders_object, nullptr);
+}
+
+
+// The chosen region on the starter region graph: the player's craft jumps there, a ship is sent
+// there, or the map shows it.
+class MenuOrdersOnTheGraph : public StarterRegions {
+ protected:
+  void SetUp() override {
+    StarterRegions::SetUp();
+    menu_order_context_clear();
+    clear_recent_lists();
+  }
+  void TearDown() override {
+    menu_order_context_clear();
+    clear_recent_lists();
+    StarterRegions::TearDown();
+  }
+  static PopupMenu* order(int pending, SpaceObject* first) {
+    pending_order = pending;
+    order_objects[0] = first;
+    order_object_count = 1;
+    return order_execute();
+  }
+};
+
+TEST_F(MenuOrdersOnTheGraph, TheChosenRegionIsJumpedToLeftForOrViewed) {
+  hyperjump_region = mars_;
+  DynamicObject* fighter = dynamic_init(new DynamicObject, earth_, type_of("SCORPION"), nullptr);
+  region_add_object(earth_, fighter, nullptr);
+  order(kPendingHyperjump, fighter);
+  EXPECT_EQ(fighter->order, kOrderLeave);
+  EXPECT_EQ(fighter->route_destination, mars_->index);
+
+  order(kPendingPlayerHyperjump, ship_craft_);
+  EXPECT_EQ(ship_craft_->region, mars_);
+  EXPECT_EQ(order_objects[0], nullptr);
+
+  RegionRecord* far = nullptr;
+  for (int i = 0; i < g_region_count && !far; ++i)
+    if (!g_regions[i].loaded && !g_regions[i].surface_kind) far = &g_regions[i];
+  ASSERT_NE(far, nullptr);
+  hyperjump_region = far;
+  order(kPendingViewRegion, nullptr);
+  EXPECT_EQ(g_view_region, far);
+  EXPECT_TRUE(far->loaded) << "loaded to be shown";
+  EXPECT_EQ(g_remote_view_region, far);
+  EXPECT_EQ(g_view_state, kViewTacticalMap);
 }
 
 }  // namespace
