@@ -100,6 +100,15 @@ TEST_F(ObjectLists, KindsNullAndRoom) {
 
 // ---- the world around the orders ----
 
+// One order to the objects about the target.
+PopupMenu* order(int pending, const std::vector<DynamicObject*>& to, SpaceObject* target) {
+  pending_order = pending;
+  for (size_t i = 0; i < to.size(); ++i) order_objects[i] = to[i];
+  order_object_count = static_cast<int32_t>(to.size());
+  order_target = target;
+  return order_execute();
+}
+
 class MenuOrders : public Combat {
  protected:
   void SetUp() override {
@@ -119,14 +128,6 @@ class MenuOrders : public Combat {
     g_craft[kCraftCapitalShip].hud_target = nullptr;
     g_craft[kInterceptorFirst].status = kCraftStatusAboard;
     Combat::TearDown();
-  }
-  // One order to the objects about the target.
-  PopupMenu* order(int pending, std::vector<DynamicObject*> to, SpaceObject* target) {
-    pending_order = pending;
-    for (size_t i = 0; i < to.size(); ++i) order_objects[i] = to[i];
-    order_object_count = static_cast<int32_t>(to.size());
-    order_target = target;
-    return order_execute();
   }
   bool on_priority_list(const SpaceObject* o) const {
     return std::find(std::begin(g_priority_list), std::end(g_priority_list), o) != std::end(g_priority_list);
@@ -596,23 +597,17 @@ class MenuOrdersOnTheGraph : public StarterRegions {
     clear_recent_lists();
     StarterRegions::TearDown();
   }
-  static PopupMenu* order(int pending, SpaceObject* first) {
-    pending_order = pending;
-    order_objects[0] = first;
-    order_object_count = 1;
-    return order_execute();
-  }
 };
 
 TEST_F(MenuOrdersOnTheGraph, TheChosenRegionIsJumpedToLeftForOrViewed) {
   hyperjump_region = mars_;
   DynamicObject* fighter = dynamic_init(new DynamicObject, earth_, type_of("SCORPION"), nullptr);
   region_add_object(earth_, fighter, nullptr);
-  order(kPendingHyperjump, fighter);
+  order(kPendingHyperjump, {fighter}, nullptr);
   EXPECT_EQ(fighter->order, kOrderLeave);
   EXPECT_EQ(fighter->route_destination, mars_->index);
 
-  order(kPendingPlayerHyperjump, ship_craft_);
+  order(kPendingPlayerHyperjump, {ship_craft_}, nullptr);
   EXPECT_EQ(ship_craft_->region, mars_);
   EXPECT_EQ(order_objects[0], nullptr);
 
@@ -621,7 +616,7 @@ TEST_F(MenuOrdersOnTheGraph, TheChosenRegionIsJumpedToLeftForOrViewed) {
     if (!g_regions[i].loaded && !g_regions[i].surface_kind) far = &g_regions[i];
   ASSERT_NE(far, nullptr);
   hyperjump_region = far;
-  order(kPendingViewRegion, nullptr);
+  order(kPendingViewRegion, {nullptr}, nullptr);
   EXPECT_EQ(g_view_region, far);
   EXPECT_TRUE(far->loaded) << "loaded to be shown";
   EXPECT_EQ(g_remote_view_region, far);
