@@ -2,7 +2,7 @@
 // show the location background with their title and the corner screen menu, by which the
 // commander goes on; the tactical hub's loading bay and launch control show their title in the hub. The mission
 // selection takes the first scenario; the market stays as it is. The ship systems' repair panel
-// names the selected system and its cargo page shows only its title.
+// names the selected system.
 #include <cstdio>
 #include <string>
 
@@ -114,20 +114,4 @@ void show_repair_panel(int kind, int number, int entry) {
   fg_setcolor(system_status_colour(s->Status(), s->Condition()));
   draw_text_centred(280, 182, name);
   draw_text_centred(300, 182, condition);
-}
-
-// The cargo page until it is built: the hub's picture with the page's title; the page buttons
-// stay live.
-int cargo_page() {
-  hide_mouse();
-  clear_hotspots(2, 1);
-  show_background("lx-on.pcx", nullptr);
-  draw_way_back();
-  select_font(nullptr);
-  fg_setcolor(254);
-  draw_text_centred(240, 320, "CARGO");
-  show_mouse();
-  const int result = event_loop();
-  clear_hotspots(2, 1);
-  return result;
 }
