@@ -86,6 +86,20 @@ void cargo_arrow(const ScreenImage& image, bool enabled, int y, int x, int layer
   else draw_image(&image, y, x, 1);
 }
 
+// The dialog's arrows while it is open (null: greyed). A held arrow keeps its hotspot while
+// it stays live, so the press repeats at the loop's pace rather than firing on every pass.
+Hotspot* g_minus_spot = nullptr;
+Hotspot* g_plus_spot = nullptr;
+
+void dialog_arrow(Hotspot*& spot, const ScreenImage& image, bool enabled, int x, int id) {
+  draw_image(&image, kArrowsY, x, 1);
+  if (enabled && !spot) spot = image_hotspot(&image, kArrowsY, x, kCargoDialogLayer, id, jettison_quantity_click);
+  if (!enabled && spot) {
+    remove_hotspot(kCargoDialogLayer, spot);
+    spot = nullptr;
+  }
+}
+
 // The quantity and its two arrows.
 void draw_jettison_quantity() {
   const int count = cargo_count(g_jettison_item);
@@ -95,10 +109,9 @@ void draw_jettison_quantity() {
   select_font(nullptr);
   fg_setcolor(kColourHeld);
   draw_text_right(kQuantityY, kQuantityX, text);
-  cargo_arrow(down_arrow(g_jettison_quantity >= 2), g_jettison_quantity >= 2, kArrowsY, kMinusX, kCargoDialogLayer,
-              -1, jettison_quantity_click);
-  cargo_arrow(up_arrow(g_jettison_quantity < count), g_jettison_quantity < count, kArrowsY, kPlusX,
-              kCargoDialogLayer, 1, jettison_quantity_click);
+  const bool minus = g_jettison_quantity >= 2, plus = g_jettison_quantity < count;
+  dialog_arrow(g_minus_spot, down_arrow(minus), minus, kMinusX, -1);
+  dialog_arrow(g_plus_spot, up_arrow(plus), plus, kPlusX, 1);
 }
 
 // The quantity with its arrows, and the dialog's three buttons.
@@ -115,6 +128,7 @@ void end_jettison_dialog(bool jettison) {
   if (g_jettison_item < 0) return;
   hide_mouse();
   clear_hotspots(kCargoDialogLayer, 1);
+  g_minus_spot = g_plus_spot = nullptr;
   restore_background(kDialogY, kDialogX, 150, 300);
   const int item = g_jettison_item;
   g_jettison_item = -1;
@@ -238,6 +252,7 @@ void draw_cargo_list() {
   hide_mouse();
   restore_background(kCargoRowsY, kCargoNameX, 375, 253);
   clear_hotspots(2, 1);
+  g_minus_spot = g_plus_spot = nullptr;
   const ScreenImage& picture = g_category_buttons[g_cargo_category][1];
   image_hotspot(&picture, kCargoPictureY, kCargoPictureCentre - picture.width / 2, kCargoListLayer, g_cargo_category,
                 cargo_category_menu);
@@ -312,9 +327,7 @@ int jettison_quantity_click(Hotspot* h) {
     g_jettison_quantity = next;
   }
   hide_mouse();
-  // The arrows' hotspots follow the new quantity.
-  clear_hotspots(kCargoDialogLayer, 0);
-  draw_jettison_controls();
+  draw_jettison_quantity();
   show_mouse();
   return 0;
 }
@@ -352,6 +365,7 @@ void cargo_page_enter() {
 
 void cargo_page_leave() {
   clear_hotspots(2, 1);
+  g_minus_spot = g_plus_spot = nullptr;
   g_jettison_item = -1;
   free_category_buttons();
   for (ScreenImage& image : g_cargo_rb) free_image(&image);

@@ -257,6 +257,38 @@ TEST_F(CargoPage, TheJettisonDialogKeepsTheQuantityWithinTheStores) {
   EXPECT_EQ(count(kCargoHighlightColour, 90, 340, 180, 600), 0) << "no highlight after closing";
 }
 
+// A press held on "+" for less than the loop's repeat delay adds one, however many passes
+// see it held; held on, it repeats.
+TEST_F(CargoPage, AHeldArrowRepeatsAtTheLoopsPaceOnly) {
+  constexpr int kItem = 6;
+  set_count(kItem, 40);
+  show(0, 0);
+  press_id(3, kItem, open_jettison_dialog);
+  rect_hotspot(0, 0, 5, 5, 1, 77, nullptr);  // a press here ends the loop
+  static int release_at = 0;
+  for (const int held_passes : {20, 200}) {
+    g_jettison_quantity = 1;
+    passes_ = 0;
+    release_at = 5 + held_passes;
+    script_ = [](int pass) {
+      if (pass == 5) mouse_at(297 + 8, 569 + 8, 1);
+      if (pass == release_at) mouse_at(297 + 8, 569 + 8, 0);
+      if (pass == release_at + 10) mouse_at(2, 2, 1);
+    };
+    EXPECT_EQ(run_event_loop(0), 77);
+    script_ = nullptr;
+    mouse_at(0, 0, 0);
+    screen_input_reset();
+    g_idle_callback = [] {
+      ++passes_;
+      if (script_) script_(passes_);
+      return 0;
+    };
+    if (held_passes == 20) EXPECT_EQ(g_jettison_quantity, 2);
+    else EXPECT_GT(g_jettison_quantity, 3);
+  }
+}
+
 // The dialog highlights the item's storage row; an item kept elsewhere (or a record naming a
 // location beyond the table) highlights none. Scrolling closes the dialog without jettisoning.
 TEST_F(CargoPage, TheDialogHighlightsTheItemsStorageRow) {
