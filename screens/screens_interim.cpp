@@ -1,7 +1,7 @@
 // Interim ship screens until each is built: the navigation chart, trading and mission selection
 // show the location background with their title and the corner screen menu, by which the
 // commander goes on; the tactical hub's loading bay and launch control show their title in the hub. The mission
-// selection takes the first scenario; the market stays as it is. The ship systems' repair panel
+// selection takes the first scenario. The ship systems' repair panel
 // names the selected system.
 #include <cstdio>
 #include <string>
@@ -16,6 +16,7 @@
 #include "screentext.h"
 #include "systems.h"
 #include "tactical.h"
+#include "trading.h"
 #include "shell/startup.h"
 #include "ship/playership.h"
 #include "ship/screennumbers.h"
@@ -57,9 +58,6 @@ int interim_missions() {
   return kScreenNewCommander;
 }
 
-// The market stays as it is until trading is built.
-void interim_generate_market(int) {}
-
 }  // namespace
 
 ScreenProcs built_screen_procs() {
@@ -74,7 +72,7 @@ ScreenProcs built_screen_procs() {
   s.systems_hub = ship_systems_screen;
   s.tactical_ops = tactical_screen;
   s.ship_walk = ship_walk;
-  s.generate_market = interim_generate_market;
+  s.generate_market = market_for_planet;
   return s;
 }
 
