@@ -1,4 +1,4 @@
-// Interim ship screens until each is built: the navigation chart, trading and mission selection
+// Interim ship screens until each is built: the navigation chart and mission selection
 // show the location background with their title and the corner screen menu, by which the
 // commander goes on; the tactical hub's loading bay and launch control show their title in the hub. The mission
 // selection takes the first scenario. The ship systems' repair panel
@@ -50,7 +50,6 @@ int interim_screen(const char* title) {
 }
 
 int interim_chart() { return interim_screen("NAVIGATION CHART"); }
-int interim_trading() { return interim_screen("TRADING"); }
 
 // The first scenario, then the crew.
 int interim_missions() {
@@ -64,7 +63,7 @@ ScreenProcs built_screen_procs() {
   ScreenProcs s;
   s.options = options_screen;
   s.chart = interim_chart;
-  s.trading = interim_trading;
+  s.trading = trading_screen;
   s.missions = interim_missions;
   s.crew_roster = crew_roster_screen;
   s.commander_roster = commander_roster_screen;

@@ -72,6 +72,10 @@ const ScreenAsset kAssets[] = {
     {K::kPicture, "srb00.pcx"}, {K::kPicture, "srb01.pcx"}, {K::kPicture, "srb10.pcx"}, {K::kPicture, "srb11.pcx"},
     {K::kPicture, "srb20.pcx"}, {K::kPicture, "srb21.pcx"}, {K::kPicture, "srb30.pcx"}, {K::kPicture, "srb31.pcx"},
     {K::kPicture, "ros-ng.pcx"}, {K::kPicture, "ros-sa.pcx"},
+    // The trading screen's tabs, row buttons and customs notice.
+    {K::kPicture, "tra-trad.pcx"}, {K::kPicture, "tra-info.pcx"}, {K::kPicture, "tcbut00.pcx"}, {K::kPicture, "tcbut01.pcx"},
+    {K::kPicture, "tcbut10.pcx"}, {K::kPicture, "tcbut11.pcx"}, {K::kPicture, "tcbut20.pcx"}, {K::kPicture, "tcbut21.pcx"},
+    {K::kPicture, "iibox.pcx"},
 };
 
 }  // namespace
