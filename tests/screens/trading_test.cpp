@@ -19,6 +19,7 @@
 #include "ship/databases.h"
 #include "ship/inifile.h"
 #include "ship/playership.h"
+#include "ship/screennumbers.h"
 #include "ship/setupcfg.h"
 #include "tests/scratch_dir.h"
 
@@ -222,6 +223,44 @@ TEST_F(Trading, TheInspectionAtALawfulPlace) {
   g_settings[kSettingProfileSlot] = old_slot;
   std::error_code ec;
   std::filesystem::remove_all(home, ec);
+}
+
+// The whole screen on the starter pictures: fifteen rows with their buttons, a held BUY that
+// buys on at the loop's pace, and the INFO tab.
+TEST_F(Trading, TheScreenTradesAndShowsThePlace) {
+  static PlanetInfo place;
+  place = g_planet_idx[2];
+  place.legality = 1;  // nothing confiscated
+  g_current_planet = &place;
+  g_current_star = &g_star_idx[0];
+  g_active_screen = kScreenTrading;
+  for (int i = 0; i < 15; ++i) offer(i, 10, 100);
+  ship->money = 100000;
+  static int rows = 0, bought = 0, info_text = 0;
+  rows = bought = info_text = 0;
+  script_ = [](int pass) {
+    if (pass == 5)
+      for (Hotspot* h = g_hotspot_layers[3]; h; h = h->next) rows += h->callback == buy_click;
+    if (pass == 10) mouse_at(110 + 15 * 2 + 5, 420, 1);  // BUY of row 2, held
+    if (pass == 10 + 8 * 5 * 4) mouse_at(110 + 15 * 2 + 5, 420, 0);
+    if (pass == 200) bought = g_player_ship->ItemCount(2);
+    if (pass == 210) mouse_at(450, 150, 1);  // INFO
+    if (pass == 213) mouse_at(450, 150, 0);
+    if (pass == 230) {
+      info_text = count(250, 90, 30, 240, 310);
+      rect_hotspot(0, 0, 5, 5, 0, 77, nullptr);
+    }
+    if (pass == 235) mouse_at(2, 2, 1);
+  };
+  const int before = ship->ItemCount(2);
+  EXPECT_EQ(trading_screen(), 77);
+  EXPECT_EQ(rows, 15);
+  EXPECT_GE(bought - before, 3) << "the held button buys on";
+  EXPECT_LE(bought - before, 12);
+  EXPECT_EQ(ship->money, 100000u - 10u * static_cast<uint32_t>(ship->ItemCount(2) - before));
+  EXPECT_GT(info_text, 300) << "the planet's rows";
+  EXPECT_EQ(g_return_screen, kScreenTrading);
+  g_current_star = nullptr;
 }
 
 }  // namespace
