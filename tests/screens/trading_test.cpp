@@ -236,11 +236,31 @@ TEST_F(Trading, TheScreenTradesAndShowsThePlace) {
   g_active_screen = kScreenTrading;
   for (int i = 0; i < 15; ++i) offer(i, 10, 100);
   ship->money = 100000;
-  static int rows = 0, bought = 0, info_text = 0;
+  // Repairs need item 1 three times, and the ship holds one: "3/1" in the holder column.
+  for (ShipSystem& s : ship->systems) std::fill(std::begin(s.part_damage), std::end(s.part_damage), 0);
+  for (int n = 0; n < kCarriedCraft; ++n) {
+    for (ShipSystem& s : ship->interceptors[n].systems) std::fill(std::begin(s.part_damage), std::end(s.part_damage), 0);
+    for (ShipSystem& s : ship->shuttles[n].systems) std::fill(std::begin(s.part_damage), std::end(s.part_damage), 0);
+    for (ShipSystem& s : ship->atvs[n].systems) std::fill(std::begin(s.part_damage), std::end(s.part_damage), 0);
+  }
+  g_systems_idx[ship->systems[0].TypeIndex()].parts[1] = 1;
+  ship->systems[0].part_damage[1] = 3;
+  ship->item_counts[1] = 1;
+  static int rows = 0, bought = 0, info_text = 0, needed_left = 0, held_left = 0;
   rows = bought = info_text = 0;
   script_ = [](int pass) {
-    if (pass == 5)
+    if (pass == 5) {
       for (Hotspot* h = g_hotspot_layers[3]; h; h = h->next) rows += h->callback == buy_click;
+      // The leftmost text pixel of the holder column in rows 1 and 3.
+      auto left_edge = [](int row) {
+        const int y = 110 + 15 * row + 2;
+        for (int x = 290; x <= 390; ++x)
+          if (count(250, y, x, y + 12, x) > 0) return x;
+        return 999;
+      };
+      needed_left = left_edge(1);
+      held_left = left_edge(3);
+    }
     if (pass == 10) mouse_at(110 + 15 * 2 + 5, 420, 1);  // BUY of row 2, held
     if (pass == 10 + 8 * 5 * 4) mouse_at(110 + 15 * 2 + 5, 420, 0);
     if (pass == 200) bought = g_player_ship->ItemCount(2);
@@ -255,6 +275,8 @@ TEST_F(Trading, TheScreenTradesAndShowsThePlace) {
   const int before = ship->ItemCount(2);
   EXPECT_EQ(trading_screen(), 77);
   EXPECT_EQ(rows, 15);
+  EXPECT_GT(held_left, needed_left + 5) << "\"3/1\" reaches further left than one figure";
+  EXPECT_GE(needed_left, 350);
   EXPECT_GE(bought - before, 3) << "the held button buys on";
   EXPECT_LE(bought - before, 12);
   EXPECT_EQ(ship->money, 100000u - 10u * static_cast<uint32_t>(ship->ItemCount(2) - before));
