@@ -50,6 +50,17 @@ Hotspot* add_hotspot(Hotspot** list, int top, int left, int bottom, int right, i
   return h;
 }
 
+void remove_hotspot(int layer, Hotspot* hotspot) {
+  if (!valid_layer(layer) || !hotspot) return;
+  for (Hotspot** link = &g_hotspot_layers[layer]; *link; link = &(*link)->next)
+    if (*link == hotspot) {
+      *link = hotspot->next;
+      if (g_active_text_field == hotspot) g_active_text_field = nullptr;
+      free_hotspot(hotspot);
+      return;
+    }
+}
+
 Hotspot* rect_hotspot(int top, int left, int bottom, int right, int layer, int id, HotspotProc callback) {
   if (!valid_layer(layer)) return nullptr;
   return add_hotspot(&g_hotspot_layers[layer], top, left, bottom, right, id, nullptr, callback);

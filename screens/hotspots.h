@@ -45,6 +45,8 @@ Hotspot* rect_hotspot(int top, int left, int bottom, int right, int layer, int i
 // Draws the image at (x, y), colour 0 see-through, and adds a hotspot from (y, x) to
 // (y + height, x + width) that holds only the image's pixels.
 Hotspot* image_hotspot(const ScreenImage* image, int y, int x, int layer, int id, HotspotProc callback);
+// Takes one hotspot out of the layer's list and frees it; nothing when the list lacks it.
+void remove_hotspot(int layer, Hotspot* hotspot);
 // Frees the hotspots of the layer, or with all set of that layer and every higher one. When
 // the text field with the keys goes, the first text field left (layers 0-7, list order) gets
 // them, or none.

@@ -1,8 +1,8 @@
-// Interim ship screens until each is built: the navigation chart, trading and mission selection
+// Interim ship screens until each is built: the navigation chart and mission selection
 // show the location background with their title and the corner screen menu, by which the
 // commander goes on; the tactical hub's loading bay and launch control show their title in the hub. The mission
-// selection takes the first scenario; the market stays as it is. The ship systems' repair panel
-// names the selected system and its cargo page shows only its title.
+// selection takes the first scenario. The ship systems' repair panel
+// names the selected system.
 #include <cstdio>
 #include <string>
 
@@ -16,6 +16,7 @@
 #include "screentext.h"
 #include "systems.h"
 #include "tactical.h"
+#include "trading.h"
 #include "shell/startup.h"
 #include "ship/playership.h"
 #include "ship/screennumbers.h"
@@ -49,7 +50,6 @@ int interim_screen(const char* title) {
 }
 
 int interim_chart() { return interim_screen("NAVIGATION CHART"); }
-int interim_trading() { return interim_screen("TRADING"); }
 
 // The first scenario, then the crew.
 int interim_missions() {
@@ -57,16 +57,13 @@ int interim_missions() {
   return kScreenNewCommander;
 }
 
-// The market stays as it is until trading is built.
-void interim_generate_market(int) {}
-
 }  // namespace
 
 ScreenProcs built_screen_procs() {
   ScreenProcs s;
   s.options = options_screen;
   s.chart = interim_chart;
-  s.trading = interim_trading;
+  s.trading = trading_screen;
   s.missions = interim_missions;
   s.crew_roster = crew_roster_screen;
   s.commander_roster = commander_roster_screen;
@@ -74,7 +71,7 @@ ScreenProcs built_screen_procs() {
   s.systems_hub = ship_systems_screen;
   s.tactical_ops = tactical_screen;
   s.ship_walk = ship_walk;
-  s.generate_market = interim_generate_market;
+  s.generate_market = market_for_planet;
   return s;
 }
 
@@ -114,20 +111,4 @@ void show_repair_panel(int kind, int number, int entry) {
   fg_setcolor(system_status_colour(s->Status(), s->Condition()));
   draw_text_centred(280, 182, name);
   draw_text_centred(300, 182, condition);
-}
-
-// The cargo page until it is built: the hub's picture with the page's title; the page buttons
-// stay live.
-int cargo_page() {
-  hide_mouse();
-  clear_hotspots(2, 1);
-  show_background("lx-on.pcx", nullptr);
-  draw_way_back();
-  select_font(nullptr);
-  fg_setcolor(254);
-  draw_text_centred(240, 320, "CARGO");
-  show_mouse();
-  const int result = event_loop();
-  clear_hotspots(2, 1);
-  return result;
 }

@@ -19,6 +19,7 @@ extern int g_systems_docked;
 int ship_systems_screen();
 int power_page();
 int engineering_page();
+int cargo_page();  // cargo.h
 // A visit from the departure walk offers the way back on the button bar; each page's picture
 // shows it again.
 void draw_way_back();
@@ -107,4 +108,3 @@ bool can_clean_up_radiation();
 // The lower-left panel for the selected system: its repair options in space, the base's offer
 // docked.
 void show_repair_panel(int kind, int number, int entry);
-int cargo_page();

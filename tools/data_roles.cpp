@@ -188,12 +188,20 @@ void RoleChecker::check_items() {
       {225, "SHUTTLE", "item 225 is a shuttle"},
       {284, "MINE", "item 284 is a mine (the mine slots hold 284 and 285)"},
       {285, "MINE", "item 285 is a mine (the mine slots hold 284 and 285)"},
+      {351, "SYSTEM ENGINEER", "item 351 is the system engineers that trading recruits"},
+      {352, "FLIGHT ENGINEER", "item 352 is the flight engineers that trading recruits"},
+      {353, "MEDIC", "item 353 is the medics that trading recruits"},
+      {354, "MARINE", "item 354 is the marines that trading recruits"},
   };
   for (const Named& n : kNamed) expect_named(t, n.code, "name", n.words, n.role);
   // A new ship's medical bay can heal and cure from the start.
   for (long long code : {25, 38})
     if (t.has(code) && t.number(code, "restock") < 1)
       fail(t, row(code), "the medical bay uses item " + std::to_string(code) + ": a new ship must carry some (restock 1 or more)");
+  // The markets draw a stock of f = stock / 10 x (technology level + 10): below 10 every
+  // market holds at most a unit or two of the reactor fuel that a jump needs.
+  if (t.has(71) && t.number(71LL, "stock") < 10)
+    fail(t, row(71), "the markets sell the reactor fuel (item 71): its stock base must be 10 or more");
   for (long long code = 257; code <= 283; ++code)
     if (t.has(code) && names_any(t.text(code, "name"), "MINE"))
       fail(t, row(code), "only 284 and 285 are laid as mines; item " + std::to_string(code) +

@@ -49,6 +49,15 @@ const ScreenAsset kAssets[] = {
     {K::kPicture, "lxcbut00.pcx"}, {K::kPicture, "lxcbut01.pcx"}, {K::kPicture, "lxcbut10.pcx"}, {K::kPicture, "lxcbut11.pcx"},
     {K::kPicture, "lxcbut20.pcx"}, {K::kPicture, "lxcbut21.pcx"}, {K::kPicture, "lxcbut30.pcx"}, {K::kPicture, "lxcbut31.pcx"},
     {K::kPicture, "lxcbut40.pcx"}, {K::kPicture, "lxcbut41.pcx"},
+    // The cargo page, its category buttons (and the trading screen's personnel), the jettison
+    // dialog's buttons and the storage bars.
+    {K::kPicture, "lx-car.pcx"},
+    {K::kPicture, "lxbut10.pcx"}, {K::kPicture, "lxbut11.pcx"}, {K::kPicture, "lxbut20.pcx"}, {K::kPicture, "lxbut21.pcx"},
+    {K::kPicture, "lxbut30.pcx"}, {K::kPicture, "lxbut31.pcx"}, {K::kPicture, "lxbut40.pcx"}, {K::kPicture, "lxbut41.pcx"},
+    {K::kPicture, "lxbut50.pcx"}, {K::kPicture, "lxbut51.pcx"}, {K::kPicture, "lxbut60.pcx"}, {K::kPicture, "lxbut61.pcx"},
+    {K::kPicture, "lxbut70.pcx"}, {K::kPicture, "lxbut71.pcx"}, {K::kPicture, "lxbut80.pcx"}, {K::kPicture, "lxbut81.pcx"},
+    {K::kPicture, "lxrb0.pcx"}, {K::kPicture, "lxrb1.pcx"}, {K::kPicture, "lxrb2.pcx"}, {K::kPicture, "lxrb3.pcx"},
+    {K::kPicture, "slider05.pcx"}, {K::kPicture, "slider06.pcx"},
     // The tactical hub, its crew list and medical bay, and the four treatments' buttons.
     {K::kPicture, "tac-on.pcx"}, {K::kPicture, "tac-cre.pcx"}, {K::kPicture, "tac-med.pcx"},
     {K::kPicture, "tmb00.pcx"}, {K::kPicture, "tmb01.pcx"}, {K::kPicture, "tmb10.pcx"}, {K::kPicture, "tmb11.pcx"},
@@ -63,6 +72,10 @@ const ScreenAsset kAssets[] = {
     {K::kPicture, "srb00.pcx"}, {K::kPicture, "srb01.pcx"}, {K::kPicture, "srb10.pcx"}, {K::kPicture, "srb11.pcx"},
     {K::kPicture, "srb20.pcx"}, {K::kPicture, "srb21.pcx"}, {K::kPicture, "srb30.pcx"}, {K::kPicture, "srb31.pcx"},
     {K::kPicture, "ros-ng.pcx"}, {K::kPicture, "ros-sa.pcx"},
+    // The trading screen's tabs, row buttons and customs notice.
+    {K::kPicture, "tra-trad.pcx"}, {K::kPicture, "tra-info.pcx"}, {K::kPicture, "tcbut00.pcx"}, {K::kPicture, "tcbut01.pcx"},
+    {K::kPicture, "tcbut10.pcx"}, {K::kPicture, "tcbut11.pcx"}, {K::kPicture, "tcbut20.pcx"}, {K::kPicture, "tcbut21.pcx"},
+    {K::kPicture, "iibox.pcx"},
 };
 
 }  // namespace

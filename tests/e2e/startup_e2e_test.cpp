@@ -828,6 +828,48 @@ TEST_F(ProgramRun, TheMedicalBayHealsAWoundedEngineerFromTheRecordAndTheRecordKe
   EXPECT_EQ(post, kPostPatient) << "healed, not released";
 }
 
+// Alt+E in flight opens the ship systems; on the CARGO page a press on the first supply opens
+// the jettison dialog, "+" makes the quantity 2 and JETTISON throws them out. The game saved at
+// its end holds two fewer.
+TEST_F(ProgramRun, TheCargoPageJettisonsTwoUnitsAndTheSavedRecordHoldsTwoFewer) {
+  const RunResult first = run("-D2", kSpacesPastTheLogo + kNewGameToFlight + kPastTheLaunch + kAltQ + "1500 key Q\n");
+  ASSERT_EQ(first.exit_code, 0) << first.output;
+  int before = 0;
+  ASSERT_TRUE(with_commander(0, [&](PlayerShip& p) {
+    before = p.ItemCount(0);
+    return false;
+  }));
+  ASSERT_GE(before, 2) << "the new ship carries the first supply";
+
+  const std::string alt_e = "down Left Alt\n100 key E\n100 up Left Alt\n";
+  const std::string to_flight = "300 move 600 20\n300 move 600 70\n1500 press 600 70\n400 release 600 70\n";
+  const RunResult second =
+      run("-D2 -I", kSpacesPastTheLogo + "1000 key C\n3000 " + alt_e + "3000 press 108 450\n100 release 108 450\n" +
+                        "1500 press 60 80\n100 release 60 80\n500 press 577 305\n100 release 577 305\n" +
+                        "300 move 630 470\n800 shot dialog.pcx\n300 press 380 345\n100 release 380 345\n" +
+                        "300 move 630 470\n800 shot after.pcx\n" + to_flight + "3000 " + kAltQ + "1500 key Q\n",
+          90);
+  ASSERT_EQ(second.exit_code, 0) << second.output;
+  Shot dialog, after;
+  ASSERT_EQ(v_PcxLoad((dir_ / "dialog.pcx").c_str(), &dialog.pcx, 1), 1) << second.output;
+  ASSERT_EQ(v_PcxLoad((dir_ / "after.pcx").c_str(), &after.pcx, 1), 1) << second.output;
+  // The dialog's item line in the highlight colour, gone once it closed.
+  auto highlighted = [](const Shot& shot) {
+    int n = 0;
+    for (int y = 275; y < 290; ++y)
+      for (int x = 340; x < 600; ++x) n += shot.at(x, y) == 253;
+    return n;
+  };
+  EXPECT_GT(highlighted(dialog), 50);
+  EXPECT_EQ(highlighted(after), 0);
+  int left = 0;
+  ASSERT_TRUE(with_commander(0, [&](PlayerShip& p) {
+    left = p.ItemCount(0);
+    return false;
+  }));
+  EXPECT_EQ(left, before - 2);
+}
+
 // Alt+F1 in the capital ship launches interceptor 1 beside it: at log level 2 the debug log
 // shows it entering the ship's region as IC-1, and the tactical officer (roster slot 8) reports
 // the launch; the player stays in the capital ship, whose guns W and Enter then fire.

@@ -79,6 +79,17 @@ TEST_F(BuiltScreenData, EveryAssetOfTheManifestOpens) {
           EXPECT_LE(40 + image.height, 205) << asset.name;
         } else if (name.rfind("lx", 0) == 0 || name.rfind("slider", 0) == 0) {
           // Sizes of the page's own choosing.
+        } else if (name.rfind("tra-", 0) == 0) {
+          EXPECT_EQ(image.width, 640) << asset.name;
+          EXPECT_EQ(image.height, 480) << asset.name;
+        } else if (name.rfind("tcbut", 0) == 0) {
+          // The row buttons fit a row and leave the sell button's place free of the buy button.
+          EXPECT_LE(image.height, 15) << asset.name;
+          EXPECT_LE(412 + image.width, 460) << asset.name;
+        } else if (name == "iibox.pcx") {
+          // The notice holds its ACCEPT button at (200, 106).
+          EXPECT_GE(image.width, 200 + 62) << asset.name;
+          EXPECT_GE(image.height, 106 + 28) << asset.name;
         } else if (name.rfind("dock", 0) == 0) {
           EXPECT_EQ(image.width, 184) << asset.name;
           EXPECT_EQ(image.height, 56) << asset.name;
@@ -137,7 +148,7 @@ TEST_F(BuiltScreenData, EveryAssetOfTheManifestOpens) {
     }
   }
   MfsCloseAll();
-  EXPECT_EQ(pictures, 13 + 9 + 20 + 19 + 26 + 11 + 4 + 18);
+  EXPECT_EQ(pictures, 13 + 9 + 20 + 19 + 26 + 11 + 4 + 18 + 23 + 9);
   EXPECT_EQ(fonts, 3);
   EXPECT_EQ(videos, 2 + 1 + 12 + 4 + 4);
 }

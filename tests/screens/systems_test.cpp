@@ -13,6 +13,7 @@
 
 #include "i32/input.h"
 #include "i32/mfs.h"
+#include "screens/cargo.h"
 #include "screens/frontend.h"
 #include "screens/hotspots.h"
 #include "screens/part_positions.h"
@@ -372,7 +373,7 @@ TEST_F(SystemsScreen, TheHubSwitchesPagesAndTheRedFilterLastsWhileOnTheScreen) {
     click_at(pass, 15, kPowerRowsY + 4, 485 + 50 + 30);  // row 0's increase area
     if (pass == 22) slider_moved = g_player_ship->PowerLevel(kRow) == level_before + 1;
     click_at(pass, 25, 450, 100);  // CARGO
-    if (pass == 32) pages.push_back(g_hotspot_layers[2] == nullptr ? 2 : 0);
+    if (pass == 32) pages.push_back(find(3, 0, cargo_category_menu) ? 2 : 0);
     click_at(pass, 35, 450, 40);  // ENGINEERING
     if (pass == 42) pages.push_back(find(2, 1, select_craft_kind) ? 1 : 0);
     if (pass == 45) mouse_at(20, 600, 0);

@@ -76,6 +76,8 @@ TEST(DataRoles, ARowThatBreaksItsRoleIsRefusedWithTableRowAndRule) {
       {{{"idx/items.tsv", "", "code", "269", "restock", "40"}}, "items.tsv: rows of storage 2 (Weapon Bay 1)"},
       {{{"idx/items.tsv", "", "code", "350", "storage", "1"}}, "items.tsv: row 350: the persons 341-357"},
       {{{"idx/items.tsv", "", "code", "10", "storage", "4"}}, "items.tsv: row 10: storage 4 (crew's quarters)"},
+      {{{"idx/items.tsv", "", "code", "353", "name", "NURSE"}}, "items.tsv: row 353: item 353 is the medics"},
+      {{{"idx/items.tsv", "", "code", "71", "stock", "9"}}, "items.tsv: row 71: the markets sell the reactor fuel"},
       {{{"idx/items.tsv", "", "code", "71", "name", "HYPERSPACE FUEL"}},
        "items.tsv: row 71: item 71 is the reactor fuel"},
       {{{"idx/items.tsv", "", "code", "25", "restock", "0"}}, "items.tsv: row 25: the medical bay uses item 25"},
