@@ -1,7 +1,8 @@
 // Interim ship screens until each is built: the navigation chart, trading and mission selection
 // show the location background with their title and the corner screen menu, by which the
 // commander goes on; the tactical hub's loading bay and launch control show their title in the hub. The mission
-// selection takes the first scenario; the market stays as it is. The ship systems' cargo page
+// selection takes the first scenario; every market holds each item's base stock at its base
+// price, which the yard's repairs buy from. The ship systems' cargo page
 // shows only its title.
 #include <cstdio>
 #include <string>
@@ -17,6 +18,7 @@
 #include "systems.h"
 #include "tactical.h"
 #include "shell/startup.h"
+#include "ship/databases.h"
 #include "ship/playership.h"
 #include "ship/screennumbers.h"
 
@@ -57,8 +59,15 @@ int interim_missions() {
   return kScreenNewCommander;
 }
 
-// The market stays as it is until trading is built.
-void interim_generate_market(int) {}
+// Every place's market the same until trading is built: each item's base stock and price.
+void interim_generate_market(int) {
+  PlayerShip* ship = g_player_ship;
+  if (!ship || !g_items_idx) return;
+  for (int code = 0; code < kItemRows && code < kItemCodes; ++code) {
+    ship->market_stock[code] = g_items_idx[code].StockBase();
+    ship->market_prices[code] = g_items_idx[code].BasePrice();
+  }
+}
 
 }  // namespace
 
