@@ -338,4 +338,20 @@ TEST_F(BaseRepairPanel, HeadquartersRepairsForNothingAtOnce) {
   EXPECT_TRUE(shows_text(250, 172, 2, 252, "SYSTEM IS FULLY FUNCTIONAL"));
 }
 
+// The markets the screens make hold parts and units for the yard to repair with.
+TEST_F(BaseRepairPanel, TheScreensMarketsStockTheYard) {
+  Set({kUnit, 100}, 50, kSystemDamaged, {1, 2}, 8);
+  DrawBaseRepairOffer(kId);
+  EXPECT_EQ(find(3, base_repair_click), nullptr);
+  EXPECT_EQ(find(2, base_repair_click), nullptr);
+  built_screen_procs().generate_market(0);
+  ASSERT_GT(ship->market_stock[100], 2);
+  DrawBaseRepairOffer(kId);
+  EXPECT_NE(find(3, base_repair_click), nullptr);
+  EXPECT_NE(find(2, base_repair_click), nullptr);
+  press(find(2, base_repair_click));
+  EXPECT_EQ(ship->System(kId)->Condition(), 100);
+  EXPECT_EQ(ship->money, 100000u - 2 * 164u - 120u * 500 / 30);
+}
+
 }  // namespace
