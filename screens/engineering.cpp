@@ -18,6 +18,8 @@
 
 int g_plan_selected = -1;
 int g_engineers_from = 0;
+ScreenImage g_eng_back;
+ScreenImage g_eng_order_buttons[5][2];
 
 namespace {
 
@@ -46,9 +48,7 @@ constexpr int kLastSystemId = 220;
 ScreenImage g_eng_kind_buttons;    // "lx-but.pcx"
 ScreenImage g_eng_number_buttons;  // "lx-cra<kind>1.pcx"
 ScreenImage g_eng_plan_picture;    // "lx-cra<kind>.pcx"
-ScreenImage g_eng_back;            // "lx-cra4.pcx"
 ScreenImage g_eng_parts[kPlanPositionsMax];
-ScreenImage g_eng_order_buttons[5][2];  // "lxcbut<button><state>.pcx"
 ColourCycle g_eng_cycle;
 char g_eng_title[64];
 

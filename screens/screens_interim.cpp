@@ -1,8 +1,7 @@
 // Interim ship screens until each is built: the navigation chart and mission selection
 // show the location background with their title and the corner screen menu, by which the
 // commander goes on; the tactical hub's loading bay and launch control show their title in the hub. The mission
-// selection takes the first scenario. The ship systems' repair panel
-// names the selected system.
+// selection takes the first scenario.
 #include <cstdio>
 #include <string>
 
@@ -96,19 +95,3 @@ int interim_sub_screen(const char* title) {
 
 int loading_bay_screen() { return interim_sub_screen("LOADING BAY"); }
 int launch_control_screen() { return interim_sub_screen("LAUNCH CONTROL"); }
-
-// The ship systems' repair panel until the repair orders are built: the selected system's name
-// and condition in the lower-left panel.
-void show_repair_panel(int kind, int number, int entry) {
-  restore_background(250, 45, g_systems_docked ? 159 : 180, 275);
-  const ShipSystem* s = plan_system(kind, number, entry);
-  if (!s) return;
-  char name[96];
-  plan_system_name(kind, number, entry, name, sizeof name);
-  char condition[32];
-  std::snprintf(condition, sizeof condition, "CONDITION %d%%", s->Condition());
-  select_font(nullptr);
-  fg_setcolor(system_status_colour(s->Status(), s->Condition()));
-  draw_text_centred(280, 182, name);
-  draw_text_centred(300, 182, condition);
-}

@@ -4,6 +4,7 @@
 // and launch control screens.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 
 #include "screenui.h"
 
@@ -89,6 +90,10 @@ void draw_status_legend();
 extern int g_plan_selected;
 // The first of the ten engineers shown (0 or 10).
 extern int g_engineers_from;
+// The back button "lx-cra4.pcx", and the lower-left panel's buttons "lxcbut<button><state>.pcx"
+// (state 0 disabled, 1 enabled).
+extern ScreenImage g_eng_back;
+extern ScreenImage g_eng_order_buttons[5][2];
 
 void draw_engineering_assignments(int from);
 void draw_system_list();
@@ -103,8 +108,24 @@ int show_engineering_assignments(Hotspot* h);
 // Whether the deck can be cleaned: item 33 in stores, or at headquarters in the market.
 bool can_clean_up_radiation();
 
-// ---- Stand-ins until their pages are built -------------------------------------------------
+// ---- Repair orders and the base's repairs --------------------------------------------------
 
 // The lower-left panel for the selected system: its repair options in space, the base's offer
 // docked.
 void show_repair_panel(int kind, int number, int entry);
+// The panels for a global system id. The page flag shows spare parts 8 and on.
+void DrawRepairOptions(int id, int page);
+void DrawModelChoices(int id);
+void draw_repair_status(int id, int refresh);
+void DrawBaseRepairOffer(int id);
+// 252 nothing needed, 251 stores short of the need, else 253.
+int part_colour(int need, int stores);
+// The number of models the swap lists for a component code (0 for any other code).
+int model_choice_count(uint16_t code);
+bool docked_at_headquarters();
+int repair_parts_page_click(Hotspot* h);
+int begin_repair_click(Hotspot* h);
+int model_list_click(Hotspot* h);
+int swap_model_click(Hotspot* h);
+int assign_engineer_click(Hotspot* h);
+int base_repair_click(Hotspot* h);

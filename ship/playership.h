@@ -450,6 +450,17 @@ class PlayerShip {
   int32_t RepairCompletionTime(int16_t id);
   // Starts the repair of a system by its repair kind (and g_swap_model for a swap).
   void BeginRepair(int16_t id);
+  // Whether the repair orders may replace the system from stores, repair it with spare parts
+  // from stores, or give it another model that stores hold.
+  bool CanReplaceSystem(int16_t id);
+  bool CanRepairWithParts(int16_t id);
+  bool CanSwapModel(int16_t id);
+  // A yard's repair (kind 2) or replacement (kind 3) of the system, done at once and paid
+  // from the money except at headquarters; false, changing nothing, for an offer the yard
+  // does not make or the money does not cover.
+  bool RepairAtBase(int16_t id, int kind, bool at_headquarters);
+  // The pending minutes become the longest base repair of the stay (at most 32767).
+  void NoteBaseRepairTime(int64_t minutes);
   // Damage n to ship system id 0-52 with its effects on the compartment, stores and craft.
   void DamageSystem(int16_t id, int n);
   // The engineering minute: reports, reactor, radiation and cargo leaks and the alert state.

@@ -870,6 +870,72 @@ TEST_F(ProgramRun, TheCargoPageJettisonsTwoUnitsAndTheSavedRecordHoldsTwoFewer) 
   EXPECT_EQ(left, before - 2);
 }
 
+// A career whose record has the bridge consoles damaged (condition 40, two units of their first
+// spare part needed and in stores) goes on with C: Alt+E opens the ship systems, ENGINEERING,
+// the capital ship and deck 1 list them first; a press on their row offers the repair orders,
+// REPAIR WITH SPARE PARTS starts the repair with the parts from stores and shows its status
+// panel, and its up arrow puts an engineer on the work. The record saved at the game's end keeps
+// the repair, its engineer and the stores less the two parts.
+TEST_F(ProgramRun, ARepairWithSparePartsFromTheEngineeringPageGetsAnEngineer) {
+  const RunResult first = run("-D2", kSpacesPastTheLogo + kNewGameToFlight + kPastTheLaunch + kAltQ + "1500 key Q\n");
+  ASSERT_EQ(first.exit_code, 0) << first.output;
+  constexpr int16_t kConsoles = 0;  // deck 1's first system
+  constexpr int16_t kPart = 239;    // its first spare part
+  int parts = 0;
+  ASSERT_TRUE(with_commander(0, [&](PlayerShip& p) {
+    ShipSystem& s = *p.System(kConsoles);
+    s.SetCondition(40);
+    s.UpdateStatus();
+    s.part_damage[0] = 1;
+    s.part_damage[1] = 2;
+    p.AddItems(kPart, static_cast<int16_t>(2 - std::min<int>(p.ItemCount(kPart), 2)));
+    parts = p.ItemCount(kPart);
+    return true;
+  }));
+  ASSERT_GE(parts, 2);
+
+  auto click = [](int x, int y) {
+    const std::string at = std::to_string(x) + " " + std::to_string(y) + "\n";
+    return "press " + at + "100 release " + at;
+  };
+  const std::string alt_e = "down Left Alt\n100 key E\n100 up Left Alt\n";
+  const std::string to_flight = "300 move 600 20\n300 move 600 70\n1500 press 600 70\n400 release 600 70\n";
+  const RunResult second =
+      run("-D2 -I", kSpacesPastTheLogo + "1000 key C\n3000 " + alt_e + "2500 " + click(48, 450) + "1500 " +
+                        click(100, 215) + "1500 " + click(100, 215) + "1500 " + click(400, 80) + "800 " +
+                        "move 630 470\n300 shot options.pcx\n200 " + click(170, 295) + "300 move 630 470\n500 " +
+                        click(310, 335) + "300 move 630 470\n800 shot status.pcx\n" + to_flight + "3000 " + kAltQ +
+                        "1500 key Q\n",
+          90);
+  ASSERT_EQ(second.exit_code, 0) << second.output;
+  Shot options, status, header;
+  ASSERT_EQ(v_PcxLoad((dir_ / "options.pcx").c_str(), &options.pcx, 1), 1) << second.output;
+  ASSERT_EQ(v_PcxLoad((dir_ / "status.pcx").c_str(), &status.pcx, 1), 1) << second.output;
+  ASSERT_TRUE(load_picture(data_, "lxcbut40.pcx", &header));
+  // The options show the enabled repair button's brighter face, the status panel its header.
+  auto header_shown = [&](const Shot& shot) {
+    int same = 0;
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 250; ++x) same += shot.at(45 + x, 250 + y) == header.at(x, y);
+    return same;
+  };
+  EXPECT_LT(header_shown(options), 250 * 20 / 2) << "the repair options first";
+  EXPECT_EQ(header_shown(status), 250 * 20) << "then the status panel";
+
+  int kind = 0, engineers = 0, left = 0, status_code = 0;
+  ASSERT_TRUE(with_commander(0, [&](PlayerShip& p) {
+    kind = p.System(kConsoles)->RepairKind();
+    engineers = p.CountEngineersAt(kConsoles);
+    left = p.ItemCount(kPart);
+    status_code = p.System(kConsoles)->Status();
+    return false;
+  }));
+  EXPECT_EQ(kind, kRepairSpareParts);
+  EXPECT_EQ(engineers, 1);
+  EXPECT_EQ(status_code, kSystemUnderRepair);
+  EXPECT_EQ(left, parts - 2);
+}
+
 // Alt+F1 in the capital ship launches interceptor 1 beside it: at log level 2 the debug log
 // shows it entering the ship's region as IC-1, and the tactical officer (roster slot 8) reports
 // the launch; the player stays in the capital ship, whose guns W and Enter then fire.

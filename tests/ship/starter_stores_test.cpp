@@ -9,6 +9,7 @@
 #include "idx_fixture.h"
 #include "ship/databases.h"
 #include "ship/playership.h"
+#include "ship/repair_orders.h"
 
 namespace {
 
@@ -58,4 +59,24 @@ TEST_F(StarterStores, ANewShipCarriesTheMedicalBaysSuppliesAndDrugs) {
   // Item 25 heals, item 38 cures the infected.
   EXPECT_GT(p->ItemCount(25), 0);
   EXPECT_GT(p->ItemCount(38), 0);
+}
+
+// The repair orders have something to offer from the start: stores hold the unit of one
+// system and spare parts of another.
+TEST_F(StarterStores, ANewShipStoresAUnitOfOneSystemAndSparePartsOfAnother) {
+  crt_srand(1);
+  auto p = std::make_unique<PlayerShip>();
+  p->NewCareer(0);
+  int with_unit = -1, with_parts = -1;
+  for (int16_t id = 0; id < kShipSystems; ++id) {
+    const SystemInfo* info = system_type_info(p->System(id)->TypeIndex());
+    if (!info || info->PartCount() == 0) continue;
+    const uint16_t unit = replacement_unit_item(*p, info->PartItem(0));
+    if (with_unit < 0 && unit != kNoReplacementUnit && p->ItemCount(static_cast<int16_t>(unit)) > 0) with_unit = id;
+    for (int i = 1; i < info->PartCount(); ++i)
+      if (with_parts < 0 && id != with_unit && p->ItemCount(static_cast<int16_t>(info->PartItem(i))) > 0)
+        with_parts = id;
+  }
+  EXPECT_GE(with_unit, 0);
+  EXPECT_GE(with_parts, 0);
 }
