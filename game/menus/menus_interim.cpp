@@ -1,9 +1,8 @@
 // Interim in-flight menus and tactical map until they are in: the target-category list and the
 // recent and priority lists exist (only a loaded game fills the latter), no map selection holds
 // an object to forget, the map draws nothing (and asks for no daylight), does not open from
-// the keys, has nothing to take up again and passes every key on, no menu is open to close or
-// draw, the cockpit's mouse presses are left alone, and nothing arms the special weapon. A
-// craft's label on the map is its own name.
+// the keys, has nothing to take up again and passes every key on. A craft's
+// label on the map is its own name.
 // Leaving the map forgets the remote region and rebuilds the radar list; entering it only sets
 // its view state (it follows nothing). The recover order and the removal of a person from a
 // craft's crew list are the menus' own rules, and so are the order setters that the mission
@@ -54,8 +53,6 @@ void tacops_refresh() {}
 int g_tacops_daylight = 0;
 Vec3 g_tacops_view_point;
 void tacops_draw(int) {}
-int craft_special_weapon_selected(const CraftRecord*) { return 0; }
-void craft_special_weapon_clear(CraftRecord*) {}
 
 void tacops_leave() {
   g_view_region = nullptr;
@@ -65,10 +62,6 @@ void tacops_leave() {
 void tacops_open_taclink() {}
 const char* tacops_craft_label(const DynamicObject* craft) { return object_name(craft); }
 int tacops_key(int key) { return key; }
-void close_all_menus() {}
-MenuNode* g_menu_chain = nullptr;
-void update_menus() {}
-void cockpit_click() {}
 
 SpaceObject* g_tacops_followed = nullptr;
 void tacops_enter(int) { g_view_state = kViewTacticalMap; }

@@ -13,7 +13,7 @@
 
 namespace {
 
-using Pixels = std::multiset<std::pair<int, int>>;
+using CirclePixels = std::multiset<std::pair<int, int>>;
 
 class CirclesTest : public ClearFrameTest {
  protected:

@@ -1,0 +1,32 @@
+// Interim menus of the cockpit's buttons until they are in: none opens, so a press on their
+// button (or on no button of the bridge, MAIN) changes nothing.
+#include "menus/menuprocs.h"
+
+PopupMenu* menu_main(PopupMenu*, int) { return nullptr; }
+PopupMenu* menu_shield_set(PopupMenu*, int) { return nullptr; }
+PopupMenu* menu_thrust_set(PopupMenu*, int) { return nullptr; }
+PopupMenu* menu_iod_set(PopupMenu*, int) { return nullptr; }
+PopupMenu* menu_pta_set(PopupMenu*, int) { return nullptr; }
+PopupMenu* menu_commlink(PopupMenu*, int) { return nullptr; }
+PopupMenu* menu_command_craft(PopupMenu*, int) { return nullptr; }
+PopupMenu* menu_ic(PopupMenu*, int) { return nullptr; }
+PopupMenu* menu_shuttle(PopupMenu*, int) { return nullptr; }
+PopupMenu* menu_atv(PopupMenu*, int) { return nullptr; }
+PopupMenu* menu_switch_shuttle(PopupMenu*, int) { return nullptr; }
+PopupMenu* menu_nid(PopupMenu*, int) { return nullptr; }
+PopupMenu* menu_tacscan(PopupMenu*, int) { return nullptr; }
+PopupMenu* menu_cvd(PopupMenu*, int) { return nullptr; }
+PopupMenu* menu_tacops_filter(PopupMenu*, int) { return nullptr; }
+PopupMenu* menu_missile_status(PopupMenu*, int) { return nullptr; }
+PopupMenu* menu_targets(PopupMenu*, int) { return nullptr; }
+PopupMenu* menu_priority_list(PopupMenu*, int) { return nullptr; }
+PopupMenu* menu_fleet_orders(PopupMenu*, int) { return nullptr; }
+PopupMenu* menu_probe(PopupMenu*, int) { return nullptr; }
+PopupMenu* menu_atv_options(PopupMenu*, int) { return nullptr; }
+PopupMenu* menu_drone_options(PopupMenu*, int) { return nullptr; }
+PopupMenu* menu_shuttle_crew(PopupMenu*, int) { return nullptr; }
+PopupMenu* menu_atv_crew(PopupMenu*, int) { return nullptr; }
+PopupMenu* menu_shuttle_cargo(PopupMenu*, int) { return nullptr; }
+PopupMenu* menu_atv_cargo(PopupMenu*, int) { return nullptr; }
+PopupMenu* menu_shuttle_orders(PopupMenu*, int) { return nullptr; }
+PopupMenu* menu_atv_orders(PopupMenu*, int) { return nullptr; }
