@@ -1,7 +1,11 @@
-// Interim menus of the cockpit's buttons until they are in: none opens, so a press on their
-// button (or on no button of the bridge, MAIN) changes nothing.
+// Interim menus until they are in: none opens, so a press on their cockpit button (or on no
+// button of the bridge, MAIN) changes nothing, a target that does not fit on the full priority
+// list gets no order, and ORDERS FOR shows nothing.
+#include "menus/menu_orders.h"
 #include "menus/menuprocs.h"
 
+PopupMenu* menu_priority_items(PopupMenu*, int) { return nullptr; }
+PopupMenu* menu_orders_for(PopupMenu*, int) { return nullptr; }
 PopupMenu* menu_main(PopupMenu*, int) { return nullptr; }
 PopupMenu* menu_shield_set(PopupMenu*, int) { return nullptr; }
 PopupMenu* menu_thrust_set(PopupMenu*, int) { return nullptr; }

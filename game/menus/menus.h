@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 
+#include "menus/menu_orders.h"
 #include "menus/popup_menu.h"
 #include "raster/fixmath.h"
 
@@ -14,16 +15,6 @@ constexpr int kCategoryObjects = 25;
 
 // The target-category menu's object list.
 extern SpaceObject* g_category_objects[kCategoryObjects];
-
-// The objects the player ordered and observed lately, and the priority list; null places are
-// free. They forget an object that goes away, and a restart clears them.
-constexpr int kRecentObjects = 10;
-constexpr int kPriorityObjects = 20;
-extern SpaceObject* g_recent_ordered[kRecentObjects];
-extern SpaceObject* g_recent_observed[kRecentObjects];
-extern SpaceObject* g_priority_list[kPriorityObjects];
-void recent_lists_forget_object(const SpaceObject* object);
-void clear_recent_lists();
 
 // The tactical map's display toggles and its contact filter (the object class bits that
 // replace the craft's radar filter while the map is shown).
@@ -59,23 +50,8 @@ extern SpaceObject* g_tacops_followed;
 // Enters the tactical map (view state 10), or resets it; with the flag its selection, view and
 // zoom start afresh too.
 void tacops_enter(int flag);
-struct DynamicObject;
-// Order RECOVER to the target: 1 when given, 0 for no target or the object itself. A target that
-// is no dynamic object only becomes the target.
-int object_order_recover(DynamicObject* object, SpaceObject* target);
-// The menus' other order setters that the mission scripts give too. Attack keeps the order:
-// escort link cleared, the leader too when the target is in another region, cruise speed from
-// the class, goal the target, action PURSUE for a ship and COLLIDE for anything else.
-void object_order_attack(DynamicObject* object, SpaceObject* target);
-// Order ESCORT of the target (its leader only when it has none); no target ends the escort.
-void object_order_escort_keep_leader(DynamicObject* object, SpaceObject* target);
-// Orders LAY, SEAD and CAP toward a route destination region (negative none).
-void object_order_lay(DynamicObject* object, int destination, int mine_type);
-void object_order_sead(DynamicObject* object, int destination);
-void object_order_cap(DynamicObject* object, int destination);
-// Order LEAVE toward a route destination region, its escort, leader and goal links cleared;
-// a negative index does nothing.
-void object_order_leave(DynamicObject* object, int destination);
+// Zooms the tactical map to show an object of that radius.
+void tacops_zoom_to(int32_t radius);
 
 // Takes the roster slot out of the craft's crew-aboard list (its entry becomes empty): 1 when it
 // was there, else 0.

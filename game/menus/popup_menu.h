@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-struct PopupMenu;
-// Called with (null, 0) it opens its menu; with its menu and the ordinal of the picked item
-// among the selectable ones it carries the pick out.
-using MenuProc = PopupMenu* (*)(PopupMenu* menu, int item);
+// MenuProc: called with (null, 0) it opens its menu; with its menu and the ordinal of the
+// picked item among the selectable ones it carries the pick out. The menu position and the
+// tactical-map flag are the order context's.
+#include "menus/menu_orders.h"
 
 constexpr int kMenuItemFree = 0;
 constexpr int kMenuItemTitle = 1;
@@ -134,10 +134,6 @@ PopupMenu* menu_open(MenuProc proc, int* result, const std::string& text);
 void close_all_menus();
 // Once a frame while a chain is open: draws it and delivers a pick.
 void update_menus();
-// The menu position (where the next menu opens) and the tactical-map flag of the menu order
-// context; the cockpit click and each update_menus set them.
-extern int32_t g_menu_x, g_menu_y;
-extern int32_t from_tacops;
 // Width in pixels of a text in the menus' 7-row font.
 int menu_text_width(const std::string& text);
 // The palette colour of a menu colour index.

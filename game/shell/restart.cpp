@@ -204,6 +204,7 @@ void restart() {
   g_tick_count = 0;
   g_ageing_ticks_done = 0;
   clear_recent_lists();
+  menu_order_context_clear();
   g_fps_display = 0;
   g_message_window_flag = 0;
   palette_fade_out();

@@ -9,6 +9,7 @@
 
 #include "ai/ai.h"
 #include "cockpit/cockpit.h"
+#include "menus/menu_orders.h"
 #include "menus/menus.h"
 #include "shell/commandkeys.h"
 #include "shell/language.h"

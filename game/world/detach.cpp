@@ -7,6 +7,7 @@
 #include "cockpit/cockpit.h"
 #include "gfx/gfx_links.h"
 #include "i32/console.h"
+#include "menus/menu_orders.h"
 #include "menus/menus.h"
 #include "render/renderer.h"
 #include "sound/dhsound.h"
@@ -186,6 +187,7 @@ void forget_outside_regions(SpaceObject* o, int full) {
 
   // 2: the menus, docking, the HUD and the view.
   forget_in(g_category_objects, o);
+  menu_order_context_forget(o);
   forget(g_dock_target, o);
   forget(g_tracked_object, o);
   forget(g_player_missile, o);
