@@ -1,8 +1,10 @@
 #include "menus/cockpit_click.h"
 
 #include <array>
+#include <cstdio>
 
 #include "cockpit/cockpit.h"
+#include "ai/ai.h"
 #include "gfx/framebuffer.h"
 #include "i32/input.h"
 #include "menus/menu_orders.h"
@@ -15,6 +17,8 @@
 #include "world/craftlaunch.h"
 #include "world/craftsystems.h"
 #include "world/launchers.h"
+#include "world/names.h"
+#include "world/regions.h"
 #include "world/world.h"
 
 int g_prev_buttons = 0;
@@ -247,6 +251,30 @@ void cockpit_click() {
     }
   }
   g_prev_buttons = buttons;
+}
+
+void object_list_line(std::string& text, SpaceObject* object) {
+  if (!object) return;
+  const std::string place = menu_entry_text(name_without_z(region_name(object->region)));
+  if (!object_is_dynamic(object)) {
+    text += "|" + place + "\t\t\t" + menu_entry_text(object_plain_name(object));
+    return;
+  }
+  auto* o = static_cast<DynamicObject*>(object);
+  // The colour prefix opens the line; a colour byte of 0 would end the text, so it shows 7.
+  const int colour = radar_contact_colour(o, 0) & 0xFF;
+  text += "|\x1b" "c";
+  text += static_cast<char>(colour ? colour : kMenuDefaultColour);
+  text += place + "\t";
+  text += std::string(race_abbreviation(o->race)) + "\t" + caste_abbreviation(o->caste) + "\t" +
+          menu_entry_text(object_plain_name(o)) + "\t" + object_order_name(o) + "\t";
+  if (o->target && o->target != o)
+    text += menu_entry_text(object_plain_name(o->target)) + "\t";
+  else
+    text += "\t";
+  char values[64];
+  std::snprintf(values, sizeof values, "\tSHE:%d\tHUL:%d\tINT:%d", o->shield, o->armour, o->hull);
+  text += values;
 }
 
 CraftRecord* craft_make_available(int slot) {

@@ -32,10 +32,6 @@ int g_hsd_locale_result = 0;
 
 bool same_name(const char* a, const char* b) { return a && b && std::strcmp(a, b) == 0; }
 
-// A name that the menu can show as one line: not empty, and free of the entry separators,
-// which would split it and shift every later pick onto the wrong place.
-bool listable(const char* name) { return name && *name && !std::strpbrk(name, "|_\xDD"); }
-
 // Whole names: a name that only contains an earlier one is a place of its own.
 bool listed(const char* const* names, int count, const char* name) {
   for (int i = 0; i < count; ++i)
@@ -49,14 +45,9 @@ void each_space_region(Visit visit) {
     if (g_regions[i].surface_kind == 0) visit(g_regions[i]);
 }
 
-// The title as one entry: a separator inside a language text (or a missing token's own name)
-// would add lines and shift every pick onto the wrong place.
-std::string title(const char* text) {
-  std::string t = text ? text : "";
-  for (char& c : t)
-    if (c == '_' || c == '|' || c == '\xDD') c = ' ';
-  return t + "|-";
-}
+// The title and the names stand as one line each: a separator inside a language text (or a
+// missing token's own name) would add lines and shift every pick onto the wrong place.
+std::string title(const char* text) { return menu_entry_text(text) + "|-"; }
 
 }  // namespace
 
@@ -66,11 +57,11 @@ PopupMenu* menu_hsd_quadrant(PopupMenu* menu, int item) {
     g_hsd_quadrant_count = 0;
     each_space_region([&](const RegionRecord& r) {
       const char* name = r.quadrant_name;
-      if (g_hsd_quadrant_count == kHsdQuadrants || !listable(name) ||
+      if (g_hsd_quadrant_count == kHsdQuadrants || !name || !*name ||
           listed(g_hsd_quadrant_names, g_hsd_quadrant_count, name))
         return;
       g_hsd_quadrant_names[g_hsd_quadrant_count++] = name;
-      text += std::string("|") + name + "@";
+      text += "|" + menu_entry_text(name) + "@";
     });
     return menu_open(menu_hsd_quadrant, &g_hsd_quadrant_result, text);
   }
@@ -87,11 +78,11 @@ PopupMenu* menu_hsd_system(PopupMenu* menu, int item) {
     g_hsd_system_count = 0;
     each_space_region([&](const RegionRecord& r) {
       const char* name = r.system_name;
-      if (g_hsd_system_count == kHsdSystems || !same_name(r.quadrant_name, hsd_quadrant) || !listable(name) ||
+      if (g_hsd_system_count == kHsdSystems || !same_name(r.quadrant_name, hsd_quadrant) || !name || !*name ||
           listed(g_hsd_system_names, g_hsd_system_count, name))
         return;
       g_hsd_system_names[g_hsd_system_count++] = name;
-      text += std::string("|") + name + "@";
+      text += "|" + menu_entry_text(name) + "@";
     });
     return menu_open(menu_hsd_system, &g_hsd_system_result, text);
   }
@@ -111,9 +102,9 @@ PopupMenu* menu_hsd_locale(PopupMenu* menu, int item) {
           !same_name(r.system_name, hsd_system))
         return;
       const char* shown = name_without_z(region_name(&r));
-      if (!listable(shown)) return;
+      if (!*shown) return;
       g_hsd_locales[g_hsd_locale_count++] = &r;
-      text += std::string("|") + shown;
+      text += "|" + menu_entry_text(shown);
     });
     return menu_open(menu_hsd_locale, &g_hsd_locale_result, text);
   }

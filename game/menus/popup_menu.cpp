@@ -98,6 +98,13 @@ bool new_left_press(int buttons, int previous) { return buttons != previous && (
 
 }  // namespace
 
+std::string menu_entry_text(const char* text) {
+  std::string t = text ? text : "";
+  for (char& c : t)
+    if (c == '_' || c == '|' || c == '\xDD') c = ' ';
+  return t;
+}
+
 int menu_colour(int index) { return kColourMap[static_cast<uint8_t>(index)]; }
 
 int menu_text_width(const std::string& text) { return drawfont_width(text.c_str(), kMenuFont); }

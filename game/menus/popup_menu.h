@@ -134,6 +134,9 @@ PopupMenu* menu_open(MenuProc proc, int* result, const std::string& text);
 void close_all_menus();
 // Once a frame while a chain is open: draws it and delivers a pick.
 void update_menus();
+// A text made safe to stand as one entry (or column) of an item text: the entry separators
+// '_', '|' and 0xDD become blanks, so that a name cannot split its line and shift the picks.
+std::string menu_entry_text(const char* text);
 // Width in pixels of a text in the menus' 7-row font.
 int menu_text_width(const std::string& text);
 // The palette colour of a menu colour index.

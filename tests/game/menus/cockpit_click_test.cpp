@@ -311,4 +311,34 @@ TEST_F(CockpitClick, TheChooserListsWholeNamesOnce) {
   centauri->quadrant_name = centauri_quadrant;
 }
 
+// An object's line in a columned list: a colour prefix, then region, race, caste, name, order,
+// target, a blank and the three values, ten columns with or without a target.
+TEST_F(CockpitClick, ObjectListLines) {
+  std::string text = "Objects";
+  object_list_line(text, nullptr);
+  EXPECT_EQ(text, "Objects");
+  ship_craft_->target = nullptr;
+  const int colour = radar_contact_colour(ship_craft_, 0) & 0xFF;
+  object_list_line(text, ship_craft_);
+  DynamicObject* hq = static_cast<DynamicObject*>(earth_->objects);
+  ship_craft_->target = hq;
+  object_list_line(text, ship_craft_);
+  ship_craft_->race = 200;  // beyond the table: the bounded lookup's "---"
+  object_list_line(text, ship_craft_);
+  PopupMenu* menu = menu_build(nullptr, new PopupMenu(PopupMenu::Detached{}), text.c_str(), 100, 100, 1);
+  ASSERT_EQ(menu->count, 4);
+  for (int i = 1; i < 4; ++i) {
+    const MenuItem& line = menu->items[static_cast<size_t>(i)];
+    ASSERT_EQ(line.columns, 10) << i;
+    EXPECT_EQ(line.column_texts[0], "EARTH");
+    EXPECT_EQ(line.column_texts[3], menu_entry_text(object_plain_name(ship_craft_)));
+    EXPECT_EQ(line.column_texts[7], "SHE:" + std::to_string(ship_craft_->shield));
+  }
+  EXPECT_EQ(menu->items[1].column_texts[5], "");
+  EXPECT_EQ(menu->items[2].column_texts[5], menu_entry_text(object_plain_name(hq)));
+  EXPECT_EQ(menu->items[3].column_texts[1], "---");
+  EXPECT_EQ(menu->items[1].colour, colour);
+  delete menu;
+}
+
 }  // namespace
