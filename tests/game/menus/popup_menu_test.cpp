@@ -67,6 +67,7 @@ class Menus : public ::testing::Test {
   }
   void TearDown() override {
     close_all_menus();
+    g_mouse_buttons = 0;
     g_hold = 0;
     g_cockpit_redraw = 0;
     gl_close();

@@ -25,6 +25,7 @@
 #include "host/clock.h"
 #include "host/crt.h"
 #include "i32/input.h"
+#include "menus/cockpit_click.h"
 #include "menus/popup_menu.h"
 #include "render/clouds.h"
 #include "render/region_draw.h"
@@ -2444,6 +2445,8 @@ TEST_F(StarterFlight, TheHsdChooserHoldsTheWorldUntilAKeyClosesIt) {
   if (!g_log_file) g_log_file = std::tmpfile();
   g_log_level = 0;
   ASSERT_EQ(hsd_ready(&g_craft[kCraftCapitalShip]), 1);
+  set_mouse(0, 0, 0);
+  g_prev_buttons = 0;
   MenuScenario s;
   g_scenario = &s;
   gl_set_present_hook(menu_scenario_present);
