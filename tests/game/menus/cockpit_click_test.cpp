@@ -20,6 +20,7 @@
 #include "shell/keys.h"
 #include "shell/mainloop.h"
 #include "tests/game/world/transit_fixture.h"
+#include "world/launchers.h"
 
 namespace {
 
@@ -339,6 +340,25 @@ TEST_F(CockpitClick, ObjectListLines) {
   EXPECT_EQ(menu->items[3].column_texts[1], "---");
   EXPECT_EQ(menu->items[1].colour, colour);
   delete menu;
+}
+
+// A docked shuttle without crew is handed over unlaunched; a craft that is neither docked nor
+// out gives none, and so do slots that are no interceptor or shuttle.
+TEST_F(CockpitClick, CraftMadeAvailable) {
+  CraftRecord* shuttle = &g_craft[5];
+  shuttle->status = kCraftStatusAboard;
+  ASSERT_EQ(shuttle_crew_count(0), 0);
+  EXPECT_EQ(craft_make_available(5), shuttle);
+  EXPECT_EQ(shuttle->status, kCraftStatusAboard);
+  shuttle->status = 3;  // neither aboard nor launched
+  EXPECT_EQ(craft_make_available(5), nullptr);
+  shuttle->status = kCraftStatusAboard;
+  EXPECT_EQ(craft_make_available(0), nullptr);
+  EXPECT_EQ(craft_make_available(9), nullptr);
+  shuttle->crew_aboard[3] = 12;
+  EXPECT_EQ(craft_person_aboard(shuttle, 12), 1);
+  EXPECT_EQ(craft_person_aboard(shuttle, 13), 0);
+  shuttle->crew_aboard[3] = kNoCrew;
 }
 
 }  // namespace
