@@ -54,6 +54,24 @@ bool extension_is(const std::string& name, const char* ext) {
   return dot != std::string::npos && strcasecmp(name.c_str() + dot + 1, ext) == 0;
 }
 
+// The menu texts (MENU_ tokens) of a language file, each at a point near the middle of the
+// screen with no remembered choice, for fuzz_menu_text.
+void add_menu_text_seeds(const std::string& file, const Bytes& bytes) {
+  const std::string text(bytes.begin(), bytes.end());
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(at, end - at);
+    at = end + 1;
+    const size_t blank = line.find(' ');
+    if (line.rfind("MENU_", 0) != 0 || blank == std::string::npos) continue;
+    Bytes seed = {100, 120, 0};
+    seed.insert(seed.end(), line.begin() + static_cast<long>(blank) + 1, line.end());
+    add("fuzz_menu_text", file + "-" + line.substr(0, blank), seed);
+  }
+}
+
 // Scripts for fuzz_script: a start, blocks of handlers and actions of each kind.
 constexpr const char kScriptSeeds[] =
     "object orders 2100\nstart 0 random\njump target\nfilter 0\non entry\nif present self\n"
@@ -190,6 +208,7 @@ int main(int argc, char** argv) {
       seed_from_library(e.path());
     } else if (extension_is(name, "lng")) {
       add("fuzz_language", name, file_bytes(e.path()));
+      add_menu_text_seeds(name, file_bytes(e.path()));
     } else if (extension_is(name, "fgf")) {
       add("fuzz_fgf", name, file_bytes(e.path()));
     } else if (extension_is(name, "smk")) {

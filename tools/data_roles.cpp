@@ -160,6 +160,10 @@ void RoleChecker::check_items() {
       fail(t, row(code), "a new ship's restock " + std::to_string(restock) + " passes the bulk maximum " +
                              std::to_string(bulk->maximum));
   }
+  // A new career carries the hyperspace device, so the bridge's HSD button works from the start.
+  if (t.has(331LL) && t.number(331LL, "restock") < 1)
+    fail(t, row(331LL), "a new ship carries item 331 (the hyperspace device, restock at least 1): the bridge's "
+                      "HSD button needs it to open the destination chooser");
   for (int loc = 0; loc < 4; ++loc)
     if (load[loc] * 4 > kCapacity[loc] * 3)
       fail(t, "rows of storage " + std::to_string(loc) + " (" + kLocationNames[loc] + ")",

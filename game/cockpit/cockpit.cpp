@@ -143,7 +143,8 @@ void cockpit_present() {
     change_art();
     return;
   }
-  if (g_menu_chain) {
+  // The hovered craft's status panel comes and goes within the frame, outside the chain.
+  if (g_menu_chain || g_panel_menu) {
     if (present_whole_with_art()) {
       update_menus();
       gl_present();

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "menus/menu_orders.h"
+#include "menus/popup_menu.h"
 #include "raster/fixmath.h"
 
 struct DynamicObject;
@@ -40,14 +41,9 @@ const char* tacops_craft_label(const DynamicObject* craft);
 // A command key while the map shows a remote region: the key to go on with, 0 when the map
 // took it.
 int tacops_key(int key);
-// Closes every open in-flight menu.
-void close_all_menus();
-// The open in-flight menus, innermost last; null when none is open.
-struct MenuNode;
-extern MenuNode* g_menu_chain;
-// Draws the open menus into the frame buffer and takes their mouse input.
-void update_menus();
-// Takes the mouse presses on the cockpit.
+// Once a frame from the cockpit views and the map's side bar, before update_menus: hands the
+// mouse to the open menus, opens the menu of the button pressed and shows the hovered craft's
+// status.
 void cockpit_click();
 // The object the tactical map follows (it shows that object's region), or null.
 extern SpaceObject* g_tacops_followed;

@@ -1,8 +1,7 @@
 // Interim in-flight menus and tactical map until they are in: the target-category list exists,
 // no map selection holds an object to forget, the map draws nothing (and asks for no daylight),
 // does not open from the keys, has nothing to take up again, does not zoom and passes every key
-// on, no menu is open to close or draw, the cockpit's mouse presses are left alone, and nothing
-// arms the special weapon. A craft's label on the map is its own name.
+// on. A craft's label on the map is its own name.
 // Leaving the map forgets the remote region and rebuilds the radar list; entering it only sets
 // its view state (it follows nothing). The removal of a person from a craft's crew list is the
 // menus' own rule.
@@ -27,8 +26,6 @@ void tacops_zoom_to(int32_t) {}
 int g_tacops_daylight = 0;
 Vec3 g_tacops_view_point;
 void tacops_draw(int) {}
-int craft_special_weapon_selected(const CraftRecord*) { return 0; }
-void craft_special_weapon_clear(CraftRecord*) {}
 
 void tacops_leave() {
   g_view_region = nullptr;
@@ -38,10 +35,6 @@ void tacops_leave() {
 void tacops_open_taclink() {}
 const char* tacops_craft_label(const DynamicObject* craft) { return object_name(craft); }
 int tacops_key(int key) { return key; }
-void close_all_menus() {}
-MenuNode* g_menu_chain = nullptr;
-void update_menus() {}
-void cockpit_click() {}
 
 SpaceObject* g_tacops_followed = nullptr;
 void tacops_enter(int) { g_view_state = kViewTacticalMap; }

@@ -968,6 +968,31 @@ TEST_F(ProgramRun, AltF1LaunchesInterceptorOne) {
   }
 }
 
+// The bridge's HSD button opens the destination chooser at the pointer, each menu opening with
+// its first line under the pointer: ALPHA is the second quadrant, SOL the only system there and
+// MARS the second locale. The pick jumps the ship.
+TEST_F(ProgramRun, TheHsdButtonChoosesAJumpToMars) {
+  const std::string click_at = "press 20 256\n100 release 20 256\n";
+  const RunResult r = run("-D2", kSpacesPastTheLogo + kNewGameToFlight + kPastTheLaunch + click_at +
+                                     "500 shot quadrants.pcx\n300 press 60 266\n100 release 60 266\n"
+                                     "500 press 100 264\n100 release 100 264\n"
+                                     "500 press 140 274\n100 release 140 274\n15000 " +
+                                     kAltQ + "1500 key Q\n");
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  const std::string log = file_text("vorklog.log");
+  EXPECT_NE(log.find("has entered MARS"), std::string::npos) << log;
+  Shot quadrants;
+  ASSERT_EQ(v_PcxLoad((dir_ / "quadrants.pcx").c_str(), &quadrants.pcx, 1), 1) << r.output;
+  // The chooser's bevelled box right of the pointer: its light top edge and dark bottom edge.
+  int light = 0, dark = 0;
+  for (int x = 30; x < 80; ++x) {
+    for (int y = 200; y < 300; ++y) light += quadrants.at(x, y) == 48 && quadrants.at(x, y + 1) == 8;
+    for (int y = 200; y < 300; ++y) dark += quadrants.at(x, y) == 24 && quadrants.at(x, y - 1) == 8;
+  }
+  EXPECT_GT(light, 40);
+  EXPECT_GT(dark, 40);
+}
+
 // A long run through the raid into the patrol: the first raiders, broken off, flee and are gone
 // (down into EARTH, or through a gate), and the raid's wingmen turn for the Mars gate once
 // headquarters downs their leader; headquarters' tug locks on the crippled raider and docks at headquarters with

@@ -16,6 +16,9 @@ class Duty : public ShipWorld {
   void SetUp() override {
     ShipWorld::SetUp();
     ship->command_list->Clear();
+    // A new career carries the hyperspace device, which the research engineer reports once;
+    // these tests count the duty reports alone.
+    ship->item_counts[331] = 0;
   }
 
   template <class P>

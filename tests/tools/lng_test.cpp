@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "host/hostfile.h"
+#include "menus/popup_menu.h"
 #include "shell/datapath.h"
 #include "shell/language.h"
 #include "tools/lng_writer.h"
@@ -114,6 +115,27 @@ TEST(StarterData, EnglishHasEveryTokenTheCodeTranslates) {
   // The start-up texts are there before any code asks for them.
   EXPECT_STRNE(translate("DHFLIGHT_MFS_ERR1"), "DHFLIGHT_MFS_ERR1");
   (void)seen;
+}
+
+// The menu texts of the built ENGLISH.LNG as the menus cut them: each token gives the number
+// of entries its menu expects, and no text holds the '_' or 0xDD that would cut it elsewhere.
+TEST(StarterData, MenuTextsHaveTheirEntryCounts) {
+  const fs::path lng = fs::path(VORK_BINARY_DIR) / "data" / "ENGLISH.LNG";
+  ASSERT_TRUE(fs::exists(lng));
+  load_text(slurp(lng));
+  const std::pair<const char*, int> rows[] = {
+      {"MENU_HSD_QUADRANT", 1},
+      {"MENU_HSD_SYSTEM", 1},
+      {"MENU_HSD_LOCALE", 1},
+  };
+  for (auto [token, entries] : rows) {
+    const char* text = translate(token);
+    ASSERT_NE(text, token) << "no English text for " << token;
+    EXPECT_EQ(std::string(text).find_first_of("_\xDD"), std::string::npos) << token;
+    PopupMenu* menu = menu_build(nullptr, new PopupMenu(PopupMenu::Detached{}), text, 0, 0, 1);
+    EXPECT_EQ(menu->count, entries) << token << ": " << text;
+    delete menu;
+  }
 }
 
 TEST(RunSetup, IniGetsTheDataPathAndKeepsOtherLines) {

@@ -8,6 +8,7 @@
 
 #include "ai/ai.h"
 #include "world/dynamic.h"
+#include "world/objects.h"
 #include "world/regions.h"
 
 namespace {

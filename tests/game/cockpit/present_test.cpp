@@ -39,6 +39,9 @@ constexpr LayoutRect kWindow = {100, 50, 199, 149};
 uint8_t at(const std::vector<uint8_t>& screen, int x, int y) { return screen[size_t(y) * kScreenWidth + size_t(x)]; }
 uint8_t frame_at(int x, int y) { return g_screen_rows[y][x]; }
 
+// An open menu that draws nothing on the screen: only its being open counts here.
+void open_menu_off_screen() { (new PopupMenu)->Move(-100, -100); }
+
 // Art named like the interceptor's in the texture cache: colour kArt with one window.
 void cache_art(const char* name) {
   Bitmap* b = bitmap_create(kScreenWidth, kScreenHeight, name, 0);
@@ -62,7 +65,8 @@ class Present : public ::testing::Test {
     g_cockpit_redraw = 0;
     g_hud_hidden = 0;
     g_palette_faded = 0;
-    g_menu_chain = nullptr;
+    close_all_menus();
+    g_cockpit_redraw = 0;
     cache_art("intfwdn.pcx");
   }
   void TearDown() override {
@@ -71,7 +75,7 @@ class Present : public ::testing::Test {
     g_cockpit_art = -1;
     g_cockpit_type = 0;
     g_hud_hidden = 0;
-    g_menu_chain = nullptr;
+    close_all_menus();
     g_cockpit_redraw = 0;
     palette_set_dacs_hook(nullptr);
     gl_set_present_hook(nullptr);
@@ -106,14 +110,12 @@ TEST_F(Present, TheArtFrameShowsBlackWindowsThenOnlyWindowsChange) {
 // leaves one such frame pending, then the window copies resume.
 TEST_F(Present, OpenMenusAndTheRedrawPresentInFull) {
   present_frame(7);
-  int chain = 0;
-  g_menu_chain = reinterpret_cast<MenuNode*>(&chain);
+  open_menu_off_screen();
   present_frame(8);
   EXPECT_EQ(frame_at(0, 0), kArt) << "art laid over the frame";
   EXPECT_EQ(frame_at(150, 100), 8);
 
-  g_menu_chain = nullptr;
-  g_cockpit_redraw = 1;
+  close_all_menus();
   present_frame(9);
   EXPECT_EQ(frame_at(0, 0), kArt);
   EXPECT_EQ(g_cockpit_redraw, 0);
@@ -124,7 +126,7 @@ TEST_F(Present, OpenMenusAndTheRedrawPresentInFull) {
   // runs, with nothing laid over them.
   g_cockpit_type = kViewBridge;
   present_frame(11);  // the art change
-  g_menu_chain = reinterpret_cast<MenuNode*>(&chain);
+  open_menu_off_screen();
   const std::vector<uint8_t> menus = present_frame(12);
   EXPECT_EQ(frame_at(0, 0), 12);
   EXPECT_EQ(at(menus, 0, 0), 12);
@@ -283,16 +285,14 @@ TEST_F(PresentOnTheBackBuffer, TheArtFrameShowsBlackWindowsThenOnlyWindowPixelsC
 // one more full frame, then window copies. On the bridge menus reach the screen unlaid.
 TEST_F(PresentOnTheBackBuffer, OpenMenusPresentInFullThenOneFullFrame) {
   swaps_of_present(7);
-  int chain = 0;
-  g_menu_chain = reinterpret_cast<MenuNode*>(&chain);
+  open_menu_off_screen();
   for (int colour : {8, 9}) {
     scribble_outside_the_window(99);
     ASSERT_EQ(swaps_of_present(colour), 1);
     const Mismatches m = differing(back_buffer(), uint8_t(colour), kArt);
     EXPECT_EQ(m.inside + m.outside, 0) << colour;
   }
-  g_menu_chain = nullptr;
-  g_cockpit_redraw = 1;
+  close_all_menus();
   const int expected_outside[] = {kArt, 99, 99};
   for (int i = 0; i < 3; ++i) {
     scribble_outside_the_window(99);
@@ -303,7 +303,7 @@ TEST_F(PresentOnTheBackBuffer, OpenMenusPresentInFullThenOneFullFrame) {
 
   g_cockpit_type = kViewBridge;
   ASSERT_EQ(swaps_of_present(13), 1);  // the art change
-  g_menu_chain = reinterpret_cast<MenuNode*>(&chain);
+  open_menu_off_screen();
   ASSERT_EQ(swaps_of_present(14), 1);
   const Mismatches m = differing(back_buffer(), 14, 14);
   EXPECT_EQ(m.inside + m.outside, 0) << "the whole frame, nothing laid over it";

@@ -8,6 +8,7 @@
 
 #include "cockpit/cockpit.h"
 #include "cockpit/instruments.h"
+#include "cockpit/layouts.h"
 #include "cockpit/scope.h"
 #include "gfx/framebuffer.h"
 #include "render/clipper.h"

@@ -25,6 +25,8 @@
 #include "host/clock.h"
 #include "host/crt.h"
 #include "i32/input.h"
+#include "menus/cockpit_click.h"
+#include "menus/popup_menu.h"
 #include "render/clouds.h"
 #include "render/region_draw.h"
 #include "render/renderer.h"
@@ -63,6 +65,7 @@
 #include "world/playercraft.h"
 #include "world/craftlaunch.h"
 #include "world/probes.h"
+#include "world/launchers.h"
 #include "world/regionchange.h"
 #include "world/regions.h"
 #include "world/spawn.h"
@@ -2371,6 +2374,110 @@ TEST_F(FrontendSwitch, FlightWithoutACommanderEndsTheGame) {
   g_screens_result = kScreenFlight;
   EXPECT_EQ(main_loop(), kLoopEndGame);
   EXPECT_EQ(g_screens_run, (std::vector<int>{kScreenNewCommander}));
+}
+
+// The HSD button through the host's mouse events: the chooser is drawn, fifty frames with it
+// open leave the clock and the world where they were, and a key closes it with no trace of it
+// on the next picture.
+struct MenuScenario {
+  int frame = 0;
+  std::vector<uint8_t> shown;  // the picture presented with the chooser open
+  std::vector<uint8_t> after;  // the picture presented after the key
+  int32_t minutes = 0, minute_ms = 0, ticks = 0;
+  Vec3 ship, fighter;
+  int open_frames = 0;
+  int hold_while_open = 0;
+  int closed_after_key = 0;
+  PopupMenu box{PopupMenu::Detached{}};  // the chooser's box as it was
+};
+MenuScenario* g_scenario = nullptr;
+
+// The pointer as the platform layer keeps it from the window's mouse events.
+void set_mouse(int x, int y, int buttons) {
+  g_mouse_x = x;
+  g_mouse_y = y;
+  g_mouse_buttons = buttons;
+}
+
+int menu_scenario_present(const uint8_t* pixels, int width, int height) {
+  MenuScenario& s = *g_scenario;
+  g_now += 100;
+  ++s.frame;
+  const DynamicObject* fighter = static_cast<const DynamicObject*>(g_craft[kCraftCapitalShip].region->objects->next);
+  if (s.frame == 2) set_mouse(20, 256, 1);
+  if (s.frame == 3) set_mouse(20, 256, 0);
+  if (s.frame == 5) {
+    s.shown.assign(pixels, pixels + size_t(width) * size_t(height));
+    s.minutes = g_game_minutes, s.minute_ms = g_minute_ms, s.ticks = g_tick_count;
+    s.ship = g_craft[kCraftCapitalShip].position;
+    s.fighter = fighter->position;
+    if (g_menu_chain) {
+      s.box.x0 = g_menu_chain->x0, s.box.y0 = g_menu_chain->y0;
+      s.box.x1 = g_menu_chain->x1, s.box.y1 = g_menu_chain->y1;
+    }
+  }
+  if (s.frame >= 5 && s.frame < 55) {
+    s.open_frames += g_menu_chain != nullptr;
+    s.hold_while_open += g_hold == 1;
+  }
+  if (s.frame == 55) {
+    EXPECT_EQ(g_game_minutes, s.minutes);
+    EXPECT_EQ(g_minute_ms, s.minute_ms);
+    EXPECT_EQ(g_tick_count, s.ticks);
+    auto same = [](const Vec3& a, const Vec3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; };
+    EXPECT_TRUE(same(g_craft[kCraftCapitalShip].position, s.ship));
+    EXPECT_TRUE(same(fighter->position, s.fighter));
+    inject_key(88);  // F12, a key without an action
+  }
+  if (s.frame == 58) {
+    s.after.assign(pixels, pixels + size_t(width) * size_t(height));
+    s.closed_after_key = g_menu_chain == nullptr && g_hold == 0;
+    g_loop_exit = kLoopEndGame;
+  }
+  return 1;
+}
+
+TEST_F(StarterFlight, TheHsdChooserHoldsTheWorldUntilAKeyClosesIt) {
+  // The drive is ready with the device aboard while the debug log is open.
+  g_player_ship->item_counts[331] = 1;
+  FILE* const log = g_log_file;
+  const int level = g_log_level;
+  if (!g_log_file) g_log_file = std::tmpfile();
+  g_log_level = 0;
+  ASSERT_EQ(hsd_ready(&g_craft[kCraftCapitalShip]), 1);
+  set_mouse(0, 0, 0);
+  g_prev_buttons = 0;
+  MenuScenario s;
+  g_scenario = &s;
+  gl_set_present_hook(menu_scenario_present);
+  main_loop();
+  gl_set_present_hook(count_present);
+  g_scenario = nullptr;
+  close_all_menus();
+  g_hold = 0;
+  set_mouse(0, 0, 0);
+  if (g_log_file != log) std::fclose(g_log_file);
+  g_log_file = log;
+  g_log_level = level;
+  EXPECT_EQ(s.open_frames, 50);
+  EXPECT_EQ(s.hold_while_open, 50);
+  EXPECT_EQ(s.closed_after_key, 1);
+  ASSERT_FALSE(s.shown.empty());
+  ASSERT_FALSE(s.after.empty());
+  ASSERT_GT(s.box.x1, s.box.x0);
+  // The box's bevel on the picture: light top edge, dark bottom edge; gone after the key.
+  auto at = [](const std::vector<uint8_t>& p, int x, int y) { return p[size_t(y) * kScreenWidth + size_t(x)]; };
+  int top = 0, bottom = 0, top_after = 0, bottom_after = 0;
+  for (int x = s.box.x0 + 1; x <= s.box.x1; ++x) {
+    top += at(s.shown, x, s.box.y0) == 48;
+    bottom += at(s.shown, x, s.box.y1) == 24;
+    top_after += at(s.after, x, s.box.y0) == 48;
+    bottom_after += at(s.after, x, s.box.y1) == 24;
+  }
+  EXPECT_EQ(top, s.box.x1 - s.box.x0);
+  EXPECT_EQ(bottom, s.box.x1 - s.box.x0);
+  EXPECT_LT(top_after, (s.box.x1 - s.box.x0) / 2);
+  EXPECT_LT(bottom_after, (s.box.x1 - s.box.x0) / 2);
 }
 
 }  // namespace

@@ -1,0 +1,42 @@
+// The in-flight menus the cockpit opens; each is a MenuProc (a null menu and item 0 open it).
+#pragma once
+#include "menus/popup_menu.h"
+
+// The capital ship's MAIN menu, opened by a press on no button of the bridge.
+PopupMenu* menu_main(PopupMenu* menu, int item);
+// Ship settings and the commlink.
+PopupMenu* menu_shield_set(PopupMenu* menu, int item);
+PopupMenu* menu_thrust_set(PopupMenu* menu, int item);
+PopupMenu* menu_iod_set(PopupMenu* menu, int item);
+PopupMenu* menu_pta_set(PopupMenu* menu, int item);
+PopupMenu* menu_commlink(PopupMenu* menu, int item);
+// The carried craft.
+PopupMenu* menu_command_craft(PopupMenu* menu, int item);
+PopupMenu* menu_ic(PopupMenu* menu, int item);
+PopupMenu* menu_shuttle(PopupMenu* menu, int item);
+PopupMenu* menu_atv(PopupMenu* menu, int item);
+PopupMenu* menu_switch_shuttle(PopupMenu* menu, int item);
+// Scans, views and missile tracking.
+PopupMenu* menu_nid(PopupMenu* menu, int item);
+PopupMenu* menu_tacscan(PopupMenu* menu, int item);
+PopupMenu* menu_cvd(PopupMenu* menu, int item);
+PopupMenu* menu_tacops_filter(PopupMenu* menu, int item);
+PopupMenu* menu_missile_status(PopupMenu* menu, int item);
+// Targets, the priority list, the fleet and the probes.
+PopupMenu* menu_targets(PopupMenu* menu, int item);
+PopupMenu* menu_priority_list(PopupMenu* menu, int item);
+PopupMenu* menu_fleet_orders(PopupMenu* menu, int item);
+PopupMenu* menu_probe(PopupMenu* menu, int item);
+// The shuttle's and the vehicle's crew, cargo, drone and order menus.
+PopupMenu* menu_atv_options(PopupMenu* menu, int item);
+PopupMenu* menu_drone_options(PopupMenu* menu, int item);
+PopupMenu* menu_shuttle_crew(PopupMenu* menu, int item);
+PopupMenu* menu_atv_crew(PopupMenu* menu, int item);
+PopupMenu* menu_shuttle_cargo(PopupMenu* menu, int item);
+PopupMenu* menu_atv_cargo(PopupMenu* menu, int item);
+PopupMenu* menu_shuttle_orders(PopupMenu* menu, int item);
+PopupMenu* menu_atv_orders(PopupMenu* menu, int item);
+// The hyperspace destination chooser: quadrant, then system, then locale.
+PopupMenu* menu_hsd_quadrant(PopupMenu* menu, int item);
+PopupMenu* menu_hsd_system(PopupMenu* menu, int item);
+PopupMenu* menu_hsd_locale(PopupMenu* menu, int item);
