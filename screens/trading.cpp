@@ -17,6 +17,7 @@
 #include "ship/databases.h"
 #include "ship/market.h"
 #include "ship/playership.h"
+#include "ship/screennumbers.h"
 #include "ship/shipsystem.h"
 #include "systems.h"
 
