@@ -338,14 +338,16 @@ TEST_F(BaseRepairPanel, HeadquartersRepairsForNothingAtOnce) {
   EXPECT_TRUE(shows_text(250, 172, 2, 252, "SYSTEM IS FULLY FUNCTIONAL"));
 }
 
-// The markets the screens make hold parts and units for the yard to repair with.
-TEST_F(BaseRepairPanel, TheScreensMarketsStockTheYard) {
+// The yard buys the parts it needs from the place's market: none there, no offer.
+TEST_F(BaseRepairPanel, TheYardBuysItsPartsFromThePlacesMarket) {
   Set({kUnit, 100}, 50, kSystemDamaged, {1, 2}, 8);
   DrawBaseRepairOffer(kId);
   EXPECT_EQ(find(3, base_repair_click), nullptr);
   EXPECT_EQ(find(2, base_repair_click), nullptr);
-  built_screen_procs().generate_market(0);
-  ASSERT_GT(ship->market_stock[100], 2);
+  ship->market_stock[100] = 3;
+  ship->market_prices[100] = 164;
+  ship->market_stock[kUnit] = 1;
+  ship->market_prices[kUnit] = 1000;
   DrawBaseRepairOffer(kId);
   EXPECT_NE(find(3, base_repair_click), nullptr);
   EXPECT_NE(find(2, base_repair_click), nullptr);
