@@ -234,6 +234,19 @@ void bridge_art() {
   if (g_cockpit_art_image) gl_overlay_image2(g_cockpit_art_image, 0);
 }
 
+// "%03d" of a value; the scan writes two for every person aboard, so the usual 0-999 skip the
+// formatter.
+void perscan_number(char (&out)[16], int value) {
+  if (value < 0 || value > 999) {
+    std::snprintf(out, sizeof out, "%03d", value);
+    return;
+  }
+  out[0] = char('0' + value / 100);
+  out[1] = char('0' + value / 10 % 10);
+  out[2] = char('0' + value % 10);
+  out[3] = 0;
+}
+
 // The scan's mouse states: it closes on a click, not on the one that opened it.
 void perscan_step_state() {
   const int left = g_mouse_buttons & 1;
@@ -336,7 +349,9 @@ void perscan_next_section(int& x, int& y) {
 int perscan_person_line(int show_title, int x, int y, int slot) {
   if (!g_player_ship) return 0;
   const CrewMember* person = g_player_ship->Person(static_cast<int16_t>(slot));
-  if (!person || !person->IsActive() || !person->Location() || !person->Location()->Name()) return 0;
+  if (!person || !person->IsActive()) return 0;
+  const ShipNode* where = person->Location();
+  if (!where || !where->Name()) return 0;
   const char* post = g_player_ship->PostText(static_cast<int16_t>(slot));
   if (!post) return 0;
   char number[16];
@@ -347,13 +362,13 @@ int perscan_person_line(int show_title, int x, int y, int slot) {
   } else {
     x += 10;
   }
-  std::snprintf(number, sizeof number, "%03d", person->Life());
+  perscan_number(number, person->Life());
   drawfont_text(number, x, y, kDrawFontRight, kPerscanFont, person->LifeColour());
   x += 3;
-  std::snprintf(number, sizeof number, "%03d", person->FatigueFactor());
+  perscan_number(number, person->FatigueFactor());
   drawfont_text(number, x, y, 0, kPerscanFont, person->FatigueColour());
   x += 16;
-  drawfont_text(person->Location()->Name(), x, y, 0, kPerscanFont, person->DisplayColour());
+  drawfont_text(where->Name(), x, y, 0, kPerscanFont, person->DisplayColour());
   x += 80;
   drawfont_text(post, x, y, 0, kPerscanFont, person->PostColour());
   return 1;

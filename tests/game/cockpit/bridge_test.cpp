@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "cockpit/instruments.h"
 #include "cockpit/layouts.h"
 #include "gfx/framebuffer.h"
+#include "gfx/hudfont.h"
 #include "i32/input.h"
 #include "render/bitmap.h"
 #include "render/scene.h"
@@ -412,6 +414,33 @@ TEST_F(Bridge, ScanSkipsPersonsWithoutPlaceOrPost) {
   m->SetLocation(place);
   EXPECT_EQ(perscan_person_line(1, 1, 1, 300), 0) << "a slot past the roster";
   EXPECT_EQ(perscan_person_line(1, 1, 1, -1), 0);
+}
+
+// Life and fatigue read as "%03d", out-of-range values included.
+TEST_F(Bridge, ScanNumbersReadAsThreeDigits) {
+  int slot = -1;
+  for (int s = 0; s <= 8 && slot < 0; ++s)
+    if (perscan_person_line(1, 1, 1, s)) slot = s;
+  ASSERT_GE(slot, 0);
+  CrewMember* m = g_player_ship->Person(static_cast<int16_t>(slot));
+  const int life = m->Life();
+  auto block = [](int x0, int x1) {
+    std::vector<uint8_t> b;
+    for (int y = 100; y <= 104; ++y) b.insert(b.end(), &g_screen_rows[y][x0], &g_screen_rows[y][x1] + 1);
+    return b;
+  };
+  for (int value : {0, 7, 42, 100, 127, -5, -128}) {
+    m->SetLife(value);
+    gl_clear(kBridgeCleared);
+    ASSERT_EQ(perscan_person_line(0, 100, 100, slot), 1);
+    const auto drawn = block(88, 110);
+    char text[16];
+    std::snprintf(text, sizeof text, "%03d", value);
+    gl_clear(kBridgeCleared);
+    drawfont_text(text, 110, 100, kDrawFontRight, 2, m->LifeColour());
+    EXPECT_EQ(drawn, block(88, 110)) << text;
+  }
+  m->SetLife(life);
 }
 
 }  // namespace
