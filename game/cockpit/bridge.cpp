@@ -160,9 +160,10 @@ void bridge_system_column(const CraftRecord* c, const RegionRecord* region, int 
   label("NRE", lamp(c->drive_engaged != 0));
   system_bar(y, bridge_fuel_level(g_player_ship ? g_player_ship->ItemCount(kItemFuel) : 0, c->drive_energy), 2);
   y += step;
-  // 2: the energy pool's charge.
+  // 2: the solar reactor's charge, the sun power the ship's systems update derives each frame
+  // (0-100); the energy pool is the nuclear reactor's output.
   label("SRE", kBridgeGreen);
-  system_bar(y, p.energy);
+  system_bar(y, c->sun_power);
   y += step;
   // 3: shields.
   const int she = p.shield_setting == 0 || c->shield <= 25 ? kBridgeRed : kBridgeGreen;

@@ -11,6 +11,7 @@
 #include "cockpit/cockpit.h"
 #include "cockpit/instruments.h"
 #include "cockpit/layouts.h"
+#include "cockpit/left_display.h"
 #include "gfx/framebuffer.h"
 #include "gfx/hudfont.h"
 #include "i32/input.h"
@@ -171,6 +172,32 @@ TEST_F(Bridge, SystemColumnLabelsTakeTheirColours) {
     EXPECT_EQ(bridge_count(box, k.colour), bridge_drawn(box)) << k.what << ": another colour in the label";
   }
   other->disabled = other->distress = 0;
+}
+
+// SRE's bar shows the charge level the ship's systems update derives, the solar reactor's sun
+// power 0-100: a segment of its 20 for every 5, whatever the energy pool (the nuclear output).
+TEST_F(Bridge, SreBarShowsTheChargeLevel) {
+  constexpr int kUnlit = 64;
+  struct Case {
+    int charge, pool, lit;
+  } cases[] = {{0, 100, 0}, {4, 0, 0}, {5, 0, 1}, {9, 32767, 1}, {50, 0, 10}, {99, 0, 19}, {100, 0, 20},
+               {150, 0, 20}, {-3, 100, 0}};
+  for (const Case& k : cases) {
+    ship()->sun_power = k.charge;
+    ship()->energy_pool = k.pool;
+    draw_without_log();
+    int lit = 0;
+    for (int i = 0; i < kBarSegments; ++i) {
+      const int x = 52 + 2 * i, y = 118 + 15;
+      if (i < k.lit) {
+        EXPECT_EQ(g_screen_rows[y][x], g_bar_ramps[0][i]) << "charge " << k.charge << " segment " << i;
+      } else {
+        EXPECT_EQ(g_screen_rows[y][x], kUnlit) << "charge " << k.charge << " segment " << i;
+      }
+      lit += g_screen_rows[y][x] != kUnlit;
+    }
+    EXPECT_EQ(lit, k.lit) << "charge " << k.charge;
+  }
 }
 
 TEST_F(Bridge, SosLampReadsTheDistressByteAndFatalCountsLauncherSlotZero) {
