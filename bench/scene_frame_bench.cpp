@@ -31,6 +31,7 @@
 #include "scene.h"
 #include "ship/setupcfg.h"
 #include "world/craft.h"
+#include "world/launchers.h"
 #include "world/mesh.h"
 #include "world/objects.h"
 #include "world/world.h"
@@ -38,7 +39,7 @@
 namespace {
 
 // The hash of the first three frames' pictures, from the bridge and from the interceptor.
-constexpr uint32_t kFramesHash = 3334401798;
+constexpr uint32_t kFramesHash = 782575520;
 constexpr uint32_t kInterceptorFramesHash = 3190166336;
 
 int no_present(const uint8_t*, int, int) { return 1; }
@@ -101,6 +102,8 @@ struct BridgeCareer {
     crt_srand(4);
     ship->NewCareer(0);
     g_player_ship = ship.get();
+    // The carried craft's crews as this ship has them, whatever another benchmark left.
+    craft_crews_count();
     capital.drive_available = 1;
     g_active_screen = kScreenFlight;
     commlink_flush();
