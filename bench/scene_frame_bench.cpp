@@ -1,11 +1,14 @@
 // One whole flight frame of the benchmark scene: its 200 objects as a region of space seen
 // from the bridge of a capital ship in that region (draw_all: camera, stars and sky, region
-// renderer, the bridge's art laid over the frame, its centre instruments, and the present
+// renderer, the bridge's art laid over the frame, its centre instruments and columns, the
+// three screens and a message at the top, powered by a new career's ship, and the present
 // through the whole-screen runs into the present hook), and the same from an interceptor's
 // forward seat (its cockpit drawn and the frame presented through its picture's windows).
 // Their reference is BM_MemsetFrame, a memset of one frame.
 #include <benchmark/benchmark.h>
 
+#include <memory>
+#include <optional>
 
 #include "cockpit/cockpit.h"
 #include "cockpit/layouts.h"
@@ -20,9 +23,15 @@
 #include "render/renderstate.h"
 #include "render/scene.h"
 #include "shell/mainloop.h"
+#include "shell/startup.h"
+#include "ship/databases.h"
+#include "ship/playership.h"
+#include "ship/screennumbers.h"
+#include "starter_records.h"
 #include "scene.h"
 #include "ship/setupcfg.h"
 #include "world/craft.h"
+#include "world/launchers.h"
 #include "world/mesh.h"
 #include "world/objects.h"
 #include "world/world.h"
@@ -30,7 +39,7 @@
 namespace {
 
 // The hash of the first three frames' pictures, from the bridge and from the interceptor.
-constexpr uint32_t kFramesHash = 2235746145;
+constexpr uint32_t kFramesHash = 782575520;
 constexpr uint32_t kInterceptorFramesHash = 3190166336;
 
 int no_present(const uint8_t*, int, int) { return 1; }
@@ -81,9 +90,40 @@ void place_ship(SceneRegion& r, bool interceptor) {
   ship.class_record = ship.object_class = &r.capital_class;
 }
 
+// The bridge as a commander has it in flight: a new career's ship powers its screens and the
+// message window, which shows fleet command's message at the top.
+struct BridgeCareer {
+  std::unique_ptr<PlayerShip> ship;
+  int16_t screen = g_active_screen;
+
+  explicit BridgeCareer(CraftRecord& capital) {
+    set_idx_record_source(starter_record_source);
+    ship = std::make_unique<PlayerShip>();
+    crt_srand(4);
+    ship->NewCareer(0);
+    g_player_ship = ship.get();
+    // The carried craft's crews as this ship has them, whatever another benchmark left.
+    craft_crews_count();
+    capital.drive_available = 1;
+    g_active_screen = kScreenFlight;
+    commlink_flush();
+    commlink_post(0, "ALL HANDS: RAIDERS CLOSING ON THE FREIGHTER LANE", nullptr, 1 << 26, kColourMessage, kMessagePlain);
+  }
+  ~BridgeCareer() {
+    commlink_flush();
+    g_active_screen = screen;
+    g_player_ship = nullptr;
+    ship.reset();
+    PlayerShip::FreeDatabases();
+    set_idx_record_source(nullptr);
+  }
+};
+
 void scene_frame(benchmark::State& state, bool interceptor) {
   SceneRegion& r = scene_region();
   place_ship(r, interceptor);
+  std::optional<BridgeCareer> career;
+  if (!interceptor) career.emplace(r.ship);
   gl_open();
   gl_set_present_hook(no_present);
   palette_set_dacs_hook(no_dacs);

@@ -20,6 +20,8 @@
 //   render/transform_lanes.h,  the vertex transform, written once over the width;
 //   k3d/k3draster.cpp          the 3D library's textured spans: texels gathered or permuted
 //                              out of the texture's bytes, and the run boundaries' divisions.
+//   game/gfx/hudfont.cpp       the text drawer: a row of up to 64 columns of ink in one
+//                              masked byte store.
 #pragma once
 #include <algorithm>
 

@@ -4,6 +4,7 @@
 // rank, age and the scenario marks).
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 #include "crew.h"
 #include "databases.h"
@@ -240,8 +241,12 @@ const char* PlayerShip::PersonTitle(int16_t slot) const {
       {kFirstPrisoner, "PRISONER #%d"},          {kFirstIntruder, "INTRUDER #%d"},
   };
   static char text[24];
-  for (const Group& g : kNumbered)
-    if (slot >= g.first) std::snprintf(text, sizeof text, g.format, slot - g.first + 1);
+  // The last group that starts at or before the slot is the person's.
+  for (auto g = std::rbegin(kNumbered); g != std::rend(kNumbered); ++g)
+    if (slot >= g->first) {
+      std::snprintf(text, sizeof text, g->format, slot - g->first + 1);
+      break;
+    }
   return text;
 }
 

@@ -160,9 +160,10 @@ void bridge_system_column(const CraftRecord* c, const RegionRecord* region, int 
   label("NRE", lamp(c->drive_engaged != 0));
   system_bar(y, bridge_fuel_level(g_player_ship ? g_player_ship->ItemCount(kItemFuel) : 0, c->drive_energy), 2);
   y += step;
-  // 2: the energy pool's charge.
+  // 2: the solar reactor's charge, the sun power the ship's systems update derives each frame
+  // (0-100); the energy pool is the nuclear reactor's output.
   label("SRE", kBridgeGreen);
-  system_bar(y, p.energy);
+  system_bar(y, c->sun_power);
   y += step;
   // 3: shields.
   const int she = p.shield_setting == 0 || c->shield <= 25 ? kBridgeRed : kBridgeGreen;
@@ -232,6 +233,19 @@ void bridge_art() {
     gl_build_see_through_spans(nullptr);
   }
   if (g_cockpit_art_image) gl_overlay_image2(g_cockpit_art_image, 0);
+}
+
+// "%03d" of a value; the scan writes two for every person aboard, so the usual 0-999 skip the
+// formatter.
+void perscan_number(char (&out)[16], int value) {
+  if (value < 0 || value > 999) {
+    std::snprintf(out, sizeof out, "%03d", value);
+    return;
+  }
+  out[0] = char('0' + value / 100);
+  out[1] = char('0' + value / 10 % 10);
+  out[2] = char('0' + value % 10);
+  out[3] = 0;
 }
 
 // The scan's mouse states: it closes on a click, not on the one that opened it.
@@ -336,7 +350,9 @@ void perscan_next_section(int& x, int& y) {
 int perscan_person_line(int show_title, int x, int y, int slot) {
   if (!g_player_ship) return 0;
   const CrewMember* person = g_player_ship->Person(static_cast<int16_t>(slot));
-  if (!person || !person->IsActive() || !person->Location() || !person->Location()->Name()) return 0;
+  if (!person || !person->IsActive()) return 0;
+  const ShipNode* where = person->Location();
+  if (!where || !where->Name()) return 0;
   const char* post = g_player_ship->PostText(static_cast<int16_t>(slot));
   if (!post) return 0;
   char number[16];
@@ -347,13 +363,13 @@ int perscan_person_line(int show_title, int x, int y, int slot) {
   } else {
     x += 10;
   }
-  std::snprintf(number, sizeof number, "%03d", person->Life());
+  perscan_number(number, person->Life());
   drawfont_text(number, x, y, kDrawFontRight, kPerscanFont, person->LifeColour());
   x += 3;
-  std::snprintf(number, sizeof number, "%03d", person->FatigueFactor());
+  perscan_number(number, person->FatigueFactor());
   drawfont_text(number, x, y, 0, kPerscanFont, person->FatigueColour());
   x += 16;
-  drawfont_text(person->Location()->Name(), x, y, 0, kPerscanFont, person->DisplayColour());
+  drawfont_text(where->Name(), x, y, 0, kPerscanFont, person->DisplayColour());
   x += 80;
   drawfont_text(post, x, y, 0, kPerscanFont, person->PostColour());
   return 1;

@@ -1,25 +1,30 @@
 #include "hudfont.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <utility>
 
 #include "framebuffer.h"
+#include "raster/lanes.h"
 
 namespace {
 
 // Character widths from code 32 (space) to code 95 ('_').
-const int kWidths5[64] = {
+constexpr int kWidths5[64] = {
     2, 1, 3, 3, 1, 3, 3, 1, 2, 2, 3, 2, 2, 3, 1, 3,
     3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 1, 2, 3, 3, 3, 3,
     3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 4, 3,
     3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 0, 2, 3, 2, 0,
 };
-const int kWidths7[64] = {
+constexpr int kWidths7[64] = {
     2, 1, 3, 3, 1, 3, 3, 1, 3, 3, 3, 2, 2, 4, 1, 3,
     4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 1, 2, 4, 4, 4, 4,
     3, 4, 4, 4, 4, 4, 4, 4, 4, 3, 4, 4, 4, 5, 4, 4,
     4, 4, 4, 4, 5, 4, 5, 5, 3, 3, 3, 0, 2, 3, 2, 0,
 };
-const int kRows5[5][64] = {
+constexpr int kRows5[5][64] = {
   {
     0x00, 0x01, 0x05, 0x05, 0x00, 0x05, 0x02, 0x02, 0x01, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01,
     0x07, 0x02, 0x07, 0x07, 0x04, 0x07, 0x07, 0x07, 0x07, 0x07, 0x00, 0x00, 0x01, 0x00, 0x04, 0x07,
@@ -51,7 +56,7 @@ const int kRows5[5][64] = {
     0x04, 0x06, 0x05, 0x07, 0x02, 0x07, 0x02, 0x05, 0x05, 0x02, 0x07, 0x00, 0x03, 0x01, 0x03, 0x07,
   },
 };
-const int kRows7[7][64] = {
+constexpr int kRows7[7][64] = {
   {
     0x00, 0x01, 0x05, 0x05, 0x00, 0x05, 0x02, 0x01, 0x01, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01,
     0x06, 0x02, 0x06, 0x0e, 0x08, 0x0f, 0x06, 0x0f, 0x06, 0x06, 0x00, 0x00, 0x01, 0x00, 0x08, 0x06,
@@ -97,11 +102,146 @@ const int kRows7[7][64] = {
 };
 
 // Character index: lower case (96 on) as upper case, then 0-63 from the space.
-int char_index(char c) {
+constexpr int char_index(char c) {
   int code = static_cast<signed char>(c);
   if (code >= 96) code -= 32;
   return (code - 32) & 63;
 }
+
+// Each glyph as the columns its rows ink, column 0 (the blank one) as bit 0, and in the last
+// word the columns it takes (its width + 1); indexed by the character's byte.
+constexpr int kAdvance = 7;
+struct GlyphTable {
+  uint64_t rows[256][8];
+};
+constexpr GlyphTable glyph_table(const int* widths, const int (*masks)[64], int height) {
+  GlyphTable t{};
+  for (int b = 0; b < 256; ++b) {
+    const int c = char_index(static_cast<char>(b));
+    for (int r = 0; r < height; ++r)
+      for (int i = 0; i <= widths[c]; ++i)
+        if ((masks[r][c] >> (widths[c] - i)) & 1) t.rows[b][r] |= uint64_t{1} << i;
+    t.rows[b][kAdvance] = static_cast<uint64_t>(widths[c] + 1);
+  }
+  return t;
+}
+constexpr GlyphTable kGlyphs5 = glyph_table(kWidths5, kRows5, 5);
+constexpr GlyphTable kGlyphs7 = glyph_table(kWidths7, kRows7, 7);
+
+// Eight columns' bits as a word with 0xff in the memory byte of each set column, whatever the
+// byte order, so that eight pixels take one masked store.
+struct ByteMasks {
+  uint64_t of[256];
+};
+constexpr ByteMasks byte_masks() {
+  ByteMasks m{};
+  for (int bits = 0; bits < 256; ++bits)
+    for (int i = 0; i < 8; ++i)
+      if ((bits >> i) & 1) m.of[bits] |= uint64_t{0xff} << (std::endian::native == std::endian::little ? 8 * i : 56 - 8 * i);
+  return m;
+}
+constexpr ByteMasks kByteMasks = byte_masks();
+
+// Calls f(R) for each row R of a face of H rows, with R a constant.
+template <int H, typename F>
+inline void each_row(F&& f) {
+  [&]<int... R>(std::integer_sequence<int, R...>) { (f(std::integral_constant<int, R>{}), ...); }(
+      std::make_integer_sequence<int, H>{});
+}
+
+// The ink of a text from its first glyph at x0, rows r0 to r1 of the face's H. Each row's
+// columns gather in a word, laid down eight at a time once 56 are pending or the text ends:
+// the per-glyph work is a shift and an or per row, and no store overlaps another.
+template <int H>
+void ink_text(const GlyphTable& glyphs, const char* p, int x0, int y, int r0, int r1, int xmin,
+              int xmax, uint8_t ink) {
+  const uint64_t ink8 = uint64_t{ink} * 0x0101010101010101u;
+  uint8_t* rows[H] = {};
+  for (int r = r0; r <= r1; ++r) rows[r] = g_screen_rows[y + r];
+  uint64_t acc[H] = {};  // column bits from x0 on
+  // Lays down the first `bytes` eights of columns of every row.
+  auto lay = [&](int bytes) {
+    for (int k = 0, cx = x0; k < bytes && cx <= xmax; ++k, cx += 8) {
+      const bool whole = cx >= xmin && cx + 7 <= xmax;
+      each_row<H>([&](auto R) {
+        if (R < r0 || R > r1) return;
+        unsigned bits = unsigned(acc[R] >> (8 * k)) & 0xff;
+        if (!bits) return;
+        uint8_t* row = rows[R];
+        if (whole) {
+          const uint64_t m = kByteMasks.of[bits];
+          uint64_t v;
+          std::memcpy(&v, row + cx, sizeof v);
+          v = (v & ~m) | (ink8 & m);
+          std::memcpy(row + cx, &v, sizeof v);
+          return;
+        }
+        for (; bits; bits &= bits - 1) {
+          const int px = cx + std::countr_zero(bits);
+          if (px >= xmin && px <= xmax) row[px] = ink;
+        }
+      });
+    }
+  };
+  int filled = 0;
+  for (; *p; ++p) {
+    const uint64_t* g = glyphs.rows[static_cast<uint8_t>(*p)];
+    each_row<H>([&](auto R) { acc[R] |= g[R] << filled; });
+    filled += static_cast<int>(g[kAdvance]);
+    if (filled > 56) {
+      lay(7);
+      each_row<H>([&](auto R) { acc[R] >>= 56; });
+      filled -= 56;
+      x0 += 56;
+      if (x0 > xmax) return;
+    }
+  }
+  lay((filled + 7) / 8);
+}
+
+#if defined(__x86_64__)
+// Rows r0 to r1, each its 64 columns from x0 kept to the window, in a single masked store.
+VORK_TARGET_AVX512 __attribute__((always_inline)) inline void lay_rows_wide(const uint64_t* columns, int x0, int y,
+                                                                             int r0, int r1, int xmin, int xmax,
+                                                                             __m512i ink) {
+  int skip = 0;
+  if (x0 < xmin) {
+    skip = xmin - x0;
+    if (skip >= 64) return;
+    x0 = xmin;
+  }
+  const int room = xmax - x0 + 1;
+  if (room <= 0) return;
+  const uint64_t keep = room < 64 ? (uint64_t{1} << room) - 1 : ~uint64_t{0};
+  for (int r = r0; r <= r1; ++r)
+    if (const uint64_t bits = (columns[r] >> skip) & keep) _mm512_mask_storeu_epi8(g_screen_rows[y + r] + x0, bits, ink);
+}
+
+// The same ink as ink_text, 64 columns of a row at a time in the eight-lane registers.
+template <int H>
+VORK_TARGET_AVX512 void ink_text_wide(const GlyphTable& glyphs, const char* p, int x0, int y,
+                                      int r0, int r1, int xmin, int xmax, uint8_t ink) {
+  const __m512i ink64 = _mm512_set1_epi8(static_cast<char>(ink));
+  uint64_t acc[H] = {};  // column bits from x0 on, indexed only by constants to stay in registers
+  uint64_t out[H];
+  int filled = 0;
+  for (; *p; ++p) {
+    const uint64_t* g = glyphs.rows[static_cast<uint8_t>(*p)];
+    each_row<H>([&](auto R) { acc[R] |= g[R] << filled; });
+    filled += static_cast<int>(g[kAdvance]);
+    // A glyph is at most six columns: past 58 the next might not fit.
+    if (filled > 58) {
+      each_row<H>([&](auto R) { out[R] = acc[R], acc[R] = 0; });
+      lay_rows_wide(out, x0, y, r0, r1, xmin, xmax, ink64);
+      x0 += filled;
+      filled = 0;
+      if (x0 > xmax) return;
+    }
+  }
+  each_row<H>([&](auto R) { out[R] = acc[R]; });
+  lay_rows_wide(out, x0, y, r0, r1, xmin, xmax, ink64);
+}
+#endif
 
 }  // namespace
 
@@ -124,7 +264,9 @@ int drawfont_width(const char* text, int font) {
 void drawfont_text(const char* text, int x, int y, int flags, int font, int colour) {
   if (!text || !g_frame_buffer) return;
   const DrawFontFace& face = drawfont_face(font);
-  int width = drawfont_width(text, font);
+  // Only alignment and the background need the width; plain text is measured as it is drawn.
+  const bool measured = flags & (kDrawFontCentreX | kDrawFontRight | kDrawFontBackground);
+  const int width = measured ? drawfont_width(text, font) : 0;
   if (flags & kDrawFontCentreX)
     x -= width / 2;
   else if (flags & kDrawFontRight)
@@ -134,32 +276,39 @@ void drawfont_text(const char* text, int x, int y, int flags, int font, int colo
   else if (flags & kDrawFontBottom)
     y -= face.height;
 
-  // The clip window, kept inside the buffer.
+  // The clip window, kept inside the buffer, and the text's rows inside it.
   const int xmin = std::max(g_clip_window.xmin, 0);
   const int xmax = std::min(g_clip_window.xmax, g_screen_width - 1);
   const int ymin = std::max(g_clip_window.ymin, 0);
   const int ymax = std::min(g_clip_window.ymax, g_screen_height - 1);
+  const int r0 = std::max(ymin - y, 0), r1 = std::min(ymax - y, face.height - 1);
+  if (r0 > r1 || xmin > xmax || x > xmax || (measured && x + width <= xmin)) return;
   const uint8_t ink = uint8_t(colour);
-  const uint8_t paper = uint8_t(colour >> 16);
-  const bool background = flags & kDrawFontBackground;
 
-  for (int r = 0; r < face.height; ++r) {
-    int sy = y + r;
-    if (sy > ymax) break;
-    if (sy < ymin) continue;
-    uint8_t* row = g_screen_rows[sy];
-    // The background goes under the whole row first, then the ink on top.
-    if (background && xmin <= xmax) {
-      int a = std::max(x, xmin), b = std::min(x + width - 1, xmax);
-      for (int px = a; px <= b; ++px) row[px] = paper;
-    }
-    int px = x;
-    for (const char* p = text; *p && px <= xmax; ++p) {
-      int c = char_index(*p);
-      int w = face.widths[c];
-      int mask = face.rows[r][c];
-      for (int bit = w; bit >= 0; --bit, ++px)
-        if (px >= xmin && px <= xmax && ((mask >> bit) & 1)) row[px] = ink;
-    }
+  // The background goes under the whole box first, then the ink on top.
+  if (flags & kDrawFontBackground) {
+    const int a = std::max(x, xmin), b = std::min(x + width - 1, xmax);
+    for (int r = r0; r <= r1; ++r) std::memset(g_screen_rows[y + r] + a, uint8_t(colour >> 16), size_t(b - a + 1));
   }
+  // The first glyph that reaches into the window.
+  const char* first = text;
+  int x_first = x;
+  for (; x_first < xmin && *first; ++first) {
+    const int w = face.widths[char_index(*first)];
+    if (x_first + w >= xmin) break;
+    x_first += w + 1;
+  }
+#if defined(__x86_64__)
+  if (lane_width() == 8) {
+    if (face.height == 7)
+      ink_text_wide<7>(kGlyphs7, first, x_first, y, r0, r1, xmin, xmax, ink);
+    else
+      ink_text_wide<5>(kGlyphs5, first, x_first, y, r0, r1, xmin, xmax, ink);
+    return;
+  }
+#endif
+  if (face.height == 7)
+    ink_text<7>(kGlyphs7, first, x_first, y, r0, r1, xmin, xmax, ink);
+  else
+    ink_text<5>(kGlyphs5, first, x_first, y, r0, r1, xmin, xmax, ink);
 }

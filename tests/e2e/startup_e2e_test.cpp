@@ -1785,10 +1785,12 @@ INSTANTIATE_TEST_SUITE_P(Table, StartupFiles, ::testing::ValuesIn(kStartupFileCa
 
 }  // namespace
 
-// The bridge past the launch: "DH" in white at the right edge over the carried craft, the system
-// column's labels left of x 30 from row 118, and the picture round the viewscreen. Ctrl+H moves
-// the panel byte from 3 to 4, which hides the lists; Alt+P opens the personnel scan (no picture,
-// the crew's titles at rows 1 and 58), and a click closes it.
+// The bridge past the launch: "DH" in white at the right edge over the carried craft in their
+// status colours, the system column's labels left of x 30 from row 118, the status column's
+// lines ending at x 430, the radar scope and the two displays in the screens below the
+// viewscreen, and the picture round it. Ctrl+H moves the panel byte from 3 to 4, which hides
+// the lists and the centre instruments but not the screens; Alt+P opens the personnel scan (no
+// picture, the crew's titles at rows 1 and 58), and a click closes it.
 TEST_F(ProgramRun, TheBridgeCyclesItsPanelsAndOpensThePersonnelScan) {
   const std::string ctrl_h = "down Left Ctrl\n100 key H\n100 up Left Ctrl\n";
   const std::string alt_p = "down Left Alt\n100 key P\n100 up Left Alt\n";
@@ -1821,4 +1823,54 @@ TEST_F(ProgramRun, TheBridgeCyclesItsPanelsAndOpensThePersonnelScan) {
   EXPECT_GT(pixels(scan, {1, 1, 80, 5}, {15}), 10) << "the commander's title";
   EXPECT_GT(pixels(scan, {1, 58, 80, 62}, {15}), 10) << "the first pilot";
   EXPECT_GT(pixels(closed, {0, 0, 639, 117}, {kArtFill}), 3000) << "the bridge back after the click";
+
+  // The carried craft, a line each from the third below the list's top: a new career's
+  // interceptors ready with their pilots (10), its shuttles and vehicles without crew (96).
+  for (int k = 0; k < 12; ++k) {
+    const int y = kBridgeCraftList.y + kBridgeLineStep * (3 + k);
+    const LayoutRect line = {612, y, 639, y + 6};
+    const int colour = k < 4 ? 10 : 96;
+    EXPECT_GT(pixels(bridge, line, {colour}), 25) << "craft line " << k + 1;
+    EXPECT_EQ(pixels(bridge, line, {k < 4 ? 96 : 10, 79, 95, 15}), 0) << "craft line " << k + 1;
+  }
+  // The status column: the cloak line, the points, the rank and the alert lamps in the HUD's
+  // green, each with its right end at x 430 and its bottom on its row, 13 rows apart upwards;
+  // hidden with the centre instruments.
+  constexpr int kHudGreen = 10;
+  const int status_x = kBridgeStatusColumn.x;
+  for (int n = 0; n < 4; ++n) {
+    const int bottom = kBridgeStatusColumn.y - kBridgeLineStep * n;
+    const LayoutRect text = {status_x - 50, bottom - 7, status_x - 1, bottom - 1};
+    EXPECT_GT(pixels(bridge, text, {kHudGreen}), 15) << "status line " << n;
+    EXPECT_GT(pixels(bridge, {status_x - 8, bottom - 7, status_x - 1, bottom - 1}, {kHudGreen}), 0)
+        << "status line " << n << " reaches x 430";
+    EXPECT_EQ(pixels(bridge, {status_x, bottom - 7, status_x + 2, bottom}, {kHudGreen}), 0)
+        << "status line " << n << " ends at x 430";
+    EXPECT_EQ(pixels(bridge, {status_x - 50, bottom, status_x - 1, bottom}, {kHudGreen}), 0)
+        << "status line " << n << " ends above its row";
+    EXPECT_EQ(pixels(panels, text, {kHudGreen}), 0) << "status line " << n << " hidden";
+  }
+  // The radar scope in the middle screen: its rings and axes in blue, the axes crossing at the
+  // screen's centre; nothing of it beside the screen. The two displays either side show their
+  // pages over their black; Ctrl+H leaves all three.
+  constexpr int kScreenBlack = 16, kScopeBlue = 1;
+  const int top = kBridgeScreenTop[0], bottom = kBridgeScreenBottom;
+  const LayoutRect scope = {kBridgeRadarColumns.x0, top, kBridgeRadarColumns.x1, bottom};
+  const LayoutRect right_display = {kBridgeRightDisplayColumns.x0, top, kBridgeRightDisplayColumns.x1, bottom};
+  const LayoutRect left_display = {kBridgeLeftDisplayColumns.x0, top, kBridgeLeftDisplayColumns.x1, bottom};
+  const int cx = (scope.x0 + scope.x1) / 2, cy = (scope.y0 + scope.y1) / 2;
+  auto drawn = [&](const Shot& s, const LayoutRect& b) {
+    return (b.x1 - b.x0 + 1) * (b.y1 - b.y0 + 1) - pixels(s, b, {kScreenBlack, 0});
+  };
+  for (auto [shot, name] : {std::pair{&bridge, "bridge"}, std::pair{&panels, "panels"}}) {
+    EXPECT_GT(pixels(*shot, scope, {kScopeBlue}), 500) << name << ": the scope's rings";
+    EXPECT_GT(pixels(*shot, {cx, top + 4, cx, bottom - 7}, {kScopeBlue}), 100) << name << ": its upright axis";
+    EXPECT_GT(pixels(*shot, {scope.x0 + 4, cy, scope.x1 - 4, cy}, {kScopeBlue}), 100) << name << ": its level axis";
+    EXPECT_EQ(pixels(*shot, {right_display.x1 + 1, top, scope.x0 - 1, bottom}, {kScopeBlue}), 0) << name;
+    EXPECT_EQ(pixels(*shot, {scope.x1 + 1, top, left_display.x0 - 1, bottom}, {kScopeBlue}), 0) << name;
+    EXPECT_GT(drawn(*shot, right_display), 100) << name << ": the right display";
+    EXPECT_GT(drawn(*shot, left_display), 3000) << name << ": the left display's page";
+    EXPECT_GT(pixels(*shot, right_display, {kScreenBlack}), 20000) << name << ": the right display's black";
+    EXPECT_GT(pixels(*shot, left_display, {kScreenBlack}), 15000) << name << ": the left display's black";
+  }
 }

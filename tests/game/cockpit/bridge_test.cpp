@@ -4,13 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <vector>
 
 #include "cockpit/cockpit.h"
 #include "cockpit/instruments.h"
 #include "cockpit/layouts.h"
+#include "cockpit/left_display.h"
 #include "gfx/framebuffer.h"
+#include "gfx/hudfont.h"
 #include "i32/input.h"
 #include "render/bitmap.h"
 #include "render/scene.h"
@@ -169,6 +172,32 @@ TEST_F(Bridge, SystemColumnLabelsTakeTheirColours) {
     EXPECT_EQ(bridge_count(box, k.colour), bridge_drawn(box)) << k.what << ": another colour in the label";
   }
   other->disabled = other->distress = 0;
+}
+
+// SRE's bar shows the charge level the ship's systems update derives, the solar reactor's sun
+// power 0-100: a segment of its 20 for every 5, whatever the energy pool (the nuclear output).
+TEST_F(Bridge, SreBarShowsTheChargeLevel) {
+  constexpr int kUnlit = 64;
+  struct Case {
+    int charge, pool, lit;
+  } cases[] = {{0, 100, 0}, {4, 0, 0}, {5, 0, 1}, {9, 32767, 1}, {50, 0, 10}, {99, 0, 19}, {100, 0, 20},
+               {150, 0, 20}, {-3, 100, 0}};
+  for (const Case& k : cases) {
+    ship()->sun_power = k.charge;
+    ship()->energy_pool = k.pool;
+    draw_without_log();
+    int lit = 0;
+    for (int i = 0; i < kBarSegments; ++i) {
+      const int x = 52 + 2 * i, y = 118 + 15;
+      if (i < k.lit) {
+        EXPECT_EQ(g_screen_rows[y][x], g_bar_ramps[0][i]) << "charge " << k.charge << " segment " << i;
+      } else {
+        EXPECT_EQ(g_screen_rows[y][x], kUnlit) << "charge " << k.charge << " segment " << i;
+      }
+      lit += g_screen_rows[y][x] != kUnlit;
+    }
+    EXPECT_EQ(lit, k.lit) << "charge " << k.charge;
+  }
 }
 
 TEST_F(Bridge, SosLampReadsTheDistressByteAndFatalCountsLauncherSlotZero) {
@@ -412,6 +441,33 @@ TEST_F(Bridge, ScanSkipsPersonsWithoutPlaceOrPost) {
   m->SetLocation(place);
   EXPECT_EQ(perscan_person_line(1, 1, 1, 300), 0) << "a slot past the roster";
   EXPECT_EQ(perscan_person_line(1, 1, 1, -1), 0);
+}
+
+// Life and fatigue read as "%03d", out-of-range values included.
+TEST_F(Bridge, ScanNumbersReadAsThreeDigits) {
+  int slot = -1;
+  for (int s = 0; s <= 8 && slot < 0; ++s)
+    if (perscan_person_line(1, 1, 1, s)) slot = s;
+  ASSERT_GE(slot, 0);
+  CrewMember* m = g_player_ship->Person(static_cast<int16_t>(slot));
+  const int life = m->Life();
+  auto block = [](int x0, int x1) {
+    std::vector<uint8_t> b;
+    for (int y = 100; y <= 104; ++y) b.insert(b.end(), &g_screen_rows[y][x0], &g_screen_rows[y][x1] + 1);
+    return b;
+  };
+  for (int value : {0, 7, 42, 100, 127, -5, -128}) {
+    m->SetLife(value);
+    gl_clear(kBridgeCleared);
+    ASSERT_EQ(perscan_person_line(0, 100, 100, slot), 1);
+    const auto drawn = block(88, 110);
+    char text[16];
+    std::snprintf(text, sizeof text, "%03d", value);
+    gl_clear(kBridgeCleared);
+    drawfont_text(text, 110, 100, kDrawFontRight, 2, m->LifeColour());
+    EXPECT_EQ(drawn, block(88, 110)) << text;
+  }
+  m->SetLife(life);
 }
 
 }  // namespace

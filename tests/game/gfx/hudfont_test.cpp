@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -7,6 +9,7 @@
 #include "clear_frame_fixture.h"
 #include "gfx/framebuffer.h"
 #include "gfx/hudfont.h"
+#include "raster/lanes.h"
 
 namespace {
 
@@ -144,5 +147,123 @@ TEST_F(HudFontTest, ClipsToTheClipWindow) {
   EXPECT_GT(drawn, 500);
   drawfont_text(nullptr, 0, 0, 0, 1, 3);
 }
+
+// The plain drawing the text drawer must match pixel for pixel: each glyph pixel tested
+// against the clip window on its own, into a copy of the screen.
+void reference_text(std::vector<uint8_t>& screen, const char* text, int x, int y, int flags, int font, int colour) {
+  const DrawFontFace& face = drawfont_face(font);
+  const int width = drawfont_width(text, font);
+  if (flags & kDrawFontCentreX)
+    x -= width / 2;
+  else if (flags & kDrawFontRight)
+    x -= width;
+  if (flags & kDrawFontCentreY)
+    y -= face.height / 2;
+  else if (flags & kDrawFontBottom)
+    y -= face.height;
+  const ClipWindow& w = g_clip_window;
+  auto inside = [&](int px, int py) {
+    return px >= std::max(w.xmin, 0) && px <= std::min(w.xmax, g_screen_width - 1) && py >= std::max(w.ymin, 0) &&
+           py <= std::min(w.ymax, g_screen_height - 1);
+  };
+  auto put = [&](int px, int py, int v) {
+    if (inside(px, py)) screen[size_t(py) * g_screen_width + px] = uint8_t(v);
+  };
+  if (flags & kDrawFontBackground)
+    for (int r = 0; r < face.height; ++r)
+      for (int c = 0; c < width; ++c) put(x + c, y + r, colour >> 16);
+  int px = x;
+  for (const char* p = text; *p; ++p) {
+    int code = static_cast<signed char>(*p);
+    if (code >= 96) code -= 32;
+    const int g = (code - 32) & 63, gw = face.widths[g];
+    for (int r = 0; r < face.height; ++r)
+      for (int i = 0; i <= gw; ++i)
+        if ((face.rows[r][g] >> (gw - i)) & 1) put(px + i, y + r, colour);
+    px += gw + 1;
+  }
+}
+
+// Every glyph of both faces, in every colour case, moved across each edge of several clip
+// windows (the screen's own edges among them) one column and row at a time, over a screen of
+// noise, and the whole character set slid across them: the drawer must leave exactly the
+// reference's pixels, with the vector lanes and without.
+class HudFontLanesTest : public HudFontTest, public ::testing::WithParamInterface<int> {
+ protected:
+  void SetUp() override {
+    HudFontTest::SetUp();
+    if (lanes_limit(GetParam()) != GetParam()) GTEST_SKIP() << "no " << GetParam() << " lanes here";
+  }
+  void TearDown() override {
+    lanes_limit(8);
+    HudFontTest::TearDown();
+  }
+};
+
+TEST_P(HudFontLanesTest, MatchesThePlainDrawingAtEveryClipEdge) {
+  std::string all;
+  for (int c = 32; c < 128; ++c) all += char(c);
+  all += "\x80\xC8\xFF";
+  const size_t n = size_t(g_screen_width) * g_screen_height;
+  std::vector<uint8_t> noise(n);
+  uint32_t seed = 12345;
+  for (uint8_t& v : noise) v = uint8_t((seed = seed * 1103515245u + 12345u) >> 16);
+  for (int y = 0; y < g_screen_height; ++y) std::memcpy(g_screen_rows[y], &noise[size_t(y) * g_screen_width], size_t(g_screen_width));
+  std::vector<uint8_t> expected = noise;
+  struct Window {
+    int x0, y0, x1, y1;
+  } windows[] = {{0, 0, g_screen_width - 1, g_screen_height - 1}, {100, 200, 300, 210}, {150, 50, 150, 60},
+                 {-20, -5, 5000, 4000}};
+  struct Paint {
+    int flags, colour;
+  } paints[] = {{0, 0xA5}, {kDrawFontBackground, (0x3C << 16) | 0xFF}, {kDrawFontBackground | kDrawFontRight, 0}};
+  int cases = 0, differing = 0;
+  auto check = [&](const std::string& text, int x, int y, const Paint& paint, int font) {
+    const int h = drawfont_face(font).height;
+    const int shift = paint.flags & kDrawFontRight ? drawfont_width(text.c_str(), font) : 0;
+    drawfont_text(text.c_str(), x + shift, y, paint.flags, font, paint.colour);
+    reference_text(expected, text.c_str(), x + shift, y, paint.flags, font, paint.colour);
+    ++cases;
+    for (int row = std::max(y, 0); row < std::min(y + h, g_screen_height); ++row) {
+      uint8_t* got = g_screen_rows[row];
+      uint8_t* want = &expected[size_t(row) * g_screen_width];
+      if (std::memcmp(got, want, size_t(g_screen_width)) != 0 && ++differing <= 5)
+        ADD_FAILURE() << "font " << font << " clip " << g_clip_window.xmin << "," << g_clip_window.ymin << "-"
+                      << g_clip_window.xmax << "," << g_clip_window.ymax << " \"" << text << "\" at " << x << ","
+                      << y << " flags " << paint.flags << " row " << row;
+      // Back to the noise for the next case.
+      std::memcpy(got, &noise[size_t(row) * g_screen_width], size_t(g_screen_width));
+      std::memcpy(want, got, size_t(g_screen_width));
+    }
+  };
+  for (int font : {1, 2}) {
+    const int h = drawfont_face(font).height;
+    for (const Window& w : windows) {
+      clip_set(w.x0, w.y0, w.x1, w.y1);
+      const int top = std::max(g_clip_window.ymin, 0), bottom = std::min(g_clip_window.ymax, g_screen_height - 1);
+      const int left = std::max(g_clip_window.xmin, 0), right = std::min(g_clip_window.xmax, g_screen_width - 1);
+      const int ys[] = {top - h, top - h + 1, top - 2, top, (top + bottom) / 2, bottom - h + 1, bottom - 1, bottom};
+      // Each glyph, followed by another, at every column across the left and right edges.
+      for (int g = 0; g < 64; ++g) {
+        const std::string pair = {char(32 + g), char(32 + (g * 7 + 1) % 64)};
+        for (int y : ys)
+          for (const Paint& paint : paints)
+            for (int edge : {left, right})
+              for (int x = edge - 13; x <= edge + 2; ++x) check(pair, x, y, paint, font);
+      }
+      // The whole set, lower case and codes above 127 included, slid across the window.
+      for (int x = left - drawfont_width(all.c_str(), font) - 1; x <= right + 1; ++x)
+        check(all, x, (top + bottom) / 2 - 2, paints[1], font);
+    }
+  }
+  EXPECT_EQ(differing, 0) << "of " << cases;
+  // Nothing was written outside the rows compared.
+  for (int y = 0; y < g_screen_height; ++y)
+    ASSERT_EQ(std::memcmp(g_screen_rows[y], &noise[size_t(y) * g_screen_width], size_t(g_screen_width)), 0) << y;
+  const size_t picture = size_t(kScreenWidth) * kScreenHeight;
+  for (size_t i = picture; i < kFrameBufferBytes; ++i) ASSERT_EQ(g_frame_buffer[i], 0) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, HudFontLanesTest, ::testing::Values(1, 8));
 
 }  // namespace
