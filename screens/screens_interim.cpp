@@ -1,6 +1,6 @@
-// Interim ship screens until each is built: the navigation chart, trading and mission selection
-// show the location background with their title and the corner screen menu, by which the
-// commander goes on; the tactical hub's loading bay and launch control show their title in the hub. The mission
+// Interim ship screens until each is built: trading and mission selection show the location
+// background with their title and the corner screen menu, by which the commander goes on; the
+// tactical hub's loading bay and launch control show their title in the hub. The mission
 // selection takes the first scenario; the market stays as it is. The ship systems' repair panel
 // names the selected system and its cargo page shows only its title.
 #include <cstdio>
@@ -11,6 +11,7 @@
 #include "crew_roster.h"
 #include "frontend.h"
 #include "hotspots.h"
+#include "navchart.h"
 #include "i32/console.h"
 #include "i32/fgemu.h"
 #include "screentext.h"
@@ -48,7 +49,6 @@ int interim_screen(const char* title) {
   return result;
 }
 
-int interim_chart() { return interim_screen("NAVIGATION CHART"); }
 int interim_trading() { return interim_screen("TRADING"); }
 
 // The first scenario, then the crew.
@@ -65,7 +65,7 @@ void interim_generate_market(int) {}
 ScreenProcs built_screen_procs() {
   ScreenProcs s;
   s.options = options_screen;
-  s.chart = interim_chart;
+  s.chart = navigation_chart;
   s.trading = interim_trading;
   s.missions = interim_missions;
   s.crew_roster = crew_roster_screen;
