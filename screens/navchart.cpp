@@ -32,24 +32,24 @@ constexpr int kNavWarning = 251;
 constexpr int kNavAfterCorruption = 9;
 constexpr int kNavStarReach = 10;
 // The region chart's place: a 320 x 240 chart fills x 160-479, y 121-360.
-constexpr int kRegionLeft = 160;
-constexpr int kRegionBottom = 360;
-constexpr int kRegionTop = 120;
-constexpr int kRegionRight = 480;
-constexpr int kRegionWidth = 320;
-constexpr int kRegionHeight = 241;
+constexpr int kNavRegionLeft = 160;
+constexpr int kNavRegionBottom = 360;
+constexpr int kNavRegionTop = 120;
+constexpr int kNavRegionRight = 480;
+constexpr int kNavRegionWidth = 320;
+constexpr int kNavRegionHeight = 241;
 // Planet marks sit at their chart position plus the chart's corner, 10 either way.
-constexpr int kPlanetOffsetX = 160;
-constexpr int kPlanetOffsetY = 120;
-constexpr int kLabelX = 285;
-constexpr int kValueX = 435;
-constexpr const char* kNoDestination = "- - - - -";
-constexpr const char* kChartExit = "EXIT";
+constexpr int kNavPlanetOffsetX = 160;
+constexpr int kNavPlanetOffsetY = 120;
+constexpr int kNavLabelX = 285;
+constexpr int kNavValueX = 435;
+constexpr const char* kNavNoDestination = "- - - - -";
+constexpr const char* kNavChartExit = "EXIT";
 // The corruption's cells: 8 x 8 of 40 x 30 pixels.
-constexpr int kCorruptionCopies = 48;
-constexpr int kCellWidth = 40;
-constexpr int kCellHeight = 30;
-constexpr int kCells = 8;
+constexpr int kNavCorruptionCopies = 48;
+constexpr int kNavCellWidth = 40;
+constexpr int kNavCellHeight = 30;
+constexpr int kNavCells = 8;
 
 ScreenFont g_nav_font;
 // Whether the left button was down at the last input step, by either reading.
@@ -64,13 +64,13 @@ std::string nav_upper(std::string s) {
   return s;
 }
 
-std::string star_name(int i) { return nav_field(g_star_idx[i].name, sizeof g_star_idx[i].name); }
-std::string planet_name(const PlanetInfo& p) { return nav_field(p.name, sizeof p.name); }
+std::string nav_star_name(int i) { return nav_field(g_star_idx[i].name, sizeof g_star_idx[i].name); }
+std::string nav_planet_name(const PlanetInfo& p) { return nav_field(p.name, sizeof p.name); }
 
 const PlanetInfo* nav_planet_named(const std::string& upper) {
   if (!g_planet_idx) return nullptr;
   for (int i = 0; i < kLocations; ++i)
-    if (nav_upper(planet_name(g_planet_idx[i])) == upper) return &g_planet_idx[i];
+    if (nav_upper(nav_planet_name(g_planet_idx[i])) == upper) return &g_planet_idx[i];
   return nullptr;
 }
 
@@ -78,39 +78,39 @@ int nav_star_of(const PlanetInfo& p) {
   if (!g_star_idx) return -1;
   const std::string system = nav_upper(nav_field(p.system_name, sizeof p.system_name));
   for (int i = 0; i < kStarRows; ++i)
-    if (nav_upper(star_name(i)) == system) return i;
+    if (nav_upper(nav_star_name(i)) == system) return i;
   return -1;
 }
 
 ShipSystem* nav_computer() { return g_player_ship ? g_player_ship->System(kNavigationComputer) : nullptr; }
 
 // The copy of a text the chart may upper-case in place.
-const char* place_of(const char* text, size_t size) {
+const char* nav_place_of(const char* text, size_t size) {
   char copy[16] = {};
   std::memcpy(copy, text, std::min(size, sizeof copy - 1));
   return place_text(copy);
 }
 
 void corrupt_region_chart() {
-  for (int i = 0; i < kCorruptionCopies; ++i) {
-    const int column = crt_rand() % kCells, row = crt_rand() % kCells;
-    int to_column = crt_rand() % kCells, to_row = crt_rand() % kCells;
-    while (to_column == column) to_column = crt_rand() % kCells;
-    while (to_row == row) to_row = crt_rand() % kCells;
+  for (int i = 0; i < kNavCorruptionCopies; ++i) {
+    const int column = crt_rand() % kNavCells, row = crt_rand() % kNavCells;
+    int to_column = crt_rand() % kNavCells, to_row = crt_rand() % kNavCells;
+    while (to_column == column) to_column = crt_rand() % kNavCells;
+    while (to_row == row) to_row = crt_rand() % kNavCells;
     // An empty operation on this platform: the picture keeps its cells.
-    fg_transfer(column * kCellWidth, column * kCellWidth + kCellWidth - 1, row * kCellHeight,
-                row * kCellHeight + kCellHeight - 1, to_column * kCellWidth, to_row * kCellHeight + kCellHeight - 1,
-                0, 0);
+    const int left = column * kNavCellWidth, top = row * kNavCellHeight;
+    fg_transfer(left, left + kNavCellWidth - 1, top, top + kNavCellHeight - 1, to_column * kNavCellWidth,
+                to_row * kNavCellHeight + kNavCellHeight - 1, 0, 0);
   }
 }
 
 // The corruption notice, centred at (160, 120) of the chart pasted with its lower-left corner
 // at (160, 360). Text printed into a buffer reaches only its top 64 rows, so the notice goes
 // onto the screen over the pasted chart.
-void corruption_notice(int height) {
+void nav_corruption_notice(int height) {
   select_font(&g_nav_font);
   fg_setcolor(kNavWarning);
-  print_at_centred("** NAVITRON DATA CORRUPTION **", kRegionLeft + 160, kRegionBottom - (height - 1) + 120);
+  print_at_centred("** NAVITRON DATA CORRUPTION **", kNavRegionLeft + 160, kNavRegionBottom - (height - 1) + 120);
   fg_setcolor(kNavAfterCorruption);
 }
 
@@ -119,7 +119,7 @@ bool show_region_chart(const char* chart_name, size_t size) {
   if (g_chart.nav_state == kChartDestroyed) return true;
   const std::string name = nav_field(chart_name, size);
   if (name.empty()) return true;
-  if (name == kChartExit) return false;
+  if (name == kNavChartExit) return false;
   char file[24];
   std::snprintf(file, sizeof file, "%s.PCX", name.c_str());
   MfsSlot* slot = MfsFindEntry(g_frontend_library, file);
@@ -130,9 +130,11 @@ bool show_region_chart(const char* chart_name, size_t size) {
     std::snprintf(message, sizeof message, "Could not find %s !", file);
     frontend_fatal_error(message);
   }
-  int minx = 0, maxx = 0, miny = 0, maxy = 0;
+  // The buffer takes the picture's own size, as its header gives it.
+  int minx = 0, maxx = width - 1, miny = 0, maxy = height - 1;
   fg_imagebuf(data, unsigned(slot->size));
   fg_pcxrange(data, &minx, &maxx, &miny, &maxy);
+  width = maxx - minx + 1;
   auto* pixels = static_cast<uint8_t*>(std::calloc(size_t(width) * size_t(height), 1));
   const int handle = pixels ? fg_vbdefine(pixels, width, height) : -1;
   if (handle >= 0) {
@@ -143,10 +145,10 @@ bool show_region_chart(const char* chart_name, size_t size) {
     const bool garbled = g_chart.garbled[g_chart.selected];
     if (garbled) corrupt_region_chart();
     hide_mouse();
-    fg_vbpaste(0, width - 1, 0, height - 1, kRegionLeft, kRegionBottom);
+    fg_vbpaste(0, width - 1, 0, height - 1, kNavRegionLeft, kNavRegionBottom);
     fg_vbclose();
     fg_vbundef(handle);
-    if (garbled) corruption_notice(height);
+    if (garbled) nav_corruption_notice(height);
     fg_move(cursor_x, cursor_y);
   }
   fg_imagebuf(nullptr, 0);
@@ -155,31 +157,31 @@ bool show_region_chart(const char* chart_name, size_t size) {
   return true;
 }
 
-void draw_info_lines() {
+void nav_info_lines() {
   select_font(&g_nav_font);
   if (g_chart.nav_state == kChartDestroyed) {
     fg_setcolor(kNavWarning);
-    print_at("NAVITRON COMPUTER IS DESTROYED", kLabelX, 430);
-    print_at("AND CANNOT BE ACCESSED.", kLabelX, 448);
+    print_at("NAVITRON COMPUTER IS DESTROYED", kNavLabelX, 430);
+    print_at("AND CANNOT BE ACCESSED.", kNavLabelX, 448);
     return;
   }
   const PlayerShip* ship = g_player_ship;
   fg_setcolor(kNavText);
   if (!g_chart.info_drawn) {
     g_chart.info_drawn = 1;
-    print_at("CURRENT LOCATION:", kLabelX, 420);
-    if (ship) print_at(place_of(ship->LocationName(), sizeof ship->location), kValueX, 420);
-    print_at("PREVIOUS DESTINATION:", kLabelX, 438);
+    print_at("CURRENT LOCATION:", kNavLabelX, 420);
+    if (ship) print_at(nav_place_of(ship->LocationName(), sizeof ship->location), kNavValueX, 420);
+    print_at("PREVIOUS DESTINATION:", kNavLabelX, 438);
     const char* previous = g_chart.previous_destination;
-    print_at(*previous ? place_of(previous, sizeof g_chart.previous_destination) : kNoDestination, kValueX, 438);
-    print_at("CURRENT DESTINATION:", kLabelX, 456);
+    print_at(*previous ? nav_place_of(previous, sizeof g_chart.previous_destination) : kNavNoDestination, kNavValueX, 438);
+    print_at("CURRENT DESTINATION:", kNavLabelX, 456);
   } else {
     restore_background(448, 430, 20, 180);
   }
   fg_setcolor(kNavText);
   const std::string current = ship ? nav_field(ship->Destination(), sizeof ship->destination) : std::string();
   const bool same = current == nav_field(g_chart.previous_destination, sizeof g_chart.previous_destination);
-  print_at(same ? kNoDestination : place_of(current.c_str(), current.size()), kValueX, 456);
+  print_at(same ? kNavNoDestination : nav_place_of(current.c_str(), current.size()), kNavValueX, 456);
 }
 
 void open_chart() {
@@ -222,7 +224,7 @@ void open_chart() {
   if (g_player_ship)
     std::snprintf(g_chart.previous_destination, sizeof g_chart.previous_destination, "%s",
                   nav_field(g_player_ship->Destination(), sizeof g_player_ship->destination).c_str());
-  draw_info_lines();
+  nav_info_lines();
   clear_hotspots(0, 1);
   show_mouse();
 }
@@ -246,11 +248,11 @@ bool chart_click(int x, int y) {
     PlayerShip* ship = g_player_ship;
     const PlanetInfo* planet = chart_planet_at(x, y);
     if (planet && ship) {
-      const std::string name = planet_name(*planet);
+      const std::string name = nav_planet_name(*planet);
       if (name != nav_field(ship->LocationName(), sizeof ship->location)) {
         ship->ToggleDestination(name.c_str());
         if (ship->ItemCount(kSubspaceDevice) > 0) ship->ToggleJumpDestination(name.c_str());
-        draw_info_lines();
+        nav_info_lines();
       }
     }
   }
@@ -289,7 +291,7 @@ int nav_read_key() {
 
 int chart_star_at(int x, int y) {
   if (!g_star_idx) return -1;
-  if (g_chart.region_shown && x > kRegionLeft && x < kRegionRight && y > kRegionTop && y < kRegionBottom) return -1;
+  if (g_chart.region_shown && x > kNavRegionLeft && x < kNavRegionRight && y > kNavRegionTop && y < kNavRegionBottom) return -1;
   for (int i = 0; i < kStarRows; ++i) {
     const int sx = g_star_idx[i].ChartX(), sy = g_star_idx[i].ChartY();
     if (x > sx - kNavStarReach && x < sx + kNavStarReach && y > sy - kNavStarReach && y < sy + kNavStarReach)
@@ -300,11 +302,11 @@ int chart_star_at(int x, int y) {
 
 const PlanetInfo* chart_planet_at(int x, int y) {
   if (!g_planet_idx || !g_star_idx || g_chart.selected < 0 || g_chart.selected >= kStarRows) return nullptr;
-  const std::string system = nav_upper(star_name(g_chart.selected));
+  const std::string system = nav_upper(nav_star_name(g_chart.selected));
   for (int i = 0; i < kLocations; ++i) {
     const PlanetInfo& p = g_planet_idx[i];
     if (nav_upper(nav_field(p.system_name, sizeof p.system_name)) != system) continue;
-    const int px = p.ChartX() + kPlanetOffsetX, py = p.ChartY() + kPlanetOffsetY;
+    const int px = p.ChartX() + kNavPlanetOffsetX, py = p.ChartY() + kNavPlanetOffsetY;
     if (x > px - kNavStarReach && x < px + kNavStarReach && y > py - kNavStarReach && y < py + kNavStarReach)
       return &p;
   }
@@ -324,7 +326,7 @@ int chart_key(int key) {
     case kKeyPadEnter:
       return chart_click(g_screen_mouse_x, g_screen_mouse_y) ? 0 : 1;
     case kKeySpace:
-      restore_background(kRegionTop, kRegionLeft, kRegionHeight, kRegionWidth);
+      restore_background(kNavRegionTop, kNavRegionLeft, kNavRegionHeight, kNavRegionWidth);
       g_chart.region_shown = 0;
       return 0;
     default:
@@ -339,7 +341,7 @@ const char* place_text(char* name) {
   const PlanetInfo* planet = nav_planet_named(name);
   const int star = planet ? nav_star_of(*planet) : -1;
   if (planet && star >= 0)
-    std::snprintf(text, sizeof text, "%s/%s", planet_name(*planet).c_str(), star_name(star).c_str());
+    std::snprintf(text, sizeof text, "%s/%s", nav_planet_name(*planet).c_str(), nav_star_name(star).c_str());
   else
     std::snprintf(text, sizeof text, "%s", name);  // a station or other place: its own name
   return text;
