@@ -10,6 +10,7 @@
 
 #include "anim.h"
 #include "hotspots.h"
+#include "navchart.h"
 #include "i32/fgemu.h"
 #include "screens.h"
 #include "screentext.h"
@@ -191,6 +192,7 @@ void screens_release() {
   g_frontend_depth = 0;
   clear_hotspots(0, 1);
   walk_release();
+  chart_reset();
   free_image(&g_screen_background);
   screen_text_release();
   screen_input_reset();

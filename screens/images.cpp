@@ -43,9 +43,10 @@ uint8_t* row_at(const ScreenImage* image, int r, int c) {
   return image->pixels + size_t(image->height - 1 - r) * size_t(image->width) + size_t(c);
 }
 
-// Why a PCX record cannot become a picture, or null; its size in *width, *height. The decoder
-// checks the rest (version, data, the palette at the end) and copies at most bytes_per_line
-// columns a row, so a wider picture would keep columns it never wrote.
+}  // namespace
+
+// The decoder checks the rest (version, data, the palette at the end) and copies at most
+// bytes_per_line columns a row, so a wider picture would keep columns it never wrote.
 const char* pcx_record_fault(const uint8_t* data, size_t size, int* width, int* height) {
   ByteReader in(data, size);
   v_PcxHeader header;
@@ -58,6 +59,8 @@ const char* pcx_record_fault(const uint8_t* data, size_t size, int* width, int* 
   if (*width > kScreenImageMaxSide || *height > kScreenImageMaxSide) return "larger than a screen picture may be";
   return nullptr;
 }
+
+namespace {
 
 [[noreturn]] void missing_picture(const char* name, const char* why) {
   if (why) i_fprintf(stderr, "Picture %s refused: %s\n", name, why);

@@ -1,7 +1,7 @@
-// Interim ship screens until each is built: the navigation chart and mission selection
-// show the location background with their title and the corner screen menu, by which the
-// commander goes on; the tactical hub's loading bay and launch control show their title in the hub. The mission
-// selection takes the first scenario.
+// Interim ship screens until each is built: mission selection shows the location background
+// with its title and the corner screen menu, by which the commander goes on; the tactical hub's
+// loading bay and launch control show their title in the hub. The mission selection takes the
+// first scenario.
 #include <cstdio>
 #include <string>
 
@@ -10,6 +10,7 @@
 #include "crew_roster.h"
 #include "frontend.h"
 #include "hotspots.h"
+#include "navchart.h"
 #include "i32/console.h"
 #include "i32/fgemu.h"
 #include "screentext.h"
@@ -48,7 +49,6 @@ int interim_screen(const char* title) {
   return result;
 }
 
-int interim_chart() { return interim_screen("NAVIGATION CHART"); }
 
 // The first scenario, then the crew.
 int interim_missions() {
@@ -61,7 +61,7 @@ int interim_missions() {
 ScreenProcs built_screen_procs() {
   ScreenProcs s;
   s.options = options_screen;
-  s.chart = interim_chart;
+  s.chart = navigation_chart;
   s.trading = trading_screen;
   s.missions = interim_missions;
   s.crew_roster = crew_roster_screen;

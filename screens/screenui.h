@@ -37,6 +37,8 @@ void free_image(ScreenImage* image);
 // 6-bit triples) when one is asked for. A record that is missing or that the PCX decoder
 // refuses ends the program: "Could not find %s".
 void load_image_pcx(int library, const char* name, ScreenImage* image, uint8_t* palette);
+// Why a PCX record cannot become a picture, or null; its size in *width, *height.
+const char* pcx_record_fault(const uint8_t* data, size_t size, int* width, int* height);
 // Reads a screen rectangle into the image. buffer_size 0 allocates the pixels; otherwise the
 // image owns a buffer of that many bytes, which must hold height x width. 1, or 0 (nothing
 // read) without an image, with a size too small, a size but no buffer, or no memory.

@@ -97,6 +97,7 @@ class RoleChecker {
   void check_systems();
   void check_messages();
   void check_stars();
+  void check_chart_marks();
   void check_regions();
   void check_starter_patrol();
   void check_objects();
@@ -412,6 +413,39 @@ void RoleChecker::check_stars() {
     const std::string locale = regions_.cell(i, "locale"), system = regions_.cell(i, "system");
     if (upper(locale) != "NULSPACE" && !stars.count(system))
       fail(stars_, "region " + locale, "its star system " + system + " has no row (the charts and markets look it up)");
+  }
+  check_chart_marks();
+}
+
+// The navigation chart clicks within 10 pixels of a mark, the lowest row winning: each star's
+// mark on the galaxy chart above the info lines, each planet's on its 320 x 240 region chart,
+// none hiding another, and every star system with a region chart of its own or the exit.
+void RoleChecker::check_chart_marks() {
+  constexpr int kReach = 10;
+  auto overlap = [](int64_t ax, int64_t ay, int64_t bx, int64_t by) {
+    return ax - bx < 2 * kReach && bx - ax < 2 * kReach && ay - by < 2 * kReach && by - ay < 2 * kReach;
+  };
+  for (size_t i = 0; i < stars_.t->rows.size(); ++i) {
+    const int64_t x = stars_.number(i, "chart_x"), y = stars_.number(i, "chart_y");
+    const std::string where = row(stars_.number(i, "row"));
+    if (x < kReach || x > 639 - kReach || y < kReach || y > 410 - kReach)
+      fail(stars_, where, "its mark must lie on the galaxy chart above the info lines (x 10-629, y 10-400)");
+    const std::string chart = stars_.cell(i, "chart_name");
+    if (chart.empty() || chart.size() > 8)
+      fail(stars_, where, "chart_name must name its region chart in 1 to 8 characters");
+    for (size_t j = 0; j < i; ++j)
+      if (overlap(x, y, stars_.number(j, "chart_x"), stars_.number(j, "chart_y")))
+        fail(stars_, where, "its mark overlaps row " + stars_.cell(j, "row") + "'s: the chart never picks it");
+  }
+  for (size_t i = 0; i < planets_.t->rows.size(); ++i) {
+    const int64_t x = planets_.number(i, "chart_x"), y = planets_.number(i, "chart_y");
+    const std::string where = row(planets_.number(i, "row"));
+    if (x < kReach || x > 319 - kReach || y < kReach || y > 239 - kReach)
+      fail(planets_, where, "its mark must lie on its 320 x 240 region chart (x 10-309, y 10-229)");
+    for (size_t j = 0; j < i; ++j)
+      if (planets_.cell(j, "system") == planets_.cell(i, "system") &&
+          overlap(x, y, planets_.number(j, "chart_x"), planets_.number(j, "chart_y")))
+        fail(planets_, where, "its mark overlaps row " + planets_.cell(j, "row") + "'s: the chart never picks it");
   }
 }
 

@@ -76,6 +76,15 @@ const ScreenAsset kAssets[] = {
     {K::kPicture, "tra-trad.pcx"}, {K::kPicture, "tra-info.pcx"}, {K::kPicture, "tcbut00.pcx"}, {K::kPicture, "tcbut01.pcx"},
     {K::kPicture, "tcbut10.pcx"}, {K::kPicture, "tcbut11.pcx"}, {K::kPicture, "tcbut20.pcx"}, {K::kPicture, "tcbut21.pcx"},
     {K::kPicture, "iibox.pcx"},
+    // The navigation chart: the galaxy and the region charts of the starter star systems.
+    {K::kPicture, "NAVCHART.PCX"},
+    {K::kPicture, "SYS00.PCX"}, {K::kPicture, "SYS01.PCX"}, {K::kPicture, "SYS02.PCX"}, {K::kPicture, "SYS03.PCX"},
+    {K::kPicture, "SYS04.PCX"}, {K::kPicture, "SYS05.PCX"}, {K::kPicture, "SYS06.PCX"}, {K::kPicture, "SYS07.PCX"},
+    {K::kPicture, "SYS08.PCX"}, {K::kPicture, "SYS09.PCX"}, {K::kPicture, "SYS10.PCX"}, {K::kPicture, "SYS11.PCX"},
+    {K::kPicture, "SYS12.PCX"}, {K::kPicture, "SYS13.PCX"}, {K::kPicture, "SYS14.PCX"}, {K::kPicture, "SYS15.PCX"},
+    {K::kPicture, "SYS16.PCX"}, {K::kPicture, "SYS17.PCX"}, {K::kPicture, "SYS18.PCX"}, {K::kPicture, "SYS19.PCX"},
+    {K::kPicture, "SYS20.PCX"}, {K::kPicture, "SYS21.PCX"}, {K::kPicture, "SYS22.PCX"}, {K::kPicture, "SYS23.PCX"},
+    {K::kPicture, "SYS24.PCX"},
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The screen art: every source in data/screens/ (in file-name order) drawn in the screens
-// palette; pictures become PCX records of library 1, videos files of anim\. Then every asset
+// palette; pictures become PCX records of library 1, videos files of anim\. The navigation
+// charts are drawn from the star and planet tables. Then every asset
 // of the screens' manifest must be in the data set, and the engineering page's
 // part images must lie inside their plans.
 #include <algorithm>
@@ -7,10 +8,13 @@
 
 #include "build_steps.h"
 #include "fgf_writer.h"
+#include "idx_data.h"
+#include "nav_chart_art.h"
 #include "pcx_writer.h"
 #include "plan_parts.h"
 #include "screen_art.h"
 #include "screens_manifest.h"
+#include "ship/databases.h"
 
 namespace fs = std::filesystem;
 
@@ -40,6 +44,34 @@ bool in_data_set(BuildContext& ctx, const ScreenAsset& asset) {
     case ScreenAssetKind::kVideo: return fs::exists(ctx.out / "anim" / asset.name);
   }
   return false;
+}
+
+// The navigation chart's pictures, from the star and planet tables as the game reads them.
+bool add_nav_chart_art(BuildContext& ctx, ScreenArt* art) {
+  std::vector<IdxRecordImage> images;
+  std::string error;
+  if (!idx_build_records((ctx.source / "idx").string(), &images, &error)) {
+    ctx.fail(error);
+    return false;
+  }
+  std::vector<StarInfo> stars(kStarRows);
+  std::vector<PlanetInfo> planets(kLocations);
+  for (const IdxRecordImage& image : images) {
+    ByteReader in(image.bytes.data(), image.bytes.size());
+    if (image.name == "star.idx")
+      for (StarInfo& s : stars) read_star_info(in, s);
+    else if (image.name == "planet.idx")
+      for (PlanetInfo& p : planets) read_planet_info(in, p);
+  }
+  const size_t before = art->items.size();
+  if (!screen_art_from_text(nav_chart_art_text(stars, planets), art, &error)) {
+    ctx.fail("navigation charts: " + error);
+    return false;
+  }
+  bool ok = true;
+  for (size_t i = before; i < art->items.size(); ++i)
+    ok &= ctx.add_record(kScreenPictureLibrary, art->items[i].name, pcx_encode(art->items[i].picture));
+  return ok;
 }
 
 }  // namespace
@@ -83,6 +115,7 @@ bool step_screen_art(BuildContext& ctx) {
     }
     if (!ok) return false;
   }
+  if (!add_nav_chart_art(ctx, &art)) return false;
   if (!check_plan_parts(art, &error)) {
     ctx.fail("screens: " + error);
     return false;

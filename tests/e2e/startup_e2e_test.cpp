@@ -1874,3 +1874,32 @@ TEST_F(ProgramRun, TheBridgeCyclesItsPanelsAndOpensThePersonnelScan) {
     EXPECT_GT(pixels(*shot, left_display, {kScreenBlack}), 15000) << name << ": the left display's black";
   }
 }
+
+// In flight, Alt+T brings up the ship screens; the screen menu's fourth entry opens the
+// navigation chart on the home system, a press on SOL shows its region chart again and one on
+// MARS makes it the destination, which the info lines show. FLIGHT goes back out, and the
+// shell's course to MARS's region shows in the debug log as its route search. (The screens of
+// a new game run before its world is built, with no craft to set a course for.)
+TEST_F(ProgramRun, TheChartSetsMarsAsTheDestinationAndFlightSearchesItsRoute) {
+  const std::string alt_t = "down Left Alt\n100 key T\n100 up Left Alt\n";
+  const std::string chart = "2500 move 600 20\n300 move 600 127\n1500 press 600 127\n100 release 600 127\n";
+  const std::string sol_then_mars =
+      "2500 press 43 38\n150 release 43 38\n600 press 250 167\n150 release 250 167\n800 shot chart.pcx\n";
+  const std::string to_flight = "300 move 600 20\n300 move 600 70\n1500 press 600 70\n400 release 600 70\n";
+  const RunResult r = run("-D2", kSpacesPastTheLogo + kNewGameToFlight + kPastTheLaunch + alt_t + chart + sol_then_mars +
+                                     to_flight + "3000 " + kAltQ + "1500 key Q\n",
+                          120);
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  const std::string log = file_text("vorklog.log");
+  const size_t search = log.find("DH Searching for route from ");
+  ASSERT_NE(search, std::string::npos) << log;
+  EXPECT_EQ(log.substr(log.find('\n', search) - 9, 9), " to MARSZ") << log.substr(search, 200);
+  // The chart showed MARS/SOL as the current destination in the info lines' colour, where the
+  // dashes of no destination would be fewer.
+  Shot shot;
+  ASSERT_EQ(v_PcxLoad((dir_ / "chart.pcx").c_str(), &shot.pcx, 1), 1) << r.output;
+  int ink = 0;
+  for (int y = 444; y <= 462; ++y)
+    for (int x = 435; x <= 520; ++x) ink += shot.at(x, y) == 252;
+  EXPECT_GT(ink, 40);
+}

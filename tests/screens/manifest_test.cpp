@@ -90,6 +90,10 @@ TEST_F(BuiltScreenData, EveryAssetOfTheManifestOpens) {
           // The notice holds its ACCEPT button at (200, 106).
           EXPECT_GE(image.width, 200 + 62) << asset.name;
           EXPECT_GE(image.height, 106 + 28) << asset.name;
+        } else if (name == "NAVCHART.PCX" || name.rfind("SYS", 0) == 0) {
+          // The galaxy chart and the region charts pasted in its middle.
+          EXPECT_EQ(image.width, name[0] == 'N' ? 640 : 320) << asset.name;
+          EXPECT_EQ(image.height, name[0] == 'N' ? 480 : 240) << asset.name;
         } else if (name.rfind("dock", 0) == 0) {
           EXPECT_EQ(image.width, 184) << asset.name;
           EXPECT_EQ(image.height, 56) << asset.name;
@@ -148,7 +152,7 @@ TEST_F(BuiltScreenData, EveryAssetOfTheManifestOpens) {
     }
   }
   MfsCloseAll();
-  EXPECT_EQ(pictures, 13 + 9 + 20 + 19 + 26 + 11 + 4 + 18 + 23 + 9);
+  EXPECT_EQ(pictures, 13 + 9 + 20 + 19 + 26 + 11 + 4 + 18 + 23 + 9 + 26);
   EXPECT_EQ(fonts, 3);
   EXPECT_EQ(videos, 2 + 1 + 12 + 4 + 4);
 }

@@ -194,6 +194,13 @@ TEST(DataRoles, ARowThatBreaksItsRoleIsRefusedWithTableRowAndRule) {
       {{{"classes.tsv", "", "id", "24", "vars", "2=[@LASER6, @LASER6]; 4=[{4, @SCORPION}, {1, @ESCAPEPOD}]"}},
        "classes.tsv: row 24 (BASE): a base sends tugs"},
       {{{"objects.tsv", "", "id", "121", "model", "DHPOD.3DC"}}, "classes.tsv: row 24 (BASE): a base sends tugs"},
+      {{{"idx/star.tsv", "", "row", "1", "chart_x", "62"}, {"idx/star.tsv", "", "row", "1", "chart_y", "20"}},
+       "star.tsv: row 1: its mark overlaps row 0's"},
+      {{{"idx/star.tsv", "", "row", "20", "chart_y", "401"}}, "star.tsv: row 20: its mark must lie on the galaxy chart"},
+      {{{"idx/star.tsv", "", "row", "3", "chart_name", "-"}}, "star.tsv: row 3: chart_name must name its region chart"},
+      {{{"idx/planet.tsv", "", "row", "1", "chart_x", "310"}}, "planet.tsv: row 1: its mark must lie on its 320 x 240"},
+      {{{"idx/planet.tsv", "", "row", "53", "chart_x", "53"}, {"idx/planet.tsv", "", "row", "53", "chart_y", "77"}},
+       "planet.tsv: row 53: its mark overlaps row 0's"},
   };
   const StarterTables base = starter();
   for (const Case& c : cases) {
