@@ -1,7 +1,5 @@
-// Interim ship screens until each is built: mission selection shows the location background
-// with its title and the corner screen menu, by which the commander goes on; the tactical hub's
-// loading bay and launch control show their title in the hub. The mission selection takes the
-// first scenario.
+// Interim ship screens until each is built: the mission selection takes the first scenario at
+// once; the tactical hub's loading bay and launch control show their title in the hub.
 #include <cstdio>
 #include <string>
 
@@ -22,33 +20,6 @@
 #include "ship/screennumbers.h"
 
 namespace {
-
-constexpr int kInterimBack = 3;  // leaves the screens: a nested visit goes back
-
-// The location background faded in, the title, and the corner menu; a nested visit (the ship
-// systems from the walk) also offers the way back.
-int interim_screen(const char* title) {
-  i_fprintf(stderr, "%s - choose a screen in the menu at the top right\n", title);
-  uint8_t palette[kScreenPaletteBytes] = {};
-  g_background_palette = palette;
-  load_screen_background(nullptr);
-  g_background_palette = nullptr;
-  fade_palette(0, kScreenPaletteEntries, 8, palette);
-  const ScreenFontHold title_font("crystl14.fgf", g_frontend_library);
-  select_font(title_font.get());
-  fg_setcolor(15);
-  draw_text_centred(200, 320, title);
-  select_font(nullptr);
-  fg_setcolor(127);
-  draw_text_centred(240, 320, "Choose a screen in the menu at the top right");
-  const bool nested = g_frontend_depth > 1;
-  if (nested) text_hotspot_centred(280, 320, "BACK", 1, kInterimBack, nullptr);
-  show_mouse();
-  const int result = event_loop();
-  clear_hotspots(1, 1);
-  return result;
-}
-
 
 // The first scenario, then the crew.
 int interim_missions() {

@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr int kWarning = 251;
+constexpr int kChartWarning = 251;
 // Where the starter marks are on the screen.
 struct At {
   int x, y;
@@ -265,11 +265,11 @@ TEST_F(NavChart, ADamagedComputerWarnsAndAGarbledSystemShowsCorruptionAndTakesNo
   int warning = 0, corruption = 0;
   RunChart({kNowhere, kSol, kMars}, [&](size_t i) {
     if (i == 0) {
-      warning = count(kWarning, 430, 15, 470, 260);
+      warning = count(kChartWarning, 430, 15, 470, 260);
       // SOL garbled, as a bad draw makes it.
       g_chart.garbled[0] = 1;
     }
-    if (i == 1) corruption = count(kWarning, 121, 160, 360, 479);
+    if (i == 1) corruption = count(kChartWarning, 121, 160, 360, 479);
   });
   EXPECT_EQ(g_chart.nav_state, kChartDamaged);
   EXPECT_GT(warning, 100) << "WARNING: THIS SYSTEM MAY MALFUNCTION";
@@ -288,7 +288,7 @@ TEST_F(NavChart, ADestroyedComputerShowsRedAndAnyKeyLeaves) {
   script_ = [&](int pass) {
     if (pass == 5) {
       red = g_palette_filter == palette_filter_red;
-      destroyed_text = count(kWarning, 415, 280, 455, 560);
+      destroyed_text = count(kChartWarning, 415, 280, 455, 560);
       region = g_chart.region_shown;
       queue(kKeySpace);
     }
