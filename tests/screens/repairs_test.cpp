@@ -357,3 +357,17 @@ TEST_F(BaseRepairPanel, TheYardBuysItsPartsFromThePlacesMarket) {
 }
 
 }  // namespace
+
+namespace {
+
+// The markets the screens draw at a planet stock the parts the yard repairs with: a fresh market
+// at the headquarters' planet offers the repair of a system short of its first parts.
+TEST_F(BaseRepairPanel, AFreshMarketAtHeadquartersStocksTheYardsParts) {
+  Set({kUnit, 100}, 50, kSystemDamaged, {1, 2}, 8);
+  built_screen_procs().generate_market(g_location_index);
+  ASSERT_GT(ship->market_stock[100], 2) << "item 100 in the market";
+  DrawBaseRepairOffer(kId);
+  EXPECT_NE(find(2, base_repair_click), nullptr) << "the repair offered";
+}
+
+}  // namespace
