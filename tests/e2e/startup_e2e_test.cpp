@@ -1240,35 +1240,42 @@ TEST_F(ProgramRun, SelfDestructCountdownAndTheTargetsHeadingMark) {
 // edge pointer towards it.
 TEST_F(ProgramRun, TheScopeShowsTheContactsAndTheTargetGetsADesignator) {
   // "," takes the last contact, a friendly behind the ship whose mirror image falls inside the
-  // view: no pointer for it. M takes the nearest hostile ahead, off to one side: its designator
-  // or pointer. A pointer for a target behind blinks, so three shots a few frames apart.
-  const RunResult r = run("-D1", kSpacesPastTheLogo + kNewGameToFlight + kPastTheLaunch +
-                                     "shot scope.pcx\n300 key ,\n400 shot named.pcx\n100 key M\n400 shot target-1.pcx\n"
-                                     "70 shot target-2.pcx\n70 shot target-3.pcx\n500 " +
-                                     kAltQ + "1500 key Q\n",
-                          120);
+  // view: no pointer for it. M takes the nearest hostile: its designator, or for one behind the
+  // ship an edge pointer that blinks 200 ms on and 200 ms off, so six shots over half a second.
+  // The raiders torpedo the ship as its launch ends: a torpedo leaves right over its raider and
+  // is drawn over it in the missile colour, and it can be the nearest hostile that M takes.
+  constexpr int kTargetShots = 6;
+  std::string keys = kSpacesPastTheLogo + kNewGameToFlight + kPastTheLaunch +
+                     "shot scope.pcx\n300 key ,\n400 shot named.pcx\n100 key M\n400 shot target-1.pcx\n";
+  for (int i = 2; i <= kTargetShots; ++i) keys += "90 shot target-" + std::to_string(i) + ".pcx\n";
+  const RunResult r = run("-D1", keys + "500 " + kAltQ + "1500 key Q\n", 120);
   EXPECT_EQ(r.exit_code, 0) << r.output;
-  Shot scope, named, targets[3];
+  Shot scope, named, targets[kTargetShots];
   ASSERT_EQ(v_PcxLoad((dir_ / "scope.pcx").c_str(), &scope.pcx, 1), 1);
   ASSERT_EQ(v_PcxLoad((dir_ / "named.pcx").c_str(), &named.pcx, 1), 1);
-  for (int i = 0; i < 3; ++i)
+  for (int i = 0; i < kTargetShots; ++i)
     ASSERT_EQ(v_PcxLoad((dir_ / ("target-" + std::to_string(i + 1) + ".pcx")).c_str(), &targets[i].pcx, 1), 1);
-  auto count = [](const Shot& s, int colour, int x0, int y0, int x1, int y1) {
+  auto count = [](const Shot& s, std::initializer_list<int> colours, int x0, int y0, int x1, int y1) {
     int n = 0;
     for (int y = y0; y <= y1; ++y)
-      for (int x = x0; x <= x1; ++x) n += s.at(x, y) == colour;
+      for (int x = x0; x <= x1; ++x)
+        for (int c : colours) n += s.at(x, y) == c;
     return n;
   };
   // In the starter world's combat state the grid is drawn in 1.
-  constexpr int kHostile = 4, kGrid = 1, kName = 111;
-  EXPECT_GT(count(scope, kGrid, 220, 326, 419, 477), 300) << "the grid";
-  EXPECT_GE(count(scope, kHostile, 224, 328, 415, 475), 2 * 13) << "two hostile dots";
-  EXPECT_EQ(count(scope, kName, 270, 328, 370, 335), 0) << "no target yet";
-  EXPECT_GT(count(named, kName, 270, 328, 370, 335), 0) << "the target's name";
-  EXPECT_GT(count(targets[0], kName, 270, 328, 370, 335), 0) << "the hostile's name";
+  constexpr int kHostile = 4, kMissile = 15, kGrid = 1, kName = 111;
+  EXPECT_GT(count(scope, {kGrid}, 220, 326, 419, 477), 300) << "the grid";
+  // Nothing else on the scope is drawn in either colour: a dot is 13 pixels.
+  EXPECT_GE(count(scope, {kHostile, kMissile}, 224, 328, 415, 475), 2 * 13) << "two hostile dots";
+  EXPECT_GT(count(scope, {kHostile}, 224, 328, 415, 475), 0) << "a raider in the hostile colour";
+  EXPECT_EQ(count(scope, {kName}, 270, 328, 370, 335), 0) << "no target yet";
+  EXPECT_GT(count(named, {kName}, 270, 328, 370, 335), 0) << "the target's name";
+  EXPECT_GT(count(targets[0], {kName}, 270, 328, 370, 335), 0) << "the hostile's name";
+  // The designator or pointer is drawn in the target's contact colour.
   int marked = 0;
   for (const Shot& t : targets)
-    marked = std::max(marked, count(t, kHostile, 0, 118, 639, 319) - count(scope, kHostile, 0, 118, 639, 319));
+    for (int colour : {kHostile, kMissile})
+      marked = std::max(marked, count(t, {colour}, 0, 118, 639, 319) - count(named, {colour}, 0, 118, 639, 319));
   EXPECT_GE(marked, 20) << "a designator or an edge pointer";
 }
 
