@@ -56,6 +56,12 @@ void read_mouse(int* x, int* y, int* buttons) {
   }
 }
 
+// One button of the screen: the same place, result and procedure (lit or dimmed).
+bool same_button(const Hotspot& a, const Hotspot& b) {
+  return a.top == b.top && a.left == b.left && a.bottom == b.bottom && a.right == b.right && a.id == b.id &&
+         a.callback == b.callback;
+}
+
 // Ticks until the next repeat after the count-th call of a held procedure.
 int repeat_delay(int count) {
   if (count < 5) return 5;
@@ -91,7 +97,10 @@ void forget_mouse_presses() {
 int run_event_loop(int mode) {
   const bool one_pass = mode & kLoopOnePass;
   int result = -1;
-  const Hotspot* last_pressed = nullptr;  // compared, never followed: a procedure may free it
+  // The button last pressed, by value: a procedure may free it and redraw its screen, and the
+  // same button made again in its place must keep the repeat's pace, not fire on every pass.
+  Hotspot last_pressed;
+  bool pressed_before = false;
   int repeat_count = 0;
   int next_repeat_tick = 0;
   // Clicks made before the screen waited are not for it; a caller that polls in single passes
@@ -162,11 +171,12 @@ int run_event_loop(int mode) {
       draw_text_cursor(field_of(h));
       show_mouse();
     } else if (h && buttons) {
-      if (h != last_pressed) repeat_count = 0;
+      if (!pressed_before || !same_button(*h, last_pressed)) repeat_count = 0;
       if (repeat_count == 0 || tick_count() > next_repeat_tick) {
         ++repeat_count;
         Hotspot copy = *h;
-        last_pressed = h;
+        last_pressed = copy;
+        pressed_before = true;
         if (!copy.callback) {
           set_mouse_cursor(kCursorNormal);
           result = copy.id;

@@ -265,6 +265,28 @@ TEST_F(EventLoop, AHeldButtonRepeatsOnTheTickSchedule) {
             (std::vector<int>{0, 6, 12, 12, 15, 21}));
 }
 
+// A button whose procedure makes it again in the same place and frees the old one (a panel that
+// redraws itself) is still the button held: it repeats on the tick schedule, not every pass.
+int remakes_itself(Hotspot* copy) {
+  EventLoop::g_call_ticks.push_back(tick_count());
+  Hotspot* again = rect_hotspot(copy->top, copy->left, copy->bottom, copy->right, 0, copy->id, remakes_itself);
+  again->flags |= kHotspotEnds;
+  remove_hotspot(0, again->next);  // the old one, after the new is made: a new address
+  return EventLoop::g_call_ticks.size() == 4 ? copy->id : 0;
+}
+
+TEST_F(EventLoop, AButtonMadeAgainByItsProcedureKeepsTheRepeatPace) {
+  Hotspot* a = rect_hotspot(0, 0, 20, 20, 0, 1, remakes_itself);
+  a->flags |= kHotspotEnds;
+  script_ = [](int pass) {
+    quarter_ticks(pass);
+    mouse_at(10, 10, 1);
+  };
+  EXPECT_EQ(run_event_loop(0), 1);
+  EXPECT_EQ(g_call_ticks, (std::vector<int>{0, 6, 12, 18}));
+  clear_hotspots(0, 0);
+}
+
 // A click that came and went between two passes still presses.
 TEST_F(EventLoop, AClickBetweenTwoPassesIsNotLost) {
   rect_hotspot(100, 100, 120, 140, 0, 21, nullptr);
