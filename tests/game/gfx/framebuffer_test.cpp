@@ -342,6 +342,7 @@ TEST_F(FrameBufferTest, FilledBoxesMatchTheirRowsAsLines) {
   }
   // The cases above draw something somewhere.
   clip_reset();
+  std::memset(g_frame_buffer, 0, kFrameBufferBytes);
   gl_fill_rect(-5, 470, 700, 500, 5, 1);
   EXPECT_EQ(set_pixels().size(), size_t(kScreenWidth) * 10);
 }
