@@ -137,7 +137,13 @@ void gl_rect(int x1, int y1, int x2, int y2, int colour, int clip) {
 }
 
 void gl_fill_rect(int x1, int y1, int x2, int y2, int colour, int clip) {
-  for (int y = y1; y <= y2; ++y) gl_line(x1, y, x2, y, colour, clip);
+  if (!buffer_open()) return;
+  // Every row is the same flat line, so the window cuts them all alike: cut once, then fill.
+  const RasterClip c = clip ? safe_clip() : buffer_rect();
+  const int lo = std::max(std::min(x1, x2), c.xmin), hi = std::min(std::max(x1, x2), c.xmax);
+  if (lo > hi) return;
+  const int top = std::max(y1, c.ymin), bottom = std::min(y2, c.ymax);
+  for (int y = top; y <= bottom; ++y) std::memset(g_screen_rows[y] + lo, uint8_t(colour), size_t(hi - lo + 1));
 }
 
 void gl_bracket_box(int x1, int y1, int x2, int y2, int colour, int clip) {

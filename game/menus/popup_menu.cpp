@@ -315,6 +315,8 @@ void PopupMenu::Move(int dx, int dy) {
 }
 
 void PopupMenu::DrawItem(MenuItem& item) {
+  // A row wholly above or below the window's rows (the one past the scroll part) leaves no pixel.
+  if (item.y1 < g_clip_window.ymin || item.y0 - 2 > g_clip_window.ymax) return;
   gl_fill_rect(item.x0, item.y0, item.x1, item.y1, kFill, 1);
   if (current_item >= 0 && &item == &items[static_cast<size_t>(current_item)]) {
     const int xr = item.in_scroll ? item.x1 - 15 : item.x1;
@@ -331,8 +333,9 @@ void PopupMenu::DrawItem(MenuItem& item) {
   const int colour = menu_colour(item.colour);
   if (item.columns > 0 && static_cast<int>(column_stops.size()) > item.columns - 1) {
     for (int i = 0; i < item.columns; ++i)
-      drawfont_text(item.column_texts[static_cast<size_t>(i)].c_str(),
-                    item.x0 + column_stops[static_cast<size_t>(i)] + 6, item.y0, 0, kMenuFont, colour);
+      if (!item.column_texts[static_cast<size_t>(i)].empty())
+        drawfont_text(item.column_texts[static_cast<size_t>(i)].c_str(),
+                      item.x0 + column_stops[static_cast<size_t>(i)] + 6, item.y0, 0, kMenuFont, colour);
   } else {
     drawfont_text(item.text.c_str(), item.x0 + 6, item.y0, 0, kMenuFont, colour);
   }

@@ -311,4 +311,40 @@ TEST(BitmapDeathTest, AFailedAllocationEndsThroughOutOfMemory) {
               "Memory allocation failed at bitmap, line [0-9]+");
 }
 
+TEST_F(FrameBufferTest, FilledBoxesMatchTheirRowsAsLines) {
+  // A box must set exactly the pixels of its rows drawn one by one as flat lines.
+  struct Case {
+    int window[4];  // x0, y0, x1, y1
+    int box[4];
+    int clip;
+  };
+  const Case cases[] = {
+      {{20, 20, 40, 40}, {10, 10, 50, 50}, 1},      // cut on every side
+      {{20, 20, 40, 40}, {30, 45, 35, 60}, 1},      // wholly below the window
+      {{20, 20, 40, 40}, {41, 25, 60, 30}, 1},      // wholly right of it
+      {{20, 20, 40, 40}, {50, 25, 10, 30}, 1},      // right end given first
+      {{20, 20, 40, 40}, {25, 30, 30, 25}, 1},      // bottom given first: nothing
+      {{30, 30, 20, 20}, {0, 0, 100, 100}, 1},      // an empty window
+      {{-100, -100, 1000, 1000}, {-5, 470, 700, 500}, 1},
+      {{20, 20, 40, 40}, {-9, 475, 645, 490}, 0},   // unclipped: kept to the buffer
+      {{20, 20, 40, 40}, {600, 5, 600, 5}, 0},      // one pixel
+  };
+  std::vector<uint8_t> reference(kFrameBufferBytes);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "box " << c.box[0] << "," << c.box[1] << " " << c.box[2] << "," << c.box[3]);
+    clip_set(c.window[0], c.window[1], c.window[2], c.window[3]);
+    std::memset(g_frame_buffer, 0, kFrameBufferBytes);
+    for (int y = c.box[1]; y <= c.box[3]; ++y) gl_line(c.box[0], y, c.box[2], y, 5, c.clip);
+    std::memcpy(reference.data(), g_frame_buffer, kFrameBufferBytes);
+    std::memset(g_frame_buffer, 0, kFrameBufferBytes);
+    gl_fill_rect(c.box[0], c.box[1], c.box[2], c.box[3], 5, c.clip);
+    EXPECT_EQ(std::memcmp(reference.data(), g_frame_buffer, kFrameBufferBytes), 0);
+  }
+  // The cases above draw something somewhere.
+  clip_reset();
+  std::memset(g_frame_buffer, 0, kFrameBufferBytes);
+  gl_fill_rect(-5, 470, 700, 500, 5, 1);
+  EXPECT_EQ(set_pixels().size(), size_t(kScreenWidth) * 10);
+}
+
 }  // namespace

@@ -53,6 +53,7 @@ class Menus : public ::testing::Test {
  protected:
   void SetUp() override {
     gl_open();
+    clip_reset();  // another suite may leave a window set
     close_all_menus();
     g_hold = 0;
     g_menu_armed = 0;
@@ -419,6 +420,24 @@ TEST_F(Menus, ThePanelMenuIsDrawnOnceOutsideTheChain) {
   EXPECT_EQ(g_panel_menu, nullptr);
   EXPECT_EQ(g_hold, 0);
   EXPECT_EQ(g_cockpit_redraw, 1) << "the next present clears what the panel drew";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Menus, TheRowPastTheScrollPartShowsOnlyItsHighlightsTopEdge) {
+  // 27 records: the scroll part shows 24 and draws a 25th under the window's bottom edge.
+  PopupMenu* m = build(rows_text(27).c_str());
+  std::memset(g_frame_buffer, 0, kFrameBufferBytes);
+  m->current_item = 25;
+  m->Draw();
+  const MenuItem& past = m->items[25];
+  const int edge = past.y0 - 2;  // the top of its highlight, in the last shown row
+  ASSERT_EQ(edge, m->y1 - 3);
+  EXPECT_EQ(g_screen_rows[edge][past.x0 + 20], 24);
+  EXPECT_EQ(g_screen_rows[edge - 1][past.x0 + 20], 8);
+  for (int y = edge + 1; y < m->y1; ++y) EXPECT_NE(g_screen_rows[y][past.x0 + 20], 24) << y;
 }
 
 }  // namespace
