@@ -45,11 +45,13 @@ bool take_press(int* x, int* y) {
 }
 
 // The pointer and buttons; a left click made and let go since the last reading shows as the
-// left button held where it was pressed.
-void read_mouse(int* x, int* y, int* buttons) {
+// left button held where it was pressed. Fresh: a press was made since the last reading.
+void read_mouse(int* x, int* y, int* buttons, bool* fresh = nullptr) {
   fg_mousepos(x, y, buttons);
   int px = 0, py = 0;
-  if (take_press(&px, &py) && !(*buttons & 1)) {
+  const bool pressed = take_press(&px, &py);
+  if (fresh) *fresh = pressed;
+  if (pressed && !(*buttons & 1)) {
     *x = px;
     *y = py;
     *buttons |= 1;
@@ -109,7 +111,8 @@ int run_event_loop(int mode) {
   for (;;) {
     if (g_idle_callback) g_idle_callback();
     int x = 0, y = 0, buttons = 0;
-    read_mouse(&x, &y, &buttons);
+    bool fresh = false;
+    read_mouse(&x, &y, &buttons, &fresh);
     if ((mode & kLoopScreenMenu) && in_rect(y, x, 0, kMenuCornerLeft, kMenuCornerBottom, kMenuCornerRight)) {
       set_mouse_cursor(kCursorOverHotspot);
       const int id = screen_menu();
@@ -118,7 +121,9 @@ int run_event_loop(int mode) {
         result = id;
         break;
       }
-      read_mouse(&x, &y, &buttons);
+      bool again = false;
+      read_mouse(&x, &y, &buttons, &again);
+      fresh = fresh || again;
     }
     g_screen_mouse_y = y;
     g_screen_mouse_x = x;
@@ -171,7 +176,7 @@ int run_event_loop(int mode) {
       draw_text_cursor(field_of(h));
       show_mouse();
     } else if (h && buttons) {
-      if (!pressed_before || !same_button(*h, last_pressed)) repeat_count = 0;
+      if (fresh || !pressed_before || !same_button(*h, last_pressed)) repeat_count = 0;
       if (repeat_count == 0 || tick_count() > next_repeat_tick) {
         ++repeat_count;
         Hotspot copy = *h;
