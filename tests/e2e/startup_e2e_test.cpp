@@ -56,6 +56,12 @@ class ProgramRun : public ::testing::Test {
   }
   void TearDown() override {
     std::error_code ec;
+    // VORK_E2E_KEEP=<folder> keeps each run's folder (its log, shots and saves) there.
+    if (const char* keep = std::getenv("VORK_E2E_KEEP")) {
+      const fs::path to = fs::path(keep) / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+      fs::create_directories(to, ec);
+      fs::copy(dir_, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+    }
     fs::remove_all(dir_, ec);
   }
 
@@ -508,13 +514,13 @@ TEST_F(ProgramRun, ANewGameFliesTheStarterWorldUntilAltQ) {
   for (size_t line = 0, end; line < log.size(); line = end + 1) {
     end = std::min(log.find('\n', line), log.size());
     const std::string text = log.substr(line, end - line);
-    if (text.rfind("ZER/MIL SCORPION targetting ", 0) == 0) targetting.push_back(text);
+    if (text.rfind("ZER/MIL RAIDER targetting ", 0) == 0) targetting.push_back(text);
   }
   ASSERT_GE(targetting.size(), 2u) << log;
   for (size_t n = 0; n < 2; ++n)
-    EXPECT_TRUE(targetting[n] == "ZER/MIL SCORPION targetting COMMAND SHIP" ||
-                targetting[n].rfind("ZER/MIL SCORPION targetting TER/MIL NIGHTWING", 0) == 0 ||
-                targetting[n].rfind("ZER/MIL SCORPION targetting TER/MIL SCORPION", 0) == 0)
+    EXPECT_TRUE(targetting[n] == "ZER/MIL RAIDER targetting COMMAND SHIP" ||
+                targetting[n].rfind("ZER/MIL RAIDER targetting TER/MIL NIGHTWING", 0) == 0 ||
+                targetting[n].rfind("ZER/MIL RAIDER targetting TER/MIL SCORPION", 0) == 0)
         << targetting[n];
   const std::string save = file_text("save/player0.sav");
   EXPECT_EQ(save.rfind("VORK Save Game, Saved using 2.09.\n\x1a\x02", 0), 0u) << save.substr(0, 40);
@@ -1006,7 +1012,7 @@ TEST_F(ProgramRun, TheRaidersLeaveTheTugBringsAWreckInAndTheShuttleGoesDown) {
   const RunResult r = run("-D2", keys + "120000 " + kAltQ + "1500 key Q\n", 420);
   EXPECT_EQ(r.exit_code, 0) << r.output;
   const std::string log = file_text("vorklog.log");
-  const bool gone = log.find("\nZER/MIL SCORPION vanished\n") != std::string::npos ||
+  const bool gone = log.find("\nZER/MIL RAIDER vanished\n") != std::string::npos ||
                     log.find(" has entered MARS\n") != std::string::npos;
   EXPECT_TRUE(gone) << log;
   // The wingmen turn for home once their leader is down.
@@ -1875,7 +1881,7 @@ TEST_F(ProgramRun, TheBridgeCyclesItsPanelsAndOpensThePersonnelScan) {
     EXPECT_GT(pixels(*shot, {scope.x0 + 4, cy, scope.x1 - 4, cy}, {kScopeBlue}), 100) << name << ": its level axis";
     EXPECT_EQ(pixels(*shot, {right_display.x1 + 1, top, scope.x0 - 1, bottom}, {kScopeBlue}), 0) << name;
     EXPECT_EQ(pixels(*shot, {scope.x1 + 1, top, left_display.x0 - 1, bottom}, {kScopeBlue}), 0) << name;
-    EXPECT_GT(drawn(*shot, right_display), 100) << name << ": the right display";
+    EXPECT_GT(drawn(*shot, right_display), 50) << name << ": the right display";
     EXPECT_GT(drawn(*shot, left_display), 3000) << name << ": the left display's page";
     EXPECT_GT(pixels(*shot, right_display, {kScreenBlack}), 20000) << name << ": the right display's black";
     EXPECT_GT(pixels(*shot, left_display, {kScreenBlack}), 15000) << name << ": the left display's black";

@@ -847,7 +847,7 @@ TEST_F(StarterFlight, RestartBuildsTheWorldAroundTheCapitalShip) {
   const RenderItem* next = hq->next;
   for (int n = 0; n < 2 && next; ++n, next = next->next) {
     const auto* fighter = static_cast<const DynamicObject*>(next);
-    EXPECT_STREQ(fighter->class_def->name, "SCORPION");
+    EXPECT_STREQ(fighter->class_def->name, "RAIDER");
     EXPECT_EQ(fighter->order, kOrderSad);
     EXPECT_TRUE(object_is_hostile(fighter, ship));
   }
@@ -1130,7 +1130,7 @@ TEST_F(StarterFlight, ATorpedoHomesOnTheCapitalShipAndHits) {
   open_log(2);
   DynamicObject* fighter = nullptr;
   for (RenderItem* i = earth->objects; i && !fighter; i = i->next)
-    if (std::string(static_cast<DynamicObject*>(i)->class_def->name) == "SCORPION") fighter = static_cast<DynamicObject*>(i);
+    if (std::string(static_cast<DynamicObject*>(i)->class_def->name) == "RAIDER") fighter = static_cast<DynamicObject*>(i);
   ASSERT_NE(fighter, nullptr);
   ASSERT_GT(fighter->object_class->tube_count, 0) << "the starter fighters carry a tube";
   const Vec3 from = vec_add(ship.position, vec_rotate(Vec3{0, 150000, 30000}, ship.placement));
@@ -1142,7 +1142,7 @@ TEST_F(StarterFlight, ATorpedoHomesOnTheCapitalShipAndHits) {
   std::fflush(g_log_file);
   const std::string log = debug_log_text();
   EXPECT_NE(log.find("TORP1 launched from "), std::string::npos) << log;
-  EXPECT_NE(log.find("SCORPION at "), std::string::npos) << log;
+  EXPECT_NE(log.find("RAIDER at "), std::string::npos) << log;
   int32_t nearest = kThreatRangeNone;
   auto hit = [] {
     std::fflush(g_log_file);
@@ -1169,7 +1169,7 @@ TEST_F(StarterFlight, EveryGuidedWeaponFliesOnSteadilyWhenItsLockIsJammed) {
   CraftRecord& ship = g_craft[kCraftCapitalShip];
   DynamicObject* fighter = nullptr;
   for (RenderItem* i = earth->objects; i && !fighter; i = i->next)
-    if (std::string(static_cast<DynamicObject*>(i)->class_def->name) == "SCORPION") fighter = static_cast<DynamicObject*>(i);
+    if (std::string(static_cast<DynamicObject*>(i)->class_def->name) == "RAIDER") fighter = static_cast<DynamicObject*>(i);
   ASSERT_NE(fighter, nullptr);
   int guided = 0;
   for (int type = 1; type < g_class_record_count; ++type) {
@@ -1212,13 +1212,13 @@ TEST_F(StarterFlight, TheHostileFightersTorpedoTheCapitalShipWithinHalfAMinute) 
   EXPECT_EQ(main_loop(), kLoopEndGame);
   const std::string log = debug_log_text();
   const std::string ship = object_name(&g_craft[kCraftCapitalShip]);
-  const size_t launch = log.find("TORP1 launched from ");
+  const size_t launch = log.find("TORP2 launched from ");
   ASSERT_NE(launch, std::string::npos) << "no torpedo within 30 s\n" << log;
   const std::string launch_line = log.substr(launch, log.find('\n', launch) - launch);
-  EXPECT_NE(launch_line.find("SCORPION at " + ship), std::string::npos) << launch_line;
+  EXPECT_NE(launch_line.find("RAIDER at " + ship), std::string::npos) << launch_line;
   // The torpedo strikes, unless the ship, its shields charged, switched its EMD on as it
   // closed and so threw it off: which of the two the random draws decide.
-  const bool struck = log.find("400 unit hit on " + ship, launch) != std::string::npos;
+  const bool struck = log.find("100 unit hit on " + ship, launch) != std::string::npos;
   const bool evaded = log.find(ship + " EMD enabled", launch) != std::string::npos;
   EXPECT_TRUE(struck || evaded) << "no hit within 30 s\n" << log;
   close_log();
@@ -1403,7 +1403,7 @@ TEST_F(StarterFlight, TheIntruderAlarmCallsThreeTimesASecondApartAndNotAgainWhil
   // hostile.
   for (DynamicObject* o = earth->objects; o; o = static_cast<DynamicObject*>(o->next)) {
     const ClassDefinition* cls = o->class_def;
-    if (cls && std::strcmp(cls->name, "SCORPION") == 0) o->race = 1;
+    if (cls && std::strcmp(cls->name, "RAIDER") == 0) o->race = 1;
   }
   CraftRecord& ship = g_craft[kCraftCapitalShip];
   auto* hostile = dynamic_init(new DynamicObject, earth, class_find_by_name("SCORPION")->concrete_index, nullptr);
@@ -2028,7 +2028,8 @@ TEST_F(StarterFlight, AProbeJumpedAwayRelaysItsRegionsNewsUntilItsRangeIsSpent) 
   auto victim_in = [](RegionRecord* r) -> DynamicObject* {
     for (RenderItem* i = r->objects; i; i = i->next) {
       auto* o = static_cast<DynamicObject*>(i);
-      if (o->state == kObjectAlive && std::string(o->class_def->name) == "SCORPION") return o;
+      const std::string name = o->class_def->name;
+      if (o->state == kObjectAlive && (name == "SCORPION" || name == "RAIDER")) return o;
     }
     return nullptr;
   };

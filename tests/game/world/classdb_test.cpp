@@ -325,8 +325,8 @@ TEST_F(StarterClasses, DescendantsAndRandomPicks) {
     const char* abstract;
     std::vector<const char*> descendants;
   } groups[] = {
-      {"FIGHTERS", {"SCORPION", "NIGHTWING"}},
-      {"HOSTILES", {"SCORPION", "NIGHTWING", "HELLRAISER", "ZERATHA"}},
+      {"FIGHTERS", {"SCORPION", "NIGHTWING", "RAIDER"}},
+      {"HOSTILES", {"SCORPION", "NIGHTWING", "HELLRAISER", "ZERATHA", "RAIDER"}},
       {"INSTALLATIONS", {"STATION", "BASE"}},
       {"CARGOPODS", {"CARGO"}},  // CARGO2 has only the concrete CARGO as parent
       {"DERELICTS", {}},
@@ -346,12 +346,12 @@ TEST_F(StarterClasses, DescendantsAndRandomPicks) {
     int position;
     int type;
   } picks[] = {
-      {position("HOSTILES"), 10},       // 4068 % 4 = 0: SCORPION
+      {position("HOSTILES"), 13},       // 4068 % 5 = 3: ZERATHA
       {position("SCORPION"), 10},       // concrete: itself
       {position("DERELICTS"), 0},       // nothing to pick
-      {position("FIGHTERS"), 11},       // 213 % 2 = 1: NIGHTWING
+      {position("FIGHTERS"), 10},       // 213 % 3 = 0: SCORPION
       {position("INSTALLATIONS"), 9},   // 12761 % 2 = 1: BASE
-      {position("HOSTILES"), 12},       // 8758 % 4 = 2: HELLRAISER
+      {position("HOSTILES"), 13},       // 8758 % 5 = 3: ZERATHA
       {-1, 0},
       {g_class_count, 0},
       {position("CARGOPODS"), 86},      // 23056 % 1: CARGO
@@ -370,8 +370,8 @@ TEST_F(StarterClasses, TheDebugLogListsTheAbstractClasses) {
   std::fclose(g_log_file);
   g_log_file = nullptr;
   g_log_level = 0;
-  EXPECT_NE(log.find("abstract class FIGHTERS (4) has 2 concrete subclasses:\nSCORPION (id = 25)\n"
-                     "NIGHTWING (id = 26)\nabstract class WARSHIPS (5)"),
+  EXPECT_NE(log.find("abstract class FIGHTERS (4) has 3 concrete subclasses:\nSCORPION (id = 25)\n"
+                     "NIGHTWING (id = 26)\nRAIDER (id = 117)\nabstract class WARSHIPS (5)"),
             std::string::npos)
       << log;
   EXPECT_NE(log.find("abstract class CARGOPODS (12) has 1 concrete subclass:\nCARGO (id = 32)\n"), std::string::npos);
