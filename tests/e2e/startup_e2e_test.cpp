@@ -770,7 +770,8 @@ TEST_F(ProgramRun, TacticalOperationsStepsAMarinesPostAndKeepsIt) {
 // record has lost its medics, whose own care would add to his life at random; in the one game
 // minute (a minute long) that the run flies he may still gain or lose a point by himself.
 TEST_F(ProgramRun, TheMedicalBayHealsAWoundedEngineerFromTheRecordAndTheRecordKeepsIt) {
-  const RunResult first = run("-D2", kSpacesPastTheLogo + kNewGameToFlight + kPastTheLaunch + kAltQ + "1500 key Q\n");
+  // -I: the raiders' hits leave the new career's systems, stores and crew as they were.
+  const RunResult first = run("-D2 -I", kSpacesPastTheLogo + kNewGameToFlight + kPastTheLaunch + kAltQ + "1500 key Q\n");
   ASSERT_EQ(first.exit_code, 0) << first.output;
   constexpr int16_t kPatient = kFirstSystemEngineer + 3;
   int supplies = 0, row = -1;
@@ -838,7 +839,8 @@ TEST_F(ProgramRun, TheMedicalBayHealsAWoundedEngineerFromTheRecordAndTheRecordKe
 // the jettison dialog, "+" makes the quantity 2 and JETTISON throws them out. The game saved at
 // its end holds two fewer.
 TEST_F(ProgramRun, TheCargoPageJettisonsTwoUnitsAndTheSavedRecordHoldsTwoFewer) {
-  const RunResult first = run("-D2", kSpacesPastTheLogo + kNewGameToFlight + kPastTheLaunch + kAltQ + "1500 key Q\n");
+  // -I: the raiders' hits leave the new career's systems, stores and crew as they were.
+  const RunResult first = run("-D2 -I", kSpacesPastTheLogo + kNewGameToFlight + kPastTheLaunch + kAltQ + "1500 key Q\n");
   ASSERT_EQ(first.exit_code, 0) << first.output;
   int before = 0;
   ASSERT_TRUE(with_commander(0, [&](PlayerShip& p) {
@@ -883,7 +885,8 @@ TEST_F(ProgramRun, TheCargoPageJettisonsTwoUnitsAndTheSavedRecordHoldsTwoFewer) 
 // panel, and its up arrow puts an engineer on the work. The record saved at the game's end keeps
 // the repair, its engineer and the stores less the two parts.
 TEST_F(ProgramRun, ARepairWithSparePartsFromTheEngineeringPageGetsAnEngineer) {
-  const RunResult first = run("-D2", kSpacesPastTheLogo + kNewGameToFlight + kPastTheLaunch + kAltQ + "1500 key Q\n");
+  // -I: the raiders' hits leave the new career's systems, stores and crew as they were.
+  const RunResult first = run("-D2 -I", kSpacesPastTheLogo + kNewGameToFlight + kPastTheLaunch + kAltQ + "1500 key Q\n");
   ASSERT_EQ(first.exit_code, 0) << first.output;
   constexpr int16_t kConsoles = 0;  // deck 1's first system
   constexpr int16_t kPart = 239;    // its first spare part

@@ -245,6 +245,8 @@ TEST_F(CockpitClick, TheHoveredCraftsStatusPanel) {
   ship_craft_->armed = 1;
   ship_craft_->jump_timer = ship_craft_->object_class->jump_time_ms / 4;
   ship_craft_->cloak_level = 0;
+  ship_craft_->sun_power = 37;
+  ship_craft_->energy_pool = 8192;
   const CockpitHotspot* button = cockpit_hotspot_at(630, 134);
   ASSERT_NE(button, nullptr);
   status_panel(*button);
@@ -260,6 +262,12 @@ TEST_F(CockpitClick, TheHoveredCraftsStatusPanel) {
   EXPECT_EQ(lines[0], std::string(object_name(ship_craft_)) + " Status");
   EXPECT_TRUE(has("Location: EARTH"));
   EXPECT_TRUE(has("HEADING " + std::to_string(cockpit_heading(ship_craft_->placement))));
+  // SRE is the solar charge level, not the energy pool's share (25 %).
+  const int fuel = bridge_fuel_level(g_player_ship->ItemCount(kItemFuel), ship_craft_->drive_energy);
+  char reactors[64];
+  std::snprintf(reactors, sizeof reactors, "SRE: 037%%\tNRE: %03d%%\tENGINE: %03d%%", fuel,
+                g_player_ship->System(40)->Condition());  // the engine
+  EXPECT_TRUE(has(reactors)) << reactors;
   EXPECT_TRUE(has("WEA: ON\tPTA: ON\tIOD: 050%"));
   EXPECT_TRUE(has("EMD: OFF\tTRB: OFF\tCLOAK: --:--"));
   EXPECT_TRUE(has("HJ: 075%\tSPD: " + [] {

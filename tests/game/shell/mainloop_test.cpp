@@ -2393,11 +2393,14 @@ struct MenuScenario {
 };
 MenuScenario* g_scenario = nullptr;
 
-// The pointer as the platform layer keeps it from the window's mouse events.
-void set_mouse(int x, int y, int buttons) {
-  g_mouse_x = x;
-  g_mouse_y = y;
-  g_mouse_buttons = buttons;
+// A mouse event into SDL's queue, taken up by the window's pump as a player's would be.
+void push_mouse(ScriptedKind kind, int x, int y) {
+  ScriptedEvent e;
+  e.kind = kind;
+  e.x = x;
+  e.y = y;
+  host_scripted_input_push(e);
+  win_GetWinEvents();
 }
 
 int menu_scenario_present(const uint8_t* pixels, int width, int height) {
@@ -2405,8 +2408,8 @@ int menu_scenario_present(const uint8_t* pixels, int width, int height) {
   g_now += 100;
   ++s.frame;
   const DynamicObject* fighter = static_cast<const DynamicObject*>(g_craft[kCraftCapitalShip].region->objects->next);
-  if (s.frame == 2) set_mouse(20, 256, 1);
-  if (s.frame == 3) set_mouse(20, 256, 0);
+  if (s.frame == 2) push_mouse(ScriptedKind::Press, 20, 256);
+  if (s.frame == 3) push_mouse(ScriptedKind::Release, 20, 256);
   if (s.frame == 5) {
     s.shown.assign(pixels, pixels + size_t(width) * size_t(height));
     s.minutes = g_game_minutes, s.minute_ms = g_minute_ms, s.ticks = g_tick_count;
@@ -2428,7 +2431,10 @@ int menu_scenario_present(const uint8_t* pixels, int width, int height) {
     auto same = [](const Vec3& a, const Vec3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; };
     EXPECT_TRUE(same(g_craft[kCraftCapitalShip].position, s.ship));
     EXPECT_TRUE(same(fighter->position, s.fighter));
-    inject_key(88);  // F12, a key without an action
+    // F12, a key without an action, typed.
+    host_push_key_event(SDL_SCANCODE_F12, true, 0);
+    host_push_key_event(SDL_SCANCODE_F12, false, 0);
+    win_GetWinEvents();
   }
   if (s.frame == 58) {
     s.after.assign(pixels, pixels + size_t(width) * size_t(height));
@@ -2446,7 +2452,8 @@ TEST_F(StarterFlight, TheHsdChooserHoldsTheWorldUntilAKeyClosesIt) {
   if (!g_log_file) g_log_file = std::tmpfile();
   g_log_level = 0;
   ASSERT_EQ(hsd_ready(&g_craft[kCraftCapitalShip]), 1);
-  set_mouse(0, 0, 0);
+  HeldKeys window;  // the window whose pump takes the events
+  push_mouse(ScriptedKind::Move, 0, 0);
   g_prev_buttons = 0;
   MenuScenario s;
   g_scenario = &s;
@@ -2456,7 +2463,7 @@ TEST_F(StarterFlight, TheHsdChooserHoldsTheWorldUntilAKeyClosesIt) {
   g_scenario = nullptr;
   close_all_menus();
   g_hold = 0;
-  set_mouse(0, 0, 0);
+  push_mouse(ScriptedKind::Move, 0, 0);
   if (g_log_file != log) std::fclose(g_log_file);
   g_log_file = log;
   g_log_level = level;
