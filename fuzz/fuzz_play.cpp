@@ -71,6 +71,7 @@
 #include "shell/mainloop.h"
 #include "shell/startup.h"
 #include "ship/errorlog.h"
+#include "ship/market.h"
 #include "ship/playership.h"
 #include "ship/screennumbers.h"
 #include "ship/setupcfg.h"
@@ -97,6 +98,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr uint32_t kClockStart = 1000;
+constexpr int64_t kMarketDay = 1'800'000'000;  // seconds of the calendar clock at a play's start
 constexpr uint32_t kTailMs = 1000;
 constexpr uint32_t kMaxPlayMs = 120000;
 // The ship screens draw into the host's display rather than presenting frames: check mode
@@ -489,6 +491,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   if (!game_start(argv)) std::abort();
   i_SetFatalExit(fatal);
   set_frontend_fatal_hook(fatal);
+  // A market's drift reseeds the game's generator from the time of day: the play's clock
+  // stands in for it, so that a play's draws do not depend on when it runs.
+  market_set_time([] { return kMarketDay + int64_t{g_now / 1000}; });
   world_set_exit_hook(world_exit_seen);
 
   keep_globals();

@@ -9,6 +9,7 @@
 #include "gfx_links.h"
 #include "i32/console.h"
 #include "palette.h"
+#include "raster/lanes.h"
 #include "raster/raster8.h"
 #include "render/bitmap.h"
 #include "render/renderstate.h"
@@ -36,6 +37,20 @@ PresentHook g_present_hook = nullptr;
 bool buffer_open() { return g_frame_buffer != nullptr; }
 
 RasterClip buffer_rect() { return {0, g_screen_width - 1, 0, g_screen_height - 1}; }
+
+#if defined(__x86_64__)
+// Columns lo to hi of rows top to bottom in one colour, 64 at a time, the last store masked.
+VORK_TARGET_AVX512 void fill_rows_wide(int lo, int hi, int top, int bottom, uint8_t colour) {
+  const __m512i v = _mm512_set1_epi8(static_cast<char>(colour));
+  const int n = hi - lo + 1, whole = n / 64;
+  const __mmask64 tail = n % 64 ? (__mmask64{1} << (n % 64)) - 1 : 0;
+  for (int y = top; y <= bottom; ++y) {
+    uint8_t* p = g_screen_rows[y] + lo;
+    for (int k = 0; k < whole; ++k, p += 64) _mm512_storeu_si512(p, v);
+    if (tail) _mm512_mask_storeu_epi8(p, tail, v);
+  }
+}
+#endif
 
 // The clip window as far as it lies inside the buffer: drawing never leaves the buffer even
 // when a caller sets a window larger than it.
@@ -143,6 +158,13 @@ void gl_fill_rect(int x1, int y1, int x2, int y2, int colour, int clip) {
   const int lo = std::max(std::min(x1, x2), c.xmin), hi = std::min(std::max(x1, x2), c.xmax);
   if (lo > hi) return;
   const int top = std::max(y1, c.ymin), bottom = std::min(y2, c.ymax);
+#if defined(__x86_64__)
+  // A box's rows are short: whole stores in the wide lanes beat a call per row.
+  if (lane_width() == 8) {
+    fill_rows_wide(lo, hi, top, bottom, uint8_t(colour));
+    return;
+  }
+#endif
   for (int y = top; y <= bottom; ++y) std::memset(g_screen_rows[y] + lo, uint8_t(colour), size_t(hi - lo + 1));
 }
 

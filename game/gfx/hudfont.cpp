@@ -149,16 +149,43 @@ inline void each_row(F&& f) {
       std::make_integer_sequence<int, H>{});
 }
 
-// The ink of a text from its first glyph at x0, rows r0 to r1 of the face's H. Each row's
-// columns gather in a word, laid down eight at a time once 56 are pending or the text ends:
-// the per-glyph work is a shift and an or per row, and no store overlaps another.
-template <int H>
-void ink_text(const GlyphTable& glyphs, const char* p, int x0, int y, int r0, int r1, int xmin,
+// The first glyph of a piece that reaches into the window from xmin on; *x becomes its column.
+inline const char* first_in_window(const GlyphTable& glyphs, const char* p, int* x, int xmin) {
+  for (; *p && *x < xmin; ++p) {
+    const int a = static_cast<int>(glyphs.rows[static_cast<uint8_t>(*p)][kAdvance]);
+    if (*x + a > xmin) break;
+    *x += a;
+  }
+  return p;
+}
+
+// The first glyph of a piece that shows in the window, with its column in *x; null for none.
+inline const char* piece_start(const GlyphTable& glyphs, const DrawFontPiece& piece, int xmin, int xmax, int* x) {
+  if (!piece.text) return nullptr;
+  *x = piece.x;
+  const char* p = first_in_window(glyphs, piece.text, x, xmin);
+  return *p && *x <= xmax ? p : nullptr;
+}
+
+// Whether a piece at column x takes a word of its own: none is open, or it starts back over the
+// pending columns or more than `room` past the word's first.
+inline bool own_word(bool open, int x, int x0, int filled, int room) {
+  return !open || x < x0 + filled || x - x0 > room;
+}
+
+// The ink of the pieces, rows r0 to r1 of the face's H. Each row's columns gather in a word,
+// laid down eight at a time once 56 are pending, a piece starts past them or the text ends: the
+// per-glyph work is a shift and an or per row, and no store overlaps another.
+// N, when not 0, is the count of pieces known where it is called (a lone text).
+template <int H, int N>
+void ink_text(const GlyphTable& glyphs, const DrawFontPiece* pieces, int n, int y, int r0, int r1, int xmin,
               int xmax, uint8_t ink) {
+  if (N) n = N;
   const uint64_t ink8 = uint64_t{ink} * 0x0101010101010101u;
   uint8_t* rows[H] = {};
   for (int r = r0; r <= r1; ++r) rows[r] = g_screen_rows[y + r];
   uint64_t acc[H] = {};  // column bits from x0 on
+  int x0 = 0, filled = 0;
   // Lays down the first `bytes` eights of columns of every row.
   auto lay = [&](int bytes) {
     for (int k = 0, cx = x0; k < bytes && cx <= xmax; ++k, cx += 8) {
@@ -183,20 +210,34 @@ void ink_text(const GlyphTable& glyphs, const char* p, int x0, int y, int r0, in
       });
     }
   };
-  int filled = 0;
-  for (; *p; ++p) {
-    const uint64_t* g = glyphs.rows[static_cast<uint8_t>(*p)];
-    each_row<H>([&](auto R) { acc[R] |= g[R] << filled; });
-    filled += static_cast<int>(g[kAdvance]);
-    if (filled > 56) {
-      lay(7);
-      each_row<H>([&](auto R) { acc[R] >>= 56; });
-      filled -= 56;
-      x0 += 56;
-      if (x0 > xmax) return;
+  bool open = false;
+  for (int i = 0; i < n; ++i) {
+    int x = 0;
+    const char* p = piece_start(glyphs, pieces[i], xmin, xmax, &x);
+    if (!p) continue;
+    if (own_word(open, x, x0, filled, 56)) {
+      if (open) lay((filled + 7) / 8);
+      each_row<H>([&](auto R) { acc[R] = 0; });
+      x0 = x;
+      filled = 0;
+      open = true;
+    } else {
+      filled = x - x0;
+    }
+    for (; *p; ++p) {
+      const uint64_t* g = glyphs.rows[static_cast<uint8_t>(*p)];
+      each_row<H>([&](auto R) { acc[R] |= g[R] << filled; });
+      filled += static_cast<int>(g[kAdvance]);
+      if (filled > 56) {
+        lay(7);
+        each_row<H>([&](auto R) { acc[R] >>= 56; });
+        filled -= 56;
+        x0 += 56;
+        if (x0 > xmax) break;
+      }
     }
   }
-  lay((filled + 7) / 8);
+  if (open) lay((filled + 7) / 8);
 }
 
 #if defined(__x86_64__)
@@ -217,31 +258,83 @@ VORK_TARGET_AVX512 __attribute__((always_inline)) inline void lay_rows_wide(cons
     if (const uint64_t bits = (columns[r] >> skip) & keep) _mm512_mask_storeu_epi8(g_screen_rows[y + r] + x0, bits, ink);
 }
 
-// The same ink as ink_text, 64 columns of a row at a time in the eight-lane registers.
+// Lays down a word of columns from x0 and empties it.
 template <int H>
-VORK_TARGET_AVX512 void ink_text_wide(const GlyphTable& glyphs, const char* p, int x0, int y,
+VORK_TARGET_AVX512 __attribute__((always_inline)) inline void flush_wide(uint64_t (&acc)[H], int x0, int y, int r0,
+                                                                          int r1, int xmin, int xmax, __m512i ink) {
+  uint64_t out[H];
+  each_row<H>([&](auto R) { out[R] = acc[R], acc[R] = 0; });
+  lay_rows_wide(out, x0, y, r0, r1, xmin, xmax, ink);
+}
+
+// The same ink as ink_text, 64 columns of a row at a time in the eight-lane registers.
+template <int H, int N>
+VORK_TARGET_AVX512 void ink_text_wide(const GlyphTable& glyphs, const DrawFontPiece* pieces, int n, int y,
                                       int r0, int r1, int xmin, int xmax, uint8_t ink) {
+  if (N) n = N;
   const __m512i ink64 = _mm512_set1_epi8(static_cast<char>(ink));
   uint64_t acc[H] = {};  // column bits from x0 on, indexed only by constants to stay in registers
-  uint64_t out[H];
-  int filled = 0;
-  for (; *p; ++p) {
-    const uint64_t* g = glyphs.rows[static_cast<uint8_t>(*p)];
-    each_row<H>([&](auto R) { acc[R] |= g[R] << filled; });
-    filled += static_cast<int>(g[kAdvance]);
-    // A glyph is at most six columns: past 58 the next might not fit.
-    if (filled > 58) {
-      each_row<H>([&](auto R) { out[R] = acc[R], acc[R] = 0; });
-      lay_rows_wide(out, x0, y, r0, r1, xmin, xmax, ink64);
-      x0 += filled;
+  int x0 = 0, filled = 0;
+  bool open = false;
+  for (int i = 0; i < n; ++i) {
+    int x = 0;
+    const char* p = piece_start(glyphs, pieces[i], xmin, xmax, &x);
+    if (!p) continue;
+    if (own_word(open, x, x0, filled, 58)) {
+      if (open) flush_wide<H>(acc, x0, y, r0, r1, xmin, xmax, ink64);
+      x0 = x;
       filled = 0;
-      if (x0 > xmax) return;
+      open = true;
+    } else {
+      filled = x - x0;
+    }
+    for (; *p; ++p) {
+      const uint64_t* g = glyphs.rows[static_cast<uint8_t>(*p)];
+      each_row<H>([&](auto R) { acc[R] |= g[R] << filled; });
+      filled += static_cast<int>(g[kAdvance]);
+      // A glyph is at most six columns: past 58 the next might not fit.
+      if (filled > 58) {
+        flush_wide<H>(acc, x0, y, r0, r1, xmin, xmax, ink64);
+        x0 += filled;
+        filled = 0;
+        if (x0 > xmax) break;
+      }
     }
   }
-  each_row<H>([&](auto R) { out[R] = acc[R]; });
-  lay_rows_wide(out, x0, y, r0, r1, xmin, xmax, ink64);
+  if (open) flush_wide<H>(acc, x0, y, r0, r1, xmin, xmax, ink64);
 }
 #endif
+
+// The ink of the pieces in the face of the font, rows r0 to r1 from y.
+template <int N>
+void ink_pieces(const DrawFontFace& face, const DrawFontPiece* pieces, int n, int y, int r0, int r1, int xmin,
+                int xmax, uint8_t ink) {
+#if defined(__x86_64__)
+  if (lane_width() == 8) {
+    if (face.height == 7)
+      ink_text_wide<7, N>(kGlyphs7, pieces, n, y, r0, r1, xmin, xmax, ink);
+    else
+      ink_text_wide<5, N>(kGlyphs5, pieces, n, y, r0, r1, xmin, xmax, ink);
+    return;
+  }
+#endif
+  if (face.height == 7)
+    ink_text<7, N>(kGlyphs7, pieces, n, y, r0, r1, xmin, xmax, ink);
+  else
+    ink_text<5, N>(kGlyphs5, pieces, n, y, r0, r1, xmin, xmax, ink);
+}
+
+// The clip window kept inside the buffer, and the rows r0 to r1 of a text at y inside it.
+struct TextWindow {
+  int xmin, xmax, r0, r1;
+  bool empty() const { return r0 > r1 || xmin > xmax; }
+};
+TextWindow text_window(int y, int height) {
+  const int ymin = std::max(g_clip_window.ymin, 0);
+  const int ymax = std::min(g_clip_window.ymax, g_screen_height - 1);
+  return {std::max(g_clip_window.xmin, 0), std::min(g_clip_window.xmax, g_screen_width - 1), std::max(ymin - y, 0),
+          std::min(ymax - y, height - 1)};
+}
 
 }  // namespace
 
@@ -276,39 +369,23 @@ void drawfont_text(const char* text, int x, int y, int flags, int font, int colo
   else if (flags & kDrawFontBottom)
     y -= face.height;
 
-  // The clip window, kept inside the buffer, and the text's rows inside it.
-  const int xmin = std::max(g_clip_window.xmin, 0);
-  const int xmax = std::min(g_clip_window.xmax, g_screen_width - 1);
-  const int ymin = std::max(g_clip_window.ymin, 0);
-  const int ymax = std::min(g_clip_window.ymax, g_screen_height - 1);
-  const int r0 = std::max(ymin - y, 0), r1 = std::min(ymax - y, face.height - 1);
-  if (r0 > r1 || xmin > xmax || x > xmax || (measured && x + width <= xmin)) return;
+  const TextWindow w = text_window(y, face.height);
+  if (w.empty() || x > w.xmax || (measured && x + width <= w.xmin)) return;
   const uint8_t ink = uint8_t(colour);
 
   // The background goes under the whole box first, then the ink on top.
   if (flags & kDrawFontBackground) {
-    const int a = std::max(x, xmin), b = std::min(x + width - 1, xmax);
-    for (int r = r0; r <= r1; ++r) std::memset(g_screen_rows[y + r] + a, uint8_t(colour >> 16), size_t(b - a + 1));
+    const int a = std::max(x, w.xmin), b = std::min(x + width - 1, w.xmax);
+    for (int r = w.r0; r <= w.r1; ++r) std::memset(g_screen_rows[y + r] + a, uint8_t(colour >> 16), size_t(b - a + 1));
   }
-  // The first glyph that reaches into the window.
-  const char* first = text;
-  int x_first = x;
-  for (; x_first < xmin && *first; ++first) {
-    const int w = face.widths[char_index(*first)];
-    if (x_first + w >= xmin) break;
-    x_first += w + 1;
-  }
-#if defined(__x86_64__)
-  if (lane_width() == 8) {
-    if (face.height == 7)
-      ink_text_wide<7>(kGlyphs7, first, x_first, y, r0, r1, xmin, xmax, ink);
-    else
-      ink_text_wide<5>(kGlyphs5, first, x_first, y, r0, r1, xmin, xmax, ink);
-    return;
-  }
-#endif
-  if (face.height == 7)
-    ink_text<7>(kGlyphs7, first, x_first, y, r0, r1, xmin, xmax, ink);
-  else
-    ink_text<5>(kGlyphs5, first, x_first, y, r0, r1, xmin, xmax, ink);
+  const DrawFontPiece piece{text, x};
+  ink_pieces<1>(face, &piece, 1, y, w.r0, w.r1, w.xmin, w.xmax, ink);
+}
+
+void drawfont_texts(const DrawFontPiece* pieces, int count, int y, int font, int colour) {
+  if (!pieces || count <= 0 || !g_frame_buffer) return;
+  const DrawFontFace& face = drawfont_face(font);
+  const TextWindow w = text_window(y, face.height);
+  if (w.empty()) return;
+  ink_pieces<0>(face, pieces, count, y, w.r0, w.r1, w.xmin, w.xmax, uint8_t(colour));
 }

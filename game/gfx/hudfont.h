@@ -31,3 +31,13 @@ int drawfont_width(const char* text, int font);
 // Writes text with its top-left corner at (x, y), moved by the alignment flags. The low byte
 // of colour is the ink; with kDrawFontBackground bits 16-23 are the background.
 void drawfont_text(const char* text, int x, int y, int flags, int font, int colour);
+
+// A text and the column of its first glyph, one of several on a line.
+struct DrawFontPiece {
+  const char* text;  // null: nothing
+  int x;
+};
+
+// Writes the texts on one line at y in one ink, as drawfont_text without flags would one after
+// another; the columns of all of them are laid down together, fastest in rising x.
+void drawfont_texts(const DrawFontPiece* pieces, int count, int y, int font, int colour);

@@ -80,6 +80,19 @@ void bevel(int x0, int y0, int x1, int y1, int top_left, int bottom_right) {
   gl_line(x1, y0 + 1, x1, y1 - 1, bottom_right, 1);
 }
 
+// A row's column texts for one drawing, kept to spare the allocation.
+std::vector<DrawFontPiece> g_column_pieces;
+
+// A box as a fill with the clip flag reaches it under the current window.
+struct Area {
+  int x0, y0, x1, y1;
+  bool empty() const { return x0 > x1 || y0 > y1; }
+};
+Area reached(int x0, int y0, int x1, int y1) {
+  return {std::max({x0, g_clip_window.xmin, 0}), std::max({y0, g_clip_window.ymin, 0}),
+          std::min({x1, g_clip_window.xmax, g_screen_width - 1}), std::min({y1, g_clip_window.ymax, g_screen_height - 1})};
+}
+
 // Cuts a text at the first of the mark; true when it was there.
 bool cut_at(std::string& text, char mark) {
   const size_t at = text.find(mark);
@@ -317,7 +330,10 @@ void PopupMenu::Move(int dx, int dy) {
 void PopupMenu::DrawItem(MenuItem& item) {
   // A row wholly above or below the window's rows (the one past the scroll part) leaves no pixel.
   if (item.y1 < g_clip_window.ymin || item.y0 - 2 > g_clip_window.ymax) return;
-  gl_fill_rect(item.x0, item.y0, item.x1, item.y1, kFill, 1);
+  // Rows never draw into one another, so a row inside the box's fill still has its colour.
+  const Area row = reached(item.x0, item.y0, item.x1, item.y1);
+  if (!row.empty() && !(row.x0 >= filled_x0 && row.x1 <= filled_x1 && row.y0 >= filled_y0 && row.y1 <= filled_y1))
+    gl_fill_rect(item.x0, item.y0, item.x1, item.y1, kFill, 1);
   if (current_item >= 0 && &item == &items[static_cast<size_t>(current_item)]) {
     const int xr = item.in_scroll ? item.x1 - 15 : item.x1;
     gl_line(item.x0, item.y0 - 2, item.x0, item.y1 - 2, kShade, 1);
@@ -332,10 +348,13 @@ void PopupMenu::DrawItem(MenuItem& item) {
   }
   const int colour = menu_colour(item.colour);
   if (item.columns > 0 && static_cast<int>(column_stops.size()) > item.columns - 1) {
+    // The columns in one pass: they share the row and the ink.
+    std::vector<DrawFontPiece>& pieces = g_column_pieces;
+    pieces.clear();
     for (int i = 0; i < item.columns; ++i)
       if (!item.column_texts[static_cast<size_t>(i)].empty())
-        drawfont_text(item.column_texts[static_cast<size_t>(i)].c_str(),
-                      item.x0 + column_stops[static_cast<size_t>(i)] + 6, item.y0, 0, kMenuFont, colour);
+        pieces.push_back({item.column_texts[static_cast<size_t>(i)].c_str(), item.x0 + column_stops[static_cast<size_t>(i)] + 6});
+    drawfont_texts(pieces.data(), static_cast<int>(pieces.size()), item.y0, kMenuFont, colour);
   } else {
     drawfont_text(item.text.c_str(), item.x0 + 6, item.y0, 0, kMenuFont, colour);
   }
@@ -349,6 +368,8 @@ void PopupMenu::DrawItem(MenuItem& item) {
 
 void PopupMenu::Draw() {
   bevel(x0, y0, x1, y1, kLight, kShade);
+  const Area box = reached(x0 + 1, y0 + 1, x1 - 1, y1 - 1);
+  filled_x0 = box.x0, filled_y0 = box.y0, filled_x1 = box.x1, filled_y1 = box.y1;
   int j = count;
   for (int i = 0; i < count; ++i)
     if (items[static_cast<size_t>(i)].kind == kMenuItemSeparator) {
@@ -395,6 +416,7 @@ void PopupMenu::Draw() {
     thumb_bottom = thumb_top + thumb + 1;
     DrawScrollBar();
   }
+  filled_x0 = 0, filled_y0 = 0, filled_x1 = -1, filled_y1 = -1;
   if (child) child->Draw();
 }
 

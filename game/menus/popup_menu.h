@@ -79,6 +79,9 @@ struct PopupMenu {
   int up_top = 0, up_bottom = 0;
   int thumb_top = 0, thumb_bottom = 0;
   int down_top = 0, down_bottom = 0;
+  // What the box's fill reached in this Draw (empty outside one): a row inside it already has
+  // its colour.
+  int filled_x0 = 0, filled_y0 = 0, filled_x1 = -1, filled_y1 = -1;
   MenuProc proc = nullptr;
   // Not linked into the chain: a display-only panel that neither holds the world nor takes
   // the mouse.

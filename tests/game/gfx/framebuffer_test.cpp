@@ -8,6 +8,7 @@
 
 #include "gfx/framebuffer.h"
 #include "gfx/palette.h"
+#include "raster/lanes.h"
 #include "render/bitmap.h"
 #include "render/ramps.h"
 
@@ -328,18 +329,29 @@ TEST_F(FrameBufferTest, FilledBoxesMatchTheirRowsAsLines) {
       {{-100, -100, 1000, 1000}, {-5, 470, 700, 500}, 1},
       {{20, 20, 40, 40}, {-9, 475, 645, 490}, 0},   // unclipped: kept to the buffer
       {{20, 20, 40, 40}, {600, 5, 600, 5}, 0},      // one pixel
+      // Widths about the wide lanes' 64 columns, and the whole screen's width.
+      {{-100, -100, 1000, 1000}, {3, 100, 65, 102}, 1},
+      {{-100, -100, 1000, 1000}, {3, 100, 66, 102}, 1},
+      {{-100, -100, 1000, 1000}, {3, 100, 67, 102}, 1},
+      {{-100, -100, 1000, 1000}, {7, 100, 134, 102}, 1},
+      {{-100, -100, 1000, 1000}, {0, 200, 639, 201}, 1},
   };
   std::vector<uint8_t> reference(kFrameBufferBytes);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "box " << c.box[0] << "," << c.box[1] << " " << c.box[2] << "," << c.box[3]);
-    clip_set(c.window[0], c.window[1], c.window[2], c.window[3]);
-    std::memset(g_frame_buffer, 0, kFrameBufferBytes);
-    for (int y = c.box[1]; y <= c.box[3]; ++y) gl_line(c.box[0], y, c.box[2], y, 5, c.clip);
-    std::memcpy(reference.data(), g_frame_buffer, kFrameBufferBytes);
-    std::memset(g_frame_buffer, 0, kFrameBufferBytes);
-    gl_fill_rect(c.box[0], c.box[1], c.box[2], c.box[3], 5, c.clip);
-    EXPECT_EQ(std::memcmp(reference.data(), g_frame_buffer, kFrameBufferBytes), 0);
+  for (int lanes : {1, 8}) {
+    if (lanes_limit(lanes) != lanes) continue;  // no such lanes here
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << lanes << " lanes, box " << c.box[0] << "," << c.box[1] << " " << c.box[2]
+                                      << "," << c.box[3]);
+      clip_set(c.window[0], c.window[1], c.window[2], c.window[3]);
+      std::memset(g_frame_buffer, 0, kFrameBufferBytes);
+      for (int y = c.box[1]; y <= c.box[3]; ++y) gl_line(c.box[0], y, c.box[2], y, 5, c.clip);
+      std::memcpy(reference.data(), g_frame_buffer, kFrameBufferBytes);
+      std::memset(g_frame_buffer, 0, kFrameBufferBytes);
+      gl_fill_rect(c.box[0], c.box[1], c.box[2], c.box[3], 5, c.clip);
+      EXPECT_EQ(std::memcmp(reference.data(), g_frame_buffer, kFrameBufferBytes), 0);
+    }
   }
+  lanes_limit(8);
   // The cases above draw something somewhere.
   clip_reset();
   std::memset(g_frame_buffer, 0, kFrameBufferBytes);

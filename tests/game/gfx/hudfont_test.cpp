@@ -264,6 +264,44 @@ TEST_P(HudFontLanesTest, MatchesThePlainDrawingAtEveryClipEdge) {
   for (size_t i = picture; i < kFrameBufferBytes; ++i) ASSERT_EQ(g_frame_buffer[i], 0) << i;
 }
 
+// Texts drawn together on a line leave what drawing them one by one leaves: in rising columns
+// (apart, touching and overlapping), out of order, with null and empty texts, and long enough
+// to span several chunks, under windows that cut them on either side.
+TEST_P(HudFontLanesTest, TextsOnALineMatchTheTextsOneByOne) {
+  const size_t n = size_t(g_screen_width) * g_screen_height;
+  std::vector<uint8_t> one_by_one(n), together(n);
+  std::string long_text;
+  for (int c = 32; c < 96; ++c) long_text += char(c);
+  const std::vector<std::vector<DrawFontPiece>> lines = {
+      {{"EARTH", 100}, {"TER", 140}, {"MIL", 170}, {"SCORPION 12", 200}, {"SHE:100", 300}},
+      {{"AB", 10}, {"CD", 10 + drawfont_width("AB", 1)}, {"WXYZ", 12}},          // touching, then overlapping
+      {{"RIGHT", 400}, {"LEFT", 100}, {nullptr, 50}, {"", 60}, {"MIDDLE", 250}},  // out of order
+      {{long_text.c_str(), -200}, {long_text.c_str(), 150}, {"END", 630}},
+  };
+  struct Window {
+    int x0, y0, x1, y1;
+  } windows[] = {{0, 0, g_screen_width - 1, g_screen_height - 1}, {120, 0, 330, 479}, {-50, 103, 700, 105}};
+  int cases = 0;
+  for (int font : {1, 2})
+    for (const Window& w : windows)
+      for (const auto& line : lines)
+        for (int y : {100, 0, 476}) {
+          clip_set(w.x0, w.y0, w.x1, w.y1);
+          gl_clear(3);
+          for (const DrawFontPiece& piece : line)
+            if (piece.text) drawfont_text(piece.text, piece.x, y, 0, font, 0xC7);
+          std::memcpy(one_by_one.data(), g_frame_buffer, n);
+          gl_clear(3);
+          drawfont_texts(line.data(), static_cast<int>(line.size()), y, font, 0xC7);
+          std::memcpy(together.data(), g_frame_buffer, n);
+          clip_reset();
+          ++cases;
+          ASSERT_EQ(together, one_by_one) << "font " << font << " window " << w.x0 << "," << w.y0 << " line "
+                                          << line.front().x << " y " << y;
+        }
+  EXPECT_EQ(cases, 2 * 3 * 4 * 3);
+}
+
 INSTANTIATE_TEST_SUITE_P(Widths, HudFontLanesTest, ::testing::Values(1, 8));
 
 }  // namespace

@@ -403,6 +403,30 @@ TEST_F(Menus, DrawingTheBoxRowsAndMarks) {
   EXPECT_EQ(m->items[1].tick_mark, 0);
 }
 
+// The box's fill gives its rows their colour; a row reaching past the box, or past the window
+// the box was filled under, still gets its own fill there.
+TEST_F(Menus, ARowOutsideTheBoxsFillIsFilledItself) {
+  gl_clear(0);
+  PopupMenu* m = build("T|A|B", 100, 200);
+  MenuItem& wide = m->items[1];
+  wide.x1 = m->x1 + 20;
+  m->Draw();
+  EXPECT_EQ(g_screen_rows[wide.y0 + 5][m->x1 + 10], 8) << "past the box";
+  EXPECT_EQ(g_screen_rows[m->items[2].y0 + 5][m->x1 + 10], 0) << "beside the box";
+  for (int x = m->x0 + 1; x < m->x1; ++x) EXPECT_EQ(g_screen_rows[m->items[2].y1][x], 8) << x;
+
+  // The scroll part sets a window of its own: under an outer window that ends above a
+  // scrolled row, the box's fill stops there and the row fills itself.
+  close_all_menus();
+  PopupMenu* list = build(rows_text(27).c_str());
+  const MenuItem& row = list->items[10];
+  gl_clear(0);
+  clip_set(0, 0, 639, row.y0 - 1);
+  list->Draw();
+  clip_reset();
+  EXPECT_EQ(g_screen_rows[row.y1][row.x0 + 1], 8) << "below the window the box was filled under";
+}
+
 TEST_F(Menus, ColourMap) {
   const std::pair<int, int> cases[] = {{0, 7},    {1, 105},  {6, 113},  {10, 10},  {14, 90},  {15, 15},
                                        {16, 7},   {63, 7},   {64, 69},  {79, 69},  {80, 90},  {96, 103},
