@@ -4,6 +4,16 @@
 
 // The capital ship's MAIN menu, opened by a press on no button of the bridge.
 PopupMenu* menu_main(PopupMenu* menu, int item);
+// MAIN's SYSTEMS (the in-flight system keys) and MISSION (the mission status) menus.
+PopupMenu* menu_systems(PopupMenu* menu, int item);
+PopupMenu* menu_mission(PopupMenu* menu, int item);
+// The menu of g_selected_object: the command menu of an own craft, a deployed person, a probe or
+// a ship that takes orders; else its own lines. Null when it offers nothing.
+PopupMenu* menu_selected_object(PopupMenu* menu, int item);
+// The selected object's own lines (collect, interceptors, shuttles, observe).
+PopupMenu* menu_selected_object_own(PopupMenu* menu, int item);
+// The orders of a deployed person.
+PopupMenu* menu_team_orders(PopupMenu* menu, int item);
 // Ship settings and the commlink.
 PopupMenu* menu_shield_set(PopupMenu* menu, int item);
 PopupMenu* menu_thrust_set(PopupMenu* menu, int item);

@@ -119,8 +119,9 @@ inline constexpr const char* kProgramTokens[] = {
     "INFO_WT_REFUEL", "INFO_WT_REPAIR", "INFO_WT_EXTRACT", "INFO_WT_COVERT", "INFO_WP_SHUTDOWN",
     "INFO_WP_SILENT", "INFO_WP_TACTICAL", "INFO_WP_RESEARCH", "INFO_WP_DETACH", "INFO_WP_ORBIT",
     "INFO_WP_DESTRUCT", "INFO_W_LAND",
-    // The in-flight menus: the hyperspace destination chooser's titles.
-    "MENU_HSD_QUADRANT", "MENU_HSD_SYSTEM", "MENU_HSD_LOCALE"};
+    // The in-flight menus: the hyperspace destination chooser's titles, MAIN and its SYSTEMS
+    // and MISSION menus (title and lines).
+    "MENU_HSD_QUADRANT", "MENU_HSD_SYSTEM", "MENU_HSD_LOCALE", "MENU_MAIN", "MENU_SYSTEMS", "MENU_MISSION"};
 
 // "ENGLISH.LNG" for 0 (and any index outside 1..9), "GERMAN.LNG" for 1, ...
 const char* language_file_name(int index);

@@ -127,6 +127,9 @@ TEST(StarterData, MenuTextsHaveTheirEntryCounts) {
       {"MENU_HSD_QUADRANT", 1},
       {"MENU_HSD_SYSTEM", 1},
       {"MENU_HSD_LOCALE", 1},
+      {"MENU_MAIN", 9},  // title, separator, six items with a separator before the last two
+      {"MENU_SYSTEMS", 11},
+      {"MENU_MISSION", 4},
   };
   for (auto [token, entries] : rows) {
     const char* text = translate(token);
