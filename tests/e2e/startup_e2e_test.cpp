@@ -948,6 +948,22 @@ TEST_F(ProgramRun, ARepairWithSparePartsFromTheEngineeringPageGetsAnEngineer) {
 // Alt+F1 in the capital ship launches interceptor 1 beside it: at log level 2 the debug log
 // shows it entering the ship's region as IC-1, and the tactical officer (roster slot 8) reports
 // the launch; the player stays in the capital ship, whose guns W and Enter then fire.
+// A press on empty bridge space opens MAIN with its first line under the pointer; its lines
+// sit 12 pixels apart, SYSTEMS opens the same way, and its first line injects Alt+S. MAIN's last
+// line ends the flight, which saves the career.
+TEST_F(ProgramRun, MainMenuSystemsKeyAndEndOfFlight) {
+  const std::string main_menu = "press 320 60\n100 release 320 60\n500 ";
+  const RunResult r = run("-D2", kSpacesPastTheLogo + kNewGameToFlight + kPastTheLaunch + main_menu +
+                                     "press 290 82\n100 release 290 82\n500 press 270 80\n100 release 270 80\n1000 " +
+                                     main_menu + "press 290 130\n100 release 290 130\n6000 key Q\n");
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  const std::string log = file_text("vorklog.log");
+  EXPECT_NE(log.find("Tactical display on."), std::string::npos) << log;
+  const size_t saving = log.find("saving save\\player0.sav");
+  EXPECT_NE(saving, std::string::npos) << log;
+  EXPECT_NE(log.find("Player profile 0 saved", saving), std::string::npos) << log;
+}
+
 TEST_F(ProgramRun, AltF1LaunchesInterceptorOne) {
   const RunResult r = run("-D2", kSpacesPastTheLogo + kNewGameToFlight + kPastTheLaunch +
                                      "down Left Alt\n100 key F1\n100 up Left Alt\n1000 key W\n300 key Return\n1000 " +
