@@ -1,0 +1,191 @@
+// The loading bay's rules on a new ship: slots filled from the stores and emptied back into
+// them, record codes that are no ordnance, and the offers to replace a lost craft.
+#include "screens/loading_bay.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "shell/startup.h"
+#include "ship/craftrecords.h"
+#include "ship/engineering.h"
+#include "tests/ship/crew_fixture.h"
+
+namespace {
+
+constexpr int16_t kLaser = 257;
+constexpr int16_t kProbe = 196;
+constexpr int16_t kMine = 284;
+
+class LoadingBay : public CrewWorld {
+ protected:
+  void SetUp() override {
+    CrewWorld::SetUp();
+    g_player_ship = ship.get();
+    ship->unlimited_stores = 0;
+    for (int i = 0; i < 20; ++i) ship->SetLauncherSlot(static_cast<int16_t>(i), kNoItem);
+    for (int i = 0; i < 10; ++i) {
+      ship->SetProbeSlot(static_cast<int16_t>(i), kNoItem);
+      ship->SetMineSlot(static_cast<int16_t>(i), kNoItem);
+      ship->probe_states[i] = 0;
+      ship->interceptors[0].hardpoints[i] = kNoItem;
+    }
+  }
+  void TearDown() override {
+    g_player_ship = nullptr;
+    CrewWorld::TearDown();
+  }
+  void Stock(int16_t item, int n) {
+    ship->AddItems(item, static_cast<int16_t>(-ship->ItemCount(item)));
+    ship->AddItems(item, static_cast<int16_t>(n));
+    ASSERT_EQ(ship->ItemCount(item), n);
+  }
+};
+
+TEST_F(LoadingBay, ListsEndWhereTheCarrierTakesNoMore) {
+  EXPECT_EQ(ordnance_range(kLoadInterceptor, kGroupWeapons).last, 277);
+  EXPECT_EQ(ordnance_range(kLoadShip, kGroupWeapons).last, 282);
+  Stock(278, 3);
+  EXPECT_EQ(load_ordnance(*ship, kLoadInterceptor, 0, kGroupWeapons, 278), -1);
+  EXPECT_EQ(load_ordnance(*ship, kLoadShip, 0, kGroupWeapons, 278), 0);
+  EXPECT_EQ(ship->ItemCount(278), 2);
+}
+
+TEST_F(LoadingBay, LoadingFillsTheFirstEmptySlotWhileStockLasts) {
+  Stock(kLaser, 2);
+  ship->SetLauncherSlot(0, kLaser);
+  EXPECT_EQ(load_ordnance(*ship, kLoadShip, 0, kGroupWeapons, kLaser), 1);
+  EXPECT_EQ(load_ordnance(*ship, kLoadShip, 0, kGroupWeapons, kLaser), 2);
+  EXPECT_EQ(load_ordnance(*ship, kLoadShip, 0, kGroupWeapons, kLaser), -1);  // out of stock
+  EXPECT_EQ(ship->ItemCount(kLaser), 0);
+  EXPECT_EQ(ship->LauncherSlotItem(3), kNoItem);
+  // Hardpoints of an interceptor, mines and probes each fill their own slots.
+  Stock(kLaser, 1);
+  EXPECT_EQ(load_ordnance(*ship, kLoadInterceptor, 0, kGroupWeapons, kLaser), 0);
+  EXPECT_EQ(ship->interceptors[0].hardpoints[0], kLaser);
+  Stock(kMine, 1);
+  EXPECT_EQ(load_ordnance(*ship, kLoadShip, 0, kGroupMines, kMine), 0);
+  EXPECT_EQ(ship->MineSlotItem(0), kMine);
+  EXPECT_EQ(load_ordnance(*ship, kLoadShip, 0, kGroupMines, kLaser), -1);  // not of the list
+}
+
+TEST_F(LoadingBay, FullSlotsLoadNothingAndRepeatsStopAtTheLastSlot) {
+  Stock(kLaser, 25);
+  int loaded = 0;
+  for (int i = 0; i < 25; ++i) loaded += load_ordnance(*ship, kLoadShip, 0, kGroupWeapons, kLaser) >= 0;
+  EXPECT_EQ(loaded, 20);
+  EXPECT_EQ(ship->ItemCount(kLaser), 5);
+}
+
+TEST_F(LoadingBay, UnlimitedStoresChangeNoStockButStillNeedSome) {
+  ship->unlimited_stores = 1;
+  Stock(kLaser, 0);
+  EXPECT_EQ(load_ordnance(*ship, kLoadShip, 0, kGroupWeapons, kLaser), -1);
+  Stock(kLaser, 1);
+  EXPECT_EQ(load_ordnance(*ship, kLoadShip, 0, kGroupWeapons, kLaser), 0);
+  EXPECT_EQ(load_ordnance(*ship, kLoadShip, 0, kGroupWeapons, kLaser), 1);
+  EXPECT_EQ(ship->ItemCount(kLaser), 1);
+  EXPECT_TRUE(unload_ordnance(*ship, kLoadShip, 0, kGroupWeapons, 0));
+  EXPECT_EQ(ship->ItemCount(kLaser), 1);
+}
+
+TEST_F(LoadingBay, UnloadingGoesBackIntoTheStoresWhenItFits) {
+  Stock(kLaser, 0);
+  ship->SetLauncherSlot(4, kLaser);
+  EXPECT_FALSE(unload_ordnance(*ship, kLoadShip, 0, kGroupWeapons, 3));  // empty
+  const uint16_t free_space = ship->storage_space[2];
+  ship->storage_space[2] = 0;  // weapon bay 1 full
+  EXPECT_FALSE(unload_ordnance(*ship, kLoadShip, 0, kGroupWeapons, 4));
+  EXPECT_EQ(ship->LauncherSlotItem(4), kLaser);
+  ship->storage_space[2] = free_space;
+  EXPECT_TRUE(unload_ordnance(*ship, kLoadShip, 0, kGroupWeapons, 4));
+  EXPECT_EQ(ship->LauncherSlotItem(4), kNoItem);
+  EXPECT_EQ(ship->ItemCount(kLaser), 1);
+}
+
+TEST_F(LoadingBay, ADeployedProbeStays) {
+  Stock(kProbe, 0);
+  ship->SetProbeSlot(2, kProbe);
+  ship->probe_states[2] = kCraftDeployed;
+  EXPECT_FALSE(unload_ordnance(*ship, kLoadShip, 0, kGroupProbes, 2));
+  ship->probe_states[2] = 0;
+  EXPECT_TRUE(unload_ordnance(*ship, kLoadShip, 0, kGroupProbes, 2));
+  EXPECT_EQ(ship->ItemCount(kProbe), 1);
+}
+
+TEST_F(LoadingBay, ACodeThatIsNoOrdnanceShowsEmptyAndUnloadsNothing) {
+  Stock(25, 0);
+  ship->SetLauncherSlot(0, 25);  // medical supplies: no weapon
+  ship->interceptors[0].hardpoints[1] = 60000;
+  EXPECT_EQ(ordnance_slot_item(*ship, kLoadShip, 0, kGroupWeapons, 0), kNoItem);
+  EXPECT_EQ(ordnance_slot_item(*ship, kLoadInterceptor, 0, kGroupWeapons, 1), kNoItem);
+  EXPECT_FALSE(unload_ordnance(*ship, kLoadShip, 0, kGroupWeapons, 0));
+  EXPECT_FALSE(unload_ordnance(*ship, kLoadInterceptor, 0, kGroupWeapons, 1));
+  EXPECT_EQ(ship->ItemCount(25), 0);
+  EXPECT_EQ(ordnance_slot_item(*ship, kLoadInterceptor, 7, kGroupWeapons, 0), kNoItem);
+  EXPECT_EQ(ordnance_slot_item(*ship, kLoadShip, 0, kGroupWeapons, 20), kNoItem);
+}
+
+// ---- Replacement ---------------------------------------------------------------------------
+
+std::string Second(const ReplacementOffer& o) { return o.second ? o.second : ""; }
+
+TEST_F(LoadingBay, ReplacementOffersByCraftState) {
+  ReplacementOffer o;
+  EXPECT_FALSE(replacement_offer(*ship, kLoadShip, 0, &o));
+  EXPECT_FALSE(replacement_offer(*ship, kLoadTransporter, 0, &o));
+
+  ship->DestroyInterceptor(1);
+  Stock(168, 0);
+  ASSERT_TRUE(replacement_offer(*ship, kLoadInterceptor, 1, &o));
+  EXPECT_NE(std::strstr(o.first, "- DESTROYED"), nullptr);
+  EXPECT_EQ(Second(o), "NO REPLACEMENT AVAILABLE");
+  EXPECT_FALSE(replace_craft(*ship, kLoadInterceptor, 1));
+  Stock(168, 1);
+  ASSERT_TRUE(replacement_offer(*ship, kLoadInterceptor, 1, &o));
+  EXPECT_EQ(Second(o), "REPLACE INTERCEPTOR");
+  EXPECT_TRUE(o.button);
+
+  // Every bay taken or broken.
+  for (int b = 0; b < 4; ++b) {
+    if (ship->bay_interceptor[b] == 255) ship->systems[kSystemInterceptorBayFirst + b].condition = 0;
+  }
+  ASSERT_TRUE(replacement_offer(*ship, kLoadInterceptor, 1, &o));
+  EXPECT_EQ(Second(o), "NO BAY AVAILABLE FOR REPLACEMENT");
+  EXPECT_FALSE(o.button);
+
+  ship->interceptors[2].state = kCraftEjected;
+  ASSERT_TRUE(replacement_offer(*ship, kLoadInterceptor, 2, &o));
+  EXPECT_NE(std::strstr(o.first, "CREW HAS EJECTED"), nullptr);
+  EXPECT_EQ(Second(o), "RECOVER POD BEFORE REPLACING INTERCEPTOR");
+  EXPECT_FALSE(o.button);
+  Stock(168, 0);
+  ASSERT_TRUE(replacement_offer(*ship, kLoadInterceptor, 2, &o));
+  EXPECT_EQ(o.second, nullptr);
+
+  ship->shuttles[0].state = kCraftDestroyed;
+  Stock(225, 1);
+  ship->systems[kSystemShuttleLaunchBay].condition = 0;
+  ASSERT_TRUE(replacement_offer(*ship, kLoadShuttle, 0, &o));
+  EXPECT_EQ(Second(o), "SHUTTLE LAUNCH BAY TOO DAMAGED FOR REPLACEMENT");
+  ship->atvs[0].state = kCraftDestroyed;
+  Stock(98, 1);
+  ASSERT_TRUE(replacement_offer(*ship, kLoadAtv, 0, &o));
+  EXPECT_EQ(Second(o), "Shuttle Launch Bay Destroyed");
+}
+
+TEST_F(LoadingBay, AReplacedInterceptorIsReadyInTheBestBay) {
+  ship->DestroyInterceptor(0);
+  Stock(168, 1);
+  const int bay = ship->FreeInterceptorBay();
+  ASSERT_GE(bay, 0);
+  EXPECT_TRUE(replace_craft(*ship, kLoadInterceptor, 0));
+  EXPECT_EQ(ship->ItemCount(168), 0);
+  EXPECT_NE(ship->interceptors[0].state, kCraftDestroyed);
+  EXPECT_EQ(ship->bay_interceptor[bay], 0);
+  ReplacementOffer o;
+  EXPECT_FALSE(replacement_offer(*ship, kLoadInterceptor, 0, &o));
+}
+
+}  // namespace
