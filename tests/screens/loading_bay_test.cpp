@@ -189,3 +189,63 @@ TEST_F(LoadingBay, AReplacedInterceptorIsReadyInTheBestBay) {
 }
 
 }  // namespace
+
+// ---- The screen on the starter pictures ------------------------------------------------------
+
+#include "screens/frontend.h"
+#include "screens/hotspots.h"
+#include "screens/tactical.h"
+#include "ship/screennumbers.h"
+#include "starter_fixture.h"
+
+namespace {
+
+class LoadingBayScreen : public StarterScreensTest {
+ protected:
+  void SetUp() override {
+    StarterScreensTest::SetUp();
+    load_font("cognac10.fgf", g_frontend_library, &g_tactical_font);
+  }
+  void TearDown() override {
+    free_font(&g_tactical_font);
+    StarterScreensTest::TearDown();
+  }
+  static void click_at(int pass, int now, int y, int x) {
+    if (now == pass) mouse_at(y, x, 1);
+    if (now == pass + 4) mouse_at(y, x, 0);
+  }
+};
+
+// DREADHULL is the root bar's second fifth (x 158-237); its strip centres back, WEAPONS,
+// MINES and PROBES: WEAPONS at x 178-257. Launcher slot 0 lies at (76, 63).
+TEST_F(LoadingBayScreen, TheStripOpensTheLaunchersWhichUnloadAndLoadByClicks) {
+  PlayerShip& ship = *g_player_ship;
+  for (int i = 0; i < 20; ++i) ship.SetLauncherSlot(static_cast<int16_t>(i), kNoItem);
+  ship.SetLauncherSlot(0, kLaser);
+  const int stock = ship.ItemCount(kLaser);
+  int slots_shown = -1, after_unload = -1, after_load = -1;
+  int available_before = -1;
+  script_ = [&](int pass) {
+    click_at(2, pass, 35, 200);
+    click_at(12, pass, 35, 217);
+    if (pass == 22) {
+      slots_shown = 0;
+      for (Hotspot* h = g_hotspot_layers[4]; h; h = h->next) ++slots_shown;
+      available_before = count(252, 63, 76, 108, 187);
+    }
+    click_at(23, pass, 80, 130);  // unload slot 0
+    if (pass == 33) after_unload = ship.LauncherSlotItem(0);
+    click_at(34, pass, 97, 450);  // the list's first row: LASER MK I
+    if (pass == 44) after_load = ship.LauncherSlotItem(0);
+    if (pass == 45) rect_hotspot(0, 0, 9, 9, 7, kScreenFlight, nullptr);
+    click_at(46, pass, 5, 5);
+  };
+  EXPECT_EQ(loading_bay_screen(), kScreenFlight);
+  EXPECT_EQ(slots_shown, 20);
+  EXPECT_EQ(available_before, 0) << "slot 0 shows its laser";
+  EXPECT_EQ(after_unload, kNoItem);
+  EXPECT_EQ(after_load, kLaser);
+  EXPECT_EQ(ship.ItemCount(kLaser), stock);
+}
+
+}  // namespace
