@@ -58,7 +58,7 @@ int lb_nav(Hotspot* copy);
 // Lays the sequence's images side by side, centred in the strip, each its own hotspot.
 void lb_show_sequence(int sequence) {
   clear_hotspots(2, 1);
-  restore_background(kStripY, kStripX - 90, lb_strip_height(), lb_strip_width() + 90);
+  restore_background(kStripY, kStripX, lb_strip_height(), lb_strip_width());
   int total = 0;
   for (int image : kSequences[sequence]) total += image >= 0 ? g_lb_nav[image].width : 0;
   int x = kStripX + (lb_strip_width() - total > 0 ? (lb_strip_width() - total) / 2 : 0);

@@ -216,8 +216,8 @@ class LoadingBayScreen : public StarterScreensTest {
   }
 };
 
-// DREADHULL is the root bar's second fifth (x 158-237); its strip centres back, WEAPONS,
-// MINES and PROBES: WEAPONS at x 178-257. Launcher slot 0 lies at (76, 63).
+// DREADHULL is the root bar's second fifth (x 148-217); its strip centres back, WEAPONS,
+// MINES and PROBES: WEAPONS at x 168-237. Launcher slot 0 lies at (76, 63).
 TEST_F(LoadingBayScreen, TheStripOpensTheLaunchersWhichUnloadAndLoadByClicks) {
   PlayerShip& ship = *g_player_ship;
   for (int i = 0; i < 20; ++i) ship.SetLauncherSlot(static_cast<int16_t>(i), kNoItem);
@@ -226,8 +226,8 @@ TEST_F(LoadingBayScreen, TheStripOpensTheLaunchersWhichUnloadAndLoadByClicks) {
   int slots_shown = -1, after_unload = -1, after_load = -1;
   int available_before = -1;
   script_ = [&](int pass) {
-    click_at(2, pass, 35, 200);
-    click_at(12, pass, 35, 217);
+    click_at(2, pass, 35, 180);
+    click_at(12, pass, 35, 200);
     if (pass == 22) {
       slots_shown = 0;
       for (Hotspot* h = g_hotspot_layers[4]; h; h = h->next) ++slots_shown;

@@ -68,7 +68,7 @@ TEST_F(BuiltScreenData, EveryAssetOfTheManifestOpens) {
           EXPECT_EQ(image.height, 20) << asset.name;
         } else if (name.rfind("tlob", 0) == 0) {
           // The loading bay's strip: page buttons and the root bar in fifths, one height.
-          EXPECT_EQ(image.width, name == "tlob6.pcx" ? 400 : 80) << asset.name;
+          EXPECT_EQ(image.width, name == "tlob6.pcx" ? 350 : 70) << asset.name;
           EXPECT_EQ(image.height, 24) << asset.name;
         } else if (name == "weapons.pcx") {
           // Cells down to the empty slot at (353, 335) and the last weapon row.
