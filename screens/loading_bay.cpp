@@ -155,19 +155,16 @@ void lb_bay_levels(int item) {
     char n[16];
     std::snprintf(n, sizeof n, "%u", free_space);
     draw_text_right(y, 587, n);
-    draw_slider(&g_lb_sliders[0], &g_lb_sliders[1], 500, y, (250 - free_space) * 100 / 250);
+    draw_slider(&g_lb_sliders[0], &g_lb_sliders[1], 478, y, (250 - free_space) * 100 / 250);
   }
 }
 
 int lb_slot(Hotspot* copy);
 int lb_row(Hotspot* copy);
 
-// Rows and cells are also called while the pointer only hovers over them.
-bool lb_pressed() {
-  int x = 0, y = 0, buttons = 0;
-  read_screen_mouse(&x, &y, &buttons);
-  return buttons != 0;
-}
+// Rows and cells are also called while the pointer only hovers over them; the loop's own
+// reading of the buttons tells a press (a quick click may be over by now).
+bool lb_pressed() { return g_screen_mouse_buttons != 0; }
 
 void lb_draw_slot(int slot) {
   PlayerShip* ship = g_player_ship;
