@@ -326,8 +326,8 @@ int lb_nav(Hotspot* copy) {
   hide_mouse();
   if (image == kBack) {
     lb_clear_page();
-    if (g_lb.kind >= kLoadInterceptor && g_lb.kind <= kLoadAtv && g_lb.craft >= 0 && kSequences[0][0] >= 0 &&
-        copy->id == kBack * 8 && g_lb.craft != -1) {
+    // From a chosen craft back to its picker, which keeps the kind; else to the root.
+    if (g_lb.kind >= kLoadInterceptor && g_lb.kind <= kLoadAtv && g_lb.craft >= 0) {
       g_lb.craft = -1;
       restore_background(kStripY, 0, lb_strip_height(), kStripX);
       lb_show_sequence(g_lb.kind + 2);
