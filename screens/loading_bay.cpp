@@ -36,6 +36,7 @@ struct LoadingState {
   int first_shown = 0;
   int highlight = -1;  // item
   int info_item = -1;
+  bool nav_held = false;  // a press acted on the strip and is not released yet
 };
 LoadingState g_lb;
 ScreenImage g_lb_nav[kNavImages];
@@ -60,7 +61,10 @@ void lb_show_sequence(int sequence) {
   clear_hotspots(2, 1);
   restore_background(kStripY, kStripX, lb_strip_height(), lb_strip_width());
   int total = 0;
-  for (int image : kSequences[sequence]) total += image >= 0 ? g_lb_nav[image].width : 0;
+  for (int image : kSequences[sequence]) {
+    if (image < 0) break;
+    total += g_lb_nav[image].width;
+  }
   int x = kStripX + (lb_strip_width() - total > 0 ? (lb_strip_width() - total) / 2 : 0);
   for (int image : kSequences[sequence]) {
     if (image < 0) break;
@@ -69,7 +73,9 @@ void lb_show_sequence(int sequence) {
     const int parts = image == kRootBar ? 5 : image >= 7 && image <= 9 ? 4 : 1;
     for (int p = 0; p < parts; ++p) {
       const int left = x + p * im.width / parts;
-      rect_hotspot(kStripY, left, kStripY + lb_strip_height(), left + im.width / parts - 1, 2, image * 8 + p, lb_nav);
+      Hotspot* h = rect_hotspot(kStripY, left, kStripY + lb_strip_height(), left + im.width / parts - 1, 2, image * 8 + p,
+                                lb_nav);
+      if (h) h->flags |= kHotspotHover;
     }
     x += im.width;
   }
@@ -164,7 +170,10 @@ int lb_row(Hotspot* copy);
 
 // Rows and cells are also called while the pointer only hovers over them; the loop's own
 // reading of the buttons tells a press (a quick click may be over by now).
-bool lb_pressed() { return g_screen_mouse_buttons != 0; }
+bool lb_pressed() {
+  if (!g_screen_mouse_buttons) g_lb.nav_held = false;
+  return g_screen_mouse_buttons != 0;
+}
 
 void lb_draw_slot(int slot) {
   PlayerShip* ship = g_player_ship;
@@ -294,18 +303,19 @@ int lb_slot(Hotspot* copy) {
 
 int lb_row(Hotspot* copy) {
   PlayerShip* ship = g_player_ship;
+  const bool pressed = lb_pressed();
   if (!ship) return 0;
   hide_mouse();
   if (copy->id == kNoItem) {
     if (g_lb.info_item >= 0) lb_info(kNoItem);
   } else if (copy->id >= 100) {
-    if (lb_pressed()) {
+    if (pressed) {
       g_lb.first_shown += copy->id == 100 ? -kListRows : kListRows;
       lb_draw_list();
     }
   } else {
     const int item = g_lb.first_shown + copy->id;
-    if (lb_pressed()) {
+    if (pressed) {
       const int slot = load_ordnance(*ship, g_lb.kind, g_lb.craft, g_lb.group, static_cast<int16_t>(item));
       if (slot >= 0) {
         lb_draw_slot(slot);
@@ -322,6 +332,10 @@ int lb_row(Hotspot* copy) {
 
 // Strip ids are image x 8 + part.
 int lb_nav(Hotspot* copy) {
+  // A held press must not go on to act on the button the new strip puts under the pointer.
+  if (!g_screen_mouse_buttons) g_lb.nav_held = false;
+  if (!g_screen_mouse_buttons || g_lb.nav_held) return 0;
+  g_lb.nav_held = true;
   const int image = copy->id / 8, part = copy->id % 8;
   hide_mouse();
   if (image == kBack) {

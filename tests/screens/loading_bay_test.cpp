@@ -248,4 +248,28 @@ TEST_F(LoadingBayScreen, TheStripOpensTheLaunchersWhichUnloadAndLoadByClicks) {
   EXPECT_EQ(ship.ItemCount(kLaser), stock);
 }
 
+// A chosen interceptor's strip is back and WEAPONS only (110 wide), centred in the root bar's
+// 350: back at x 198-237, whose press returns to the picker of four craft.
+TEST_F(LoadingBayScreen, AChosenInterceptorsStripIsCentredAndBackReturnsToThePicker) {
+  int back_left = -1, picker_parts = -1;
+  script_ = [&](int pass) {
+    click_at(2, pass, 35, 250);   // INTERCEPTORS
+    click_at(12, pass, 35, 175);  // the picker's first craft
+    if (pass == 22) {
+      for (Hotspot* h = g_hotspot_layers[2]; h; h = h->next)
+        if (h->id == 80) back_left = h->left;
+    }
+    click_at(23, pass, 35, 215);  // back
+    if (pass == 33) {
+      picker_parts = 0;
+      for (Hotspot* h = g_hotspot_layers[2]; h; h = h->next) picker_parts += h->id / 8 == 7;
+    }
+    if (pass == 34) rect_hotspot(0, 0, 9, 9, 7, kScreenFlight, nullptr);
+    click_at(35, pass, 5, 5);
+  };
+  EXPECT_EQ(loading_bay_screen(), kScreenFlight);
+  EXPECT_EQ(back_left, 198);
+  EXPECT_EQ(picker_parts, 4);
+}
+
 }  // namespace
