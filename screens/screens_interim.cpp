@@ -1,5 +1,5 @@
 // Interim ship screens until each is built: the mission selection takes the first scenario at
-// once; the tactical hub's loading bay and launch control show their title in the hub.
+// once; the tactical hub's launch control shows its title in the hub.
 #include <cstdio>
 #include <string>
 
@@ -64,5 +64,4 @@ int interim_sub_screen(const char* title) {
 
 }  // namespace
 
-int loading_bay_screen() { return interim_sub_screen("LOADING BAY"); }
 int launch_control_screen() { return interim_sub_screen("LAUNCH CONTROL"); }

@@ -217,6 +217,8 @@ bool take_bay(PlayerShip& ship, int16_t n) {
 
 // ---- Landing and turnaround ----
 
+int PlayerShip::FreeInterceptorBay() { return choose_bay(*this); }
+
 void PlayerShip::AssignInterceptorBay(int16_t n) {
   if (is_craft(n)) take_bay(*this, n);
 }

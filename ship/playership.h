@@ -184,6 +184,8 @@ class PlayerShip {
   const char* RecoverInterceptor(int16_t n);
   // Puts n in the best free bay without checks or reports; one already in a bay stays there.
   void AssignInterceptorBay(int16_t n);
+  // The bay AssignInterceptorBay would take for a craft not in one; -1 none.
+  int FreeInterceptorBay();
   // Starts the turnaround after a landing, and one minute of it (step: countdown taken off
   // per engineer on it).
   void PrepareInterceptor(int16_t n);

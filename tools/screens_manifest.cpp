@@ -62,6 +62,10 @@ const ScreenAsset kAssets[] = {
     {K::kPicture, "tac-on.pcx"}, {K::kPicture, "tac-cre.pcx"}, {K::kPicture, "tac-med.pcx"},
     {K::kPicture, "tmb00.pcx"}, {K::kPicture, "tmb01.pcx"}, {K::kPicture, "tmb10.pcx"}, {K::kPicture, "tmb11.pcx"},
     {K::kPicture, "tmb20.pcx"}, {K::kPicture, "tmb21.pcx"}, {K::kPicture, "tmb30.pcx"}, {K::kPicture, "tmb31.pcx"},
+    // The loading bay, its strip and the ordnance pictures.
+    {K::kPicture, "tac-loa.pcx"}, {K::kPicture, "tlob0.pcx"}, {K::kPicture, "tlob1.pcx"}, {K::kPicture, "tlob2.pcx"},
+    {K::kPicture, "tlob3.pcx"}, {K::kPicture, "tlob4.pcx"}, {K::kPicture, "tlob5.pcx"}, {K::kPicture, "tlob6.pcx"},
+    {K::kPicture, "weapons.pcx"},
     // The commlink: the log, statistics and clear pages, and fleet command's message form.
     {K::kPicture, "com-log.pcx"}, {K::kPicture, "com-sta.pcx"}, {K::kPicture, "com-clr.pcx"},
     {K::kPicture, "com-dead.pcx"},

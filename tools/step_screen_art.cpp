@@ -14,6 +14,7 @@
 #include "plan_parts.h"
 #include "screen_art.h"
 #include "screens_manifest.h"
+#include "weapons_art.h"
 #include "ship/databases.h"
 
 namespace fs = std::filesystem;
@@ -46,7 +47,7 @@ bool in_data_set(BuildContext& ctx, const ScreenAsset& asset) {
   return false;
 }
 
-// The navigation chart's pictures, from the star and planet tables as the game reads them.
+// The navigation chart's pictures and the ordnance sheet, from the tables as the game reads them.
 bool add_nav_chart_art(BuildContext& ctx, ScreenArt* art) {
   std::vector<IdxRecordImage> images;
   std::string error;
@@ -55,6 +56,7 @@ bool add_nav_chart_art(BuildContext& ctx, ScreenArt* art) {
     return false;
   }
   std::vector<StarInfo> stars(kStarRows);
+  std::vector<WeaponInfo> weapons(kWeaponRows);
   std::vector<PlanetInfo> planets(kLocations);
   for (const IdxRecordImage& image : images) {
     ByteReader in(image.bytes.data(), image.bytes.size());
@@ -62,10 +64,17 @@ bool add_nav_chart_art(BuildContext& ctx, ScreenArt* art) {
       for (StarInfo& s : stars) read_star_info(in, s);
     else if (image.name == "planet.idx")
       for (PlanetInfo& p : planets) read_planet_info(in, p);
+    else if (image.name == "weapons.idx")
+      for (WeaponInfo& w : weapons) read_weapon_info(in, w);
   }
   const size_t before = art->items.size();
   if (!screen_art_from_text(nav_chart_art_text(stars, planets), art, &error)) {
     ctx.fail("navigation charts: " + error);
+    return false;
+  }
+  const std::string sheet = weapons_art_text(weapons, &error);
+  if (sheet.empty() || !screen_art_from_text(sheet, art, &error)) {
+    ctx.fail("weapons.pcx: " + error);
     return false;
   }
   bool ok = true;

@@ -764,6 +764,34 @@ TEST_F(ProgramRun, TacticalOperationsStepsAMarinesPostAndKeepsIt) {
   EXPECT_EQ(differ(after, again, 111, 125) + differ(after, again, 127, 410), 0) << "the same posts after coming back";
 }
 
+// Alt+T, LOADING, DREADHULL and WEAPONS show the launchers; a press on launcher slot 3 (x 130,
+// y 151) unloads it. Back to flight and the same way in again: the slot shows <AVAILABLE>.
+TEST_F(ProgramRun, TheLoadingBayUnloadsALauncherSlotAndItStaysEmpty) {
+  const std::string alt_t = "down Left Alt\n100 key T\n100 up Left Alt\n";
+  const std::string launchers = "2500 press 130 450\n100 release 130 450\n1500 press 180 35\n100 release 180 35\n" +
+                                std::string("1500 press 200 35\n100 release 200 35\n1000 move 630 470\n");
+  const std::string to_flight = "300 move 600 20\n300 move 600 70\n1500 press 600 70\n400 release 600 70\n";
+  const RunResult r =
+      run("-D2",
+          kSpacesPastTheLogo + kNewGameToFlight + kPastTheLaunch + alt_t + launchers + "1000 shot before.pcx\n" +
+              "300 press 185 170\n100 release 185 170\n300 move 630 470\n" + to_flight + "3000 " + alt_t + launchers +
+              "1500 shot again.pcx\n" + to_flight + "3000 " + kAltQ + "1500 key Q\n",
+          120);
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  Shot before, again;
+  ASSERT_EQ(v_PcxLoad((dir_ / "before.pcx").c_str(), &before.pcx, 1), 1) << r.output;
+  ASSERT_EQ(v_PcxLoad((dir_ / "again.pcx").c_str(), &again.pcx, 1), 1) << r.output;
+  // <AVAILABLE> in colour 252 on the slot's middle line.
+  auto available = [](const Shot& shot) {
+    int n = 0;
+    for (int y = 168; y <= 180; ++y)
+      for (int x = 130; x < 241; ++x) n += shot.at(x, y) == 252;
+    return n;
+  };
+  EXPECT_EQ(available(before), 0) << "slot 3 loaded";
+  EXPECT_GT(available(again), 20) << "slot 3 empty after coming back";
+}
+
 // A career whose record puts a wounded engineer into the medibay (life 40, the medical officer
 // on station) goes on with C: Alt+T and MEDICAL list him, a press on his row and HEAL heal him
 // by 25 with one MEDICAL SUPPLIES, and the record the game saves at its end keeps both. The

@@ -66,6 +66,14 @@ TEST_F(BuiltScreenData, EveryAssetOfTheManifestOpens) {
         } else if (name.rfind("ros", 0) == 0) {
           EXPECT_EQ(image.width, 150) << asset.name;
           EXPECT_EQ(image.height, 20) << asset.name;
+        } else if (name.rfind("tlob", 0) == 0) {
+          // The loading bay's strip: page buttons and the root bar in fifths, one height.
+          EXPECT_EQ(image.width, name == "tlob6.pcx" ? 350 : 70) << asset.name;
+          EXPECT_EQ(image.height, 24) << asset.name;
+        } else if (name == "weapons.pcx") {
+          // Cells down to the empty slot at (353, 335) and the last weapon row.
+          EXPECT_GE(image.width, 353 + 111) << asset.name;
+          EXPECT_GE(image.height, 6 + 47 * 9 + 45) << asset.name;
         } else if (name.rfind("tmb", 0) == 0) {
           EXPECT_EQ(image.width, 110) << asset.name;
           EXPECT_EQ(image.height, 24) << asset.name;
@@ -152,7 +160,7 @@ TEST_F(BuiltScreenData, EveryAssetOfTheManifestOpens) {
     }
   }
   MfsCloseAll();
-  EXPECT_EQ(pictures, 13 + 9 + 20 + 19 + 26 + 11 + 4 + 18 + 23 + 9 + 26);
+  EXPECT_EQ(pictures, 13 + 9 + 20 + 19 + 26 + 11 + 4 + 18 + 23 + 9 + 26 + 9);
   EXPECT_EQ(fonts, 3);
   EXPECT_EQ(videos, 2 + 1 + 12 + 4 + 4);
 }
