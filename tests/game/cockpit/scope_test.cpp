@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
@@ -69,6 +71,8 @@ class Scope : public StarterSpace {
     gl_clear(0);
     clip_reset();
     saved_window_ = g_view_window;
+    std::copy(std::begin(g_view_rect), std::end(g_view_rect), saved_rect_);
+    saved_boresight_ = g_boresight_y;
     g_view_window = ViewWindow{150, 320, 320, 150};
     g_boresight_y = 150;
     g_view_state = kViewCockpit;
@@ -99,6 +103,9 @@ class Scope : public StarterSpace {
     commlink_set_post_hook(nullptr);
     posts_seen().clear();
     g_view_window = saved_window_;
+    set_view_rect(saved_rect_[0], saved_rect_[1], saved_rect_[2], saved_rect_[3]);
+    clip_reset();
+    g_boresight_y = saved_boresight_;
     g_player_ship = nullptr;
     g_target_label_mode = 0;
     g_box_colour = 0;
@@ -139,6 +146,8 @@ class Scope : public StarterSpace {
 
   CraftRecord* craft_ = nullptr;
   ViewWindow saved_window_{};
+  int saved_rect_[4] = {};
+  int saved_boresight_ = 0;
   std::vector<std::pair<int, uint16_t>> saved_flags_, saved_types_;
 };
 
