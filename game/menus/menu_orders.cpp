@@ -106,6 +106,38 @@ int priority_list_has_room() {
   return std::find(std::begin(g_priority_list), std::end(g_priority_list), nullptr) != std::end(g_priority_list);
 }
 
+int priority_list_contains(const SpaceObject* object) {
+  return object && std::find(std::begin(g_priority_list), std::end(g_priority_list), object) !=
+                       std::end(g_priority_list);
+}
+
+void priority_list_remove(const SpaceObject* object) {
+  if (object) menu_orders_forget_in(g_priority_list, object);
+}
+
+void priority_line(std::string& text, int32_t** cursor, int32_t code, const SpaceObject* object) {
+  if (priority_list_contains(object))
+    text += "|Remove from priority List";
+  else if (priority_list_has_room())
+    text += "|Add to Priority List";
+  else
+    text += "|Replace Priority item";
+  if (cursor && *cursor) *(*cursor)++ = code;
+}
+
+PopupMenu* priority_toggle(SpaceObject* object) {
+  if (priority_list_contains(object)) {
+    priority_list_remove(object);
+  } else if (priority_list_has_room()) {
+    object_list_push_front(kListPriority, g_selected_object);
+  } else {
+    priority_candidate = g_selected_object;
+    priority_mode = kPriorityReplace;
+    return menu_priority_items(nullptr, 0);
+  }
+  return nullptr;
+}
+
 void object_list_push_front(int kind, SpaceObject* object) {
   SpaceObject** list;
   int n;

@@ -3,6 +3,7 @@
 // the mission scripts share, and the three object lists the menus keep.
 #pragma once
 #include <cstdint>
+#include <string>
 
 struct CraftRecord;
 struct DynamicObject;
@@ -149,6 +150,16 @@ constexpr int kListPriority = 2;
 
 // 1 when the priority list has an empty place, else 0.
 int priority_list_has_room();
+// 1 when a place of the priority list holds the object; clearing empties every such place.
+int priority_list_contains(const SpaceObject* object);
+void priority_list_remove(const SpaceObject* object);
+// The object menus' priority-list line: "Remove from priority List" for an object on the list,
+// else "Add to Priority List" while the list has room, else "Replace Priority item". With a
+// cursor the line's code goes there and the cursor moves on.
+void priority_line(std::string& text, int32_t** cursor, int32_t code, const SpaceObject* object);
+// That line's action on the object: removed, or g_selected_object put in front, or, the list
+// being full, the replace chooser for g_selected_object (returned; else null).
+PopupMenu* priority_toggle(SpaceObject* object);
 // Moves the object to the front of the list of that kind, or adds it there (the list packed
 // first, its last entry dropping out). A null object or another kind changes nothing.
 void object_list_push_front(int kind, SpaceObject* object);

@@ -52,6 +52,8 @@ extern SpaceObject* g_tacops_followed;
 void tacops_enter(int flag);
 // Zooms the tactical map to show an object of that radius.
 void tacops_zoom_to(int32_t radius);
+// Steps back in the tactical map's zoom history.
+void tacops_zoom_pop();
 
 // Takes the roster slot out of the craft's crew-aboard list (its entry becomes empty): 1 when it
 // was there, else 0.

@@ -1,6 +1,6 @@
 // Interim in-flight menus and tactical map until they are in: the target-category list exists,
 // no map selection holds an object to forget, the map draws nothing (and asks for no daylight),
-// does not open from the keys, has nothing to take up again, does not zoom and passes every key
+// does not open from the keys, has nothing to take up again, does not zoom or step back and passes every key
 // on. A craft's label on the map is its own name.
 // Leaving the map forgets the remote region and rebuilds the radar list; entering it only sets
 // its view state (it follows nothing). The removal of a person from a craft's crew list is the
@@ -22,6 +22,7 @@ uint32_t g_tacops_contact_filter = 0x7f7ff9;
 void tacops_forget_object(const SpaceObject*) {}
 void tacops_refresh() {}
 void tacops_zoom_to(int32_t) {}
+void tacops_zoom_pop() {}
 
 int g_tacops_daylight = 0;
 Vec3 g_tacops_view_point;

@@ -98,6 +98,43 @@ TEST_F(ObjectLists, KindsNullAndRoom) {
   EXPECT_EQ(priority_list_has_room(), 1) << "the last place free";
 }
 
+TEST_F(ObjectLists, PriorityLineAndItsToggle) {
+  struct Row {
+    const char* list;
+    char object;
+    const char* line;
+    const char* after;  // the list after the toggle
+    bool replace;       // the toggle asks for a place to replace
+  };
+  const Row rows[] = {
+      {"AB_C", 'C', "|Remove from priority List", "AB", false},
+      {"AB", 'X', "|Add to Priority List", "XAB", false},
+      {"ABCDEFGHIJKLMNOPQRST", 'X', "|Replace Priority item", "ABCDEFGHIJKLMNOPQRST", true},
+      {"ABCDEFGHIJKLMNOPQRST", 'T', "|Remove from priority List", "ABCDEFGHIJKLMNOPQRS", false},
+  };
+  for (const Row& r : rows) {
+    fill(g_priority_list, r.list);
+    priority_candidate = nullptr;
+    priority_mode = 0;
+    g_selected_object = at(r.object);
+    std::string text = "T";
+    int32_t codes[2] = {0, 0};
+    int32_t* cursor = codes;
+    priority_line(text, &cursor, 2, at(r.object));
+    EXPECT_EQ(text, std::string("T") + r.line) << r.list << " / " << r.object;
+    EXPECT_EQ(codes[0], 2);
+    EXPECT_EQ(cursor, codes + 1) << "the cursor moves on";
+    priority_line(text, nullptr, 2, at(r.object));  // no cursor: the text only
+    priority_toggle(at(r.object));
+    EXPECT_EQ(letters(g_priority_list), r.after) << r.list << " / " << r.object;
+    EXPECT_EQ(priority_candidate, r.replace ? at(r.object) : nullptr);
+    EXPECT_EQ(priority_mode, r.replace ? kPriorityReplace : 0);
+  }
+  g_selected_object = nullptr;
+  priority_candidate = nullptr;
+  priority_mode = 0;
+}
+
 // ---- the world around the orders ----
 
 // One order to the objects about the target.
