@@ -37,6 +37,8 @@ struct LoadingState {
   int highlight = -1;  // item
   int info_item = -1;
   bool nav_held = false;  // a press acted on the strip and is not released yet
+  int offer_kind = -1;     // the craft the replacement button replaces
+  int offer_craft = 0;
 };
 LoadingState g_lb;
 ScreenImage g_lb_nav[kNavImages];
@@ -253,33 +255,30 @@ void lb_slot_page() {
 }
 
 int lb_replace(Hotspot*);
+void lb_open_page(int page);
 
 void lb_open_page(int page) {
   lb_clear_page();
-  PlayerShip* ship = g_player_ship;
-  if (!ship) return;
-  ReplacementOffer offer;
-  if (replacement_offer(*ship, g_lb.kind, g_lb.craft, &offer)) {
-    select_font(nullptr);
-    fg_setcolor(251);
-    if (offer.centred) {
-      draw_text_centred(200, 160, offer.first);
-      return;
-    }
-    draw_text_left(150, 50, offer.first);
-    if (offer.second) draw_text_left(170, 50, offer.second);
-    if (offer.button) image_hotspot(&g_arrow_images[1][1], 170, 50 - 20 - g_arrow_images[1][1].width, 3, page, lb_replace);
-    return;
-  }
+  if (!g_player_ship || show_replacement_or_absence(g_lb.kind, g_lb.craft, page)) return;
   if (page <= kGroupMines) {
     g_lb.group = page;
     lb_slot_page();
+  } else if (page == 3) {
+    open_crew_page();
+  } else if (page == 4) {
+    open_cargo_page(-1, true);
+  } else if (page == 5 && g_lb.kind == kLoadShuttle) {
+    const uint8_t drone = g_player_ship->shuttles[g_lb.craft].drone;
+    open_drone_page(drone < kCarriedCraft ? drone : 0);
   }
 }
 
 int lb_replace(Hotspot* copy) {
   hide_mouse();
-  if (g_player_ship && replace_craft(*g_player_ship, g_lb.kind, g_lb.craft)) lb_open_page(copy->id);
+  if (g_player_ship && replace_craft(*g_player_ship, g_lb.offer_kind, g_lb.offer_craft)) {
+    if (g_lb.offer_kind == kLoadDrone) open_drone_page(g_lb.offer_craft);
+    else lb_open_page(copy->id);
+  }
   show_mouse();
   return 0;
 }
@@ -379,6 +378,7 @@ void lb_load(int library) {
   load_image_pcx(library, "weapons.pcx", &g_lb_weapons, nullptr);
   load_image_pcx(library, "slider05.pcx", &g_lb_sliders[0], nullptr);
   load_image_pcx(library, "slider06.pcx", &g_lb_sliders[1], nullptr);
+  load_carrier_pages(library);
 }
 
 void lb_free() {
@@ -386,9 +386,48 @@ void lb_free() {
   free_image(&g_lb_weapons);
   free_image(&g_lb_sliders[0]);
   free_image(&g_lb_sliders[1]);
+  free_carrier_pages();
 }
 
 }  // namespace
+
+int loading_bay_kind() { return g_lb.kind; }
+int loading_bay_craft() { return g_lb.craft; }
+bool loading_bay_pressed() { return lb_pressed(); }
+
+void loading_slot_cell(int i, int* x, int* y) {
+  const int k = i >= 0 && i < 20 ? i : 0;
+  *x = kSlotX[k];
+  *y = kSlotY[k];
+}
+
+void draw_empty_cell(int top, int x, bool available) {
+  int sx, sy;
+  lb_picture_at(kNoItem, &sx, &sy);
+  draw_image_part(&g_lb_weapons, sy, sx, kCellH, kCellW, top, x, 0);
+  if (!available) return;
+  select_font(&g_tactical_font);
+  fg_setcolor(252);
+  draw_text_centred(top + 19, x + 55, "<AVAILABLE>");
+}
+
+bool show_replacement_or_absence(int kind, int craft, int page) {
+  PlayerShip* ship = g_player_ship;
+  ReplacementOffer offer;
+  if (!ship || !replacement_offer(*ship, kind, craft, &offer)) return false;
+  g_lb.offer_kind = kind;
+  g_lb.offer_craft = craft;
+  select_font(nullptr);
+  fg_setcolor(251);
+  if (offer.centred) {
+    draw_text_centred(200, 160, offer.first);
+    return true;
+  }
+  draw_text_left(150, 50, offer.first);
+  if (offer.second) draw_text_left(170, 50, offer.second);
+  if (offer.button) image_hotspot(&g_arrow_images[1][1], 170, 50 - 20 - g_arrow_images[1][1].width, 3, page, lb_replace);
+  return true;
+}
 
 int loading_bay_screen() {
   hide_mouse();

@@ -66,6 +66,13 @@ TEST_F(BuiltScreenData, EveryAssetOfTheManifestOpens) {
         } else if (name.rfind("ros", 0) == 0) {
           EXPECT_EQ(image.width, 150) << asset.name;
           EXPECT_EQ(image.height, 20) << asset.name;
+        } else if ((name.rfind("tlobu", 0) == 0 || name.rfind("tlobd", 0) == 0) && name.size() == 11) {
+          // A shuttle's vehicle selectors: one size, so the drop-down's entries line up.
+          EXPECT_EQ(image.width, 80) << asset.name;
+          EXPECT_EQ(image.height, 18) << asset.name;
+        } else if (name.rfind("uldall", 0) == 0 || name.rfind("jetall", 0) == 0) {
+          EXPECT_EQ(image.width, 130) << asset.name;
+          EXPECT_EQ(image.height, 22) << asset.name;
         } else if (name.rfind("tlob", 0) == 0) {
           // The loading bay's strip: page buttons and the root bar in fifths, one height.
           EXPECT_EQ(image.width, name == "tlob6.pcx" ? 350 : 70) << asset.name;
