@@ -66,7 +66,14 @@ const ScreenAsset kAssets[] = {
     {K::kPicture, "tac-loa.pcx"}, {K::kPicture, "tlob0.pcx"}, {K::kPicture, "tlob1.pcx"}, {K::kPicture, "tlob2.pcx"},
     {K::kPicture, "tlob3.pcx"}, {K::kPicture, "tlob4.pcx"}, {K::kPicture, "tlob5.pcx"}, {K::kPicture, "tlob6.pcx"},
     {K::kPicture, "weapons.pcx"},
-    {K::kPicture, "tlobu00.pcx"}, {K::kPicture, "tlobu01.pcx"}, {K::kPicture, "tlobu10.pcx"}, {K::kPicture, "tlobu11.pcx"}, {K::kPicture, "tlobu20.pcx"}, {K::kPicture, "tlobu21.pcx"}, {K::kPicture, "tlobu30.pcx"}, {K::kPicture, "tlobu31.pcx"}, {K::kPicture, "tlobu40.pcx"}, {K::kPicture, "tlobu41.pcx"}, {K::kPicture, "tlobd00.pcx"}, {K::kPicture, "tlobd01.pcx"}, {K::kPicture, "tlobd10.pcx"}, {K::kPicture, "tlobd11.pcx"}, {K::kPicture, "tlobd20.pcx"}, {K::kPicture, "tlobd21.pcx"}, {K::kPicture, "tlobd30.pcx"}, {K::kPicture, "tlobd31.pcx"}, {K::kPicture, "tlobd40.pcx"}, {K::kPicture, "tlobd41.pcx"}, {K::kPicture, "uldall0.pcx"}, {K::kPicture, "uldall1.pcx"}, {K::kPicture, "jetall0.pcx"}, {K::kPicture, "jetall1.pcx"},
+    // Its crew, cargo and drone pages: a shuttle's vehicle selectors and the unload-all and
+    // jettison-all buttons.
+    {K::kPicture, "tlobu00.pcx"}, {K::kPicture, "tlobu01.pcx"}, {K::kPicture, "tlobu10.pcx"}, {K::kPicture, "tlobu11.pcx"},
+    {K::kPicture, "tlobu20.pcx"}, {K::kPicture, "tlobu21.pcx"}, {K::kPicture, "tlobu30.pcx"}, {K::kPicture, "tlobu31.pcx"},
+    {K::kPicture, "tlobu40.pcx"}, {K::kPicture, "tlobu41.pcx"}, {K::kPicture, "tlobd00.pcx"}, {K::kPicture, "tlobd01.pcx"},
+    {K::kPicture, "tlobd10.pcx"}, {K::kPicture, "tlobd11.pcx"}, {K::kPicture, "tlobd20.pcx"}, {K::kPicture, "tlobd21.pcx"},
+    {K::kPicture, "tlobd30.pcx"}, {K::kPicture, "tlobd31.pcx"}, {K::kPicture, "tlobd40.pcx"}, {K::kPicture, "tlobd41.pcx"},
+    {K::kPicture, "uldall0.pcx"}, {K::kPicture, "uldall1.pcx"}, {K::kPicture, "jetall0.pcx"}, {K::kPicture, "jetall1.pcx"},
     // The commlink: the log, statistics and clear pages, and fleet command's message form.
     {K::kPicture, "com-log.pcx"}, {K::kPicture, "com-sta.pcx"}, {K::kPicture, "com-clr.pcx"},
     {K::kPicture, "com-dead.pcx"},

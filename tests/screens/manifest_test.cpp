@@ -167,7 +167,7 @@ TEST_F(BuiltScreenData, EveryAssetOfTheManifestOpens) {
     }
   }
   MfsCloseAll();
-  EXPECT_EQ(pictures, 13 + 9 + 20 + 19 + 26 + 11 + 4 + 18 + 23 + 9 + 26 + 9);
+  EXPECT_EQ(pictures, 13 + 9 + 20 + 19 + 26 + 11 + 4 + 18 + 23 + 9 + 26 + 9 + 24);
   EXPECT_EQ(fonts, 3);
   EXPECT_EQ(videos, 2 + 1 + 12 + 4 + 4);
 }
