@@ -765,7 +765,8 @@ TEST_F(ProgramRun, TacticalOperationsStepsAMarinesPostAndKeepsIt) {
 }
 
 // Alt+T, LOADING, DREADHULL and WEAPONS show the launchers; a press on launcher slot 3 (x 130,
-// y 151) unloads it. Back to flight and the same way in again: the slot shows <AVAILABLE>.
+// y 151) unloads it. Back to flight and the same way in again: the slot shows <AVAILABLE>, and
+// so it does after Alt+Q, Y and C go on from the record the game saved.
 TEST_F(ProgramRun, TheLoadingBayUnloadsALauncherSlotAndItStaysEmpty) {
   const std::string alt_t = "down Left Alt\n100 key T\n100 up Left Alt\n";
   const std::string launchers = "2500 press 130 450\n100 release 130 450\n1500 press 180 35\n100 release 180 35\n" +
@@ -775,12 +776,14 @@ TEST_F(ProgramRun, TheLoadingBayUnloadsALauncherSlotAndItStaysEmpty) {
       run("-D2",
           kSpacesPastTheLogo + kNewGameToFlight + kPastTheLaunch + alt_t + launchers + "1000 shot before.pcx\n" +
               "300 press 185 170\n100 release 185 170\n300 move 630 470\n" + to_flight + "3000 " + alt_t + launchers +
-              "1500 shot again.pcx\n" + to_flight + "3000 " + kAltQ + "1500 key Q\n",
-          120);
+              "1500 shot again.pcx\n" + to_flight + "3000 " + kAltQ + "1500 key C\n8000 " + alt_t + launchers +
+              "1500 shot resumed.pcx\n" + to_flight + "3000 " + kAltQ + "1500 key Q\n",
+          150);
   EXPECT_EQ(r.exit_code, 0) << r.output;
-  Shot before, again;
+  Shot before, again, resumed;
   ASSERT_EQ(v_PcxLoad((dir_ / "before.pcx").c_str(), &before.pcx, 1), 1) << r.output;
   ASSERT_EQ(v_PcxLoad((dir_ / "again.pcx").c_str(), &again.pcx, 1), 1) << r.output;
+  ASSERT_EQ(v_PcxLoad((dir_ / "resumed.pcx").c_str(), &resumed.pcx, 1), 1) << r.output;
   // <AVAILABLE> in colour 252 on the slot's middle line.
   auto available = [](const Shot& shot) {
     int n = 0;
@@ -790,6 +793,7 @@ TEST_F(ProgramRun, TheLoadingBayUnloadsALauncherSlotAndItStaysEmpty) {
   };
   EXPECT_EQ(available(before), 0) << "slot 3 loaded";
   EXPECT_GT(available(again), 20) << "slot 3 empty after coming back";
+  EXPECT_GT(available(resumed), 20) << "slot 3 still empty after the game's save and C";
 }
 
 // A career whose record puts a wounded engineer into the medibay (life 40, the medical officer
