@@ -58,9 +58,12 @@ void lb_clear_page() {
 
 int lb_nav(Hotspot* copy);
 
-// Lays the sequence's images side by side, centred in the strip, each its own hotspot.
-void lb_show_sequence(int sequence) {
+// Lays the sequence's images side by side, centred in the strip, each its own hotspot; a
+// direction slides the new level in over the old one (1 forward, -1 back).
+void lb_show_sequence(int sequence, int direction = 0) {
   clear_hotspots(2, 1);
+  ScreenImage before{};
+  if (direction) grab_image(&before, kStripY, kStripX, lb_strip_height(), lb_strip_width(), 0);
   restore_background(kStripY, kStripX, lb_strip_height(), lb_strip_width());
   int total = 0;
   for (int image : kSequences[sequence]) {
@@ -81,6 +84,12 @@ void lb_show_sequence(int sequence) {
     }
     x += im.width;
   }
+  if (!direction) return;
+  ScreenImage after{};
+  grab_image(&after, kStripY, kStripX, lb_strip_height(), lb_strip_width(), 0);
+  if (before.pixels && after.pixels) slide_images(&before, &after, kStripY, kStripX, direction * 10);
+  free_image(&before);
+  free_image(&after);
 }
 
 void lb_label(const ScreenImage& image, int part, int parts) {
@@ -343,21 +352,21 @@ int lb_nav(Hotspot* copy) {
     if (g_lb.kind >= kLoadInterceptor && g_lb.kind <= kLoadAtv && g_lb.craft >= 0) {
       g_lb.craft = -1;
       restore_background(kStripY, 0, lb_strip_height(), kStripX);
-      lb_show_sequence(g_lb.kind + 2);
+      lb_show_sequence(g_lb.kind + 2, -1);
     } else {
       g_lb.kind = -1;
       restore_background(kStripY, 0, lb_strip_height(), kStripX);
-      lb_show_sequence(0);
+      lb_show_sequence(0, -1);
     }
   } else if (image == kRootBar) {
     g_lb.kind = part == 0 ? kLoadTransporter : part - 1;
     g_lb.craft = -1;
-    lb_show_sequence(part == 0 ? 1 : part + 1);
+    lb_show_sequence(part == 0 ? 1 : part + 1, 1);
     if (part <= 1) lb_label(g_lb_nav[kRootBar], part, 5);
   } else if (image >= 7 && image <= 9) {
     g_lb.craft = part;
     lb_label(g_lb_nav[image], part, 4);
-    lb_show_sequence(image == 7 ? 8 : image == 8 ? 6 : 7);
+    lb_show_sequence(image == 7 ? 8 : image == 8 ? 6 : 7, 1);
     if (image == 7) lb_open_page(0);
   } else {
     if (g_lb.kind == kLoadShip && g_lb.craft < 0) g_lb.craft = 0;
