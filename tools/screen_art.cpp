@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "pictures_data.h"
+#include "portraits_data.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ constexpr StepForm kForms[] = {
     {"fill", "i"},          {"panel", "iiiii"},   {"bevel", "iiiiiii"}, {"line", "iiiii"},
     {"gradient", "iiiiiiw"}, {"stars", "iiiiiiii"}, {"arrow", "iiiiwi"}, {"label", "iiwiiwt"},
     {"paste", "wiiw"},       {"disc", "iiiii"},     {"globe", "iiiiiii"}, {"orbit", "iiiiii"},
-    {"grid", "iiiiiii"},
+    {"grid", "iiiiiii"},    {"face", "iiiiiiiii"},
 };
 
 // The canvas of one picture or frame, and where it is in its video.
@@ -257,6 +258,7 @@ class Parser {
     else if (op == "label") colours = {n[3]};
     else if (op == "globe") colours = {n[3], n[4], n[5], n[6]};
     else if (op == "orbit") colours = {n[4], n[5]};
+    else if (op == "face") colours = {n[3], n[4], n[5], n[6], n[7], n[8]};
     for (int c : colours)
       if (!is_colour(c)) return fail(s.line, op + ": colour " + std::to_string(c) + " is no palette entry");
     if (op == "gradient" && s.words[0] != "down" && s.words[0] != "across")
@@ -267,6 +269,10 @@ class Parser {
     if (op == "grid" && (n[4] < 0 || n[5] < 0)) return fail(s.line, "grid: spacings of 0 or more expected");
     if ((op == "disc" || op == "globe") && n[2] < 1) return fail(s.line, op + ": a radius of 1 or more expected");
     if (op == "orbit" && (n[2] < 1 || n[3] < 1)) return fail(s.line, "orbit: radii of 1 or more expected");
+    if (op == "face")
+      for (size_t k = 3; k < 9; k += 2)
+        if (n[k] < 1 || n[k] > n[k + 1] || n[k + 1] >= kScreenCycleFirst)
+          return fail(s.line, "face: ramps FIRST LAST within 1-245 expected");
     if (op == "label") {
       if (s.words[0] != "left" && s.words[0] != "centre" && s.words[0] != "right")
         return fail(s.line, "label: left, centre or right expected");
@@ -338,6 +344,16 @@ class Parser {
       draw_sphere(c, n[0], n[1], n[2], n[3], n[4], n[5], n[6]);
     } else if (op == "orbit") {
       draw_orbit(c, n[0], n[1], n[2], n[3], n[4], n[5]);
+    } else if (op == "face") {
+      PortraitSpec face;
+      face.seed = uint32_t(n[2]);
+      face.skin = {n[3], n[4]};
+      face.hair = {n[5], n[6]};
+      face.uniform = {n[7], n[8]};
+      const PcxPicture p = portrait_picture(face, art_->palette);
+      for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x)
+          if (const int v = p.pixels[size_t(y) * size_t(p.width) + size_t(x)]) c.put(n[0] + x, n[1] + y, v);
     }
   }
 

@@ -24,6 +24,8 @@
 //   globe CX CY R C0 C1 GRID MARK    the sphere with meridians and parallels in GRID and one
 //                                    meridian in MARK, turning about its axis
 //   orbit CX CY RX RY C SPARK        an ellipse with a spark going round it
+//   face X Y SEED S0 S1 H0 H1 U0 U1  a portrait (tools/portraits_data.h) with its top-left
+//                                    corner at X Y: skin, hair and uniform ramps, the seed its shape
 // Anything after '#' is a comment. The pictures never use the entries that the screens cycle
 // (246-254).
 #pragma once

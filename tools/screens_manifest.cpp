@@ -66,6 +66,8 @@ const ScreenAsset kAssets[] = {
     {K::kPicture, "tac-loa.pcx"}, {K::kPicture, "tlob0.pcx"}, {K::kPicture, "tlob1.pcx"}, {K::kPicture, "tlob2.pcx"},
     {K::kPicture, "tlob3.pcx"}, {K::kPicture, "tlob4.pcx"}, {K::kPicture, "tlob5.pcx"}, {K::kPicture, "tlob6.pcx"},
     {K::kPicture, "weapons.pcx"},
+    // Launch control, its craft strip and the combat pilots' portraits.
+    {K::kPicture, "tac-lau.pcx"}, {K::kPicture, "lamenu0.pcx"}, {K::kPicture, "lamenu1.pcx"}, {K::kPicture, "pilots.pcx"},
     // The commlink: the log, statistics and clear pages, and fleet command's message form.
     {K::kPicture, "com-log.pcx"}, {K::kPicture, "com-sta.pcx"}, {K::kPicture, "com-clr.pcx"},
     {K::kPicture, "com-dead.pcx"},
