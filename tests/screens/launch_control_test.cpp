@@ -247,6 +247,31 @@ class LaunchPage : public StarterScreensTest {
 
 constexpr int kRowOf0 = 100;
 
+// The starter pictures hold the strip's twelve entries and eight portraits that tell the
+// pilots apart.
+TEST_F(LaunchPage, TheStripAndPortraitsOfTheStarterPictures) {
+  ScreenImage strip, sheet;
+  load_image_pcx(g_frontend_library, "lamenu1.pcx", &strip, nullptr);
+  load_image_pcx(g_frontend_library, "pilots.pcx", &sheet, nullptr);
+  EXPECT_EQ(strip.height, 12 * 23);
+  ASSERT_GE(sheet.width, 72 * 3 + 1 + 70);
+  ASSERT_GE(sheet.height, 84 + 1 + 74);
+  std::vector<std::vector<int>> cells;
+  for (int i = 0; i < kPilots; ++i) {
+    std::vector<int> cell;
+    for (int r = 0; r < 74; ++r)
+      for (int c = 0; c < 70; ++c) cell.push_back(pixel(sheet, 84 * (i / 4) + 1 + r, 72 * (i % 4) + 1 + c));
+    for (const std::vector<int>& other : cells) {
+      int differ = 0;
+      for (size_t k = 0; k < cell.size(); ++k) differ += cell[k] != other[k];
+      EXPECT_GT(differ, 500) << "pilot " << i;
+    }
+    cells.push_back(cell);
+  }
+  free_image(&strip);
+  free_image(&sheet);
+}
+
 TEST_F(LaunchPage, AnInterceptorAboardHasEveryButtonAndTheRoster) {
   ship().KillPerson(kFirstPilot + 2);
   show_launch_entry(0);
@@ -260,6 +285,9 @@ TEST_F(LaunchPage, AnInterceptorAboardHasEveryButtonAndTheRoster) {
   EXPECT_GT(drawn(dead_y, 500, dead_y + 12, 570), 20);
   EXPECT_EQ(drawn(dead_y, 592, dead_y + 12, 610), 0);
   EXPECT_GT(drawn(alive_y, 592, alive_y + 12, 610), 0);
+  // The mark of an available pilot (off duty) before the call sign; a seated one has none.
+  EXPECT_GT(drawn(kRowOf0, 350, kRowOf0 + 12, 366), 20);
+  EXPECT_EQ(drawn(alive_y, 350, alive_y + 12, 366), 0);
 }
 
 TEST_F(LaunchPage, AShuttleShowsNoInterceptorLinesAndNoRoster) {
