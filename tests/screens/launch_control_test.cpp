@@ -290,6 +290,33 @@ TEST_F(LaunchPage, AnInterceptorAboardHasEveryButtonAndTheRoster) {
   EXPECT_EQ(drawn(alive_y, 350, alive_y + 12, 366), 0);
 }
 
+// Hovering over the strip unrolls it; a press on the sixth entry shows shuttle 2, whose
+// highlighted entry then heads the panel.
+TEST_F(LaunchPage, TheStripChoosesTheCraft) {
+  show_launch_entry(0);
+  Hotspot* strip = with_id(2, 0);
+  ASSERT_NE(strip, nullptr);
+  ASSERT_TRUE(strip->flags & kHotspotHover);
+  const int y = 15 + 23 * 5 + 11;
+  mouse_at(25, 60, 0);
+  script_ = [y](int pass) {
+    if (pass == 150) mouse_at(y, 60, 0);
+    if (pass == 155) mouse_at(y, 60, 1);
+    if (pass == 160) mouse_at(y, 60, 0);
+    if (pass == 165) mouse_at(400, 600, 0);
+  };
+  hover(strip);
+  EXPECT_EQ(launch_current_entry(), 5);
+  EXPECT_TRUE(layer_ids(3).empty()) << "a shuttle has no roster";
+  ScreenImage lit;
+  load_image_pcx(g_frontend_library, "lamenu1.pcx", &lit, nullptr);
+  int same = 0;
+  for (int r = 0; r < 23; ++r)
+    for (int c = 0; c < lit.width; ++c) same += fg_getpixel(25 + c, 15 + r) == pixel(lit, 23 * 5 + r, c);
+  EXPECT_EQ(same, 23 * lit.width);
+  free_image(&lit);
+}
+
 TEST_F(LaunchPage, AShuttleShowsNoInterceptorLinesAndNoRoster) {
   show_launch_entry(4);
   EXPECT_EQ(launch_current_entry(), 4);
