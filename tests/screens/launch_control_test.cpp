@@ -297,7 +297,7 @@ TEST_F(LaunchPage, TheStripChoosesTheCraft) {
   Hotspot* strip = with_id(2, 0);
   ASSERT_NE(strip, nullptr);
   ASSERT_TRUE(strip->flags & kHotspotHover);
-  const int y = 15 + 23 * 5 + 11;
+  int y = 15 + 23 * 5 + 11;  // the sixth entry's middle row
   mouse_at(25, 60, 0);
   script_ = [y](int pass) {
     if (pass == 150) mouse_at(y, 60, 0);
