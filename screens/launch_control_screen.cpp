@@ -224,8 +224,11 @@ void lc_draw_systems(PlayerShip& ship, LaunchEntry e) {
     std::snprintf(condition, sizeof condition, "%d%%", s->Condition());
     fg_setcolor(system_status_colour(s->Status(), s->Condition()));
     lc_line(y, name, condition);
-    if (s->Status() == kSystemUnderRepair)
-      draw_text_left(y, kLcTimeX, date_time_text(static_cast<uint32_t>(ship.RepairCompletionTime(s->id))));
+    // A repair nobody works on has no completion time: no date for it.
+    if (s->Status() == kSystemUnderRepair) {
+      const int32_t t = ship.RepairCompletionTime(s->id);
+      draw_text_left(y, kLcTimeX, t > 0 ? date_time_text(static_cast<uint32_t>(t)) : kLcNoTime);
+    }
     sum += s->Condition();
   }
   char text[16];

@@ -346,6 +346,19 @@ TEST_F(LaunchPage, ACraftAwayShowsItsValuesWithoutArrows) {
   EXPECT_EQ(drawn(64, 25, 420, 345), 0) << "only the DESTROYED status";
 }
 
+// A system under repair shows when the repair ends; with nobody on it there is no such time,
+// and the row shows the dashes the flight status shows for the craft's ready time.
+TEST_F(LaunchPage, ARepairWithoutEngineersShowsNoTime) {
+  InterceptorRecord& c = ship().interceptors[0];
+  c.state = kCraftEngineering;
+  c.systems[2].SetStatus(kSystemUnderRepair);
+  ASSERT_EQ(ship().RepairCompletionTime(c.systems[2].id), 0);
+  show_launch_entry(0);
+  const int row = 145 + 14 * 2;
+  EXPECT_GT(drawn(50, 250, 62, 345), 10) << "the ready time's dashes";
+  EXPECT_EQ(screen_rows(row, 250, 14, 95), screen_rows(50, 250, 14, 95));
+}
+
 TEST_F(LaunchPage, TheButtonsChangeTheRecordAndRedrawTheirLines) {
   ship().interceptors[0].state = kCraftOffline;
   ship().interceptors[0].mission = kMissionUnassigned;
