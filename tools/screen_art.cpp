@@ -416,6 +416,38 @@ bool screen_art_from_text(std::string_view text, ScreenArt* art, std::string* er
   return Parser(art, error).run(text);
 }
 
+bool check_launch_pictures(const ScreenArt& art, std::string* error) {
+  for (const char* name : {"lamenu0.pcx", "lamenu1.pcx"}) {
+    const ScreenArtItem* strip = art.find(name);
+    if (strip && (strip->picture.height != 12 * 23 || strip->picture.width > 320)) {
+      *error = std::string(name) + ": twelve entries of 23 rows, at most 320 wide, expected";
+      return false;
+    }
+  }
+  const ScreenArtItem* sheet = art.find("pilots.pcx");
+  if (!sheet) return true;
+  const PcxPicture& p = sheet->picture;
+  if (p.width < 72 * 3 + 1 + 70 || p.height < 84 + 1 + 74) {
+    *error = "pilots.pcx: eight 70 x 74 portraits at x 72 (i mod 4) + 1, y 84 (i div 4) + 1 expected";
+    return false;
+  }
+  auto cell = [&p](int i) {
+    std::vector<uint8_t> v;
+    for (int y = 0; y < 74; ++y) {
+      const size_t row = size_t(84 * (i / 4) + 1 + y) * size_t(p.width) + size_t(72 * (i % 4) + 1);
+      v.insert(v.end(), p.pixels.begin() + long(row), p.pixels.begin() + long(row) + 70);
+    }
+    return v;
+  };
+  for (int i = 0; i < 8; ++i)
+    for (int j = 0; j < i; ++j)
+      if (cell(i) == cell(j)) {
+        *error = "pilots.pcx: portraits " + std::to_string(j) + " and " + std::to_string(i) + " are alike";
+        return false;
+      }
+  return true;
+}
+
 bool screens_palette_check(const PaletteImage& p, std::string* error) {
   auto rgb = [&p](int e) { return std::array<int, 3>{p[size_t(e) * 3], p[size_t(e) * 3 + 1], p[size_t(e) * 3 + 2]}; };
   auto refuse = [error](int e, const std::string& rule) {

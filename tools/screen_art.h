@@ -63,6 +63,12 @@ struct ScreenArt {
 // Draws the blocks of one source into art. false with "line N: why" on a bad source.
 bool screen_art_from_text(std::string_view text, ScreenArt* art, std::string* error);
 
+// Launch control's pictures keep the places the page cuts them at: "lamenu0.pcx" and
+// "lamenu1.pcx" twelve entries of 23 rows within the panel (at most 320 wide), "pilots.pcx"
+// eight 70 x 74 portraits at x 72 (i mod 4) + 1, y 84 (i div 4) + 1, no two alike. false with
+// the rule a picture breaks (a missing one is the manifest's to report).
+bool check_launch_pictures(const ScreenArt& art, std::string* error);
+
 // The screens palette's roles: black 0 and white 255; 246 and 250-254 start at the first
 // colours of their cycles as the palette setter shows them (components of 64 and more are
 // 8-bit), so that text reads where cycles never run; the text colours 7, 8, 15, 16 and 127

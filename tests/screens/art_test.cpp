@@ -106,6 +106,37 @@ face 6 4 1 130 140 20 30 60 70
   EXPECT_NE(a.pixels, art.find("c.pcx")->picture.pixels);
 }
 
+// Launch control's strip and portrait sheet are refused when the page would cut them wrong or
+// two pilots would look alike.
+TEST(ScreenArtKit, LaunchPicturesKeepTheirPlaces) {
+  auto faces = [](int second_seed) {
+    std::string text = "picture pilots.pcx 290 160 piece\nfill 5\n";
+    for (int i = 0; i < 8; ++i)
+      text += "face " + std::to_string(72 * (i % 4) + 12) + " " + std::to_string(84 * (i / 4) + 19) + " " +
+              std::to_string(i == 1 ? second_seed : 10 + i) + " 100 110 20 30 60 70\n";
+    return text;
+  };
+  const struct {
+    std::string text;
+    const char* said;  // null: accepted
+  } kCases[] = {
+      {"picture lamenu0.pcx 150 276 piece\n" + faces(99), nullptr},
+      {"picture lamenu1.pcx 150 275 piece\n", "lamenu1.pcx: twelve entries of 23 rows, at most 320 wide, expected"},
+      {"picture pilots.pcx 286 160 piece\n",
+       "pilots.pcx: eight 70 x 74 portraits at x 72 (i mod 4) + 1, y 84 (i div 4) + 1 expected"},
+      {faces(10), "pilots.pcx: portraits 0 and 1 are alike"},
+  };
+  for (const auto& c : kCases) {
+    ScreenArt art = art_with_a_font();
+    std::string error;
+    ASSERT_TRUE(screen_art_from_text(c.text, &art, &error)) << error;
+    EXPECT_EQ(check_launch_pictures(art, &error), c.said == nullptr) << c.text;
+    if (c.said) {
+      EXPECT_EQ(error, c.said);
+    }
+  }
+}
+
 TEST(ScreenArtKit, BadSourcesNameTheLine) {
   const struct {
     const char* text;
