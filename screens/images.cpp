@@ -217,6 +217,17 @@ int cut_image(const ScreenImage* source, ScreenImage* image, int y, int x, int h
   return 1;
 }
 
+void double_image(const ScreenImage* source, ScreenImage* image) {
+  free_image(image);
+  if (!source || !source->pixels) return;
+  create_image(image, nullptr, source->height * 2, source->width * 2);
+  if (!image->pixels) return;
+  for (int r = 0; r < image->height; ++r)
+    for (int c = 0; c < image->width; ++c)
+      image->pixels[size_t(image->height - 1 - r) * size_t(image->width) + size_t(c)] =
+          source->pixels[size_t(source->height - 1 - r / 2) * size_t(source->width) + size_t(c / 2)];
+}
+
 namespace {
 
 // A copy of the image with one colour replaced.

@@ -1,5 +1,5 @@
 // Interim ship screens until each is built: the mission selection takes the first scenario at
-// once; the tactical hub's launch control shows its title in the hub.
+// once.
 #include <cstdio>
 #include <string>
 
@@ -44,24 +44,3 @@ ScreenProcs built_screen_procs() {
   s.generate_market = market_for_planet;
   return s;
 }
-
-// The hub's buttons stay live: the title in the hub's content area until the sub-screen is
-// built.
-namespace {
-
-int interim_sub_screen(const char* title) {
-  hide_mouse();
-  clear_hotspots(2, 1);
-  restore_background(60, 20, 370, 600);
-  select_font(nullptr);
-  fg_setcolor(15);
-  draw_text_centred(200, 320, title);
-  show_mouse();
-  const int result = event_loop();
-  clear_hotspots(2, 1);
-  return result;
-}
-
-}  // namespace
-
-int launch_control_screen() { return interim_sub_screen("LAUNCH CONTROL"); }

@@ -53,6 +53,8 @@ void copy_image_part(ScreenImage* destination, const ScreenImage* source, int so
                      int width, int destination_y, int destination_x, int transparent);
 // A new image holding the source's rectangle. Returns 1.
 int cut_image(const ScreenImage* source, ScreenImage* image, int y, int x, int height, int width);
+// The source at twice its size, each pixel a 2 x 2 block (empty for an empty source).
+void double_image(const ScreenImage* source, ScreenImage* image);
 // Copies (or draws) the whole source at (x, y) with colour from replaced by colour to.
 void copy_image_recoloured(ScreenImage* destination, const ScreenImage* source, int y, int x, int from, int to,
                            int transparent);

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "pictures_data.h"
+#include "portraits_data.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ constexpr StepForm kForms[] = {
     {"fill", "i"},          {"panel", "iiiii"},   {"bevel", "iiiiiii"}, {"line", "iiiii"},
     {"gradient", "iiiiiiw"}, {"stars", "iiiiiiii"}, {"arrow", "iiiiwi"}, {"label", "iiwiiwt"},
     {"paste", "wiiw"},       {"disc", "iiiii"},     {"globe", "iiiiiii"}, {"orbit", "iiiiii"},
-    {"grid", "iiiiiii"},
+    {"grid", "iiiiiii"},    {"face", "iiiiiiiii"},
 };
 
 // The canvas of one picture or frame, and where it is in its video.
@@ -257,6 +258,7 @@ class Parser {
     else if (op == "label") colours = {n[3]};
     else if (op == "globe") colours = {n[3], n[4], n[5], n[6]};
     else if (op == "orbit") colours = {n[4], n[5]};
+    else if (op == "face") colours = {n[3], n[4], n[5], n[6], n[7], n[8]};
     for (int c : colours)
       if (!is_colour(c)) return fail(s.line, op + ": colour " + std::to_string(c) + " is no palette entry");
     if (op == "gradient" && s.words[0] != "down" && s.words[0] != "across")
@@ -267,6 +269,10 @@ class Parser {
     if (op == "grid" && (n[4] < 0 || n[5] < 0)) return fail(s.line, "grid: spacings of 0 or more expected");
     if ((op == "disc" || op == "globe") && n[2] < 1) return fail(s.line, op + ": a radius of 1 or more expected");
     if (op == "orbit" && (n[2] < 1 || n[3] < 1)) return fail(s.line, "orbit: radii of 1 or more expected");
+    if (op == "face")
+      for (size_t k = 3; k < 9; k += 2)
+        if (n[k] < 1 || n[k] > n[k + 1] || n[k + 1] >= kScreenCycleFirst)
+          return fail(s.line, "face: ramps FIRST LAST within 1-245 expected");
     if (op == "label") {
       if (s.words[0] != "left" && s.words[0] != "centre" && s.words[0] != "right")
         return fail(s.line, "label: left, centre or right expected");
@@ -338,6 +344,16 @@ class Parser {
       draw_sphere(c, n[0], n[1], n[2], n[3], n[4], n[5], n[6]);
     } else if (op == "orbit") {
       draw_orbit(c, n[0], n[1], n[2], n[3], n[4], n[5]);
+    } else if (op == "face") {
+      PortraitSpec face;
+      face.seed = uint32_t(n[2]);
+      face.skin = {n[3], n[4]};
+      face.hair = {n[5], n[6]};
+      face.uniform = {n[7], n[8]};
+      const PcxPicture p = portrait_picture(face, art_->palette);
+      for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x)
+          if (const int v = p.pixels[size_t(y) * size_t(p.width) + size_t(x)]) c.put(n[0] + x, n[1] + y, v);
     }
   }
 
@@ -398,6 +414,38 @@ const ScreenArtItem* ScreenArt::find(const std::string& name) const {
 
 bool screen_art_from_text(std::string_view text, ScreenArt* art, std::string* error) {
   return Parser(art, error).run(text);
+}
+
+bool check_launch_pictures(const ScreenArt& art, std::string* error) {
+  for (const char* name : {"lamenu0.pcx", "lamenu1.pcx"}) {
+    const ScreenArtItem* strip = art.find(name);
+    if (strip && (strip->picture.height != 12 * 23 || strip->picture.width > 320)) {
+      *error = std::string(name) + ": twelve entries of 23 rows, at most 320 wide, expected";
+      return false;
+    }
+  }
+  const ScreenArtItem* sheet = art.find("pilots.pcx");
+  if (!sheet) return true;
+  const PcxPicture& p = sheet->picture;
+  if (p.width < 72 * 3 + 1 + 70 || p.height < 84 + 1 + 74) {
+    *error = "pilots.pcx: eight 70 x 74 portraits at x 72 (i mod 4) + 1, y 84 (i div 4) + 1 expected";
+    return false;
+  }
+  auto cell = [&p](int i) {
+    std::vector<uint8_t> v;
+    for (int y = 0; y < 74; ++y) {
+      const size_t row = size_t(84 * (i / 4) + 1 + y) * size_t(p.width) + size_t(72 * (i % 4) + 1);
+      v.insert(v.end(), p.pixels.begin() + long(row), p.pixels.begin() + long(row) + 70);
+    }
+    return v;
+  };
+  for (int i = 0; i < 8; ++i)
+    for (int j = 0; j < i; ++j)
+      if (cell(i) == cell(j)) {
+        *error = "pilots.pcx: portraits " + std::to_string(j) + " and " + std::to_string(i) + " are alike";
+        return false;
+      }
+  return true;
 }
 
 bool screens_palette_check(const PaletteImage& p, std::string* error) {

@@ -24,6 +24,8 @@
 //   globe CX CY R C0 C1 GRID MARK    the sphere with meridians and parallels in GRID and one
 //                                    meridian in MARK, turning about its axis
 //   orbit CX CY RX RY C SPARK        an ellipse with a spark going round it
+//   face X Y SEED S0 S1 H0 H1 U0 U1  a portrait (tools/portraits_data.h) with its top-left
+//                                    corner at X Y: skin, hair and uniform ramps, the seed its shape
 // Anything after '#' is a comment. The pictures never use the entries that the screens cycle
 // (246-254).
 #pragma once
@@ -60,6 +62,12 @@ struct ScreenArt {
 
 // Draws the blocks of one source into art. false with "line N: why" on a bad source.
 bool screen_art_from_text(std::string_view text, ScreenArt* art, std::string* error);
+
+// Launch control's pictures keep the places the page cuts them at: "lamenu0.pcx" and
+// "lamenu1.pcx" twelve entries of 23 rows within the panel (at most 320 wide), "pilots.pcx"
+// eight 70 x 74 portraits at x 72 (i mod 4) + 1, y 84 (i div 4) + 1, no two alike. false with
+// the rule a picture breaks (a missing one is the manifest's to report).
+bool check_launch_pictures(const ScreenArt& art, std::string* error);
 
 // The screens palette's roles: black 0 and white 255; 246 and 250-254 start at the first
 // colours of their cycles as the palette setter shows them (components of 64 and more are

@@ -74,6 +74,8 @@ const ScreenAsset kAssets[] = {
     {K::kPicture, "tlobd10.pcx"}, {K::kPicture, "tlobd11.pcx"}, {K::kPicture, "tlobd20.pcx"}, {K::kPicture, "tlobd21.pcx"},
     {K::kPicture, "tlobd30.pcx"}, {K::kPicture, "tlobd31.pcx"}, {K::kPicture, "tlobd40.pcx"}, {K::kPicture, "tlobd41.pcx"},
     {K::kPicture, "uldall0.pcx"}, {K::kPicture, "uldall1.pcx"}, {K::kPicture, "jetall0.pcx"}, {K::kPicture, "jetall1.pcx"},
+    // Launch control, its craft strip and the combat pilots' portraits.
+    {K::kPicture, "tac-lau.pcx"}, {K::kPicture, "lamenu0.pcx"}, {K::kPicture, "lamenu1.pcx"}, {K::kPicture, "pilots.pcx"},
     // The commlink: the log, statistics and clear pages, and fleet command's message form.
     {K::kPicture, "com-log.pcx"}, {K::kPicture, "com-sta.pcx"}, {K::kPicture, "com-clr.pcx"},
     {K::kPicture, "com-dead.pcx"},

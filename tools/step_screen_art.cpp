@@ -1,8 +1,8 @@
 // The screen art: every source in data/screens/ (in file-name order) drawn in the screens
 // palette; pictures become PCX records of library 1, videos files of anim\. The navigation
 // charts are drawn from the star and planet tables. Then every asset
-// of the screens' manifest must be in the data set, and the engineering page's
-// part images must lie inside their plans.
+// of the screens' manifest must be in the data set, the engineering page's part images must
+// lie inside their plans and launch control's strip and portraits keep their places.
 #include <algorithm>
 #include <filesystem>
 
@@ -125,7 +125,7 @@ bool step_screen_art(BuildContext& ctx) {
     if (!ok) return false;
   }
   if (!add_nav_chart_art(ctx, &art)) return false;
-  if (!check_plan_parts(art, &error)) {
+  if (!check_plan_parts(art, &error) || !check_launch_pictures(art, &error)) {
     ctx.fail("screens: " + error);
     return false;
   }

@@ -796,6 +796,40 @@ TEST_F(ProgramRun, TheLoadingBayUnloadsALauncherSlotAndItStaysEmpty) {
   EXPECT_GT(available(resumed), 20) << "slot 3 still empty after the game's save and C";
 }
 
+// Alt+T and LAUNCH show interceptor 1 with the starter seats: SCORPION the pilot, NIGHTWING the
+// copilot. The arrows beside both lines send them off duty and a press on NIGHTWING's row of
+// the roster seats him as the pilot: the PILOT line then shows his name as the CO-PILOT line
+// showed it before.
+TEST_F(ProgramRun, LaunchControlSeatsAPilotOnInterceptorOne) {
+  const std::string alt_t = "down Left Alt\n100 key T\n100 up Left Alt\n";
+  const std::string launch = "2500 press 85 450\n100 release 85 450\n1000 move 630 470\n";
+  auto click = [](int x, int y) {
+    const std::string at = std::to_string(x) + " " + std::to_string(y) + "\n";
+    return "600 press " + at + "100 release " + at;
+  };
+  const std::string to_flight = "300 move 600 20\n300 move 600 70\n1500 press 600 70\n400 release 600 70\n";
+  const RunResult r = run("-D2",
+                          kSpacesPastTheLogo + kNewGameToFlight + kPastTheLaunch + alt_t + launch +
+                              "1000 shot before.pcx\n" + click(252, 113) + click(252, 127) + click(450, 122) +
+                              "300 move 630 470\n1000 shot after.pcx\n" + to_flight + "3000 " + kAltQ +
+                              "1500 key Q\n",
+                          120);
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  Shot before, after;
+  ASSERT_EQ(v_PcxLoad((dir_ / "before.pcx").c_str(), &before.pcx, 1), 1) << r.output;
+  ASSERT_EQ(v_PcxLoad((dir_ / "after.pcx").c_str(), &after.pcx, 1), 1) << r.output;
+  // The values' area of a line (x 100-240, 14 rows from y), and the pixels of it that differ.
+  auto differ = [](const Shot& a, int ya, const Shot& b, int yb) {
+    int n = 0;
+    for (int r = 0; r < 14; ++r)
+      for (int x = 100; x <= 240; ++x) n += a.at(x, ya + r) != b.at(x, yb + r);
+    return n;
+  };
+  EXPECT_GT(differ(before, 106, before, 120), 20) << "two names before";
+  EXPECT_EQ(differ(after, 106, before, 120), 0) << "NIGHTWING on the pilot line";
+  EXPECT_GT(differ(after, 120, before, 120), 20) << "the copilot seat emptied";
+}
+
 // A career whose record puts a wounded engineer into the medibay (life 40, the medical officer
 // on station) goes on with C: Alt+T and MEDICAL list him, a press on his row and HEAL heal him
 // by 25 with one MEDICAL SUPPLIES, and the record the game saves at its end keeps both. The

@@ -71,6 +71,72 @@ TEST(ScreenArtKit, AVideoDrawsItsStepsOncePerFrameWithThePaletteFirst) {
   EXPECT_EQ(movie.frames[0].pixels[0], 0);  // outside the globe
 }
 
+// A face keeps to its ramps and shows what lies under it around the figure; another seed or
+// other ramps make another face.
+TEST(ScreenArtKit, FacesDrawWithinTheirRampsAndDifferBySeed) {
+  ScreenArt art = art_with_a_font();
+  std::string error;
+  ASSERT_TRUE(screen_art_from_text(R"(
+picture a.pcx 60 60 piece
+fill 5
+face 6 4 1 100 110 20 30 60 70
+picture b.pcx 60 60 piece
+fill 5
+face 6 4 2 100 110 20 30 60 70
+picture c.pcx 60 60 piece
+fill 5
+face 6 4 1 130 140 20 30 60 70
+)",
+                                   &art, &error))
+      << error;
+  const PcxPicture& a = art.find("a.pcx")->picture;
+  int ramps = 0;
+  for (size_t i = 0; i < a.pixels.size(); ++i) {
+    const int v = a.pixels[i], x = int(i % 60), y = int(i / 60);
+    const bool in_face = x >= 6 && x < 6 + 48 && y >= 4;
+    if (!in_face) {
+      EXPECT_EQ(v, 5) << x << "," << y;
+    }
+    ramps += (v >= 100 && v <= 110) || (v >= 20 && v <= 30) || (v >= 60 && v <= 70);
+    EXPECT_TRUE(v == 5 || v == 16 || (v >= 100 && v <= 110) || (v >= 20 && v <= 30) || (v >= 60 && v <= 70)) << v;
+  }
+  EXPECT_GT(ramps, 1000);
+  EXPECT_EQ(at(art, "a.pcx", 0, 0), 5) << "see-through around the head";
+  EXPECT_NE(a.pixels, art.find("b.pcx")->picture.pixels);
+  EXPECT_NE(a.pixels, art.find("c.pcx")->picture.pixels);
+}
+
+// Launch control's strip and portrait sheet are refused when the page would cut them wrong or
+// two pilots would look alike.
+TEST(ScreenArtKit, LaunchPicturesKeepTheirPlaces) {
+  auto faces = [](int second_seed) {
+    std::string text = "picture pilots.pcx 290 160 piece\nfill 5\n";
+    for (int i = 0; i < 8; ++i)
+      text += "face " + std::to_string(72 * (i % 4) + 12) + " " + std::to_string(84 * (i / 4) + 19) + " " +
+              std::to_string(i == 1 ? second_seed : 10 + i) + " 100 110 20 30 60 70\n";
+    return text;
+  };
+  const struct {
+    std::string text;
+    const char* said;  // null: accepted
+  } kCases[] = {
+      {"picture lamenu0.pcx 150 276 piece\n" + faces(99), nullptr},
+      {"picture lamenu1.pcx 150 275 piece\n", "lamenu1.pcx: twelve entries of 23 rows, at most 320 wide, expected"},
+      {"picture pilots.pcx 286 160 piece\n",
+       "pilots.pcx: eight 70 x 74 portraits at x 72 (i mod 4) + 1, y 84 (i div 4) + 1 expected"},
+      {faces(10), "pilots.pcx: portraits 0 and 1 are alike"},
+  };
+  for (const auto& c : kCases) {
+    ScreenArt art = art_with_a_font();
+    std::string error;
+    ASSERT_TRUE(screen_art_from_text(c.text, &art, &error)) << error;
+    EXPECT_EQ(check_launch_pictures(art, &error), c.said == nullptr) << c.text;
+    if (c.said) {
+      EXPECT_EQ(error, c.said);
+    }
+  }
+}
+
 TEST(ScreenArtKit, BadSourcesNameTheLine) {
   const struct {
     const char* text;
@@ -90,6 +156,9 @@ TEST(ScreenArtKit, BadSourcesNameTheLine) {
       {"picture a.pcx 4 4 hanging\n", "line 1: kind full, overlay or piece expected"},
       {"picture a.pcx 4 4 piece\npicture a.pcx 4 4 piece\n", "line 2: a.pcx is made twice"},
       {"video v.smk 4 4 0\n", "line 1: 1 to 65535 frames expected"},
+      {"picture a.pcx 4 4 piece\nface 0 0 1 20 10 20 30 40 50\n", "line 2: face: ramps FIRST LAST within 1-245 expected"},
+      {"picture a.pcx 4 4 piece\nface 0 0 1 0 10 20 30 40 50\n", "line 2: face: ramps FIRST LAST within 1-245 expected"},
+      {"picture a.pcx 4 4 piece\nface 0 0 1 10 20 30 40 50 246\n", "line 2: face: ramps FIRST LAST within 1-245 expected"},
   };
   for (const auto& bad : kBad) {
     ScreenArt art = art_with_a_font();

@@ -109,6 +109,14 @@ TEST_F(BuiltScreenData, EveryAssetOfTheManifestOpens) {
           // The galaxy chart and the region charts pasted in its middle.
           EXPECT_EQ(image.width, name[0] == 'N' ? 640 : 320) << asset.name;
           EXPECT_EQ(image.height, name[0] == 'N' ? 480 : 240) << asset.name;
+        } else if (name.rfind("lamenu", 0) == 0) {
+          // Launch control's craft strip: twelve entries of 23 rows.
+          EXPECT_EQ(image.height, 12 * 23) << asset.name;
+          EXPECT_LE(25 + image.width, 345) << asset.name;
+        } else if (name == "pilots.pcx") {
+          // Eight 70 x 74 portraits at x 72 (i mod 4) + 1, y 84 (i div 4) + 1.
+          EXPECT_GE(image.width, 72 * 3 + 1 + 70) << asset.name;
+          EXPECT_GE(image.height, 84 + 1 + 74) << asset.name;
         } else if (name.rfind("dock", 0) == 0) {
           EXPECT_EQ(image.width, 184) << asset.name;
           EXPECT_EQ(image.height, 56) << asset.name;
@@ -167,7 +175,7 @@ TEST_F(BuiltScreenData, EveryAssetOfTheManifestOpens) {
     }
   }
   MfsCloseAll();
-  EXPECT_EQ(pictures, 13 + 9 + 20 + 19 + 26 + 11 + 4 + 18 + 23 + 9 + 26 + 9 + 24);
+  EXPECT_EQ(pictures, 13 + 9 + 20 + 19 + 26 + 11 + 4 + 18 + 23 + 9 + 26 + 9 + 24 + 4);
   EXPECT_EQ(fonts, 3);
   EXPECT_EQ(videos, 2 + 1 + 12 + 4 + 4);
 }

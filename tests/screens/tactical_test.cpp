@@ -484,8 +484,8 @@ constexpr int kButtonY = 450;
 constexpr int kCrewX = 40, kLaunchX = 85, kLoadingX = 130, kMedicalX = 178;
 
 TEST_F(TacticalScreen, TheHubsButtonsOpenEachSubScreenFromInsideAnother) {
-  // Which sub-screen runs, pass by pass: the crew list has the tab strip, the hub and the
-  // stand-ins a title in the middle, the medical bay its status line.
+  // Which sub-screen runs, pass by pass: the crew list has the tab strip, the
+  // hub its plate, launch control its craft strip, the medical bay its status line.
   std::vector<std::string> seen;
   auto note = [&seen](const char* what) {
     if (seen.empty() || seen.back() != what) seen.emplace_back(what);
@@ -495,6 +495,7 @@ TEST_F(TacticalScreen, TheHubsButtonsOpenEachSubScreenFromInsideAnother) {
     for (const Hotspot* h = g_hotspot_layers[2]; h; h = h->next) strip = strip || h->callback == roster_tab_list;
     if (pass % 10 == 9) {
       if (strip) note("crew");
+      else if (count(15, 15, 25, 38, 175) > 30) note("launch");  // its strip's INTERCEPTOR 1
       else if (count(15, 200, 200, 220, 440) > 30) note("other");  // the hub's plate or a title
       else if (count(254, 430, 320, 444, 620) > 50) note("medical");
     }
@@ -507,7 +508,7 @@ TEST_F(TacticalScreen, TheHubsButtonsOpenEachSubScreenFromInsideAnother) {
     click_at(221, pass, 5, 5);
   };
   EXPECT_EQ(tactical_screen(), kScreenFlight);
-  EXPECT_EQ(seen, (std::vector<std::string>{"other", "crew", "medical", "other", "crew"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"other", "crew", "medical", "launch", "crew"}));
   EXPECT_EQ(g_return_screen, kScreenTacticalOps);
   EXPECT_EQ(g_palette_filter, nullptr);
 }
