@@ -7,6 +7,7 @@
 #include "i32/fgemu.h"
 #include "loading_bay.h"
 #include "screentext.h"
+#include "screenui.h"
 #include "shell/startup.h"
 #include "ship/craftrecords.h"
 #include "ship/databases.h"
@@ -125,14 +126,8 @@ void lb_info(int item) {
   lb_picture_at(item, &sx, &sy);
   ScreenImage part, doubled;
   if (cut_image(&g_lb_weapons, &part, sy, sx, kCellH, kCellW)) {
-    create_image(&doubled, nullptr, kCellH * 2, kCellW * 2);
-    if (doubled.pixels) {
-      for (int r = 0; r < kCellH * 2; ++r)
-        for (int c = 0; c < kCellW * 2; ++c)
-          doubled.pixels[(doubled.height - 1 - r) * doubled.width + c] =
-              part.pixels[(part.height - 1 - r / 2) * part.width + c / 2];
-      draw_image(&doubled, 285, 377, 0);
-    }
+    double_image(&part, &doubled);
+    if (doubled.pixels) draw_image(&doubled, 285, 377, 0);
     free_image(&doubled);
     free_image(&part);
   }
