@@ -57,8 +57,6 @@ bool craft_available(const CraftRecord& craft) {
   return craft.status == kCraftStatusAboard || craft.status == kCraftStatusInFlight;
 }
 
-std::string token(const char* name) { return translate(name); }
-
 // One line per available shuttle, "SC-n" and the text; the shuttles go to listed_craft.
 void list_shuttles_for(std::string& text, const std::string& line) {
   listed_count = 0;
@@ -81,21 +79,22 @@ PopupMenu* selected_object_own_menu(SpaceObject* object) {
     if (object_is_interceptor(o)) return nullptr;
     if (o->cargo_count != 0 || object_class_type(o) == kClassTypeCargoPod) {
       mode = kModeCollect;
-      list_shuttles_for(lines, token("MENU_GEN_COLLECT"));
+      list_shuttles_for(lines, translate("MENU_GEN_COLLECT"));
     } else {
       mode = kModeCraft;
-      lines = "|" + token("MENU_GEN_INTERCEPTORS") + "@|" + token("MENU_GEN_SHUTTLES") + "@";
+      lines = std::string("|") + translate("MENU_GEN_INTERCEPTORS") + "@|" + translate("MENU_GEN_SHUTTLES") + "@";
     }
   } else if (object_at_planetary_location(object)) {
     mode = kModeObserve;
-    lines = "|" + token("MENU_GEN_OBSERVE");
+    lines = std::string("|") + translate("MENU_GEN_OBSERVE");
   } else {
     return nullptr;
   }
   object_menu_mode = mode;
-  std::string text = token("MENU_GEN_ORDERS_FOR") + " " + menu_entry_text(object_name(object));
+  std::string text = std::string(translate("MENU_GEN_ORDERS_FOR")) + " " + menu_entry_text(object_name(object));
   if (g_view_state == kViewTacticalMap) {
-    text += "|-|" + token("MENU_GEN_ZOOM_BACK");
+    text += "|-|";
+    text += translate("MENU_GEN_ZOOM_BACK");
     priority_line(text, nullptr, 0, object);
     text += "|-";
   }
@@ -133,7 +132,7 @@ void selected_object_choice(PopupMenu* menu, int item) {
   switch (object_menu_mode) {
     case kModeCollect:
       if (code >= 3 && code - 3 < listed_count) {
-        shuttle_collect_selected(listed_craft[code - 3]);
+        shuttle_collect_selected(listed_craft[code - 3], 0);
         close_all_menus();
       }
       break;
@@ -236,12 +235,12 @@ PopupMenu* tacops_object_menu() {
 PopupMenu* menu_shuttle_tow(PopupMenu* menu, int item) {
   if (!menu) {
     g_tow_result = 0;
-    std::string text = "SC " + token("MENU_GEN_OPTIONS");
-    list_shuttles_for(text, token("MENU_GEN_TOW"));
+    std::string text = std::string("SC ") + translate("MENU_GEN_OPTIONS");
+    list_shuttles_for(text, translate("MENU_GEN_TOW"));
     return menu_open(menu_shuttle_tow, &g_tow_result, text);
   }
   if (item >= 1 && item <= listed_count) {
-    shuttle_collect_selected(listed_craft[item - 1]);
+    shuttle_collect_selected(listed_craft[item - 1], 1);
     close_all_menus();
   }
   return menu;
@@ -263,8 +262,8 @@ PopupMenu* menu_tac_ic(PopupMenu* menu, int item) {
 
 PopupMenu* menu_ic_options(PopupMenu* menu, int item) {
   if (!menu) {
-    std::string text = token(ic_order == 1 ? "MENU_GEN_ATTACK" : "MENU_GEN_DEFEND") + " " +
-                       token("MENU_GEN_OPTIONS") + "|-|" + token("MENU_GEN_ALL_ICS") + " ";
+    std::string text = std::string(ic_order == 1 ? translate("MENU_GEN_ATTACK") : translate("MENU_GEN_DEFEND")) + " " +
+                       translate("MENU_GEN_OPTIONS") + "|-|" + translate("MENU_GEN_ALL_ICS") + " ";
     listed_count = 0;
     for (int n = 0; n < kListedMax; ++n)
       if (craft_available(g_craft[kInterceptorFirst + n])) {
@@ -286,7 +285,7 @@ PopupMenu* menu_ic_options(PopupMenu* menu, int item) {
   return menu;
 }
 
-void shuttle_collect_selected(int n) {
+void shuttle_collect_selected(int n, int tow) {
   SpaceObject* object = g_selected_object;
   if (n < 0 || n >= kListedMax || !object) return;
   CraftRecord* shuttle = &g_craft[kShuttleFirst + n];
@@ -296,10 +295,10 @@ void shuttle_collect_selected(int n) {
   const int action = craft_aim_at_object(shuttle, object);
   if (action < 0) return;
   shuttle->action = static_cast<uint8_t>(action);
-  if (object_menu_mode == kModeCollect)
-    shuttle->order = kOrderRecover;
-  else
+  if (tow)
     object_order_tow(shuttle, object, shuttle->owner);
+  else
+    shuttle->order = kOrderRecover;
 }
 
 int craft_aim_at_object(CraftRecord* craft, SpaceObject* object) {

@@ -6,9 +6,9 @@
 struct CraftRecord;
 struct SpaceObject;
 
-// Shuttle n (0-3) collects g_selected_object (the selected-object menu) or tows it (the tow
-// menu), launched first when it is in its bay; a shuttle that cannot be launched gets no order.
-void shuttle_collect_selected(int n);
+// Shuttle n (0-3) collects g_selected_object, or with tow set tows it, launched first when it
+// is in its bay; a shuttle that cannot be launched gets no order.
+void shuttle_collect_selected(int n, int tow);
 // Aims the craft at the object: the action it is to take (COLLIDE, or LEAVE PLANET from a
 // surface), or -1 when the object lies on a surface and the craft gets no order.
 int craft_aim_at_object(CraftRecord* craft, SpaceObject* object);

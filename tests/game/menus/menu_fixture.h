@@ -15,6 +15,7 @@
 #include "shell/keys.h"
 #include "shell/mainloop.h"
 #include "tests/game/world/transit_fixture.h"
+#include "world/launchers.h"
 
 class MenuWorld : public StarterRegions {
  protected:
@@ -28,9 +29,13 @@ class MenuWorld : public StarterRegions {
     g_pending_question = 0;
     g_hud_hidden = 0;
     g_view_state = kViewBridge;
+    // Outside the fleet: no ship but the own craft takes orders.
+    fleet_link_ = g_fleet_link;
+    g_fleet_link = 0;
     drain_keys();
   }
   void TearDown() override {
+    g_fleet_link = fleet_link_;
     close_all_menus();
     g_hold = 0;
     g_pending_question = 0;
@@ -78,4 +83,7 @@ class MenuWorld : public StarterRegions {
     }
     FAIL() << "no line " << text;
   }
+
+ private:
+  int fleet_link_ = 0;
 };

@@ -56,7 +56,6 @@ class SelectedObject : public MenuWorld {
     menu_order_context_clear();
     g_selected_object = nullptr;
     g_current_craft = ship_craft_;
-    fleet_link_ = g_fleet_link;
     // Every carried craft starts destroyed: a test brings in the ones it needs.
     for (int slot = kInterceptorFirst; slot <= kAtvLast; ++slot) g_craft[slot].status = kCraftStatusDestroyed;
   }
@@ -66,7 +65,6 @@ class SelectedObject : public MenuWorld {
     clear_recent_lists();
     menu_order_context_clear();
     g_selected_object = nullptr;
-    g_fleet_link = fleet_link_;
     ship_craft_->hud_target = nullptr;
     ship_craft_->planet_nav_item = nullptr;
     for (int slot = kInterceptorFirst; slot <= kAtvLast; ++slot) g_craft[slot].status = kCraftStatusAboard;
@@ -92,7 +90,6 @@ class SelectedObject : public MenuWorld {
     return &g_craft[slot];
   }
 
-  int fleet_link_ = 0;
   std::set<int> made_;
 };
 
@@ -340,7 +337,7 @@ TEST_F(SelectedObject, NoCollectOnASurface) {
   mars_->surface_kind = 1;
   g_selected_object = pod;
   EXPECT_EQ(craft_aim_at_object(first, pod), -1);
-  shuttle_collect_selected(0);
+  shuttle_collect_selected(0, 0);
   EXPECT_EQ(first->order, kOrderStrike);
   EXPECT_NE(first->target, pod);
   EXPECT_EQ(first->route_destination, -1);
