@@ -214,9 +214,11 @@ TEST_F(SelectedObject, ChoicesByModeAndCode) {
   menu_selected_object(menu, 1);
   ASSERT_NE(menu->child, nullptr);
   EXPECT_EQ(menu->child->proc, menu_tac_ic);
+  delete menu->child;  // as a press beside the submenu does
   menu_selected_object(menu, 2);
   ASSERT_NE(menu->child, nullptr);
   EXPECT_EQ(menu->child->proc, menu_shuttle_tow);
+  delete menu->child;
   menu_selected_object(menu, 3);
   EXPECT_NE(g_menu_chain, nullptr) << "no third line";
   close_all_menus();
