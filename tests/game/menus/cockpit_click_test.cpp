@@ -38,7 +38,6 @@ class CockpitClick : public MenuWorld {
   void TearDown() override {
     delete g_panel_menu;
     g_panel_menu = nullptr;
-    g_cockpit_redraw = 0;
     MenuWorld::TearDown();
   }
   static int hotspot_id(int x, int y) {

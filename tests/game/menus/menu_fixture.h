@@ -37,6 +37,7 @@ class MenuWorld : public StarterRegions {
   void TearDown() override {
     g_fleet_link = fleet_link_;
     close_all_menus();
+    g_cockpit_redraw = 0;  // the close asks for a redraw the next test would see
     g_hold = 0;
     g_pending_question = 0;
     g_view_state = kViewBridge;
