@@ -1,5 +1,4 @@
-// The top of the in-flight menu tree: MAIN, its SYSTEMS and MISSION menus, and the dispatch of
-// the selected object to the menu that commands it.
+// The top of the in-flight menu tree: MAIN with its SYSTEMS and MISSION menus.
 #include <string>
 
 #include "cockpit/left_display.h"
@@ -92,56 +91,4 @@ PopupMenu* menu_mission(PopupMenu* menu, int item) {
     close_all_menus();
   }
   return menu;
-}
-
-PopupMenu* menu_selected_object(PopupMenu* menu, int item) {
-  SpaceObject* selected = g_selected_object;
-  if (menu || !selected || !object_is_dynamic(selected)) return menu_selected_object_own(menu, item);
-  DynamicObject* object = static_cast<DynamicObject*>(selected);
-  const int slot = object->craft_slot;
-  if (slot >= 0 && slot <= 12) {
-    if (slot == 0) {
-      cmd_craft_index = 0;
-      cmd_craft = &g_craft[0];
-      return menu_command_craft(nullptr, 0);
-    }
-    // A craft flown away under hostile control is no longer the player's to command.
-    if (g_craft[slot].status != kCraftStatusStolenFlying) {
-      cmd_craft = &g_craft[slot];
-      if (slot <= 4) {
-        cmd_craft_index = slot - 1;
-        return menu_ic(nullptr, 0);
-      }
-      if (slot <= 8) {
-        cmd_craft_index = slot - 5;
-        return menu_shuttle(nullptr, 0);
-      }
-      cmd_craft_index = slot - 9;
-      return menu_atv(nullptr, 0);
-    }
-    return menu_selected_object_own(nullptr, 0);
-  }
-  if (object->roster_slot >= 0) {
-    cmd_craft = nullptr;
-    order_objects[0] = object;
-    order_object_count = 1;
-    return menu_team_orders(nullptr, 0);
-  }
-  const int type = object->class_record ? object->class_record->type : 0;
-  if (type == kClassTypeProbe) {
-    for (int i = 0; i < kProbeSlots; ++i)
-      if (g_craft[0].probes[i].object == object) {
-        probe_index = i;
-        return menu_probe(nullptr, 0);
-      }
-  } else if (type >= 19 && type <= 26 && object_accepts_orders(object)) {
-    orders_object_type = type;
-    object_list_push_front(kListRecentOrdered, object);
-    orders_object = object;
-    order_objects[0] = object;
-    order_object_count = 1;
-    order_region = object->region;
-    return menu_orders_for(nullptr, 0);
-  }
-  return menu_selected_object_own(nullptr, 0);
 }

@@ -253,11 +253,6 @@ bool runs_without_first(int order) {
 }
 
 // Shows the region on the tactical map, loaded when it is not yet the one shown.
-void show_region_on_map(RegionRecord* region) {
-  g_view_region = region_load(region, 1, 1);
-  planet_textures_invalidate();
-  tacops_enter(1);
-}
 
 void launch_pending() {
   DynamicObject* carrier = order_dynamic(order_objects[0]);
@@ -362,6 +357,12 @@ PopupMenu* run_pending(SpaceObject* t) {
 }
 
 }  // namespace
+
+void show_region_on_map(RegionRecord* region) {
+  g_view_region = region_load(region, 1, 1);
+  planet_textures_invalidate();
+  tacops_enter(1);
+}
 
 PopupMenu* order_execute() {
   if (pending_launch) launch_pending();

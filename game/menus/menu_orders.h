@@ -103,6 +103,8 @@ enum PendingOrder : int32_t {
   kPendingZoomTo = 30,
 };
 
+// Loads the region for viewing and shows it on a freshly entered tactical map.
+void show_region_on_map(RegionRecord* region);
 // Carries pending_order out on order_objects with order_target (launching pending_launch first):
 // the menu it opened (the priority item chooser when the target does not fit on the full
 // priority list, or ORDERS FOR), else null.

@@ -10,8 +10,11 @@ PopupMenu* menu_mission(PopupMenu* menu, int item);
 // The menu of g_selected_object: the command menu of an own craft, a deployed person, a probe or
 // a ship that takes orders; else its own lines. Null when it offers nothing.
 PopupMenu* menu_selected_object(PopupMenu* menu, int item);
-// The selected object's own lines (collect, interceptors, shuttles, observe).
-PopupMenu* menu_selected_object_own(PopupMenu* menu, int item);
+// The interceptors sent at the selected object: attack or defend, then which of them.
+PopupMenu* menu_tac_ic(PopupMenu* menu, int item);
+PopupMenu* menu_ic_options(PopupMenu* menu, int item);
+// Which shuttle tows the selected object.
+PopupMenu* menu_shuttle_tow(PopupMenu* menu, int item);
 // The orders of a deployed person.
 PopupMenu* menu_team_orders(PopupMenu* menu, int item);
 // Ship settings and the commlink.

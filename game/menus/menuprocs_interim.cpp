@@ -1,13 +1,11 @@
 // Interim menus until they are in: none opens, so a press on their cockpit button (or on no
-// button of the bridge) changes nothing, an object that has no command menu of its own offers
-// nothing, a target that does not fit on the full priority
+// button of the bridge) changes nothing, a target that does not fit on the full priority
 // list gets no order, and ORDERS FOR shows nothing.
 #include "menus/menu_orders.h"
 #include "menus/menuprocs.h"
 
 PopupMenu* menu_priority_items(PopupMenu*, int) { return nullptr; }
 PopupMenu* menu_orders_for(PopupMenu*, int) { return nullptr; }
-PopupMenu* menu_selected_object_own(PopupMenu*, int) { return nullptr; }
 PopupMenu* menu_team_orders(PopupMenu*, int) { return nullptr; }
 PopupMenu* menu_shield_set(PopupMenu*, int) { return nullptr; }
 PopupMenu* menu_thrust_set(PopupMenu*, int) { return nullptr; }

@@ -54,6 +54,9 @@ void tacops_enter(int flag);
 void tacops_zoom_to(int32_t radius);
 // Steps back in the tactical map's zoom history.
 void tacops_zoom_pop();
+// A click on an object of the tactical map: the menu of g_selected_object, alone at the top of
+// the chain; null when the object offers none (the chain stays as it was).
+PopupMenu* tacops_object_menu();
 
 // Takes the roster slot out of the craft's crew-aboard list (its entry becomes empty): 1 when it
 // was there, else 0.

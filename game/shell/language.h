@@ -121,7 +121,11 @@ inline constexpr const char* kProgramTokens[] = {
     "INFO_WP_DESTRUCT", "INFO_W_LAND",
     // The in-flight menus: the hyperspace destination chooser's titles, MAIN and its SYSTEMS
     // and MISSION menus (title and lines).
-    "MENU_HSD_QUADRANT", "MENU_HSD_SYSTEM", "MENU_HSD_LOCALE", "MENU_MAIN", "MENU_SYSTEMS", "MENU_MISSION"};
+    "MENU_HSD_QUADRANT", "MENU_HSD_SYSTEM", "MENU_HSD_LOCALE", "MENU_MAIN", "MENU_SYSTEMS", "MENU_MISSION",
+    "MENU_TAC_IC", "MENU_GEN_INTERCEPTORS", "MENU_GEN_OBSERVE", "MENU_GEN_OPTIONS", "MENU_GEN_ALL_ICS",
+    // shared with ORDERS FOR
+    "MENU_GEN_ORDERS_FOR", "MENU_GEN_ZOOM_BACK", "MENU_GEN_COLLECT", "MENU_GEN_SHUTTLES", "MENU_GEN_TOW",
+    "MENU_GEN_ATTACK", "MENU_GEN_DEFEND"};
 
 // "ENGLISH.LNG" for 0 (and any index outside 1..9), "GERMAN.LNG" for 1, ...
 const char* language_file_name(int index);

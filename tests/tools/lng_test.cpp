@@ -130,6 +130,19 @@ TEST(StarterData, MenuTextsHaveTheirEntryCounts) {
       {"MENU_MAIN", 9},  // title, separator, six items with a separator before the last two
       {"MENU_SYSTEMS", 11},
       {"MENU_MISSION", 4},
+      {"MENU_TAC_IC", 4},  // title, separator, attack and defend
+      {"MENU_GEN_INTERCEPTORS", 1},
+      {"MENU_GEN_OBSERVE", 1},
+      {"MENU_GEN_OPTIONS", 1},
+      {"MENU_GEN_ALL_ICS", 1},
+      // shared with ORDERS FOR
+      {"MENU_GEN_ORDERS_FOR", 1},
+      {"MENU_GEN_ZOOM_BACK", 1},
+      {"MENU_GEN_COLLECT", 1},
+      {"MENU_GEN_SHUTTLES", 1},
+      {"MENU_GEN_TOW", 1},
+      {"MENU_GEN_ATTACK", 1},
+      {"MENU_GEN_DEFEND", 1},
   };
   for (auto [token, entries] : rows) {
     const char* text = translate(token);

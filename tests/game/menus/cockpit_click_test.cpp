@@ -19,79 +19,26 @@
 #include "render/scene.h"
 #include "shell/keys.h"
 #include "shell/mainloop.h"
-#include "tests/game/world/transit_fixture.h"
+#include "tests/game/menus/menu_fixture.h"
 #include "world/launchers.h"
 
 namespace {
 
 constexpr int kItemHsd = 331;
 
-class CockpitClick : public StarterRegions {
+class CockpitClick : public MenuWorld {
  protected:
   void SetUp() override {
-    StarterRegions::SetUp();
-    gl_open();
-    close_all_menus();
-    g_hold = 0;
-    g_menu_armed = 0;
-    g_prev_buttons = 0;
-    g_pending_question = 0;
-    g_hud_hidden = 0;
+    MenuWorld::SetUp();
     g_comms_flash = 0;
     g_lamp_bits = 0;
     for (int32_t& t : g_lamp_timers) t = 0;
-    g_view_state = kViewBridge;
     g_player_ship->item_counts[kItemHsd] = 1;
-    while (next_key()) {
-    }
   }
   void TearDown() override {
-    close_all_menus();
     delete g_panel_menu;
     g_panel_menu = nullptr;
-    g_hold = 0;
-    g_cockpit_redraw = 0;
-    g_pending_question = 0;
-    g_view_state = kViewBridge;
-    while (next_key()) {
-    }
-    gl_close();
-    StarterRegions::TearDown();
-  }
-  // One frame: the cockpit click, then the present's pump.
-  static void frame(int x, int y, int buttons) {
-    g_mouse_pos[0] = x;
-    g_mouse_pos[1] = y;
-    g_mouse_buttons = buttons;
-    cockpit_click();
-    if (g_menu_chain || g_panel_menu) update_menus();
-  }
-  static void click(int x, int y) {
-    frame(x, y, 1);
-    frame(x, y, 0);
-  }
-  // The innermost open menu.
-  static PopupMenu* last_menu() {
-    PopupMenu* m = g_menu_chain;
-    while (m && m->child) m = m->child;
-    return m;
-  }
-  static std::vector<std::string> texts(const PopupMenu* m) {
-    std::vector<std::string> list;
-    for (int i = 0; i < m->count; ++i) list.push_back(m->items[static_cast<size_t>(i)].text);
-    return list;
-  }
-  // Presses the item with the text in the innermost menu.
-  static void pick(const char* text) {
-    PopupMenu* m = last_menu();
-    ASSERT_NE(m, nullptr);
-    for (int i = 0; i < m->count; ++i) {
-      const MenuItem& item = m->items[static_cast<size_t>(i)];
-      if (item.text != text) continue;
-      click((item.x0 + item.x1) / 2, (item.y0 + item.y1) / 2);
-      return;
-    }
-    FAIL() << "no line " << text;
+    MenuWorld::TearDown();
   }
   static int hotspot_id(int x, int y) {
     const CockpitHotspot* h = cockpit_hotspot_at(x, y);

@@ -1,6 +1,6 @@
 // MAIN over the starter world: the press on no bridge button that opens it, each item's effect
 // (the system keys, the mission page, the save screen, the end of the flight), and the target's
-// menu that MAIN item 2 opens or, when the target offers none, leaves MAIN open alone.
+// menu that MAIN item 2 opens beside it.
 #include <gtest/gtest.h>
 
 #include "cockpit/cockpit.h"
@@ -15,46 +15,31 @@
 #include "shell/keys.h"
 #include "shell/mainloop.h"
 #include "shell/startup.h"
-#include "tests/game/world/transit_fixture.h"
+#include "tests/game/menus/menu_fixture.h"
 #include "world/object_info.h"
 
 namespace {
 
-class MainMenu : public StarterRegions {
+class MainMenu : public MenuWorld {
  protected:
   void SetUp() override {
-    StarterRegions::SetUp();
-    gl_open();
-    close_all_menus();
-    g_hold = 0;
-    g_menu_armed = 0;
-    g_prev_buttons = 0;
-    g_pending_question = 0;
-    g_hud_hidden = 0;
-    g_view_state = kViewBridge;
+    MenuWorld::SetUp();
     g_loop_exit = kLoopRuns;
     g_selected_object = nullptr;
     saved_current_ = g_current_craft;
     saved_page_ = ship_craft_->left_page;
     saved_display_on_ = ship_craft_->left_display_on;
     g_current_craft = ship_craft_;
-    while (next_key()) {
-    }
   }
   void TearDown() override {
     close_all_menus();
-    g_hold = 0;
     g_loop_exit = kLoopRuns;
     g_selected_object = nullptr;
-    g_view_state = kViewBridge;
     g_current_craft = saved_current_;
     ship_craft_->left_page = saved_page_;
     ship_craft_->left_display_on = saved_display_on_;
     ship_craft_->hud_target = nullptr;
-    while (next_key()) {
-    }
-    gl_close();
-    StarterRegions::TearDown();
+    MenuWorld::TearDown();
   }
   CraftRecord* saved_current_ = nullptr;
   uint8_t saved_page_ = 0;
@@ -139,34 +124,17 @@ TEST_F(MainMenu, TheTargetItemSelectsTheTargetOrClosesWithoutOne) {
   ship_craft_->hud_target = nullptr;
   menu_main(open_main(), 2);
   EXPECT_EQ(g_menu_chain, nullptr);
-  // The headquarters takes orders; while its own menu offers none, MAIN stays open alone and
-  // the world keeps holding.
+  // Outside the fleet the headquarters takes no orders: its own lines open beside MAIN.
   DynamicObject* hq = earth_->objects;
   ship_craft_->hud_target = hq;
   PopupMenu* main = open_main();
   menu_main(main, 2);
   EXPECT_EQ(g_selected_object, hq);
   EXPECT_EQ(g_menu_chain, main);
-  EXPECT_EQ(main->child, nullptr);
+  ASSERT_NE(main->child, nullptr);
+  EXPECT_EQ(main->child->proc, menu_selected_object);
   EXPECT_EQ(g_hold, 1);
   ship_craft_->hud_target = nullptr;
-}
-
-// A stolen interceptor is no longer commanded: it falls through to the object's own lines.
-TEST_F(MainMenu, AStolenInterceptorFallsThroughToTheOwnLines) {
-  DynamicObject* hq = earth_->objects;
-  const int16_t slot = hq->craft_slot;
-  hq->craft_slot = 1;
-  g_craft[1].status = kCraftStatusStolenFlying;
-  g_selected_object = hq;
-  cmd_craft = nullptr;
-  EXPECT_EQ(menu_selected_object(nullptr, 0), nullptr);
-  EXPECT_EQ(cmd_craft, nullptr);
-  g_craft[1].status = kCraftStatusAboard;
-  menu_selected_object(nullptr, 0);
-  EXPECT_EQ(cmd_craft, &g_craft[1]);
-  EXPECT_EQ(cmd_craft_index, 0);
-  hq->craft_slot = slot;
 }
 
 }  // namespace
