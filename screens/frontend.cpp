@@ -36,6 +36,7 @@ ScreenImage g_arrow_images[4][2];
 ScreenImage g_strip_images[8];
 VideoPlayback g_logo_video;
 ColourCycle* g_screen_cycle = nullptr;
+ColourCycle* g_screen_highlight_cycle = nullptr;
 ScreenProcs g_screen_procs = built_screen_procs();
 
 namespace {
@@ -126,6 +127,7 @@ void fe_free_shared() {
   clear_hotspots(0, 1);
   g_idle_callback = nullptr;
   g_screen_cycle = nullptr;
+  g_screen_highlight_cycle = nullptr;
 }
 
 // The game's display mode and palette as the first entry found them.
@@ -202,6 +204,7 @@ void screens_release() {
   std::memset(screen_palette(), 0, kScreenPaletteBytes);
   g_palette_filter = nullptr;
   g_screen_cycle = nullptr;
+  g_screen_highlight_cycle = nullptr;
   g_menu_bar_lock = 0;
   g_background_palette = nullptr;
   g_current_planet = nullptr;
@@ -348,7 +351,7 @@ int screens_idle() {
   colour_cycle_step(&g_fe_cycles[1]);
   colour_cycle_step(&g_fe_cycles[3]);
   if (g_screen_cycle) colour_cycle_step(g_screen_cycle);
-  colour_cycle_step(&g_fe_cycles[4]);
+  colour_cycle_step(g_screen_highlight_cycle ? g_screen_highlight_cycle : &g_fe_cycles[4]);
   colour_cycle_step(&g_fe_cycles[0]);
   remove_status_text(0, 1);
   return 0;

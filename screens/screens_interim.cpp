@@ -1,5 +1,5 @@
-// Interim ship screens until each is built: the mission selection takes the first scenario at
-// once; the tactical hub's launch control shows its title in the hub.
+// Interim ship screens until each is built: the tactical hub's launch control shows its title
+// in the hub.
 #include <cstdio>
 #include <string>
 
@@ -8,6 +8,7 @@
 #include "crew_roster.h"
 #include "frontend.h"
 #include "hotspots.h"
+#include "mission_select.h"
 #include "navchart.h"
 #include "i32/console.h"
 #include "i32/fgemu.h"
@@ -19,22 +20,12 @@
 #include "ship/playership.h"
 #include "ship/screennumbers.h"
 
-namespace {
-
-// The first scenario, then the crew.
-int interim_missions() {
-  if (g_player_ship) g_player_ship->scenario = 0;
-  return kScreenNewCommander;
-}
-
-}  // namespace
-
 ScreenProcs built_screen_procs() {
   ScreenProcs s;
   s.options = options_screen;
   s.chart = navigation_chart;
   s.trading = trading_screen;
-  s.missions = interim_missions;
+  s.missions = mission_select_screen;
   s.crew_roster = crew_roster_screen;
   s.commander_roster = commander_roster_screen;
   s.commlink = commlink_screen;
