@@ -215,6 +215,7 @@ int mission_select_screen() {
     draw_text_left(110, 100, "ERROR - NO SCENARIOS ARE AVAILABLE");
     show_mouse();
     wait_for_input(5000);
+    if (g_mis_choose) mis_show_list();
     // Nothing to choose: the corner menu is the way on.
     menu_bar_lock(0);
   } else if (g_mis_choose) {

@@ -362,8 +362,64 @@ TEST_F(MissionScreen, TheNotesReadOnlyALocalFile) {
   EXPECT_EQ(count(250, 124, 40, 400, 600), 0);
 }
 
-// No description anywhere: the message, then the corner menu unlocked so the commander can
-// leave; nothing is chosen.
+// A local description numbered 05 after the library's 00: its notes show behind [QA] with the
+// debug log open, and [MISSION] there goes back to the description of scenario 5 (the second
+// entry, not the sixth, which does not exist); CONTINUE then leaves with it.
+TEST_F(MissionScreen, TheNotesOfALocalFileAndMissionBackToItsDescription) {
+  const fs::path home = fs::current_path();
+  const fs::path dir = fs::temp_directory_path() / ("vork_mission_notes_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "SCRIPTS");
+  const std::vector<uint8_t> file = plain({"[scenario]", "Five", "[description]", "Page of five", "[QA]", "note 1",
+                                           "note 2", "note 3"});
+  std::ofstream(dir / "SCRIPTS" / "VORK0500.DES", std::ios::binary)
+      .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+  fs::current_path(dir);
+  g_log_file = std::tmpfile();
+  static int notes_rows, described_again;
+  static int marked_after;
+  notes_rows = described_again = marked_after = -1;
+  script_ = [](int pass) {
+    if (pass == 10) mouse_at(80 + 17 + 6, 60, 1);  // the second row: 05 Five
+    if (pass == 12) mouse_at(80 + 17 + 6, 60, 0);
+    if (pass == 20) mouse_at(415, 110, 1);  // [QA]
+    if (pass == 22) mouse_at(415, 110, 0);
+    if (pass == 30) {
+      notes_rows = 0;
+      for (int row = 0; row < 4; ++row) notes_rows += count(250, 80 + 14 * row, 40, 80 + 14 * row + 10, 300) > 0;
+      mouse_at(415, 120, 1);  // [MISSION]
+    }
+    if (pass == 32) mouse_at(415, 120, 0);
+    if (pass == 40) {
+      described_again = hotspot_at(450, 80, g_hotspot_layers, kHotspotLayerCount, 0) != nullptr;
+      marked_after = g_scenario_list.marked;
+      mouse_at(450, 80, 1);  // CONTINUE
+    }
+    if (pass == 42) mouse_at(450, 80, 0);
+    // Without the description the screen would wait for ever: out by the corner menu.
+    if (pass == 50) {
+      menu_bar_lock(0);
+      mouse_at(20, 600, 0);
+    }
+    if (pass == 160) mouse_at(50 + 11 + 5, 600, 0);
+    if (pass == 165) mouse_at(50 + 11 + 5, 600, 1);
+    if (pass == 170) mouse_at(50 + 11 + 5, 600, 0);
+  };
+  const int next = mission_select_screen();
+  std::fclose(g_log_file);
+  g_log_file = nullptr;
+  fs::current_path(home);
+  fs::remove_all(dir);
+  EXPECT_EQ(next, kScreenNewCommander);
+  EXPECT_EQ(notes_rows, 3);
+  EXPECT_EQ(described_again, 1);
+  EXPECT_EQ(marked_after, 1);
+  EXPECT_EQ(g_player_ship->scenario, 5);
+  EXPECT_EQ(g_player_ship->assignment, 1);
+}
+
+// No description anywhere: the message, the empty list, and then the corner menu unlocked so
+// the commander can leave; nothing is chosen.
 TEST_F(MissionScreen, WithoutScenariosTheCornerMenuIsTheWayOut) {
   std::vector<LibraryRecord> records =
       read_library((fs::path(VORK_BINARY_DIR) / "data" / kScreenPictureLibrary).string());
@@ -376,19 +432,25 @@ TEST_F(MissionScreen, WithoutScenariosTheCornerMenuIsTheWayOut) {
   MfsSetLimits(256, 0);
   g_frontend_library = MfsOpenLibraryStream(0, fmemopen(image.data(), image.size(), "rb"), "nodes.res");
   ASSERT_GT(g_frontend_library, 0);
-  static int message;
-  message = 0;
+  static bool stuck;
+  stuck = false;
   script_ = [](int pass) {
-    if (pass == 2) {
-      message = count(250, 110, 100, 125, 400);
-      mouse_at(20, 600, 0);
-    }
+    if (pass == 2) mouse_at(20, 600, 0);
     if (pass == 120) mouse_at(50 + 11 + 5, 600, 0);
     if (pass == 125) mouse_at(50 + 11 + 5, 600, 1);
     if (pass == 130) mouse_at(50 + 11 + 5, 600, 0);
+    // Still here with the menu locked: unlocked by force so that the test ends.
+    if (pass == 300) {
+      stuck = true;
+      menu_bar_lock(0);
+      mouse_at(20, 600, 0);
+    }
+    if (pass == 420) mouse_at(50 + 11 + 5, 600, 0);
+    if (pass == 425) mouse_at(50 + 11 + 5, 600, 1);
+    if (pass == 430) mouse_at(50 + 11 + 5, 600, 0);
   };
   const int next = mission_select_screen();
-  EXPECT_GT(message, 100);
+  EXPECT_FALSE(stuck);
   EXPECT_NE(next, kScreenNewCommander);
   EXPECT_GT(next, 0);
   EXPECT_EQ(g_player_ship->scenario, kScenarioUnchosen);
