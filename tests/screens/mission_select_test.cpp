@@ -418,6 +418,60 @@ TEST_F(MissionScreen, TheNotesOfALocalFileAndMissionBackToItsDescription) {
   EXPECT_EQ(g_player_ship->assignment, 1);
 }
 
+// Seventeen descriptions: the first page shows 15 rows and "<More Scenarios>" below them; it
+// pages forward to the last two with the way back above, and back again, where the third row
+// chooses scenario 2.
+TEST_F(MissionScreen, MoreScenariosPagesByFifteen) {
+  const fs::path home = fs::current_path();
+  const fs::path dir = fs::temp_directory_path() / ("vork_mission_pages_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "SCRIPTS");
+  for (int n = 1; n <= 16; ++n) {
+    char name[16];
+    std::snprintf(name, sizeof name, "VORK%02d00.DES", n);
+    const std::vector<uint8_t> file = plain({"[scenario]", "Scenario " + std::to_string(n), "[description]", "x"});
+    std::ofstream(dir / "SCRIPTS" / name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+  }
+  fs::current_path(dir);
+  static int first_after_forward, top_row_id, first_after_back;
+  static bool back_there, no_forward_then;
+  first_after_forward = top_row_id = first_after_back = -1;
+  back_there = no_forward_then = false;
+  script_ = [](int pass) {
+    const int below = 80 + 17 * 15 + 5;
+    if (pass == 10) mouse_at(below, 320, 1);
+    if (pass == 12) mouse_at(below, 320, 0);
+    if (pass == 20) {
+      first_after_forward = g_scenario_list.first_shown;
+      const Hotspot* top = hotspot_at(86, 60, g_hotspot_layers, kHotspotLayerCount, 0);
+      top_row_id = top ? top->id : -1;
+      back_there = hotspot_at(68, 320, g_hotspot_layers, kHotspotLayerCount, 0) != nullptr;
+      no_forward_then = hotspot_at(80 + 17 * 2 + 5, 320, g_hotspot_layers, kHotspotLayerCount, 0) == nullptr;
+      mouse_at(68, 320, 1);
+    }
+    if (pass == 22) mouse_at(68, 320, 0);
+    if (pass == 30) {
+      first_after_back = g_scenario_list.first_shown;
+      mouse_at(80 + 34 + 6, 60, 1);
+    }
+    if (pass == 32) mouse_at(80 + 34 + 6, 60, 0);
+    if (pass == 40) mouse_at(450, 80, 1);
+    if (pass == 42) mouse_at(450, 80, 0);
+  };
+  const int next = mission_select_screen();
+  fs::current_path(home);
+  fs::remove_all(dir);
+  EXPECT_EQ(next, kScreenNewCommander);
+  EXPECT_EQ(g_scenario_list.entries.size(), 17u);
+  EXPECT_EQ(first_after_forward, 15);
+  EXPECT_EQ(top_row_id, 15);
+  EXPECT_TRUE(back_there);
+  EXPECT_TRUE(no_forward_then);
+  EXPECT_EQ(first_after_back, 0);
+  EXPECT_EQ(g_player_ship->scenario, 2);
+}
+
 // No description anywhere: the message, the empty list, and then the corner menu unlocked so
 // the commander can leave; nothing is chosen.
 TEST_F(MissionScreen, WithoutScenariosTheCornerMenuIsTheWayOut) {
