@@ -320,15 +320,20 @@ TEST_F(ProgramRun, LogoMenuNewGameBackToMenuAndQuit) {
 
 // A new commander chooses the scenario: the list shows the starter scenario, a press on it
 // shows its description over CONTINUE and BACK, and CONTINUE leads to the crew roster and on
-// to the departure.
+// to the departure. In flight Alt+M shows the scenario under way, without the buttons; FLIGHT
+// in the corner menu goes back.
 TEST_F(ProgramRun, ANewCommanderReadsTheScenarioAndContinuesToTheCrew) {
+  const std::string alt_m = "down Left Alt\n100 key M\n100 up Left Alt\n";
+  const std::string to_flight = "300 move 600 20\n300 move 600 70\n1500 press 600 70\n400 release 600 70\n";
   const RunResult r = run("-D2", kSpacesPastTheLogo + "1000 key N\n" + commission_only(0) + "2500 shot list.pcx\n" +
                                      "100 press 100 86\n100 release 100 86\n1500 shot description.pcx\n" +
                                      kContinueToTheCrew + "2500 shot crew.pcx\n" + kScreensToFlight +
-                                     kPastTheLaunch + kAltQ + "1500 key Q\n");
+                                     kPastTheLaunch + alt_m + "3000 shot underway.pcx\n" + to_flight + "3000 " +
+                                     kAltQ + "1500 key Q\n");
   EXPECT_EQ(r.exit_code, 0) << r.output;
-  Shot list, description, crew, buttons;
+  Shot list, description, crew, underway, buttons;
   ASSERT_EQ(v_PcxLoad((dir_ / "list.pcx").c_str(), &list.pcx, 1), 1) << r.output;
+  ASSERT_EQ(v_PcxLoad((dir_ / "underway.pcx").c_str(), &underway.pcx, 1), 1) << r.output;
   ASSERT_EQ(v_PcxLoad((dir_ / "description.pcx").c_str(), &description.pcx, 1), 1) << r.output;
   ASSERT_EQ(v_PcxLoad((dir_ / "crew.pcx").c_str(), &crew.pcx, 1), 1) << r.output;
   ASSERT_TRUE(load_picture(data_, "mis-on.pcx", &buttons));
@@ -348,6 +353,12 @@ TEST_F(ProgramRun, ANewCommanderReadsTheScenarioAndContinuesToTheCrew) {
     for (int x = 49; x <= 189; ++x) (description.at(x, y) == buttons.at(x, y) ? same : differ)++;
   EXPECT_EQ(differ, 0);
   EXPECT_GT(same, 0);
+  // Under way: the same page of text, the button bar without its buttons.
+  EXPECT_EQ(pixels(underway, 250, 80, 40, 300, 600), pixels(description, 250, 80, 40, 300, 600));
+  int buttons_shown = 0;
+  for (int y = 436; y <= 468; ++y)
+    for (int x = 49; x <= 189; ++x) buttons_shown += underway.at(x, y) == buttons.at(x, y);
+  EXPECT_LT(buttons_shown, same / 2);
   // CONTINUE: the crew roster's record.
   EXPECT_GT(pixels(crew, kRosterTextColour, 57, 17, 462, 622), 1000);
   const std::string log = file_text("vorklog.log");
