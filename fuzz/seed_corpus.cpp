@@ -136,8 +136,11 @@ void seed_from_library(const fs::path& path) {
 // 5.5 s.
 const std::string kMenuToFlight = "2000 move 600 20\n300 move 600 70\n1500 press 600 70\n100 release 600 70\n";
 const std::string kScreensToFlight = kMenuToFlight + "2500 press 100 240\n100 release 100 240\n";
-// The commander roster after N: a press on the first slot, Enter twice for the default names.
-const std::string kCommission = "2500 press 165 92\n100 release 165 92\n1000 key Return\n300 key Return\n";
+// The commander roster after N: a press on the first slot, Enter twice for the default names;
+// then the mission selection: the first scenario, and CONTINUE under its description.
+const std::string kCommission =
+    "2500 press 165 92\n100 release 165 92\n1000 key Return\n300 key Return\n"
+    "2500 press 100 86\n100 release 100 86\n1500 press 84 452\n100 release 84 452\n";
 const std::string kNewGame = "300 key N\n" + kCommission + kScreensToFlight + "6500 key F1\n";
 const std::string kAltQ = "down Left Alt\n100 key Q\n100 up Left Alt\n300 key Y\n";
 const std::pair<const char*, std::string> kPlays[] = {
@@ -240,6 +243,9 @@ int main(int argc, char** argv) {
     // The new career's mission file as the builder wrote it.
     if (MfsSlot* slot = MfsFindEntry(4, "VORK0000.MIS"))
       if (const uint8_t* mis = DerefLink(4, slot)) add("fuzz_mission", "vork0000", Bytes(mis, mis + slot->size));
+    // Its scenario's description, scrambled as the builder wrote it.
+    if (MfsSlot* slot = MfsFindEntry(1, "VORK0000.DES"))
+      if (const uint8_t* des = DerefLink(1, slot)) add("fuzz_scenario", "VORK0000.DES", Bytes(des, des + slot->size));
   }
   if (save_world_open(data.string())) {
     add("fuzz_save", "player0.sav", save_world_seed());

@@ -9,11 +9,18 @@
 #include <string>
 
 #include "anim.h"
+#include "commander_roster.h"
+#include "commlink.h"
+#include "crew_roster.h"
 #include "hotspots.h"
+#include "mission_select.h"
 #include "navchart.h"
 #include "i32/fgemu.h"
 #include "screens.h"
 #include "screentext.h"
+#include "systems.h"
+#include "tactical.h"
+#include "trading.h"
 #include "shell/datapath.h"
 #include "shell/frontend.h"
 #include "shell/mainloop.h"
@@ -36,7 +43,24 @@ ScreenImage g_arrow_images[4][2];
 ScreenImage g_strip_images[8];
 VideoPlayback g_logo_video;
 ColourCycle* g_screen_cycle = nullptr;
+ColourCycle* g_screen_highlight_cycle = nullptr;
 ScreenProcs g_screen_procs = built_screen_procs();
+
+ScreenProcs built_screen_procs() {
+  ScreenProcs s;
+  s.options = options_screen;
+  s.chart = navigation_chart;
+  s.trading = trading_screen;
+  s.missions = mission_select_screen;
+  s.crew_roster = crew_roster_screen;
+  s.commander_roster = commander_roster_screen;
+  s.commlink = commlink_screen;
+  s.systems_hub = ship_systems_screen;
+  s.tactical_ops = tactical_screen;
+  s.ship_walk = ship_walk;
+  s.generate_market = market_for_planet;
+  return s;
+}
 
 namespace {
 
@@ -126,6 +150,7 @@ void fe_free_shared() {
   clear_hotspots(0, 1);
   g_idle_callback = nullptr;
   g_screen_cycle = nullptr;
+  g_screen_highlight_cycle = nullptr;
 }
 
 // The game's display mode and palette as the first entry found them.
@@ -202,6 +227,7 @@ void screens_release() {
   std::memset(screen_palette(), 0, kScreenPaletteBytes);
   g_palette_filter = nullptr;
   g_screen_cycle = nullptr;
+  g_screen_highlight_cycle = nullptr;
   g_menu_bar_lock = 0;
   g_background_palette = nullptr;
   g_current_planet = nullptr;
@@ -348,7 +374,7 @@ int screens_idle() {
   colour_cycle_step(&g_fe_cycles[1]);
   colour_cycle_step(&g_fe_cycles[3]);
   if (g_screen_cycle) colour_cycle_step(g_screen_cycle);
-  colour_cycle_step(&g_fe_cycles[4]);
+  colour_cycle_step(g_screen_highlight_cycle ? g_screen_highlight_cycle : &g_fe_cycles[4]);
   colour_cycle_step(&g_fe_cycles[0]);
   remove_status_text(0, 1);
   return 0;

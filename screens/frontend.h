@@ -36,6 +36,9 @@ extern ScreenImage g_strip_images[8];     // "imenu<n>.pcx": four menu strips an
 extern VideoPlayback g_logo_video;
 // A colour cycle a screen sets up for itself, stepped by the idle routine (null: none).
 extern ColourCycle* g_screen_cycle;
+// A screen's own cycle of the highlight entry 254, stepped in place of the shared one (null:
+// the shared one).
+extern ColourCycle* g_screen_highlight_cycle;
 
 // What the commander roster does when the dispatcher runs it.
 enum class RosterMode { kNewCommander, kLoad, kSave };

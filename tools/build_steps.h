@@ -55,5 +55,8 @@ std::string planet_picture_fault(const std::filesystem::path& ste, const ZvePhys
 // The missions (data/missions/vorkSSMM.txt): their texts files VORKSSMM.DAT in library 4 and
 // the voices the texts name in library 5.
 bool step_missions(BuildContext& ctx);
+// The scenario descriptions (data/scenarios/vork<NN>00.txt): VORK<NN>00.DES in library 1 for
+// each scenario a mission file plays, the arena's excepted.
+bool step_scenarios(BuildContext& ctx);
 // Writes every declared library with its records (last step).
 bool step_write_libraries(BuildContext& ctx);

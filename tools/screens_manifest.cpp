@@ -79,6 +79,8 @@ const ScreenAsset kAssets[] = {
     // The commlink: the log, statistics and clear pages, and fleet command's message form.
     {K::kPicture, "com-log.pcx"}, {K::kPicture, "com-sta.pcx"}, {K::kPicture, "com-clr.pcx"},
     {K::kPicture, "com-dead.pcx"},
+    // The mission selection: the list's frame, and the description's with CONTINUE and BACK.
+    {K::kPicture, "mis-back.pcx"}, {K::kPicture, "mis-on.pcx"},
     // The commander roster and the save screen: overlays, slot and bottom buttons, dialogs.
     {K::kPicture, "srs0.pcx"}, {K::kPicture, "srs1.pcx"}, {K::kPicture, "srs3.pcx"},
     {K::kPicture, "blnkbut0.pcx"}, {K::kPicture, "blnkbut1.pcx"}, {K::kPicture, "blnkbut2.pcx"},

@@ -192,12 +192,16 @@ std::string typed_in_capitals(const std::string& text) {
 // The commander roster after N: a press on a free commander slot (0-9, 30 rows apart from
 // y 80 at x 25-305) opens the naming dialog; Enter leaves the commander's name to its default,
 // the ship is named as the game calls a ship without a name, and Enter commissions the
-// commander. The crew roster follows.
-std::string commission_slot(int slot) {
+// commander. The mission selection follows: a press on the first scenario of the list shows its
+// description, and CONTINUE under it leads on to the crew roster.
+const std::string kChooseTheFirstScenario = "2500 press 100 86\n100 release 100 86\n";
+const std::string kContinueToTheCrew = "1500 press 84 452\n100 release 84 452\n";
+std::string commission_only(int slot) {
   const std::string at = "165 " + std::to_string(92 + 30 * slot) + "\n";
   return "2500 press " + at + "100 release " + at + "1000 key Return\n" + typed_in_capitals("COMMAND SHIP") +
          "300 key Return\n";
 }
+std::string commission_slot(int slot) { return commission_only(slot) + kChooseTheFirstScenario + kContinueToTheCrew; }
 // Past the logo, N starts a new commander in the slot, who goes through the screens into flight.
 std::string new_game_to_flight(int slot) { return "1000 key N\n" + commission_slot(slot) + kScreensToFlight; }
 const std::string kNewGameToFlight = new_game_to_flight(0);
@@ -239,25 +243,26 @@ bool load_picture(const fs::path& data, const char* name, Shot* shot) {
 TEST_F(ProgramRun, LogoMenuNewGameBackToMenuAndQuit) {
   const RunResult r = run("-D2", kNewGameAndQuit);
   EXPECT_EQ(r.exit_code, 0) << r.output;
-  Shot roster, strip, walk, space, menu, lit, plate;
+  Shot roster, strip, walk, headquarters, menu, lit, plate;
   ASSERT_EQ(v_PcxLoad((dir_ / "roster.pcx").c_str(), &roster.pcx, 1), 1) << r.output;
   ASSERT_EQ(v_PcxLoad((dir_ / "strip.pcx").c_str(), &strip.pcx, 1), 1) << r.output;
   ASSERT_EQ(v_PcxLoad((dir_ / "walk.pcx").c_str(), &walk.pcx, 1), 1) << r.output;
   ASSERT_EQ(pcx_rows(roster.pcx.header), 480);
-  ASSERT_TRUE(load_picture(data_, "locbak0.pcx", &space));
+  ASSERT_TRUE(load_picture(data_, "locbak1.pcx", &headquarters));
   ASSERT_TRUE(load_picture(data_, "imenu2.pcx", &menu));
   ASSERT_TRUE(load_picture(data_, "imenu3.pcx", &lit));
   ASSERT_TRUE(load_picture(data_, "dock00.pcx", &plate));
-  // The first screen, the crew roster: the space background faded in, the career record in
-  // the text colour inside the roster's frame, its tab by the title, the logo turning.
-  EXPECT_TRUE(std::equal(roster.pcx.palette + 3, roster.pcx.palette + 765, space.pcx.palette + 3));
+  // After the mission selection, the crew roster: the background of headquarters, where the
+  // chosen scenario starts, faded in, the career record in the text colour inside the roster's
+  // frame, its tab by the title, the logo turning.
+  EXPECT_TRUE(std::equal(roster.pcx.palette + 3, roster.pcx.palette + 765, headquarters.pcx.palette + 3));
   int text = 0, gold = 0, elsewhere = 0;
   for (int y = 0; y < 480; ++y)
     for (int x = 0; x < 640; ++x) {
       const int v = roster.at(x, y);
       if (in_logo_corner(x, y)) gold += v >= 192 && v <= 223;
       else if (in_roster_frame(x, y)) text += v == kRosterTextColour;
-      else if (!in_roster_tab(x, y)) elsewhere += v != space.at(x, y);
+      else if (!in_roster_tab(x, y)) elsewhere += v != headquarters.at(x, y);
     }
   EXPECT_GT(text, 1000);
   EXPECT_GT(gold, 300);
@@ -313,6 +318,59 @@ TEST_F(ProgramRun, LogoMenuNewGameBackToMenuAndQuit) {
   }
 }
 
+// A new commander chooses the scenario: the list shows the starter scenario, a press on it
+// shows its description over CONTINUE and BACK, and CONTINUE leads to the crew roster and on
+// to the departure. In flight Alt+M shows the scenario under way, without the buttons; FLIGHT
+// in the corner menu goes back.
+TEST_F(ProgramRun, ANewCommanderReadsTheScenarioAndContinuesToTheCrew) {
+  const std::string alt_m = "down Left Alt\n100 key M\n100 up Left Alt\n";
+  const std::string to_flight = "300 move 600 20\n300 move 600 70\n1500 press 600 70\n400 release 600 70\n";
+  const RunResult r = run("-D2", kSpacesPastTheLogo + "1000 key N\n" + commission_only(0) + "2500 shot list.pcx\n" +
+                                     "100 press 100 86\n100 release 100 86\n1500 shot description.pcx\n" +
+                                     kContinueToTheCrew + "2500 shot crew.pcx\n" + kScreensToFlight +
+                                     kPastTheLaunch + alt_m + "3000 shot underway.pcx\n" + to_flight + "3000 " +
+                                     kAltQ + "1500 key Q\n");
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  Shot list, description, crew, underway, buttons;
+  ASSERT_EQ(v_PcxLoad((dir_ / "list.pcx").c_str(), &list.pcx, 1), 1) << r.output;
+  ASSERT_EQ(v_PcxLoad((dir_ / "underway.pcx").c_str(), &underway.pcx, 1), 1) << r.output;
+  ASSERT_EQ(v_PcxLoad((dir_ / "description.pcx").c_str(), &description.pcx, 1), 1) << r.output;
+  ASSERT_EQ(v_PcxLoad((dir_ / "crew.pcx").c_str(), &crew.pcx, 1), 1) << r.output;
+  ASSERT_TRUE(load_picture(data_, "mis-on.pcx", &buttons));
+  auto pixels = [](const Shot& shot, int colour, int top, int left, int bottom, int right) {
+    int n = 0;
+    for (int y = top; y <= bottom; ++y)
+      for (int x = left; x <= right; ++x) n += shot.at(x, y) == colour;
+    return n;
+  };
+  // One entry, marked: its number and title in the highlight on the first row, nothing below.
+  EXPECT_GT(pixels(list, 254, 80, 20, 95, 600), 100);
+  EXPECT_EQ(pixels(list, 254, 96, 20, 400, 600) + pixels(list, 250, 96, 20, 400, 600), 0);
+  // The description: lines of text down the page, and the CONTINUE and BACK buttons.
+  EXPECT_GT(pixels(description, 250, 80, 40, 300, 600), 3000);
+  int same = 0, differ = 0;
+  for (int y = 436; y <= 468; ++y)
+    for (int x = 49; x <= 189; ++x) (description.at(x, y) == buttons.at(x, y) ? same : differ)++;
+  EXPECT_EQ(differ, 0);
+  EXPECT_GT(same, 0);
+  // Under way: the same page of text, the button bar without its buttons.
+  EXPECT_EQ(pixels(underway, 250, 80, 40, 300, 600), pixels(description, 250, 80, 40, 300, 600));
+  int buttons_shown = 0;
+  for (int y = 436; y <= 468; ++y)
+    for (int x = 49; x <= 189; ++x) buttons_shown += underway.at(x, y) == buttons.at(x, y);
+  EXPECT_LT(buttons_shown, same / 2);
+  // CONTINUE: the crew roster's record.
+  EXPECT_GT(pixels(crew, kRosterTextColour, 57, 17, 462, 622), 1000);
+  const std::string log = file_text("vorklog.log");
+  size_t at = 0;
+  for (const std::string line : {"Commissioned a commander in slot 0", "Scenario 00 chosen from VORK0000.DES",
+                                 "Launch from station : 'EARTH'"}) {
+    const size_t found = log.find(line, at);
+    ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << log;
+    at = found + line.size();
+  }
+}
+
 // A new commander's first screen is the crew roster on its statistics page; hovering over its
 // tab unrolls the strip of pages, and a press on OFFICERS shows the officers with their tab as
 // the button. Then the screens go on into flight.
@@ -349,15 +407,20 @@ TEST_F(ProgramRun, TheCrewRosterShowsTheRecordThenTheOfficers) {
   EXPECT_NE(log.find("Launch from station : 'EARTH'"), std::string::npos) << "the screens went on\n" << log;
 }
 
-// A new commander's ship lies in space: SHIP SYSTEMS in the corner menu opens the hub, POWER
-// its power page. Every unit is in use, so a click on ENGINES' decrease area frees one, and a
-// click on HYPERSPACE DEVICE's increase area (5 of 15) raises its slider.
+// A new commander's ship, in space when the next run continues the game: Alt+E opens SHIP
+// SYSTEMS on the hub (docked at headquarters, where the scenario starts, it would open on
+// engineering), POWER its power page. Every unit is in use, so a click on ENGINES' decrease area
+// frees one, and a click on HYPERSPACE DEVICE's increase area (5 of 15) raises its slider.
 TEST_F(ProgramRun, ThePowerPageRaisesASliderWithFreedPower) {
+  const std::string alt_e = "down Left Alt\n100 key E\n100 up Left Alt\n";
+  const std::string to_flight = "300 move 600 20\n300 move 600 70\n1500 press 600 70\n400 release 600 70\n";
+  const RunResult first = run("-D2 -I", kSpacesPastTheLogo + kNewGameToFlight + kPastTheLaunch + kAltQ + "1500 key Q\n");
+  ASSERT_EQ(first.exit_code, 0) << first.output;
   const RunResult r =
-      run("-D2", kSpacesPastTheLogo + "1000 key N\n" + commission_slot(0) + "2500 move 600 20\n300 move 600 89\n1500 press 600 89\n" +
-                     "100 release 600 89\n3000 press 160 450\n100 release 160 450\n3000 shot before.pcx\n" +
-                     "100 press 500 78\n100 release 500 78\n300 press 570 129\n100 release 570 129\n" +
-                     "500 shot after.pcx\n" + kScreensToFlight + kPastTheLaunch + kAltQ + "1500 key Q\n");
+      run("-D2 -I", kSpacesPastTheLogo + "1000 key C\n3000 " + alt_e +
+                        "3000 press 160 450\n100 release 160 450\n3000 shot before.pcx\n" +
+                        "100 press 500 78\n100 release 500 78\n300 press 570 129\n100 release 570 129\n" +
+                        "500 shot after.pcx\n" + to_flight + "3000 " + kAltQ + "1500 key Q\n");
   EXPECT_EQ(r.exit_code, 0) << r.output;
   Shot before, after, fill;
   ASSERT_EQ(v_PcxLoad((dir_ / "before.pcx").c_str(), &before.pcx, 1), 1) << r.output;
@@ -372,8 +435,6 @@ TEST_F(ProgramRun, ThePowerPageRaisesASliderWithFreedPower) {
   };
   EXPECT_EQ(filled(before), 4 + 5 * 100 / 15 * (width - 4) / 100);
   EXPECT_EQ(filled(after), 4 + 6 * 100 / 15 * (width - 4) / 100);
-  const std::string log = file_text("vorklog.log");
-  EXPECT_NE(log.find("Launch from station : 'EARTH'"), std::string::npos) << "the screens went on\n" << log;
 }
 
 // Two runs in one folder: the second New Game commissions slot 1 and builds its world afresh
@@ -411,14 +472,14 @@ TEST_F(ProgramRun, CommandersAndSavedGamesAcrossRuns) {
   auto press = [](const std::string& at) { return "press " + at + "100 release " + at; };
   const RunResult first = run("-D2", kSpacesPastTheLogo + "1000 key N\n2500 " + press(slot0) +
                                          "1000 key Z\n100 key E\n100 key D\n100 key Return\n300 key Return\n" +
-                                         kScreensToFlight + kPastTheLaunch + kAltQ + "1500 key Q\n");
+                                         kChooseTheFirstScenario + kContinueToTheCrew + kScreensToFlight + kPastTheLaunch + kAltQ + "1500 key Q\n");
   EXPECT_EQ(first.exit_code, 0) << first.output;
   ASSERT_TRUE(fs::exists(dir_ / "save" / "PLAYER0.CMD"));
   ASSERT_TRUE(fs::exists(dir_ / "save" / "player0.sav"));
 
   const std::string second_script =
       kSpacesPastTheLogo + "1000 key N\n2500 shot commanders.pcx\n100 " + press(slot1) + "1000 key Escape\n1000 " +
-      press(slot1) + "1000 key Return\n300 key Return\n" + kScreensToFlight + kPastTheLaunch + kAltQ +
+      press(slot1) + "1000 key Return\n300 key Return\n" + kChooseTheFirstScenario + kContinueToTheCrew + kScreensToFlight + kPastTheLaunch + kAltQ +
       "1500 key S\n3000 " + press(game0) + "1000 key O\n100 key N\n100 key E\n100 key Return\n" +
       "4000 key R\n3000 " + press(slot1) + "1000 " + press(game0) + "1000 " + press(load) + kPastTheLaunch + kAltQ +
       "4000 key N\n4000 " + press(slot0) + "1500 " + press(remove) + "2000 " + press(exit) + "4000 key Q\n";

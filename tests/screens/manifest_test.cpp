@@ -36,15 +36,15 @@ TEST_F(BuiltScreenData, EveryAssetOfTheManifestOpens) {
         uint8_t palette[768];
         load_image_pcx(library, asset.name, &image, palette);
         EXPECT_GT(image.width, 0) << asset.name;
-        // Full-screen places, the options panel and the commlink's pages, 16 x 16 arrows,
-        // 110-wide menu strips with their entries 19 rows apart from row 11, the walk's 184 x 56
-        // plates, the crew roster's 150 x 20 tabs, the ship systems' buttons and plans and the
+        // Full-screen places, the options panel, the commlink's and the mission selection's pages,
+        // 16 x 16 arrows, 110-wide menu strips with their entries 19 rows apart from row 11, the
+        // walk's 184 x 56 plates, the crew roster's 150 x 20 tabs, the ship systems' buttons and plans and the
         // medical bay's 110 x 24 treatments.
         const std::string name = asset.name;
         const bool ship_systems_page =
             name == "lx-on.pcx" || name == "lx-pow.pcx" || name == "lx-cra.pcx" || name == "lx-eng.pcx";
         if (name.rfind("locbak", 0) == 0 || name == "con-on.pcx" || name == "ros-on.pcx" || ship_systems_page ||
-            name.rfind("tac-", 0) == 0 || name.rfind("com-", 0) == 0) {
+            name.rfind("tac-", 0) == 0 || name.rfind("com-", 0) == 0 || name.rfind("mis-", 0) == 0) {
           EXPECT_EQ(image.width, 640) << asset.name;
           EXPECT_EQ(image.height, 480) << asset.name;
         } else if (name.rfind("imenu", 0) == 0) {
@@ -175,7 +175,7 @@ TEST_F(BuiltScreenData, EveryAssetOfTheManifestOpens) {
     }
   }
   MfsCloseAll();
-  EXPECT_EQ(pictures, 13 + 9 + 20 + 19 + 26 + 11 + 4 + 18 + 23 + 9 + 26 + 9 + 24 + 4);
+  EXPECT_EQ(pictures, 13 + 9 + 20 + 19 + 26 + 11 + 4 + 18 + 23 + 9 + 26 + 9 + 24 + 4 + 2);
   EXPECT_EQ(fonts, 3);
   EXPECT_EQ(videos, 2 + 1 + 12 + 4 + 4);
 }

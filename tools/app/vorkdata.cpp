@@ -21,6 +21,7 @@ const BuildStep kSteps[] = {
     {"sounds", step_sounds},
     {"world data", step_world_data},
     {"missions", step_missions},
+    {"scenarios", step_scenarios},
     {"IDX databases", step_idx_databases},
     {"roles of the tables", step_check_roles},
     {"pictures", step_pictures},
