@@ -121,7 +121,15 @@ inline constexpr const char* kProgramTokens[] = {
     "INFO_WP_DESTRUCT", "INFO_W_LAND",
     // The in-flight menus: the hyperspace destination chooser's titles, MAIN and its SYSTEMS
     // and MISSION menus (title and lines).
-    "MENU_HSD_QUADRANT", "MENU_HSD_SYSTEM", "MENU_HSD_LOCALE", "MENU_MAIN", "MENU_SYSTEMS", "MENU_MISSION"};
+    "MENU_HSD_QUADRANT", "MENU_HSD_SYSTEM", "MENU_HSD_LOCALE", "MENU_MAIN", "MENU_SYSTEMS", "MENU_MISSION",
+    // ORDERS FOR, its craft and missile choosers and the launched craft's orders.
+    "MENU_GEN_ORDERS_FOR", "MENU_GEN_ZOOM_BACK", "MENU_GEN_CARRIERS", "MENU_GEN_CRUISERS",
+    "MENU_GEN_FIGHTERS", "MENU_GEN_TRANSPORTS", "MENU_GEN_SHUTTLES", "MENU_GEN_MISSILES", "MENU_GEN_FLYTO",
+    "MENU_GEN_JUMP_AT", "MENU_GEN_ESCORT", "MENU_GEN_DEFENDDH", "MENU_GEN_DEFEND", "MENU_GEN_ATTACK",
+    "MENU_GEN_SAD", "MENU_GEN_CAP", "MENU_GEN_SEAD", "MENU_GEN_PATROL", "MENU_GEN_MINELAY",
+    "MENU_GEN_MINESWEEP", "MENU_GEN_TOW", "MENU_GEN_DELIVER_TO", "MENU_GEN_CARGOSWEEP", "MENU_GEN_COLLECT",
+    "MENU_GEN_RESUPPLY", "MENU_GEN_HALT", "MENU_GEN_RTB", "MENU_GEN_ORDERS", "MENU_SELECT_MISSILE",
+    "MENU_SELECT_CRAFT"};
 
 // "ENGLISH.LNG" for 0 (and any index outside 1..9), "GERMAN.LNG" for 1, ...
 const char* language_file_name(int index);
