@@ -16,6 +16,7 @@
 #include "world/regionchange.h"
 #include "world/regions.h"
 #include "world/spawn.h"
+#include "world/update.h"
 #include "world/world.h"
 
 int32_t g_menu_x = 0, g_menu_y = 0;
@@ -30,6 +31,7 @@ int32_t pending_order = 0;
 SpaceObject* order_target = nullptr;
 int32_t target_category = 0;
 int32_t pending_launch = 0;
+int32_t pending_missile = -1;
 SpaceObject* priority_candidate = nullptr;
 int32_t priority_mode = 0;
 int32_t recent_filter = 0;
@@ -68,6 +70,7 @@ void menu_order_context_clear() {
   order_target = nullptr;
   target_category = 0;
   pending_launch = 0;
+  pending_missile = -1;
   priority_candidate = nullptr;
   priority_mode = 0;
   recent_filter = 0;
@@ -252,18 +255,19 @@ bool runs_without_first(int order) {
          order == kPendingLaunchRequest || order == kPendingZoomTo;
 }
 
-// Shows the region on the tactical map, loaded when it is not yet the one shown.
-
-void launch_pending() {
-  DynamicObject* carrier = order_dynamic(order_objects[0]);
-  DynamicObject* craft = carrier ? object_launch_fighters(carrier, nullptr, 0, pending_launch, 1) : nullptr;
-  if (craft) {
-    object_list_push_front(kListRecentOrdered, craft);
-    craft->object_flags |= kObjectPlayerLaunch;
-  }
-  pending_launch = 0;
-  order_object_count = 1;
-  order_objects[0] = craft;
+// One missile of the chosen magazine entry leaves tube 0 at the target. The menu hands over the
+// entry itself rather than a class: a missile stock is not a hangar, and its first line must
+// launch too.
+void launch_pending_missile(DynamicObject* ship, SpaceObject* target) {
+  const int entry = pending_missile;
+  pending_missile = -1;
+  if (!ship->magazines || entry < 0 || entry >= ship->magazine_count) return;
+  MagazineEntry& stock = ship->magazines[entry];
+  if (stock.missiles_left <= 0) return;
+  SpaceObject* missile = object_launch(ship->region, kLaunchMissile, 0, target, ship, stock.missile_type, nullptr);
+  if (!missile) return;
+  --stock.missiles_left;
+  object_list_push_front(kListRecentOrdered, missile);
 }
 
 // Every order object that is a ship.
@@ -342,6 +346,7 @@ PopupMenu* run_pending(SpaceObject* t) {
       return menu_orders_for(nullptr, 0);
     }
     case kPendingBreakOff: if (first) group_break_off(object_id(first)); break;
+    case kPendingLaunchMissile: if (first) launch_pending_missile(first, t); break;
     case kPendingZoomTo:
       if (t && t->region && (debug_log(0) || (t->region->activity_flags & kRegionOwnCraft))) {
         if (t->region != g_view_region) show_region_on_map(t->region);
@@ -358,14 +363,28 @@ PopupMenu* run_pending(SpaceObject* t) {
 
 }  // namespace
 
+// Shows the region on the tactical map, loaded when it is not yet the one shown.
 void show_region_on_map(RegionRecord* region) {
   g_view_region = region_load(region, 1, 1);
   planet_textures_invalidate();
   tacops_enter(1);
 }
 
+DynamicObject* order_launch_pending() {
+  DynamicObject* carrier = order_dynamic(order_objects[0]);
+  DynamicObject* craft = carrier ? object_launch_fighters(carrier, nullptr, 0, pending_launch, 1) : nullptr;
+  if (craft) {
+    object_list_push_front(kListRecentOrdered, craft);
+    craft->object_flags |= kObjectPlayerLaunch;
+  }
+  pending_launch = 0;
+  order_object_count = 1;
+  order_objects[0] = craft;
+  return craft;
+}
+
 PopupMenu* order_execute() {
-  if (pending_launch) launch_pending();
+  if (pending_launch) order_launch_pending();
   if (!order_objects[0] && !runs_without_first(pending_order)) return nullptr;
   if (order_target && std::find(std::begin(g_priority_list), std::end(g_priority_list), order_target) ==
                           std::end(g_priority_list)) {

@@ -38,6 +38,8 @@ extern SpaceObject* order_target;
 extern int32_t target_category;
 // 0, or the class of a craft that order_objects[0] launches before the order.
 extern int32_t pending_launch;
+// The magazine entry of order_objects[0] that a missile launch order fires from, -1 none.
+extern int32_t pending_missile;
 // An object waiting to replace an entry of the full priority list, and what the priority item
 // chooser does (kPriorityReplace: put the candidate in the place picked).
 extern SpaceObject* priority_candidate;
@@ -109,6 +111,11 @@ void show_region_on_map(RegionRecord* region);
 // the menu it opened (the priority item chooser when the target does not fit on the full
 // priority list, or ORDERS FOR), else null.
 PopupMenu* order_execute();
+
+// Launches one craft of class pending_launch from order_objects[0] (pending_launch cleared):
+// the craft, now first on the recently ordered list and the only order object, or null with no
+// order object left.
+DynamicObject* order_launch_pending();
 
 // The menus the executor opens; a null menu and item 0 open them.
 PopupMenu* menu_priority_items(PopupMenu* menu, int item);

@@ -2,6 +2,8 @@
 #pragma once
 #include "menus/popup_menu.h"
 
+struct DynamicObject;
+
 // The capital ship's MAIN menu, opened by a press on no button of the bridge.
 PopupMenu* menu_main(PopupMenu* menu, int item);
 // MAIN's SYSTEMS (the in-flight system keys) and MISSION (the mission status) menus.
@@ -15,6 +17,17 @@ PopupMenu* menu_tac_ic(PopupMenu* menu, int item);
 PopupMenu* menu_ic_options(PopupMenu* menu, int item);
 // Which shuttle tows the selected object.
 PopupMenu* menu_shuttle_tow(PopupMenu* menu, int item);
+// ORDERS FOR's submenus: the system controls of order_objects[0]; the missile stock and the
+// carried craft of orders_object (of class type launch_type) to launch; the orders of the
+// craft of class pending_launch, launched from order_objects[0].
+PopupMenu* menu_system_controls(PopupMenu* menu, int item);
+PopupMenu* menu_select_missile(PopupMenu* menu, int item);
+PopupMenu* menu_select_craft(PopupMenu* menu, int item);
+PopupMenu* menu_launch_orders(PopupMenu* menu, int item);
+// The classes of the object's carried craft in their bay whose class type is the type, in order
+// of first appearance, with a count each: how many were written (at most kLaunchTallyClasses).
+constexpr int kLaunchTallyClasses = 50;
+int launch_tally(const DynamicObject* object, int type, int* classes, int* counts);
 // The orders of a deployed person.
 PopupMenu* menu_team_orders(PopupMenu* menu, int item);
 // Ship settings and the commlink.
@@ -37,6 +50,9 @@ PopupMenu* menu_tacops_filter(PopupMenu* menu, int item);
 PopupMenu* menu_missile_status(PopupMenu* menu, int item);
 // Targets, the priority list, the fleet and the probes.
 PopupMenu* menu_targets(PopupMenu* menu, int item);
+// The target chooser by contact category (target_category first), and the tactical one.
+PopupMenu* menu_target_category(PopupMenu* menu, int item);
+PopupMenu* menu_tac_targets(PopupMenu* menu, int item);
 PopupMenu* menu_priority_list(PopupMenu* menu, int item);
 PopupMenu* menu_fleet_orders(PopupMenu* menu, int item);
 PopupMenu* menu_probe(PopupMenu* menu, int item);

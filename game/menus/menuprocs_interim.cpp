@@ -1,11 +1,12 @@
 // Interim menus until they are in: none opens, so a press on their cockpit button (or on no
 // button of the bridge) changes nothing, a target that does not fit on the full priority
-// list gets no order, and ORDERS FOR shows nothing.
+// list gets no order, and the target choosers offer no target.
 #include "menus/menu_orders.h"
 #include "menus/menuprocs.h"
 
 PopupMenu* menu_priority_items(PopupMenu*, int) { return nullptr; }
-PopupMenu* menu_orders_for(PopupMenu*, int) { return nullptr; }
+// button of the bridge) changes nothing, a target that does not fit on the full priority
+// list gets no order, and the target choosers offer no target.
 PopupMenu* menu_team_orders(PopupMenu*, int) { return nullptr; }
 PopupMenu* menu_shield_set(PopupMenu*, int) { return nullptr; }
 PopupMenu* menu_thrust_set(PopupMenu*, int) { return nullptr; }
@@ -23,6 +24,8 @@ PopupMenu* menu_cvd(PopupMenu*, int) { return nullptr; }
 PopupMenu* menu_tacops_filter(PopupMenu*, int) { return nullptr; }
 PopupMenu* menu_missile_status(PopupMenu*, int) { return nullptr; }
 PopupMenu* menu_targets(PopupMenu*, int) { return nullptr; }
+PopupMenu* menu_target_category(PopupMenu*, int) { return nullptr; }
+PopupMenu* menu_tac_targets(PopupMenu*, int) { return nullptr; }
 PopupMenu* menu_priority_list(PopupMenu*, int) { return nullptr; }
 PopupMenu* menu_fleet_orders(PopupMenu*, int) { return nullptr; }
 PopupMenu* menu_probe(PopupMenu*, int) { return nullptr; }

@@ -555,7 +555,10 @@ TEST_F(MenuOrders, OrdersForTakesOnlyShipsThatAcceptOrders) {
   // An own craft accepts them: it becomes the one order object for the menu.
   CraftRecord* craft = own_craft(kInterceptorFirst, "SCORPION", Vec3{0, 50000, 0});
   retype(craft, 22);
-  EXPECT_EQ(order(kPendingOrdersFor, {nullptr}, craft), nullptr) << "the menu is not in yet";
+  PopupMenu* menu = order(kPendingOrdersFor, {nullptr}, craft);
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->proc, menu_orders_for);
+  close_all_menus();
   EXPECT_EQ(orders_object, craft);
   EXPECT_EQ(orders_object_type, 22);
   EXPECT_EQ(order_objects[0], craft);

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -27,6 +28,8 @@
 #include "i32/input.h"
 #include "menus/cockpit_click.h"
 #include "menus/popup_menu.h"
+#include "world/orders.h"
+#include "menus/menuprocs.h"
 #include "render/clouds.h"
 #include "render/region_draw.h"
 #include "render/renderer.h"
@@ -2486,6 +2489,125 @@ TEST_F(StarterFlight, TheHsdChooserHoldsTheWorldUntilAKeyClosesIt) {
   EXPECT_EQ(bottom, s.box.x1 - s.box.x0);
   EXPECT_LT(top_after, (s.box.x1 - s.box.x0) / 2);
   EXPECT_LT(bottom_after, (s.box.x1 - s.box.x0) / 2);
+}
+
+// Clicks through the host's mouse events, one every four frames: a point of the bridge, or the
+// line of the innermost open menu whose text begins so.
+struct ClickScenario {
+  struct Step {
+    std::string line;  // empty: the point; "#n": the n-th line
+    int x = 0, y = 0;
+  };
+  std::vector<Step> steps;
+  size_t step = 0;
+  int frame = 0;
+  std::string missing;  // a line that was not there
+  std::function<void(size_t)> done;  // after each step's pick was taken
+};
+ClickScenario* g_clicks = nullptr;
+
+int click_scenario_present(const uint8_t*, int, int) {
+  ClickScenario& s = *g_clicks;
+  g_now += 100;
+  const int phase = s.frame++ % 4;
+  if (s.step >= s.steps.size() || !s.missing.empty()) {
+    g_loop_exit = kLoopEndGame;
+    return 0;
+  }
+  ClickScenario::Step& st = s.steps[s.step];
+  if (phase == 0 && !st.line.empty()) {
+    PopupMenu* m = g_menu_chain;
+    while (m && m->child) m = m->child;
+    const MenuItem* found = nullptr;
+    int ordinal = 0;
+    for (int i = 0; m && i < m->count && !found; ++i) {
+      const MenuItem& item = m->items[size_t(i)];
+      if (item.kind != kMenuItemSelectable) continue;
+      ++ordinal;
+      if (st.line[0] == '#' ? std::to_string(ordinal) == st.line.substr(1) : item.text.rfind(st.line, 0) == 0)
+        found = &item;
+    }
+    if (!found) {
+      s.missing = st.line;
+      return 0;
+    }
+    st.x = (found->x0 + found->x1) / 2;
+    st.y = (found->y0 + found->y1) / 2;
+  }
+  if (phase == 0) push_mouse(ScriptedKind::Move, st.x, st.y);
+  if (phase == 1) push_mouse(ScriptedKind::Press, st.x, st.y);
+  if (phase == 2) push_mouse(ScriptedKind::Release, st.x, st.y);
+  if (phase == 3) {
+    if (s.done) s.done(s.step);
+    ++s.step;
+  }
+  return 0;
+}
+
+// With the headquarters as the HUD target, a press on empty bridge space opens MAIN; its target
+// line opens the headquarters' ORDERS FOR, whose fighters, a class and SAD launch one of its
+// fighters; with a NIGHTWING of ours targeted, HALT holds it.
+TEST_F(StarterFlight, OrdersForLaunchAFighterFromHeadquartersAndHaltANightwing) {
+  CraftRecord& ship = g_craft[kCraftCapitalShip];
+  auto* hq = static_cast<DynamicObject*>(region("EARTHZ")->objects);
+  ASSERT_STREQ(hq->class_def->name, "ASTCOMHQ");
+  DynamicObject* nightwing = nullptr;
+  for (DynamicObject* o = region("EARTHZ")->objects; o; o = static_cast<DynamicObject*>(o->next))
+    if (object_is_dynamic(o) && o->class_def && std::string(o->class_def->name) == "NIGHTWING" && o->race == ship.race &&
+        o->craft_slot < 0 && !nightwing)
+      nightwing = o;
+  ASSERT_NE(nightwing, nullptr);
+  // Fleet command through the debug log, as a -D start gives it.
+  FILE* const log = g_log_file;
+  const int level = g_log_level;
+  if (!g_log_file) g_log_file = std::tmpfile();
+  g_log_level = 0;
+  ship.hud_target = hq;
+  auto text = [](const char* token) { return menu_entry_text(translate(token)); };
+  ClickScenario s;
+  s.steps = {{"", 320, 60}, {"#2", 0, 0}, {text("MENU_GEN_FIGHTERS"), 0, 0}, {"SCORPION", 0, 0},
+             {text("MENU_GEN_SAD"), 0, 0}, {"", 320, 60}, {"#2", 0, 0}, {text("MENU_GEN_HALT"), 0, 0}};
+  // MAIN's lines, as the English file gives them.
+  static const char kMain[] = "MENU_MAIN MAIN|-|COMMAND SHIP@|TARGET@|SYSTEMS@|MISSION@|-|SAVE GAME|END FLIGHT\n";
+  FILE* lang = fmemopen(const_cast<char*>(kMain), sizeof kMain - 1, "r");
+  language_load_stream(lang);
+  std::fclose(lang);
+  std::vector<std::string> opened;
+  DynamicObject* launched = nullptr;
+  s.done = [&](size_t step) {
+    if (step == 0) opened.push_back(g_menu_chain ? "MAIN" : "none");
+    if (step == 1) opened.push_back(g_menu_chain && g_menu_chain->child ? g_menu_chain->child->items[0].text : "none");
+    if (step == 4) {
+      for (int i = 0; i < hq->fighter_total; ++i)
+        if (hq->fighters[i].state == kFighterOut && hq->fighters[i].launched) launched = hq->fighters[i].launched;
+      opened.push_back(g_menu_chain ? "open" : "closed");
+      ship.hud_target = nightwing;
+    }
+    if (step == 7) opened.push_back(nightwing->order == kOrderHold ? "HOLD" : "not held");
+  };
+  HeldKeys window;
+  push_mouse(ScriptedKind::Move, 0, 0);
+  g_prev_buttons = 0;
+  g_clicks = &s;
+  gl_set_present_hook(click_scenario_present);
+  main_loop();
+  gl_set_present_hook(count_present);
+  g_clicks = nullptr;
+  language_clear();
+  close_all_menus();
+  g_hold = 0;
+  push_mouse(ScriptedKind::Move, 0, 0);
+  if (g_log_file != log) std::fclose(g_log_file);
+  g_log_file = log;
+  g_log_level = level;
+  EXPECT_EQ(s.missing, "");
+  ASSERT_GE(opened.size(), 2u);
+  EXPECT_EQ(opened[0], "MAIN");
+  EXPECT_EQ(opened[1], text("MENU_GEN_ORDERS_FOR") + " " + object_name(hq));
+  ASSERT_NE(launched, nullptr);
+  EXPECT_STREQ(launched->class_def->name, "SCORPION");
+  EXPECT_EQ(launched->order, kOrderSad);
+  EXPECT_EQ(opened, (std::vector<std::string>{opened[0], opened[1], "closed", "HOLD"}));
 }
 
 }  // namespace
