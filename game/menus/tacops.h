@@ -142,6 +142,8 @@ void tacops_build_camera();
 bool tacops_project(const Vec3& world, int* sx, int* sy, Vec3* camera_space = nullptr);
 // The held camera keys of one frame.
 void tacops_camera_keys(int frame_ms);
+// Who answers whether a key is held (tests); null for the keyboard.
+void tacops_set_key_hook(int (*held)(int scan));
 void tacops_draw_grid();
 void tacops_draw_contacts(int surface);
 void tacops_draw_waypoints();

@@ -59,6 +59,8 @@ constexpr int kSettingDetailSurface = 18;
 constexpr uint32_t kBeamUpMark = kObjectFlagGoalDropped;
 constexpr int kTopDownPitch = 0xc000;
 
+int (*g_held)(int scan) = key_held;
+
 bool map_is_surface() { return g_view_region && g_view_region->surface_kind != 0; }
 
 int32_t clamp64(int64_t v) {
@@ -137,6 +139,8 @@ Vec3 waypoint_point(const WaypointPlan& plan, int n) {
 
 }  // namespace
 
+void tacops_set_key_hook(int (*held)(int scan)) { g_held = held ? held : key_held; }
+
 Vec3 vec_divide(int32_t x, int32_t y, int32_t z, int32_t d) {
   if (d == 0) return Vec3{x, y, z};
   return Vec3{x / d, y / d, z / d};
@@ -181,31 +185,31 @@ bool tacops_project(const Vec3& world, int* sx, int* sy, Vec3* camera_space) {
 }
 
 void tacops_camera_keys(int frame_ms) {
-  if (key_held(kScanPad5)) {
+  if (g_held(kScanPad5)) {
     tacops_full_view();
     return;
   }
   const int32_t step = frame_ms * 10;
-  if (!key_held(kScanLeftShift)) {
-    if (key_held(kScanDown)) g_camera_pitch += step;
-    else if (key_held(kScanUp)) g_camera_pitch -= step;
-    if (key_held(kScanRight)) g_camera_yaw += step;
-    else if (key_held(kScanLeft)) g_camera_yaw -= step;
-    if (key_held(kScanInsert)) g_camera_roll += step;
-    else if (key_held(kScanDelete)) g_camera_roll -= step;
+  if (!g_held(kScanLeftShift)) {
+    if (g_held(kScanDown)) g_camera_pitch += step;
+    else if (g_held(kScanUp)) g_camera_pitch -= step;
+    if (g_held(kScanRight)) g_camera_yaw += step;
+    else if (g_held(kScanLeft)) g_camera_yaw -= step;
+    if (g_held(kScanInsert)) g_camera_roll += step;
+    else if (g_held(kScanDelete)) g_camera_roll -= step;
     int z = 0;
-    if (key_held(kScanEnd)) z = -1;
-    else if (key_held(kScanHome)) z = 1;
-    else if (key_held(kScanPageUp)) z = 5;
-    else if (key_held(kScanPageDown)) z = -5;
+    if (g_held(kScanEnd)) z = -1;
+    else if (g_held(kScanHome)) z = 1;
+    else if (g_held(kScanPageUp)) z = 5;
+    else if (g_held(kScanPageDown)) z = -5;
     if (step != 0) g_tacops_scale = fixed_muldiv(g_tacops_scale, z * frame_ms + 1000, 1000);
     return;
   }
   const int32_t d = clamp64((int64_t{g_tacops_scale >> 16} + 1) * step);
-  if (key_held(kScanDown)) g_tacops_centre = vec_add(g_tacops_centre, vec_unrotate(Vec3{0, d, 0}, g_camera_matrix));
-  else if (key_held(kScanUp)) g_tacops_centre = vec_sub(g_tacops_centre, vec_unrotate(Vec3{0, d, 0}, g_camera_matrix));
-  if (key_held(kScanRight)) g_tacops_centre = vec_add(g_tacops_centre, vec_unrotate(Vec3{d, 0, 0}, g_camera_matrix));
-  else if (key_held(kScanLeft)) g_tacops_centre = vec_sub(g_tacops_centre, vec_unrotate(Vec3{d, 0, 0}, g_camera_matrix));
+  if (g_held(kScanDown)) g_tacops_centre = vec_add(g_tacops_centre, vec_unrotate(Vec3{0, d, 0}, g_camera_matrix));
+  else if (g_held(kScanUp)) g_tacops_centre = vec_sub(g_tacops_centre, vec_unrotate(Vec3{0, d, 0}, g_camera_matrix));
+  if (g_held(kScanRight)) g_tacops_centre = vec_add(g_tacops_centre, vec_unrotate(Vec3{d, 0, 0}, g_camera_matrix));
+  else if (g_held(kScanLeft)) g_tacops_centre = vec_sub(g_tacops_centre, vec_unrotate(Vec3{d, 0, 0}, g_camera_matrix));
 }
 
 int tacops_link_holds() {
@@ -541,8 +545,8 @@ int tacops_map_click() {
   int hits = 0;
   const int best = tacops_pick(&lo, &hi, &hits);
   if (best < 0) return 0;
-  const bool shift = key_held(kScanLeftShift) != 0;
-  const bool ctrl = key_held(kScanCtrl) != 0;
+  const bool shift = g_held(kScanLeftShift) != 0;
+  const bool ctrl = g_held(kScanCtrl) != 0;
   const Vec3 middle = box_middle(lo, hi);
   const int32_t side = box_largest_side(lo, hi);
   auto centre_on = [&](const Vec3& p) {
