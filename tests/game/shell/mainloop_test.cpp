@@ -27,6 +27,8 @@
 #include "i32/input.h"
 #include "menus/cockpit_click.h"
 #include "menus/popup_menu.h"
+#include "menus/menus.h"
+#include "menus/tacops.h"
 #include "render/clouds.h"
 #include "render/region_draw.h"
 #include "render/renderer.h"
@@ -892,6 +894,52 @@ TEST_F(StarterFlight, TheRegionOnTheTacticalMapIsMarkedWithBothBits) {
   EXPECT_EQ(mars->activity_flags & (kRegionUpdated | kRegionOwnCraft), kRegionUpdated | kRegionOwnCraft);
   EXPECT_EQ(region("EARTHZ")->activity_flags & (kRegionUpdated | kRegionOwnCraft), kRegionUpdated | kRegionOwnCraft);
   EXPECT_EQ(region("XC1Z")->activity_flags & (kRegionUpdated | kRegionOwnCraft), kRegionUpdated);
+}
+
+// Alt+S opens the map of the craft's region: its grid grows from the middle outwards frame by
+// frame (a line more every 32 ms), the contacts enter the display list, the clouds setting is
+// given back after the region's objects, and Esc returns to the bridge.
+std::vector<int> g_grid_pixels;
+int count_grid(const uint8_t* pixels, int width, int height) {
+  if (g_view_state == kViewTacticalMap) {
+    int n = 0;
+    for (int i = 0; i < width * height; ++i) n += pixels[i] == 106 || (pixels[i] >= 144 && pixels[i] <= 159);
+    g_grid_pixels.push_back(n);
+  }
+  return count_present(pixels, width, height);
+}
+
+TEST_F(StarterFlight, AltSShowsTheGrowingMapAndEscReturnsToTheBridge) {
+  tacops_reset();
+  g_grid_pixels.clear();
+  gl_set_present_hook(count_grid);
+  g_settings[kSettingClouds] = 0;
+  g_tacops_flags |= kTacopsClouds;
+  inject_key(231);  // Alt+S
+  for (int i = 0; i < 5; ++i) inject_key(kKeyUnbound);
+  inject_key(1);  // Esc
+  inject_key(kKeyUnbound);
+  inject_key(kKeyQuit);
+  inject_key(kKeyUnbound);
+  commlink_set_post_hook([](int person, const char* text, const char* const* voices, int duration, int colour,
+                            int type) {
+    record_post(person, text, voices, duration, colour, type);
+    if (type == kQuestionQuit) g_loop_exit = kLoopEndGame;
+  });
+  EXPECT_EQ(main_loop(), kLoopEndGame);
+  commlink_set_post_hook(record_post);
+  commlink_flush();
+  ASSERT_GE(g_grid_pixels.size(), 3u) << "map frames presented";
+  for (size_t i = 1; i < g_grid_pixels.size(); ++i)
+    EXPECT_GE(g_grid_pixels[i], g_grid_pixels[i - 1]) << "the grid only grows, frame " << i;
+  EXPECT_GT(g_grid_pixels.back(), g_grid_pixels.front());
+  EXPECT_GT(g_tacops_elapsed_ms, 0u);
+  EXPECT_EQ(g_settings[kSettingClouds], 0) << "the clouds setting is given back";
+  EXPECT_EQ(g_view_region, nullptr);
+  EXPECT_EQ(g_view_state, kViewBridge) << "Esc returns to the bridge";
+  EXPECT_EQ(g_tacops_zoom, nullptr);
+  gl_set_present_hook(count_present);
+  tacops_reset();
 }
 
 TEST_F(StarterFlight, ATickGateExactlyAtItsPeriodIsNotDueNorReduced) {
