@@ -903,9 +903,13 @@ std::vector<int> g_grid_pixels;
 int count_grid(const uint8_t* pixels, int width, int height) {
   if (g_view_state == kViewTacticalMap) {
     int n = 0;
-    for (int i = 0; i < width * height; ++i) n += pixels[i] == 106 || (pixels[i] >= 144 && pixels[i] <= 159);
-    g_grid_pixels.push_back(n);
+    for (int i = 0; i < width * height; ++i) n += pixels[i] == 106 || (pixels[i] >= 144 && pixels[i] <= 175);  // 175: a line not yet due
+    // Entering presents the palette's fade-out too: one count per map frame.
+    static uint32_t last = 0;
+    if (g_grid_pixels.empty() || g_tacops_elapsed_ms != last) g_grid_pixels.push_back(n);
+    last = g_tacops_elapsed_ms;
   }
+  g_now += 32;  // a frame of 32 ms: one reveal step
   return count_present(pixels, width, height);
 }
 
@@ -929,10 +933,9 @@ TEST_F(StarterFlight, AltSShowsTheGrowingMapAndEscReturnsToTheBridge) {
   EXPECT_EQ(main_loop(), kLoopEndGame);
   commlink_set_post_hook(record_post);
   commlink_flush();
-  ASSERT_GE(g_grid_pixels.size(), 3u) << "map frames presented";
+  ASSERT_GE(g_grid_pixels.size(), 4u) << "map frames presented";
   for (size_t i = 1; i < g_grid_pixels.size(); ++i)
-    EXPECT_GE(g_grid_pixels[i], g_grid_pixels[i - 1]) << "the grid only grows, frame " << i;
-  EXPECT_GT(g_grid_pixels.back(), g_grid_pixels.front());
+    EXPECT_GT(g_grid_pixels[i], g_grid_pixels[i - 1]) << "the grid grows every step, frame " << i;
   EXPECT_GT(g_tacops_elapsed_ms, 0u);
   EXPECT_EQ(g_settings[kSettingClouds], 0) << "the clouds setting is given back";
   EXPECT_EQ(g_view_region, nullptr);
