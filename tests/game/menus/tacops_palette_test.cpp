@@ -274,4 +274,46 @@ TEST_F(TacopsPalette, FieldElevenShowsTheWeaponWithoutItsClassPrefix) {
   clear_slots();
 }
 
+// An OTS launch sends a missile from the capital ship to the chosen ground point of the
+// viewed surface and hands the slot to the stores' reload; the special weapon refused by its
+// check launches nothing and keeps its slot.
+TEST_F(TacopsPalette, OtsLaunchFiresReloadsAndResets) {
+  clear_slots();
+  const std::vector<int> items = selectable_items();
+  ASSERT_FALSE(items.empty());
+  const int item = items[0];
+  g_player_ship->launcher_slots[5] = static_cast<uint16_t>(item);
+  g_player_ship->item_counts[item] = 3;
+  g_view_region = surface_;
+  g_tacops_ots_slot = 5;
+  g_tacops_ots_state = 2;
+  g_tacops_ots_target = Vec3{12345, -678, 0};
+  const int fired = g_missiles_fired;
+  tacops_button_action(13);
+  EXPECT_EQ(g_tacops_ots_state, 0);
+  EXPECT_EQ(g_tacops_ots_slot, -1);
+  EXPECT_EQ(g_missiles_fired, fired + 1);
+  const DynamicObject* missile = nullptr;
+  for (const DynamicObject* o = earth_->objects; o; o = static_cast<const DynamicObject*>(o->next))
+    if (o->order == kOrderEnterAtmosphere && o->nav_region == surface_) missile = o;
+  ASSERT_NE(missile, nullptr) << "a missile on its way down";
+  EXPECT_EQ(missile->ai_target_point.x, 12345);
+  EXPECT_EQ(missile->ai_target_point.y, -678);
+  // The slot is handed to the stores' reload, which empties it here: no combat officer
+  // stands by to load it.
+  EXPECT_EQ(g_player_ship->launcher_slots[5], kNoItem);
+  ASSERT_FALSE(said().empty());
+  EXPECT_EQ(said().back().voice, "DHV86WTO.WAV");
+
+  g_player_ship->item_counts[334] = 1;
+  g_tacops_ots_slot = 20;
+  g_tacops_ots_state = 2;
+  tacops_button_action(13);
+  EXPECT_EQ(g_tacops_ots_state, 0);
+  EXPECT_EQ(g_tacops_ots_slot, 20) << "refused: the slot stays chosen";
+  EXPECT_EQ(g_player_ship->item_counts[334], 1);
+  EXPECT_EQ(g_missiles_fired, fired + 1);
+  clear_slots();
+}
+
 }  // namespace
