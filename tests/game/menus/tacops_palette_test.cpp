@@ -316,4 +316,25 @@ TEST_F(TacopsPalette, OtsLaunchFiresReloadsAndResets) {
   clear_slots();
 }
 
+// EVAC is offered by the first person marked for beam-up on the viewed surface.
+TEST_F(TacopsPalette, EvacNeedsAMarkedPersonBelow) {
+  g_view_region = surface_;
+  DynamicObject* saved = surface_->objects;
+  DynamicObject rock, person;
+  rock.flags = kObjectFlagGoalDropped;  // marked, but nobody
+  person.roster_slot = 30;
+  rock.next = &person;
+  surface_->objects = &rock;
+  tacops_palette_build();
+  EXPECT_EQ(g_tacops_buttons[18].enabled, 0);
+  person.flags = kObjectFlagGoalDropped;
+  tacops_palette_build();
+  EXPECT_EQ(g_tacops_buttons[18].enabled, 1);
+  ship_craft_->cloak_level = 127;
+  tacops_palette_build();
+  EXPECT_EQ(g_tacops_buttons[18].enabled, 0) << "the transporter is not ready while cloaked";
+  ship_craft_->cloak_level = 0;
+  surface_->objects = saved;
+}
+
 }  // namespace
