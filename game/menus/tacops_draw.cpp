@@ -357,8 +357,13 @@ void tacops_draw_waypoints() {
       if (waypoint_region(&plan, n) != g_view_region || plan.kind[n] == kWaypointNone) continue;
       point[n] = waypoint_point(plan, n);
       taken[n] = true;
+      shown[n] = tacops_project(point[n], &px[n], &py[n]);
       if (n > 0 && taken[n - 1]) {
-        draw_line_3d(g_screen_vertices, nullptr, g_camera_matrix, point[n - 1], point[n], colour);
+        // Both ends on screen: the flat line is the same line; else the renderer clips it.
+        if (shown[n - 1] && shown[n])
+          gl_line(px[n - 1], py[n - 1], px[n], py[n], colour, 1);
+        else
+          draw_line_3d(g_screen_vertices, nullptr, g_camera_matrix, point[n - 1], point[n], colour);
         if (p == g_tacops_entry && g_tacops_mouse_mode == kTacopsModeWaypointPlace) {
           const Vec3 d = vec_sub(point[n], point[n - 1]);
           char text[kDistanceText];
@@ -367,7 +372,6 @@ void tacops_draw_waypoints() {
           tacops_draw_label(text, 0, 0, mid.x, mid.y, mid.z, 0x109, 0, colour, -1);
         }
       }
-      shown[n] = tacops_project(point[n], &px[n], &py[n]);
     }
     bool labelled = false;
     char label[16] = "";
