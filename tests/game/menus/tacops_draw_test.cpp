@@ -330,4 +330,22 @@ TEST_F(TacopsDraw, TheLostLinkPictureIsTheNoiseTableFromARandomWord) {
   EXPECT_GE(match, 0) << "every pixel a bit of the table, low bit first, wrapping";
 }
 
+// The target camera window: black inside a white outline in the lower left; a selection in
+// another region is dropped, and a dynamic object shows its bars and names.
+TEST_F(TacopsDraw, TheTargetCameraWindow) {
+  RegionRecord here{}, there{};
+  g_view_region = &here;
+  SpaceObject away;
+  away.region = &there;
+  g_selected_object = &away;
+  gl_clear(3);
+  tacops_target_camera();
+  EXPECT_EQ(g_selected_object, nullptr) << "a selection elsewhere is dropped";
+  EXPECT_EQ(g_screen_rows[400][100], 0);
+  EXPECT_EQ(g_screen_rows[348][100], 15) << "the outline a pixel outside";
+  EXPECT_EQ(g_screen_rows[400][196], 15);
+  EXPECT_EQ(g_screen_rows[400][197], 3) << "nothing beyond";
+  g_view_region = nullptr;
+}
+
 }  // namespace
