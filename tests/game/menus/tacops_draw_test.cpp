@@ -61,6 +61,7 @@ class TacopsDraw : public ::testing::Test {
     g_palette_faded = 0;
     g_selected_object = nullptr;
     g_view_state = 0;
+    g_view_region = nullptr;
     g_current_craft = nullptr;
     g_remote_view_region = nullptr;
     for (ProbeSlot& p : g_craft[kCraftCapitalShip].probes) p.object = nullptr;

@@ -33,6 +33,7 @@ class TacopsState : public ::testing::Test {
     tacops_reset();
     g_palette_faded = 0;
     g_selected_object = nullptr;
+    g_view_region = nullptr;
     g_view_state = 0;
   }
 
