@@ -304,7 +304,7 @@ void action_enter_orbit(DynamicObject* o, int ms) {
   object_velocity_damp(o, ms);
   orbit_steer(o);
   if (o->steer_distance < arrival_radius(o)) {
-    g_tacops_view_point = kOrbitViewPoint;
+    g_tacops_centre = kOrbitViewPoint;
     g_ai_zero_speed = 0;
     o->speed = kLiftOffSpeed;
     o->action = kActionOrbit;

@@ -271,8 +271,10 @@ int waypoint_task_run(DynamicObject* o, WaypointPlan* plan) {
     case kTaskWait:
       if (plan->reminder_minute < g_game_minutes) {
         plan->reminder_minute = g_game_minutes + 1;
+        char label[16] = "";
+        tacops_craft_label(static_cast<int>(plan - waypoint_plans_get()), label, sizeof label);
         char text[kTextBufferSize];
-        std::snprintf(text, sizeof text, "%s %s", tacops_craft_label(o), translate("DYN_TAC_ORDERS?"));
+        std::snprintf(text, sizeof text, "%s %s", label, translate("DYN_TAC_ORDERS?"));
         commlink_post(kPersonGeneral, text, nullptr, kPromptMs, kColourMessage, 0);
       }
       return 0;

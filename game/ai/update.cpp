@@ -60,7 +60,6 @@ constexpr int kLookAheadSliceMs = 50;
 constexpr int kGateSelfRepair = 7;              // the 1000-ms gate
 constexpr int kTrailMsPerStep = 1000;
 constexpr int kTrailSettingWord = 2;
-constexpr uint32_t kTacopsTrails = 8;
 constexpr int kDisabledHullBase = 30;
 constexpr int kDisabledHullOther = 20;
 constexpr int kCloakRestartAbove = 44;

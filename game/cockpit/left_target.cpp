@@ -400,7 +400,7 @@ void left_mfd_target_page(int x0, int x1, int y0, int y1, int cargo) {
       return;
     }
   }
-  const Vec3 viewer = g_view_state == kViewTacticalMap ? g_tacops_view_point : c->position;
+  const Vec3 viewer = g_view_state == kViewTacticalMap ? g_tacops_centre : c->position;
   const Vec3 at = object_world_position(t);
   const Vec3 d = vec_sub(at, viewer);
   if (d.x == 0 && d.y == 0 && d.z == 0) return no_target(cx, cy);

@@ -350,7 +350,7 @@ PopupMenu* run_pending(SpaceObject* t) {
     case kPendingZoomTo:
       if (t && t->region && (debug_log(0) || (t->region->activity_flags & kRegionOwnCraft))) {
         if (t->region != g_view_region) show_region_on_map(t->region);
-        g_tacops_followed = t;
+        g_tacops_follow = t;
         tacops_zoom_to(t->radius);
       }
       break;

@@ -1,6 +1,7 @@
 // What the world and the frame loop use of the in-flight menus and the tactical map: the object
 // lists they keep, which object_detach clears, the map's frame and the special-weapon setting.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "menus/menu_orders.h"
@@ -18,26 +19,32 @@ extern SpaceObject* g_category_objects[kCategoryObjects];
 
 // The tactical map's display toggles and its contact filter (the object class bits that
 // replace the craft's radar filter while the map is shown).
+constexpr uint32_t kTacopsTrails = 0x008;  // the objects in the map's region lay trails
 extern uint32_t g_tacops_flags;
 extern uint32_t g_tacops_contact_filter;
 // The tactical map forgets an object that goes away (selections, zoom history).
 void tacops_forget_object(const SpaceObject* object);
 // The tactical map takes up again after the ship screens handed back to it.
 void tacops_refresh();
+// Opens the map's command palette.
+void tacops_palette_open();
 
-// The tactical map's view point: the viewer of the target picture while the map is shown.
-extern Vec3 g_tacops_view_point;
+// The world point at the centre of the tactical map; the HUD measures from it while the map
+// is shown.
+extern Vec3 g_tacops_centre;
 // Non-zero while the tactical map lights its remote region by that planet's daylight.
 extern int g_tacops_daylight;
 
 // Draws and presents one frame of the tactical map of g_view_region.
 void tacops_draw(int frame_ms);
-// Leaves the tactical map: no remote region is shown any more and the radar list is rebuilt.
+// Leaves the tactical map: the zoom history goes, the world runs again and the player's craft
+// is current again.
 void tacops_leave();
 // Opens the tactical map on the player's region.
 void tacops_open_taclink();
-// The craft's label on the tactical map.
-const char* tacops_craft_label(const DynamicObject* craft);
+// The label of the map's craft selector entry (the waypoint plan number) 0..21 into out (size
+// bytes); any other entry leaves out as it is.
+void tacops_craft_label(int type, char* out, size_t size);
 // A command key while the map shows a remote region: the key to go on with, 0 when the map
 // took it.
 int tacops_key(int key);
@@ -46,7 +53,7 @@ int tacops_key(int key);
 // status.
 void cockpit_click();
 // The object the tactical map follows (it shows that object's region), or null.
-extern SpaceObject* g_tacops_followed;
+extern SpaceObject* g_tacops_follow;
 // Enters the tactical map (view state 10), or resets it; with the flag its selection, view and
 // zoom start afresh too.
 void tacops_enter(int flag);

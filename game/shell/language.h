@@ -11,6 +11,12 @@ constexpr int kLanguageRecordMax = 1023;  // longer lines go on as the next reco
 // The tokens the program translates by name. A file that defines none of them is no language
 // file and is refused like a missing one; a file that lacks some loads with a warning.
 inline constexpr const char* kProgramTokens[] = {
+    // The tactical map: its title, the palette's captions and the interceptors' flight profiles.
+    "TACOPS_TACLINK_LOCAL", "TACOPS_EXIT", "TACOPS_BRIDGE", "TACOPS_SPACE", "TACOPS_ZOOM_OUT", "TACOPS_ZOOM_IN",
+    "TACOPS_ZOOM_FULL", "TACOPS_CAM_OFF", "TACOPS_CAM_ON", "TACOPS_UPDATE", "TACOPS_HOLD", "TACOPS_TARGET",
+    "TACOPS_GRID", "TACOPS_TRANS", "TACOPS_DEPLOY", "TACOPS_EVAC", "TRAILS", "TACOPS_LAUNCH", "TACOPS_WAYPOINT",
+    "TACOPS_ADD", "TACOPS_PLACE", "TACOPS_DEL", "HUD_STRIKE", "HUD_INTERCEPT", "HUD_PATROL", "HUD_SAD",
+    "HUD_ESCORT", "HUD_CAP", "HUD_SEAD", "HUD_DEF",
     "DHFLIGHT_LANG_LIST", "DHFLIGHT_LANG_SET", "DHFLIGHT_MFS_ERR1", "DHFLIGHT_MFS_ERR2",
     "DYNAMIC_CLASS_ERR1", "DYNAMIC_CLASS_ERR2", "ERROR_LOADING",     "SCRIPT_BAD_GROUP",
     "SCRIPT_REGION_STATIC_ERR",

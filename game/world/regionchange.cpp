@@ -201,9 +201,9 @@ void object_change_region(DynamicObject* o, const Vec3& position, const Vec3& fa
   if (to) region_load(to, 1, 1);
   // 2: a map that follows the object follows it into the new region.
   if (g_view_state == kViewTacticalMap && g_view_region == from &&
-      (g_tacops_followed == o || (!g_tacops_followed && o == g_current_craft))) {
+      (g_tacops_follow == o || (!g_tacops_follow && o == g_current_craft))) {
     g_view_region = to;
-    tacops_enter(g_tacops_followed != o ? 1 : 0);
+    tacops_enter(g_tacops_follow != o ? 1 : 0);
   }
   // 3, 4
   patrol_route_free(o);

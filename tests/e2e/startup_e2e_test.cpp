@@ -1076,12 +1076,12 @@ TEST_F(ProgramRun, ARepairWithSparePartsFromTheEngineeringPageGetsAnEngineer) {
 // shows it entering the ship's region as IC-1, and the tactical officer (roster slot 8) reports
 // the launch; the player stays in the capital ship, whose guns W and Enter then fire.
 // A press on empty bridge space opens MAIN with its first line under the pointer; its lines
-// sit 12 pixels apart, SYSTEMS opens the same way, and its first line injects Alt+S. MAIN's last
-// line ends the flight, which saves the career.
+// sit 12 pixels apart, SYSTEMS opens the same way, and its first line injects Alt+S, whose map
+// Esc leaves. MAIN's last line ends the flight, which saves the career.
 TEST_F(ProgramRun, MainMenuSystemsKeyAndEndOfFlight) {
   const std::string main_menu = "press 320 60\n100 release 320 60\n500 ";
   const RunResult r = run("-D2", kSpacesPastTheLogo + kNewGameToFlight + kPastTheLaunch + main_menu +
-                                     "press 290 82\n100 release 290 82\n500 press 270 80\n100 release 270 80\n1000 " +
+                                     "press 290 82\n100 release 290 82\n500 press 270 80\n100 release 270 80\n1000 key Escape\n1000 " +
                                      main_menu + "press 290 130\n100 release 290 130\n6000 key Q\n");
   EXPECT_EQ(r.exit_code, 0) << r.output;
   const std::string log = file_text("vorklog.log");
@@ -1089,6 +1089,17 @@ TEST_F(ProgramRun, MainMenuSystemsKeyAndEndOfFlight) {
   const size_t saving = log.find("saving save\\player0.sav");
   EXPECT_NE(saving, std::string::npos) << log;
   EXPECT_NE(log.find("Player profile 0 saved", saving), std::string::npos) << log;
+}
+
+// Alt+S from the bridge opens the tactical map after the officer's report; held arrows turn
+// it, Home and Page Down zoom it, Esc returns to the bridge, and the game still ends cleanly.
+TEST_F(ProgramRun, AltSOpensTheTacticalMapAndEscLeavesIt) {
+  const std::string map = "down Left Alt\n100 key S\n100 up Left Alt\n1000 down Left\n500 up Left\n100 down Home\n"
+                          "300 up Home\n100 down PageDown\n300 up PageDown\n500 key Escape\n1000 ";
+  const RunResult r = run("-D2", kSpacesPastTheLogo + kNewGameToFlight + kPastTheLaunch + map + kAltQ + "1500 key Q\n");
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  const std::string log = file_text("vorklog.log");
+  EXPECT_NE(log.find("Tactical display on."), std::string::npos) << log;
 }
 
 TEST_F(ProgramRun, AltF1LaunchesInterceptorOne) {

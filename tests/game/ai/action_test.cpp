@@ -29,7 +29,7 @@ class Actions : public Combat {
     cls_.weapon_range = 60000;
     cls_.turn_limit[1] = 100;
     waypoint_plans_reset();
-    g_tacops_view_point = Vec3{};
+    g_tacops_centre = Vec3{};
     region_record_clear(&space_);
     space_.locale_name = "OTHERSPACE";
     space_.index = 1;
@@ -40,7 +40,7 @@ class Actions : public Combat {
     g_ai_steer_point = Vec3{};
     g_ai_nav_point = Vec3{};
     g_ai_position = Vec3{};
-    g_tacops_view_point = Vec3{};
+    g_tacops_centre = Vec3{};
     Combat::TearDown();
   }
 
@@ -488,7 +488,7 @@ TEST_F(Actions, Orbits) {
   listen_for(e, body);
   step(e);
   EXPECT_EQ(e->action, kActionOrbit);
-  EXPECT_EQ(g_tacops_view_point.z, 500000000);
+  EXPECT_EQ(g_tacops_centre.z, 500000000);
   EXPECT_TRUE(reached(e));
 
   // HALT keeps a FIXED ORBIT going: the object moves on round its circle.

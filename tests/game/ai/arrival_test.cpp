@@ -381,7 +381,8 @@ TEST_F(Arrival, WaypointTasksAndTheirResults) {
     plan.action[0] = static_cast<uint8_t>(code);
     return waypoint_task_run(shuttle, &plan);
   };
-  const std::string prompt = std::string(object_name(shuttle)) + " DYN_TAC_ORDERS?";
+  // The prompt names the plan's selector label, SC1 for the first shuttle's.
+  const std::string prompt = "SC1 DYN_TAC_ORDERS?";
   g_game_minutes = 5;
   flush_posts();
   EXPECT_EQ(task(202), 0);

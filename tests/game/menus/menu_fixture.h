@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "cockpit/cockpit.h"
+#include "cockpit/layouts.h"
+#include "gfx/framebuffer.h"
 #include "i32/input.h"
 #include "menus/cockpit_click.h"
 #include "menus/popup_menu.h"

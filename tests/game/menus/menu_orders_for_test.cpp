@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ai/ai.h"
+#include "gfx/framebuffer.h"
 #include "menus/menu_orders.h"
 #include "menus/menuprocs.h"
 #include "menus/popup_menu.h"

@@ -153,14 +153,14 @@ class MenuOrders : public Combat {
     clear_recent_lists();
     menu_order_context_clear();
     g_selected_object = nullptr;
-    g_tacops_followed = nullptr;
+    g_tacops_follow = nullptr;
     region_.index = 3;
   }
   void TearDown() override {
     clear_recent_lists();
     menu_order_context_clear();
     g_selected_object = nullptr;
-    g_tacops_followed = nullptr;
+    g_tacops_follow = nullptr;
     g_current_craft = nullptr;
     g_craft[kCraftCapitalShip].hud_target = nullptr;
     g_craft[kInterceptorFirst].status = kCraftStatusAboard;
@@ -479,26 +479,26 @@ TEST_F(MenuOrders, SelectTargetAndZoomToRunWithoutAFirstObject) {
   // Zoom to: with the debug log open the map follows the target in its region.
   region_.loaded = 1;
   order(kPendingZoomTo, {nullptr}, enemy);
-  EXPECT_EQ(g_tacops_followed, enemy);
+  EXPECT_EQ(g_tacops_follow, enemy);
   EXPECT_EQ(g_view_region, &region_);
   EXPECT_EQ(g_view_state, kViewTacticalMap);
   EXPECT_EQ(g_remote_view_region, nullptr) << "a zoom keeps the map's link rules";
 
   // Without the log a region without an own craft cannot be looked into.
-  g_tacops_followed = nullptr;
+  g_tacops_follow = nullptr;
   g_view_region = nullptr;
   g_log_level = -1;
   order(kPendingZoomTo, {nullptr}, enemy);
-  EXPECT_EQ(g_tacops_followed, nullptr);
+  EXPECT_EQ(g_tacops_follow, nullptr);
   EXPECT_EQ(g_view_region, nullptr);
   region_.activity_flags = kRegionOwnCraft;
   order(kPendingZoomTo, {nullptr}, enemy);
-  EXPECT_EQ(g_tacops_followed, enemy);
+  EXPECT_EQ(g_tacops_follow, enemy);
 
   // No target: nothing.
-  g_tacops_followed = nullptr;
+  g_tacops_follow = nullptr;
   order(kPendingZoomTo, {nullptr}, nullptr);
-  EXPECT_EQ(g_tacops_followed, nullptr);
+  EXPECT_EQ(g_tacops_follow, nullptr);
 }
 
 TEST_F(MenuOrders, ViewRegionSetsTheRemoteRegionAndNeedsOne) {

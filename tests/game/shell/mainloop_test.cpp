@@ -30,6 +30,8 @@
 #include "menus/popup_menu.h"
 #include "world/orders.h"
 #include "menus/menuprocs.h"
+#include "menus/menus.h"
+#include "menus/tacops.h"
 #include "render/clouds.h"
 #include "render/region_draw.h"
 #include "render/renderer.h"
@@ -895,6 +897,55 @@ TEST_F(StarterFlight, TheRegionOnTheTacticalMapIsMarkedWithBothBits) {
   EXPECT_EQ(mars->activity_flags & (kRegionUpdated | kRegionOwnCraft), kRegionUpdated | kRegionOwnCraft);
   EXPECT_EQ(region("EARTHZ")->activity_flags & (kRegionUpdated | kRegionOwnCraft), kRegionUpdated | kRegionOwnCraft);
   EXPECT_EQ(region("XC1Z")->activity_flags & (kRegionUpdated | kRegionOwnCraft), kRegionUpdated);
+}
+
+// Alt+S opens the map of the craft's region: its grid grows from the middle outwards frame by
+// frame (a line more every 32 ms), the contacts enter the display list, the clouds setting is
+// given back after the region's objects, and Esc returns to the bridge.
+std::vector<int> g_grid_pixels;
+int count_grid(const uint8_t* pixels, int width, int height) {
+  if (g_view_state == kViewTacticalMap) {
+    int n = 0;
+    for (int i = 0; i < width * height; ++i) n += pixels[i] == 106 || (pixels[i] >= 144 && pixels[i] <= 175);  // 175: a line not yet due
+    // Entering presents the palette's fade-out too: one count per map frame.
+    static uint32_t last = 0;
+    if (g_grid_pixels.empty() || g_tacops_elapsed_ms != last) g_grid_pixels.push_back(n);
+    last = g_tacops_elapsed_ms;
+  }
+  g_now += 32;  // a frame of 32 ms: one reveal step
+  return count_present(pixels, width, height);
+}
+
+TEST_F(StarterFlight, AltSShowsTheGrowingMapAndEscReturnsToTheBridge) {
+  tacops_reset();
+  g_grid_pixels.clear();
+  gl_set_present_hook(count_grid);
+  g_settings[kSettingClouds] = 0;
+  g_tacops_flags |= kTacopsClouds;
+  inject_key(231);  // Alt+S
+  for (int i = 0; i < 5; ++i) inject_key(kKeyUnbound);
+  inject_key(1);  // Esc
+  inject_key(kKeyUnbound);
+  inject_key(kKeyQuit);
+  inject_key(kKeyUnbound);
+  commlink_set_post_hook([](int person, const char* text, const char* const* voices, int duration, int colour,
+                            int type) {
+    record_post(person, text, voices, duration, colour, type);
+    if (type == kQuestionQuit) g_loop_exit = kLoopEndGame;
+  });
+  EXPECT_EQ(main_loop(), kLoopEndGame);
+  commlink_set_post_hook(record_post);
+  commlink_flush();
+  ASSERT_GE(g_grid_pixels.size(), 4u) << "map frames presented";
+  for (size_t i = 1; i < g_grid_pixels.size(); ++i)
+    EXPECT_GT(g_grid_pixels[i], g_grid_pixels[i - 1]) << "the grid grows every step, frame " << i;
+  EXPECT_GT(g_tacops_elapsed_ms, 0u);
+  EXPECT_EQ(g_settings[kSettingClouds], 0) << "the clouds setting is given back";
+  EXPECT_EQ(g_view_region, nullptr);
+  EXPECT_EQ(g_view_state, kViewBridge) << "Esc returns to the bridge";
+  EXPECT_EQ(g_tacops_zoom, nullptr);
+  gl_set_present_hook(count_present);
+  tacops_reset();
 }
 
 TEST_F(StarterFlight, ATickGateExactlyAtItsPeriodIsNotDueNorReduced) {

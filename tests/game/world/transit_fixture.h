@@ -64,7 +64,7 @@ class StarterRegions : public Combat {
     Combat::TearDown();
   }
   static void reset_transit_view() {
-    g_tacops_followed = nullptr;
+    g_tacops_follow = nullptr;
     g_flash_step = 0;
     g_daylight_level = -1;
     g_frame_ms = 100;

@@ -1,0 +1,181 @@
+// The tactical map: its state (one instance for the program), the display list of what can
+// be clicked in the current frame, the zoom history, the 38-button command palette, the
+// drawing of the overhead picture and the entry and exit of the map. What the rest of the
+// program calls is declared in menus/menus.h; this is the map's own interface.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "raster/fixmath.h"
+
+struct DynamicObject;
+struct RegionRecord;
+struct SpaceObject;
+
+// ---- state ----
+
+constexpr int32_t kTacopsFullScale = 0x3f000000;
+constexpr int32_t kTacopsMinScale = 1024;
+constexpr int kTacopsItems = 1024;
+constexpr int kTacopsEntries = 22;
+constexpr int kTacopsButtons = 38;
+constexpr int kTacopsSpecialSlot = 20;  // the capital ship's special weapon
+constexpr int kTacopsDepthLimit = 512;
+
+// Bits of g_tacops_flags.
+constexpr uint32_t kTacopsAllDesignators = 0x001;
+constexpr uint32_t kTacopsRegionObjects = 0x002;
+constexpr uint32_t kTacopsPlanetPicture = 0x004;
+constexpr uint32_t kTacopsGrid = 0x010;
+constexpr uint32_t kTacopsWaypoints = 0x020;
+constexpr uint32_t kTacopsSweepRings = 0x040;
+constexpr uint32_t kTacopsCamera = 0x080;
+constexpr uint32_t kTacopsClouds = 0x100;
+
+// Mouse modes.
+constexpr int kTacopsModeMap = 0;
+constexpr int kTacopsModePalette = 1;
+constexpr int kTacopsModeZoomClick = 2;
+constexpr int kTacopsModeBeamPoint = 3;
+constexpr int kTacopsModeOtsTarget = 4;
+constexpr int kTacopsModeWaypointObject = 5;
+constexpr int kTacopsModeWaypointPlace = 6;
+
+// Display item kinds.
+constexpr int kTacopsItemContact = 0;
+constexpr int kTacopsItemWaypoint = 1;
+constexpr int kTacopsItemWaypointObject = 2;
+constexpr int kTacopsItemZone = 3;
+constexpr int kTacopsItemSurfaceObject = 4;
+
+struct TacopsItem {
+  int32_t x = 0, y = 0;
+  int32_t index = 0;
+  int32_t sub = 0;
+  int32_t kind = 0;
+  Vec3 world;
+  int32_t spare = 0;
+  int32_t hit = 0;
+};
+
+struct TacopsZoomNode {
+  TacopsZoomNode* next = nullptr;
+  Vec3 centre;
+  int32_t yaw = 0, pitch = 0, roll = 0;
+  int32_t scale = 0;
+  RegionRecord* region = nullptr;
+  SpaceObject* object = nullptr;
+};
+
+struct TacopsButton {
+  int32_t x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+  const char* caption = "";
+  uint8_t enabled = 0;
+  uint8_t pressed = 0;
+  int32_t colour = 0;
+  uint8_t framed = 0;
+};
+
+extern int32_t g_tacops_scale;
+extern Vec3 g_tacops_centre;
+extern SpaceObject* g_tacops_follow;
+extern Vec3 g_tacops_cursor_world;
+extern TacopsZoomNode* g_tacops_zoom;
+extern TacopsItem g_tacops_items[kTacopsItems];
+extern int32_t g_tacops_item_count;
+extern int32_t g_tacops_mouse_mode;
+extern int8_t g_tacops_entry;
+extern int8_t g_tacops_entry_count;
+extern int32_t g_tacops_ots_slot;
+extern uint8_t g_tacops_ots_state;
+extern int32_t g_tacops_ots_countdown;
+extern Vec3 g_tacops_ots_target;
+extern uint8_t g_tacops_beam_armed;
+extern Vec3 g_tacops_beam_point;
+extern uint8_t g_tacops_leave_request;
+extern char g_tacops_launch_caption[20];
+extern char g_tacops_head_count[12];
+extern char g_tacops_load[16];
+extern int32_t g_tacops_first_use;
+extern TacopsButton g_tacops_buttons[kTacopsButtons];
+
+// Drawing state: the time since the map was entered (drives the reveals) and the title.
+extern uint32_t g_tacops_elapsed_ms;
+extern char g_tacops_title[64];
+// The cursor and buttons the last frame sampled for the mouse pass.
+extern int32_t g_tacops_cursor_x, g_tacops_cursor_y, g_tacops_mouse_bits;
+
+// Back to the values of a fresh program (tests); frees the zoom history.
+void tacops_reset();
+
+// ---- display list, zoom history, palette ----
+
+void tacops_add_item(int x, int y, int index, int sub, int kind, int32_t wx, int32_t wy, int32_t wz);
+void tacops_zoom_push();
+void tacops_zoom_free();
+void tacops_zoom_out();
+void tacops_zoom_in();
+// The label of selector entry type (0..21) into out (size bytes); other values leave out alone.
+void tacops_craft_label(int type, char* out, size_t size);
+
+void tacops_palette_build();
+void tacops_palette_open();
+int tacops_button_set(int button, const char* caption, int x, int y, int width, int height, int enabled, int framed,
+                      int colour);
+int tacops_button_hit(int button, int x, int y);
+void tacops_button_draw(int button);
+void tacops_button_action(int index);
+void tacops_next_weapon_slot();
+int tacops_waypoints_editable(int entry);
+int tacops_entry_launchable(int entry);
+int tacops_transporter_ready();
+// The OTS launch (button 13).
+void tacops_ots_launch();
+
+// ---- drawing ----
+
+// Full view: looking straight down on the region's origin from the full scale.
+void tacops_full_view();
+// The map camera from the angles, centre and scale into g_camera_matrix and g_view_offset.
+void tacops_build_camera();
+// The screen point of a world point; false when it lies nearer than 512 or outside the view.
+bool tacops_project(const Vec3& world, int* sx, int* sy, Vec3* camera_space = nullptr);
+// The held camera keys of one frame.
+void tacops_camera_keys(int frame_ms);
+// Who answers whether a key is held (tests); null for the keyboard.
+void tacops_set_key_hook(int (*held)(int scan));
+void tacops_draw_grid();
+void tacops_draw_contacts(int surface);
+void tacops_draw_waypoints();
+void tacops_target_camera();
+int tacops_surface_shows(const SpaceObject* object);
+void tacops_no_link();
+void tacops_plot(int x, int y, int colour);
+Vec3 vec_divide(int32_t x, int32_t y, int32_t z, int32_t d);
+void tacops_draw_label(const char* text, int dx, int dy, int32_t wx, int32_t wy, int32_t wz, int align, int font,
+                       int colour, int maxlen);
+int tacops_pick(Vec3* box_min, Vec3* box_max, int* hits);
+int tacops_map_click();
+int tacops_at_edge();
+// 1 when the viewed region can still be observed (the link check of a frame).
+int tacops_link_holds();
+
+// ---- the side panel and input (interim until they are in) ----
+
+// Set by entering the map: the mouse waits until both buttons are up.
+extern uint8_t g_tacops_wait_release;
+// 1 while a mouse drag of the map is under way.
+extern int g_tacops_dragging;
+// The world point a drag of the map started from.
+extern Vec3 g_tacops_anchor;
+// The target camera window's own angles and its distance in percent of the object's radius.
+extern int32_t g_tacops_target_yaw, g_tacops_target_pitch, g_tacops_target_roll, g_tacops_target_zoom;
+void tacops_side_panel();
+
+// ---- the planet surface layer (interim until it is in) ----
+
+extern int g_tacops_detail;       // 0 far view .. 2 close view
+extern int g_tacops_zone;         // the current mission zone, -1 none
+extern SpaceObject* g_tacops_planet;  // the physical planet of the surface view
+// The layer of a surface region; draws nothing until it is in.
+void tacops_surface_draw();

@@ -1,0 +1,352 @@
+// The tactical map's drawing rules that need no world: the held camera keys, the projection's
+// depth and frustum limits, the contacts entered into the display list, the pick and the map
+// click, the screen edge, the link check and the lost-link picture.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <set>
+#include <vector>
+
+#include "cockpit/cockpit.h"
+#include "gfx/effects.h"
+#include "gfx/framebuffer.h"
+#include "gfx/palette.h"
+#include "menus/menu_orders.h"
+#include "menus/menus.h"
+#include "menus/popup_menu.h"
+#include "menus/tacops.h"
+#include "render/scene.h"
+#include "tests/raster/sine_fixture.h"
+#include "world/craft.h"
+#include "world/object_info.h"
+#include "world/objects.h"
+#include "world/regions.h"
+#include "world/world.h"
+
+namespace {
+
+std::set<int> g_keys;
+int held(int scan) { return g_keys.count(scan) ? 255 : 0; }
+
+constexpr int kHome = 71, kPageUp = 73, kEnd = 79, kPageDown = 81, kPad5 = 76, kDown = 80, kUp = 72, kRight = 77,
+              kShift = 42, kCtrl = 29;
+
+class TacopsDraw : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::copy(g_sine_table, g_sine_table + kSineTableEntries, sines_);
+    fill_sine_table();
+    tacops_reset();
+    g_keys.clear();
+    tacops_set_key_hook(held);
+    g_palette_faded = 1;
+    gl_open();
+    ASSERT_TRUE(radar_contacts_alloc());
+    g_radar_count = 0;
+    g_selected_object = nullptr;
+    g_view_region = nullptr;
+    g_current_craft = nullptr;
+    g_remote_view_region = nullptr;
+    g_camera_yaw = g_camera_pitch = g_camera_roll = 0;
+    g_view_state = kViewTacticalMap;
+    from_tacops = 0;
+  }
+  void TearDown() override {
+    tacops_set_key_hook(nullptr);
+    tacops_reset();
+    radar_contacts_free();
+    g_radar_count = -1;
+    gl_close();
+    g_palette_faded = 0;
+    g_selected_object = nullptr;
+    g_view_state = 0;
+    g_view_region = nullptr;
+    g_current_craft = nullptr;
+    g_remote_view_region = nullptr;
+    for (ProbeSlot& p : g_craft[kCraftCapitalShip].probes) p.object = nullptr;
+    g_craft[kCraftCapitalShip].region = nullptr;
+    from_tacops = 0;
+    std::copy(sines_, sines_ + kSineTableEntries, g_sine_table);
+  }
+  int32_t sines_[kSineTableEntries] = {};
+  // A camera that puts every world point at the camera-space point (x, y, z).
+  static void camera_at(int32_t x, int32_t y, int32_t z) {
+    g_camera_matrix = Matrix34{};
+    g_camera_matrix.m[0][3] = x;
+    g_camera_matrix.m[1][3] = y;
+    g_camera_matrix.m[2][3] = z;
+  }
+  static SpaceObject* object_at(SpaceObject& o, int32_t x, int32_t y, int32_t radius) {
+    o = SpaceObject{};
+    o.placement.m[0][3] = x;
+    o.placement.m[1][3] = y;
+    o.radius = radius;
+    return &o;
+  }
+  static void contacts(const std::vector<SpaceObject*>& objects) {
+    g_radar_count = 0;
+    for (SpaceObject* o : objects) {
+      RadarContact& k = g_radar_contacts[g_radar_count++];
+      k.object = o;
+      k.colour = 12;
+      k.position = object_world_position(o);
+    }
+  }
+};
+
+TEST_F(TacopsDraw, HeldKeysAtFiftyMilliseconds) {
+  struct Row {
+    std::set<int> keys;
+    int32_t scale;
+    int32_t pitch;
+  };
+  const Row rows[] = {
+      {{kHome}, 105000, 0},        {{kPageUp}, 125000, 0}, {{kEnd}, 95000, 0},
+      {{kPageDown}, 75000, 0},     {{}, 100000, 0},        {{kHome, kEnd}, 95000, 0},
+      {{kPageUp, kPageDown}, 125000, 0}, {{kDown}, 100000, 500}, {{kUp}, 100000, -500},
+      {{kDown, kUp}, 100000, 500},
+  };
+  for (const Row& r : rows) {
+    g_keys = r.keys;
+    g_tacops_scale = 100000;
+    g_camera_pitch = 0;
+    tacops_camera_keys(50);
+    EXPECT_EQ(g_tacops_scale, r.scale) << r.keys.size();
+    EXPECT_EQ(g_camera_pitch, r.pitch) << r.keys.size();
+  }
+}
+
+TEST_F(TacopsDraw, NumpadFiveWinsOverEveryOtherKey) {
+  g_keys = {kPad5, kPageUp, kDown, kRight, kShift};
+  g_tacops_scale = 5000;
+  g_tacops_centre = Vec3{1, 2, 3};
+  g_camera_yaw = 77;
+  tacops_camera_keys(50);
+  EXPECT_EQ(g_tacops_scale, 0x3f000000);
+  EXPECT_EQ(g_camera_pitch, 0xc000);
+  EXPECT_EQ(g_camera_yaw, 0);
+  EXPECT_EQ(g_tacops_centre.x, 0);
+}
+
+TEST_F(TacopsDraw, ShiftPansInTheGroundPlaneByTheScale) {
+  tacops_full_view();
+  g_tacops_scale = 100000;  // (100000 >> 16) + 1 = 2 units a step
+  tacops_build_camera();
+  g_keys = {kShift, kRight};
+  tacops_camera_keys(50);
+  const Vec3 c = g_tacops_centre;
+  EXPECT_NEAR(static_cast<double>(vec_length(c.x, c.y, c.z)), 2 * 500, 5) << "through the 2.30 axes";
+  EXPECT_NEAR(c.z, 0, 1) << "looking straight down, a pan stays on the ground";
+  EXPECT_EQ(g_tacops_scale, 100000) << "Shift pans instead of zooming";
+}
+
+TEST_F(TacopsDraw, ProjectionDepthAndFrustum) {
+  struct Row {
+    Vec3 c;
+    bool shown;
+    int sx, sy;
+  };
+  const Row rows[] = {
+      {{0, 0, 511}, false, 0, 0},    {{0, 0, 512}, true, 320, 240}, {{256, 0, 512}, true, 480, 240},
+      {{512, 0, 512}, false, 0, 0},  {{-511, 0, 512}, true, 1, 240}, {{0, 682, 512}, true, 320, -186},
+      {{0, 683, 512}, false, 0, 0},  {{0, -100, 1000}, true, 320, 272},
+  };
+  for (const Row& r : rows) {
+    camera_at(r.c.x, r.c.y, r.c.z);
+    int sx = -1, sy = -1;
+    EXPECT_EQ(tacops_project(Vec3{}, &sx, &sy), r.shown) << r.c.x << " " << r.c.y << " " << r.c.z;
+    if (!r.shown) continue;
+    EXPECT_EQ(sx, r.sx) << r.c.x << " " << r.c.y << " " << r.c.z;
+    EXPECT_EQ(sy, r.sy) << r.c.x << " " << r.c.y << " " << r.c.z;
+  }
+}
+
+TEST_F(TacopsDraw, AContactEntersTheDisplayListFromDepth512) {
+  g_tacops_flags = 0;  // no designators: the plain marker
+  SpaceObject a;
+  contacts({object_at(a, 0, 0, 10)});
+  camera_at(0, 0, 511);
+  tacops_draw_contacts(0);
+  EXPECT_EQ(g_tacops_item_count, 0);
+  camera_at(0, 0, 512);
+  tacops_draw_contacts(0);
+  ASSERT_EQ(g_tacops_item_count, 1);
+  EXPECT_EQ(g_tacops_items[0].kind, kTacopsItemContact);
+  EXPECT_EQ(g_tacops_items[0].x, 320);
+  EXPECT_EQ(g_screen_rows[240][320], 12) << "a pixel in the contact's colour";
+}
+
+TEST_F(TacopsDraw, PickWithinTenPixels) {
+  g_tacops_cursor_x = 100, g_tacops_cursor_y = 100;
+  tacops_add_item(109, 100, 1, 0, kTacopsItemZone, 1000, 0, 0);        // 9 px
+  tacops_add_item(100, 91, 2, 0, kTacopsItemZone, -1000, 0, 0);        // 9 px
+  tacops_add_item(110, 100, 3, 0, kTacopsItemZone, 50000000, 0, 0);    // 10 px
+  tacops_add_item(106, 108, 4, 0, kTacopsItemZone, 60000000, 0, 0);    // exactly 10 px
+  tacops_add_item(103, 104, 5, 0, kTacopsItemSurfaceObject, 0, 0, 200);  // 5 px: the nearest
+  Vec3 lo, hi;
+  int hits = 0;
+  EXPECT_EQ(tacops_pick(&lo, &hi, &hits), 4);
+  EXPECT_EQ(hits, 3);
+  EXPECT_EQ(g_tacops_items[0].hit, 1);
+  EXPECT_EQ(g_tacops_items[1].hit, 1);
+  EXPECT_EQ(g_tacops_items[2].hit, 0);
+  EXPECT_EQ(g_tacops_items[3].hit, 0);
+  EXPECT_EQ(lo.x, -1000 - 6375000);
+  EXPECT_EQ(hi.x, 1000 + 6375000);
+  EXPECT_EQ(lo.z, -6375000);
+  g_tacops_item_count = 2;
+  EXPECT_EQ(tacops_pick(&lo, &hi, &hits), 0) << "a tie goes to the earlier item";
+  g_tacops_cursor_x = 300;
+  EXPECT_EQ(tacops_pick(&lo, &hi, &hits), -1);
+  EXPECT_EQ(hits, 0);
+}
+
+TEST_F(TacopsDraw, ClickOnOverlappingContactsZoomsToFitOrWithShiftPicksTheNearer) {
+  SpaceObject a, b;
+  contacts({object_at(a, 1000, 0, 100), object_at(b, 3000, 0, 100)});
+  tacops_add_item(200, 200, 0, 0, kTacopsItemContact, 0, 0, 0);
+  tacops_add_item(203, 200, 1, 0, kTacopsItemContact, 0, 0, 0);
+  g_tacops_cursor_x = 202, g_tacops_cursor_y = 200;
+  g_tacops_scale = 1000000;
+  g_camera_yaw = 500;
+  EXPECT_EQ(tacops_map_click(), 1);
+  EXPECT_EQ(g_selected_object, nullptr);
+  EXPECT_EQ(g_tacops_centre.x, 2000);
+  EXPECT_EQ(g_tacops_scale, 2200) << "the box's largest side";
+  EXPECT_EQ(g_camera_yaw, 0);
+  EXPECT_EQ(g_camera_pitch, 0xc000);
+  ASSERT_NE(g_tacops_zoom, nullptr);
+  EXPECT_EQ(g_tacops_zoom->scale, 1000000) << "the view before is kept";
+
+  g_keys = {kShift};
+  EXPECT_EQ(tacops_map_click(), 1);
+  EXPECT_EQ(g_selected_object, &b) << "the nearer one";
+  EXPECT_EQ(g_tacops_scale, 2200) << "Shift only selects";
+  EXPECT_EQ(from_tacops, 0) << "two hits open no menu";
+}
+
+TEST_F(TacopsDraw, ClickOnOneContactFollowsItAndOpensItsMenu) {
+  SpaceObject a;
+  contacts({object_at(a, 5000, 7000, 400)});
+  tacops_add_item(200, 200, 0, 0, kTacopsItemContact, 0, 0, 0);
+  g_tacops_cursor_x = 200, g_tacops_cursor_y = 200;
+  EXPECT_EQ(tacops_map_click(), 1);
+  EXPECT_EQ(g_selected_object, &a);
+  EXPECT_EQ(g_tacops_follow, &a);
+  EXPECT_EQ(g_tacops_centre.y, 7000);
+  EXPECT_EQ(g_tacops_scale, 400) << "half the box's largest side";
+  EXPECT_EQ(from_tacops, 1) << "the selected object's menu opened from the map";
+
+  from_tacops = 0;
+  g_keys = {kCtrl};
+  EXPECT_EQ(tacops_map_click(), 1);
+  EXPECT_NE(a.flags & kObjectFlagGoalDropped, 0u) << "Ctrl marks it for beam-up";
+  EXPECT_EQ(from_tacops, 0);
+  EXPECT_EQ(tacops_map_click(), 1);
+  EXPECT_EQ(a.flags & kObjectFlagGoalDropped, 0u) << "and again unmarks it";
+
+  g_keys.clear();
+  g_tacops_mouse_mode = kTacopsModePalette;
+  EXPECT_EQ(tacops_map_click(), 1);
+  EXPECT_EQ(from_tacops, 0) << "only in mode 0";
+}
+
+TEST_F(TacopsDraw, TheScreenEdgeIsTestedForEquality) {
+  struct Row {
+    int x, y, mode;
+    int edge;
+  };
+  const Row rows[] = {
+      {0, 200, 0, 1},   {1, 200, 0, 1},   {2, 200, 0, 0},   {638, 200, 0, 1}, {639, 200, 0, 0},
+      {300, 478, 0, 1}, {300, 479, 0, 0}, {300, 1, 0, 1},   {0, 200, 1, 0},
+  };
+  for (const Row& r : rows) {
+    g_tacops_cursor_x = r.x, g_tacops_cursor_y = r.y;
+    g_tacops_mouse_mode = r.mode;
+    EXPECT_EQ(tacops_at_edge(), r.edge) << r.x << ", " << r.y << " mode " << r.mode;
+  }
+  g_tacops_mouse_mode = 0;
+  g_tacops_cursor_x = 0;
+  tacops_add_item(0, 200, 3, 0, kTacopsItemZone, 0, 0, 0);
+  EXPECT_EQ(tacops_map_click(), 0) << "a click on the edge is no pick";
+}
+
+TEST_F(TacopsDraw, TheLinkHoldsWhileTheRegionCanBeObserved) {
+  RegionRecord own{}, parent{}, remote{};
+  CraftRecord& craft = g_craft[kCraftCapitalShip];
+  craft.region = &own;
+  g_current_craft = &craft;
+  DynamicObject probe;
+  struct Row {
+    const char* name;
+    void (*set)(RegionRecord* view, RegionRecord* own, RegionRecord* parent, DynamicObject* probe);
+    int holds;
+  };
+  const Row rows[] = {
+      {"own region", [](RegionRecord*, RegionRecord*, RegionRecord*, DynamicObject*) { g_view_region = g_current_craft->region; }, 1},
+      {"its surface", [](RegionRecord* v, RegionRecord* o, RegionRecord*, DynamicObject*) { v->parent = o; }, 1},
+      {"opened by order 24", [](RegionRecord* v, RegionRecord*, RegionRecord*, DynamicObject*) { g_remote_view_region = v; }, 1},
+      {"own craft there", [](RegionRecord* v, RegionRecord*, RegionRecord*, DynamicObject*) { v->activity_flags = kRegionOwnCraft; }, 1},
+      {"a probe there",
+       [](RegionRecord* v, RegionRecord*, RegionRecord*, DynamicObject* p) {
+         p->region = v;
+         g_craft[kCraftCapitalShip].probes[9].object = p;
+       },
+       1},
+      {"a probe elsewhere",
+       [](RegionRecord*, RegionRecord*, RegionRecord* elsewhere, DynamicObject* p) {
+         p->region = elsewhere;
+         g_craft[kCraftCapitalShip].probes[0].object = p;
+       },
+       0},
+      {"nothing", [](RegionRecord*, RegionRecord*, RegionRecord*, DynamicObject*) {}, 0},
+  };
+  for (const Row& r : rows) {
+    remote = RegionRecord{};
+    g_view_region = &remote;
+    g_remote_view_region = nullptr;
+    for (ProbeSlot& p : craft.probes) p.object = nullptr;
+    r.set(&remote, &own, &parent, &probe);
+    EXPECT_EQ(tacops_link_holds(), r.holds) << r.name;
+  }
+  g_view_region = nullptr;
+}
+
+TEST_F(TacopsDraw, TheLostLinkPictureIsTheNoiseTableFromARandomWord) {
+  tacops_no_link();
+  const int rows = g_screen_height - 15;  // the message window below
+  int match = -1;
+  for (int start = 0; start < kNoiseTableWords && match < 0; ++start) {
+    bool same = true;
+    int word = start, bit = 0;
+    for (int y = 0; y < rows && same; ++y)
+      for (int x = 0; x < g_screen_width && same; ++x) {
+        const int expect = (static_cast<uint16_t>(g_noise_table[word]) >> bit) & 1 ? 15 : 0;
+        same = g_screen_rows[y][x] == expect;
+        if (++bit == 16) bit = 0, word = (word + 1) % kNoiseTableWords;
+      }
+    if (same) match = start;
+  }
+  EXPECT_GE(match, 0) << "every pixel a bit of the table, low bit first, wrapping";
+}
+
+// The target camera window: black inside a white outline in the lower left; a selection in
+// another region is dropped, and a dynamic object shows its bars and names.
+TEST_F(TacopsDraw, TheTargetCameraWindow) {
+  RegionRecord here{}, there{};
+  g_view_region = &here;
+  SpaceObject away;
+  away.region = &there;
+  g_selected_object = &away;
+  gl_clear(3);
+  tacops_target_camera();
+  EXPECT_EQ(g_selected_object, nullptr) << "a selection elsewhere is dropped";
+  EXPECT_EQ(g_screen_rows[400][100], 0);
+  EXPECT_EQ(g_screen_rows[348][100], 15) << "the outline a pixel outside";
+  EXPECT_EQ(g_screen_rows[400][196], 15);
+  EXPECT_EQ(g_screen_rows[400][197], 3) << "nothing beyond";
+  g_view_region = nullptr;
+}
+
+}  // namespace
