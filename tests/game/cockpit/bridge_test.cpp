@@ -62,6 +62,7 @@ class Bridge : public StarterRegions {
     g_lamp_bits = 0;
     g_perscan_state = 0;
     g_mouse_buttons = 0;
+    g_mouse_pos[0] = g_mouse_pos[1] = 0;  // the frame's click reveals the panel a pointer hovers over
     g_view_state = kViewBridge;
     instruments_reset();
     commlink_flush();
