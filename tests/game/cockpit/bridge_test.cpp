@@ -53,6 +53,8 @@ class Bridge : public StarterRegions {
   void SetUp() override {
     StarterRegions::SetUp();
     kept_ = *ship_craft_;
+    cockpit_art_free();  // the art an earlier frame loop kept would cover the labels
+    g_cockpit_art = -1;
     gl_open();
     gl_clear(kBridgeCleared);
     clip_reset();
