@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <set>
@@ -21,6 +22,7 @@
 #include "flight_world.h"
 #include "maneuver_fixture.h"
 #include "host/crt.h"
+#include "world/alliance.h"
 #include "world/orders.h"
 
 namespace {
@@ -59,6 +61,7 @@ struct Outcome {
 Outcome fly() {
   Outcome out;
   reset_maneuver_globals();  // whatever the tests before left
+  std::memset(g_race_relations, 0, sizeof g_race_relations);  // as the record was flown: sides by race alone
   crt_srand(3);
   script_flags_clear();
   waypoint_plans_reset();

@@ -53,6 +53,8 @@ class Bridge : public StarterRegions {
   void SetUp() override {
     StarterRegions::SetUp();
     kept_ = *ship_craft_;
+    cockpit_art_free();  // the art an earlier frame loop kept would cover the labels
+    g_cockpit_art = -1;
     gl_open();
     gl_clear(kBridgeCleared);
     clip_reset();
@@ -62,6 +64,7 @@ class Bridge : public StarterRegions {
     g_lamp_bits = 0;
     g_perscan_state = 0;
     g_mouse_buttons = 0;
+    g_mouse_pos[0] = g_mouse_pos[1] = 0;  // the frame's click reveals the panel a pointer hovers over
     g_view_state = kViewBridge;
     instruments_reset();
     commlink_flush();

@@ -43,6 +43,7 @@ class MenuWorld : public StarterRegions {
     g_hold = 0;
     g_pending_question = 0;
     g_view_state = kViewBridge;
+    g_mouse_pos[0] = g_mouse_pos[1] = g_mouse_buttons = 0;  // a pointer left on a button reveals its panel
     drain_keys();
     gl_close();
     StarterRegions::TearDown();

@@ -83,6 +83,10 @@ class Scene : public StarterSpace {
     ship_->NewCareer(0);
     g_player_ship = ship_.get();
     gl_open();
+    // The art an earlier frame loop kept: its see-through spans went with gl_close.
+    cockpit_art_free();
+    g_cockpit_art = -1;
+    g_cockpit_redraw = 0;
     gl_set_present_hook(catch_frame);
     palette_set_dacs_hook(scene_no_dacs);
     commlink_set_post_hook(record_post);
@@ -117,6 +121,8 @@ class Scene : public StarterSpace {
     commlink_set_post_hook(nullptr);
     palette_set_dacs_hook(nullptr);
     gl_set_present_hook(nullptr);
+    cockpit_art_free();
+    g_cockpit_art = -1;
     gl_close();
     g_player_ship = nullptr;
     ship_.reset();
@@ -748,6 +754,10 @@ class StarterScene : public ::testing::Test {
     ship_->NewCareer(0);
     g_player_ship = ship_.get();
     gl_open();
+    // The art an earlier frame loop kept: its see-through spans went with gl_close.
+    cockpit_art_free();
+    g_cockpit_art = -1;
+    g_cockpit_redraw = 0;
     gl_set_present_hook(catch_frame);
     palette_set_dacs_hook(scene_no_dacs);
     presented_frames().clear();
@@ -773,6 +783,8 @@ class StarterScene : public ::testing::Test {
     region_draw_reset();
     palette_set_dacs_hook(nullptr);
     gl_set_present_hook(nullptr);
+    cockpit_art_free();
+    g_cockpit_art = -1;
     gl_close();
     g_player_ship = nullptr;
     ship_.reset();

@@ -797,6 +797,8 @@ class StarterFlight : public FrameClock {
     starter_world_free();
     palette_set_dacs_hook(nullptr);
     gl_set_present_hook(nullptr);
+    cockpit_art_free();  // its see-through spans go with gl_close
+    g_cockpit_art = -1;
     gl_close();
     radar_contacts_free();
     g_radar_count = -1;

@@ -395,6 +395,7 @@ class Scoring : public Names {
  protected:
   void SetUp() override {
     Names::SetUp();
+    std::memcpy(relations_, g_race_relations, sizeof relations_);
     for (int r = 0; r < kRaces; ++r)
       for (int c = 0; c < kRaces; ++c) g_race_relations[r][c] = r == c ? 200 : 100;
     g_race_relations[1][2] = g_race_relations[2][1] = 200;
@@ -409,6 +410,7 @@ class Scoring : public Names {
   }
   void TearDown() override {
     g_bases_captured = 0;
+    std::memcpy(g_race_relations, relations_, sizeof relations_);  // the flights of other tests take sides by them
     delete[] ship_craft_->patrol_regions;
     ship_craft_->patrol_regions = nullptr;
     ship_craft_->patrol_region_count = 0;
@@ -422,6 +424,7 @@ class Scoring : public Names {
   }
   int32_t points() const { return g_player_ship->career_points; }
   DynamicObject* interceptor_ = nullptr;
+  uint8_t relations_[kRaces][kRaces] = {};
 };
 
 TEST_F(Scoring, KillMeritFollowsItsRulesInOrder) {
