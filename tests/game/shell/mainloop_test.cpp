@@ -895,7 +895,17 @@ TEST_F(StarterFlight, AFrameRunsTheWorldAndEndsOnAltQ) {
 TEST_F(StarterFlight, TheRegionOnTheTacticalMapIsMarkedWithBothBits) {
   RegionRecord* mars = region("MARSZ");
   g_view_region = mars;
-  EXPECT_EQ(run_frames(2), kLoopEndGame);
+  g_remote_view_region = mars;  // opened from the order menus: the map keeps its link
+  // The map's keys take the quit key, so a later frame ends the flight.
+  g_presents = 0;
+  gl_set_present_hook([](const uint8_t* pixels, int width, int height) {
+    if (g_presents >= 12) g_loop_exit = kLoopEndGame;  // past the map's fade-in
+    return present_a_tenth_of_a_second(pixels, width, height);
+  });
+  EXPECT_EQ(main_loop(), kLoopEndGame);
+  gl_set_present_hook(count_present);
+  g_remote_view_region = nullptr;
+  EXPECT_EQ(g_view_region, mars);
   EXPECT_EQ(mars->activity_flags & (kRegionUpdated | kRegionOwnCraft), kRegionUpdated | kRegionOwnCraft);
   EXPECT_EQ(region("EARTHZ")->activity_flags & (kRegionUpdated | kRegionOwnCraft), kRegionUpdated | kRegionOwnCraft);
   EXPECT_EQ(region("XC1Z")->activity_flags & (kRegionUpdated | kRegionOwnCraft), kRegionUpdated);
