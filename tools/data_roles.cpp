@@ -568,8 +568,11 @@ void RoleChecker::check_objects() {
     if (!(t.number(i, "flags") & kGuided)) continue;
     const long long side = t.number(i, "type_flags");
     const std::string where = row(t.number(i, "id")) + " (" + t.cell(i, "name") + ")";
-    if ((side & kSpace) && (side & kGround))
-      fail(t, where, "side flags 0x1000 (space) with 0x400 (ground) suit no target in space; a ground missile has 0x400 alone");
+    // Both sides make an orbital strike weapon: fired from space at a ground point, it suits
+    // no target in space.
+    if ((side & kSpace) && (side & kGround) && t.number(i, "max_launch") <= 0)
+      fail(t, where, "side flags 0x1000 (space) with 0x400 (ground) make an orbital strike weapon, which needs a "
+                     "maximum range (max_launch), the radius the tactical map marks round its target");
     else if (!(side & (kSpace | kAir | kGround)))
       fail(t, where, "a missile's side flags need 0x1000 (space), 0x800 (air) or 0x400 (ground), or it suits no target");
     space |= space_missile(side);
@@ -608,6 +611,7 @@ void RoleChecker::check_objects() {
     return;
   }
   static const std::set<int> kSpaceLauncherItems = {269, 277, 275, 272};
+  bool orbital_strike = false;
   for (int place = 0; g_item_class_table[place] >= 0; ++place) {
     const int item = g_item_class_table[place];
     const long long id = class_base + place;
@@ -623,7 +627,19 @@ void RoleChecker::check_objects() {
     // A launched probe takes orders and covers its region only when its class is of type 12.
     if (item >= 196 && item <= 198 && t.number(id, "type") != 12)
       fail(t, where, "the capital ship's probes are of class type 12");
+    const long long side = t.number(id, "type_flags");
+    // The capital ship's launch list leaves orbital strike weapons to the tactical map, but a
+    // locked bay's list is made of items 273 and 277.
+    if (item == 273 && (side & kSpace) && (side & kGround))
+      fail(t, where, "a locked bay's launch list offers item 273: its side flags may not carry 0x1000 with 0x400");
+    if ((side & kSpace) && (side & kGround) && t.number(id, "max_launch") > 0 && items_.has(static_cast<long long>(item)) &&
+        items_.number(static_cast<long long>(item), "restock") >= 1)
+      orbital_strike = true;
   }
+  if (!orbital_strike)
+    fail(items_, "launchable items",
+         "a new ship carries an orbital strike weapon (restock at least 1; its class has side flags 0x1000 with 0x400 "
+         "and a max_launch), or the tactical map's OTS has nothing to load");
   // Classes the game finds by name: what a blast throws and what a wreck leaves.
   std::set<std::string> names;
   for (size_t i = 0; i < t.t->rows.size(); ++i) names.insert(t.cell(i, "name"));

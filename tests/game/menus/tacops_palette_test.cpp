@@ -274,6 +274,44 @@ TEST_F(TacopsPalette, FieldElevenShowsTheWeaponWithoutItsClassPrefix) {
   clear_slots();
 }
 
+// A new ship comes with the classes the map needs from the starter data: its loaded launchers
+// fire in space and give the OTS nothing, but its stores hold an orbital strike weapon with a
+// range; loaded into a launcher (as the ordnance screen does) the OTS button chooses it and a
+// launch sends it down. A class of type 12-15 with flag 0x200 can draw a sweep ring.
+TEST_F(TacopsPalette, TheNewShipsStoresGiveTheOtsAWeaponToLaunch) {
+  g_view_region = surface_;
+  tacops_next_weapon_slot();
+  EXPECT_EQ(g_tacops_ots_slot, -1) << "the new ship's loaded launchers are for space";
+  int item = 0;
+  for (int i = 0; g_item_class_table[i] >= 0 && !item; ++i) {
+    const int candidate = g_item_class_table[i];
+    const int cls = candidate > 0 ? item_class_index(candidate) : 0;
+    if (cls && (g_class_names[cls].type_flags & 0x1400) == 0x1400 && g_player_ship->item_counts[candidate] > 0)
+      item = candidate;
+  }
+  ASSERT_NE(item, 0) << "no orbital strike weapon in a new ship's stores";
+  EXPECT_GT(g_class_records[item_class_index(item)].missile_max_range, 0) << "the range the map marks";
+  const uint16_t kept = g_player_ship->launcher_slots[6];
+  g_player_ship->SetLauncherSlot(6, static_cast<uint16_t>(item));
+  tacops_button_action(10);
+  EXPECT_EQ(g_tacops_ots_slot, 6);
+  tacops_palette_build();
+  EXPECT_EQ(g_tacops_buttons[12].enabled, 1) << "TARGET";
+  g_tacops_ots_state = 2;
+  g_tacops_ots_target = Vec3{2000, 3000, 0};
+  const int fired = g_missiles_fired;
+  tacops_button_action(13);
+  EXPECT_EQ(g_missiles_fired, fired + 1);
+  EXPECT_EQ(g_tacops_ots_slot, -1);
+  g_player_ship->SetLauncherSlot(6, kept);
+
+  bool sweep = false;
+  for (int c = 0; c < g_class_record_count; ++c)
+    sweep |= g_class_records[c].type >= 12 && g_class_records[c].type <= 15 &&
+             (g_class_records[c].flags & kClassFlagRadar) != 0;
+  EXPECT_TRUE(sweep) << "a class of type 12-15 with flag 0x200";
+}
+
 // An OTS launch sends a missile from the capital ship to the chosen ground point of the
 // viewed surface and hands the slot to the stores' reload; the special weapon refused by its
 // check launches nothing and keeps its slot.
