@@ -1172,11 +1172,18 @@ TEST_F(ProgramRun, TheRaidersLeaveTheTugBringsAWreckInAndTheShuttleGoesDown) {
   const bool gone = log.find("\nZER/MIL RAIDER vanished\n") != std::string::npos ||
                     log.find(" has entered MARS\n") != std::string::npos;
   EXPECT_TRUE(gone) << log;
-  // The wingmen turn for home once their leader is down.
-  const size_t turned = log.find("\nScript action for ZER/MIL RAIDER WING 1:hyperjump\n");
-  ASSERT_NE(turned, std::string::npos) << log;
-  EXPECT_NE(log.find("\nZER/MIL RAIDER WING 1 Searching for route from EARTHZ to MARSZ\n", turned), std::string::npos)
-      << log;
+  // The wingmen turn for home once their leader is down. Headquarters' fighters may have shot
+  // one down before that: its remains keep its script but fly nowhere.
+  int homeward = 0;
+  for (const std::string wing : {"ZER/MIL RAIDER WING 1", "ZER/MIL RAIDER WING 2"}) {
+    const size_t turned = log.find("\nScript action for " + wing + ":hyperjump\n");
+    ASSERT_NE(turned, std::string::npos) << wing << "\n" << log;
+    if (log.find("\n" + wing + " destroyed") < turned) continue;
+    EXPECT_NE(log.find("\n" + wing + " Searching for route from EARTHZ to MARSZ\n", turned), std::string::npos)
+        << wing << "\n" << log;
+    ++homeward;
+  }
+  EXPECT_GE(homeward, 1) << "both wingmen were down before their leader\n" << log;
   const size_t lock = log.find("\nTER/MIL HQ TUG tractor lock on ZER/MIL CRIPPLED RAIDER\n");
   ASSERT_NE(lock, std::string::npos) << log;
   EXPECT_NE(log.find("\nTER/MIL HQ TUG attempting dock with TER/MIL ASTCOMHQ", lock), std::string::npos) << log;
