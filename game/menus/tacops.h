@@ -138,6 +138,9 @@ void tacops_ots_launch();
 void tacops_full_view();
 // The map camera from the angles, centre and scale into g_camera_matrix and g_view_offset.
 void tacops_build_camera();
+// The drawing flags of the region's objects: the detail setting of space (word 19) or of a
+// surface (word 18, with flag 0x02).
+int tacops_render_flags();
 // The screen point of a world point; false when it lies nearer than 512 or outside the view.
 bool tacops_project(const Vec3& world, int* sx, int* sy, Vec3* camera_space = nullptr);
 // The held camera keys of one frame.

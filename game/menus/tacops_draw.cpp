@@ -107,19 +107,12 @@ void whole_screen_view() {
   g_view_window = ViewWindow{g_screen_height / 2, g_screen_width / 2, g_screen_width / 2, g_screen_height / 2};
 }
 
-int render_flags() {
-  const bool surface = map_is_surface();
-  int flags = detail_flags(g_settings[surface ? kSettingDetailSurface : kSettingDetailSpace]);
-  if (surface) flags |= 0x02;
-  return flags;
-}
-
 void draw_region_objects() {
   RegionRecord* r = g_view_region;
   if (!(g_tacops_flags & kTacopsRegionObjects) || !(g_tacops_detail == 2 || !map_is_surface()) || !r->group) return;
   const int16_t clouds = g_settings[kSettingClouds];
   g_settings[kSettingClouds] = (g_tacops_flags & kTacopsClouds) ? 1 : 0;
-  draw_region(r, r->group, 0, g_camera_matrix, g_camera_matrix, render_flags(), 1);
+  draw_region(r, r->group, 0, g_camera_matrix, g_camera_matrix, tacops_render_flags(), 1);
   g_settings[kSettingClouds] = clouds;
 }
 
@@ -138,6 +131,13 @@ Vec3 waypoint_point(const WaypointPlan& plan, int n) {
 }
 
 }  // namespace
+
+int tacops_render_flags() {
+  const bool surface = map_is_surface();
+  int flags = detail_flags(g_settings[surface ? kSettingDetailSurface : kSettingDetailSpace]);
+  if (surface) flags |= 0x02;
+  return flags;
+}
 
 void tacops_set_key_hook(int (*held)(int scan)) { g_held = held ? held : key_held; }
 
@@ -443,7 +443,7 @@ void tacops_target_camera() {
       matrix_concat(&m, view, o->placement);
       const int state = g_draw_object_state;
       g_draw_object_state = o->state;
-      draw_object(o->region, d, o->model, 0, m, m, render_flags(), g_screen_vertices, nullptr);
+      draw_object(o->region, d, o->model, 0, m, m, tacops_render_flags(), g_screen_vertices, nullptr);
       g_draw_object_state = state;
       g_fog_override = 0;
     }

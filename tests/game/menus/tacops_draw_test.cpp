@@ -141,6 +141,28 @@ TEST_F(TacopsDraw, ShiftPansInTheGroundPlaneByTheScale) {
   EXPECT_EQ(g_tacops_scale, 100000) << "Shift pans instead of zooming";
 }
 
+// The region's objects are drawn at the detail of space's setting, or of the surface's with
+// the surface flag when the region is a planet's surface.
+TEST_F(TacopsDraw, TheRegionsObjectsTakeTheDetailSettingOfSpaceOrOfTheSurface) {
+  const int16_t kept[2] = {g_settings[18], g_settings[19]};
+  RegionRecord region{};
+  g_view_region = &region;
+  struct Row {
+    uint8_t surface_kind;
+    int16_t surface_word, space_word;
+    int flags;
+  };
+  const Row rows[] = {{0, 4, 1, 0x01}, {0, 1, 4, 0x15}, {0, 3, 0, 0x00}, {1, 3, 1, 0x07}, {2, 0, 4, 0x02}};
+  for (const Row& r : rows) {
+    region.surface_kind = r.surface_kind;
+    g_settings[18] = r.surface_word;
+    g_settings[19] = r.space_word;
+    EXPECT_EQ(tacops_render_flags(), r.flags) << int{r.surface_kind} << " " << r.surface_word << " " << r.space_word;
+  }
+  g_settings[18] = kept[0];
+  g_settings[19] = kept[1];
+}
+
 TEST_F(TacopsDraw, ProjectionDepthAndFrustum) {
   struct Row {
     Vec3 c;

@@ -960,6 +960,59 @@ TEST_F(StarterFlight, AltSShowsTheGrowingMapAndEscReturnsToTheBridge) {
   tacops_reset();
 }
 
+// On the map of the craft's region the contacts enter the display list and the capital ship's
+// waypoint plan shows as numbered markers: squares in the plan's colour with the waypoint's
+// number drawn in black on them.
+std::vector<uint8_t> g_map_frame;
+std::vector<TacopsItem> g_map_items;
+TEST_F(StarterFlight, TheMapShowsTheContactsAndTheShipsNumberedWaypoints) {
+  tacops_reset();
+  waypoint_plans_reset();
+  CraftRecord& ship = g_craft[kCraftCapitalShip];
+  WaypointPlan& plan = waypoint_plans_data()[kCraftCapitalShip];
+  for (int n = 0; n < 2; ++n) {
+    plan.kind[n] = kWaypointPosition;
+    plan.action[n] = kWaypointTaskProceed;
+    plan.position[n] = vec_add(ship.position, Vec3{n ? -3000000 : 3000000, 2000000, 0});
+    waypoint_set_region(&plan, n, ship.region);
+  }
+  g_map_frame.clear();
+  g_map_items.clear();
+  gl_set_present_hook([](const uint8_t* pixels, int width, int height) {
+    if (g_view_state == kViewTacticalMap && g_tacops_elapsed_ms >= 1000 && g_map_frame.empty()) {
+      g_map_frame.assign(pixels, pixels + width * height);
+      g_map_items.assign(g_tacops_items, g_tacops_items + g_tacops_item_count);
+      g_loop_exit = kLoopEndGame;
+    }
+    g_now += 32;
+    return count_present(pixels, width, height);
+  });
+  inject_key(231);  // Alt+S
+  EXPECT_EQ(main_loop(), kLoopEndGame);
+  gl_set_present_hook(count_present);
+  ASSERT_FALSE(g_map_frame.empty()) << "no map frame presented";
+  int contacts = 0, markers = 0;
+  for (const TacopsItem& item : g_map_items) {
+    contacts += item.kind == kTacopsItemContact;
+    if (item.kind != kTacopsItemWaypoint || item.index != kCraftCapitalShip) continue;
+    ++markers;
+    const int colour = g_tacops_entry == kCraftCapitalShip ? 15 : 7;
+    int square = 0, number = 0;
+    for (int y = item.y - 3; y <= item.y + 3; ++y)
+      for (int x = item.x - 3; x <= item.x + 3; ++x) {
+        const uint8_t v = g_map_frame[static_cast<size_t>(y) * g_screen_width + x];
+        square += v == colour;
+        number += v == 0;
+      }
+    EXPECT_GT(square, 12) << "waypoint " << item.sub + 1;
+    EXPECT_GT(number, 3) << "the number of waypoint " << item.sub + 1;
+  }
+  EXPECT_GE(contacts, 3) << "headquarters, the freighter and the raiders at the start";
+  EXPECT_EQ(markers, 2);
+  waypoint_plans_reset();
+  tacops_reset();
+}
+
 TEST_F(StarterFlight, ATickGateExactlyAtItsPeriodIsNotDueNorReduced) {
   for (int k = 0; k < kTickGates; ++k) g_tick_gates[k] = kTickGatePeriods[k] - kFrameMsStart + (k % 2);
   run_frames(2);
