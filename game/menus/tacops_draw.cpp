@@ -132,6 +132,9 @@ int plan_colour(int plan) {
   return 4;
 }
 
+// Waypoint numbers are one digit.
+static_assert(kWaypoints <= 9);
+
 Vec3 waypoint_point(const WaypointPlan& plan, int n) {
   if (plan.kind[n] == kWaypointObject && plan.object[n]) return object_world_position(plan.object[n]);
   return plan.position[n];
@@ -171,11 +174,15 @@ void tacops_build_camera() {
 }
 
 bool tacops_project(const Vec3& world, int* sx, int* sy, Vec3* camera_space) {
-  const Vec3 c = view_point(g_camera_matrix, world);
-  if (camera_space) *camera_space = c;
-  const int64_t z = c.z;
+  // Row by row in scalars: a whole Vec3 through memory stalled on its halves.
+  const Matrix34& m = g_camera_matrix;
+  const int32_t cz = wrap_add32(vec_rotate_row(m, 2, world.x, world.y, world.z), m.m[2][3]);
+  const int32_t cx = wrap_add32(vec_rotate_row(m, 0, world.x, world.y, world.z), m.m[0][3]);
+  const int32_t cy = wrap_add32(vec_rotate_row(m, 1, world.x, world.y, world.z), m.m[1][3]);
+  if (camera_space) *camera_space = Vec3{cx, cy, cz};
+  const int64_t z = cz;
   if (z < kTacopsDepthLimit) return false;
-  const int64_t x = c.x, y = c.y;
+  const int64_t x = cx, y = cy;
   if ((x < 0 ? -x : x) >= z) return false;
   const int64_t ys = y * 240 / kFocal;
   if ((ys < 0 ? -ys : ys) >= z) return false;
@@ -346,6 +353,13 @@ void tacops_draw_label(const char* text, int dx, int dy, int32_t wx, int32_t wy,
 void tacops_draw_waypoints() {
   WaypointPlan* plans = waypoint_plans_get();
   if (!plans) return;
+  // The labels never change; formatting them every frame cost more than drawing them.
+  static char plan_labels[kWaypointPlans][16];
+  static const bool labels_made = [] {
+    for (int p = 0; p < kWaypointPlans; ++p) tacops_craft_label(p, plan_labels[p], sizeof plan_labels[p]);
+    return true;
+  }();
+  (void)labels_made;
   for (int p = 0; p < kWaypointPlans; ++p) {
     const WaypointPlan& plan = plans[p];
     const int colour = plan_colour(p);
@@ -374,8 +388,7 @@ void tacops_draw_waypoints() {
       }
     }
     bool labelled = false;
-    char label[16] = "";
-    tacops_craft_label(p, label, sizeof label);
+    const char* label = plan_labels[p];
     for (int n = 0; n < kWaypoints; ++n) {
       if (!shown[n]) continue;
       const int x = px[n], y = py[n];
@@ -386,8 +399,7 @@ void tacops_draw_waypoints() {
         gl_fill_rect(x - 3, y - 3, x + 3, y + 3, colour, 1);
       tacops_add_item(x, y, p, n, object ? kTacopsItemWaypointObject : kTacopsItemWaypoint, point[n].x, point[n].y,
                       point[n].z);
-      char number[8];
-      std::snprintf(number, sizeof number, "%d", n + 1);
+      const char number[2] = {static_cast<char>('1' + n), '\0'};
       drawfont_text(number, x, y, kDrawFontCentreX | kDrawFontCentreY, 2, 0);
       const bool next = plan.progress == n - 1;
       if (next) gl_bracket_box(x - 5, y - 5, x + 5, y + 5, colour, 1);

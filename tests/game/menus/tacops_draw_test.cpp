@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cockpit/cockpit.h"
+#include "cockpit/scope.h"
 #include "gfx/effects.h"
 #include "gfx/framebuffer.h"
 #include "gfx/palette.h"
@@ -159,6 +160,24 @@ TEST_F(TacopsDraw, ProjectionDepthAndFrustum) {
     if (!r.shown) continue;
     EXPECT_EQ(sx, r.sx) << r.c.x << " " << r.c.y << " " << r.c.z;
     EXPECT_EQ(sy, r.sy) << r.c.x << " " << r.c.y << " " << r.c.z;
+  }
+}
+
+TEST_F(TacopsDraw, ProjectionCameraSpaceIsTheViewPoint) {
+  g_camera_yaw = 0x1234, g_camera_pitch = 0xc100, g_camera_roll = 0x0300;
+  g_tacops_centre = Vec3{700000, -300000, 2000};
+  g_tacops_scale = 80000000;
+  tacops_build_camera();
+  const Vec3 points[] = {{0, 0, 0}, {700000, -300000, 2000}, {-4000000, 12000000, 0},
+                         {INT32_MAX, INT32_MIN, INT32_MAX}, {INT32_MIN, INT32_MIN, INT32_MIN}};
+  for (const Vec3& w : points) {
+    const Vec3 expected = view_point(g_camera_matrix, w);
+    Vec3 c{1, 2, 3};
+    int sx = -1, sy = -1;
+    tacops_project(w, &sx, &sy, &c);
+    EXPECT_EQ(c.x, expected.x) << w.x << " " << w.y << " " << w.z;
+    EXPECT_EQ(c.y, expected.y) << w.x << " " << w.y << " " << w.z;
+    EXPECT_EQ(c.z, expected.z) << w.x << " " << w.y << " " << w.z;
   }
 }
 
