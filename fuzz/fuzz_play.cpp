@@ -50,6 +50,7 @@
 #include "i32/input.h"
 #include "i32/winmain.h"
 #include "menus/menus.h"
+#include "menus/tacops.h"
 #include "render/backdrop.h"
 #include "render/clipper.h"
 #include "render/clouds.h"
@@ -272,7 +273,7 @@ void keep_globals() {
   k.keep(g_fps_display), k.keep(g_version_line_ms), k.keep(g_target_label_mode), k.keep(g_message_window_flag);
   k.keep(g_message_duration), k.keep(g_tracked_object), k.keep(g_ground_warning), k.keep(g_radar_count);
   k.keep(g_category_objects), k.keep(g_tacops_flags), k.keep(g_tacops_contact_filter);
-  k.keep(g_tacops_view_point), k.keep(g_tacops_daylight), k.keep(g_tacops_followed);
+  k.keep(g_tacops_centre), k.keep(g_tacops_daylight), k.keep(g_tacops_follow);
   // The renderer, the palette and the sound's listener.
   k.keep(g_cockpit_art), k.keep(g_specular_highlights), k.keep(g_scene_second_object), k.keep(g_camera_matrix);
   k.keep(g_camera_position), k.keep(g_view_offset), k.keep(g_eye_point), k.keep(g_camera_yaw);
@@ -311,6 +312,7 @@ void reset_modules() {
   command_keys_reset();
   transform_faults_reset();
   cargo_tally_clear();
+  tacops_reset();
 }
 
 // The working folder as start-up left it: its folders, and its files with their bytes.

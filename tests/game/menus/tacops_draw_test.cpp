@@ -181,6 +181,36 @@ TEST_F(TacopsDraw, ProjectionCameraSpaceIsTheViewPoint) {
   }
 }
 
+// The map's camera looks along the turned x axis from the scale's distance behind the centre:
+// the centre lies straight ahead at that depth, world y to the right and world z up.
+TEST_F(TacopsDraw, TheCameraLooksAtTheCentreFromTheScalesDistance) {
+  const int32_t yaw = g_camera_yaw, pitch = g_camera_pitch, roll = g_camera_roll;
+  g_camera_yaw = g_camera_pitch = g_camera_roll = 0;
+  g_tacops_centre = Vec3{5000000, -2000000, 300000};
+  g_tacops_scale = 100000;
+  tacops_build_camera();
+  struct Row {
+    Vec3 offset;
+    Vec3 seen;  // in camera space
+  } rows[] = {
+      {{0, 0, 0}, {0, 0, 100000}},
+      {{0, 1000, 0}, {1000, 0, 100000}},
+      {{0, 0, 1000}, {0, 1000, 100000}},
+      {{1000, 0, 0}, {0, 0, 101000}},
+  };
+  for (const Row& r : rows) {
+    int sx, sy;
+    Vec3 c;
+    tacops_project(vec_add(g_tacops_centre, r.offset), &sx, &sy, &c);
+    EXPECT_NEAR(c.x, r.seen.x, 8) << r.offset.x << " " << r.offset.y << " " << r.offset.z;
+    EXPECT_NEAR(c.y, r.seen.y, 8) << r.offset.x << " " << r.offset.y << " " << r.offset.z;
+    EXPECT_NEAR(c.z, r.seen.z, 8) << r.offset.x << " " << r.offset.y << " " << r.offset.z;
+  }
+  g_camera_yaw = yaw, g_camera_pitch = pitch, g_camera_roll = roll;
+  g_tacops_centre = Vec3{};
+  g_tacops_scale = kTacopsFullScale;
+}
+
 TEST_F(TacopsDraw, AContactEntersTheDisplayListFromDepth512) {
   g_tacops_flags = 0;  // no designators: the plain marker
   SpaceObject a;
