@@ -1,6 +1,7 @@
 // A frame of the tactical map without the region's objects: the camera, the grid grown out,
 // 250 contacts entered into the display list and the 23 waypoint plans of eight waypoints
-// each, beside a memset of one frame.
+// each, beside a memset of one frame. The first frames' picture is checked by its hash, so a
+// faster map draws the same one.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -12,12 +13,15 @@
 #include "menus/menus.h"
 #include "menus/tacops.h"
 #include "reference.h"
+#include "scene.h"
 #include "render/scene.h"
 #include "world/objects.h"
 #include "world/regions.h"
 #include "world/world.h"
 
 namespace {
+
+constexpr uint32_t kMapFramesHash = 330292377;
 
 void BM_TacopsMapFrame(benchmark::State& state) {
   gl_open();
@@ -51,15 +55,23 @@ void BM_TacopsMapFrame(benchmark::State& state) {
   g_tacops_scale = 80000000;
   g_tacops_flags = 0x7e;  // designators for the selected and marked only; no objects pass
   g_tacops_elapsed_ms = 1000;  // the grid grown out
-  for (auto _ : state) {
+  auto frame = [] {
     tacops_build_camera();
     g_tacops_item_count = 0;
     if (g_tacops_flags & kTacopsGrid) tacops_draw_grid();
     tacops_draw_contacts(0);
     if (g_tacops_flags & kTacopsWaypoints) tacops_draw_waypoints();
-    benchmark::DoNotOptimize(g_frame_buffer);
-    benchmark::ClobberMemory();
-  }
+  };
+  const uint32_t hash = bench_first_frames_hash(frame);
+  // Every contact and every waypoint lands on the map.
+  if (g_tacops_item_count != kRadarContacts + kWaypointPlans * kWaypoints)
+    state.SkipWithError("not every contact and waypoint is on the map");
+  else if (bench_frames_match(state, hash, kMapFramesHash))
+    for (auto _ : state) {
+      frame();
+      benchmark::DoNotOptimize(g_frame_buffer);
+      benchmark::ClobberMemory();
+    }
   state.counters["items"] = g_tacops_item_count;
   waypoint_plans_reset();
   tacops_reset();

@@ -160,12 +160,7 @@ void matrix_identity(Matrix34* m) {
   m->m[0][0] = m->m[1][1] = m->m[2][2] = kFixedOne30;
 }
 
-void vec_rotate_to(Vec3* out, int32_t x, int32_t y, int32_t z, const Matrix34& m) {
-  int32_t r[3];
-  for (int i = 0; i < 3; ++i)
-    r[i] = shl32(int64_t{hi(m.m[i][0], x)} + hi(m.m[i][1], y) + hi(m.m[i][2], z), 2);
-  *out = Vec3{r[0], r[1], r[2]};
-}
+void vec_rotate_to(Vec3* out, int32_t x, int32_t y, int32_t z, const Matrix34& m) { *out = vec_rotate(Vec3{x, y, z}, m); }
 
 void vec_unrotate_to(Vec3* out, int32_t x, int32_t y, int32_t z, const Matrix34& m) {
   int32_t r[3];

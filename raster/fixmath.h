@@ -115,10 +115,15 @@ inline Vec3 vec_cross(const Vec3& a, const Vec3& b) {
   vec_cross_to(&r, a, b);
   return r;
 }
+// Row i of the rotation of (x, y, z) by m. Inline: the maps turn hundreds of points a frame.
+inline int32_t vec_rotate_row(const Matrix34& m, int i, int32_t x, int32_t y, int32_t z) {
+  auto hi = [](int32_t a, int32_t b) { return (static_cast<int64_t>(a) * b) >> 32; };
+  const int64_t sum = hi(m.m[i][0], x) + hi(m.m[i][1], y) + hi(m.m[i][2], z);
+  return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(sum) << 2));
+}
 inline Vec3 vec_rotate(const Vec3& v, const Matrix34& m) {
-  Vec3 r;
-  vec_rotate_to(&r, v.x, v.y, v.z, m);
-  return r;
+  return Vec3{vec_rotate_row(m, 0, v.x, v.y, v.z), vec_rotate_row(m, 1, v.x, v.y, v.z),
+              vec_rotate_row(m, 2, v.x, v.y, v.z)};
 }
 inline Vec3 vec_unrotate(const Vec3& v, const Matrix34& m) {
   Vec3 r;

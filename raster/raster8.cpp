@@ -5,11 +5,6 @@
 #include <cstdint>
 #include <cstring>
 
-RasterClip raster_clip_intersect(const RasterClip& a, const RasterClip& b) {
-  return {std::max(a.xmin, b.xmin), std::min(a.xmax, b.xmax), std::max(a.ymin, b.ymin),
-          std::min(a.ymax, b.ymax)};
-}
-
 namespace {
 
 // Outcode bits: 8 left of the window, 4 right of it, 2 above it, 1 below it.
@@ -34,7 +29,7 @@ int along(int from, int to, int at, int other, int edge) {
 
 }  // namespace
 
-int raster_clip_line(const RasterClip& clip, int& x1, int& y1, int& x2, int& y2) {
+int raster_clip_line_cut(const RasterClip& clip, int& x1, int& y1, int& x2, int& y2) {
   // An empty window would send an end back and forth between its edges for ever.
   if (clip.xmin > clip.xmax || clip.ymin > clip.ymax) return 1;
   for (;;) {

@@ -10,14 +10,24 @@ struct RasterClip {
 };
 
 // The part of two rectangles that both cover (may be empty: xmin > xmax or ymin > ymax).
-RasterClip raster_clip_intersect(const RasterClip& a, const RasterClip& b);
+inline RasterClip raster_clip_intersect(const RasterClip& a, const RasterClip& b) {
+  return {a.xmin > b.xmin ? a.xmin : b.xmin, a.xmax < b.xmax ? a.xmax : b.xmax, a.ymin > b.ymin ? a.ymin : b.ymin,
+          a.ymax < b.ymax ? a.ymax : b.ymax};
+}
 
 // Cohen-Sutherland, as the game's line clipper does it: the end that lies outside moves along
 // the line to the window's edge by a step computed from that end (64-bit products, divisions
 // truncating toward zero). Returns 1 when no part of the line is inside, else 0 with the end
 // points clipped in place; the two ends may come back swapped. An empty rectangle holds no
 // line.
-int raster_clip_line(const RasterClip& clip, int& x1, int& y1, int& x2, int& y2);
+int raster_clip_line_cut(const RasterClip& clip, int& x1, int& y1, int& x2, int& y2);
+// The same, with a line whose ends both lie inside answered without a call.
+inline int raster_clip_line(const RasterClip& clip, int& x1, int& y1, int& x2, int& y2) {
+  if (x1 >= clip.xmin && x1 <= clip.xmax && x2 >= clip.xmin && x2 <= clip.xmax && y1 >= clip.ymin &&
+      y1 <= clip.ymax && y2 >= clip.ymin && y2 <= clip.ymax)
+    return 0;
+  return raster_clip_line_cut(clip, x1, y1, x2, y2);
+}
 
 // The raw line: a row or column fill when flat, otherwise a Bresenham walk from the upper end
 // point. Shallow lines leave out their lower end point, steep ones draw both.

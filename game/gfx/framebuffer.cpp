@@ -131,13 +131,22 @@ int clip_line(int x1, int y1, int x2, int y2) {
   return raster_clip_line(c, l[0], l[1], l[2], l[3]);
 }
 
-void gl_line(int x1, int y1, int x2, int y2, int colour, int clip) {
-  if (!buffer_open()) return;
-  // Without the clip flag the caller promises a line inside the buffer; clipping to the buffer
-  // leaves such a line as it is and keeps a wrong one from writing outside.
-  RasterClip c = clip ? safe_clip() : buffer_rect();
+namespace {
+
+// Without the clip flag the caller promises lines inside the buffer; clipping to the buffer
+// leaves such a line as it is and keeps a wrong one from writing outside.
+RasterClip line_window(int clip) { return clip ? safe_clip() : buffer_rect(); }
+
+void window_line(const RasterClip& c, int x1, int y1, int x2, int y2, int colour) {
   if (raster_clip_line(c, x1, y1, x2, y2)) return;
   raster_line(g_screen_rows, x1, y1, x2, y2, uint8_t(colour));
+}
+
+}  // namespace
+
+void gl_line(int x1, int y1, int x2, int y2, int colour, int clip) {
+  if (!buffer_open()) return;
+  window_line(line_window(clip), x1, y1, x2, y2, colour);
 }
 
 void gl_draw_line(int x1, int y1, int x2, int y2, int colour, int clip) {
@@ -145,10 +154,12 @@ void gl_draw_line(int x1, int y1, int x2, int y2, int colour, int clip) {
 }
 
 void gl_rect(int x1, int y1, int x2, int y2, int colour, int clip) {
-  gl_line(x1, y1, x2, y1, colour, clip);
-  gl_line(x1, y2, x2, y2, colour, clip);
-  gl_line(x1, y1, x1, y2, colour, clip);
-  gl_line(x2, y1, x2, y2, colour, clip);
+  if (!buffer_open()) return;
+  const RasterClip c = line_window(clip);
+  window_line(c, x1, y1, x2, y1, colour);
+  window_line(c, x1, y2, x2, y2, colour);
+  window_line(c, x1, y1, x1, y2, colour);
+  window_line(c, x2, y1, x2, y2, colour);
 }
 
 void gl_fill_rect(int x1, int y1, int x2, int y2, int colour, int clip) {
@@ -169,14 +180,17 @@ void gl_fill_rect(int x1, int y1, int x2, int y2, int colour, int clip) {
 }
 
 void gl_bracket_box(int x1, int y1, int x2, int y2, int colour, int clip) {
+  if (!buffer_open()) return;
   int t = (x2 - x1) >> 5;
   if (t == 0) t = 1;
-  gl_line(x1, y1, x1, y2, colour, clip);
-  gl_line(x2, y1, x2, y2, colour, clip);
-  gl_line(x1, y1, x1 + t, y1, colour, clip);
-  gl_line(x2 - t, y1, x2, y1, colour, clip);
-  gl_line(x1, y2, x1 + t, y2, colour, clip);
-  gl_line(x2 - t, y2, x2, y2, colour, clip);
+  // The window is taken once for the six strokes.
+  const RasterClip c = line_window(clip);
+  window_line(c, x1, y1, x1, y2, colour);
+  window_line(c, x2, y1, x2, y2, colour);
+  window_line(c, x1, y1, x1 + t, y1, colour);
+  window_line(c, x2 - t, y1, x2, y1, colour);
+  window_line(c, x1, y2, x1 + t, y2, colour);
+  window_line(c, x2 - t, y2, x2, y2, colour);
 }
 
 namespace {

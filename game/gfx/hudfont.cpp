@@ -354,6 +354,13 @@ int drawfont_width(const char* text, int font) {
   return width;
 }
 
+uint32_t drawfont_glyph_row(char c, int font, int row) {
+  const DrawFontFace& face = drawfont_face(font);
+  if (row < 0 || row >= face.height) return 0;
+  const GlyphTable& glyphs = face.height == 7 ? kGlyphs7 : kGlyphs5;
+  return static_cast<uint32_t>(glyphs.rows[static_cast<uint8_t>(c)][row]);
+}
+
 void drawfont_text(const char* text, int x, int y, int flags, int font, int colour) {
   if (!text || !g_frame_buffer) return;
   const DrawFontFace& face = drawfont_face(font);

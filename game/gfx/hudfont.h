@@ -2,6 +2,7 @@
 // case drawn as upper case), and drawfont_text, which writes a string in one of them into the
 // frame buffer, clipped to the clip window.
 #pragma once
+#include <cstdint>
 
 // A built-in font: the width of each character and, per row (0 = top), each character's pixels
 // with bit (width - 1) leftmost. A character takes width + 1 columns: a blank one, then its own.
@@ -27,6 +28,10 @@ const DrawFontFace& drawfont_face(int font);
 
 // Width of a string in pixels: the sum of (width + 1) of its characters. 0 for null.
 int drawfont_width(const char* text, int font);
+
+// The ink of one row (0 = top) of a character in the face of the font: bit i for column i of
+// its width + 1 columns, column 0 being the blank one. 0 for a row outside the face.
+uint32_t drawfont_glyph_row(char c, int font, int row);
 
 // Writes text with its top-left corner at (x, y), moved by the alignment flags. The low byte
 // of colour is the ink; with kDrawFontBackground bits 16-23 are the background.

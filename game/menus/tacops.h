@@ -154,6 +154,9 @@ void tacops_target_camera();
 int tacops_surface_shows(const SpaceObject* object);
 void tacops_no_link();
 void tacops_plot(int x, int y, int colour);
+// A waypoint's filled square +-3 in its colour with the number in colour 0 on it, centred in
+// font 2.
+void tacops_waypoint_square(int x, int y, int colour, char number);
 Vec3 vec_divide(int32_t x, int32_t y, int32_t z, int32_t d);
 void tacops_draw_label(const char* text, int dx, int dy, int32_t wx, int32_t wy, int32_t wz, int align, int font,
                        int colour, int maxlen);

@@ -2,6 +2,7 @@
 // objects, contacts and designators, the waypoint plans, the target camera window and the
 // lost-link picture; and the picking of what lies under the cursor.
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -125,9 +126,48 @@ int plan_colour(int plan) {
   return 4;
 }
 
+// Waypoint numbers are one digit.
+static_assert(kWaypoints <= 9);
+
 Vec3 waypoint_point(const WaypointPlan& plan, int n) {
   if (plan.kind[n] == kWaypointObject && plan.object[n]) return object_world_position(plan.object[n]);
   return plan.position[n];
+}
+
+// The waypoint square and the number drawn on it.
+constexpr int kSquareHalf = 3, kSquareSide = 2 * kSquareHalf + 1, kSquareFont = 2;
+
+// Per character, the bytes of each row of the square that its number inks, as drawfont_text
+// centres it on the square's middle; fits is false for a character that reaches past the square.
+struct SquareStamp {
+  uint64_t ink[kSquareSide];
+  bool fits;
+};
+struct SquareStamps {
+  SquareStamp of[256];
+};
+
+const SquareStamps& square_stamps() {
+  static const SquareStamps stamps = [] {
+    SquareStamps t{};
+    const int h = drawfont_face(kSquareFont).height;
+    for (int c = 0; c < 256; ++c) {
+      const char text[2] = {static_cast<char>(c), '\0'};
+      const int w = drawfont_width(text, kSquareFont);
+      // The number's top-left corner from the square's.
+      const int gx = kSquareHalf - w / 2, gy = kSquareHalf - h / 2;
+      SquareStamp& s = t.of[c];
+      s.fits = c != 0 && gx >= 0 && gx + w <= kSquareSide && gy >= 0 && gy + h <= kSquareSide;
+      if (!s.fits) continue;
+      for (int r = 0; r < h; ++r)
+        for (uint32_t bits = drawfont_glyph_row(text[0], kSquareFont, r); bits; bits &= bits - 1) {
+          const int column = gx + std::countr_zero(bits);
+          s.ink[gy + r] |= uint64_t{0xff} << (std::endian::native == std::endian::little ? 8 * column : 56 - 8 * column);
+        }
+    }
+    return t;
+  }();
+  return stamps;
 }
 
 }  // namespace
@@ -147,6 +187,27 @@ Vec3 vec_divide(int32_t x, int32_t y, int32_t z, int32_t d) {
 }
 
 void tacops_plot(int x, int y, int colour) { plot_clipped(x, y, colour); }
+
+void tacops_waypoint_square(int x, int y, int colour, char number) {
+  const char text[2] = {number, '\0'};
+  const int xmin = std::max(g_clip_window.xmin, 0), xmax = std::min(g_clip_window.xmax, g_screen_width - 1);
+  const int ymin = std::max(g_clip_window.ymin, 0), ymax = std::min(g_clip_window.ymax, g_screen_height - 1);
+  const SquareStamp& stamp = square_stamps().of[static_cast<uint8_t>(number)];
+  if (!g_frame_buffer || !stamp.fits || x - kSquareHalf < xmin || x + kSquareHalf > xmax || y - kSquareHalf < ymin ||
+      y + kSquareHalf > ymax) {
+    gl_fill_rect(x - kSquareHalf, y - kSquareHalf, x + kSquareHalf, y + kSquareHalf, colour, 1);
+    drawfont_text(text, x, y, kDrawFontCentreX | kDrawFontCentreY, kSquareFont, 0);
+    return;
+  }
+  // Most markers lie wholly in the window: each row is laid down once, square and number
+  // together, instead of a fill and a text pass over the same pixels.
+  const uint64_t fill = uint64_t{static_cast<uint8_t>(colour)} * 0x0101010101010101u;
+  uint8_t* const* rows = g_screen_rows + (y - kSquareHalf);
+  for (int r = 0; r < kSquareSide; ++r) {
+    const uint64_t line = fill & ~stamp.ink[r];
+    std::memcpy(rows[r] + x - kSquareHalf, &line, kSquareSide);
+  }
+}
 
 // The camera matrix of an eye looking along the axes' first column: rows 0, 1, 2 are columns
 // 1, 2, 0, then the eye's translation.
@@ -177,11 +238,15 @@ void tacops_build_camera() {
 }
 
 bool tacops_project(const Vec3& world, int* sx, int* sy, Vec3* camera_space) {
-  const Vec3 c = view_point(g_camera_matrix, world);
-  if (camera_space) *camera_space = c;
-  const int64_t z = c.z;
+  // Row by row in scalars: a whole Vec3 through memory stalled on its halves.
+  const Matrix34& m = g_camera_matrix;
+  const int32_t cz = wrap_add32(vec_rotate_row(m, 2, world.x, world.y, world.z), m.m[2][3]);
+  const int32_t cx = wrap_add32(vec_rotate_row(m, 0, world.x, world.y, world.z), m.m[0][3]);
+  const int32_t cy = wrap_add32(vec_rotate_row(m, 1, world.x, world.y, world.z), m.m[1][3]);
+  if (camera_space) *camera_space = Vec3{cx, cy, cz};
+  const int64_t z = cz;
   if (z < kTacopsDepthLimit) return false;
-  const int64_t x = c.x, y = c.y;
+  const int64_t x = cx, y = cy;
   if ((x < 0 ? -x : x) >= z) return false;
   const int64_t ys = y * 240 / kFocal;
   if ((ys < 0 ? -ys : ys) >= z) return false;
@@ -352,6 +417,13 @@ void tacops_draw_label(const char* text, int dx, int dy, int32_t wx, int32_t wy,
 void tacops_draw_waypoints() {
   WaypointPlan* plans = waypoint_plans_get();
   if (!plans) return;
+  // The labels never change; formatting them every frame cost more than drawing them.
+  static char plan_labels[kWaypointPlans][16];
+  static const bool labels_made = [] {
+    for (int p = 0; p < kWaypointPlans; ++p) tacops_craft_label(p, plan_labels[p], sizeof plan_labels[p]);
+    return true;
+  }();
+  (void)labels_made;
   for (int p = 0; p < kWaypointPlans; ++p) {
     const WaypointPlan& plan = plans[p];
     const int colour = plan_colour(p);
@@ -380,21 +452,21 @@ void tacops_draw_waypoints() {
       }
     }
     bool labelled = false;
-    char label[16] = "";
-    tacops_craft_label(p, label, sizeof label);
+    const char* label = plan_labels[p];
     for (int n = 0; n < kWaypoints; ++n) {
       if (!shown[n]) continue;
       const int x = px[n], y = py[n];
       const bool object = plan.kind[n] == kWaypointObject;
-      if (object)
+      const char number = static_cast<char>('1' + n);
+      if (object) {
         disc_fill(x, y, 3, colour);
-      else
-        gl_fill_rect(x - 3, y - 3, x + 3, y + 3, colour, 1);
+        const char text[2] = {number, '\0'};
+        drawfont_text(text, x, y, kDrawFontCentreX | kDrawFontCentreY, 2, 0);
+      } else {
+        tacops_waypoint_square(x, y, colour, number);
+      }
       tacops_add_item(x, y, p, n, object ? kTacopsItemWaypointObject : kTacopsItemWaypoint, point[n].x, point[n].y,
                       point[n].z);
-      char number[8];
-      std::snprintf(number, sizeof number, "%d", n + 1);
-      drawfont_text(number, x, y, kDrawFontCentreX | kDrawFontCentreY, 2, 0);
       const bool next = plan.progress == n - 1;
       if (next) gl_bracket_box(x - 5, y - 5, x + 5, y + 5, colour, 1);
       if (!labelled || (p == g_tacops_entry && plan.selected == n)) {

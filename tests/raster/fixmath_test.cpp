@@ -258,6 +258,38 @@ TEST_F(FixMath, AxisRotationsTurnTheColumns) {
   EXPECT_EQ(coarse.x % (1 << 18), 0);
 }
 
+// Each row: the high halves of the three 64-bit products summed, times 4 wrapped to 32 bits.
+TEST_F(FixMath, RotationIsTheSumOfHighProductsWrapped) {
+  auto reference = [](const Matrix34& m, const Vec3& v, int i) {
+    const int64_t sum = ((int64_t{m.m[i][0]} * v.x) >> 32) + ((int64_t{m.m[i][1]} * v.y) >> 32) +
+                        ((int64_t{m.m[i][2]} * v.z) >> 32);
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(sum) * 4));
+  };
+  Matrix34 turned;
+  matrix_identity(&turned);
+  matrix_rotate_y(&turned, 0x2340);
+  matrix_rotate_z(&turned, -0x760);
+  Matrix34 extreme;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) extreme.m[i][j] = (i + j) % 2 ? INT32_MIN : INT32_MAX;
+  const Vec3 points[] = {{0, 0, 0},           {1, -1, 3},          {-5, -7, -9},
+                         {123456789, -654321987, 111111111},
+                         {INT32_MAX, INT32_MAX, INT32_MAX}, {INT32_MIN, INT32_MIN, INT32_MIN},
+                         {INT32_MIN, INT32_MAX, -1}};
+  for (const Matrix34* m : {&turned, &extreme})
+    for (const Vec3& v : points) {
+      const Vec3 r = vec_rotate(v, *m);
+      Vec3 to;
+      vec_rotate_to(&to, v.x, v.y, v.z, *m);
+      EXPECT_EQ(r.x, reference(*m, v, 0)) << v.x << " " << v.y << " " << v.z;
+      EXPECT_EQ(r.y, reference(*m, v, 1)) << v.x << " " << v.y << " " << v.z;
+      EXPECT_EQ(r.z, reference(*m, v, 2)) << v.x << " " << v.y << " " << v.z;
+      EXPECT_EQ(to.x, r.x);
+      EXPECT_EQ(to.y, r.y);
+      EXPECT_EQ(to.z, r.z);
+    }
+}
+
 TEST_F(FixMath, AxisAngleIsTheRotationOfItsFormula) {
   // R = cos I + (1 - cos) a a^T + sin [a]x, in 2.30.
   struct Row {

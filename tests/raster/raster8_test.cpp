@@ -44,6 +44,30 @@ TEST(RasterClipLine, MovesTheOutsideEndFromItself) {
   EXPECT_EQ(raster_clip_line(clip, x1, y1, x2, y2), 0);
 }
 
+// Ends on, inside and just outside each edge: the quick answer for two ends inside is the
+// full clipper's, and any other line still goes through it.
+TEST(RasterClipLine, TheQuickAcceptAgreesWithTheFullClipper) {
+  const RasterClip windows[] = {{0, 99, 0, 49}, {10, 10, 20, 20}, {5, 4, 0, 9}};
+  int cases = 0;
+  for (const RasterClip& c : windows) {
+    const int xs[] = {c.xmin - 1, c.xmin, c.xmin + 1, c.xmax - 1, c.xmax, c.xmax + 1};
+    const int ys[] = {c.ymin - 1, c.ymin, c.ymin + 1, c.ymax - 1, c.ymax, c.ymax + 1};
+    for (int x1 : xs)
+      for (int y1 : ys)
+        for (int x2 : xs)
+          for (int y2 : ys) {
+            int a[4] = {x1, y1, x2, y2}, b[4] = {x1, y1, x2, y2};
+            const int quick = raster_clip_line(c, a[0], a[1], a[2], a[3]);
+            ASSERT_EQ(quick, raster_clip_line_cut(c, b[0], b[1], b[2], b[3])) << x1 << "," << y1 << " " << x2 << "," << y2;
+            if (!quick) {
+              ASSERT_EQ(std::vector<int>(a, a + 4), std::vector<int>(b, b + 4)) << x1 << "," << y1;
+            }
+            ++cases;
+          }
+  }
+  EXPECT_EQ(cases, 3 * 1296);
+}
+
 // The brightest-wins line: the same pixels as the raw line over the clipped part, each taking
 // the colour only where it is greater, nothing outside the window.
 TEST(RasterLineMax, KeepsTheBrighterPixelAndStaysInsideTheWindow) {

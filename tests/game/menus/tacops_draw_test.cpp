@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "cockpit/cockpit.h"
+#include "cockpit/scope.h"
 #include "gfx/effects.h"
 #include "gfx/framebuffer.h"
+#include "gfx/hudfont.h"
 #include "gfx/palette.h"
 #include "menus/menu_orders.h"
 #include "menus/menus.h"
@@ -181,6 +183,24 @@ TEST_F(TacopsDraw, ProjectionDepthAndFrustum) {
     if (!r.shown) continue;
     EXPECT_EQ(sx, r.sx) << r.c.x << " " << r.c.y << " " << r.c.z;
     EXPECT_EQ(sy, r.sy) << r.c.x << " " << r.c.y << " " << r.c.z;
+  }
+}
+
+TEST_F(TacopsDraw, ProjectionCameraSpaceIsTheViewPoint) {
+  g_camera_yaw = 0x1234, g_camera_pitch = 0xc100, g_camera_roll = 0x0300;
+  g_tacops_centre = Vec3{700000, -300000, 2000};
+  g_tacops_scale = 80000000;
+  tacops_build_camera();
+  const Vec3 points[] = {{0, 0, 0}, {700000, -300000, 2000}, {-4000000, 12000000, 0},
+                         {INT32_MAX, INT32_MIN, INT32_MAX}, {INT32_MIN, INT32_MIN, INT32_MIN}};
+  for (const Vec3& w : points) {
+    const Vec3 expected = view_point(g_camera_matrix, w);
+    Vec3 c{1, 2, 3};
+    int sx = -1, sy = -1;
+    tacops_project(w, &sx, &sy, &c);
+    EXPECT_EQ(c.x, expected.x) << w.x << " " << w.y << " " << w.z;
+    EXPECT_EQ(c.y, expected.y) << w.x << " " << w.y << " " << w.z;
+    EXPECT_EQ(c.z, expected.z) << w.x << " " << w.y << " " << w.z;
   }
 }
 
@@ -399,6 +419,42 @@ TEST_F(TacopsDraw, TheTargetCameraWindow) {
   EXPECT_EQ(g_screen_rows[400][196], 15);
   EXPECT_EQ(g_screen_rows[400][197], 3) << "nothing beyond";
   g_view_region = nullptr;
+}
+
+// A waypoint's square with its number comes out as the plain fill and text would draw them,
+// wholly inside the window, cut by any of its edges, or outside it; the pixels around stay.
+TEST_F(TacopsDraw, TheWaypointSquareIsTheFillWithTheNumberOnIt) {
+  const int w = g_screen_width, h = g_screen_height;
+  auto frame = [&] { return std::vector<uint8_t>(g_frame_buffer, g_frame_buffer + size_t(w) * h); };
+  const ClipWindow windows[] = {{0, w - 1, 0, h - 1}, {100, 140, 200, 230}, {-50, w + 50, -50, h + 50}};
+  const char numbers[] = {'1', '4', '8', 'W', 'M', '_', '\0'};
+  int cases = 0;
+  for (const ClipWindow& c : windows) {
+    std::vector<int> xs, ys;
+    for (int e : {c.xmin, c.xmax, 0, w - 1, (c.xmin + c.xmax) / 2})
+      for (int d = -5; d <= 5; ++d) xs.push_back(e + d);
+    for (int e : {c.ymin, c.ymax, 0, h - 1, (c.ymin + c.ymax) / 2})
+      for (int d = -5; d <= 5; ++d) ys.push_back(e + d);
+    for (int x : xs)
+      for (int y : ys)
+        for (char number : numbers) {
+          if ((x * 7 + y * 3 + number) % 5 != 0) continue;  // a spread of the combinations
+          const int colour = 10 + (x & 7);
+          g_clip_window = c;
+          gl_clear(0x55);
+          tacops_waypoint_square(x, y, colour, number);
+          const std::vector<uint8_t> got = frame();
+          gl_clear(0x55);
+          gl_fill_rect(x - 3, y - 3, x + 3, y + 3, colour, 1);
+          const char text[2] = {number, '\0'};
+          drawfont_text(text, x, y, kDrawFontCentreX | kDrawFontCentreY, 2, 0);
+          ASSERT_EQ(got, frame()) << "at " << x << "," << y << " number " << int(number) << " window " << c.xmin
+                                  << ".." << c.xmax << " x " << c.ymin << ".." << c.ymax;
+          ++cases;
+        }
+  }
+  EXPECT_GT(cases, 1000);
+  clip_reset();
 }
 
 }  // namespace
