@@ -56,6 +56,7 @@ TEST(BitmapConstruct, ClearsEveryField) {
 // bitmap_free unlinks from the head, the middle and the tail of the cache, frees a bitmap the
 // cache never held, and clears the grid bitmap and every shockwave slot that point to it.
 TEST(BitmapFree, UnlinksAndForgetsItsHolders) {
+  Bitmap* const kept = g_bitmap_list;  // what earlier tests cached, given back at the end
   Bitmap* a = bitmap_create(2, 2, "A", 0);
   Bitmap* b = bitmap_create(2, 2, "B", 0);
   Bitmap* c = bitmap_create(2, 2, "C", 0);
@@ -90,6 +91,7 @@ TEST(BitmapFree, UnlinksAndForgetsItsHolders) {
   EXPECT_EQ(g_bitmap_list, nullptr);
   EXPECT_EQ(g_shockwave_frames[6], nullptr);
   bitmap_free(nullptr);
+  g_bitmap_list = kept;
 }
 
 }  // namespace
