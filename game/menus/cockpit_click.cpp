@@ -278,15 +278,25 @@ void object_colour_prefix(std::string& text, SpaceObject* object) {
 }
 
 void object_columns(std::string& text, DynamicObject* o, bool one_entry) {
-  auto name = [one_entry](const SpaceObject* object) {
-    return one_entry ? menu_entry_text(object_plain_name(object)) : std::string(object_plain_name(object));
+  auto name = [&](const SpaceObject* object) {
+    if (one_entry)
+      text += menu_entry_text(object_plain_name(object));
+    else
+      text += object_plain_name(object);
+    text += '\t';
   };
-  text += std::string(race_abbreviation(o->race)) + "\t" + caste_abbreviation(o->caste) + "\t" + name(o) + "\t" +
-          object_order_name(o) + "\t";
+  text.reserve(text.size() + 128);
+  text += race_abbreviation(o->race);
+  text += '\t';
+  text += caste_abbreviation(o->caste);
+  text += '\t';
+  name(o);
+  text += object_order_name(o);
+  text += '\t';
   if (o->target && o->target != o)
-    text += name(o->target) + "\t";
+    name(o->target);
   else
-    text += "\t";
+    text += '\t';
   char values[64];
   std::snprintf(values, sizeof values, "\tSHE:%d\tHUL:%d\tINT:%d", o->shield, o->armour, o->hull);
   text += values;

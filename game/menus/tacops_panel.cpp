@@ -132,8 +132,9 @@ void place_sidebar(int y) {
 
 void probe_label(int slot, int y) {
   const ProbeSlot& p = g_craft[kCraftCapitalShip].probes[slot];
-  char label[16];
-  std::snprintf(label, sizeof label, "PRB %d", slot + 1);
+  static const char* const kLabels[kProbeSlots] = {"PRB 1", "PRB 2", "PRB 3", "PRB 4", "PRB 5",
+                                                   "PRB 6", "PRB 7", "PRB 8", "PRB 9", "PRB 10"};
+  const char* label = kLabels[slot];
   int colour = p.state == kProbeEmpty ? 4 : p.state == kProbeReady ? 10 : 15;
   if (colour == 15 && p.object) {
     char place[kNameLength + 2];
@@ -161,16 +162,10 @@ void sidebar_labels(int y) {
     probe_label(slot, y);
     y -= step;
   }
-  char text[16];
-  const struct {
-    const char* format;
-    int first_slot;
-  } kinds[] = {{"ATV-%d", 9}, {"SC-%d", 5}, {"IC-%d", 1}};
-  for (const auto& kind : kinds)
-    for (int n = 4; n >= 1; --n) {
-      std::snprintf(text, sizeof text, kind.format, n);
-      label(text, craft_status_colour(kind.first_slot + n - 1));
-    }
+  // The own craft from slot 12 down to 1.
+  static const char* const kCraft[] = {"ATV-4", "ATV-3", "ATV-2", "ATV-1", "SC-4", "SC-3",
+                                       "SC-2",  "SC-1",  "IC-4",  "IC-3",  "IC-2", "IC-1"};
+  for (int i = 0; i < 12; ++i) label(kCraft[i], craft_status_colour(12 - i));
   label("DH", 15);
   label("PRIORITY", 15);
   label("ZOOM TO", 15);
@@ -181,6 +176,7 @@ void sidebar_labels(int y) {
 
 std::string item_line(const TacopsItem& item, int single) {
   std::string line;
+  line.reserve(160);
   char text[kNameLength * 2];
   switch (item.kind) {
     case kTacopsItemContact: {
@@ -218,32 +214,43 @@ bool item_usable(const TacopsItem& item) {
 
 }  // namespace
 
-std::vector<TacopsHoverLine> tacops_hover_lines() {
-  std::vector<TacopsHoverLine> lines;
+namespace {
+
+// The hover list's lines for the items under the cursor, each handed to add(text, number).
+template <typename Add>
+void hover_lines(Add&& add) {
   int hits = 0;
-  if (tacops_pick(nullptr, nullptr, &hits) < 0 || hits <= 0) return lines;
-  if (hits > 1) lines.push_back({translate("TACOPS_ZOOM_TO"), 0});
+  if (tacops_pick(nullptr, nullptr, &hits) < 0 || hits <= 0) return;
+  if (hits > 1) add(std::string(translate("TACOPS_ZOOM_TO")), 0);
   int left = hits, contacts = 0;
   for (int i = 0; i < g_tacops_item_count && i < kTacopsItems; ++i) {
     const TacopsItem& item = g_tacops_items[i];
     if (!item.hit) continue;
     --left;
     if (!item_usable(item)) continue;
-    lines.push_back({item_line(item, hits == 1), hits == 1 ? 1 : 0});
+    add(item_line(item, hits == 1), hits == 1 ? 1 : 0);
     if (item.kind == kTacopsItemContact && ++contacts > kHoverShownContacts && left > 0)
-      lines.push_back({translate("TACOPS_MORE_NOT_SHOWN"), 0});
+      add(std::string(translate("TACOPS_MORE_NOT_SHOWN")), 0);
   }
+}
+
+}  // namespace
+
+std::vector<TacopsHoverLine> tacops_hover_lines() {
+  std::vector<TacopsHoverLine> lines;
+  hover_lines([&](std::string&& text, int number) { lines.push_back({std::move(text), number}); });
   return lines;
 }
 
 void tacops_hover_list() {
-  std::vector<TacopsHoverLine> lines;
   try {
-    lines = tacops_hover_lines();
-    if (lines.empty()) return;
     // Outside the chain: it neither holds the world nor takes the mouse, and goes this frame.
-    std::unique_ptr<PopupMenu> menu(new PopupMenu(PopupMenu::Detached{}));
-    for (const TacopsHoverLine& line : lines) menu->AddItem(kMenuItemSelectable, line.text, line.number);
+    std::unique_ptr<PopupMenu> menu;
+    hover_lines([&](std::string&& text, int number) {
+      if (!menu) menu.reset(new PopupMenu(PopupMenu::Detached{}));
+      menu->AddItem(kMenuItemSelectable, text, number);
+    });
+    if (!menu) return;
     menu->LayoutList(g_tacops_cursor_x, g_tacops_cursor_y);
     menu->Draw();
   } catch (const std::bad_alloc&) {
