@@ -168,6 +168,28 @@ TEST_F(TacopsPanel, WithTheReadoutOffTheButtonsMoveDownAndNothingIsWritten) {
   EXPECT_EQ(sidebar_hotspots()[0].y1, g_screen_height - 4 - 3 * kLine);
 }
 
+// What the map follows takes a line above the title, and SUL (the radar on the surface-to-air
+// mode) blinks on the line the side bar starts on.
+TEST_F(TacopsPanel, TrackingTakesALineAndSulBlinksBesideHsd) {
+  auto sul_ink = [] {
+    gl_clear(0);
+    tacops_side_panel();
+    const int y = sidebar_hotspots()[0].y1;
+    int n = 0;
+    for (uint8_t c : band(picture(), g_screen_width - 22, g_screen_width - 4, y - 8, y)) n += c == 15;
+    return n;
+  };
+  g_tacops_follow = earth_->objects;
+  tacops_side_panel();
+  EXPECT_EQ(sidebar_hotspots()[0].y1, g_screen_height - 4 - 4 * kLine);
+  EXPECT_EQ(sul_ink(), 0);
+  ship_craft_->radar_mode = 3;
+  EXPECT_GT(sul_ink(), 10);
+  g_slow_blink = 1;
+  EXPECT_EQ(sul_ink(), 0);
+  g_tacops_follow = nullptr;
+}
+
 // A probe out in space names its region, or the object it flies to, left of its label; both
 // in colour 14.
 TEST_F(TacopsPanel, AProbeOutNamesWhereItIs) {
