@@ -212,10 +212,6 @@ bool item_usable(const TacopsItem& item) {
   return item.index >= 0 && item.index < g_radar_count && g_radar_contacts && g_radar_contacts[item.index].object;
 }
 
-}  // namespace
-
-namespace {
-
 // The hover list's lines for the items under the cursor, each handed to add(text, number).
 template <typename Add>
 void hover_lines(Add&& add) {
