@@ -79,7 +79,8 @@ constexpr std::array<CockpitHotspot, 30> make_sidebar() {
   t[n] = kCommsStrip;
   return t;
 }
-constexpr std::array<CockpitHotspot, 30> kSidebar = make_sidebar();
+// The map's side panel places these anew every frame.
+std::array<CockpitHotspot, 30> g_sidebar = make_sidebar();
 
 int shift_y0(const CockpitHotspot& h) { return g_hud_hidden ? h.shift_y0 : 0; }
 int shift_y1(const CockpitHotspot& h) { return g_hud_hidden ? h.shift_y1 : 0; }
@@ -169,7 +170,9 @@ void run_action(int id, CraftRecord* craft) {
 
 }  // namespace
 
-std::span<const CockpitHotspot> sidebar_hotspots() { return kSidebar; }
+std::span<const CockpitHotspot> sidebar_hotspots() { return g_sidebar; }
+std::span<CockpitHotspot> sidebar_layout() { return std::span<CockpitHotspot>(g_sidebar).first(g_sidebar.size() - 1); }
+void sidebar_reset() { g_sidebar = make_sidebar(); }
 
 std::span<const CockpitHotspot> cockpit_hotspots() {
   const CraftRecord* craft = g_current_craft;
@@ -181,7 +184,7 @@ std::span<const CockpitHotspot> cockpit_hotspots() {
     if (craft->kind_atv) table = kVehicle;
     if (craft->selected_turret) table = kCommsOnly;
   }
-  if (g_view_state == kViewTacticalMap) table = kSidebar;
+  if (g_view_state == kViewTacticalMap) table = g_sidebar;
   return table;
 }
 
@@ -261,17 +264,39 @@ void object_list_line(std::string& text, SpaceObject* object) {
     return;
   }
   auto* o = static_cast<DynamicObject*>(object);
-  // The colour prefix opens the line; a colour byte of 0 would end the text, so it shows 7.
-  const int colour = radar_contact_colour(o, 0) & 0xFF;
-  text += "|\x1b" "c";
-  text += static_cast<char>(colour ? colour : kMenuDefaultColour);
+  text += "|";
+  object_colour_prefix(text, o);
   text += place + "\t";
-  text += std::string(race_abbreviation(o->race)) + "\t" + caste_abbreviation(o->caste) + "\t" +
-          menu_entry_text(object_plain_name(o)) + "\t" + object_order_name(o) + "\t";
+  object_columns(text, o, true);
+}
+
+void object_colour_prefix(std::string& text, SpaceObject* object) {
+  // A colour byte of 0 would end the text, so it shows 7.
+  const int colour = radar_contact_colour(object, 0) & 0xFF;
+  text += "\x1b" "c";
+  text += static_cast<char>(colour ? colour : kMenuDefaultColour);
+}
+
+void object_columns(std::string& text, DynamicObject* o, bool one_entry) {
+  auto name = [&](const SpaceObject* object) {
+    if (one_entry)
+      text += menu_entry_text(object_plain_name(object));
+    else
+      text += object_plain_name(object);
+    text += '\t';
+  };
+  text.reserve(text.size() + 128);
+  text += race_abbreviation(o->race);
+  text += '\t';
+  text += caste_abbreviation(o->caste);
+  text += '\t';
+  name(o);
+  text += object_order_name(o);
+  text += '\t';
   if (o->target && o->target != o)
-    text += menu_entry_text(object_plain_name(o->target)) + "\t";
+    name(o->target);
   else
-    text += "\t";
+    text += '\t';
   char values[64];
   std::snprintf(values, sizeof values, "\tSHE:%d\tHUL:%d\tINT:%d", o->shield, o->armour, o->hull);
   text += values;

@@ -8,6 +8,7 @@
 #include <string>
 
 struct CraftRecord;
+struct DynamicObject;
 struct SpaceObject;
 
 constexpr int32_t kHotspotButton = 0;   // filled when highlighted
@@ -32,6 +33,10 @@ std::span<const CockpitHotspot> cockpit_hotspots();
 const CockpitHotspot* cockpit_hotspot_at(int x, int y);
 // The side bar's table, from the bottom button up.
 std::span<const CockpitHotspot> sidebar_hotspots();
+// The side bar's records the map places every frame (all but the closing commlink strip), and
+// their places before any layout (tests).
+std::span<CockpitHotspot> sidebar_layout();
+void sidebar_reset();
 
 // The mouse buttons of the previous click, to tell a new press.
 extern int g_prev_buttons;
@@ -41,6 +46,11 @@ void hotspot_highlight(const CockpitHotspot& button);
 void status_panel(const CockpitHotspot& button);
 // Appends an object's line to a columned menu text; nothing for null.
 void object_list_line(std::string& text, SpaceObject* object);
+// The escape that colours a line in the object's radar colour.
+void object_colour_prefix(std::string& text, SpaceObject* object);
+// A ship's columns: race, caste, name, order, target (empty without one), a blank column, then
+// shield, armour and condition. one_entry: the names are made safe for a menu_build text.
+void object_columns(std::string& text, DynamicObject* object, bool one_entry);
 // A docked interceptor or crewed shuttle launched so that it can take an order; null when it
 // cannot be had.
 CraftRecord* craft_make_available(int slot);

@@ -1,12 +1,10 @@
-// Interim in-flight menus until they are in: the target-category list exists and the map asks
-// for no daylight. The removal of a person from a craft's crew list is the menus' own rule.
+// Interim in-flight menus until they are in: the target-category list exists. The removal of
+// a person from a craft's crew list is the menus' own rule.
 #include "menus/menus.h"
 
 #include "world/craft.h"
 
 SpaceObject* g_category_objects[kCategoryObjects] = {};
-
-int g_tacops_daylight = 0;
 
 int craft_crew_remove(CraftRecord* craft, int slot) {
   if (!craft) return 0;

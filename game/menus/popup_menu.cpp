@@ -142,6 +142,7 @@ void MenuItem::Init(PopupMenu* owner, int item_kind, const std::string& entry, i
   const int tabs = static_cast<int>(std::count(text.begin(), text.end(), '\t'));
   if (tabs == 0) return;
   columns = tabs + 1;
+  column_texts.reserve(static_cast<size_t>(columns));
   size_t from = 0;
   for (int i = 0; i < columns; ++i) {
     const size_t tab = body.find('\t', from);

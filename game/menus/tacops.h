@@ -185,3 +185,5 @@ extern int g_tacops_zone;         // the current mission zone, -1 none
 extern SpaceObject* g_tacops_planet;  // the physical planet of the surface view
 // The layer of a surface region; draws nothing until it is in.
 void tacops_surface_draw();
+// The name of mission zone n of the shown planet ("" outside).
+const char* tacops_zone_name(int zone);

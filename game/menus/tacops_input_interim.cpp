@@ -1,7 +1,6 @@
-// Interim side panel, keys and mouse of the tactical map until they are in: the panel shows
-// the message window and runs the OTS countdown; the keys leave the map (Esc, Alt+S, Alt+Q,
-// and the exit button's request) and zoom ("-" and "="), and every other key goes on to the
-// command keys; no drag is ever under way and the target camera is not turned.
+// Interim keys and mouse of the tactical map until they are in: the keys leave the map (Esc,
+// Alt+S, Alt+Q, and the exit button's request) and zoom ("-" and "="), and every other key goes
+// on to the command keys; no drag is ever under way and the target camera is not turned.
 #include <cstdio>
 
 #include "cockpit/cockpit.h"
@@ -19,19 +18,10 @@ int g_tacops_dragging = 0;
 Vec3 g_tacops_anchor;
 int32_t g_tacops_target_yaw = 0, g_tacops_target_pitch = 0, g_tacops_target_roll = 0, g_tacops_target_zoom = 100;
 
-void tacops_side_panel() {
-  if (g_tacops_ots_countdown > 0) g_tacops_ots_countdown -= g_frame_ms;
-  if (g_tacops_ots_countdown < 0 && g_tacops_ots_state == 1) {
-    g_tacops_ots_state = 2;
-    g_tacops_ots_countdown = 0;
-    queue_voice("DHV5.WAV", 4000);
-  }
-  if (g_tacops_ots_state == 1)
-    std::snprintf(g_tacops_launch_caption, sizeof g_tacops_launch_caption, "%03d.%02d",
-                  g_tacops_ots_countdown / 1000, g_tacops_ots_countdown % 1000 / 10);
-  else
-    std::snprintf(g_tacops_launch_caption, sizeof g_tacops_launch_caption, "%s", translate("TACOPS_LAUNCH"));
-  commlink_draw(0, g_screen_width - 1, g_screen_height - 15, g_screen_height - 1);
+int tacops_in_target_window() {
+  if (!(g_tacops_flags & kTacopsCamera)) return 0;
+  const int x = g_tacops_cursor_x, y = g_tacops_cursor_y;
+  return x >= 3 && x <= 195 && y >= g_screen_height - 131 && y <= g_screen_height - 3 ? 1 : 0;
 }
 
 int tacops_key(int key) {

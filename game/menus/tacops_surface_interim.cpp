@@ -7,3 +7,6 @@ int g_tacops_zone = -1;
 SpaceObject* g_tacops_planet = nullptr;
 
 void tacops_surface_draw() {}
+
+// No zone enters the display list yet, so none has a name.
+const char* tacops_zone_name(int) { return ""; }

@@ -31,6 +31,7 @@ class MenuWorld : public StarterRegions {
     g_pending_question = 0;
     g_hud_hidden = 0;
     g_view_state = kViewBridge;
+    sidebar_reset();  // the map's side panel moves the side bar's buttons
     // Outside the fleet: no ship but the own craft takes orders.
     fleet_link_ = g_fleet_link;
     g_fleet_link = 0;

@@ -2726,4 +2726,52 @@ TEST_F(StarterFlight, OrdersForLaunchAFighterFromHeadquartersAndHaltANightwing) 
   EXPECT_EQ(opened, (std::vector<std::string>{opened[0], opened[1], "closed", "HOLD"}));
 }
 
+// On the map, the side bar's HSD button (found where the side panel placed it) opens the
+// destination chooser, and a locale picked through it is the region the map shows.
+TEST_F(StarterFlight, HsdOnTheMapsSideBarOpensTheChooserAndViewsThePickedRegion) {
+  g_player_ship->item_counts[331] = 1;  // the drive aboard
+  FILE* const log = g_log_file;
+  const int level = g_log_level;
+  if (!g_log_file) g_log_file = std::tmpfile();
+  g_log_level = 0;
+  tacops_reset();
+  g_craft[kCraftCapitalShip].hud_style_776 |= 1;  // the readout, so the side bar is labelled
+  inject_key(231);  // Alt+S
+  ClickScenario s;
+  // The first click only lets the map draw its side bar once; the HSD button is then taken
+  // from where the panel placed it.
+  s.steps = {{"", 320, 30}, {"", 0, 0}, {"ALPHA", 0, 0}, {"SOL", 0, 0}, {"MARS", 0, 0}};
+  std::vector<std::string> seen;
+  s.done = [&](size_t step) {
+    if (step == 0) {
+      for (const CockpitHotspot& h : sidebar_hotspots())
+        if (h.id == kHotspotHsd) s.steps[1].x = (h.x0 + h.x1) / 2, s.steps[1].y = (h.y0 + h.y1) / 2;
+      seen.push_back(g_view_state == kViewTacticalMap ? "map" : "no map");
+    }
+    if (step == 1) seen.push_back(g_menu_chain ? g_menu_chain->items[0].text : "none");
+    if (step == 4) seen.push_back(g_view_region ? region_name(g_view_region) : "none");
+  };
+  HeldKeys window;
+  push_mouse(ScriptedKind::Move, 0, 0);
+  g_prev_buttons = 0;
+  g_clicks = &s;
+  gl_set_present_hook(click_scenario_present);
+  main_loop();
+  gl_set_present_hook(count_present);
+  g_clicks = nullptr;
+  close_all_menus();
+  g_hold = 0;
+  push_mouse(ScriptedKind::Move, 0, 0);
+  if (g_log_file != log) std::fclose(g_log_file);
+  g_log_file = log;
+  g_log_level = level;
+  const int hsd_y = s.steps[1].y;
+  g_remote_view_region = nullptr;
+  tacops_reset();
+  sidebar_reset();
+  EXPECT_EQ(s.missing, "");
+  EXPECT_EQ(seen, (std::vector<std::string>{"map", "MENU HSD QUADRANT", "MARSZ"}));
+  EXPECT_EQ(hsd_y, 437) << "on the line above the clock and the title, where the panel placed it";
+}
+
 }  // namespace
