@@ -1,7 +1,5 @@
-// Interim side panel, keys and mouse of the tactical map until they are in: the panel shows
-// the message window and runs the OTS countdown; the keys leave the map (Esc, Alt+S, Alt+Q,
-// and the exit button's request) and zoom ("-" and "="), and every other key goes on to the
-// command keys; no drag is ever under way and the target camera is not turned.
+// Interim side panel of the tactical map until it is in: the panel shows the message window
+// and, while the palette is open, the palette; and it runs the OTS countdown.
 #include <cstdio>
 
 #include "cockpit/cockpit.h"
@@ -14,12 +12,12 @@
 #include "shell/mainloop.h"
 #include "sound/dhsound.h"
 
-uint8_t g_tacops_wait_release = 0;
-int g_tacops_dragging = 0;
-Vec3 g_tacops_anchor;
-int32_t g_tacops_target_yaw = 0, g_tacops_target_pitch = 0, g_tacops_target_roll = 0, g_tacops_target_zoom = 100;
-
 void tacops_side_panel() {
+  if (g_tacops_mouse_mode == kTacopsModePalette) {
+    gl_fill_rect(3, 13, 215, 99, 0, 1);
+    gl_rect(3, 13, 215, 99, 15, 0);
+    for (int b = 0; b < kTacopsButtons; ++b) tacops_button_draw(b);
+  }
   if (g_tacops_ots_countdown > 0) g_tacops_ots_countdown -= g_frame_ms;
   if (g_tacops_ots_countdown < 0 && g_tacops_ots_state == 1) {
     g_tacops_ots_state = 2;
@@ -32,25 +30,4 @@ void tacops_side_panel() {
   else
     std::snprintf(g_tacops_launch_caption, sizeof g_tacops_launch_caption, "%s", translate("TACOPS_LAUNCH"));
   commlink_draw(0, g_screen_width - 1, g_screen_height - 15, g_screen_height - 1);
-}
-
-int tacops_key(int key) {
-  if (g_tacops_leave_request) {
-    g_tacops_leave_request = 0;
-    g_tacops_mouse_mode = kTacopsModeMap;
-    tacops_leave();
-    return 0;
-  }
-  switch (key) {
-    case 1:    // Esc
-    case 216:  // Alt+Q
-    case 231:  // Alt+S
-      tacops_leave();
-      return 0;
-    case 12: tacops_zoom_out(); return 0;
-    case 13: tacops_zoom_in(); return 0;
-    case 75:  // left and numpad 5 belong to the held-key camera
-    case 76: return 0;
-    default: return key;
-  }
 }

@@ -913,7 +913,8 @@ TEST_F(StarterFlight, TheRegionOnTheTacticalMapIsMarkedWithBothBits) {
 
 // Alt+S opens the map of the craft's region: its grid grows from the middle outwards frame by
 // frame (a line more every 32 ms), the contacts enter the display list, the clouds setting is
-// given back after the region's objects, and Esc returns to the bridge.
+// given back after the region's objects, and Esc twice (the palette, then away) returns to the
+// bridge.
 std::vector<int> g_grid_pixels;
 int count_grid(const uint8_t* pixels, int width, int height) {
   if (g_view_state == kViewTacticalMap) {
@@ -936,7 +937,8 @@ TEST_F(StarterFlight, AltSShowsTheGrowingMapAndEscReturnsToTheBridge) {
   g_tacops_flags |= kTacopsClouds;
   inject_key(231);  // Alt+S
   for (int i = 0; i < 5; ++i) inject_key(kKeyUnbound);
-  inject_key(1);  // Esc
+  inject_key(1);  // Esc: the palette
+  inject_key(1);  // and again: the bridge
   inject_key(kKeyUnbound);
   inject_key(kKeyQuit);
   inject_key(kKeyUnbound);
