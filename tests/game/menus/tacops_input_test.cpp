@@ -538,6 +538,34 @@ TEST_F(TacopsSelect, TheActionMenuCyclesByTheDifference) {
   EXPECT_EQ(waypoint_plans_get()[1].action[0], list[0]) << "only the current waypoint";
 }
 
+// PLACE moves the current waypoint with the cursor until the click; TARGET gives it the object
+// selected when the button is released.
+TEST_F(TacopsSelect, PlaceAndTargetModesEndAtTheClickInThePalette) {
+  plan_of(2, 1);
+  tacops_full_view();
+  g_tacops_scale = kInputScale;
+  g_tacops_mouse_mode = kTacopsModeWaypointPlace;
+  input_frame({300, 200, 0});
+  const WaypointPlan& plan = waypoint_plans_get()[1];
+  EXPECT_EQ(plan.kind[1], kWaypointPosition);
+  EXPECT_EQ(plan.position[1].x, g_tacops_cursor_world.x);
+  EXPECT_EQ(plan.position[1].y, g_tacops_cursor_world.y);
+  EXPECT_EQ(plan.region[1], earth_);
+  input_frames({{350, 260, 0}, {350, 260, kLeftDown}, {350, 260, 0}});
+  EXPECT_EQ(plan.position[1].y, g_tacops_cursor_world.y) << "it followed the cursor";
+  EXPECT_NE(plan.position[1].y, 0);
+  EXPECT_EQ(g_tacops_mouse_mode, kTacopsModePalette);
+  EXPECT_EQ(plan.kind[0], kWaypointNone) << "only the current waypoint";
+
+  g_tacops_mouse_mode = kTacopsModeWaypointObject;
+  g_selected_object = ship_craft_;
+  input_frames({{500, 100, kLeftDown}, {500, 100, 0}});
+  EXPECT_EQ(plan.kind[1], kWaypointObject);
+  EXPECT_EQ(plan.object[1], ship_craft_);
+  EXPECT_EQ(g_tacops_mouse_mode, kTacopsModePalette);
+  g_selected_object = nullptr;
+}
+
 // The palette's buttons open the menus at a release, each at the cursor.
 TEST_F(TacopsSelect, ThePalettesButtonsOpenTheirMenus) {
   plan_of(2, 0);
