@@ -115,7 +115,7 @@ void left_release(int x, int y) {
   m.window_press = 0;
 }
 
-void left_held(int x, int y) {
+void left_held(int x, int y, bool right_fresh) {
   TacopsMouse& m = g_tacops_mouse;
   if (!m.left_down && !m.right_down) {
     if (tacops_in_target_window()) m.window_press = 1;
@@ -137,7 +137,9 @@ void left_held(int x, int y) {
       }
     }
   }
-  if (!m.left_down && m.right_down) tacops_zoom_drag_start();
+  // A two-button drag starts whichever button comes second: begun from a pan, it would
+  // otherwise zoom from the last drag's start.
+  if ((!m.left_down && m.right_down) || (m.left_down && right_fresh)) tacops_zoom_drag_start();
   if (m.left_down && m.right_down)
     tacops_zoom_drag(x, y);
   else if (m.left_down && !m.window_press && g_tacops_mouse_mode == kTacopsModeMap)
@@ -282,6 +284,7 @@ void tacops_mouse() {
     case kTacopsModeWaypointPlace: waypoint_set_position(g_view_region, g_tacops_entry, at); break;
     default: break;
   }
+  const bool right_fresh = (buttons & kRightButton) && !m.right_down;
   if (!(buttons & kRightButton)) {
     if (m.right_down) {
       if (!m.right_moved) {
@@ -304,7 +307,7 @@ void tacops_mouse() {
   if (!(buttons & kLeftButton))
     left_release(x, y);
   else
-    left_held(x, y);
+    left_held(x, y, right_fresh);
 }
 
 // ---- drags ----

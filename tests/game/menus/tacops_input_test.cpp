@@ -152,6 +152,13 @@ TEST_F(TacopsInput, MouseSequences) {
          EXPECT_EQ(g_tacops_zoom, nullptr);
          EXPECT_EQ(g_camera_yaw, 0);
        }},
+      {"a right press during a pan starts the two-button drag there", [] {},
+       {{320, 240, kLeftDown}, {330, 240, kLeftDown}, {330, 240, kBothDown}, {330, 241, kBothDown}, {330, 241, 0}},
+       [] {
+         EXPECT_EQ(g_tacops_scale, kInputScale + kInputPerRow);
+         EXPECT_EQ(g_camera_yaw, 0) << "no turn";
+         EXPECT_EQ(g_tacops_zoom, nullptr) << "no click";
+       }},
       {"a 479-row two-button drag from a far view clamps to the full scale",
        [] { g_tacops_scale = 1000000000; },
        {{320, 0, kLeftDown | kRightDown}, {320, 0, kBothDown}, {320, 479, kBothDown}, {320, 479, 0}},
