@@ -9,6 +9,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "host_sdl.h"
 #include "hostdisplay.h"
@@ -33,12 +34,10 @@ void load() {
     std::fprintf(stderr, "VORK_SCRIPTED_KEYS: cannot open %s\n", name);
     return;
   }
-  std::string line, error;
-  while (std::getline(in, line)) {
-    ScriptedEvent e;
-    if (host_scripted_input_parse(line, &e, &error)) g_events.push_back(e);
-    else if (!error.empty()) std::fprintf(stderr, "VORK_SCRIPTED_KEYS: %s\n", error.c_str());
-  }
+  std::vector<ScriptedEvent> events;
+  for (const std::string& error : host_scripted_input_read(in, &events))
+    std::fprintf(stderr, "VORK_SCRIPTED_KEYS: %s\n", error.c_str());
+  g_events.assign(events.begin(), events.end());
   g_last_push = SDL_GetTicks();
 }
 
@@ -75,14 +74,14 @@ void push_move(int x, int y) {
   SDL_PushEvent(&e);
 }
 
-void push_button(int x, int y, bool down) {
+void push_button(int x, int y, int button, bool down) {
   push_move(x, y);
-  if (down) g_buttons |= SDL_BUTTON_LMASK;
-  else g_buttons &= ~SDL_BUTTON_LMASK;
+  if (down) g_buttons |= SDL_BUTTON(button);
+  else g_buttons &= ~SDL_BUTTON(button);
   SDL_Event e{};
   e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
   e.button.windowID = window_id();
-  e.button.button = SDL_BUTTON_LEFT;
+  e.button.button = static_cast<uint8_t>(button);
   e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
   e.button.clicks = 1;
   e.button.x = x;
@@ -110,9 +109,17 @@ bool host_scripted_input_parse(const std::string& text, ScriptedEvent* event, st
       if (error) *error = "unknown key '" + key + "'";
       return false;
     }
-  } else if (word == "move" || word == "press" || word == "release") {
-    if (!(s >> e.x >> e.y)) return false;
-    e.kind = word == "move" ? Kind::Move : word == "press" ? Kind::Press : Kind::Release;
+  } else if (word == "move" || word == "press" || word == "release" || word == "rpress" || word == "rrelease") {
+    std::string rest;
+    if (!(s >> e.x >> e.y) || (s >> rest)) {
+      if (error) *error = "'" + word + "' needs two whole numbers x y";
+      return false;
+    }
+    e.kind = word == "move"      ? Kind::Move
+             : word == "press"   ? Kind::Press
+             : word == "release" ? Kind::Release
+             : word == "rpress"  ? Kind::RightPress
+                                 : Kind::RightRelease;
   } else if (word == "shot") {
     if (!(s >> e.file)) return false;
     e.kind = Kind::Shot;
@@ -124,8 +131,19 @@ bool host_scripted_input_parse(const std::string& text, ScriptedEvent* event, st
   return true;
 }
 
+std::vector<std::string> host_scripted_input_read(std::istream& in, std::vector<ScriptedEvent>* events) {
+  std::vector<std::string> errors;
+  std::string line, error;
+  for (int number = 1; std::getline(in, line); ++number) {
+    ScriptedEvent e;
+    if (host_scripted_input_parse(line, &e, &error)) events->push_back(e);
+    else if (!error.empty()) errors.push_back("line " + std::to_string(number) + ": " + error);
+  }
+  return errors;
+}
+
 std::string host_scripted_input_format(const ScriptedEvent& e) {
-  static const char* const kWords[] = {"key", "down", "up", "move", "press", "release", "shot"};
+  static const char* const kWords[] = {"key", "down", "up", "move", "press", "release", "shot", "rpress", "rrelease"};
   std::string line = std::to_string(e.delay) + " " + kWords[static_cast<int>(e.kind)] + " ";
   if (e.kind == Kind::Key || e.kind == Kind::Down || e.kind == Kind::Up)
     return line + SDL_GetScancodeName(static_cast<SDL_Scancode>(e.scancode));
@@ -140,8 +158,10 @@ void host_scripted_input_push(const ScriptedEvent& e) {
     case Kind::Down: push_key(sc, true); break;
     case Kind::Up: push_key(sc, false); break;
     case Kind::Move: push_move(e.x, e.y); break;
-    case Kind::Press: push_button(e.x, e.y, true); break;
-    case Kind::Release: push_button(e.x, e.y, false); break;
+    case Kind::Press: push_button(e.x, e.y, SDL_BUTTON_LEFT, true); break;
+    case Kind::Release: push_button(e.x, e.y, SDL_BUTTON_LEFT, false); break;
+    case Kind::RightPress: push_button(e.x, e.y, SDL_BUTTON_RIGHT, true); break;
+    case Kind::RightRelease: push_button(e.x, e.y, SDL_BUTTON_RIGHT, false); break;
     case Kind::Shot:
       if (!host_write_display_pcx(e.file.c_str()))
         std::fprintf(stderr, "VORK_SCRIPTED_KEYS: cannot write %s\n", e.file.c_str());

@@ -8,13 +8,19 @@
 //   <delay ms> move <x> <y>           pointer to a client position
 //   <delay ms> press <x> <y>          pointer there, left button down
 //   <delay ms> release <x> <y>        pointer there, left button up
+//   <delay ms> rpress <x> <y>         pointer there, right button down
+//   <delay ms> rrelease <x> <y>       pointer there, right button up
 //   <delay ms> shot <file>            the displayed 8-bit picture with its palette, as a PCX
-// The delay counts from the previous event (the first from the first pump).
+// The delay counts from the previous event (the first from the first pump). Buttons stay held
+// until their release, so a left press during a right press makes a two-button drag. A line
+// that does not read is reported with its line number and skipped.
 #pragma once
 #include <cstdint>
+#include <iosfwd>
 #include <string>
+#include <vector>
 
-enum class ScriptedKind { Key, Down, Up, Move, Press, Release, Shot };
+enum class ScriptedKind { Key, Down, Up, Move, Press, Release, Shot, RightPress, RightRelease };
 
 // One event of a script; scancode is an SDL scan code.
 struct ScriptedEvent {
@@ -28,6 +34,9 @@ struct ScriptedEvent {
 // Reads one line of a script: false for a blank or comment line, and for a line it cannot read
 // (with the reason in *error when given).
 bool host_scripted_input_parse(const std::string& line, ScriptedEvent* event, std::string* error = nullptr);
+// Reads a whole script into events; each line that does not read gives an error naming its
+// line number ("line 3: ...").
+std::vector<std::string> host_scripted_input_read(std::istream& in, std::vector<ScriptedEvent>* events);
 // The line that parses back to the event (the delay first).
 std::string host_scripted_input_format(const ScriptedEvent& event);
 

@@ -573,6 +573,9 @@ void RoleChecker::check_objects() {
     if ((side & kSpace) && (side & kGround) && t.number(i, "max_launch") <= 0)
       fail(t, where, "side flags 0x1000 (space) with 0x400 (ground) make an orbital strike weapon, which needs a "
                      "maximum range (max_launch), the radius the tactical map marks round its target");
+    else if ((side & kSpace) && (side & kGround) && t.number(i, "aim_ms") <= 0)
+      fail(t, where, "an orbital strike weapon needs an aim time (aim_ms), the tactical map's OTS countdown from "
+                     "choosing its target to being ready, or it never becomes ready");
     else if (!(side & (kSpace | kAir | kGround)))
       fail(t, where, "a missile's side flags need 0x1000 (space), 0x800 (air) or 0x400 (ground), or it suits no target");
     space |= space_missile(side);

@@ -9,6 +9,7 @@
 #include "raster/fixmath.h"
 
 struct DynamicObject;
+struct PopupMenu;
 struct RegionRecord;
 struct SpaceObject;
 
@@ -166,16 +167,60 @@ int tacops_at_edge();
 // 1 when the viewed region can still be observed (the link check of a frame).
 int tacops_link_holds();
 
-// ---- the side panel and input (interim until they are in) ----
+// ---- input: keys, mouse and the palette's selection menus ----
 
-// Set by entering the map: the mouse waits until both buttons are up.
+// Set by entering the map, by a handled map click and while a pop-up menu is open: the mouse
+// waits until both buttons are up.
 extern uint8_t g_tacops_wait_release;
-// 1 while a mouse drag of the map is under way.
+// The drags under way: kTacopsDragPan (left button) and kTacopsDragTurn (right button).
+constexpr int kTacopsDragPan = 1;
+constexpr int kTacopsDragTurn = 2;
 extern int g_tacops_dragging;
-// The world point a drag of the map started from.
+// The world point a pan grabbed; it stays under the cursor while the pan goes on.
 extern Vec3 g_tacops_anchor;
 // The target camera window's own angles and its distance in percent of the object's radius.
 extern int32_t g_tacops_target_yaw, g_tacops_target_pitch, g_tacops_target_roll, g_tacops_target_zoom;
+
+// What the mouse pass keeps from one frame to the next.
+struct TacopsMouse {
+  int32_t prev_x = -1, prev_y = -1;
+  uint8_t left_down = 0, right_down = 0;    // the button was down in the last pass
+  uint8_t left_moved = 0, right_moved = 0;  // the cursor moved during the drag: no click
+  uint8_t window_press = 0;                 // the left press began in the target window
+  int32_t window_drag = 0;                  // the drag under way began in the target window
+  int32_t units = 1;                        // world units per pixel
+  int32_t start_pitch = 0, start_yaw = 0, start_x = 0, start_y = 0;  // of a turn
+  int32_t zoom_start = 0, zoom_start_y = 0;                          // of a two-button drag
+};
+extern TacopsMouse g_tacops_mouse;
+
+// The remembered lines of the four selection menus (0: not used yet) and the length of the
+// last action list shown.
+extern int g_tacops_profile_item, g_tacops_craft_item, g_tacops_waypoint_item, g_tacops_action_item;
+extern int g_tacops_action_count;
+
+// Back to a fresh program's mouse state and menu lines.
+void tacops_input_reset();
+// One pass of the mouse over the map (the cursor and buttons tacops_draw sampled).
+void tacops_mouse();
+// 1 when the target camera window is shown and the cursor lies in it.
+int tacops_in_target_window();
+void tacops_pan_start();
+void tacops_pan_drag(int x, int y);
+void tacops_pan_end();
+void tacops_turn_start();
+void tacops_turn_drag(int x, int y);
+void tacops_turn_end();
+void tacops_zoom_drag_start();
+void tacops_zoom_drag(int x, int y);
+
+PopupMenu* tacops_profile_menu(PopupMenu* menu, int item);
+PopupMenu* tacops_craft_menu(PopupMenu* menu, int item);
+PopupMenu* tacops_waypoint_menu(PopupMenu* menu, int item);
+PopupMenu* tacops_action_menu(PopupMenu* menu, int item);
+
+// ---- the side panel (interim until it is in) ----
+
 void tacops_side_panel();
 
 // ---- the planet surface layer (interim until it is in) ----

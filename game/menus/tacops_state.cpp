@@ -77,7 +77,7 @@ void tacops_reset() {
   g_tacops_elapsed_ms = 0;
   g_tacops_title[0] = '\0';
   g_tacops_cursor_x = g_tacops_cursor_y = g_tacops_mouse_bits = 0;
-  g_tacops_wait_release = 0;
+  tacops_input_reset();
   g_tacops_detail = 0;
   g_tacops_zone = -1;
   g_tacops_planet = nullptr;

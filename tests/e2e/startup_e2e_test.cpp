@@ -1092,14 +1092,38 @@ TEST_F(ProgramRun, MainMenuSystemsKeyAndEndOfFlight) {
 }
 
 // Alt+S from the bridge opens the tactical map after the officer's report; held arrows turn
-// it, Home and Page Down zoom it, Esc returns to the bridge, and the game still ends cleanly.
+// it, Home and Page Down zoom it, Esc opens its palette and Esc again returns to the bridge,
+// and the game still ends cleanly.
 TEST_F(ProgramRun, AltSOpensTheTacticalMapAndEscLeavesIt) {
   const std::string map = "down Left Alt\n100 key S\n100 up Left Alt\n1000 down Left\n500 up Left\n100 down Home\n"
-                          "300 up Home\n100 down PageDown\n300 up PageDown\n500 key Escape\n1000 ";
+                          "300 up Home\n100 down PageDown\n300 up PageDown\n500 key Escape\n300 key Escape\n1000 ";
   const RunResult r = run("-D2", kSpacesPastTheLogo + kNewGameToFlight + kPastTheLaunch + map + kAltQ + "1500 key Q\n");
   EXPECT_EQ(r.exit_code, 0) << r.output;
   const std::string log = file_text("vorklog.log");
   EXPECT_NE(log.find("Tactical display on."), std::string::npos) << log;
+}
+
+// On the map Esc opens the palette, whose TAC button (pressed and released) opens the tactical
+// screen; FLIGHT in its corner menu returns to the map with the palette still open, where Esc
+// leaves the map and Alt+Q ends the game.
+TEST_F(ProgramRun, ThePalettesTacButtonOpensTheTacticalScreenAndFlightReturnsToTheMap) {
+  const std::string to_flight = "move 600 20\n300 move 600 70\n1500 press 600 70\n400 release 600 70\n";
+  const std::string map = "down Left Alt\n100 key S\n100 up Left Alt\n1500 key Escape\n500 move 67 20\n"
+                          "200 press 67 20\n200 release 67 20\n2500 " + to_flight + "2000 move 400 300\n"
+                          "500 shot back.pcx\n300 key Escape\n1000 ";
+  const RunResult r = run("-D2", kSpacesPastTheLogo + kNewGameToFlight + kPastTheLaunch + map + kAltQ + "1500 key Q\n");
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  const std::string log = file_text("vorklog.log");
+  const size_t tac = log.find("Initiailising frontend with 19\n");
+  EXPECT_NE(tac, std::string::npos) << log;
+  EXPECT_EQ(log.find("Initiailising frontend with 19\n", tac + 1), std::string::npos) << "once";
+  // Back on the map: the palette's white frame from (3, 13) to (215, 99).
+  Shot back;
+  ASSERT_EQ(v_PcxLoad((dir_ / "back.pcx").c_str(), &back.pcx, 1), 1) << r.output;
+  int frame = 0;
+  for (int y = 14; y < 99; ++y) frame += (back.at(3, y) == 15) + (back.at(215, y) == 15);
+  for (int x = 4; x < 215; ++x) frame += (back.at(x, 13) == 15) + (back.at(x, 99) == 15);
+  EXPECT_EQ(frame, 2 * 85 + 2 * 211);
 }
 
 TEST_F(ProgramRun, AltF1LaunchesInterceptorOne) {

@@ -142,6 +142,8 @@ TEST(DataRoles, ARowThatBreaksItsRoleIsRefusedWithTableRowAndRule) {
       {{{"objects.tsv", "", "id", "47", "type_flags", "0x1600"}, {"objects.tsv", "", "id", "47", "max_launch", "0"}},
        "objects.tsv: row 47 (WPN268): side flags 0x1000 (space) with 0x400 (ground) make an orbital strike weapon, "
        "which needs a maximum range"},
+      {{{"objects.tsv", "", "id", "55", "aim_ms", "0"}},
+       "objects.tsv: row 55 (WPN278): an orbital strike weapon needs an aim time (aim_ms)"},
       {{{"idx/items.tsv", "", "code", "278", "restock", "0"}},
        "items.tsv: launchable items: a new ship carries an orbital strike weapon"},
       {{{"objects.tsv", "", "id", "55", "type_flags", "0x600"}},

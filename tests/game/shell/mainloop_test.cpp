@@ -913,7 +913,8 @@ TEST_F(StarterFlight, TheRegionOnTheTacticalMapIsMarkedWithBothBits) {
 
 // Alt+S opens the map of the craft's region: its grid grows from the middle outwards frame by
 // frame (a line more every 32 ms), the contacts enter the display list, the clouds setting is
-// given back after the region's objects, and Esc returns to the bridge.
+// given back after the region's objects, and Esc twice (the palette, then away) returns to the
+// bridge.
 std::vector<int> g_grid_pixels;
 int count_grid(const uint8_t* pixels, int width, int height) {
   if (g_view_state == kViewTacticalMap) {
@@ -936,7 +937,8 @@ TEST_F(StarterFlight, AltSShowsTheGrowingMapAndEscReturnsToTheBridge) {
   g_tacops_flags |= kTacopsClouds;
   inject_key(231);  // Alt+S
   for (int i = 0; i < 5; ++i) inject_key(kKeyUnbound);
-  inject_key(1);  // Esc
+  inject_key(1);  // Esc: the palette
+  inject_key(1);  // and again: the bridge
   inject_key(kKeyUnbound);
   inject_key(kKeyQuit);
   inject_key(kKeyUnbound);
@@ -2772,6 +2774,181 @@ TEST_F(StarterFlight, HsdOnTheMapsSideBarOpensTheChooserAndViewsThePickedRegion)
   EXPECT_EQ(s.missing, "");
   EXPECT_EQ(seen, (std::vector<std::string>{"map", "MENU HSD QUADRANT", "MARSZ"}));
   EXPECT_EQ(hsd_y, 437) << "on the line above the clock and the title, where the panel placed it";
+}
+
+
+// The tactical map through the host's mouse and keys on the real frame loop: a left drag keeps
+// the grabbed point under the pointer, a right drag across the screen turns the map a full
+// circle, Esc opens the palette whose HOLD stops the clock until UPDATE, and clicks on the
+// friendly NIGHTWING (the first fits it and headquarters together) open its ORDERS FOR.
+struct MapScenario {
+  enum Phase { Open, Drag, Turn, Hold, Orders, Done };
+  Phase phase = Open;
+  int step = 0;  // map frames into the phase
+  uint32_t last_elapsed = 0;
+  DynamicObject* nightwing = nullptr;
+  Vec3 grabbed;
+  int grabbed_x = 0, grabbed_y = 0;  // where the grabbed point was seen after the drag
+  int32_t yaw_before = 0, yaw_after = 0, scale_before = 0, scale_after = 0;
+  int mode_after_turn = -1, palette_mode = -1, held = 0, running_again = 0;
+  int32_t minutes = 0, minute_ms = 0, ticks = 0;
+  int clock_stood = 0;
+  int clicks = 0;
+  std::string orders;
+};
+MapScenario* g_map = nullptr;
+
+void next_phase(MapScenario& s) {
+  s.phase = static_cast<MapScenario::Phase>(s.phase + 1);
+  s.step = 0;
+}
+
+void type_key(SDL_Scancode sc) {
+  host_push_key_event(sc, true, 0);
+  host_push_key_event(sc, false, 0);
+  win_GetWinEvents();
+}
+
+// The nightwing's place on the screen, when the map shows it as a contact.
+bool nightwing_on_screen(const MapScenario& s, int* x, int* y) {
+  for (int i = 0; i < g_tacops_item_count; ++i) {
+    const TacopsItem& item = g_tacops_items[i];
+    if (item.kind != kTacopsItemContact || item.index < 0 || item.index >= g_radar_count) continue;
+    if (g_radar_contacts[item.index].object != s.nightwing) continue;
+    *x = item.x, *y = item.y;
+    return true;
+  }
+  return false;
+}
+
+int map_scenario_present(const uint8_t*, int, int) {
+  MapScenario& s = *g_map;
+  g_now += 100;
+  // One step per map frame: entering presents the palette's fade too.
+  if (g_view_state != kViewTacticalMap || g_tacops_elapsed_ms == s.last_elapsed) return 1;
+  s.last_elapsed = g_tacops_elapsed_ms;
+  const int k = s.step++;
+  switch (s.phase) {
+    case MapScenario::Open:
+      if (k == 3) next_phase(s);
+      break;
+    case MapScenario::Drag:
+      if (k == 0) push_mouse(ScriptedKind::Move, 150, 120);
+      if (k == 1) push_mouse(ScriptedKind::Press, 150, 120);
+      if (k == 3) s.grabbed = g_tacops_anchor;  // taken by the press's pass
+      if (k == 3) push_mouse(ScriptedKind::Move, 260, 190);
+      if (k == 4) push_mouse(ScriptedKind::Move, 420, 330);
+      if (k == 5) push_mouse(ScriptedKind::Release, 420, 330);
+      if (k == 6) {
+        tacops_project(s.grabbed, &s.grabbed_x, &s.grabbed_y);
+        next_phase(s);
+      }
+      break;
+    case MapScenario::Turn:
+      if (k == 0) push_mouse(ScriptedKind::Move, 0, 240);
+      if (k == 1) {
+        s.yaw_before = g_camera_yaw;
+        s.scale_before = g_tacops_scale;
+        push_mouse(ScriptedKind::RightPress, 0, 240);
+      }
+      if (k == 3) push_mouse(ScriptedKind::Move, 639, 240);
+      if (k == 4) push_mouse(ScriptedKind::RightRelease, 639, 240);
+      if (k == 6) {
+        s.yaw_after = g_camera_yaw;
+        s.scale_after = g_tacops_scale;
+        s.mode_after_turn = g_tacops_mouse_mode;
+        next_phase(s);
+      }
+      break;
+    case MapScenario::Hold: {
+      const TacopsButton& b = g_tacops_buttons[9];
+      const int x = (b.x0 + b.x1) / 2, y = (b.y0 + b.y1) / 2;
+      if (k == 0) type_key(SDL_SCANCODE_ESCAPE);
+      if (k == 2) s.palette_mode = g_tacops_mouse_mode;
+      if (k == 2) push_mouse(ScriptedKind::Press, x, y);
+      if (k == 3) push_mouse(ScriptedKind::Release, x, y);
+      if (k == 5) {
+        s.held = g_hold;
+        s.minutes = g_game_minutes, s.minute_ms = g_minute_ms, s.ticks = g_tick_count;
+      }
+      if (k == 15) {
+        s.clock_stood = g_game_minutes == s.minutes && g_minute_ms == s.minute_ms && g_tick_count == s.ticks;
+        push_mouse(ScriptedKind::Press, x, y);
+      }
+      if (k == 16) push_mouse(ScriptedKind::Release, x, y);
+      if (k == 25) {
+        s.running_again = g_hold == 0 && g_tick_count > s.ticks;
+        // A right click closes the palette.
+        push_mouse(ScriptedKind::RightPress, 500, 400);
+      }
+      if (k == 26) push_mouse(ScriptedKind::RightRelease, 500, 400);
+      if (k == 28) next_phase(s);
+      break;
+    }
+    case MapScenario::Orders: {
+      if (g_menu_chain) {
+        s.orders = g_menu_chain->items.empty() ? "" : g_menu_chain->items[0].text;
+        next_phase(s);
+        break;
+      }
+      int x = 0, y = 0;
+      if (k % 4 == 0 && s.clicks < 4 && nightwing_on_screen(s, &x, &y)) {
+        ++s.clicks;
+        push_mouse(ScriptedKind::Move, x, y);
+        push_mouse(ScriptedKind::Press, x, y);
+      }
+      if (k % 4 == 1) push_mouse(ScriptedKind::Release, g_mouse_pos[0], g_mouse_pos[1]);
+      if (k > 20) next_phase(s);
+      break;
+    }
+    case MapScenario::Done: g_loop_exit = kLoopEndGame; break;
+  }
+  return 1;
+}
+
+TEST_F(StarterFlight, TheMapAnswersDragsTurnsThePaletteAndAClickOnAShip) {
+  CraftRecord& ship = g_craft[kCraftCapitalShip];
+  MapScenario s;
+  for (DynamicObject* o = region("EARTHZ")->objects; o; o = static_cast<DynamicObject*>(o->next))
+    if (object_is_dynamic(o) && o->class_def && std::string(o->class_def->name) == "NIGHTWING" && o->race == ship.race &&
+        o->craft_slot < 0 && !s.nightwing)
+      s.nightwing = o;
+  ASSERT_NE(s.nightwing, nullptr);
+  // Fleet command through the debug log, as a -D start gives it.
+  FILE* const log = g_log_file;
+  const int level = g_log_level;
+  if (!g_log_file) g_log_file = std::tmpfile();
+  g_log_level = 0;
+  tacops_reset();
+  HeldKeys window;
+  push_mouse(ScriptedKind::Move, 0, 0);
+  g_prev_buttons = 0;
+  g_map = &s;
+  gl_set_present_hook(map_scenario_present);
+  inject_key(231);  // Alt+S
+  main_loop();
+  gl_set_present_hook(count_present);
+  g_map = nullptr;
+  close_all_menus();
+  g_hold = 0;
+  push_mouse(ScriptedKind::Move, 0, 0);
+  if (g_log_file != log) std::fclose(g_log_file);
+  g_log_file = log;
+  g_log_level = level;
+  g_view_region = nullptr;
+  tacops_reset();
+  EXPECT_EQ(s.phase, MapScenario::Done);
+  EXPECT_NEAR(s.grabbed_x, 420, 1) << "the grabbed point stays under the pointer";
+  EXPECT_NEAR(s.grabbed_y, 330, 1);
+  EXPECT_EQ(s.yaw_after, s.yaw_before + 0x10000) << "a full circle across the screen";
+  EXPECT_EQ(s.scale_after, s.scale_before) << "a drag is no right click";
+  EXPECT_EQ(s.mode_after_turn, kTacopsModeMap);
+  EXPECT_EQ(s.palette_mode, kTacopsModePalette) << "Esc opens the palette";
+  EXPECT_EQ(s.held, 1) << "HOLD";
+  EXPECT_EQ(s.clock_stood, 1) << "the clock stands while held";
+  EXPECT_EQ(s.running_again, 1) << "UPDATE lets it run";
+  EXPECT_GE(s.clicks, 1);
+  EXPECT_EQ(s.orders, menu_entry_text(translate("MENU_GEN_ORDERS_FOR")) + " " + object_name(s.nightwing));
 }
 
 }  // namespace
