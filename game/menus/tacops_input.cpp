@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "ai/ai.h"
 #include "menus/menus.h"
 #include "menus/popup_menu.h"
 #include "menus/tacops.h"
 #include "render/scene.h"
 #include "shell/keys.h"
 #include "shell/startup.h"
-#include "ai/ai.h"
 #include "world/combat.h"
 #include "world/craft.h"
 #include "world/launchers.h"

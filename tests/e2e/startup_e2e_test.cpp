@@ -1077,11 +1077,11 @@ TEST_F(ProgramRun, ARepairWithSparePartsFromTheEngineeringPageGetsAnEngineer) {
 // the launch; the player stays in the capital ship, whose guns W and Enter then fire.
 // A press on empty bridge space opens MAIN with its first line under the pointer; its lines
 // sit 12 pixels apart, SYSTEMS opens the same way, and its first line injects Alt+S, whose map
-// Esc leaves. MAIN's last line ends the flight, which saves the career.
+// Esc twice leaves (the palette first). MAIN's last line ends the flight, which saves the career.
 TEST_F(ProgramRun, MainMenuSystemsKeyAndEndOfFlight) {
   const std::string main_menu = "press 320 60\n100 release 320 60\n500 ";
   const RunResult r = run("-D2", kSpacesPastTheLogo + kNewGameToFlight + kPastTheLaunch + main_menu +
-                                     "press 290 82\n100 release 290 82\n500 press 270 80\n100 release 270 80\n1000 key Escape\n1000 " +
+                                     "press 290 82\n100 release 290 82\n500 press 270 80\n100 release 270 80\n1000 key Escape\n300 key Escape\n1000 " +
                                      main_menu + "press 290 130\n100 release 290 130\n6000 key Q\n");
   EXPECT_EQ(r.exit_code, 0) << r.output;
   const std::string log = file_text("vorklog.log");
