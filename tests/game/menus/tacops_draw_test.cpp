@@ -56,6 +56,7 @@ class TacopsDraw : public ::testing::Test {
   }
   void TearDown() override {
     tacops_set_key_hook(nullptr);
+    clear_recent_lists();  // a picked contact of the test's own goes on the observed list
     tacops_reset();
     radar_contacts_free();
     g_radar_count = -1;

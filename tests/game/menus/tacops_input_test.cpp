@@ -75,6 +75,7 @@ class TacopsInput : public ::testing::Test {
   void TearDown() override {
     close_all_menus();
     g_log_file = log_;
+    clear_recent_lists();  // a picked contact of the test's own goes on the observed list
     tacops_reset();
     radar_contacts_free();
     g_radar_count = -1;
