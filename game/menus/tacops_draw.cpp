@@ -209,22 +209,6 @@ void tacops_waypoint_square(int x, int y, int colour, char number) {
   }
 }
 
-// The camera matrix of an eye looking along the axes' first column: rows 0, 1, 2 are columns
-// 1, 2, 0, then the eye's translation.
-Matrix34 tacops_view_matrix(const Matrix34& axes, const Vec3& eye) {
-  Matrix34 view;
-  for (int j = 0; j < 3; ++j) {
-    view.m[0][j] = axes.m[j][1];
-    view.m[1][j] = axes.m[j][2];
-    view.m[2][j] = axes.m[j][0];
-  }
-  const Vec3 t = vec_rotate(vec_negate(eye), view);
-  view.m[0][3] = t.x;
-  view.m[1][3] = t.y;
-  view.m[2][3] = t.z;
-  return view;
-}
-
 void tacops_build_camera() {
   Matrix34 m;
   matrix_identity(&m);
@@ -234,7 +218,7 @@ void tacops_build_camera() {
   const Vec3 eye = vec_sub(g_tacops_centre, vec_scale_fixed(matrix_column(m, 0), g_tacops_scale));
   g_view_offset = eye;
   g_eye_point = eye;
-  g_camera_matrix = tacops_view_matrix(m, eye);
+  g_camera_matrix = view_matrix(m, eye);
 }
 
 bool tacops_project(const Vec3& world, int* sx, int* sy, Vec3* camera_space) {
@@ -498,7 +482,7 @@ void tacops_target_camera() {
     const int32_t distance = clamp64(int64_t{o->radius} * g_tacops_target_zoom / 100);
     const Vec3 pos = object_world_position(o);
     const Vec3 eye = vec_sub(pos, vec_scale_fixed(matrix_column(axes, 0), distance));
-    const Matrix34 view = tacops_view_matrix(axes, eye);
+    const Matrix34 view = view_matrix(axes, eye);
     const ViewWindow saved_window = g_view_window;
     g_view_window = ViewWindow{(y1 - y0) / 2, (x1 - x0) / 2, (x0 + x1) / 2, (y0 + y1) / 2};
     clip_set(x0 - 1, y0 - 1, x1, y1);
