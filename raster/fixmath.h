@@ -115,6 +115,14 @@ inline Vec3 vec_cross(const Vec3& a, const Vec3& b) {
   vec_cross_to(&r, a, b);
   return r;
 }
+// v clamped to the int32 range: for 64-bit sums and products whose result must fit. Nearly
+// every value fits: one comparison finds it so.
+inline int32_t saturate32(int64_t v) {
+  const int32_t low = static_cast<int32_t>(v);
+  if (low == v) [[likely]]
+    return low;
+  return v < 0 ? INT32_MIN : INT32_MAX;
+}
 // The narrowings the routines share, here so that the inline ones use the same.
 namespace fixmath_detail {
 // The low 32 bits of a 64-bit value, as a signed number.

@@ -64,18 +64,14 @@ int (*g_held)(int scan) = key_held;
 
 bool map_is_surface() { return g_view_region && g_view_region->surface_kind != 0; }
 
-int32_t clamp64(int64_t v) {
-  return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
-}
-
 Vec3 box_middle(const Vec3& lo, const Vec3& hi) {
-  return Vec3{clamp64((int64_t{lo.x} + hi.x) / 2), clamp64((int64_t{lo.y} + hi.y) / 2),
-              clamp64((int64_t{lo.z} + hi.z) / 2)};
+  return Vec3{saturate32((int64_t{lo.x} + hi.x) / 2), saturate32((int64_t{lo.y} + hi.y) / 2),
+              saturate32((int64_t{lo.z} + hi.z) / 2)};
 }
 
 int32_t box_largest_side(const Vec3& lo, const Vec3& hi) {
   const int64_t side = std::max({int64_t{hi.x} - lo.x, int64_t{hi.y} - lo.y, int64_t{hi.z} - lo.z});
-  return clamp64(side);
+  return saturate32(side);
 }
 
 void top_down() {
@@ -260,7 +256,7 @@ void tacops_camera_keys(int frame_ms) {
     if (step != 0) g_tacops_scale = fixed_muldiv(g_tacops_scale, z * frame_ms + 1000, 1000);
     return;
   }
-  const int32_t d = clamp64((int64_t{g_tacops_scale >> 16} + 1) * step);
+  const int32_t d = saturate32((int64_t{g_tacops_scale >> 16} + 1) * step);
   if (g_held(kScanDown)) g_tacops_centre = vec_add(g_tacops_centre, vec_unrotate(Vec3{0, d, 0}, g_camera_matrix));
   else if (g_held(kScanUp)) g_tacops_centre = vec_sub(g_tacops_centre, vec_unrotate(Vec3{0, d, 0}, g_camera_matrix));
   if (g_held(kScanRight)) g_tacops_centre = vec_add(g_tacops_centre, vec_unrotate(Vec3{d, 0, 0}, g_camera_matrix));
@@ -479,7 +475,7 @@ void tacops_target_camera() {
     matrix_rotate_x(&turn, g_tacops_target_roll);
     Matrix34 axes;
     matrix_concat(&axes, o->placement, turn);
-    const int32_t distance = clamp64(int64_t{o->radius} * g_tacops_target_zoom / 100);
+    const int32_t distance = saturate32(int64_t{o->radius} * g_tacops_target_zoom / 100);
     const Vec3 pos = object_world_position(o);
     const Vec3 eye = vec_sub(pos, vec_scale_fixed(matrix_column(axes, 0), distance));
     const Matrix34 view = view_matrix(axes, eye);
@@ -579,8 +575,8 @@ int tacops_pick(Vec3* box_min, Vec3* box_max, int* hits) {
       default: half = item.world.z; break;
     }
     item.hit = 1;
-    const Vec3 a{clamp64(int64_t{centre.x} - half), clamp64(int64_t{centre.y} - half), clamp64(int64_t{centre.z} - half)};
-    const Vec3 b{clamp64(int64_t{centre.x} + half), clamp64(int64_t{centre.y} + half), clamp64(int64_t{centre.z} + half)};
+    const Vec3 a{saturate32(int64_t{centre.x} - half), saturate32(int64_t{centre.y} - half), saturate32(int64_t{centre.z} - half)};
+    const Vec3 b{saturate32(int64_t{centre.x} + half), saturate32(int64_t{centre.y} + half), saturate32(int64_t{centre.z} + half)};
     if (count == 0) {
       lo = a, hi = b;
     } else {
