@@ -62,6 +62,7 @@ void BM_TacopsMapFrame(benchmark::State& state) {
     tacops_draw_contacts(0);
     if (g_tacops_flags & kTacopsWaypoints) tacops_draw_waypoints();
   };
+  gl_clear(0);  // the frames draw over what the buffer holds: an earlier benchmark's picture
   const uint32_t hash = bench_first_frames_hash(frame);
   // Every contact and every waypoint lands on the map.
   if (g_tacops_item_count != kRadarContacts + kWaypointPlans * kWaypoints)

@@ -63,17 +63,7 @@ bool start_engine() {
 Matrix34 camera_at(const Vec3& eye) {
   Matrix34 place;
   matrix_from_direction(&place, Vec3{0, kFixedOne30, 0});
-  Matrix34 v;
-  for (int j = 0; j < 3; ++j) {
-    v.m[0][j] = place.m[j][1];
-    v.m[1][j] = place.m[j][2];
-    v.m[2][j] = place.m[j][0];
-  }
-  const Vec3 t = vec_rotate(vec_negate(eye), v);
-  v.m[0][3] = t.x;
-  v.m[1][3] = t.y;
-  v.m[2][3] = t.z;
-  return v;
+  return view_matrix(place, eye);
 }
 
 void BM_TerrainFrame(benchmark::State& state) {

@@ -6,16 +6,9 @@ int32_t g_sine_table[kSineTableEntries];
 
 namespace {
 
-// The low 32 bits of a 64-bit value, as a signed number.
-inline int32_t low32(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v))); }
-
-// hi(a x b): the high 32 bits of the signed 64-bit product (rounded towards minus infinity).
-inline int32_t hi(int32_t a, int32_t b) {
-  return static_cast<int32_t>((static_cast<int64_t>(a) * b) >> 32);
-}
-
-// x << n within 32 bits, wrapping.
-inline int32_t shl32(int64_t x, int n) { return low32(static_cast<int64_t>(static_cast<uint64_t>(x) << n)); }
+using fixmath_detail::hi;
+using fixmath_detail::low32;
+using fixmath_detail::shl32;
 
 inline int32_t sine_entry(int i, int shift) { return g_sine_table[i] >> shift; }
 

@@ -115,11 +115,27 @@ inline Vec3 vec_cross(const Vec3& a, const Vec3& b) {
   vec_cross_to(&r, a, b);
   return r;
 }
+// v clamped to the int32 range: for 64-bit sums and products whose result must fit. Nearly
+// every value fits: one comparison finds it so.
+inline int32_t saturate32(int64_t v) {
+  const int32_t low = static_cast<int32_t>(v);
+  if (low == v) [[likely]]
+    return low;
+  return v < 0 ? INT32_MIN : INT32_MAX;
+}
+// The narrowings the routines share, here so that the inline ones use the same.
+namespace fixmath_detail {
+// The low 32 bits of a 64-bit value, as a signed number.
+inline int32_t low32(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v))); }
+// hi(a x b): the high 32 bits of the signed 64-bit product (rounded towards minus infinity).
+inline int32_t hi(int32_t a, int32_t b) { return static_cast<int32_t>((static_cast<int64_t>(a) * b) >> 32); }
+// x << n within 32 bits, wrapping.
+inline int32_t shl32(int64_t x, int n) { return low32(static_cast<int64_t>(static_cast<uint64_t>(x) << n)); }
+}  // namespace fixmath_detail
 // Row i of the rotation of (x, y, z) by m. Inline: the maps turn hundreds of points a frame.
 inline int32_t vec_rotate_row(const Matrix34& m, int i, int32_t x, int32_t y, int32_t z) {
-  auto hi = [](int32_t a, int32_t b) { return (static_cast<int64_t>(a) * b) >> 32; };
-  const int64_t sum = hi(m.m[i][0], x) + hi(m.m[i][1], y) + hi(m.m[i][2], z);
-  return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(sum) << 2));
+  using fixmath_detail::hi;
+  return fixmath_detail::shl32(int64_t{hi(m.m[i][0], x)} + hi(m.m[i][1], y) + hi(m.m[i][2], z), 2);
 }
 inline Vec3 vec_rotate(const Vec3& v, const Matrix34& m) {
   return Vec3{vec_rotate_row(m, 0, v.x, v.y, v.z), vec_rotate_row(m, 1, v.x, v.y, v.z),

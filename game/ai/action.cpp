@@ -49,10 +49,6 @@ int32_t gun_range(const DynamicObject* o) { return o->object_class ? o->object_c
 int32_t turn_limit(const DynamicObject* o) { return o->object_class ? o->object_class->turn_limit[1] : 0; }
 bool lands(const DynamicObject* o) { return o->object_class && (o->object_class->flags & kClassFlagSpins); }
 
-int32_t saturate32(int64_t v) {
-  return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
-}
-
 // The length of a difference of two 32-bit vectors: each component takes 33 bits, so the
 // squares are summed in 128 bits and the sum saturated before the root.
 int64_t length_of(int64_t dx, int64_t dy, int64_t dz) {

@@ -149,7 +149,7 @@ void action_land(DynamicObject* o, int ms) {
   } else {
     target = kLandingSpeed + (s - kLandingSpeed) * ms / kApproachEaseDivisor;
   }
-  v = vec_scale_fixed(vec_normalize(v), static_cast<int32_t>(std::clamp<int64_t>(target, INT32_MIN, INT32_MAX)));
+  v = vec_scale_fixed(vec_normalize(v), saturate32(target));
   g_ai_zero_speed = 1;
 }
 

@@ -64,18 +64,14 @@ int (*g_held)(int scan) = key_held;
 
 bool map_is_surface() { return g_view_region && g_view_region->surface_kind != 0; }
 
-int32_t clamp64(int64_t v) {
-  return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
-}
-
 Vec3 box_middle(const Vec3& lo, const Vec3& hi) {
-  return Vec3{clamp64((int64_t{lo.x} + hi.x) / 2), clamp64((int64_t{lo.y} + hi.y) / 2),
-              clamp64((int64_t{lo.z} + hi.z) / 2)};
+  return Vec3{saturate32((int64_t{lo.x} + hi.x) / 2), saturate32((int64_t{lo.y} + hi.y) / 2),
+              saturate32((int64_t{lo.z} + hi.z) / 2)};
 }
 
 int32_t box_largest_side(const Vec3& lo, const Vec3& hi) {
   const int64_t side = std::max({int64_t{hi.x} - lo.x, int64_t{hi.y} - lo.y, int64_t{hi.z} - lo.z});
-  return clamp64(side);
+  return saturate32(side);
 }
 
 void top_down() {
@@ -209,22 +205,6 @@ void tacops_waypoint_square(int x, int y, int colour, char number) {
   }
 }
 
-// The camera matrix of an eye looking along the axes' first column: rows 0, 1, 2 are columns
-// 1, 2, 0, then the eye's translation.
-Matrix34 tacops_view_matrix(const Matrix34& axes, const Vec3& eye) {
-  Matrix34 view;
-  for (int j = 0; j < 3; ++j) {
-    view.m[0][j] = axes.m[j][1];
-    view.m[1][j] = axes.m[j][2];
-    view.m[2][j] = axes.m[j][0];
-  }
-  const Vec3 t = vec_rotate(vec_negate(eye), view);
-  view.m[0][3] = t.x;
-  view.m[1][3] = t.y;
-  view.m[2][3] = t.z;
-  return view;
-}
-
 void tacops_build_camera() {
   Matrix34 m;
   matrix_identity(&m);
@@ -234,7 +214,7 @@ void tacops_build_camera() {
   const Vec3 eye = vec_sub(g_tacops_centre, vec_scale_fixed(matrix_column(m, 0), g_tacops_scale));
   g_view_offset = eye;
   g_eye_point = eye;
-  g_camera_matrix = tacops_view_matrix(m, eye);
+  g_camera_matrix = view_matrix(m, eye);
 }
 
 bool tacops_project(const Vec3& world, int* sx, int* sy, Vec3* camera_space) {
@@ -276,7 +256,7 @@ void tacops_camera_keys(int frame_ms) {
     if (step != 0) g_tacops_scale = fixed_muldiv(g_tacops_scale, z * frame_ms + 1000, 1000);
     return;
   }
-  const int32_t d = clamp64((int64_t{g_tacops_scale >> 16} + 1) * step);
+  const int32_t d = saturate32((int64_t{g_tacops_scale >> 16} + 1) * step);
   if (g_held(kScanDown)) g_tacops_centre = vec_add(g_tacops_centre, vec_unrotate(Vec3{0, d, 0}, g_camera_matrix));
   else if (g_held(kScanUp)) g_tacops_centre = vec_sub(g_tacops_centre, vec_unrotate(Vec3{0, d, 0}, g_camera_matrix));
   if (g_held(kScanRight)) g_tacops_centre = vec_add(g_tacops_centre, vec_unrotate(Vec3{d, 0, 0}, g_camera_matrix));
@@ -495,10 +475,10 @@ void tacops_target_camera() {
     matrix_rotate_x(&turn, g_tacops_target_roll);
     Matrix34 axes;
     matrix_concat(&axes, o->placement, turn);
-    const int32_t distance = clamp64(int64_t{o->radius} * g_tacops_target_zoom / 100);
+    const int32_t distance = saturate32(int64_t{o->radius} * g_tacops_target_zoom / 100);
     const Vec3 pos = object_world_position(o);
     const Vec3 eye = vec_sub(pos, vec_scale_fixed(matrix_column(axes, 0), distance));
-    const Matrix34 view = tacops_view_matrix(axes, eye);
+    const Matrix34 view = view_matrix(axes, eye);
     const ViewWindow saved_window = g_view_window;
     g_view_window = ViewWindow{(y1 - y0) / 2, (x1 - x0) / 2, (x0 + x1) / 2, (y0 + y1) / 2};
     clip_set(x0 - 1, y0 - 1, x1, y1);
@@ -595,8 +575,8 @@ int tacops_pick(Vec3* box_min, Vec3* box_max, int* hits) {
       default: half = item.world.z; break;
     }
     item.hit = 1;
-    const Vec3 a{clamp64(int64_t{centre.x} - half), clamp64(int64_t{centre.y} - half), clamp64(int64_t{centre.z} - half)};
-    const Vec3 b{clamp64(int64_t{centre.x} + half), clamp64(int64_t{centre.y} + half), clamp64(int64_t{centre.z} + half)};
+    const Vec3 a{saturate32(int64_t{centre.x} - half), saturate32(int64_t{centre.y} - half), saturate32(int64_t{centre.z} - half)};
+    const Vec3 b{saturate32(int64_t{centre.x} + half), saturate32(int64_t{centre.y} + half), saturate32(int64_t{centre.z} + half)};
     if (count == 0) {
       lo = a, hi = b;
     } else {

@@ -37,10 +37,6 @@ constexpr int32_t kShadeNeutral = 0x200000;  // 32.0
 
 int64_t abs64(int64_t v) { return v < 0 ? -v : v; }
 
-int32_t saturate32(int64_t v) {
-  return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v);
-}
-
 // from + (to - from) x num / den, truncated. The crossing lies between the two ends, so the
 // result fits however far apart they are; a zero denominator (which consistent outcodes never
 // give) leaves the field at `from`.

@@ -58,8 +58,6 @@ int g_edge_b[kEdgeRows];
 
 int g_grid_tried = 0;
 
-int32_t saturate32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
-
 Vec3 add_saturated(const Vec3& a, const Vec3& b, int sign) {
   return {saturate32(int64_t{a.x} + sign * int64_t{b.x}), saturate32(int64_t{a.y} + sign * int64_t{b.y}),
           saturate32(int64_t{a.z} + sign * int64_t{b.z})};

@@ -53,7 +53,7 @@ void planet_shade_compute(const Vec3& sun, uint8_t* out) {
     int32_t c, s;
     fixed_cos_sin(&c, &s, kShadeAngleStep * l, 30);
     const int64_t a = ((int64_t{c} * sun.x) >> 30) - ((int64_t{s} * sun.y) >> 30);
-    across[l] = static_cast<int32_t>(std::clamp<int64_t>(a, INT32_MIN, INT32_MAX));
+    across[l] = saturate32(a);
   }
   Rows rows;
   rows.across = across;

@@ -241,21 +241,7 @@ void external_placement(SpaceObject* v, RegionRecord** r) {
   }
 }
 
-// Rows 0, 1, 2 := columns 1, 2, 0; then the translation of the eye.
-void view_transform() {
-  Matrix34 v;
-  for (int j = 0; j < 3; ++j) {
-    v.m[0][j] = g_camera_matrix.m[j][1];
-    v.m[1][j] = g_camera_matrix.m[j][2];
-    v.m[2][j] = g_camera_matrix.m[j][0];
-  }
-  matrix_orthonormalize(&v);
-  const Vec3 t = vec_rotate(vec_negate(g_view_offset), v);
-  v.m[0][3] = t.x;
-  v.m[1][3] = t.y;
-  v.m[2][3] = t.z;
-  g_camera_matrix = v;
-}
+void view_transform() { g_camera_matrix = view_matrix(g_camera_matrix, g_view_offset, true); }
 
 void view_window_from_clip() {
   const int w = (g_clip_window.xmax + 1 - g_clip_window.xmin) >> 1;
@@ -494,4 +480,19 @@ void scene_reset() {
   for (uint8_t& b : g_flash_ramp) b = 16;
   g_boresight_y = g_cockpit_type = g_perscan_state = 0;
   g_palette_region = nullptr;
+}
+
+Matrix34 view_matrix(const Matrix34& axes, const Vec3& eye, bool orthonormal) {
+  Matrix34 v;
+  for (int j = 0; j < 3; ++j) {
+    v.m[0][j] = axes.m[j][1];
+    v.m[1][j] = axes.m[j][2];
+    v.m[2][j] = axes.m[j][0];
+  }
+  if (orthonormal) matrix_orthonormalize(&v);
+  const Vec3 t = vec_rotate(vec_negate(eye), v);
+  v.m[0][3] = t.x;
+  v.m[1][3] = t.y;
+  v.m[2][3] = t.z;
+  return v;
 }

@@ -45,6 +45,10 @@ constexpr int kExternalStep = 7;  // set_external_mode: the next mode
 
 constexpr int kViewTurret = 11;
 
+// World to camera for an eye at `eye` whose axes look along their first column: rows 0, 1, 2
+// are the axes' columns 1, 2, 0 (made orthonormal when asked), then the eye's translation.
+Matrix34 view_matrix(const Matrix34& axes, const Vec3& eye, bool orthonormal = false);
+
 // Renders and presents one flight frame.
 void draw_all();
 

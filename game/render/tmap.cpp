@@ -36,7 +36,7 @@ constexpr int kModeCloud = 8;
 constexpr int kModeGlow = 9;
 constexpr int kModeTexturedGlow = 10;
 
-int32_t saturate32(int64_t v) { return v > kSaturated ? kSaturated : v < -kSaturated ? -kSaturated : int32_t(v); }
+int32_t saturate_symmetric32(int64_t v) { return v > kSaturated ? kSaturated : v < -kSaturated ? -kSaturated : int32_t(v); }
 
 // floor(num x 2^shift / den), saturated to 32 bits.
 int32_t shifted_quotient(int64_t num, int shift, int64_t den) {
@@ -1162,9 +1162,9 @@ void set_up_terms(const PolygonOutline& o, int64_t uoff, int64_t voff, int* flag
     shade = plane[0].shade;
   }
   if (textured) {
-    g.w_run = saturate32(int64_t{g.w_dx} * kTmapRunLength);
-    g.uw_run = saturate32(int64_t{g.uw_dx} * kTmapRunLength);
-    g.vw_run = saturate32(int64_t{g.vw_dx} * kTmapRunLength);
+    g.w_run = saturate_symmetric32(int64_t{g.w_dx} * kTmapRunLength);
+    g.uw_run = saturate_symmetric32(int64_t{g.uw_dx} * kTmapRunLength);
+    g.vw_run = saturate_symmetric32(int64_t{g.vw_dx} * kTmapRunLength);
   }
   *flags_io = flags;
   *shade_io = shade;
@@ -1302,9 +1302,9 @@ template <bool Textured>
   }
   g.w_run = g.uw_run = g.vw_run = 0;
   if constexpr (Textured) {
-    g.w_run = saturate32(int64_t{g.w_dx} * kTmapRunLength);
-    g.uw_run = saturate32(int64_t{g.uw_dx} * kTmapRunLength);
-    g.vw_run = saturate32(int64_t{g.vw_dx} * kTmapRunLength);
+    g.w_run = saturate_symmetric32(int64_t{g.w_dx} * kTmapRunLength);
+    g.uw_run = saturate_symmetric32(int64_t{g.uw_dx} * kTmapRunLength);
+    g.vw_run = saturate_symmetric32(int64_t{g.vw_dx} * kTmapRunLength);
   }
   *flags_io = flags;
   *shade_io = shade;
@@ -1415,7 +1415,7 @@ void tmap_polygon(ScreenVertex** list, int count, const Bitmap* texture, uint8_t
       set_up_terms(outline, uoff, voff, &flags, &shade);
   }
 
-  if (flags & kTmapGlow) shade = saturate32(int64_t{glow} * 0x1FFF);
+  if (flags & kTmapGlow) shade = saturate_symmetric32(int64_t{glow} * 0x1FFF);
   const int level = clamp_level(shade >> 16);
   if (g_perspective_mode == 2)
     tmap_scan_exact(list, top, bottom, count, texture, rows, flags, colour, level);

@@ -26,14 +26,6 @@ constexpr int kFarTerrainSizeCullRadii = 24;
 
 int64_t abs64(int64_t v) { return v < 0 ? -v : v; }
 
-// Nearly every value fits: one comparison finds it so.
-int32_t saturate32(int64_t v) {
-  const int32_t low = static_cast<int32_t>(v);
-  if (low == v) [[likely]]
-    return low;
-  return v < 0 ? INT32_MIN : INT32_MAX;
-}
-
 // The high 32 bits of a 64-bit product, and the high 16 bits of a 32-bit value or product.
 int64_t hi32(int64_t p) { return p >> 32; }
 int64_t hi16(int64_t v) { return v >> 16; }

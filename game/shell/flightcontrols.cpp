@@ -72,10 +72,6 @@ constexpr int32_t kAtvBankDivisor = 400000;
 
 int16_t as16(int64_t v) { return static_cast<int16_t>(v); }  // the defined narrowing of C++20
 int32_t as32(int64_t v) { return static_cast<int32_t>(v); }
-int32_t saturate32(int64_t v) {
-  return static_cast<int32_t>(
-      std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-}
 
 bool held(int scan) { return key_held(scan) != 0; }
 

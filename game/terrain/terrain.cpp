@@ -86,7 +86,7 @@ uint8_t* g_texture_rows[kRowPointers] = {};
 
 int32_t muldiv(int64_t a, int64_t b, int64_t c) {
   const int64_t q = a * b / c;
-  return static_cast<int32_t>(std::clamp<int64_t>(q, INT32_MIN, INT32_MAX));
+  return saturate32(q);
 }
 
 int64_t planet_width() { return g_zve_current_planet ? int64_t{g_zve_current_planet->size} * kZveTileUnits : 0; }

@@ -50,8 +50,6 @@ constexpr int kResearchSeesCloakedAbove = 75;
 constexpr int kFriendlyScanDivisor = 8;
 constexpr int32_t kProbeCoveragePerFactor = 25;
 
-int32_t clamp32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
-
 bool debug_log_open() { return gfx_debug_log(0) != nullptr; }
 
 // The scan factor of the sensors before the crew: the systems' product, doubled or tripled by
@@ -98,7 +96,7 @@ void small_craft_scan(CraftRecord* c, PlayerShip* p) {
     b *= crew_scan_factor(p, p->InterceptorPilot(n));
     b *= crew_scan_factor(p, p->InterceptorCopilot(n));
   }
-  scan_advance(target, c, clamp32(b), 0);
+  scan_advance(target, c, saturate32(b), 0);
 }
 
 // The reactor charge of a carried craft's own record, or null.
@@ -119,9 +117,9 @@ void drive_charge(CraftRecord* c, PlayerShip* p) {
   if (c->drive_engaged && k.scale != 0 && k.period != 0)
     d = (int64_t{kPoolMax - c->energy_pool} * kScaleOne / k.scale) * g_frame_ms / k.period;
   d = std::clamp<int64_t>(d, 0, std::max(c->drive_energy, 0));
-  c->drive_energy = clamp32(c->drive_energy - d);
+  c->drive_energy = saturate32(c->drive_energy - d);
   if (int16_t* charge = reactor_charge_of(c, p)) *charge = static_cast<int16_t>(c->drive_energy / kSystemsDriveEnergyPerCharge);
-  c->energy_pool = clamp32(c->energy_pool + ((d * k.scale) >> 8));
+  c->energy_pool = saturate32(c->energy_pool + ((d * k.scale) >> 8));
 }
 
 // Pays the counters' demands from the pool: in full while it lasts, else every one the same
@@ -138,12 +136,12 @@ void distribute(CraftRecord* c) {
       k.delivered = k.requested;
       k.requested = 0;
     }
-    c->energy_pool = clamp32(c->energy_pool - sum);
+    c->energy_pool = saturate32(c->energy_pool - sum);
     return;
   }
   const int64_t f = std::max<int64_t>((int64_t{std::max(c->energy_pool, 0)} << 16) / sum - 1, 0);
   for (EnergyCounter& k : c->energy) {
-    k.delivered = clamp32((((f * k.requested) >> 16) * k.scale) >> 8);
+    k.delivered = saturate32((((f * k.requested) >> 16) * k.scale) >> 8);
     k.requested = 0;
   }
   c->energy_pool = 0;
@@ -162,13 +160,13 @@ void small_craft_update(CraftRecord* c) {
   c->shield_energy = std::max(c->shield_energy, 0);
   const int32_t target = shield_target(c);
   const bool raise = target > c->shield_energy;
-  craft_add_usage(c, kCounterShields, clamp32(raise ? int64_t{target} - c->shield_energy : int64_t{c->shield_energy} - target));
+  craft_add_usage(c, kCounterShields, saturate32(raise ? int64_t{target} - c->shield_energy : int64_t{c->shield_energy} - target));
   drive_charge(c, p);
   distribute(c);
   c->energy_pool = std::min(c->energy_pool, kPoolMax);
-  const int32_t shield_step = clamp32((int64_t{c->energy[kCounterShields].delivered} + 4) / 5);
-  c->shield_energy = clamp32(raise ? int64_t{c->shield_energy} + shield_step : int64_t{c->shield_energy} - shield_step);
-  if (armed) c->weapon_energy = clamp32(int64_t{c->weapon_energy} + c->energy[kCounterWeapons].delivered);
+  const int32_t shield_step = saturate32((int64_t{c->energy[kCounterShields].delivered} + 4) / 5);
+  c->shield_energy = saturate32(raise ? int64_t{c->shield_energy} + shield_step : int64_t{c->shield_energy} - shield_step);
+  if (armed) c->weapon_energy = saturate32(int64_t{c->weapon_energy} + c->energy[kCounterWeapons].delivered);
 }
 
 int condition(PlayerShip* p, int16_t id) { return p->systems[id].Condition(); }
@@ -186,7 +184,7 @@ void capital_ship_scan(CraftRecord* c, PlayerShip* p) {
     b *= research->Level() + 100;
     see = research->Level() > kResearchSeesCloakedAbove ? 1 : 0;
   }
-  scan_advance(target, c, clamp32(b), see);
+  scan_advance(target, c, saturate32(b), see);
 }
 
 void capital_ship_update(CraftRecord* c) {
@@ -199,14 +197,14 @@ void capital_ship_update(CraftRecord* c) {
   // The sun collectors give power while the sun stands above the ship's horizon.
   int64_t above = 0;
   if (g_sun_direction) above = std::max<int64_t>((int64_t{100} * vec_unrotate(*g_sun_direction, c->placement).z) >> 30, 0);
-  c->sun_power = clamp32(above * (condition(p, kShipSunCollectors[0]) / 2 + condition(p, kShipSunCollectors[1]) / 2) / 100);
+  c->sun_power = saturate32(above * (condition(p, kShipSunCollectors[0]) / 2 + condition(p, kShipSunCollectors[1]) / 2) / 100);
   p->aux_rating = static_cast<uint16_t>(std::clamp(c->sun_power, 0, 0xffff));
 
   const int64_t shield_rate = int64_t{condition(p, kShipShieldSystem)} * p->PowerLevel(kConsumerShields) * g_frame_ms / 5000;
   if (c->shield_max != 0)
-    c->shield_energy = clamp32(c->shield_energy + (int64_t{shield_target(c)} - c->shield_energy) * shield_rate / 1000 + 1);
+    c->shield_energy = saturate32(c->shield_energy + (int64_t{shield_target(c)} - c->shield_energy) * shield_rate / 1000 + 1);
   const int64_t weapon_rate = int64_t{condition(p, kShipWeaponSystem)} * p->PowerLevel(kConsumerWeapons) * g_frame_ms / 5000;
-  c->weapon_energy = clamp32(c->weapon_energy + (int64_t{kWeaponEnergyMax} - c->weapon_energy) * weapon_rate / 150 + 1);
+  c->weapon_energy = saturate32(c->weapon_energy + (int64_t{kWeaponEnergyMax} - c->weapon_energy) * weapon_rate / 150 + 1);
 }
 
 }  // namespace
@@ -221,7 +219,7 @@ void craft_add_usage(CraftRecord* craft, int counter, int32_t amount) {
   if (k.scale == 0) return;
   int64_t a = int64_t{amount} * kScaleOne / k.scale;
   if (k.period != 0) a = (g_frame_ms * a + k.period - 1) / k.period;
-  k.requested = clamp32(int64_t{k.requested} + a);
+  k.requested = saturate32(int64_t{k.requested} + a);
 }
 
 void scan_advance(DynamicObject* target, const DynamicObject* scanner, int32_t amount, int see_cloaked) {
@@ -237,7 +235,7 @@ void scan_advance(DynamicObject* target, const DynamicObject* scanner, int32_t a
     target->scan_progress = kScanComplete;
     g_radar_count = -1;
   } else {
-    target->scan_progress = clamp32(target->scan_progress + step);
+    target->scan_progress = saturate32(target->scan_progress + step);
   }
 }
 

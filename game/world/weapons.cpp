@@ -102,7 +102,7 @@ int32_t object_distance(const SpaceObject* a, const SpaceObject* b) {
   if (!a || !b) return kFarDistance;
   const Vec3 d = vec_sub(object_world_position(a), object_world_position(b));
   const int64_t between = vec_length(d.x, d.y, d.z);
-  return static_cast<int32_t>(std::clamp<int64_t>(between - a->radius - b->radius, INT32_MIN, INT32_MAX));
+  return saturate32(between - a->radius - b->radius);
 }
 
 int missile_suits_flags(const RegionRecord* region, int missile_type, unsigned target_flags) {
@@ -154,7 +154,7 @@ void object_fire_weapons(DynamicObject* o) {
                                           to_steer.z, side_axis.x, side_axis.y, side_axis.z);
   const Vec3 to_goal = vec_sub(g_ai_nav_point, o->position);
   const int64_t distance64 = int64_t{vec_length(to_goal.x, to_goal.y, to_goal.z)} - o->radius - target->radius;
-  const int32_t distance = static_cast<int32_t>(std::clamp<int64_t>(distance64, INT32_MIN, INT32_MAX));
+  const int32_t distance = saturate32(distance64);
   const bool cloaked = (o->cloak_flags & kCloakOn) != 0;
 
   if (angle < kAngleBehind && !cloaked) {
