@@ -1372,12 +1372,13 @@ TEST_F(ProgramRun, ShiftAltGBringsWingsNearThePlayer) {
 // With the debug log open, Ctrl+F4 spawns the cargo field around the capital ship, its pods in
 // random directions and first in the region's list. "," takes a contact as the target and F
 // flies to it; whether a salvo strikes a pod within seconds is left to the in-process flights
-// (the pursuit bringing a pod ahead, the guns striking a pod ahead). Here W arms the guns, each
-// Enter fires a salvo, and Alt+Ctrl+F4 takes every pod of the field away again.
+// (the pursuit bringing a pod ahead, the guns striking a pod ahead). Here Shift+W arms the guns
+// (W toggles, and the tactical officer may have armed them already on the raiders' approach),
+// each Enter fires a salvo, and Alt+Ctrl+F4 takes every pod of the field away again.
 TEST_F(ProgramRun, GunfireAtATargetedPodOfTheCargoFieldAndTheFieldsRemoval) {
   std::string script = kSpacesPastTheLogo + kNewGameToFlight + kPastTheLaunch;
   script += "down Left Ctrl\n100 key F4\n100 up Left Ctrl\n300 key ,\n300 key F\n";
-  script += "3000 key W\n";
+  script += "3000 down Left Shift\n100 key W\n100 up Left Shift\n";
   for (int salvo = 0; salvo < 6; ++salvo) script += "1700 key Return\n";
   script += "3000 down Left Ctrl\n100 down Left Alt\n100 key F4\n100 up Left Alt\n100 up Left Ctrl\n";
   script += "1000 " + kAltQ + "1500 key Q\n";
