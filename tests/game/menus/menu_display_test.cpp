@@ -334,19 +334,23 @@ TEST_F(DisplayMenus, APickedMissileGetsTheCameraInItsRegion) {
   ASSERT_NE(launched, nullptr);
   EXPECT_EQ(launched->proc, menu_track_launched);
   EXPECT_EQ(menu_track_launched(launched, 0), launched);
+  g_radar_count = 5;
   menu_track_launched(launched, 2);
   EXPECT_EQ(g_menu_chain, nullptr);
   EXPECT_EQ(g_view_region, mars_);
+  EXPECT_EQ(g_radar_count, -1) << "the map entered afresh";
   EXPECT_EQ(g_view_object, there);
   EXPECT_EQ(g_external_camera, 1);
   EXPECT_EQ(g_external_view, 5);
   // One in the region already viewed: the camera moves, the map is not entered again.
   g_view_state = kViewBridge;
   g_view_region = earth_;
+  g_radar_count = 5;  // entering the map would ask for a new contact list
   menu_track_launched(menu_track_launched(nullptr, 0), 1);
   EXPECT_EQ(g_view_object, here);
   EXPECT_EQ(g_view_region, earth_);
   EXPECT_EQ(g_view_state, kViewExternal);
+  EXPECT_EQ(g_radar_count, 5);
   // Past the last line, or a missile gone while the menu was open: nothing is followed.
   g_view_object = nullptr;
   menu_track_launched(menu_track_launched(nullptr, 0), 3);
