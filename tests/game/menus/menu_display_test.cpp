@@ -269,6 +269,7 @@ TEST_F(DisplayMenus, CvdLinesSetThePageAndTheSubjectMenusTheirBytes) {
   menu_cvd_person_class(crew, 2);
   EXPECT_EQ(c_->left_column, 1);
   EXPECT_EQ(crew->child->proc, menu_cvd_pilot);
+  delete crew->child;  // as a press back on the class menu closes it
   menu_cvd_person_class(crew, 1);
   EXPECT_EQ(c_->left_column, 0);
   EXPECT_EQ(crew->child->proc, menu_cvd_officer);
