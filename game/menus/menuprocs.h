@@ -36,6 +36,9 @@ PopupMenu* menu_thrust_set(PopupMenu* menu, int item);
 PopupMenu* menu_iod_set(PopupMenu* menu, int item);
 PopupMenu* menu_pta_set(PopupMenu* menu, int item);
 PopupMenu* menu_commlink(PopupMenu* menu, int item);
+PopupMenu* menu_com_delay(PopupMenu* menu, int item);
+// A new run: the weapon level and message time menus open on the current value again.
+void settings_menus_reset();
 // The carried craft.
 PopupMenu* menu_command_craft(PopupMenu* menu, int item);
 PopupMenu* menu_ic(PopupMenu* menu, int item);
@@ -46,13 +49,27 @@ PopupMenu* menu_switch_shuttle(PopupMenu* menu, int item);
 PopupMenu* menu_nid(PopupMenu* menu, int item);
 PopupMenu* menu_tacscan(PopupMenu* menu, int item);
 PopupMenu* menu_cvd(PopupMenu* menu, int item);
+PopupMenu* menu_nav_targets(PopupMenu* menu, int item);
+PopupMenu* menu_probe_select(PopupMenu* menu, int item);
+PopupMenu* menu_cvd_ship(PopupMenu* menu, int item);
+PopupMenu* menu_cvd_person_class(PopupMenu* menu, int item);
+PopupMenu* menu_cvd_officer(PopupMenu* menu, int item);
+PopupMenu* menu_cvd_pilot(PopupMenu* menu, int item);
 PopupMenu* menu_tacops_filter(PopupMenu* menu, int item);
 PopupMenu* menu_missile_status(PopupMenu* menu, int item);
+PopupMenu* menu_track_launched(PopupMenu* menu, int item);
+PopupMenu* menu_track_incoming(PopupMenu* menu, int item);
+// The guided missiles in flight in the updated regions that an own craft launched, or with the
+// flag that fly at an own craft, in that order: adds line n for the n-th to the menu when one is
+// given, and returns the item-th (1 first), or null past the last.
+DynamicObject* missile_lines(PopupMenu* menu, int item, int incoming);
 // Targets, the priority list, the fleet and the probes.
 PopupMenu* menu_targets(PopupMenu* menu, int item);
 // The target chooser by contact category (target_category first), and the tactical one.
 PopupMenu* menu_target_category(PopupMenu* menu, int item);
 PopupMenu* menu_tac_targets(PopupMenu* menu, int item);
+// The recently observed objects that pass recent_filter.
+PopupMenu* menu_recent_observed(PopupMenu* menu, int item);
 PopupMenu* menu_priority_list(PopupMenu* menu, int item);
 PopupMenu* menu_fleet_orders(PopupMenu* menu, int item);
 PopupMenu* menu_probe(PopupMenu* menu, int item);

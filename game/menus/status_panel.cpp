@@ -142,7 +142,7 @@ void capital_ship_lines(Panel& panel, CraftRecord* c) {
   // drive's fuel.
   const int fuel = bridge_fuel_level(g_player_ship ? g_player_ship->ItemCount(kItemFuel) : 0, c->drive_energy);
   panel.line("SRE: %03d%%\tNRE: %03d%%\tENGINE: %03d%%", c->sun_power, fuel, engine ? engine->Condition() : 0);
-  panel.line("WEA: %s\tPTA: %s\tIOD: %03d%%", on_off(c->armed != 0), on_off(c->pta_level != 0 && c->pta_armed != 0),
+  panel.line("WEA: %s\tPTA: %s\tIOD: %03d%%", on_off(c->armed != 0), on_off(c->weapon_selection != 0 && c->p_key_mode != 0),
              100 * c->weapon_energy / kIodFull);
   panel.line("EMD: %s\tTRB: %s\tCLOAK: %s", on_off(c->object_flags & kObjectEmd), tow_text(c), cloak_text(c).c_str());
   const int limit = c->object_class ? c->object_class->jump_time_ms : 0;

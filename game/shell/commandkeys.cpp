@@ -180,6 +180,12 @@ void return_to_space(CraftRecord* c) {
   post(0, translate("MAINLOOP_RETURN_TO_SPACE?"), "ALARM.WAV", nullptr, 0, kColourQuestion, kQuestionReturnToSpace);
 }
 
+// Key 35's mode and the capital ship's special weapon exclude each other.
+void mode_775_step(CraftRecord* c) {
+  wrap_up(&c->hud_style_775, kHudStyles);
+  if (c->hud_style_775) c->special_weapon = 0;
+}
+
 void p_mode_toggle(CraftRecord* c) {
   if (!object_is_capital_ship(c)) return;
   c->p_key_mode = c->p_key_mode ? 0 : 1;
@@ -502,7 +508,7 @@ const KeyRow kKeyRows[] = {
     KEY(31, lock_toggle(c)),
     KEY(32, designate(c)),
     KEY(33, fly_to_target(c)),
-    KEY(35, wrap_up(&c->hud_style_775, kHudStyles)),
+    KEY(35, mode_775_step(c)),
     KEY(36, nav_display(c)),
     KEY(37, radar_display(c)),
     KEY(38, left_display(c)),

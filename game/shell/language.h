@@ -138,7 +138,11 @@ inline constexpr const char* kProgramTokens[] = {
     "MENU_GEN_MINESWEEP", "MENU_GEN_TOW", "MENU_GEN_DELIVER_TO", "MENU_GEN_CARGOSWEEP", "MENU_GEN_COLLECT",
     "MENU_GEN_RESUPPLY", "MENU_GEN_HALT", "MENU_GEN_RTB", "MENU_GEN_ORDERS", "MENU_SELECT_MISSILE",
     "MENU_SELECT_CRAFT", "MENU_TAC_IC", "MENU_GEN_INTERCEPTORS", "MENU_GEN_OBSERVE", "MENU_GEN_OPTIONS",
-    "MENU_GEN_ALL_ICS"};
+    "MENU_GEN_ALL_ICS",
+    // The display, scan and view menus, and the ship settings and commlink menus.
+    "MENU_NID", "MENU_NAV_TARGETS", "MENU_PROBE_SELECT", "MENU_TACSCAN", "MENU_CVD", "MENU_CVD_SHIP",
+    "MENU_CVD_PERSON_CLASS", "MENU_OFFICER", "MENU_PILOT", "MENU_SHIELD_SET", "MENU_THRUST_SET", "MENU_IOD_SET",
+    "MENU_PTA_SET", "MENU_COM_DELAY", "MENU_COMMLINK"};
 
 // "ENGLISH.LNG" for 0 (and any index outside 1..9), "GERMAN.LNG" for 1, ...
 const char* language_file_name(int index);
@@ -156,6 +160,9 @@ int language_load_stream(FILE* f);
 // The text of a token, or the token pointer itself when no loaded file defines it.
 // Valid until the next load.
 const char* translate(const char* token);
+// A text with its first "%s" replaced by the value (null as ""); every other byte, any other '%'
+// included, is kept as it is.
+std::string language_fill(const char* text, const char* value);
 // Forgets every text.
 void language_clear();
 // Tree steps the last translate took (for the developer check and tests).

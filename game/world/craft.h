@@ -4,7 +4,7 @@
 // The game shell, the flight model, the cockpit and the menus write the control, target and
 // display bytes; the world owns the array. Named places taken from the reserved bytes after
 // +1444: the HUD (+1444-1457), the left display (+1458-1460), the cockpit's
-// shade toggle (+1461), the weapon settings (+1462-1465).
+// shade toggle (+1461), the special weapon (+1463).
 #pragma once
 #include <cstdint>
 
@@ -208,10 +208,9 @@ struct CraftRecord : DynamicObject {
   uint8_t mount_names = 0;                 // +1459 the launch page names bay mounts by item
   uint8_t dim_picture = 0;                 // +1460 the target picture is darkened
   uint8_t shade_view = 0;                  // +1461 the panel round the view window is greyed
-  int8_t iod_level = 0;                    // +1462 0-10, set by the IOD menu
+  uint8_t reserved_1462 = 0;               // +1462
   uint8_t special_weapon = 0;              // +1463 1: the capital ship's special weapon is armed
-  int8_t pta_level = 0;                    // +1464 0-10
-  uint8_t pta_armed = 0;                   // +1465 0 or 1
+  uint8_t reserved_1464[2] = {};           // +1464
   uint8_t reserved_1466[102] = {};         // +1466
 };
 constexpr int kCraftRecordBytes = 1568;

@@ -342,10 +342,9 @@ void craft_fields(Io& io, Craft& c) {
   io.field(c.mount_names);
   io.field(c.dim_picture);
   io.field(c.shade_view);
-  io.field(c.iod_level);
+  io.field(c.reserved_1462);
   io.field(c.special_weapon);
-  io.field(c.pta_level);
-  io.field(c.pta_armed);
+  io.field(c.reserved_1464);
   io.field(c.reserved_1466);
 }
 

@@ -1155,6 +1155,35 @@ TEST_F(ProgramRun, AltF1LaunchesInterceptorOne) {
   }
 }
 
+// The bridge's setting buttons in the real program: the shield button's 50 % line (the third,
+// two rows below the first, which opens under the pointer) raises the shields with the
+// officer's report; PTA opens on its starting level's line, the sixth, whose pick arms the
+// point defence with one report; the commlink strip opens its menu of messages at the top.
+// Alt+Q, Y still saves and ends the game.
+TEST_F(ProgramRun, ShieldPtaAndCommlinkButtonsOnTheBridge) {
+  const std::string clicks = "press 30 151\n100 release 30 151\n500 press 60 173\n100 release 60 173\n1000 "
+                             "press 30 181\n100 release 30 181\n500 press 60 180\n100 release 60 180\n1000 "
+                             "press 320 3\n100 release 320 3\n500 shot comms.pcx\n300 key F12\n1000 ";
+  const RunResult r = run("-D2", kSpacesPastTheLogo + kNewGameToFlight + kPastTheLaunch + clicks + kAltQ + "1500 key Q\n");
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  const std::string log = file_text("vorklog.log");
+  EXPECT_TRUE(log.find("[DHV87FTO.WAV -]") != std::string::npos || log.find("[DHV87HTO.WAV -]") != std::string::npos)
+      << "the shields changed\n" << log;
+  const std::string report = "commlink 8: Point defence active. [DHV87PTO.WAV -] 500 ms, colour 15, type 4\n";
+  const size_t armed = log.find(report);
+  EXPECT_NE(armed, std::string::npos) << log;
+  EXPECT_EQ(log.find(report, armed + 1), std::string::npos) << "reported once";
+  const size_t saving = log.find("saving save\\player0.sav");
+  EXPECT_NE(saving, std::string::npos) << log;
+  // The commlink menu's bevelled box below the strip: a light top edge over a long stretch.
+  Shot comms;
+  ASSERT_EQ(v_PcxLoad((dir_ / "comms.pcx").c_str(), &comms.pcx, 1), 1) << r.output;
+  int light = 0;
+  for (int y = 8; y < 120; ++y)
+    for (int x = 200; x < 440; ++x) light += comms.at(x, y) == 48 && comms.at(x, y + 1) == 8;
+  EXPECT_GT(light, 40);
+}
+
 // The bridge's HSD button opens the destination chooser at the pointer, each menu opening with
 // its first line under the pointer: ALPHA is the second quadrant, SOL the only system there and
 // MARS the second locale. The pick jumps the ship.

@@ -165,6 +165,21 @@ TEST(StarterData, MenuTextsHaveTheirEntryCounts) {
       {"MENU_GEN_OBSERVE", 1},
       {"MENU_GEN_OPTIONS", 1},
       {"MENU_GEN_ALL_ICS", 1},
+      {"MENU_NID", 9},
+      {"MENU_NAV_TARGETS", 6},  // the title holds the region's "%s"
+      {"MENU_PROBE_SELECT", 12},
+      {"MENU_TACSCAN", 4},
+      {"MENU_CVD", 11},
+      {"MENU_CVD_SHIP", 14},
+      {"MENU_CVD_PERSON_CLASS", 4},
+      {"MENU_OFFICER", 11},
+      {"MENU_PILOT", 10},
+      {"MENU_SHIELD_SET", 7},
+      {"MENU_THRUST_SET", 12},
+      {"MENU_IOD_SET", 15},  // levels 0-10, a separator, the special weapon
+      {"MENU_PTA_SET", 13},
+      {"MENU_COM_DELAY", 12},
+      {"MENU_COMMLINK", 4},  // the message time line and a separator before the messages
         };
   for (auto [token, entries] : rows) {
     const char* text = translate(token);

@@ -187,8 +187,8 @@ TEST_F(CockpitClick, HoveringRevealsAHiddenPanelFor750Ms) {
 
 TEST_F(CockpitClick, TheHoveredCraftsStatusPanel) {
   ship_craft_->weapon_energy = 15000;
-  ship_craft_->pta_level = 3;
-  ship_craft_->pta_armed = 1;
+  ship_craft_->weapon_selection = 3;
+  ship_craft_->p_key_mode = 1;
   ship_craft_->armed = 1;
   ship_craft_->jump_timer = ship_craft_->object_class->jump_time_ms / 4;
   ship_craft_->cloak_level = 0;

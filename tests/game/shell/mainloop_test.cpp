@@ -2662,6 +2662,22 @@ int click_scenario_present(const uint8_t*, int, int) {
   return 0;
 }
 
+// With the host's window taking the events, runs the frame loop through the clicks; the menus
+// they leave open are closed and the pointer is back in the corner.
+void run_clicks(ClickScenario& s) {
+  HeldKeys window;
+  push_mouse(ScriptedKind::Move, 0, 0);
+  g_prev_buttons = 0;
+  g_clicks = &s;
+  gl_set_present_hook(click_scenario_present);
+  main_loop();
+  gl_set_present_hook(count_present);
+  g_clicks = nullptr;
+  close_all_menus();
+  g_hold = 0;
+  push_mouse(ScriptedKind::Move, 0, 0);
+}
+
 // With the headquarters as the HUD target, a press on empty bridge space opens MAIN; its target
 // line opens the headquarters' ORDERS FOR, whose fighters, a class and SAD launch one of its
 // fighters; with a NIGHTWING of ours targeted, HALT holds it.
@@ -2703,18 +2719,8 @@ TEST_F(StarterFlight, OrdersForLaunchAFighterFromHeadquartersAndHaltANightwing) 
     }
     if (step == 7) opened.push_back(nightwing->order == kOrderHold ? "HOLD" : "not held");
   };
-  HeldKeys window;
-  push_mouse(ScriptedKind::Move, 0, 0);
-  g_prev_buttons = 0;
-  g_clicks = &s;
-  gl_set_present_hook(click_scenario_present);
-  main_loop();
-  gl_set_present_hook(count_present);
-  g_clicks = nullptr;
+  run_clicks(s);
   language_clear();
-  close_all_menus();
-  g_hold = 0;
-  push_mouse(ScriptedKind::Move, 0, 0);
   if (g_log_file != log) std::fclose(g_log_file);
   g_log_file = log;
   g_log_level = level;
@@ -2753,17 +2759,7 @@ TEST_F(StarterFlight, HsdOnTheMapsSideBarOpensTheChooserAndViewsThePickedRegion)
     if (step == 1) seen.push_back(g_menu_chain ? g_menu_chain->items[0].text : "none");
     if (step == 4) seen.push_back(g_view_region ? region_name(g_view_region) : "none");
   };
-  HeldKeys window;
-  push_mouse(ScriptedKind::Move, 0, 0);
-  g_prev_buttons = 0;
-  g_clicks = &s;
-  gl_set_present_hook(click_scenario_present);
-  main_loop();
-  gl_set_present_hook(count_present);
-  g_clicks = nullptr;
-  close_all_menus();
-  g_hold = 0;
-  push_mouse(ScriptedKind::Move, 0, 0);
+  run_clicks(s);
   if (g_log_file != log) std::fclose(g_log_file);
   g_log_file = log;
   g_log_level = level;
@@ -2776,6 +2772,81 @@ TEST_F(StarterFlight, HsdOnTheMapsSideBarOpensTheChooserAndViewsThePickedRegion)
   EXPECT_EQ(hsd_y, 437) << "on the line above the clock and the title, where the panel placed it";
 }
 
+
+// The bridge's setting buttons through the host's mouse events: the shield button's 50 % line
+// sets half the shield maximum, PTA's sixth line arms the point defence with the tactical
+// officer's one report, and the commlink strip lists the message history. Then, on the map,
+// MISCAM's Incoming list puts the camera on a torpedo flying at the ship.
+TEST_F(StarterFlight, ShieldPtaAndCommlinkButtonsAndMiscamFollowAnIncomingTorpedo) {
+  CraftRecord& ship = g_craft[kCraftCapitalShip];
+  RegionRecord* earth = region("EARTHZ");
+  ASSERT_GT(ship.shield_max, 0);
+  ship.shield_setting = 0;
+  ship.weapon_selection = 0;
+  ship.p_key_mode = 0;
+  static const char kTexts[] =
+      "MENU_SHIELD_SET SHIELDS|-|OFF|25%|50%|75%|100%\n"
+      "MENU_PTA_SET PTA|-|OFF|10%|20%|30%|40%|50%|60%|70%|80%|90%|100%\n"
+      "MENU_COMMLINK COMMLINK|-|MESSAGE TIME@|-\n"
+      "DHV87PTO Point defence active.\n";
+  FILE* lang = fmemopen(const_cast<char*>(kTexts), sizeof kTexts - 1, "r");
+  language_load_stream(lang);
+  std::fclose(lang);
+  settings_menus_reset();
+  commlink_flush();
+  auto keep = [](const char* text) {
+    char* s = new char[std::strlen(text) + 1];
+    std::strcpy(s, text);
+    return s;
+  };
+  g_message_history[0] = keep("FIRST WORD");
+  g_message_history[1] = keep("SECOND WORD");
+  DynamicObject* fighter = nullptr;
+  for (RenderItem* i = earth->objects; i && !fighter; i = i->next)
+    if (std::string(static_cast<DynamicObject*>(i)->class_def->name) == "RAIDER") fighter = static_cast<DynamicObject*>(i);
+  ASSERT_NE(fighter, nullptr);
+  DynamicObject* torpedo = nullptr;
+  ClickScenario s;
+  s.steps = {{"", 30, 151}, {"#3", 0, 0}, {"", 30, 181}, {"#6", 0, 0}, {"", 320, 3},
+             {"FIRST", 0, 0}, {"", 320, 30}, {"", 0, 0}, {"Incoming", 0, 0}, {"#1", 0, 0}};
+  std::vector<std::string> seen;
+  s.done = [&](size_t step) {
+    if (step == 1) seen.push_back(ship.shield_setting == ship.shield_max / 2 ? "half" : "shield " + std::to_string(ship.shield_setting));
+    if (step == 3) seen.push_back("PTA " + std::to_string(ship.weapon_selection) + " armed " + std::to_string(ship.p_key_mode));
+    if (step == 4) {
+      std::string lines;
+      for (int i = 0; g_menu_chain && i < g_menu_chain->count; ++i)
+        if (g_menu_chain->items[size_t(i)].kind == kMenuItemSelectable) lines += g_menu_chain->items[size_t(i)].text + ";";
+      seen.push_back(lines);
+    }
+    if (step == 5) {
+      seen.push_back(g_menu_chain ? "open" : "closed");
+      inject_key(231);  // Alt+S: the map
+    }
+    if (step == 6) {
+      for (const CockpitHotspot& h : sidebar_hotspots())
+        if (h.id == 50) s.steps[7].x = (h.x0 + h.x1) / 2, s.steps[7].y = (h.y0 + h.y1) / 2;
+      // Launched now, from far off, so it is still on its way at the pick.
+      const Vec3 from = vec_add(ship.position, vec_rotate(Vec3{0, 900000, 30000}, ship.placement));
+      object_place_facing(fighter, from, ship.position);
+      torpedo = static_cast<DynamicObject*>(
+          object_launch(earth, kLaunchMissile, 0, &ship, fighter, class_find_by_name("TORP1")->concrete_index, nullptr));
+    }
+    if (step == 9) seen.push_back(torpedo && g_view_object == torpedo ? "camera on the torpedo" : "camera elsewhere");
+  };
+  run_clicks(s);
+  language_clear();
+  tacops_reset();
+  sidebar_reset();
+  settings_menus_reset();
+  EXPECT_EQ(s.missing, "");
+  ASSERT_NE(torpedo, nullptr);
+  EXPECT_EQ(seen, (std::vector<std::string>{"half", "PTA 5 armed 1", "MESSAGE TIME;FIRST WORD;SECOND WORD;", "closed",
+                                            "camera on the torpedo"}));
+  int reports = 0;
+  for (const Posted& p : g_posted) reports += p.text == "Point defence active." && p.person == 8 && p.voice == "DHV87PTO.WAV";
+  EXPECT_EQ(reports, 1);
+}
 
 // The tactical map through the host's mouse and keys on the real frame loop: a left drag keeps
 // the grabbed point under the pointer, a right drag across the screen turns the map a full

@@ -126,8 +126,8 @@ const Field kFields[] = {
     F(1201, 4, cloak_timer), F(1205, 4, landing_delay), P(1209, mounts), F(1213, 15, jolt),
     F(1228, 100, energy), F(1328, 48, gun_aim), F(1376, 64, crew_aboard), F(1440, 4, radiation),
     F(1444, 1, hud_mode), F(1445, 1, velocity_box), F(1446, 12, velocity_reference), F(1458, 1, left_display_mode),
-    F(1459, 1, mount_names), F(1460, 1, dim_picture), F(1461, 1, shade_view), F(1462, 1, iod_level),
-    F(1463, 1, special_weapon), F(1464, 1, pta_level), F(1465, 1, pta_armed), F(1466, 102, reserved_1466),
+    F(1459, 1, mount_names), F(1460, 1, dim_picture), F(1461, 1, shade_view), F(1462, 1, reserved_1462),
+    F(1463, 1, special_weapon), F(1464, 2, reserved_1464), F(1466, 102, reserved_1466),
 };
 
 #undef F
