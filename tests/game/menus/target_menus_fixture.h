@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "gfx/palette.h"
 #include "menus/menu_orders.h"
 #include "menus/menu_targets.h"
 #include "menus/menuprocs.h"
 #include "menus/menus.h"
+#include "menus/tacops.h"
 #include "shell/language.h"
 #include "tests/game/menus/menu_fixture.h"
 #include "world/craft.h"
@@ -52,6 +54,8 @@ class TargetMenus : public MenuWorld {
  protected:
   void SetUp() override {
     MenuWorld::SetUp();
+    palette_faded_ = g_palette_faded;
+    tacops_reset();
     load_texts(kTargetMenuTexts);
     clear_recent_lists();
     menu_order_context_clear();
@@ -74,6 +78,9 @@ class TargetMenus : public MenuWorld {
     g_selected_object = nullptr;
     g_view_region = nullptr;
     for (SpaceObject*& o : g_category_objects) o = nullptr;
+    // A pick that showed a region entered the map and faded the palette out.
+    tacops_reset();
+    g_palette_faded = palette_faded_;
     MenuWorld::TearDown();
   }
   static void load_texts(const char* texts) {
@@ -124,4 +131,5 @@ class TargetMenus : public MenuWorld {
     return o;
   }
   int made_ = 0;
+  int palette_faded_ = 0;
 };
