@@ -347,13 +347,7 @@ PopupMenu* run_pending(SpaceObject* t) {
     }
     case kPendingBreakOff: if (first) group_break_off(object_id(first)); break;
     case kPendingLaunchMissile: if (first) launch_pending_missile(first, t); break;
-    case kPendingZoomTo:
-      if (t && t->region && (debug_log(0) || (t->region->activity_flags & kRegionOwnCraft))) {
-        if (t->region != g_view_region) show_region_on_map(t->region);
-        g_tacops_follow = t;
-        tacops_zoom_to(t->radius);
-      }
-      break;
+    case kPendingZoomTo: zoom_to_object(t); break;
     default: break;  // the launch requests: the launch was all
   }
   order_objects[0] = nullptr;
@@ -368,6 +362,14 @@ void show_region_on_map(RegionRecord* region) {
   g_view_region = region_load(region, 1, 1);
   planet_textures_invalidate();
   tacops_enter(1);
+}
+
+void zoom_to_object(SpaceObject* object) {
+  // Only regions the player has a craft in, unless the debug log is open.
+  if (!object || !object->region || !(debug_log(0) || (object->region->activity_flags & kRegionOwnCraft))) return;
+  if (object->region != g_view_region) show_region_on_map(object->region);
+  g_tacops_follow = object;
+  tacops_zoom_to(object->radius);
 }
 
 DynamicObject* order_launch_pending() {

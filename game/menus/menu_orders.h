@@ -107,6 +107,9 @@ enum PendingOrder : int32_t {
 
 // Loads the region for viewing and shows it on a freshly entered tactical map.
 void show_region_on_map(RegionRecord* region);
+// The tactical map follows the object, zoomed to its size, its region shown; nothing for a
+// region without an own craft unless the debug log is open.
+void zoom_to_object(SpaceObject* object);
 // Carries pending_order out on order_objects with order_target (launching pending_launch first):
 // the menu it opened (the priority item chooser when the target does not fit on the full
 // priority list, or ORDERS FOR), else null.

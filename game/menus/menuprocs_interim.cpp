@@ -1,23 +1,14 @@
-// Interim menus until they are in: none opens, so a press on their cockpit button (or on no
-// button of the bridge) changes nothing, a target that does not fit on the full priority
-// list gets no order, and the target choosers offer no target.
+// Interim menus until they are in: none opens, so a press on their cockpit button changes
+// nothing.
 #include "menus/menu_orders.h"
 #include "menus/menuprocs.h"
 
-PopupMenu* menu_priority_items(PopupMenu*, int) { return nullptr; }
 PopupMenu* menu_team_orders(PopupMenu*, int) { return nullptr; }
 PopupMenu* menu_command_craft(PopupMenu*, int) { return nullptr; }
 PopupMenu* menu_ic(PopupMenu*, int) { return nullptr; }
 PopupMenu* menu_shuttle(PopupMenu*, int) { return nullptr; }
 PopupMenu* menu_atv(PopupMenu*, int) { return nullptr; }
 PopupMenu* menu_switch_shuttle(PopupMenu*, int) { return nullptr; }
-PopupMenu* menu_targets(PopupMenu*, int) { return nullptr; }
-PopupMenu* menu_target_category(PopupMenu*, int) { return nullptr; }
-PopupMenu* menu_tac_targets(PopupMenu*, int) { return nullptr; }
-PopupMenu* menu_recent_observed(PopupMenu*, int) { return nullptr; }
-PopupMenu* menu_priority_list(PopupMenu*, int) { return nullptr; }
-PopupMenu* menu_fleet_orders(PopupMenu*, int) { return nullptr; }
-PopupMenu* menu_probe(PopupMenu*, int) { return nullptr; }
 PopupMenu* menu_atv_options(PopupMenu*, int) { return nullptr; }
 PopupMenu* menu_drone_options(PopupMenu*, int) { return nullptr; }
 PopupMenu* menu_shuttle_crew(PopupMenu*, int) { return nullptr; }

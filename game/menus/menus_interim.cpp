@@ -1,10 +1,8 @@
-// Interim in-flight menus until they are in: the target-category list exists. The removal of
-// a person from a craft's crew list is the menus' own rule.
+// Interim in-flight menus until they are in: the removal of a person from a craft's crew list
+// is the menus' own rule.
 #include "menus/menus.h"
 
 #include "world/craft.h"
-
-SpaceObject* g_category_objects[kCategoryObjects] = {};
 
 int craft_crew_remove(CraftRecord* craft, int slot) {
   if (!craft) return 0;

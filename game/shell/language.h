@@ -142,7 +142,13 @@ inline constexpr const char* kProgramTokens[] = {
     // The display, scan and view menus, and the ship settings and commlink menus.
     "MENU_NID", "MENU_NAV_TARGETS", "MENU_PROBE_SELECT", "MENU_TACSCAN", "MENU_CVD", "MENU_CVD_SHIP",
     "MENU_CVD_PERSON_CLASS", "MENU_OFFICER", "MENU_PILOT", "MENU_SHIELD_SET", "MENU_THRUST_SET", "MENU_IOD_SET",
-    "MENU_PTA_SET", "MENU_COM_DELAY", "MENU_COMMLINK"};
+    "MENU_PTA_SET", "MENU_COM_DELAY", "MENU_COMMLINK",
+    // The target choosers and their contact categories, and the probe menu.
+    "MENU_TARGETS", "MENU_TAC_TARGETS", "MENU_TC_PLANET", "MENU_TC_MOON", "MENU_TC_NAVIGATION",
+    "MENU_TC_HAZARD", "MENU_TC_FRIENDLY", "MENU_TC_ENEMY", "MENU_TC_DISABLED", "MENU_TC_THREAT",
+    "MENU_TC_TRACTOR", "MENU_TC_FATAL", "MENU_TC_SOS", "MENU_TC_OTHER", "MENU_GEN_CARGO", "MENU_GEN_OBJECTS",
+    "MENU_GEN_PROBE", "MENU_GEN_IN", "MENU_GEN_LAUNCH", "MENU_GEN_NORMAL", "MENU_GEN_SILENT", "MENU_GEN_DETACH",
+    "MENU_VIEW_PROBE_R", "MENU_VIEW_LOCAL_R", "MENU_DETACH_CONFIRM"};
 
 // "ENGLISH.LNG" for 0 (and any index outside 1..9), "GERMAN.LNG" for 1, ...
 const char* language_file_name(int index);

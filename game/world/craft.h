@@ -175,7 +175,7 @@ struct CraftRecord : DynamicObject {
   uint8_t incoming_1129 = 0;               // +1129 the other group
   uint8_t selected_turret = 0;             // +1130 1-based, 0 none
   uint8_t intruder_mark = 0;               // +1131 capital ship
-  uint8_t reserved_1132 = 0;               // +1132
+  uint8_t detach_preset = 0;               // +1132 2: the probe detach question offers NO first
   int32_t hover_pitch = 0;                 // +1133 previous pitch term
   int32_t hover_yaw = 0;                   // +1137 previous yaw term
   Vec3 hover_velocity;                     // +1141 the velocity to return to

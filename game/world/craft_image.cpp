@@ -303,7 +303,7 @@ void craft_fields(Io& io, Craft& c) {
   io.field(c.incoming_1129);
   io.field(c.selected_turret);
   io.field(c.intruder_mark);
-  io.field(c.reserved_1132);
+  io.field(c.detach_preset);
   io.field(c.hover_pitch);
   io.field(c.hover_yaw);
   io.field(c.hover_velocity);

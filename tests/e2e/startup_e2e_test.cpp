@@ -1184,6 +1184,21 @@ TEST_F(ProgramRun, ShieldPtaAndCommlinkButtonsOnTheBridge) {
   EXPECT_GT(light, 40);
 }
 
+// On the map (Alt+S) the side bar's PRB 1 (under the readout's three lines) opens the probe
+// menu with LAUNCH under the pointer, the menu kept on the screen left of the bar; LAUNCH sends
+// the probe of slot 1 out, and the navigator reports it. Alt+S again returns to the bridge.
+TEST_F(ProgramRun, OnTheMapPrbOneLaunchesTheFirstProbe) {
+  const RunResult r = run("-D2", kSpacesPastTheLogo + kNewGameToFlight + kPastTheLaunch +
+                                     "down Left Alt\n100 key S\n100 up Left Alt\n1500 move 605 317\n500 press 605 317\n"
+                                     "100 release 605 317\n500 press 585 317\n100 release 585 317\n2000 "
+                                     "down Left Alt\n100 key S\n100 up Left Alt\n1000 " +
+                                     kAltQ + "1500 key Q\n");
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  const std::string log = file_text("vorklog.log");
+  EXPECT_NE(log.find(" ITEM196 launched from "), std::string::npos) << log;
+  EXPECT_NE(log.find("\ncommlink 4: Probe away."), std::string::npos) << log;
+}
+
 // The bridge's HSD button opens the destination chooser at the pointer, each menu opening with
 // its first line under the pointer: ALPHA is the second quadrant, SOL the only system there and
 // MARS the second locale. The pick jumps the ship.

@@ -180,6 +180,31 @@ TEST(StarterData, MenuTextsHaveTheirEntryCounts) {
       {"MENU_PTA_SET", 13},
       {"MENU_COM_DELAY", 12},
       {"MENU_COMMLINK", 4},  // the message time line and a separator before the messages
+      {"MENU_TARGETS", 14},  // title, separator, the twelve categories
+      {"MENU_TAC_TARGETS", 10},  // title, separator, friendly ... other
+      {"MENU_TC_PLANET", 1},
+      {"MENU_TC_MOON", 1},
+      {"MENU_TC_NAVIGATION", 1},
+      {"MENU_TC_HAZARD", 1},
+      {"MENU_TC_FRIENDLY", 1},
+      {"MENU_TC_ENEMY", 1},
+      {"MENU_TC_DISABLED", 1},
+      {"MENU_TC_THREAT", 1},
+      {"MENU_TC_TRACTOR", 1},
+      {"MENU_TC_FATAL", 1},
+      {"MENU_TC_SOS", 1},
+      {"MENU_TC_OTHER", 1},
+      {"MENU_GEN_CARGO", 1},
+      {"MENU_GEN_OBJECTS", 1},
+      {"MENU_GEN_PROBE", 1},
+      {"MENU_GEN_IN", 1},
+      {"MENU_GEN_LAUNCH", 1},
+      {"MENU_GEN_NORMAL", 1},
+      {"MENU_GEN_SILENT", 1},
+      {"MENU_GEN_DETACH", 1},
+      {"MENU_VIEW_PROBE_R", 1},
+      {"MENU_VIEW_LOCAL_R", 1},
+      {"MENU_DETACH_CONFIRM", 4},  // title, separator, yes and no
         };
   for (auto [token, entries] : rows) {
     const char* text = translate(token);

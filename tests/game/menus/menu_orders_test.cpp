@@ -12,6 +12,7 @@
 #include "ai/ai.h"
 #include "cockpit/cockpit.h"
 #include "menus/menus.h"
+#include "menus/popup_menu.h"
 #include "tests/game/world/combat_fixture.h"
 #include "tests/game/world/transit_fixture.h"
 #include "world/craft.h"
@@ -344,7 +345,10 @@ TEST_F(MenuOrders, FullPriorityListAsksForThePlaceAndGivesNoOrder) {
   DynamicObject* enemy = theirs("SCORPION", Vec3{200000, 0, 0});
   for (SpaceObject*& entry : g_priority_list) entry = beacon();
   a->order = kOrderPatrol;
-  EXPECT_EQ(order(kPendingAttack, {a}, enemy), nullptr) << "the chooser is not in yet";
+  PopupMenu* chooser = order(kPendingAttack, {a}, enemy);
+  ASSERT_NE(chooser, nullptr);
+  EXPECT_EQ(chooser->items[0].text, "Select Priority Item To Replace");
+  close_all_menus();
   EXPECT_EQ(a->order, kOrderPatrol) << "no order";
   EXPECT_EQ(a->target, nullptr);
   EXPECT_EQ(priority_candidate, enemy);

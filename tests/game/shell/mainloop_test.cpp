@@ -27,6 +27,7 @@
 #include "host/crt.h"
 #include "i32/input.h"
 #include "menus/cockpit_click.h"
+#include "menus/menu_orders.h"
 #include "menus/popup_menu.h"
 #include "world/orders.h"
 #include "menus/menuprocs.h"
@@ -44,6 +45,7 @@
 #include "shell/keys.h"
 #include "shell/language.h"
 #include "shell/startup.h"
+#include "ship/craftrecords.h"
 #include "ship/crew.h"
 #include "ship/playership.h"
 #include "ship/screennumbers.h"
@@ -51,6 +53,7 @@
 #include "ship/shipnode.h"
 #include "sound/dhsound.h"
 #include "tests/debug_log.h"
+#include "tests/game/crew_person.h"
 #include "tests/game/render/scene_fixture.h"
 #include "tests/game/shell/held_keys.h"
 #include "tests/game/shell/sounds_heard.h"
@@ -2770,6 +2773,83 @@ TEST_F(StarterFlight, HsdOnTheMapsSideBarOpensTheChooserAndViewsThePickedRegion)
   EXPECT_EQ(s.missing, "");
   EXPECT_EQ(seen, (std::vector<std::string>{"map", "MENU HSD QUADRANT", "MARSZ"}));
   EXPECT_EQ(hsd_y, 437) << "on the line above the clock and the title, where the panel placed it";
+}
+
+// The target choosers and the probe menu from the map's side bar. PRIORITY, Add One, ENEMY and
+// the first enemy put that fighter at the head of the priority list; with the list full the
+// same way (Replace One) opens the replace chooser, whose first line takes the second enemy.
+// PRB 1 and LAUNCH send the probe of slot 1 out; DETACH and YES let it go, and the player
+// record reloads the slot from the stores.
+TEST_F(StarterFlight, TheMapsPriorityAndProbeButtonsChooseTargetsAndRunTheProbe) {
+  static const char kTexts[] =
+      "MENU_TARGETS TARGETS IN %s|-|PLANETS@|MOONS@|NAV POINTS@|HAZARDS@|FRIENDLY@|ENEMY@|DISABLED@|THREATS@|"
+      "TRACTOR@|FATAL@|SOS@|OTHER@\n"
+      "MENU_TC_ENEMY ENEMY\nMENU_GEN_OBJECTS OBJECTS IN\nMENU_GEN_PROBE PROBE\nMENU_GEN_IN IN\n"
+      "MENU_GEN_LAUNCH LAUNCH\nMENU_GEN_JUMP_AT JUMP AT\nMENU_GEN_NORMAL NORMAL\nMENU_GEN_SILENT SILENT\n"
+      "MENU_GEN_DETACH DETACH\nMENU_DETACH_CONFIRM DETACH PROBE?|-|YES|NO\n";
+  FILE* lang = fmemopen(const_cast<char*>(kTexts), sizeof kTexts - 1, "r");
+  language_load_stream(lang);
+  std::fclose(lang);
+  tacops_reset();
+  clear_recent_lists();
+  g_craft[kCraftCapitalShip].hud_style_776 |= 1;  // the readout, so the side bar stays put
+  PlayerShip& p = *g_player_ship;
+  const int probes_in_stores = p.item_counts[196] = 2;
+  // A new commander's research engineer is too green to reload a probe slot.
+  replace_crew_person<OpenResearchEngineer>(p, kResearchEngineer, kPostOnStation)->level = 80;
+  inject_key(231);  // Alt+S
+  ClickScenario s;
+  const ClickScenario::Step side_bar{"", 0, 0};
+  s.steps = {{"", 320, 30}, side_bar,  {"Add One"}, {"ENEMY"},  {"#1"},   side_bar, {"Replace One"}, {"ENEMY"},
+             {"#2"},        {"#1"},    side_bar,    {"LAUNCH"}, side_bar, {"DETACH"}, {"YES"}};
+  // The side bar's buttons, where the panel placed them last.
+  auto button = [](int id) {
+    for (const CockpitHotspot& h : sidebar_hotspots())
+      if (h.id == id) return ClickScenario::Step{"", (h.x0 + h.x1) / 2, (h.y0 + h.y1) / 2};
+    return ClickScenario::Step{};
+  };
+  constexpr int kPriorityButton = 47, kFirstProbeButton = 35;
+  SpaceObject* first = nullptr;
+  SpaceObject* second = nullptr;
+  DynamicObject* probe = nullptr;
+  std::string replace_title;
+  s.done = [&](size_t step) {
+    if (step == 0 || step == 4) s.steps[step + 1] = button(kPriorityButton);
+    if (step == 9 || step == 11) s.steps[step + 1] = button(kFirstProbeButton);
+    if (step == 4) {
+      first = g_priority_list[0];
+      // The rest of the list filled with pods parked in another region.
+      for (int i = 1; i < kPriorityObjects; ++i)
+        g_priority_list[i] = spawn_object(region("MARSZ"), class_find_by_name("CARGO")->concrete_index,
+                                          Vec3{1000000 + 20000 * i, 0, 0}, Vec3{});
+    }
+    if (step == 7) second = g_category_objects[1];
+    if (step == 8) {
+      PopupMenu* m = g_menu_chain;
+      while (m && m->child) m = m->child;
+      replace_title = m ? m->items[0].text : "none";
+    }
+    if (step == 11) probe = g_craft[kCraftCapitalShip].probes[0].object;
+  };
+  run_clicks(s);
+  tacops_reset();
+  sidebar_reset();
+  EXPECT_EQ(s.missing, "");
+  ASSERT_NE(first, nullptr);
+  EXPECT_TRUE(object_is_hostile(&g_craft[kCraftCapitalShip], first)) << object_name(first);
+  EXPECT_EQ(replace_title, "Select Priority Item To Replace");
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(second, first);
+  EXPECT_EQ(g_priority_list[0], second);
+  EXPECT_EQ(std::count(std::begin(g_priority_list), std::end(g_priority_list), first), 0);
+  ASSERT_NE(probe, nullptr) << "launched";
+  EXPECT_NE(probe->state, kObjectAlive) << "let go";
+  EXPECT_EQ(g_craft[kCraftCapitalShip].probes[0].object, nullptr);
+  EXPECT_EQ(p.probe_states[0], kCraftReady) << "reloaded";
+  EXPECT_EQ(p.probe_slots[0], 196);
+  EXPECT_EQ(p.item_counts[196], probes_in_stores - 1);
+  clear_recent_lists();
+  language_clear();
 }
 
 

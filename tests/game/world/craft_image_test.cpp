@@ -118,7 +118,7 @@ const Field kFields[] = {
     F(1120, 1, kind_other), F(1121, 1, fly_to_target), F(1122, 1, hover), F(1123, 1, forward_thrust),
     F(1124, 1, retro_thrust), F(1125, 1, warn_aimed), F(1126, 1, warn_locks), F(1127, 1, warn_shots),
     F(1128, 1, incoming_1128), F(1129, 1, incoming_1129), F(1130, 1, selected_turret),
-    F(1131, 1, intruder_mark), F(1132, 1, reserved_1132), F(1133, 4, hover_pitch), F(1137, 4, hover_yaw),
+    F(1131, 1, intruder_mark), F(1132, 1, detach_preset), F(1133, 4, hover_pitch), F(1137, 4, hover_yaw),
     F(1141, 12, hover_velocity), F(1153, 4, energy_pool), F(1157, 4, sun_power), F(1161, 4, shield_energy),
     F(1165, 4, weapon_energy), F(1169, 12, reset_1169), F(1181, 4, drive_energy), F(1185, 4, shield_reserve),
     F(1189, 2, drive_efficiency_1), F(1191, 2, drive_efficiency_2), F(1193, 2, shield_setting),

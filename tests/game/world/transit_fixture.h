@@ -12,18 +12,9 @@
 #include "gfx/palette.h"
 #include "menus/menus.h"
 #include "ship/crew.h"
+#include "tests/game/crew_person.h"
 #include "world/names.h"
 #include "world/regionchange.h"
-
-// A person whose private state a test sets.
-struct OpenPilot : ScorpionPilot {
-  using ScorpionPilot::dogfighting;
-  using ScorpionPilot::level;
-  using ScorpionPilot::life;
-};
-struct OpenResearchEngineer : ResearchEngineer {
-  using ResearchEngineer::level;
-};
 
 // A message as it was posted, for comparing whole lists.
 struct Said {
@@ -130,16 +121,7 @@ class StarterRegions : public Combat {
   // post.
   template <class P>
   P* replace_person(int16_t slot, int16_t post) {
-    CrewMember*& place = g_player_ship->roster[slot];
-    const int16_t room = place->CompartmentId();
-    if (place->Location()) place->Location()->RemovePerson(place);
-    delete place;
-    auto* p = new P;
-    place = p;
-    p->CrewMember::Activate(slot);
-    p->PlaceIn(g_player_ship->Compartment(room));
-    p->SetPost(post);
-    return p;
+    return replace_crew_person<P>(*g_player_ship, slot, post);
   }
 
   RegionRecord* earth_ = nullptr;
