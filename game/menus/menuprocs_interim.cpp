@@ -13,11 +13,8 @@ PopupMenu* menu_thrust_set(PopupMenu*, int) { return nullptr; }
 PopupMenu* menu_iod_set(PopupMenu*, int) { return nullptr; }
 PopupMenu* menu_pta_set(PopupMenu*, int) { return nullptr; }
 PopupMenu* menu_commlink(PopupMenu*, int) { return nullptr; }
-PopupMenu* menu_command_craft(PopupMenu*, int) { return nullptr; }
-PopupMenu* menu_ic(PopupMenu*, int) { return nullptr; }
 PopupMenu* menu_shuttle(PopupMenu*, int) { return nullptr; }
 PopupMenu* menu_atv(PopupMenu*, int) { return nullptr; }
-PopupMenu* menu_switch_shuttle(PopupMenu*, int) { return nullptr; }
 PopupMenu* menu_nid(PopupMenu*, int) { return nullptr; }
 PopupMenu* menu_tacscan(PopupMenu*, int) { return nullptr; }
 PopupMenu* menu_cvd(PopupMenu*, int) { return nullptr; }

@@ -138,7 +138,11 @@ inline constexpr const char* kProgramTokens[] = {
     "MENU_GEN_MINESWEEP", "MENU_GEN_TOW", "MENU_GEN_DELIVER_TO", "MENU_GEN_CARGOSWEEP", "MENU_GEN_COLLECT",
     "MENU_GEN_RESUPPLY", "MENU_GEN_HALT", "MENU_GEN_RTB", "MENU_GEN_ORDERS", "MENU_SELECT_MISSILE",
     "MENU_SELECT_CRAFT", "MENU_TAC_IC", "MENU_GEN_INTERCEPTORS", "MENU_GEN_OBSERVE", "MENU_GEN_OPTIONS",
-    "MENU_GEN_ALL_ICS"};
+    "MENU_GEN_ALL_ICS",
+    // The command craft menu's groups and the capital ship's orders; the interceptor menu, its
+    // orders and the radio gag.
+    "MENU_GEN_SWITCH_TO", "MENU_TAC2_DH_ORDERS", "MENU_DH_ORDERS", "MENU_GEN_LAUNCH", "MENU_GEN_TARGET",
+    "MENU_GEN_GAG", "MENU_GEN_UNGAG", "MENU_GEN_RESUME_WAY"};
 
 // "ENGLISH.LNG" for 0 (and any index outside 1..9), "GERMAN.LNG" for 1, ...
 const char* language_file_name(int index);

@@ -165,6 +165,14 @@ TEST(StarterData, MenuTextsHaveTheirEntryCounts) {
       {"MENU_GEN_OBSERVE", 1},
       {"MENU_GEN_OPTIONS", 1},
       {"MENU_GEN_ALL_ICS", 1},
+      {"MENU_GEN_SWITCH_TO", 1},
+      {"MENU_TAC2_DH_ORDERS", 4},  // the text starts with a cut: an empty title, then the three groups
+      {"MENU_DH_ORDERS", 16},      // the end of the title, twelve orders and three separators
+      {"MENU_GEN_LAUNCH", 1},
+      {"MENU_GEN_TARGET", 1},
+      {"MENU_GEN_GAG", 1},
+      {"MENU_GEN_UNGAG", 1},
+      {"MENU_GEN_RESUME_WAY", 1},
         };
   for (auto [token, entries] : rows) {
     const char* text = translate(token);
