@@ -173,6 +173,14 @@ TEST(StarterData, MenuTextsHaveTheirEntryCounts) {
       {"MENU_GEN_GAG", 1},
       {"MENU_GEN_UNGAG", 1},
       {"MENU_GEN_RESUME_WAY", 1},
+      // The flight profiles, one line each of the launch's profile menu.
+      {"HUD_STRIKE", 1},
+      {"HUD_CAP", 1},
+      {"HUD_SEAD", 1},
+      {"HUD_INTERCEPT", 1},
+      {"HUD_PATROL", 1},
+      {"HUD_SAD", 1},
+      {"HUD_ESCORT", 1},
         };
   for (auto [token, entries] : rows) {
     const char* text = translate(token);
