@@ -2662,6 +2662,22 @@ int click_scenario_present(const uint8_t*, int, int) {
   return 0;
 }
 
+// Runs the frame loop through the scenario's clicks, from the pointer in the corner with no
+// button seen before; the menus are closed after it and the world runs again.
+void run_click_scenario(ClickScenario& s) {
+  HeldKeys window;
+  push_mouse(ScriptedKind::Move, 0, 0);
+  g_prev_buttons = 0;
+  g_clicks = &s;
+  gl_set_present_hook(click_scenario_present);
+  main_loop();
+  gl_set_present_hook(count_present);
+  g_clicks = nullptr;
+  close_all_menus();
+  g_hold = 0;
+  push_mouse(ScriptedKind::Move, 0, 0);
+}
+
 // With the headquarters as the HUD target, a press on empty bridge space opens MAIN; its target
 // line opens the headquarters' ORDERS FOR, whose fighters, a class and SAD launch one of its
 // fighters; with a NIGHTWING of ours targeted, HALT holds it.
@@ -2703,18 +2719,8 @@ TEST_F(StarterFlight, OrdersForLaunchAFighterFromHeadquartersAndHaltANightwing) 
     }
     if (step == 7) opened.push_back(nightwing->order == kOrderHold ? "HOLD" : "not held");
   };
-  HeldKeys window;
-  push_mouse(ScriptedKind::Move, 0, 0);
-  g_prev_buttons = 0;
-  g_clicks = &s;
-  gl_set_present_hook(click_scenario_present);
-  main_loop();
-  gl_set_present_hook(count_present);
-  g_clicks = nullptr;
+  run_click_scenario(s);
   language_clear();
-  close_all_menus();
-  g_hold = 0;
-  push_mouse(ScriptedKind::Move, 0, 0);
   if (g_log_file != log) std::fclose(g_log_file);
   g_log_file = log;
   g_log_level = level;
@@ -2726,6 +2732,35 @@ TEST_F(StarterFlight, OrdersForLaunchAFighterFromHeadquartersAndHaltANightwing) 
   EXPECT_STREQ(launched->class_def->name, "SCORPION");
   EXPECT_EQ(launched->order, kOrderSad);
   EXPECT_EQ(opened, (std::vector<std::string>{opened[0], opened[1], "closed", "HOLD"}));
+}
+
+// The bridge's IC-1 button, LAUNCH and STRIKE launch interceptor 1 with the strike profile; then
+// IC-1, ORDERS and ATTACK leave it the order object with the attack pending in its region, for
+// the target chooser.
+TEST_F(StarterFlight, IcOneLaunchesInterceptorOneAndItsAttackWaitsForATarget) {
+  CraftRecord& ic = g_craft[kInterceptorFirst];
+  ASSERT_EQ(ic.status, kCraftStatusAboard);
+  g_player_ship->interceptors[0].mission = 3;
+  ClickScenario s;
+  s.steps = {{"", 631, 147}, {"#1", 0, 0}, {"#1", 0, 0}, {"", 631, 147}, {"#2", 0, 0}, {"#7", 0, 0}};
+  std::vector<std::string> seen;
+  s.done = [&](size_t step) {
+    const PopupMenu* m = g_menu_chain;
+    while (m && m->child) m = m->child;
+    if (step == 0 || step == 1 || step == 3 || step == 4) seen.push_back(m ? m->items[0].text : "none");
+    if (step == 2) seen.push_back(ic.status == kCraftStatusInFlight ? "launched" : "in its bay");
+  };
+  run_click_scenario(s);
+  const int order = pending_order;
+  SpaceObject* const first = order_objects[0];
+  RegionRecord* const chooser_region = order_region;
+  EXPECT_EQ(s.missing, "");
+  EXPECT_EQ(seen, (std::vector<std::string>{"IC-1", "LOADOUT", "launched", "IC-1", "IC-1 MENU GEN ORDERS"}));
+  EXPECT_EQ(g_player_ship->interceptors[0].mission, 0);
+  EXPECT_EQ(ic.region, region("EARTHZ"));
+  EXPECT_EQ(order, kPendingAttack);
+  EXPECT_EQ(first, &ic);
+  EXPECT_EQ(chooser_region, region("EARTHZ"));
 }
 
 // On the map, the side bar's HSD button (found where the side panel placed it) opens the
@@ -2753,17 +2788,7 @@ TEST_F(StarterFlight, HsdOnTheMapsSideBarOpensTheChooserAndViewsThePickedRegion)
     if (step == 1) seen.push_back(g_menu_chain ? g_menu_chain->items[0].text : "none");
     if (step == 4) seen.push_back(g_view_region ? region_name(g_view_region) : "none");
   };
-  HeldKeys window;
-  push_mouse(ScriptedKind::Move, 0, 0);
-  g_prev_buttons = 0;
-  g_clicks = &s;
-  gl_set_present_hook(click_scenario_present);
-  main_loop();
-  gl_set_present_hook(count_present);
-  g_clicks = nullptr;
-  close_all_menus();
-  g_hold = 0;
-  push_mouse(ScriptedKind::Move, 0, 0);
+  run_click_scenario(s);
   if (g_log_file != log) std::fclose(g_log_file);
   g_log_file = log;
   g_log_level = level;
