@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ai/ai.h"
+#include "menus/menu_lines.h"
 #include "menus/menu_orders.h"
 #include "menus/menuprocs.h"
 #include "menus/menus.h"
@@ -26,36 +27,9 @@ int g_select_missile_result = 0;
 int g_select_craft_result = 0;
 int g_launch_orders_result = 0;
 
-// The action code of each line of the last build, in line order.
-constexpr int kActionLines = 40;
-struct ActionTable {
-  int32_t codes[kActionLines] = {};
-  int32_t* at = codes;
-  void Clear() { at = codes; }
-  int Built() const { return static_cast<int>(at - codes); }
-  // The code of line item (1 first), 0 for an item no line was built for.
-  int Code(int item) const { return item >= 1 && item <= Built() ? codes[item - 1] : 0; }
-  void Add(std::string& text, const std::string& line, int code) {
-    if (at == codes + kActionLines) return;
-    text += line;
-    *at++ = code;
-  }
-};
 ActionTable g_orders_for_actions;
 ActionTable g_system_controls_actions;
 ActionTable g_launch_orders_actions;
-
-// Line marks: plain, with the submenu arrow, after a separator.
-enum LineMark { kPlain, kArrow, kAfterSeparator };
-
-std::string mark_line(const char* text, LineMark mark) {
-  const std::string entry = menu_entry_text(text);
-  switch (mark) {
-    case kArrow: return "|" + entry + "@";
-    case kAfterSeparator: return "|-|" + entry;
-    default: return "|" + entry;
-  }
-}
 
 std::string counted_line(const char* text, int count) {
   char buf[24];
@@ -80,38 +54,6 @@ constexpr bool is_freight(int t) { return t == 20 || t == 21; }
 DynamicObject* first_order_ship() {
   SpaceObject* o = order_objects[0];
   return o && object_is_dynamic(o) ? static_cast<DynamicObject*>(o) : nullptr;
-}
-
-int region_index_of(const DynamicObject* o) { return o->region ? o->region->index : -1; }
-
-// The orders that act at once on a ship (ORDERS FOR and the launch orders share them).
-enum ImmediateOrder { kEscortShip, kSad, kCap, kSead, kPatrol, kLayMines, kSweepMines, kCargoSweep, kHold };
-
-void give_immediate(DynamicObject* o, ImmediateOrder order) {
-  const int region = region_index_of(o);
-  switch (order) {
-    case kEscortShip: object_order_escort(o, &g_craft[kCraftCapitalShip]); break;
-    case kSad: object_order_sad(o, region); break;
-    case kCap: object_order_cap(o, region); break;
-    case kSead: object_order_sead(o, region); break;
-    case kPatrol: object_order_patrol(o, region); break;
-    case kLayMines: object_order_lay(o, region, 10); break;
-    case kSweepMines: object_order_sweep(o, region, 10); break;
-    case kCargoSweep: object_order_sweep(o, region, 4); break;
-    case kHold: object_order_hold(o); break;
-  }
-}
-
-// Opens a target chooser for the pending order as the menu's child.
-PopupMenu* choose_target(PopupMenu* menu, int order, MenuProc chooser) {
-  pending_order = order;
-  menu->child = chooser(nullptr, 0);
-  return menu;
-}
-
-PopupMenu* close_chain() {
-  close_all_menus();
-  return nullptr;
 }
 
 // The hangar entries in their bay whose class is of the type; the class indices in order of

@@ -39,11 +39,20 @@ PopupMenu* menu_commlink(PopupMenu* menu, int item);
 PopupMenu* menu_com_delay(PopupMenu* menu, int item);
 // A new run: the weapon level and message time menus open on the current value again.
 void settings_menus_reset();
-// The carried craft.
+// The carried craft: the capital ship's command craft menu (cmd_craft_index 0), which opens
+// the orders of a group of craft (slots group_first to group_last, 1-8) and the ship's own
+// orders; the menu of interceptor cmd_craft_index + 1 (0-3), which opens its flight profile
+// (the launch) and its orders.
+extern int32_t group_first, group_last;
 PopupMenu* menu_command_craft(PopupMenu* menu, int item);
+PopupMenu* menu_craft_group(PopupMenu* menu, int item);
+PopupMenu* menu_capital_ship_orders(PopupMenu* menu, int item);
 PopupMenu* menu_ic(PopupMenu* menu, int item);
+PopupMenu* menu_ic_orders(PopupMenu* menu, int item);
+PopupMenu* menu_loadout(PopupMenu* menu, int item);
 PopupMenu* menu_shuttle(PopupMenu* menu, int item);
 PopupMenu* menu_atv(PopupMenu* menu, int item);
+// The vehicle cmd_craft_index's switch into a shuttle landed in its surface region.
 PopupMenu* menu_switch_shuttle(PopupMenu* menu, int item);
 // Scans, views and missile tracking.
 PopupMenu* menu_nid(PopupMenu* menu, int item);

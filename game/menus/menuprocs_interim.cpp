@@ -4,11 +4,8 @@
 #include "menus/menuprocs.h"
 
 PopupMenu* menu_team_orders(PopupMenu*, int) { return nullptr; }
-PopupMenu* menu_command_craft(PopupMenu*, int) { return nullptr; }
-PopupMenu* menu_ic(PopupMenu*, int) { return nullptr; }
 PopupMenu* menu_shuttle(PopupMenu*, int) { return nullptr; }
 PopupMenu* menu_atv(PopupMenu*, int) { return nullptr; }
-PopupMenu* menu_switch_shuttle(PopupMenu*, int) { return nullptr; }
 PopupMenu* menu_atv_options(PopupMenu*, int) { return nullptr; }
 PopupMenu* menu_drone_options(PopupMenu*, int) { return nullptr; }
 PopupMenu* menu_shuttle_crew(PopupMenu*, int) { return nullptr; }

@@ -148,7 +148,11 @@ inline constexpr const char* kProgramTokens[] = {
     "MENU_TC_HAZARD", "MENU_TC_FRIENDLY", "MENU_TC_ENEMY", "MENU_TC_DISABLED", "MENU_TC_THREAT",
     "MENU_TC_TRACTOR", "MENU_TC_FATAL", "MENU_TC_SOS", "MENU_TC_OTHER", "MENU_GEN_CARGO", "MENU_GEN_OBJECTS",
     "MENU_GEN_PROBE", "MENU_GEN_IN", "MENU_GEN_LAUNCH", "MENU_GEN_NORMAL", "MENU_GEN_SILENT", "MENU_GEN_DETACH",
-    "MENU_VIEW_PROBE_R", "MENU_VIEW_LOCAL_R", "MENU_DETACH_CONFIRM"};
+    "MENU_VIEW_PROBE_R", "MENU_VIEW_LOCAL_R", "MENU_DETACH_CONFIRM",
+    // The command craft menu's groups and the capital ship's orders; the interceptor menu, its
+    // orders and the radio gag.
+    "MENU_GEN_SWITCH_TO", "MENU_TAC2_DH_ORDERS", "MENU_DH_ORDERS", "MENU_GEN_TARGET",
+    "MENU_GEN_GAG", "MENU_GEN_UNGAG", "MENU_GEN_RESUME_WAY"};
 
 // "ENGLISH.LNG" for 0 (and any index outside 1..9), "GERMAN.LNG" for 1, ...
 const char* language_file_name(int index);

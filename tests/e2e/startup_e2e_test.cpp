@@ -1199,6 +1199,19 @@ TEST_F(ProgramRun, OnTheMapPrbOneLaunchesTheFirstProbe) {
   EXPECT_NE(log.find("\ncommlink 4: Probe away."), std::string::npos) << log;
 }
 
+// The bridge's IC-1 button opens the interceptor's menu with LAUNCH under the pointer, and
+// LAUNCH the flight profiles left of it: STRIKE launches interceptor 1 as Alt+F1 does.
+TEST_F(ProgramRun, IcOneLaunchAndStrikeLaunchInterceptorOne) {
+  const RunResult r = run("-D2", kSpacesPastTheLogo + kNewGameToFlight + kPastTheLaunch +
+                                     "press 631 147\n100 release 631 147\n500 press 615 147\n100 release 615 147\n"
+                                     "500 press 600 147\n100 release 600 147\n3000 " +
+                                     kAltQ + "1500 key Q\n");
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  const std::string log = file_text("vorklog.log");
+  EXPECT_NE(log.find("\nIC-1 has entered EARTH\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("\nmsg:8:INTERCEPTOR 1 HAS LAUNCHED:"), std::string::npos) << log;
+}
+
 // The bridge's HSD button opens the destination chooser at the pointer, each menu opening with
 // its first line under the pointer: ALPHA is the second quadrant, SOL the only system there and
 // MARS the second locale. The pick jumps the ship.

@@ -205,6 +205,21 @@ TEST(StarterData, MenuTextsHaveTheirEntryCounts) {
       {"MENU_VIEW_PROBE_R", 1},
       {"MENU_VIEW_LOCAL_R", 1},
       {"MENU_DETACH_CONFIRM", 4},  // title, separator, yes and no
+      {"MENU_GEN_SWITCH_TO", 1},
+      {"MENU_TAC2_DH_ORDERS", 4},  // the text starts with a cut: an empty title, then the three groups
+      {"MENU_DH_ORDERS", 16},      // the end of the title, twelve orders and three separators
+      {"MENU_GEN_TARGET", 1},
+      {"MENU_GEN_GAG", 1},
+      {"MENU_GEN_UNGAG", 1},
+      {"MENU_GEN_RESUME_WAY", 1},
+      // The flight profiles, one line each of the launch's profile menu.
+      {"HUD_STRIKE", 1},
+      {"HUD_CAP", 1},
+      {"HUD_SEAD", 1},
+      {"HUD_INTERCEPT", 1},
+      {"HUD_PATROL", 1},
+      {"HUD_SAD", 1},
+      {"HUD_ESCORT", 1},
         };
   for (auto [token, entries] : rows) {
     const char* text = translate(token);

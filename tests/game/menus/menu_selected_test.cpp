@@ -132,14 +132,21 @@ TEST_F(SelectedObject, DispatchBySlotStatusPersonAndType) {
     orders_object = nullptr;
     order_objects[0] = nullptr;
 
+    // The capital ship's and the interceptors' own command menus, which make the craft the
+    // order object.
+    const MenuProc command = r.went != kCommand ? nullptr
+                             : r.slot == 0      ? menu_command_craft
+                             : r.slot <= kInterceptorLast ? menu_ic
+                                                          : nullptr;
     PopupMenu* menu = open(o);
-    EXPECT_EQ(menu != nullptr, r.went == kOwnLines || r.went == kOrdersFor || r.went == kProbe);
+    EXPECT_EQ(menu != nullptr, r.went == kOwnLines || r.went == kOrdersFor || r.went == kProbe || command);
     EXPECT_EQ(g_menu_chain, menu);
     EXPECT_EQ(g_hold, menu ? 1 : 0);
     if (menu) {
-      EXPECT_EQ(menu->proc, r.went == kOrdersFor ? menu_orders_for
-                            : r.went == kProbe   ? menu_probe
-                                                 : menu_selected_object);
+      EXPECT_EQ(menu->proc, command                ? command
+                            : r.went == kOrdersFor ? menu_orders_for
+                            : r.went == kProbe     ? menu_probe
+                                                   : menu_selected_object);
     }
     EXPECT_EQ(cmd_craft, r.went == kCommand ? &g_craft[r.slot] : nullptr);
     if (r.went == kCommand) {
@@ -147,7 +154,7 @@ TEST_F(SelectedObject, DispatchBySlotStatusPersonAndType) {
     }
     EXPECT_EQ(probe_index, r.went == kProbe ? r.index : -1);
     EXPECT_EQ(orders_object, r.went == kOrdersFor ? o : nullptr);
-    EXPECT_EQ(order_objects[0], r.went == kOrdersFor || r.went == kTeam ? o : nullptr);
+    EXPECT_EQ(order_objects[0], r.went == kOrdersFor || r.went == kTeam || command ? o : nullptr);
     if (r.went == kOrdersFor) {
       EXPECT_EQ(orders_object_type, r.type);
       EXPECT_EQ(g_recent_ordered[0], o);

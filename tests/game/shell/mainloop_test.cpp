@@ -2737,6 +2737,35 @@ TEST_F(StarterFlight, OrdersForLaunchAFighterFromHeadquartersAndHaltANightwing) 
   EXPECT_EQ(opened, (std::vector<std::string>{opened[0], opened[1], "closed", "HOLD"}));
 }
 
+// The bridge's IC-1 button, LAUNCH and STRIKE launch interceptor 1 with the strike profile; then
+// IC-1, ORDERS and ATTACK leave it the order object with the attack pending in its region, for
+// the target chooser.
+TEST_F(StarterFlight, IcOneLaunchesInterceptorOneAndItsAttackWaitsForATarget) {
+  CraftRecord& ic = g_craft[kInterceptorFirst];
+  ASSERT_EQ(ic.status, kCraftStatusAboard);
+  g_player_ship->interceptors[0].mission = 3;
+  ClickScenario s;
+  s.steps = {{"", 631, 147}, {"#1", 0, 0}, {"#1", 0, 0}, {"", 631, 147}, {"#2", 0, 0}, {"#7", 0, 0}};
+  std::vector<std::string> seen;
+  s.done = [&](size_t step) {
+    const PopupMenu* m = g_menu_chain;
+    while (m && m->child) m = m->child;
+    if (step == 0 || step == 1 || step == 3 || step == 4) seen.push_back(m ? m->items[0].text : "none");
+    if (step == 2) seen.push_back(ic.status == kCraftStatusInFlight ? "launched" : "in its bay");
+  };
+  run_clicks(s);
+  const int order = pending_order;
+  SpaceObject* const first = order_objects[0];
+  RegionRecord* const chooser_region = order_region;
+  EXPECT_EQ(s.missing, "");
+  EXPECT_EQ(seen, (std::vector<std::string>{"IC-1", "LOADOUT", "launched", "IC-1", "IC-1 MENU GEN ORDERS"}));
+  EXPECT_EQ(g_player_ship->interceptors[0].mission, 0);
+  EXPECT_EQ(ic.region, region("EARTHZ"));
+  EXPECT_EQ(order, kPendingAttack);
+  EXPECT_EQ(first, &ic);
+  EXPECT_EQ(chooser_region, region("EARTHZ"));
+}
+
 // On the map, the side bar's HSD button (found where the side panel placed it) opens the
 // destination chooser, and a locale picked through it is the region the map shows.
 TEST_F(StarterFlight, HsdOnTheMapsSideBarOpensTheChooserAndViewsThePickedRegion) {
