@@ -345,6 +345,10 @@ CrewMember* PlayerShip::Person(int16_t slot) const {
   return slot >= 0 && slot < kRosterSlots ? roster[slot] : nullptr;
 }
 
+CrewMember* PlayerShip::PilotPerson(int16_t number) const {
+  return number >= 0 && number < kPilots ? Person(static_cast<int16_t>(kFirstPilot + number)) : nullptr;
+}
+
 ShipNode* PlayerShip::Compartment(int16_t id) const {
   return node_list ? node_list->ItemAt(id) : nullptr;
 }

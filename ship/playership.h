@@ -138,6 +138,8 @@ class PlayerShip {
   void ToggleJumpDestination(const char* text);
 
   CrewMember* Person(int16_t slot) const;
+  // The crew member of pilot number 0-7 (as InterceptorPilot gives it); null for none (255).
+  CrewMember* PilotPerson(int16_t number) const;
   // The compartment with an id (item n of the compartment list is compartment n).
   ShipNode* Compartment(int16_t id) const;
   // A system by global id 0-220; null for any other id.

@@ -639,8 +639,8 @@ void interceptor_status_page(int x0, int x1, int y0, int y1) {
   int crew_values[4] = {0, 100, 0, 100};
   if (g_player_ship && r) {
     const int16_t n = static_cast<int16_t>(c->craft_slot - kInterceptorFirst);
-    const CrewMember* pilot = g_player_ship->Person(g_player_ship->InterceptorPilot(n));
-    const CrewMember* copilot = g_player_ship->Person(g_player_ship->InterceptorCopilot(n));
+    const CrewMember* pilot = g_player_ship->PilotPerson(g_player_ship->InterceptorPilot(n));
+    const CrewMember* copilot = g_player_ship->PilotPerson(g_player_ship->InterceptorCopilot(n));
     if (pilot) crew_values[0] = pilot->Life(), crew_values[1] = 100 - pilot->FatigueFactor();
     if (copilot) crew_values[2] = copilot->Life(), crew_values[3] = 100 - copilot->FatigueFactor();
   }

@@ -26,13 +26,13 @@ int g_loadout_result = 0;
 ActionTable g_ic_codes;
 
 // The interceptor menu's codes.
-constexpr int kZoomBack = 1;
-constexpr int kPriority = 2;
-constexpr int kLaunch = 3;
-constexpr int kSwitchTo = 4;
-constexpr int kOrders = 5;
-constexpr int kTarget = 6;
-constexpr int kGag = 7;
+constexpr int kIcZoomBack = 1;
+constexpr int kIcPriority = 2;
+constexpr int kIcLaunch = 3;
+constexpr int kIcSwitchTo = 4;
+constexpr int kIcOrders = 5;
+constexpr int kIcTarget = 6;
+constexpr int kIcGag = 7;
 
 constexpr int kInterceptors = kInterceptorLast - kInterceptorFirst + 1;
 constexpr uint8_t kActiveDisplayLeft = 2;
@@ -44,12 +44,6 @@ bool valid_index() { return cmd_craft_index >= 0 && cmd_craft_index < kIntercept
 
 CraftRecord& interceptor() { return g_craft[kInterceptorFirst + cmd_craft_index]; }
 
-// The crew member of pilot number 0-7, null for none (255) or a number outside the pilots.
-CrewMember* pilot_person(int16_t number) {
-  if (!g_player_ship || number < 0 || number >= kPilots) return nullptr;
-  return g_player_ship->Person(static_cast<int16_t>(kFirstPilot + number));
-}
-
 // The pilot and the copilot aboard the interceptor, null where none is.
 struct Crew {
   CrewMember* pilot;
@@ -57,8 +51,9 @@ struct Crew {
 };
 Crew crew_of(int n) {
   if (!g_player_ship) return {nullptr, nullptr};
-  return {pilot_person(g_player_ship->InterceptorPilot(static_cast<int16_t>(n))),
-          pilot_person(g_player_ship->InterceptorCopilot(static_cast<int16_t>(n)))};
+  const PlayerShip& p = *g_player_ship;
+  return {p.PilotPerson(p.InterceptorPilot(static_cast<int16_t>(n))),
+          p.PilotPerson(p.InterceptorCopilot(static_cast<int16_t>(n)))};
 }
 
 bool gagged(const Crew& crew) {
@@ -86,42 +81,42 @@ PopupMenu* menu_ic(PopupMenu* menu, int item) {
     codes.Clear();
     std::string text = numbered_title("|-");
     if (from_tacops) {
-      codes.Add(text, mark_line(translate("MENU_GEN_ZOOM_BACK"), kPlain), kZoomBack);
-      if (codes.Built() < ActionTable::kLines) priority_line(text, &codes.at, kPriority, &ic);
+      codes.Add(text, mark_line(translate("MENU_GEN_ZOOM_BACK"), kPlain), kIcZoomBack);
+      if (codes.Built() < ActionTable::kLines) priority_line(text, &codes.at, kIcPriority, &ic);
       text += "|-";
     }
     if (ic.status == kCraftStatusAboard && g_current_craft && g_current_craft->kind_capital_ship)
-      codes.Add(text, mark_line(translate("MENU_GEN_LAUNCH"), kArrow), kLaunch);
+      codes.Add(text, mark_line(translate("MENU_GEN_LAUNCH"), kArrow), kIcLaunch);
     if (ic.status == kCraftStatusInFlight) {
-      codes.Add(text, mark_line(translate("MENU_GEN_SWITCH_TO"), kPlain), kSwitchTo);
-      codes.Add(text, mark_line(translate("MENU_GEN_ORDERS"), kArrow), kOrders);
+      codes.Add(text, mark_line(translate("MENU_GEN_SWITCH_TO"), kPlain), kIcSwitchTo);
+      codes.Add(text, mark_line(translate("MENU_GEN_ORDERS"), kArrow), kIcOrders);
       if (g_current_craft && ic.region == g_current_craft->region)
-        codes.Add(text, mark_line(translate("MENU_GEN_TARGET"), kPlain), kTarget);
+        codes.Add(text, mark_line(translate("MENU_GEN_TARGET"), kPlain), kIcTarget);
     }
     const char* gag = gagged(crew_of(cmd_craft_index)) ? translate("MENU_GEN_UNGAG") : translate("MENU_GEN_GAG");
-    codes.Add(text, mark_line(gag, kPlain), kGag);
+    codes.Add(text, mark_line(gag, kPlain), kIcGag);
     return menu_open(menu_ic, &g_ic_result, text);
   }
   switch (codes.Code(item)) {
-    case kZoomBack:
+    case kIcZoomBack:
       tacops_zoom_pop();
       return close_chain();
-    case kPriority:
+    case kIcPriority:
       if (PopupMenu* chooser = priority_toggle(&ic)) {
         menu->child = chooser;
         return menu;
       }
       return close_chain();
-    case kLaunch:
+    case kIcLaunch:
       menu->child = menu_loadout(nullptr, 0);
       return menu;
-    case kSwitchTo:
+    case kIcSwitchTo:
       player_switch_craft(kInterceptorFirst + cmd_craft_index);
       return close_chain();
-    case kOrders:
+    case kIcOrders:
       menu->child = menu_ic_orders(nullptr, 0);
       return menu;
-    case kTarget:
+    case kIcTarget:
       if (CraftRecord* craft = g_current_craft) {
         craft->hud_target = &ic;
         craft->left_page = kLeftPageTarget;
@@ -129,7 +124,7 @@ PopupMenu* menu_ic(PopupMenu* menu, int item) {
         craft->left_display_on = 1;
       }
       return close_chain();
-    case kGag:
+    case kIcGag:
       toggle_gag(cmd_craft_index);
       return close_chain();
     default: return menu;

@@ -22,6 +22,7 @@
 #include "world/object_info.h"
 #include "world/objects.h"
 #include "world/regions.h"
+#include "world/world.h"
 
 SpaceObject* g_category_objects[kCategoryObjects] = {};
 

@@ -292,13 +292,13 @@ void target_turns_on_player(CraftRecord* c) {
 
 void injure_copilot(CraftRecord* c) {
   if (!object_is_interceptor(c) || !g_player_ship) return;
-  if (CrewMember* p = g_player_ship->Person(g_player_ship->InterceptorCopilot(static_cast<int16_t>(c->craft_slot - 1))))
+  if (CrewMember* p = g_player_ship->PilotPerson(g_player_ship->InterceptorCopilot(static_cast<int16_t>(c->craft_slot - 1))))
     p->Injure(kInjury);
 }
 
 void injure_pilot(CraftRecord* c) {
   if (!object_is_interceptor(c) || !g_player_ship) return;
-  if (CrewMember* p = g_player_ship->Person(g_player_ship->InterceptorPilot(static_cast<int16_t>(c->craft_slot - 1))))
+  if (CrewMember* p = g_player_ship->PilotPerson(g_player_ship->InterceptorPilot(static_cast<int16_t>(c->craft_slot - 1))))
     p->Injure(kInjury);
 }
 

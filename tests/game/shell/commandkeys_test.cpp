@@ -550,3 +550,29 @@ TEST_F(CommandKeys, CtrlCommaAndCtrlPeriodStepThePlanOnTheWaypointList) {
 }
 
 }  // namespace
+
+// Shift+Alt+P and Alt+Ctrl+P injure the copilot and the pilot seated in the interceptor flown:
+// the pilots of those numbers, never the officers at the same roster places.
+TEST_F(CommandKeys, ShiftAltPAndAltCtrlPInjureTheInterceptorsCopilotAndPilot) {
+  constexpr int kShiftAltP = 325, kAltCtrlP = 625;
+  PlayerShip& p = *g_player_ship;
+  const int16_t n = static_cast<int16_t>(fighter_->craft_slot - kInterceptorFirst);
+  for (auto [pilot, post] : {std::pair{0, kPostPilot}, std::pair{1, kPostCopilot}}) {
+    p.roster[kFirstPilot + pilot]->SetPost(static_cast<int16_t>(post + n));
+    p.PlacePerson(static_cast<int16_t>(kFirstPilot + pilot), static_cast<int16_t>(kCompartmentInterceptorFirst + n));
+  }
+  const int16_t pilot = p.InterceptorPilot(n), copilot = p.InterceptorCopilot(n);
+  ASSERT_NE(pilot, kNoPerson);
+  ASSERT_NE(copilot, kNoPerson);
+  auto life = [&](int slot) { return p.Person(static_cast<int16_t>(slot))->Life(); };
+  const int pilot_life = life(kFirstPilot + pilot), copilot_life = life(kFirstPilot + copilot);
+  const int officer_lives[] = {life(pilot), life(copilot)};
+  g_current_craft = fighter_;
+  press({kShiftAltP});
+  EXPECT_LT(life(kFirstPilot + copilot), copilot_life);
+  EXPECT_EQ(life(kFirstPilot + pilot), pilot_life);
+  press({kAltCtrlP});
+  EXPECT_LT(life(kFirstPilot + pilot), pilot_life);
+  EXPECT_EQ(life(pilot), officer_lives[0]);
+  EXPECT_EQ(life(copilot), officer_lives[1]);
+}
