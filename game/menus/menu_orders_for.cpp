@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ai/ai.h"
+#include "menus/menu_lines.h"
 #include "menus/menu_orders.h"
 #include "menus/menuprocs.h"
 #include "menus/menus.h"
@@ -26,36 +27,11 @@ int g_select_missile_result = 0;
 int g_select_craft_result = 0;
 int g_launch_orders_result = 0;
 
-// The action code of each line of the last build, in line order.
-constexpr int kActionLines = 40;
-struct ActionTable {
-  int32_t codes[kActionLines] = {};
-  int32_t* at = codes;
-  void Clear() { at = codes; }
-  int Built() const { return static_cast<int>(at - codes); }
-  // The code of line item (1 first), 0 for an item no line was built for.
-  int Code(int item) const { return item >= 1 && item <= Built() ? codes[item - 1] : 0; }
-  void Add(std::string& text, const std::string& line, int code) {
-    if (at == codes + kActionLines) return;
-    text += line;
-    *at++ = code;
-  }
-};
-ActionTable g_orders_for_actions;
-ActionTable g_system_controls_actions;
-ActionTable g_launch_orders_actions;
-
-// Line marks: plain, with the submenu arrow, after a separator.
-enum LineMark { kPlain, kArrow, kAfterSeparator };
-
-std::string mark_line(const char* text, LineMark mark) {
-  const std::string entry = menu_entry_text(text);
-  switch (mark) {
-    case kArrow: return "|" + entry + "@";
-    case kAfterSeparator: return "|-|" + entry;
-    default: return "|" + entry;
-  }
-}
+// Enough for every line of the longest order menu.
+using OrderActions = ActionTable<40>;
+OrderActions g_orders_for_actions;
+OrderActions g_system_controls_actions;
+OrderActions g_launch_orders_actions;
 
 std::string counted_line(const char* text, int count) {
   char buf[24];
@@ -83,24 +59,6 @@ DynamicObject* first_order_ship() {
 }
 
 int region_index_of(const DynamicObject* o) { return o->region ? o->region->index : -1; }
-
-// The orders that act at once on a ship (ORDERS FOR and the launch orders share them).
-enum ImmediateOrder { kEscortShip, kSad, kCap, kSead, kPatrol, kLayMines, kSweepMines, kCargoSweep, kHold };
-
-void give_immediate(DynamicObject* o, ImmediateOrder order) {
-  const int region = region_index_of(o);
-  switch (order) {
-    case kEscortShip: object_order_escort(o, &g_craft[kCraftCapitalShip]); break;
-    case kSad: object_order_sad(o, region); break;
-    case kCap: object_order_cap(o, region); break;
-    case kSead: object_order_sead(o, region); break;
-    case kPatrol: object_order_patrol(o, region); break;
-    case kLayMines: object_order_lay(o, region, 10); break;
-    case kSweepMines: object_order_sweep(o, region, 10); break;
-    case kCargoSweep: object_order_sweep(o, region, 4); break;
-    case kHold: object_order_hold(o); break;
-  }
-}
 
 // Opens a target chooser for the pending order as the menu's child.
 PopupMenu* choose_target(PopupMenu* menu, int order, MenuProc chooser) {
@@ -162,12 +120,27 @@ struct OrderLine {
 
 }  // namespace
 
+void give_immediate(DynamicObject* o, ImmediateOrder order) {
+  const int region = region_index_of(o);
+  switch (order) {
+    case kEscortShip: object_order_escort(o, &g_craft[kCraftCapitalShip]); break;
+    case kSad: object_order_sad(o, region); break;
+    case kCap: object_order_cap(o, region); break;
+    case kSead: object_order_sead(o, region); break;
+    case kPatrol: object_order_patrol(o, region); break;
+    case kLayMines: object_order_lay(o, region, 10); break;
+    case kSweepMines: object_order_sweep(o, region, 10); break;
+    case kCargoSweep: object_order_sweep(o, region, 4); break;
+    case kHold: object_order_hold(o); break;
+  }
+}
+
 PopupMenu* menu_orders_for(PopupMenu* menu, int item) {
   DynamicObject* o = orders_object;
   const int t = orders_object_type;
   if (!menu) {
     if (!o) return nullptr;
-    ActionTable& a = g_orders_for_actions;
+    OrderActions& a = g_orders_for_actions;
     a.Clear();
     std::string text = std::string(menu_entry_text(translate("MENU_GEN_ORDERS_FOR"))) + " " +
                        menu_entry_text(object_name(o)) + "|-";
@@ -298,7 +271,7 @@ PopupMenu* menu_system_controls(PopupMenu* menu, int item) {
     const int t = object_class_type(o);
     const bool fleet = t >= 23 && t <= 26;
     auto tick = [](bool ticked) { return std::string(ticked ? "~*" : "~"); };
-    ActionTable& a = g_system_controls_actions;
+    OrderActions& a = g_system_controls_actions;
     a.Clear();
     std::string text = "System Controls|-";
     a.Add(text, "|Weapons" + tick(!(o->weapon_hold & 1)), 1);
@@ -377,7 +350,7 @@ PopupMenu* menu_select_craft(PopupMenu* menu, int item) {
 PopupMenu* menu_launch_orders(PopupMenu* menu, int item) {
   const int l = launch_type;
   if (!menu) {
-    ActionTable& a = g_launch_orders_actions;
+    OrderActions& a = g_launch_orders_actions;
     a.Clear();
     std::string text = menu_entry_text(orders_for_class_name(pending_launch)) + " " +
                        menu_entry_text(translate("MENU_GEN_ORDERS"));

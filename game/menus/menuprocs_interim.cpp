@@ -7,7 +7,6 @@
 PopupMenu* menu_priority_items(PopupMenu*, int) { return nullptr; }
 // button of the bridge) changes nothing, a target that does not fit on the full priority
 // list gets no order, and the target choosers offer no target.
-PopupMenu* menu_team_orders(PopupMenu*, int) { return nullptr; }
 PopupMenu* menu_shield_set(PopupMenu*, int) { return nullptr; }
 PopupMenu* menu_thrust_set(PopupMenu*, int) { return nullptr; }
 PopupMenu* menu_iod_set(PopupMenu*, int) { return nullptr; }
@@ -31,8 +30,6 @@ PopupMenu* menu_fleet_orders(PopupMenu*, int) { return nullptr; }
 PopupMenu* menu_probe(PopupMenu*, int) { return nullptr; }
 PopupMenu* menu_atv_options(PopupMenu*, int) { return nullptr; }
 PopupMenu* menu_drone_options(PopupMenu*, int) { return nullptr; }
-PopupMenu* menu_shuttle_crew(PopupMenu*, int) { return nullptr; }
-PopupMenu* menu_atv_crew(PopupMenu*, int) { return nullptr; }
 PopupMenu* menu_shuttle_cargo(PopupMenu*, int) { return nullptr; }
 PopupMenu* menu_atv_cargo(PopupMenu*, int) { return nullptr; }
 PopupMenu* menu_shuttle_orders(PopupMenu*, int) { return nullptr; }

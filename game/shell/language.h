@@ -138,7 +138,10 @@ inline constexpr const char* kProgramTokens[] = {
     "MENU_GEN_MINESWEEP", "MENU_GEN_TOW", "MENU_GEN_DELIVER_TO", "MENU_GEN_CARGOSWEEP", "MENU_GEN_COLLECT",
     "MENU_GEN_RESUPPLY", "MENU_GEN_HALT", "MENU_GEN_RTB", "MENU_GEN_ORDERS", "MENU_SELECT_MISSILE",
     "MENU_SELECT_CRAFT", "MENU_TAC_IC", "MENU_GEN_INTERCEPTORS", "MENU_GEN_OBSERVE", "MENU_GEN_OPTIONS",
-    "MENU_GEN_ALL_ICS"};
+    "MENU_GEN_ALL_ICS",
+    // The crew, away-team and deployed-team menus.
+    "MENU_GEN_CREW", "MENU_GEN_SHUTTLE", "MENU_GEN_ATV", "MENU_GEN_AWAYTEAM", "MENU_GEN_DEPLOYEDTEAMS",
+    "MENU_GEN_TRANSFERTO", "MENU_GEN_DEPLOY", "MENU_TEAM_DEPLOYNEW", "MENU_GEN_RESUME_WAY"};
 
 // "ENGLISH.LNG" for 0 (and any index outside 1..9), "GERMAN.LNG" for 1, ...
 const char* language_file_name(int index);
