@@ -133,11 +133,13 @@ TEST_F(SelectedObject, DispatchBySlotStatusPersonAndType) {
     order_objects[0] = nullptr;
 
     PopupMenu* menu = open(o);
-    EXPECT_EQ(menu != nullptr, r.went == kOwnLines || r.went == kOrdersFor);
+    EXPECT_EQ(menu != nullptr, r.went == kOwnLines || r.went == kOrdersFor || r.went == kTeam);
     EXPECT_EQ(g_menu_chain, menu);
     EXPECT_EQ(g_hold, menu ? 1 : 0);
     if (menu) {
-      EXPECT_EQ(menu->proc, r.went == kOrdersFor ? menu_orders_for : menu_selected_object);
+      EXPECT_EQ(menu->proc, r.went == kOrdersFor ? menu_orders_for
+                            : r.went == kTeam   ? menu_team_orders
+                                                : menu_selected_object);
     }
     EXPECT_EQ(cmd_craft, r.went == kCommand ? &g_craft[r.slot] : nullptr);
     if (r.went == kCommand) {

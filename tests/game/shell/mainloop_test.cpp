@@ -2662,6 +2662,22 @@ int click_scenario_present(const uint8_t*, int, int) {
   return 0;
 }
 
+// Runs the frame loop through the scenario's clicks as the window's pump takes them; then the
+// frames go to the hook, the menus close and the pointer goes back to the corner.
+void run_click_scenario(ClickScenario& s, PresentHook after) {
+  HeldKeys window;
+  push_mouse(ScriptedKind::Move, 0, 0);
+  g_prev_buttons = 0;
+  g_clicks = &s;
+  gl_set_present_hook(click_scenario_present);
+  main_loop();
+  gl_set_present_hook(after);
+  g_clicks = nullptr;
+  close_all_menus();
+  g_hold = 0;
+  push_mouse(ScriptedKind::Move, 0, 0);
+}
+
 // With the headquarters as the HUD target, a press on empty bridge space opens MAIN; its target
 // line opens the headquarters' ORDERS FOR, whose fighters, a class and SAD launch one of its
 // fighters; with a NIGHTWING of ours targeted, HALT holds it.
@@ -2703,18 +2719,8 @@ TEST_F(StarterFlight, OrdersForLaunchAFighterFromHeadquartersAndHaltANightwing) 
     }
     if (step == 7) opened.push_back(nightwing->order == kOrderHold ? "HOLD" : "not held");
   };
-  HeldKeys window;
-  push_mouse(ScriptedKind::Move, 0, 0);
-  g_prev_buttons = 0;
-  g_clicks = &s;
-  gl_set_present_hook(click_scenario_present);
-  main_loop();
-  gl_set_present_hook(count_present);
-  g_clicks = nullptr;
+  run_click_scenario(s, count_present);
   language_clear();
-  close_all_menus();
-  g_hold = 0;
-  push_mouse(ScriptedKind::Move, 0, 0);
   if (g_log_file != log) std::fclose(g_log_file);
   g_log_file = log;
   g_log_level = level;
@@ -2762,17 +2768,7 @@ TEST_F(StarterSurfaceFlight, TheShuttlesCrewButtonMovesTickedCrewAndDeploysTheAw
   s.done = [&](size_t step) {
     if (step == 12) shuttle_at = shuttle->position;
   };
-  HeldKeys window;
-  push_mouse(ScriptedKind::Move, 0, 0);
-  g_prev_buttons = 0;
-  g_clicks = &s;
-  gl_set_present_hook(click_scenario_present);
-  main_loop();
-  gl_set_present_hook(present_and_keep);
-  g_clicks = nullptr;
-  close_all_menus();
-  g_hold = 0;
-  push_mouse(ScriptedKind::Move, 0, 0);
+  run_click_scenario(s, present_and_keep);
   EXPECT_EQ(s.missing, "");
   EXPECT_EQ(s.step, s.steps.size());
   EXPECT_EQ(p.Person(kA)->CompartmentId(), kCompartmentAtvFirst);
@@ -2814,17 +2810,7 @@ TEST_F(StarterFlight, HsdOnTheMapsSideBarOpensTheChooserAndViewsThePickedRegion)
     if (step == 1) seen.push_back(g_menu_chain ? g_menu_chain->items[0].text : "none");
     if (step == 4) seen.push_back(g_view_region ? region_name(g_view_region) : "none");
   };
-  HeldKeys window;
-  push_mouse(ScriptedKind::Move, 0, 0);
-  g_prev_buttons = 0;
-  g_clicks = &s;
-  gl_set_present_hook(click_scenario_present);
-  main_loop();
-  gl_set_present_hook(count_present);
-  g_clicks = nullptr;
-  close_all_menus();
-  g_hold = 0;
-  push_mouse(ScriptedKind::Move, 0, 0);
+  run_click_scenario(s, count_present);
   if (g_log_file != log) std::fclose(g_log_file);
   g_log_file = log;
   g_log_level = level;
