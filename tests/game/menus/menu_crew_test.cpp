@@ -494,6 +494,17 @@ TEST_F(CrewMenus, DeployedTeamsGiveTheTickedPersonsOrders) {
   EXPECT_EQ(texts(last_menu())[0], "Group ORDERS");
 }
 
+// More crew down than there are marks: the list stops at one line per mark, and a tick on the
+// last line marks the last mark.
+TEST_F(CrewMenus, DeployedTeamsStopAtOneLinePerMark) {
+  for (int n = 0; n < kRosterSlots + 3; ++n) deployed(static_cast<int16_t>(n % (kCrewSlotLast + 1)), Vec3{9000 + 10 * n, 0, 0});
+  PopupMenu* m = open(menu_deployed_teams);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->count, 4 + kRosterSlots);
+  EXPECT_EQ(menu_deployed_teams(m, 2 + kRosterSlots), m);
+  EXPECT_EQ(marked(), std::vector<int>{kRosterSlots - 1});
+}
+
 // The orders of deployed persons: the choosers start in the first person's region, the others
 // act on every person at once and close.
 TEST_F(CrewMenus, TeamOrdersActOnEveryPerson) {
