@@ -205,7 +205,7 @@ PopupMenu* menu_shuttle_crew(PopupMenu* menu, int item) {
     if (crew_has_deployed(shuttle)) a.Add(text, mark_line(translate("MENU_GEN_DEPLOYEDTEAMS"), kArrow), kCrewDeployed);
     return menu_open(menu_shuttle_crew, &g_shuttle_crew_result, text);
   }
-  transfer_targets = has_atv ? kTransferShuttle | kTransferAtv | kTransferAwayTeam : kTransferShuttle | kTransferAwayTeam;
+  transfer_targets = kTransferShuttle | kTransferAwayTeam | (has_atv ? kTransferAtv : 0);
   clear_person_marks();
   switch (a.Code(item)) {
     case kCrewShuttle:
@@ -263,7 +263,8 @@ PopupMenu* menu_shuttle_crew_list(PopupMenu* menu, int item) {
   if (!shuttle || !g_player_ship) return menu ? crew_close_chain() : nullptr;
   order_objects[0] = shuttle;
   order_object_count = 1;
-  if (menu) return crew_list_pick(menu, item, n, &PlayerShip::FindShuttleCrew, kCrewShuttleSize, g_shuttle_list_actions);
+  if (menu)
+    return crew_list_pick(menu, item, n, &PlayerShip::FindShuttleCrew, kCrewShuttleSize, g_shuttle_list_actions);
   const std::string text = crew_list_text("SC", n, &PlayerShip::FindShuttleCrew, kCompartmentShuttleFirst + n,
                                           kCrewShuttleSize, shuttle, g_shuttle_list_actions);
   return menu_open(menu_shuttle_crew_list, &g_shuttle_list_result, text);

@@ -497,7 +497,8 @@ TEST_F(CrewMenus, DeployedTeamsGiveTheTickedPersonsOrders) {
 // More crew down than there are marks: the list stops at one line per mark, and a tick on the
 // last line marks the last mark.
 TEST_F(CrewMenus, DeployedTeamsStopAtOneLinePerMark) {
-  for (int n = 0; n < kRosterSlots + 3; ++n) deployed(static_cast<int16_t>(n % (kCrewSlotLast + 1)), Vec3{9000 + 10 * n, 0, 0});
+  for (int n = 0; n < kRosterSlots + 3; ++n)
+    deployed(static_cast<int16_t>(n % (kCrewSlotLast + 1)), Vec3{9000 + 10 * n, 0, 0});
   PopupMenu* m = open(menu_deployed_teams);
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(m->count, 4 + kRosterSlots);
