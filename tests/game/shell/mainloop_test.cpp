@@ -2769,6 +2769,7 @@ TEST_F(StarterSurfaceFlight, TheShuttlesCrewButtonMovesTickedCrewAndDeploysTheAw
     if (step == 12) shuttle_at = shuttle->position;
   };
   run_click_scenario(s, present_and_keep);
+  player_switch_craft(kCraftCapitalShip);  // back on the bridge, as Esc leaves a shuttle
   EXPECT_EQ(s.missing, "");
   EXPECT_EQ(s.step, s.steps.size());
   EXPECT_EQ(p.Person(kA)->CompartmentId(), kCompartmentAtvFirst);
