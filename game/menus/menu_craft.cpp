@@ -25,8 +25,8 @@ int g_craft_group_result = 0;
 int g_ship_orders_result = 0;
 int g_switch_shuttle_result = 0;
 
-ActionTable g_command_craft_codes;
-ActionTable g_ship_orders_codes;
+OrderActions g_command_craft_codes;
+OrderActions g_ship_orders_codes;
 
 // The command craft codes.
 constexpr int kSwitchBack = 1;
@@ -60,7 +60,7 @@ bool launched(const CraftRecord& craft) { return craft.status == kCraftStatusInF
 
 PopupMenu* menu_command_craft(PopupMenu* menu, int item) {
   ship_is_order_object();
-  ActionTable& codes = g_command_craft_codes;
+  OrderActions& codes = g_command_craft_codes;
   if (!menu) {
     codes.Clear();
     std::string text = "Command Craft|-";
@@ -125,7 +125,7 @@ PopupMenu* menu_craft_group(PopupMenu* menu, int item) {
 PopupMenu* menu_capital_ship_orders(PopupMenu* menu, int item) {
   ship_is_order_object();
   CraftRecord& ship = capital_ship();
-  ActionTable& codes = g_ship_orders_codes;
+  OrderActions& codes = g_ship_orders_codes;
   if (!menu) {
     codes.Clear();
     // The text's first entry ends the title; entries past the twelfth do nothing.

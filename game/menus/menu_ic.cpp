@@ -23,7 +23,7 @@ int g_ic_result = 0;
 int g_ic_orders_result = 0;
 int g_loadout_result = 0;
 
-ActionTable g_ic_codes;
+OrderActions g_ic_codes;
 
 // The interceptor menu's codes.
 constexpr int kIcZoomBack = 1;
@@ -76,13 +76,13 @@ PopupMenu* menu_ic(PopupMenu* menu, int item) {
   CraftRecord& ic = interceptor();
   order_objects[0] = &ic;
   order_object_count = 1;
-  ActionTable& codes = g_ic_codes;
+  OrderActions& codes = g_ic_codes;
   if (!menu) {
     codes.Clear();
     std::string text = numbered_title("|-");
     if (from_tacops) {
       codes.Add(text, mark_line(translate("MENU_GEN_ZOOM_BACK"), kPlain), kIcZoomBack);
-      if (codes.Built() < ActionTable::kLines) priority_line(text, &codes.at, kIcPriority, &ic);
+      if (codes.Built() < OrderActions::kLines) priority_line(text, &codes.at, kIcPriority, &ic);
       text += "|-";
     }
     if (ic.status == kCraftStatusAboard && g_current_craft && g_current_craft->kind_capital_ship)

@@ -28,7 +28,7 @@ std::vector<std::string> text_entries(const char* text) {
   return entries;
 }
 
-void add_entries(ActionTable& table, std::string& text, const std::vector<std::string>& entries, size_t from,
+void add_entries(OrderActions& table, std::string& text, const std::vector<std::string>& entries, size_t from,
                  const int* codes, int code_count) {
   int used = 0;
   for (size_t i = from; i < entries.size(); ++i) {

@@ -13,20 +13,23 @@ struct PopupMenu;
 
 // The code of each line of the last build, in line order. A line past the table's end is not
 // added, so a pick never reads past it.
+template <int N>
 struct ActionTable {
-  static constexpr int kLines = 40;
-  int32_t codes[kLines] = {};
+  static constexpr int kLines = N;
+  int32_t codes[N] = {};
   int32_t* at = codes;
   void Clear() { at = codes; }
   int Built() const { return static_cast<int>(at - codes); }
   // The code of line item (1 first), 0 for an item no line was built for.
   int Code(int item) const { return item >= 1 && item <= Built() ? codes[item - 1] : 0; }
   void Add(std::string& text, const std::string& line, int code) {
-    if (at == codes + kLines) return;
+    if (at == codes + N) return;
     text += line;
     *at++ = code;
   }
 };
+// Enough for every line of the longest order menu.
+using OrderActions = ActionTable<40>;
 
 // Line marks: plain, with the submenu arrow, after a separator.
 enum LineMark { kPlain, kArrow, kAfterSeparator };
@@ -38,7 +41,7 @@ std::string mark_line(const char* text, LineMark mark);
 std::vector<std::string> text_entries(const char* text);
 // Adds entries from the one at from on as lines: a "-" entry as a separator, the others with
 // the codes in order; entries beyond the codes get code 0 and do nothing.
-void add_entries(ActionTable& table, std::string& text, const std::vector<std::string>& entries, size_t from,
+void add_entries(OrderActions& table, std::string& text, const std::vector<std::string>& entries, size_t from,
                  const int* codes, int code_count);
 
 // The orders that act at once on a ship, in its own region.

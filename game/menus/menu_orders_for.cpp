@@ -27,9 +27,9 @@ int g_select_missile_result = 0;
 int g_select_craft_result = 0;
 int g_launch_orders_result = 0;
 
-ActionTable g_orders_for_actions;
-ActionTable g_system_controls_actions;
-ActionTable g_launch_orders_actions;
+OrderActions g_orders_for_actions;
+OrderActions g_system_controls_actions;
+OrderActions g_launch_orders_actions;
 
 std::string counted_line(const char* text, int count) {
   char buf[24];
@@ -104,12 +104,27 @@ struct OrderLine {
 
 }  // namespace
 
+void give_immediate(DynamicObject* o, ImmediateOrder order) {
+  const int region = region_index_of(o);
+  switch (order) {
+    case kEscortShip: object_order_escort(o, &g_craft[kCraftCapitalShip]); break;
+    case kSad: object_order_sad(o, region); break;
+    case kCap: object_order_cap(o, region); break;
+    case kSead: object_order_sead(o, region); break;
+    case kPatrol: object_order_patrol(o, region); break;
+    case kLayMines: object_order_lay(o, region, 10); break;
+    case kSweepMines: object_order_sweep(o, region, 10); break;
+    case kCargoSweep: object_order_sweep(o, region, 4); break;
+    case kHold: object_order_hold(o); break;
+  }
+}
+
 PopupMenu* menu_orders_for(PopupMenu* menu, int item) {
   DynamicObject* o = orders_object;
   const int t = orders_object_type;
   if (!menu) {
     if (!o) return nullptr;
-    ActionTable& a = g_orders_for_actions;
+    OrderActions& a = g_orders_for_actions;
     a.Clear();
     std::string text = std::string(menu_entry_text(translate("MENU_GEN_ORDERS_FOR"))) + " " +
                        menu_entry_text(object_name(o)) + "|-";
@@ -240,7 +255,7 @@ PopupMenu* menu_system_controls(PopupMenu* menu, int item) {
     const int t = object_class_type(o);
     const bool fleet = t >= 23 && t <= 26;
     auto tick = [](bool ticked) { return std::string(ticked ? "~*" : "~"); };
-    ActionTable& a = g_system_controls_actions;
+    OrderActions& a = g_system_controls_actions;
     a.Clear();
     std::string text = "System Controls|-";
     a.Add(text, "|Weapons" + tick(!(o->weapon_hold & 1)), 1);
@@ -319,7 +334,7 @@ PopupMenu* menu_select_craft(PopupMenu* menu, int item) {
 PopupMenu* menu_launch_orders(PopupMenu* menu, int item) {
   const int l = launch_type;
   if (!menu) {
-    ActionTable& a = g_launch_orders_actions;
+    OrderActions& a = g_launch_orders_actions;
     a.Clear();
     std::string text = menu_entry_text(orders_for_class_name(pending_launch)) + " " +
                        menu_entry_text(translate("MENU_GEN_ORDERS"));

@@ -3,13 +3,10 @@
 #include "menus/menu_orders.h"
 #include "menus/menuprocs.h"
 
-PopupMenu* menu_team_orders(PopupMenu*, int) { return nullptr; }
 PopupMenu* menu_shuttle(PopupMenu*, int) { return nullptr; }
 PopupMenu* menu_atv(PopupMenu*, int) { return nullptr; }
 PopupMenu* menu_atv_options(PopupMenu*, int) { return nullptr; }
 PopupMenu* menu_drone_options(PopupMenu*, int) { return nullptr; }
-PopupMenu* menu_shuttle_crew(PopupMenu*, int) { return nullptr; }
-PopupMenu* menu_atv_crew(PopupMenu*, int) { return nullptr; }
 PopupMenu* menu_shuttle_cargo(PopupMenu*, int) { return nullptr; }
 PopupMenu* menu_atv_cargo(PopupMenu*, int) { return nullptr; }
 PopupMenu* menu_shuttle_orders(PopupMenu*, int) { return nullptr; }

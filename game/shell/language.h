@@ -152,7 +152,10 @@ inline constexpr const char* kProgramTokens[] = {
     // The command craft menu's groups and the capital ship's orders; the interceptor menu, its
     // orders and the radio gag.
     "MENU_GEN_SWITCH_TO", "MENU_TAC2_DH_ORDERS", "MENU_DH_ORDERS", "MENU_GEN_TARGET",
-    "MENU_GEN_GAG", "MENU_GEN_UNGAG", "MENU_GEN_RESUME_WAY"};
+    "MENU_GEN_GAG", "MENU_GEN_UNGAG", "MENU_GEN_RESUME_WAY",
+    // The crew, away-team and deployed-team menus.
+    "MENU_GEN_CREW", "MENU_GEN_SHUTTLE", "MENU_GEN_ATV", "MENU_GEN_AWAYTEAM", "MENU_GEN_DEPLOYEDTEAMS",
+    "MENU_GEN_TRANSFERTO", "MENU_GEN_DEPLOY", "MENU_TEAM_DEPLOYNEW"};
 
 // "ENGLISH.LNG" for 0 (and any index outside 1..9), "GERMAN.LNG" for 1, ...
 const char* language_file_name(int index);

@@ -139,13 +139,15 @@ TEST_F(SelectedObject, DispatchBySlotStatusPersonAndType) {
                              : r.slot <= kInterceptorLast ? menu_ic
                                                           : nullptr;
     PopupMenu* menu = open(o);
-    EXPECT_EQ(menu != nullptr, r.went == kOwnLines || r.went == kOrdersFor || r.went == kProbe || command);
+    EXPECT_EQ(menu != nullptr, r.went == kOwnLines || r.went == kOrdersFor || r.went == kProbe || r.went == kTeam ||
+                                   command);
     EXPECT_EQ(g_menu_chain, menu);
     EXPECT_EQ(g_hold, menu ? 1 : 0);
     if (menu) {
       EXPECT_EQ(menu->proc, command                ? command
                             : r.went == kOrdersFor ? menu_orders_for
                             : r.went == kProbe     ? menu_probe
+                            : r.went == kTeam      ? menu_team_orders
                                                    : menu_selected_object);
     }
     EXPECT_EQ(cmd_craft, r.went == kCommand ? &g_craft[r.slot] : nullptr);

@@ -2665,16 +2665,16 @@ int click_scenario_present(const uint8_t*, int, int) {
   return 0;
 }
 
-// With the host's window taking the events, runs the frame loop through the clicks; the menus
-// they leave open are closed and the pointer is back in the corner.
-void run_clicks(ClickScenario& s) {
+// Runs the frame loop through the scenario's clicks as the window's pump takes them; then the
+// frames go to the hook, the menus close and the pointer goes back to the corner.
+void run_clicks(ClickScenario& s, PresentHook after = count_present) {
   HeldKeys window;
   push_mouse(ScriptedKind::Move, 0, 0);
   g_prev_buttons = 0;
   g_clicks = &s;
   gl_set_present_hook(click_scenario_present);
   main_loop();
-  gl_set_present_hook(count_present);
+  gl_set_present_hook(after);
   g_clicks = nullptr;
   close_all_menus();
   g_hold = 0;
@@ -2764,6 +2764,56 @@ TEST_F(StarterFlight, IcOneLaunchesInterceptorOneAndItsAttackWaitsForATarget) {
   EXPECT_EQ(order, kPendingAttack);
   EXPECT_EQ(first, &ic);
   EXPECT_EQ(chooser_region, region("EARTHZ"));
+// Down on EARTH's surface with the player in shuttle 1, its cockpit's CREW button through the
+// host's mouse events: a ticked person moves into the shuttle's vehicle, another goes on the
+// away team, and the away team steps out beside the shuttle as SC-1 TEAM.
+TEST_F(StarterSurfaceFlight, TheShuttlesCrewButtonMovesTickedCrewAndDeploysTheAwayTeam) {
+  const auto plans = g_team_plan_map;
+  RegionRecord* surface = planetfall_on_earthp();
+  ASSERT_EQ(g_craft[kCraftCapitalShip].region, surface);
+  PlayerShip& p = *g_player_ship;
+  constexpr int16_t kA = kFirstFlightEngineer, kB = kFirstFlightEngineer + 1;
+  for (int16_t slot : {kA, kB}) {
+    p.SetPersonPost(slot, kPostShuttle);
+    p.PlacePerson(slot, kCompartmentShuttleFirst);
+  }
+  ASSERT_EQ(p.shuttles[0].atv, 0) << "shuttle 1 carries vehicle 1";
+  shuttle_command(0);  // launched from the bay
+  CraftRecord* shuttle = &g_craft[kShuttleFirst];
+  ASSERT_EQ(shuttle->region, surface);
+  shuttle_command(0);  // and boarded
+  ASSERT_EQ(g_current_craft, shuttle);
+  shuttle->velocity = Vec3{};
+  shuttle->throttle_input = 0;
+
+  auto text = [](const char* token) { return menu_entry_text(translate(token)); };
+  auto title = [&p](int16_t slot) { return menu_entry_text(p.PersonTitle(slot)); };
+  const ClickScenario::Step crew{"", 413, 211};
+  ClickScenario s;
+  s.steps = {crew, {text("MENU_GEN_SHUTTLE")}, {title(kA)}, {text("MENU_GEN_TRANSFERTO")}, {text("MENU_GEN_ATV")},
+             crew, {text("MENU_GEN_SHUTTLE")}, {title(kB)}, {text("MENU_GEN_TRANSFERTO")},
+             {text("MENU_GEN_AWAYTEAM")},
+             crew, {text("MENU_GEN_AWAYTEAM")}, {text("MENU_GEN_DEPLOY")}, {"SC-1 TEAM"}};
+  Vec3 shuttle_at{};
+  s.done = [&](size_t step) {
+    if (step == 12) shuttle_at = shuttle->position;
+  };
+  run_clicks(s, present_and_keep);
+  player_switch_craft(kCraftCapitalShip);  // back on the bridge, as Esc leaves a shuttle
+  EXPECT_EQ(s.missing, "");
+  EXPECT_EQ(s.step, s.steps.size());
+  EXPECT_EQ(p.Person(kA)->CompartmentId(), kCompartmentAtvFirst);
+  EXPECT_EQ(p.FindAtvCrew(0, 0), kA);
+  const DynamicObject* down = nullptr;
+  for (DynamicObject* o = surface->objects; o; o = static_cast<DynamicObject*>(o->next))
+    if (o->roster_slot == kB) down = o;
+  ASSERT_NE(down, nullptr) << "the away team is down";
+  EXPECT_EQ(g_team_plan_map[kB], 13);
+  g_team_plan_map = plans;
+  EXPECT_EQ(p.Person(kB)->Post(), kPostAway);
+  EXPECT_LE(std::abs(down->position.x - shuttle_at.x), 4 * down->radius);
+  EXPECT_LE(std::abs(down->position.y - shuttle_at.y), 4 * down->radius);
+  for (uint8_t e : shuttle->crew_aboard) EXPECT_EQ(e, kNoCrew);
 }
 
 // On the map, the side bar's HSD button (found where the side panel placed it) opens the
