@@ -11,6 +11,7 @@
 #include "shell/out_of_memory.h"
 #include "world/craft.h"
 #include "world/names.h"
+#include "world/objects.h"
 #include "world/orders.h"
 #include "world/regions.h"
 #include "world/spawn.h"

@@ -104,21 +104,6 @@ struct OrderLine {
 
 }  // namespace
 
-void give_immediate(DynamicObject* o, ImmediateOrder order) {
-  const int region = region_index_of(o);
-  switch (order) {
-    case kEscortShip: object_order_escort(o, &g_craft[kCraftCapitalShip]); break;
-    case kSad: object_order_sad(o, region); break;
-    case kCap: object_order_cap(o, region); break;
-    case kSead: object_order_sead(o, region); break;
-    case kPatrol: object_order_patrol(o, region); break;
-    case kLayMines: object_order_lay(o, region, 10); break;
-    case kSweepMines: object_order_sweep(o, region, 10); break;
-    case kCargoSweep: object_order_sweep(o, region, 4); break;
-    case kHold: object_order_hold(o); break;
-  }
-}
-
 PopupMenu* menu_orders_for(PopupMenu* menu, int item) {
   DynamicObject* o = orders_object;
   const int t = orders_object_type;

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "ai/ai.h"
+#include "gfx/framebuffer.h"
 #include "menus/menus.h"
 #include "menus/popup_menu.h"
 #include "menus/tacops.h"

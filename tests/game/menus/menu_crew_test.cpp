@@ -29,7 +29,7 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-constexpr char kTexts[] =
+constexpr char kCrewTexts[] =
     "MENU_GEN_CREW CREW\n"
     "MENU_GEN_SHUTTLE SHUTTLE\n"
     "MENU_GEN_ATV ATV\n"
@@ -59,7 +59,7 @@ class CrewMenus : public MenuWorld {
   void SetUp() override {
     MenuWorld::SetUp();
     language_clear();
-    FILE* f = fmemopen(const_cast<char*>(kTexts), sizeof kTexts - 1, "rb");
+    FILE* f = fmemopen(const_cast<char*>(kCrewTexts), sizeof kCrewTexts - 1, "rb");
     ASSERT_NE(f, nullptr);
     language_load_stream(f);
     std::fclose(f);

@@ -2764,6 +2764,8 @@ TEST_F(StarterFlight, IcOneLaunchesInterceptorOneAndItsAttackWaitsForATarget) {
   EXPECT_EQ(order, kPendingAttack);
   EXPECT_EQ(first, &ic);
   EXPECT_EQ(chooser_region, region("EARTHZ"));
+}
+
 // Down on EARTH's surface with the player in shuttle 1, its cockpit's CREW button through the
 // host's mouse events: a ticked person moves into the shuttle's vehicle, another goes on the
 // away team, and the away team steps out beside the shuttle as SC-1 TEAM.
