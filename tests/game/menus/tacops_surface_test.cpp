@@ -340,6 +340,28 @@ TEST_F(TacopsSurface, TheClimateBandsAndTheirNamesLieOnTheLatitudeLines) {
   EXPECT_EQ(count_colour(5), 0) << "the planet picture is off";
 }
 
+// The texture's rows run from the first pole at world +x to the other, its columns along y.
+TEST_F(TacopsSurface, ThePlanetTextureLiesOnThePlanetsSquare) {
+  Bitmap* texture = bitmap_create(1024, 512, "GBM0", kBitmapOpaque);
+  for (int y = 0; y < 512; ++y)
+    for (int x = 0; x < 1024; ++x) texture->rows[y][x] = static_cast<uint8_t>(200 + (y >= 256) + 2 * (x >= 512));
+  g_planet_texture = texture;
+  g_loaded_planet_region = &region_;  // loaded: the test's texture stays
+  g_tacops_flags = kTacopsPlanetPicture;
+  frame(0);
+  const int64_t h = 4 * c, q = h / 2;
+  EXPECT_TRUE(colour_at(q, -q, 200));
+  EXPECT_TRUE(colour_at(-q, -q, 201));
+  EXPECT_TRUE(colour_at(q, q, 202));
+  EXPECT_TRUE(colour_at(-q, q, 203));
+  EXPECT_FALSE(colour_at(h + c / 4, 0, 200) || colour_at(h + c / 4, 0, 202)) << "nothing past the pole";
+  g_tacops_flags = 0;
+  frame(0);
+  EXPECT_EQ(count_colour(200), 0) << "the planet picture is off";
+  g_planet_texture = nullptr;
+  bitmap_free(texture);
+}
+
 TEST_F(TacopsSurface, AWipedSurfaceShowsTheBarrenType) {
   region_.flags = kTacopsBarrenFlag;
   g_tacops_flags = kTacopsPlanetPicture;
