@@ -64,8 +64,13 @@ bool fits(int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }
 std::string_view bounded(const char* text, size_t size) { return std::string_view(text, strnlen(text, size)); }
 
 void line(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int32_t z, int colour) {
-  draw_line_3d(g_screen_vertices, nullptr, g_camera_matrix, Vec3{narrow(x0), narrow(y0), z},
-               Vec3{narrow(x1), narrow(y1), z}, colour);
+  const Vec3 a{narrow(x0), narrow(y0), z}, b{narrow(x1), narrow(y1), z};
+  // Both ends on screen: the flat line is the same line; else the renderer clips it.
+  int ax = 0, ay = 0, bx = 0, by = 0;
+  if (tacops_project(a, &ax, &ay) && tacops_project(b, &bx, &by))
+    gl_line(ax, ay, bx, by, colour, 1);
+  else
+    draw_line_3d(g_screen_vertices, nullptr, g_camera_matrix, a, b, colour);
 }
 
 void rectangle(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int32_t z, int colour) {
