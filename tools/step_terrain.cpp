@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -79,6 +80,10 @@ bool surface_regions(BuildContext& ctx, std::vector<std::string>* names, std::ve
   return true;
 }
 
+// The most tiles a side the tactical map lays out: half the planet and one tile more in 32 bits
+// of world units (6,375,000 a tile).
+constexpr int kMapLargestPlanet = static_cast<int>((INT32_MAX - 6375000LL) * 2 / 6375000);
+
 // What the later terrain code divides by and indexes with; the first fault, or "".
 std::string check_tables(const std::vector<std::string>& surface_names, const std::vector<std::string>& planets) {
   char text[256];
@@ -114,6 +119,31 @@ std::string check_tables(const std::vector<std::string>& surface_names, const st
                     p.name, static_cast<long long>(half), p.size, t->climate_count, t->type);
       return text;
     }
+  }
+  // A wiped surface shows its planet as "barren" on the map and on the ground.
+  if (!zveFindPlanet("barren")) return "no [planet] barren for a wiped surface";
+  for (int i = 0; i < g_zve_physical_planet_count; ++i) {
+    const ZvePhysicalPlanet& p = g_zve_physical_planets[i];
+    // The tactical map lays the planet out in world units of 32 bits, a zone past its last tile.
+    if (p.size < 1 || p.size > kMapLargestPlanet) {
+      std::snprintf(text, sizeof text, "[physical_planet] %s: size %d is not 1..%d tiles, as the map can show",
+                    p.name, p.size, kMapLargestPlanet);
+      return text;
+    }
+    auto on_planet = [&](int32_t v) { return v >= 0 && v < p.size; };
+    for (int z = 0; z < p.mzone_count; ++z)
+      if (!on_planet(p.mzones[z].x) || !on_planet(p.mzones[z].y)) {
+        std::snprintf(text, sizeof text, "[physical_planet] %s: mzone=%s on tile %d,%d off the planet", p.name,
+                      p.mzones[z].name, p.mzones[z].x, p.mzones[z].y);
+        return text;
+      }
+    for (const ZveRegion* r = p.regions; r; r = r->next)
+      if (!on_planet(r->x1) || !on_planet(r->y1) || !on_planet(r->x2) || !on_planet(r->y2) || r->x1 > r->x2 ||
+          r->y1 > r->y2) {
+        std::snprintf(text, sizeof text, "[physical_planet] %s: region=%d,%d,%d,%d is no tile rectangle on the planet",
+                      p.name, r->x1, r->y1, r->x2, r->y2);
+        return text;
+      }
   }
   for (const std::string& name : surface_names) {
     if (zveFindPhysicalPlanet(name.c_str())) continue;

@@ -12,6 +12,9 @@ struct DynamicObject;
 struct PopupMenu;
 struct RegionRecord;
 struct SpaceObject;
+struct Bitmap;
+struct ZvePhysicalPlanet;
+struct ZveRegion;
 
 // ---- state ----
 
@@ -223,12 +226,35 @@ PopupMenu* tacops_action_menu(PopupMenu* menu, int item);
 
 void tacops_side_panel();
 
-// ---- the planet surface layer (interim until it is in) ----
+// ---- the planet surface layer ----
 
-extern int g_tacops_detail;       // 0 far view .. 2 close view
-extern int g_tacops_zone;         // the current mission zone, -1 none
-extern SpaceObject* g_tacops_planet;  // the physical planet of the surface view
-// The layer of a surface region; draws nothing until it is in.
+// One tile of a physical planet in world units (2,040,000 x 100 / 32): a mission zone's side.
+constexpr int64_t kTacopsTile = 6375000;
+// The detail level is 1 at this scale or closer, 2 at the close scale or closer.
+constexpr int32_t kTacopsMediumScale = 6375000;
+constexpr int32_t kTacopsCloseScale = 199218;  // 2,040,000 x 100 / 1024
+// The region flag of a wiped surface: its planet shows as "barren".
+constexpr int16_t kTacopsBarrenFlag = 0x20;
+
+extern int g_tacops_detail;                 // 0 far view .. 2 close view
+extern int g_tacops_zone;                   // the current mission zone, -1 none
+extern ZvePhysicalPlanet* g_tacops_planet;  // the physical planet of the surface view, looked up once per entry
+// The layer of a surface region, drawn between the grid and the region's objects.
 void tacops_surface_draw();
+// The detail level of a map scale.
+int tacops_detail_level(int32_t scale);
+// The world point of tile position (a, b) on a planet of the half size (size x tile / 2).
+struct TacopsTile {
+  int64_t x, y;
+};
+TacopsTile tacops_tile_world(int64_t half, int64_t a, int64_t b);
+// A region's "race/caste" label.
+void tacops_region_label(const ZveRegion& region, char* out, size_t size);
+// The colour of a surface object by its class name's second letter; -1 for a class not shown.
+int tacops_object_colour(const char* class_name);
+// The height picture "TacHgt", null before the first close view.
+Bitmap* tacops_height_bitmap();
+// The layer's state of a fresh program (the picture is kept).
+void tacops_surface_reset();
 // The name of mission zone n of the shown planet ("" outside).
 const char* tacops_zone_name(int zone);

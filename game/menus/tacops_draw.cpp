@@ -572,7 +572,11 @@ int tacops_pick(Vec3* box_min, Vec3* box_max, int* hits) {
       case kTacopsItemWaypoint:
       case kTacopsItemWaypointObject: half = plans ? waypoint_extent(item.index, item.sub) : 0; break;
       case kTacopsItemZone: half = kZoneHalfSize; break;
-      default: half = item.world.z; break;
+      default:
+        // A surface object's box takes the ground height as its half size; the ground may lie
+        // below zero, and the box must not turn inside out.
+        half = saturate32(item.world.z < 0 ? -int64_t{item.world.z} : item.world.z);
+        break;
     }
     item.hit = 1;
     const Vec3 a{saturate32(int64_t{centre.x} - half), saturate32(int64_t{centre.y} - half), saturate32(int64_t{centre.z} - half)};

@@ -78,9 +78,7 @@ void tacops_reset() {
   g_tacops_title[0] = '\0';
   g_tacops_cursor_x = g_tacops_cursor_y = g_tacops_mouse_bits = 0;
   tacops_input_reset();
-  g_tacops_detail = 0;
-  g_tacops_zone = -1;
-  g_tacops_planet = nullptr;
+  tacops_surface_reset();
 }
 
 void tacops_add_item(int x, int y, int index, int sub, int kind, int32_t wx, int32_t wy, int32_t wz) {

@@ -88,7 +88,7 @@ TEST_F(TerrainMaps, TheStarterSourcesGiveEveryMapAndPicture) {
     EXPECT_GE(fs::file_size(e.path()), kZveObjectsOffset);
     ++maps;
   }
-  EXPECT_EQ(maps, 12 + 16) << "the maps zve.cfg names and the sea maps";
+  EXPECT_EQ(maps, 14 + 16) << "the maps zve.cfg names and the sea maps";
   std::vector<std::string> names;
   for (const LibraryRecord& r : ctx.libraries["ZVE.RES"]) names.push_back(r.name);
   for (const char* n : {"zve.cfg", "zveobj.cfg", "granite.pcx", "crater.pcx", "pad.pcx", "runway.pcx", "grasstn.pcx",

@@ -96,7 +96,7 @@ TEST_F(TerrainData, TheStarterConfigurationGoesIntoItsLibrary) {
   ASSERT_NE(zveFindPhysicalPlanet("default"), nullptr);
   EXPECT_EQ(zveFindPhysicalPlanet("default")->size, 1);
   const ZvePhysicalPlanet* earth = zveFindPhysicalPlanet("earthp");
-  ASSERT_EQ(earth->mzone_count, 2);
+  ASSERT_EQ(earth->mzone_count, 4);
   EXPECT_STREQ(earth->mzones[1].name, "zsbase");
   EXPECT_EQ(earth->regions->caste, -1);
   for (int c = 0; c < kZveClassCount; ++c) EXPECT_EQ(g_zve_class_counts[c], 1) << g_zve_class_words[c];
@@ -117,8 +117,18 @@ const char kPlanets[] =
     "[physical_planet]\nname=marsp\ntype=t\nsize=1\nseed=1\nfog=1\ntechlev=1\ndeflev=1\n";
 const char kProxima[] =
     "[physical_planet]\nname=proximap\ntype=t\nsize=1\nseed=1\nfog=1\ntechlev=1\ndeflev=1\n";
-std::string planet(const std::string& climates, const std::string& maps) {
-  return "[planet]\ntype=t\n" + climates + maps;
+// The type a wiped surface takes.
+const char kBarren[] =
+    "[planet]\ntype=barren\nclimate=b\nmap=m\n"
+    "[climate]\ntype=b\nplanet=barren\npalette=p\nrock=r\nsoil=s\nvegetation=v\nwater=w\n";
+std::string planet(const std::string& climates, const std::string& maps, bool barren = true) {
+  return "[planet]\ntype=t\n" + climates + maps + (barren ? kBarren : "");
+}
+// kPlanets with text after earthp's size line.
+std::string earthp_with(const std::string& text) {
+  std::string planets = kPlanets;
+  const std::string size = "name=earthp\ntype=t\nsize=1\n";
+  return planets.replace(planets.find(size), size.size(), size + text);
 }
 
 TEST_F(TerrainData, WhatTheTerrainCannotUseIsRefused) {
@@ -143,7 +153,17 @@ TEST_F(TerrainData, WhatTheTerrainCannotUseIsRefused) {
        "surface region proximap of connect.tsv has no [physical_planet] proximap"},
       {planet("climate=k\n", "map=m\n") + kPlanets + kProxima, "[planet] t: no [climate] k of planet t"},
       {"[planet]\ntype=t\n", "ReadPlanet(): required cfg entry missing"},
-      {ok + "; " + std::string(80, '-') + "\n", "zve.cfg:38: a line longer than 80 characters"},
+      {ok + "; " + std::string(80, '-') + "\n", "zve.cfg:50: a line longer than 80 characters"},
+      // What the tactical map lays out: the barren type, planets that fit its world units, zones
+      // and regions on their planet's tiles.
+      {planet("climate=c\n", "map=m\n", false) + kPlanets + kProxima, "no [planet] barren for a wiped surface"},
+      {planet("climate=c\n", "map=m\n") + kProxima + earthp_with("size=672\n"),
+       "[physical_planet] earthp: size 672 is not 1..671 tiles"},
+      {planet("climate=c\n", "map=m\n") + kProxima + earthp_with("size=671\n"), ""},
+      {planet("climate=c\n", "map=m\n") + kProxima + earthp_with("mzone=m,1,0\n"),
+       "[physical_planet] earthp: mzone=m on tile 1,0 off the planet"},
+      {planet("climate=c\n", "map=m\n") + kProxima + earthp_with("region=0,0,0,-1,1,1,1,1,1\n"),
+       "[physical_planet] earthp: region=0,0,0,-1 is no tile rectangle on the planet"},
       // Ground models: an object without a group in models.tsv, extents= that are not its model's.
       {planet("climate=c\n", "map=m\n") + kPlanets + kProxima + "[object]\ntype_id=1\ntype=NOSUCH\nclass=static\ntechlev=1\nextents=0 1 0 1 0 1 1 1 1\n[end]\n",
        "[object] NOSUCH: models.tsv has no model NOSUCH.3DC"},

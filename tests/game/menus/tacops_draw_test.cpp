@@ -19,6 +19,7 @@
 #include "menus/popup_menu.h"
 #include "menus/tacops.h"
 #include "render/scene.h"
+#include "ship/setupcfg.h"
 #include "tests/raster/sine_fixture.h"
 #include "world/craft.h"
 #include "world/object_info.h"

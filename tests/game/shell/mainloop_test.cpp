@@ -35,6 +35,7 @@
 #include "menus/tacops.h"
 #include "render/clouds.h"
 #include "render/region_draw.h"
+#include "render/planet.h"
 #include "render/renderer.h"
 #include "render/renderstate.h"
 #include "render/transform.h"
@@ -2046,6 +2047,73 @@ TEST_F(StarterSurfaceFlight, TheShipComesDownOverTheGroundAndFliesToTheBase) {
   EXPECT_LT(std::abs(found_base->position.x - base.x), 25000);
   EXPECT_LT(std::abs(found_base->position.y - base.y), 25000);
   EXPECT_TRUE(found_base->flags & kFaceVisible) << "drawn ahead";
+}
+
+// After planetfall Alt+S shows EARTHP's map: zoomed out over the planet, its texture under the
+// climate bands, the regions labelled and the mission zones listed; a click on "zsbase" makes it
+// current, zooms onto its tile and draws its height picture and its base among the surface
+// objects.
+struct SurfaceMapSeen {
+  std::vector<uint8_t> far_frame, close_frame;
+  std::vector<TacopsItem> far_items, close_items;
+  int clicked = -1;
+} g_surface_map;
+TEST_F(StarterSurfaceFlight, TheMapOverThePlanetShowsItsRegionsAndZonesAndAClickedZonesHeightPicture) {
+  const auto restore = real_clouds();
+  planet_init(kPlanetRadius);
+  RegionRecord* surface = planetfall_on_earthp();
+  ASSERT_EQ(g_craft[kCraftCapitalShip].region, surface);
+  tacops_reset();
+  g_surface_map = SurfaceMapSeen{};
+  g_tacops_flags |= kTacopsPlanetPicture;
+  gl_set_present_hook([](const uint8_t* pixels, int width, int height) {
+    SurfaceMapSeen& seen = g_surface_map;
+    if (g_view_state == kViewTacticalMap && g_view_region) {
+      if (seen.clicked < 0 && g_tacops_scale == kTacopsFullScale) {
+        g_tacops_scale = 40000000;  // the planet of eight tiles fills the view
+        g_tacops_elapsed_ms = 0;
+      } else if (seen.clicked < 0 && g_tacops_elapsed_ms >= 2500) {
+        seen.far_frame.assign(pixels, pixels + size_t(width) * height);
+        seen.far_items.assign(g_tacops_items, g_tacops_items + g_tacops_item_count);
+        for (const TacopsItem& item : seen.far_items)
+          if (item.kind == kTacopsItemZone && std::strcmp(tacops_zone_name(item.index), "zsbase") == 0) {
+            g_tacops_cursor_x = item.x, g_tacops_cursor_y = item.y;
+            seen.clicked = tacops_map_click() ? item.index : 99;
+          }
+        if (seen.clicked < 0) g_loop_exit = kLoopEndGame;
+      } else if (seen.clicked >= 0 && g_tacops_detail == 1 && g_tacops_elapsed_ms >= 1500) {
+        seen.close_frame.assign(pixels, pixels + size_t(width) * height);
+        seen.close_items.assign(g_tacops_items, g_tacops_items + g_tacops_item_count);
+        g_loop_exit = kLoopEndGame;
+      }
+    }
+    return present_a_tenth_of_a_second(pixels, width, height);
+  });
+  inject_key(231);  // Alt+S
+  EXPECT_EQ(main_loop(), kLoopEndGame);
+  gl_set_present_hook(present_and_keep);
+  const SurfaceMapSeen& seen = g_surface_map;
+  ASSERT_FALSE(seen.far_frame.empty()) << "no far map frame";
+  EXPECT_EQ(g_loaded_planet_region, surface) << "the planet texture of the surface";
+  EXPECT_STREQ(g_tacops_planet ? g_tacops_planet->name : "", "earthp");
+  int zones = 0;
+  for (const TacopsItem& item : seen.far_items) zones += item.kind == kTacopsItemZone;
+  EXPECT_EQ(zones, 4);
+  auto count = [](const std::vector<uint8_t>& frame, int colour) {
+    return std::count(frame.begin(), frame.end(), static_cast<uint8_t>(colour));
+  };
+  EXPECT_GT(count(seen.far_frame, 111), 200) << "the regions and their labels";
+  EXPECT_GT(count(seen.far_frame, 5), 200) << "the climate bands";
+  ASSERT_EQ(seen.clicked, 1) << "zsbase is zone 1";
+  ASSERT_FALSE(seen.close_frame.empty()) << "no close map frame";
+  EXPECT_EQ(g_tacops_zone, 1);
+  ASSERT_NE(tacops_height_bitmap(), nullptr);
+  EXPECT_EQ(std::memcmp(tacops_height_bitmap()->rows[0], g_zve_window.height.cells, 256), 0);
+  int objects = 0;
+  for (const TacopsItem& item : seen.close_items) objects += item.kind == kTacopsItemSurfaceObject;
+  EXPECT_GE(objects, 4) << "the base and the other coloured objects of its tile";
+  tacops_reset();
+  planet_free();
 }
 
 // Over EARTHP the cloud layer lies at the cloud height: from under it, looking up, the ship

@@ -1,0 +1,315 @@
+// The tactical map over a planet surface: far out the planet's picture with its climate bands,
+// its regions and its mission zones; zoomed onto a chosen zone its height picture and the
+// terrain engine's surface objects. Zones and objects enter the display list so that they can
+// be clicked and listed under the cursor.
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "gfx/framebuffer.h"
+#include "gfx/gfx_links.h"
+#include "gfx/palette.h"
+#include "i32/console.h"
+#include "menus/popup_menu.h"
+#include "menus/tacops.h"
+#include "render/backdrop.h"
+#include "render/bitmap.h"
+#include "render/clipper.h"
+#include "render/planet.h"
+#include "render/renderstate.h"
+#include "render/scene.h"
+#include "shell/mainloop.h"
+#include "shell/startup.h"
+#include "ship/setupcfg.h"
+#include "terrain/terrain.h"
+#include "world/names.h"
+#include "world/objects.h"
+#include "world/regions.h"
+#include "zve/zve.h"
+#include "zve/zvecfg.h"
+#include "zve/zvemap.h"
+
+int g_tacops_detail = 0;
+int g_tacops_zone = -1;
+ZvePhysicalPlanet* g_tacops_planet = nullptr;
+
+namespace {
+
+constexpr int64_t kTile = kTacopsTile;
+constexpr int kRegionStepMs = 64;
+constexpr int kRegionSteps = 8;
+constexpr int kRevealStepMs = 32;
+constexpr int kRevealSteps = 24;
+constexpr int kBandColour = 5;
+constexpr int kRegionColour = 111;
+constexpr int kRevealColour = 71;
+constexpr int kHeightSide = 256;
+constexpr const char* kBaseZone = "zsbase";
+constexpr const char* kBlinkTag = "red";
+
+// The height picture, made on the first close view and refilled after.
+Bitmap* g_height_bitmap = nullptr;
+// A close view was shown: the next far view loads the planet texture again.
+int g_texture_reload = 0;
+// A planet too large for the map's world units has been reported.
+bool g_too_large_logged = false;
+
+int32_t narrow(int64_t v) { return saturate32(v); }
+bool fits(int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }
+
+std::string_view bounded(const char* text, size_t size) { return std::string_view(text, strnlen(text, size)); }
+
+void line(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int32_t z, int colour) {
+  const Vec3 a{narrow(x0), narrow(y0), z}, b{narrow(x1), narrow(y1), z};
+  // Both ends on screen: the flat line is the same line; else the renderer clips it.
+  int ax = 0, ay = 0, bx = 0, by = 0;
+  if (tacops_project(a, &ax, &ay) && tacops_project(b, &bx, &by))
+    gl_line(ax, ay, bx, by, colour, 1);
+  else
+    draw_line_3d(g_screen_vertices, nullptr, g_camera_matrix, a, b, colour);
+}
+
+void rectangle(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int32_t z, int colour) {
+  line(x0, y0, x0, y1, z, colour);
+  line(x0, y1, x1, y1, z, colour);
+  line(x1, y1, x1, y0, z, colour);
+  line(x1, y0, x0, y0, z, colour);
+}
+
+// A rectangle about its centre with each half size stretched by 24 / s: wide while new, its
+// true size from step 24 on. s is at least 1.
+void shrinking_rectangle(int64_t cx, int64_t cy, int64_t hx, int64_t hy, int s, int32_t z, int colour) {
+  const int64_t sx = fixed_muldiv(narrow(hx), kRevealSteps, s), sy = fixed_muldiv(narrow(hy), kRevealSteps, s);
+  rectangle(cx - sx, cy - sy, cx + sx, cy + sy, z, colour);
+}
+
+// The display item of a world point when it projects.
+void add_item(int kind, int index, int64_t x, int64_t y, int32_t drawn_z, int32_t listed_z) {
+  int sx = 0, sy = 0;
+  if (tacops_project(Vec3{narrow(x), narrow(y), drawn_z}, &sx, &sy))
+    tacops_add_item(sx, sy, index, 0, kind, narrow(x), narrow(y), listed_z);
+}
+
+void centre_on_ground() { g_tacops_centre.z = ground_height(g_tacops_centre.x, g_tacops_centre.y, g_tacops_centre.z); }
+
+int planet_count_of(int32_t count, int limit) { return std::clamp<int32_t>(count, 0, limit); }
+
+// Step 2: the planet of the viewed region, once per entry; "barren" for a wiped surface.
+ZvePhysicalPlanet* find_planet(RegionRecord* r) {
+  if (g_tacops_planet) return g_tacops_planet;
+  const char* name = region_name(r);
+  std::string lower = name ? name : "";
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  ZvePhysicalPlanet* p = zveFindPhysicalPlanet(lower.c_str());
+  if (p && (r->flags & kTacopsBarrenFlag)) {
+    ZvePhysicalPlanet barren = *p;
+    std::snprintf(barren.type, sizeof barren.type, "%s", "barren");
+    zveReplacePhysicalPlanet(&barren);
+  }
+  g_tacops_planet = p;
+  return p;
+}
+
+// Step 4.1: the planet texture of the region, unshaded.
+void reload_texture(RegionRecord* r) {
+  if (!g_texture_reload && g_loaded_planet_region == r && !g_palette_changed) return;
+  const int16_t shading = g_settings[kSettingPlanetShading];
+  g_settings[kSettingPlanetShading] = 0;
+  planet_texture_load(r);
+  g_settings[kSettingPlanetShading] = shading;
+  if (g_log_file) i_fprintf(g_log_file, "Tacops palette %s\n", r->palette_name ? r->palette_name : "");
+  g_texture_reload = 0;
+  g_loaded_planet_region = r;
+  g_palette_changed = 0;
+}
+
+// Step 4.2: the texture on the planet's square and the climate bands of its type.
+void draw_planet_picture(const ZvePhysicalPlanet& p, int64_t half) {
+  centre_on_ground();
+  const int32_t z = g_tacops_centre.z;
+  const int32_t h = narrow(half);
+  if (g_planet_texture) {
+    // Texture rows run from the first pole (world +x) to the other, columns along world y.
+    const Vec3 corners[4] = {{-h, -h, z}, {-h, h, z}, {h, h, z}, {h, -h, z}};
+    draw_textured_quad(nullptr, g_camera_matrix, g_planet_texture, corners);
+  }
+  const std::string type(bounded(p.type, sizeof p.type));
+  const ZvePlanetType* t = zveFindPlanet(type.c_str());
+  if (!t) return;
+  const int n = planet_count_of(t->climate_count, kZveMaxClimates);
+  for (int i = 0; i < n; ++i) {
+    const int64_t x = half * i / n;
+    line(x, -half, x, half, z, kBandColour);
+    line(-x, -half, -x, half, z, kBandColour);
+    const std::string name(bounded(t->climates[i], sizeof t->climates[i]));
+    const int64_t at = half * (n - i) / n - half / (2 * n);
+    const int dx = -(menu_text_width(name) / 2 + 2);
+    for (int64_t lx : {at, -at})
+      tacops_draw_label(name.c_str(), dx, 0, narrow(lx), -h, z, 9, 1, kBandColour, -1);
+  }
+}
+
+// Step 4.3: the regions grow from their centres one after another, their labels typing out.
+void draw_regions(const ZvePhysicalPlanet& p, int64_t half) {
+  const int32_t z = g_tacops_centre.z;
+  const int64_t r2 = g_tacops_elapsed_ms / kRegionStepMs;
+  int k = 1;
+  for (const ZveRegion* g = p.regions; g && k <= p.region_count && k < r2; g = g->next, ++k) {
+    const TacopsTile a = tacops_tile_world(half, g->x1, g->y1), b = tacops_tile_world(half, g->x2, g->y2);
+    if (!fits(a.x) || !fits(a.y) || !fits(b.x) || !fits(b.y)) continue;
+    const int64_t age = r2 - k;
+    const int64_t grown = std::min<int64_t>(age, kRegionSteps);
+    const int64_t cx = (a.x + b.x) / 2, cy = (a.y + b.y) / 2;
+    const int64_t hx = (a.x - cx) * grown / kRegionSteps, hy = (a.y - cy) * grown / kRegionSteps;
+    const int colour = age < kRegionSteps ? 159 - static_cast<int>(age) : kRegionColour;
+    rectangle(cx - hx, cy - hy, cx + hx, cy + hy, z, colour);
+    char label[16];
+    tacops_region_label(*g, label, sizeof label);
+    tacops_draw_label(label, 2, -2, narrow(b.x), narrow(a.y), z, 2, 1, colour, static_cast<int>(age / 2));
+  }
+}
+
+// Step 4.4: once the regions are done the zones come in one every 32 ms, each shrinking onto
+// its tile.
+void draw_zones(const ZvePhysicalPlanet& p, int64_t half) {
+  const int32_t z = g_tacops_centre.z;
+  const int64_t r3 = int64_t{g_tacops_elapsed_ms / kRevealStepMs} - (std::max(p.region_count, 0) + 24);
+  if (r3 <= 0) return;
+  const int count = planet_count_of(p.mzone_count, kZveMaxMzones);
+  for (int i = 0; i < count && i <= r3; ++i) {
+    const ZveMzone& zone = p.mzones[i];
+    const TacopsTile t = tacops_tile_world(half, zone.x, zone.y);
+    if (!fits(t.x - kTile) || !fits(t.x) || !fits(t.y) || !fits(t.y + kTile)) continue;
+    const int64_t cx = t.x - kTile / 2, cy = t.y + kTile / 2;
+    add_item(kTacopsItemZone, i, cx, cy, z, 0);
+    // The newest zone is listed but not drawn: its stretch would be 24 / 0.
+    const int64_t age = r3 - i;
+    const int s = static_cast<int>(std::min<int64_t>(age, kRevealSteps));
+    if (s < 1 || (g_blink && bounded(zone.name, sizeof zone.name) == kBaseZone)) continue;
+    const int colour = age < kRevealSteps ? kRevealColour + static_cast<int>(age) : kRevealColour;
+    shrinking_rectangle(cx, cy, kTile / 2, kTile / 2, s, z, colour);
+  }
+}
+
+// Step 5.2: the window's height map on the zone's square.
+void draw_height_picture(int64_t x_max, int64_t y_min) {
+  if (!g_height_bitmap) g_height_bitmap = bitmap_create(kHeightSide, kHeightSide, "TacHgt", kBitmapOpaque);
+  if (!g_height_bitmap) return;
+  for (int y = 0; y < kHeightSide; ++y)
+    std::memcpy(g_height_bitmap->rows[y], &g_zve_window.height.cells[y * kZveMapSide], kHeightSide);
+  centre_on_ground();
+  const int32_t z = g_tacops_centre.z;
+  const int32_t X = narrow(x_max), Y = narrow(y_min), c = static_cast<int32_t>(kTile);
+  const Vec3 corners[4] = {{X - c, Y, z}, {X - c, Y + c, z}, {X, Y + c, z}, {X, Y, z}};
+  draw_textured_quad(nullptr, g_camera_matrix, g_height_bitmap, corners);
+}
+
+// Step 5.3: the surface objects of the window, one more every 32 ms, by their class colours.
+void draw_surface_objects(int64_t x_max, int64_t y_min) {
+  const int64_t r = g_tacops_elapsed_ms / kRevealStepMs;
+  int k = 0;
+  for (int row = 0; row < kZveMapSide; ++row)
+    for (int col = 0; col < kZveMapSide; ++col)
+      for (const PlacedObject* o = g_zve_object_grid[row * kZveMapSide + col]; o; o = o->next) {
+        const ZveObjectDesc* d = o->descriptor;
+        const int class_colour = d ? tacops_object_colour(d->object_class) : -1;
+        if (class_colour < 0) continue;
+        if (++k > r) return;
+        const int64_t u = row * kTile / 256 + kTile / 128, v = col * kTile / 256 + kTile / 128;
+        const auto e = [&](int n) { return int64_t{d->extents[n]} * 3125 / 65536; };
+        const int64_t x0 = x_max - u - e(3), x1 = x_max - u - e(2), y0 = y_min + v + e(0), y1 = y_min + v + e(1);
+        const int64_t cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
+        const int32_t ground = ground_height(narrow(cx), narrow(cy), 0);
+        add_item(kTacopsItemSurfaceObject, k, cx, cy, ground, ground);
+        const int64_t age = r - k;
+        const int s = static_cast<int>(std::min<int64_t>(age, kRevealSteps));
+        if (s < 1 || (g_blink && bounded(d->tag_colour, sizeof d->tag_colour) == kBlinkTag)) continue;
+        const int colour = age < kRevealSteps ? kRevealColour + static_cast<int>(age) : class_colour;
+        shrinking_rectangle(cx, cy, (x1 - x0) / 2, (y1 - y0) / 2, s, ground, colour);
+      }
+}
+
+}  // namespace
+
+int tacops_detail_level(int32_t scale) {
+  return (scale <= kTacopsMediumScale ? 1 : 0) + (scale <= kTacopsCloseScale ? 1 : 0);
+}
+
+TacopsTile tacops_tile_world(int64_t half, int64_t a, int64_t b) { return TacopsTile{half - b * kTile, a * kTile - half}; }
+
+void tacops_region_label(const ZveRegion& region, char* out, size_t size) {
+  // A "default" region has caste -1: both ends of the codes are clamped.
+  const int race = region.race < 0 || region.race > 14 ? 0 : region.race;
+  const int caste = region.caste < 0 || region.caste > 21 ? 22 : region.caste;
+  std::snprintf(out, size, "%s/%s", race_abbreviation(race), caste_abbreviation(caste));
+}
+
+int tacops_object_colour(const char* class_name) {
+  if (!class_name || !class_name[0]) return -1;
+  switch (class_name[1]) {
+    case 'a': return 95;  // naval
+    case 'f': return 15;  // nfleet
+    case 'i': return 11;  // airborne
+    case 'o': return 15;  // compound
+    case 'y': return 10;  // dynamic
+    default: return -1;   // static, special
+  }
+}
+
+Bitmap* tacops_height_bitmap() { return g_height_bitmap; }
+
+void tacops_surface_reset() {
+  g_tacops_detail = 0;
+  g_tacops_zone = -1;
+  g_tacops_planet = nullptr;
+  g_texture_reload = 0;
+  g_too_large_logged = false;
+}
+
+void tacops_surface_draw() {
+  RegionRecord* r = g_view_region;
+  if (!r) return;
+  const int detail = tacops_detail_level(g_tacops_scale);
+  if (detail != g_tacops_detail && detail != 0) palette_region_fog();
+  g_tacops_detail = detail;
+  const ZvePhysicalPlanet* p = find_planet(r);
+  if (!p) return;
+  // The planet's square and every zone on its tiles must lie within the world units.
+  const int64_t half = int64_t{p->size} * kTile / 2;
+  if (p->size < 1 || !fits(half + kTile)) {
+    if (!g_too_large_logged)
+      i_fprintf(stderr, "Tacops: planet %.*s of %d tiles does not fit the map\n", kZveNameSize, p->name, p->size);
+    g_too_large_logged = true;
+    return;
+  }
+  if (detail == 0) {
+    reload_texture(r);
+    if (g_tacops_flags & kTacopsPlanetPicture) draw_planet_picture(*p, half);
+    draw_regions(*p, half);
+    draw_zones(*p, half);
+    return;
+  }
+  if (g_tacops_zone < 0 || g_tacops_zone >= planet_count_of(p->mzone_count, kZveMaxMzones)) return;
+  g_texture_reload = 1;
+  terrain_update_view(r, g_camera_matrix, 1);
+  const ZveMzone& zone = p->mzones[g_tacops_zone];
+  const TacopsTile t = tacops_tile_world(half, zone.x, zone.y);
+  if (!fits(t.x - kTile) || !fits(t.x) || !fits(t.y) || !fits(t.y + kTile)) return;
+  draw_height_picture(t.x, t.y);
+  draw_surface_objects(t.x, t.y);
+}
+
+const char* tacops_zone_name(int zone) {
+  static char name[kZveNameSize + 1];
+  name[0] = '\0';
+  const ZvePhysicalPlanet* p = g_tacops_planet;
+  if (!p || zone < 0 || zone >= planet_count_of(p->mzone_count, kZveMaxMzones)) return name;
+  const std::string_view text = bounded(p->mzones[zone].name, sizeof p->mzones[zone].name);
+  std::memcpy(name, text.data(), text.size());
+  name[text.size()] = '\0';
+  return name;
+}

@@ -1,0 +1,564 @@
+// The tactical map over a planet surface, drawn from a physical planet of the test's own
+// tables and read back from the frame buffer and the display list: the detail levels, the
+// barren replacement, the tile mapping, the reveal of regions, labels and zones, the close
+// view's height picture and surface objects, the zone click, and planets and counts the
+// layer must not trust.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gfx/framebuffer.h"
+#include "gfx/gfx_links.h"
+#include "menus/menus.h"
+#include "menus/tacops.h"
+#include "render/bitmap.h"
+#include "render/planet.h"
+#include "render/scene.h"
+#include "shell/mainloop.h"
+#include "shell/startup.h"
+#include "ship/setupcfg.h"
+#include "tests/game/render/tmap_reference.h"
+#include "tests/raster/sine_fixture.h"
+#include "world/objects.h"
+#include "world/regions.h"
+#include "zve/zve.h"
+#include "zve/zvecfg.h"
+#include "zve/zvemap.h"
+
+namespace {
+
+constexpr int64_t c = kTacopsTile;
+constexpr int32_t kFarScale = 40000000;  // the whole planet of eight tiles in view
+
+ZveRegion region_of(int x1, int y1, int x2, int y2, int race, int caste) {
+  ZveRegion r{};
+  r.x1 = x1, r.y1 = y1, r.x2 = x2, r.y2 = y2, r.race = race, r.caste = caste;
+  return r;
+}
+
+class TacopsSurface : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::copy(g_sine_table, g_sine_table + kSineTableEntries, sines_);
+    fill_sine_table();
+    tacops_reset();
+    gl_open();
+    gl_clear(0);
+    // Pictures keep their texels: every level row of the colour tables is the identity.
+    tables_ = std::make_unique<tmap_reference::SavedColourTables>();
+    for (int r = 0; r < 64; ++r)
+      for (int i = 0; i < 256; ++i) g_shade_table_a[r][i] = g_shade_table_b[r][i] = g_brightness_table[r][i] = uint8_t(i);
+    tmap_reference::link_level_rows();
+    planet_textures_invalidate();
+    saved_ = Saved{g_regions, g_region_count, g_zve_planets, g_zve_planet_count, g_zve_physical_planets,
+                   g_zve_physical_planet_count, g_tacops_flags, g_blink, g_log_file, g_planet_texture};
+    region_ = RegionRecord{};
+    region_.index = 0;
+    region_.surface_kind = 7;
+    region_.locale_name = "EARTHP";
+    g_regions = &region_;
+    g_region_count = 1;
+    g_view_region = &region_;
+    std::memset(types_, 0, sizeof types_);
+    std::snprintf(types_[0].type, sizeof types_[0].type, "terran");
+    types_[0].climate_count = 3;
+    for (int i = 0; i < 3; ++i) std::snprintf(types_[0].climates[i], kZveNameSize, "%s", kClimates[i]);
+    std::snprintf(types_[1].type, sizeof types_[1].type, "barren");
+    types_[1].climate_count = 1;
+    std::snprintf(types_[1].climates[0], kZveNameSize, "rock");
+    g_zve_planets = types_;
+    g_zve_planet_count = 2;
+    std::memset(&planet_, 0, sizeof planet_);
+    std::snprintf(planet_.name, sizeof planet_.name, "earthp");
+    std::snprintf(planet_.type, sizeof planet_.type, "terran");
+    planet_.size = 8;
+    regions_[0] = region_of(0, 0, 3, 3, 1, -1);
+    regions_[1] = region_of(4, 0, 7, 3, 20, 25);
+    regions_[2] = region_of(0, 4, 7, 7, -1, 21);
+    for (int i = 0; i < 2; ++i) regions_[i].next = &regions_[i + 1];
+    planet_.regions = regions_;
+    planet_.region_count = 3;
+    const struct {
+      const char* name;
+      int x, y;
+    } zones[] = {{"crater", 2, 5}, {"zsbase", 4, 3}, {"ridge", 6, 1}};
+    for (const auto& z : zones) {
+      ZveMzone& m = planet_.mzones[planet_.mzone_count++];
+      std::snprintf(m.name, sizeof m.name, "%s", z.name);
+      m.x = z.x, m.y = z.y;
+    }
+    g_zve_physical_planets = &planet_;
+    g_zve_physical_planet_count = 1;
+    // Only what a test turns on: the planet picture flag, and a texture under the lines.
+    g_tacops_flags = 0;
+    g_planet_texture = nullptr;
+    g_blink = 0;
+    g_log_file = nullptr;
+    view(kFarScale, Vec3{});
+  }
+  void TearDown() override {
+    zveRemoveAllObjects();
+    for (auto& o : objects_) o = ZveObjectDesc{};
+    tacops_reset();
+    gl_close();
+    tables_->restore();
+    planet_textures_invalidate();
+    g_view_region = nullptr;
+    g_regions = saved_.regions;
+    g_region_count = saved_.region_count;
+    g_zve_planets = saved_.planets;
+    g_zve_planet_count = saved_.planet_count;
+    g_zve_physical_planets = saved_.physical;
+    g_zve_physical_planet_count = saved_.physical_count;
+    g_tacops_flags = saved_.flags;
+    g_blink = saved_.blink;
+    g_log_file = saved_.log;
+    g_planet_texture = saved_.texture;
+    std::copy(sines_, sines_ + kSineTableEntries, g_sine_table);
+  }
+  // The map looking straight down on the point from the scale's distance.
+  static void view(int32_t scale, const Vec3& centre) {
+    tacops_full_view();
+    g_tacops_centre = centre;
+    g_tacops_scale = scale;
+    tacops_build_camera();
+  }
+  // One frame of the layer at the elapsed time, on a cleared frame and display list.
+  static void frame(uint32_t elapsed_ms) {
+    gl_clear(0);
+    g_tacops_item_count = 0;
+    g_tacops_elapsed_ms = elapsed_ms;
+    tacops_surface_draw();
+  }
+  static std::vector<TacopsItem> items(int kind) {
+    std::vector<TacopsItem> out;
+    for (int i = 0; i < g_tacops_item_count; ++i)
+      if (g_tacops_items[i].kind == kind) out.push_back(g_tacops_items[i]);
+    return out;
+  }
+  static int pixel(int x, int y) {
+    if (x < 0 || y < 0 || x >= g_screen_width || y >= g_screen_height) return -1;
+    return g_screen_rows[y][x];
+  }
+  // Whether the colour lies within a pixel of the world point's screen point.
+  static bool colour_at(int64_t wx, int64_t wy, int colour) {
+    int sx = 0, sy = 0;
+    if (!tacops_project(Vec3{static_cast<int32_t>(wx), static_cast<int32_t>(wy), 0}, &sx, &sy)) return false;
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx)
+        if (pixel(sx + dx, sy + dy) == colour) return true;
+    return false;
+  }
+  static int count_colour(int colour, int x0 = 0, int y0 = 0, int x1 = 639, int y1 = 479) {
+    int n = 0;
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x) n += pixel(x, y) == colour;
+    return n;
+  }
+  // An object descriptor of the class, its extents a box of the half size (16.16) on x and y.
+  ZveObjectDesc* descriptor(int n, const char* type, const char* object_class, int32_t half, const char* tag = "") {
+    ZveObjectDesc& d = objects_[n];
+    d = ZveObjectDesc{};
+    std::snprintf(d.type, sizeof d.type, "%s", type);
+    std::snprintf(d.object_class, sizeof d.object_class, "%s", object_class);
+    std::snprintf(d.tag_colour, sizeof d.tag_colour, "%s", tag);
+    d.extents[0] = -half, d.extents[1] = half, d.extents[2] = -half, d.extents[3] = half;
+    return &d;
+  }
+  static void place(ZveObjectDesc* d, int col, int row) {
+    PlacedObject o{};
+    std::snprintf(o.type, sizeof o.type, "%s", d->type);
+    o.frame.position.x = (col << kZveCellShift) + (1 << (kZveCellShift - 1));
+    o.frame.position.y = (row << kZveCellShift) + (1 << (kZveCellShift - 1));
+    o.descriptor = d;
+    zveInsertObject(&o, col, row);
+  }
+  // Zone 1 ("zsbase", tile 4, 3) made current and viewed from one tile up: its square's
+  // largest x and smallest y.
+  static constexpr int64_t kZoneX = 4 * c - 3 * c, kZoneY = 4 * c - 4 * c;
+  static void close_on_base(int32_t scale = static_cast<int32_t>(c), int64_t x = kZoneX - c / 2,
+                            int64_t y = kZoneY + c / 2) {
+    g_tacops_zone = 1;
+    view(scale, Vec3{static_cast<int32_t>(x), static_cast<int32_t>(y), 0});
+  }
+  static constexpr const char* kClimates[3] = {"polar", "temperate", "tropical"};
+  struct Saved {
+    RegionRecord* regions;
+    int region_count;
+    ZvePlanetType* planets;
+    int planet_count;
+    ZvePhysicalPlanet* physical;
+    int physical_count;
+    uint32_t flags;
+    int blink;
+    FILE* log;
+    Bitmap* texture;
+  } saved_{};
+  std::unique_ptr<tmap_reference::SavedColourTables> tables_;
+  RegionRecord region_{};
+  ZvePlanetType types_[2]{};
+  ZvePhysicalPlanet planet_{};
+  ZveRegion regions_[3]{};
+  ZveObjectDesc objects_[8]{};
+  int32_t sines_[kSineTableEntries] = {};
+};
+
+// ---- the rules ----
+
+TEST_F(TacopsSurface, TheDetailLevelFallsAtOneTileAndAtAThirtySecondOfIt) {
+  const struct {
+    int32_t scale;
+    int level;
+  } rows[] = {{6375001, 0}, {6375000, 1}, {199219, 1}, {199218, 2}, {kTacopsMinScale, 2}, {kTacopsFullScale, 0}};
+  for (const auto& r : rows) {
+    EXPECT_EQ(tacops_detail_level(r.scale), r.level) << r.scale;
+    view(r.scale, Vec3{});
+    frame(0);
+    EXPECT_EQ(g_tacops_detail, r.level) << "the frame's level at " << r.scale;
+  }
+}
+
+TEST_F(TacopsSurface, RegionLabelsClampBothEndsOfTheCodes) {
+  const struct {
+    int race, caste;
+    const char* label;
+  } rows[] = {{20, 25, "MUL/ANY"}, {1, -1, "TER/ANY"}, {-1, 3, "MUL/SCI"}, {14, 21, "---/AGG"},
+              {15, 22, "MUL/ANY"}, {INT32_MIN, INT32_MAX, "MUL/ANY"}, {0, 0, "MUL/MIL"}};
+  for (const auto& r : rows) {
+    char label[16];
+    tacops_region_label(region_of(0, 0, 1, 1, r.race, r.caste), label, sizeof label);
+    EXPECT_STREQ(label, r.label) << r.race << "/" << r.caste;
+  }
+}
+
+TEST_F(TacopsSurface, TilesMapWithTheirSecondCoordinateDownTheWorldXAxis) {
+  const int64_t half = 8 * c / 2;
+  const struct {
+    int64_t a, b;
+  } tiles[] = {{0, 0}, {4, 3}, {7, 7}, {8, 0}};
+  for (const auto& t : tiles) {
+    const TacopsTile w = tacops_tile_world(half, t.a, t.b);
+    EXPECT_EQ(w.x, half - t.b * c) << t.a << "," << t.b;
+    EXPECT_EQ(w.y, t.a * c - half) << t.a << "," << t.b;
+  }
+  // A planet of 1024 tiles reaches past 32 bits; the mapping does not wrap.
+  const int64_t big = 1024 * c / 2;
+  EXPECT_EQ(tacops_tile_world(big, 1023, 0).y, 1023 * c - big);
+  EXPECT_GT(tacops_tile_world(big, 0, 0).x, int64_t{INT32_MAX});
+}
+
+TEST_F(TacopsSurface, ObjectColoursFollowTheClassNamesSecondLetter) {
+  const struct {
+    const char* name;
+    int colour;
+  } rows[] = {{"naval", 95}, {"nfleet", 15}, {"airborne", 11}, {"compound", 15}, {"dynamic", 10},
+              {"static", -1}, {"special", -1}, {"x", -1}, {"", -1}};
+  for (const auto& r : rows) EXPECT_EQ(tacops_object_colour(r.name), r.colour) << r.name;
+}
+
+// ---- the far view ----
+
+TEST_F(TacopsSurface, ZonesComeInAfterTheRegionsTwoAtOnceThenOneEvery32Ms) {
+  // Three regions: R3 = t / 32 - 27 is first positive at step 28.
+  frame(28 * 32 - 1);
+  EXPECT_TRUE(items(kTacopsItemZone).empty());
+  frame(28 * 32);
+  std::vector<TacopsItem> zones = items(kTacopsItemZone);
+  ASSERT_EQ(zones.size(), 2u);
+  EXPECT_EQ(zones[0].index, 0);
+  EXPECT_EQ(zones[1].index, 1);
+  // Zone 0 ("crater" on tile 2, 5): the middle of its square, at height 0.
+  EXPECT_EQ(zones[0].world.x, 4 * c - 5 * c - c / 2);
+  EXPECT_EQ(zones[0].world.y, 2 * c - 4 * c + c / 2);
+  EXPECT_EQ(zones[0].world.z, 0);
+  // Zone 1 is new (24 / 0): listed, not drawn.
+  EXPECT_EQ(count_colour(71), 0);
+  frame(29 * 32);
+  EXPECT_EQ(items(kTacopsItemZone).size(), 3u);
+  // At step 24 a zone has its true size in colour 71: the corners of its tile.
+  // At step 12 zone 0 is twice its size in colour 83; at step 24 it has its true size in 71.
+  frame((27 + 12) * 32);
+  EXPECT_TRUE(colour_at(-c / 2, -c / 2, 83));
+  frame((27 + 24) * 32);
+  for (const auto& [x, y] : {std::pair{-c, -2 * c + c}, std::pair{-2 * c, -2 * c + c}, std::pair{-2 * c, -2 * c}})
+    EXPECT_TRUE(colour_at(x, y, 71)) << x << "," << y;
+}
+
+TEST_F(TacopsSurface, TheBaseZoneBlinksButStaysListed) {
+  g_blink = 1;
+  frame(200 * 32);
+  EXPECT_EQ(items(kTacopsItemZone).size(), 3u);
+  // zsbase on tile 4, 3: the corner at (c, c) of its square is not drawn.
+  EXPECT_FALSE(colour_at(c, c, 71));
+  EXPECT_TRUE(colour_at(-2 * c, -c, 71)) << "crater is";
+  g_blink = 0;
+  frame(200 * 32);
+  EXPECT_TRUE(colour_at(c, c, 71));
+}
+
+TEST_F(TacopsSurface, RegionsGrowOverEightStepsAndTheirLabelsTypeOut) {
+  planet_.region_count = 1;  // its label alone near its corner
+  // Region 1 is the first drawn, at R2 = 2.
+  frame(64 * 2 - 1);
+  EXPECT_EQ(count_colour(159), 0);
+  EXPECT_EQ(count_colour(158), 0);
+  frame(64 * 2);
+  EXPECT_GT(count_colour(158), 0);
+  // Region 1 spans tile positions (0, 0)-(3, 3): world x from 4c down to c, y from -4c to -c.
+  // At age 4 it has half its size about its middle; at age 8 its full size in colour 111.
+  frame(64 * 5);
+  EXPECT_FALSE(colour_at(4 * c, -4 * c, 155));
+  EXPECT_TRUE(colour_at(3 * c + c / 4, -3 * c - c / 4, 155));
+  frame(64 * 9);
+  EXPECT_TRUE(colour_at(4 * c, -4 * c, 111));
+  EXPECT_TRUE(colour_at(c, -c, 111));
+  // The label sits above the corner (x from y2, y from x1), growing a character every two steps.
+  int sx = 0, sy = 0;
+  ASSERT_TRUE(tacops_project(Vec3{static_cast<int32_t>(c), static_cast<int32_t>(-4 * c), 0}, &sx, &sy));
+  std::vector<int> inked;
+  for (int age : {2, 4, 8, 14}) {
+    frame(static_cast<uint32_t>(64 * (1 + age)));
+    const int colour = age < 8 ? 159 - age : 111;
+    inked.push_back(count_colour(colour, sx + 2, sy - 12, sx + 80, sy - 3));
+  }
+  for (size_t i = 1; i < inked.size(); ++i) EXPECT_GT(inked[i], inked[i - 1]) << "age step " << i;
+}
+
+TEST_F(TacopsSurface, TheClimateBandsAndTheirNamesLieOnTheLatitudeLines) {
+  g_tacops_flags = kTacopsPlanetPicture;
+  frame(0);
+  // Three climates on a half size of 4c: lines at 0 and +-4c/3, +-8c/3, across the planet.
+  for (const int64_t x : {int64_t{0}, 4 * c / 3, 8 * c / 3, -4 * c / 3, -8 * c / 3})
+    EXPECT_TRUE(colour_at(x, c / 2, 5)) << x;
+  EXPECT_GT(count_colour(5), 0);
+  g_tacops_flags = 0;
+  frame(0);
+  EXPECT_EQ(count_colour(5), 0) << "the planet picture is off";
+}
+
+// The texture's rows run from the first pole at world +x to the other, its columns along y.
+TEST_F(TacopsSurface, ThePlanetTextureLiesOnThePlanetsSquare) {
+  Bitmap* texture = bitmap_create(1024, 512, "GBM0", kBitmapOpaque);
+  for (int y = 0; y < 512; ++y)
+    for (int x = 0; x < 1024; ++x) texture->rows[y][x] = static_cast<uint8_t>(200 + (y >= 256) + 2 * (x >= 512));
+  g_planet_texture = texture;
+  g_loaded_planet_region = &region_;  // loaded: the test's texture stays
+  g_tacops_flags = kTacopsPlanetPicture;
+  frame(0);
+  const int64_t h = 4 * c, q = h / 2;
+  EXPECT_TRUE(colour_at(q, -q, 200));
+  EXPECT_TRUE(colour_at(-q, -q, 201));
+  EXPECT_TRUE(colour_at(q, q, 202));
+  EXPECT_TRUE(colour_at(-q, q, 203));
+  EXPECT_FALSE(colour_at(h + c / 4, 0, 200) || colour_at(h + c / 4, 0, 202)) << "nothing past the pole";
+  g_tacops_flags = 0;
+  frame(0);
+  EXPECT_EQ(count_colour(200), 0) << "the planet picture is off";
+  g_planet_texture = nullptr;
+  bitmap_free(texture);
+}
+
+TEST_F(TacopsSurface, AWipedSurfaceShowsTheBarrenType) {
+  region_.flags = kTacopsBarrenFlag;
+  g_tacops_flags = kTacopsPlanetPicture;
+  frame(0);
+  ASSERT_EQ(g_tacops_planet, &planet_);
+  EXPECT_STREQ(planet_.type, "barren");
+  // One climate: the only band line is the equator.
+  EXPECT_TRUE(colour_at(0, c / 2, 5));
+  EXPECT_FALSE(colour_at(4 * c / 3, c / 2, 5));
+}
+
+TEST_F(TacopsSurface, ThePlanetIsLookedUpOncePerEntryByTheLowerCasedName) {
+  frame(0);
+  EXPECT_EQ(g_tacops_planet, &planet_);
+  std::snprintf(planet_.name, sizeof planet_.name, "gone");
+  frame(0);
+  EXPECT_EQ(g_tacops_planet, &planet_) << "kept";
+  tacops_enter(1);
+  view(kFarScale, Vec3{});
+  frame(2000);
+  EXPECT_EQ(g_tacops_planet, nullptr);
+  EXPECT_EQ(g_tacops_item_count, 0);
+  EXPECT_EQ(count_colour(5), 0) << "nothing of the layer without a planet";
+}
+
+TEST_F(TacopsSurface, TheTextureReloadsAfterACloseViewWithShadingOffWhileItLoads) {
+  std::FILE* log = std::tmpfile();
+  ASSERT_NE(log, nullptr);
+  g_log_file = log;
+  region_.palette_name = "EARTH";
+  g_settings[kSettingPlanetShading] = 7;
+  auto lines = [&] {
+    std::fflush(log);
+    std::rewind(log);
+    std::string text;
+    char buffer[128];
+    while (std::fgets(buffer, sizeof buffer, log)) text += buffer;
+    int n = 0;
+    for (size_t at = text.find("Tacops palette EARTH\n"); at != std::string::npos; at = text.find("Tacops palette", at + 1)) ++n;
+    return n;
+  };
+  frame(0);
+  EXPECT_EQ(lines(), 1);
+  frame(10);
+  EXPECT_EQ(lines(), 1) << "loaded";
+  close_on_base();
+  frame(10);
+  view(kFarScale, Vec3{});
+  frame(10);
+  EXPECT_EQ(lines(), 2) << "again after the close view";
+  EXPECT_EQ(g_settings[kSettingPlanetShading], 7);
+  g_log_file = nullptr;
+  std::fclose(log);
+  g_settings[kSettingPlanetShading] = 0;
+}
+
+// ---- the close view ----
+
+TEST_F(TacopsSurface, TheHeightPictureIsMadeOnceAndShowsTheWindowsHeights) {
+  for (int i = 0; i < kZveMapCells; ++i) g_zve_window.height.cells[i] = static_cast<uint8_t>(i * 7);
+  close_on_base();
+  frame(0);
+  Bitmap* picture = tacops_height_bitmap();
+  ASSERT_NE(picture, nullptr);
+  EXPECT_STREQ(picture->name, "TacHgt");
+  EXPECT_EQ(picture->flags, 4);
+  EXPECT_EQ(picture->width, 256);
+  EXPECT_EQ(picture->rows[3][5], g_zve_window.height.at(5, 3));
+  std::memset(g_zve_window.height.cells, 99, sizeof g_zve_window.height.cells);
+  frame(10);
+  EXPECT_EQ(tacops_height_bitmap(), picture) << "refilled, not made again";
+  EXPECT_EQ(picture->rows[3][5], 99);
+  EXPECT_GT(count_colour(99), 0) << "drawn on the zone's square";
+  std::memset(g_zve_window.height.cells, 0, sizeof g_zve_window.height.cells);
+}
+
+TEST_F(TacopsSurface, WithoutACurrentZoneTheCloserLevelsDrawNothing) {
+  for (int i = 0; i < kZveMapCells; ++i) g_zve_window.height.cells[i] = 40;
+  for (int32_t scale : {int32_t{6375000}, int32_t{199218}}) {
+    view(scale, Vec3{});
+    frame(100000);
+    EXPECT_EQ(count_colour(0), 640 * 480) << scale;
+    EXPECT_EQ(g_tacops_item_count, 0) << scale;
+  }
+  std::memset(g_zve_window.height.cells, 0, sizeof g_zve_window.height.cells);
+}
+
+TEST_F(TacopsSurface, SurfaceObjectsComeInByClassAndEnterOnlyWhenTheyProject) {
+  // Placed along one row: compound, static (skipped), naval, airborne; and far along the row a
+  // dynamic one the view does not reach.
+  place(descriptor(0, "BASE", "compound", 1 << 20, "red"), 100, 120);
+  place(descriptor(1, "STAT", "static", 1 << 20), 110, 120);
+  place(descriptor(2, "SHIP", "naval", 1 << 20), 120, 120);
+  place(descriptor(3, "WING", "airborne", 1 << 20), 130, 120);
+  place(descriptor(4, "ATV", "dynamic", 1 << 20), 250, 120);
+  const int64_t row_x = kZoneX - (120 * c / 256 + c / 128);
+  close_on_base(1000000, row_x, kZoneY + 115 * c / 256 + c / 128);
+  frame(2 * 32);
+  std::vector<TacopsItem> shown = items(kTacopsItemSurfaceObject);
+  ASSERT_EQ(shown.size(), 2u) << "k <= R: the first two coloured ones";
+  EXPECT_EQ(shown[0].index, 1);
+  EXPECT_EQ(shown[1].index, 2);
+  // The compound's middle: row offset u = 120 c / 256 + c / 128 down x, column offset v up y.
+  EXPECT_EQ(shown[0].world.x, kZoneX - (120 * c / 256 + c / 128));
+  EXPECT_EQ(shown[0].world.y, kZoneY + 100 * c / 256 + c / 128);
+  frame(100 * 32);
+  shown = items(kTacopsItemSurfaceObject);
+  ASSERT_EQ(shown.size(), 3u) << "the dynamic one lies outside the view";
+  EXPECT_EQ(shown[2].index, 3);
+  // Their true sizes in their class colours: a box of e = 16 x 3125 around each middle.
+  const int64_t e = int64_t{1 << 20} * 3125 / 65536;
+  const struct {
+    int col, colour;
+  } drawn[] = {{100, 15}, {120, 95}, {130, 11}};
+  for (const auto& d : drawn) {
+    const int64_t x = kZoneX - (120 * c / 256 + c / 128), y = kZoneY + d.col * c / 256 + c / 128;
+    EXPECT_TRUE(colour_at(x - e, y - e, d.colour)) << d.col;
+    EXPECT_TRUE(colour_at(x + e, y + e, d.colour)) << d.col;
+  }
+  // The static one is neither drawn nor counted; the red-tagged one blinks.
+  EXPECT_FALSE(colour_at(kZoneX - (120 * c / 256 + c / 128) - e, kZoneY + 110 * c / 256 + c / 128 - e, 15));
+  g_blink = 1;
+  frame(100 * 32);
+  EXPECT_FALSE(colour_at(kZoneX - (120 * c / 256 + c / 128) - e, kZoneY + 100 * c / 256 + c / 128 - e, 15));
+  EXPECT_EQ(items(kTacopsItemSurfaceObject).size(), 3u);
+}
+
+TEST_F(TacopsSurface, ASurfaceObjectsPickBoxIsNeverInsideOut) {
+  for (int32_t ground : {-40000, 40000}) {
+    g_tacops_item_count = 0;
+    tacops_add_item(320, 240, 1, 0, kTacopsItemSurfaceObject, 1000, 2000, ground);
+    g_tacops_cursor_x = 320, g_tacops_cursor_y = 240;
+    Vec3 lo, hi;
+    int hits = 0;
+    ASSERT_EQ(tacops_pick(&lo, &hi, &hits), 0);
+    EXPECT_EQ(lo.x, 1000 - 40000) << ground;
+    EXPECT_EQ(hi.x, 1000 + 40000) << ground;
+    EXPECT_EQ(hi.z - lo.z, 80000) << ground;
+  }
+}
+
+// ---- the zone click ----
+
+TEST_F(TacopsSurface, AClickOnAZoneMakesItCurrentZoomsOntoItAndReplaysTheReveal) {
+  for (int i = 0; i < kZveMapCells; ++i) g_zve_window.height.cells[i] = 33;
+  frame(200 * 32);
+  std::vector<TacopsItem> zones = items(kTacopsItemZone);
+  ASSERT_EQ(zones.size(), 3u);
+  g_tacops_cursor_x = zones[1].x;
+  g_tacops_cursor_y = zones[1].y;
+  g_view_state = kViewTacticalMap;
+  ASSERT_EQ(tacops_map_click(), 1);
+  EXPECT_EQ(g_tacops_zone, 1);
+  EXPECT_EQ(g_tacops_scale, 6375000);
+  EXPECT_EQ(g_tacops_elapsed_ms, 0u);
+  EXPECT_STREQ(tacops_zone_name(1), "zsbase");
+  tacops_build_camera();
+  frame(0);
+  EXPECT_EQ(g_tacops_detail, 1);
+  EXPECT_GT(count_colour(33), 320 * 240) << "the zone's height picture fills the view";
+  g_view_state = 0;
+  std::memset(g_zve_window.height.cells, 0, sizeof g_zve_window.height.cells);
+}
+
+// ---- what the layer does not trust ----
+
+TEST_F(TacopsSurface, APlanetTooLargeForTheMapDrawsNothingAndIsReportedOnce) {
+  planet_.size = 1024;
+  testing::internal::CaptureStderr();
+  frame(100000);
+  frame(100000);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(g_tacops_item_count, 0);
+  EXPECT_EQ(count_colour(0), 640 * 480);
+  EXPECT_NE(err.find("earthp"), std::string::npos) << err;
+  EXPECT_EQ(err.find("earthp"), err.rfind("earthp")) << "once: " << err;
+}
+
+TEST_F(TacopsSurface, TheWalksStopAtTheRecordsCountsAndNamesStayWithinTheirBytes) {
+  planet_.region_count = 1;  // the list holds three
+  planet_.mzone_count = 1000;
+  for (int i = 3; i < kZveMaxMzones; ++i) {
+    planet_.mzones[i] = planet_.mzones[i % 3];
+    std::memset(planet_.mzones[i].name, 'z', sizeof planet_.mzones[i].name);  // no terminator
+  }
+  // One region: R3 = t / 32 - 25.
+  frame((25 + 64) * 32);
+  EXPECT_EQ(items(kTacopsItemZone).size(), static_cast<size_t>(kZveMaxMzones));
+  EXPECT_EQ(std::string(tacops_zone_name(63)), std::string(kZveNameSize, 'z'));
+  EXPECT_STREQ(tacops_zone_name(64), "");
+  EXPECT_STREQ(tacops_zone_name(-1), "");
+  // Regions 2 and 3 are not drawn: the bottom edge of region 3 (x = -3c) stays dark.
+  EXPECT_FALSE(colour_at(-3 * c, 0, 111));
+  planet_.mzone_count = -5;
+  frame((25 + 64) * 32);
+  EXPECT_TRUE(items(kTacopsItemZone).empty());
+  EXPECT_STREQ(tacops_zone_name(0), "");
+}
+
+}  // namespace
