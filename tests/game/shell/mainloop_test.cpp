@@ -2806,25 +2806,39 @@ TEST_F(StarterFlight, OrdersForLaunchAFighterFromHeadquartersAndHaltANightwing) 
 }
 
 // The bridge's IC-1 button, LAUNCH and STRIKE launch interceptor 1 with the strike profile; then
-// IC-1, ORDERS and ATTACK leave it the order object with the attack pending in its region, for
-// the target chooser.
-TEST_F(StarterFlight, IcOneLaunchesInterceptorOneAndItsAttackWaitsForATarget) {
+// IC-1, ORDERS and ATTACK leave it the order object with the attack pending in its region, and
+// the target chooser's ENEMY and its first fighter give the interceptor STRIKE on that fighter,
+// which goes to the head of the priority list.
+TEST_F(StarterFlight, IcOneLaunchesInterceptorOneAndItsAttackGoesAtAChosenEnemy) {
+  static const char kTexts[] =
+      "MENU_TARGETS TARGETS IN %s|-|PLANETS@|MOONS@|NAV POINTS@|HAZARDS@|FRIENDLY@|ENEMY@|DISABLED@|THREATS@|"
+      "TRACTOR@|FATAL@|SOS@|OTHER@\n"
+      "MENU_TC_ENEMY ENEMY\n";
+  FILE* lang = fmemopen(const_cast<char*>(kTexts), sizeof kTexts - 1, "r");
+  language_load_stream(lang);
+  std::fclose(lang);
+  clear_recent_lists();
   CraftRecord& ic = g_craft[kInterceptorFirst];
   ASSERT_EQ(ic.status, kCraftStatusAboard);
   g_player_ship->interceptors[0].mission = 3;
   ClickScenario s;
-  s.steps = {{"", 631, 147}, {"#1", 0, 0}, {"#1", 0, 0}, {"", 631, 147}, {"#2", 0, 0}, {"#7", 0, 0}};
+  s.steps = {{"", 631, 147}, {"#1", 0, 0}, {"#1", 0, 0}, {"", 631, 147}, {"#2", 0, 0},
+             {"#7", 0, 0},    {"ENEMY"},    {"#1", 0, 0}};
   std::vector<std::string> seen;
+  int order = 0;
+  SpaceObject* first = nullptr;
+  RegionRecord* chooser_region = nullptr;
+  SpaceObject* enemy = nullptr;
   s.done = [&](size_t step) {
     const PopupMenu* m = g_menu_chain;
     while (m && m->child) m = m->child;
     if (step == 0 || step == 1 || step == 3 || step == 4) seen.push_back(m ? m->items[0].text : "none");
     if (step == 2) seen.push_back(ic.status == kCraftStatusInFlight ? "launched" : "in its bay");
+    if (step == 5) order = pending_order, first = order_objects[0], chooser_region = order_region;
+    if (step == 6) enemy = g_category_objects[0];
   };
   run_clicks(s);
-  const int order = pending_order;
-  SpaceObject* const first = order_objects[0];
-  RegionRecord* const chooser_region = order_region;
+  language_clear();
   EXPECT_EQ(s.missing, "");
   EXPECT_EQ(seen, (std::vector<std::string>{"IC-1", "LOADOUT", "launched", "IC-1", "IC-1 MENU GEN ORDERS"}));
   EXPECT_EQ(g_player_ship->interceptors[0].mission, 0);
@@ -2832,6 +2846,12 @@ TEST_F(StarterFlight, IcOneLaunchesInterceptorOneAndItsAttackWaitsForATarget) {
   EXPECT_EQ(order, kPendingAttack);
   EXPECT_EQ(first, &ic);
   EXPECT_EQ(chooser_region, region("EARTHZ"));
+  ASSERT_NE(enemy, nullptr);
+  EXPECT_TRUE(object_is_hostile(&ic, enemy)) << object_name(enemy);
+  EXPECT_EQ(ic.order, kOrderStrike);
+  EXPECT_EQ(ic.target, enemy);
+  EXPECT_EQ(g_priority_list[0], enemy);
+  clear_recent_lists();
 }
 
 // Down on EARTH's surface with the player in shuttle 1, its cockpit's CREW button through the
