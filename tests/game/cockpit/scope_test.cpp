@@ -430,6 +430,7 @@ class ScopeLock : public Scope {
  protected:
   void SetUp() override {
     Scope::SetUp();
+    g_hud_shift_x = g_hud_shift_y = 0;  // a bridge frame of an earlier test may have left them
     use_starter_databases();
     ship_ = std::make_unique<PlayerShip>();
     ship_->NewCareer(0);

@@ -31,6 +31,7 @@ class TacopsPalette : public StarterRegions {
     StarterRegions::SetUp();
     tacops_reset();
     gl_open();
+    clip_reset();
     for (int i = 0; i < g_region_count && !surface_; ++i)
       if (g_regions[i].surface_kind && g_regions[i].parent == earth_) surface_ = &g_regions[i];
     ASSERT_NE(surface_, nullptr) << "a surface below EARTHZ";
