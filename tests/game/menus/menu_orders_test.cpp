@@ -30,7 +30,12 @@ class ObjectLists : public ::testing::Test {
     clear_recent_lists();
     menu_order_context_clear();
   }
-  void TearDown() override { clear_recent_lists(); }
+  // A toggle on a full list opens the replace chooser, which holds the world.
+  void TearDown() override {
+    clear_recent_lists();
+    close_all_menus();
+    g_hold = 0;
+  }
 
   // The list as letters, '_' for an empty place, trailing empty places dropped.
   template <size_t N>
