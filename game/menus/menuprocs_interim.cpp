@@ -15,9 +15,6 @@ PopupMenu* menu_pta_set(PopupMenu*, int) { return nullptr; }
 PopupMenu* menu_commlink(PopupMenu*, int) { return nullptr; }
 PopupMenu* menu_command_craft(PopupMenu*, int) { return nullptr; }
 PopupMenu* menu_ic(PopupMenu*, int) { return nullptr; }
-PopupMenu* menu_shuttle(PopupMenu*, int) { return nullptr; }
-PopupMenu* menu_atv(PopupMenu*, int) { return nullptr; }
-PopupMenu* menu_switch_shuttle(PopupMenu*, int) { return nullptr; }
 PopupMenu* menu_nid(PopupMenu*, int) { return nullptr; }
 PopupMenu* menu_tacscan(PopupMenu*, int) { return nullptr; }
 PopupMenu* menu_cvd(PopupMenu*, int) { return nullptr; }
@@ -29,11 +26,5 @@ PopupMenu* menu_tac_targets(PopupMenu*, int) { return nullptr; }
 PopupMenu* menu_priority_list(PopupMenu*, int) { return nullptr; }
 PopupMenu* menu_fleet_orders(PopupMenu*, int) { return nullptr; }
 PopupMenu* menu_probe(PopupMenu*, int) { return nullptr; }
-PopupMenu* menu_atv_options(PopupMenu*, int) { return nullptr; }
-PopupMenu* menu_drone_options(PopupMenu*, int) { return nullptr; }
 PopupMenu* menu_shuttle_crew(PopupMenu*, int) { return nullptr; }
 PopupMenu* menu_atv_crew(PopupMenu*, int) { return nullptr; }
-PopupMenu* menu_shuttle_cargo(PopupMenu*, int) { return nullptr; }
-PopupMenu* menu_atv_cargo(PopupMenu*, int) { return nullptr; }
-PopupMenu* menu_shuttle_orders(PopupMenu*, int) { return nullptr; }
-PopupMenu* menu_atv_orders(PopupMenu*, int) { return nullptr; }

@@ -165,6 +165,25 @@ TEST(StarterData, MenuTextsHaveTheirEntryCounts) {
       {"MENU_GEN_OBSERVE", 1},
       {"MENU_GEN_OPTIONS", 1},
       {"MENU_GEN_ALL_ICS", 1},
+      {"MENU_GEN_LAUNCH", 1},
+      {"MENU_GEN_SWITCH_TO", 1},
+      {"MENU_GEN_TARGET", 1},
+      {"MENU_GEN_CREW", 1},
+      {"MENU_GEN_CARGO", 1},
+      {"MENU_GEN_RESUME_WAY", 1},
+      {"MENU_GEN_TRANSFERTO", 1},
+      {"MENU_GEN_SHUTTLE", 1},
+      {"MENU_GEN_ATV", 1},
+      {"MENU_GEN_DEPLOY", 1},
+      {"MENU_GEN_DRONE", 1},
+      {"MENU_GEN_EXTRACT", 1},
+      {"MENU_GEN_DRIVE_TO", 1},
+      {"MENU_SC_DEPLOY", 6},  // title, separator, drone, ATV, cargo and team
+      {"MENU_SC_EXTRACT", 6},
+      {"MENU_ATV_OPTIONS", 1},
+      {"MENU_DRONE_OPTIONS", 1},
+      {"MENU_TARGET_DRONE", 1},
+      {"MENU_SHOW_CARGO", 1},
         };
   for (auto [token, entries] : rows) {
     const char* text = translate(token);

@@ -133,11 +133,14 @@ TEST_F(SelectedObject, DispatchBySlotStatusPersonAndType) {
     order_objects[0] = nullptr;
 
     PopupMenu* menu = open(o);
-    EXPECT_EQ(menu != nullptr, r.went == kOwnLines || r.went == kOrdersFor);
+    // The shuttles' and vehicles' command menus are in; the others' are not yet.
+    const MenuProc command = r.slot >= kAtvFirst ? menu_atv : r.slot >= kShuttleFirst ? menu_shuttle : nullptr;
+    const bool craft_menu = r.went == kCommand && command;
+    EXPECT_EQ(menu != nullptr, r.went == kOwnLines || r.went == kOrdersFor || craft_menu);
     EXPECT_EQ(g_menu_chain, menu);
     EXPECT_EQ(g_hold, menu ? 1 : 0);
     if (menu) {
-      EXPECT_EQ(menu->proc, r.went == kOrdersFor ? menu_orders_for : menu_selected_object);
+      EXPECT_EQ(menu->proc, craft_menu ? command : r.went == kOrdersFor ? menu_orders_for : menu_selected_object);
     }
     EXPECT_EQ(cmd_craft, r.went == kCommand ? &g_craft[r.slot] : nullptr);
     if (r.went == kCommand) {
@@ -145,7 +148,7 @@ TEST_F(SelectedObject, DispatchBySlotStatusPersonAndType) {
     }
     EXPECT_EQ(probe_index, r.went == kProbe ? r.index : -1);
     EXPECT_EQ(orders_object, r.went == kOrdersFor ? o : nullptr);
-    EXPECT_EQ(order_objects[0], r.went == kOrdersFor || r.went == kTeam ? o : nullptr);
+    EXPECT_EQ(order_objects[0], r.went == kOrdersFor || r.went == kTeam || craft_menu ? o : nullptr);
     if (r.went == kOrdersFor) {
       EXPECT_EQ(orders_object_type, r.type);
       EXPECT_EQ(g_recent_ordered[0], o);
