@@ -284,6 +284,9 @@ TEST_F(CargoMenus, CarriedVehicleOfAnotherNumberListsAndCollects) {
 // Off the surface the option menus and their choosers show their titles alone.
 TEST_F(CargoMenus, OffTheSurfaceOnlyTitles) {
   object_change_region(shuttle_, Vec3{5000, 0, 0}, Vec3{6000, 0, 0}, surface_, earth_);
+  // A vehicle and a deployed drone beside it, which a surface would list.
+  flying(earth_, "ATV", Vec3{8000, 0, 0}, kAtvFirst + 1);
+  ship_craft_->drones[1] = flying(earth_, "DRONE", Vec3{7000, 0, 0});
   struct Row {
     MenuProc proc;
     const char* title;
