@@ -370,3 +370,45 @@ TEST_F(CargoMenus, DroneCargoList) {
 }
 
 }  // namespace
+
+namespace {
+
+// Through the shuttle cockpit's CARGO button and the menus' clicks: two marked lines drop in a
+// pod behind the landed shuttle, and Collect with the pod targeted takes them back.
+TEST_F(CargoMenus, MarkedCargoDropsInAPodAndTheShuttleCollectsIt) {
+  ASSERT_EQ(shuttle_->kind_shuttle, 1);
+  shuttle_cargo()[12] = 4;
+  shuttle_cargo()[20] = 7;
+  shuttle_cargo()[25] = 1;
+  auto open_cargo = [] {
+    click(415, 221);  // CARGO
+    ASSERT_NE(g_menu_chain, nullptr);
+    ASSERT_EQ(g_menu_chain->proc, menu_shuttle_cargo);
+  };
+  open_cargo();
+  pick((cargo_line(4, 12)).c_str());
+  pick((cargo_line(7, 20)).c_str());
+  EXPECT_EQ(last_menu()->items[5].tick_mark, 1);
+  EXPECT_EQ(last_menu()->items[7].tick_mark, 0);
+  pick("transfer to");
+  pick("CARGO POD");
+  EXPECT_EQ(g_menu_chain, nullptr);
+  EXPECT_EQ(shuttle_cargo()[12], 0);
+  EXPECT_EQ(shuttle_cargo()[20], 0);
+  EXPECT_EQ(shuttle_cargo()[25], 1);
+  DynamicObject* pod = nullptr;
+  for (auto* o = surface_->objects; o; o = static_cast<DynamicObject*>(o->next))
+    if (object_is_dynamic(o) && object_class_type(static_cast<DynamicObject*>(o)) == 4) pod = static_cast<DynamicObject*>(o);
+  ASSERT_NE(pod, nullptr);
+
+  shuttle_->hud_target = pod;
+  open_cargo();
+  pick("Collect");
+  EXPECT_EQ(g_menu_chain, nullptr);
+  EXPECT_EQ(shuttle_cargo()[12], 4);
+  EXPECT_EQ(shuttle_cargo()[20], 7);
+  EXPECT_EQ(pod->state, kObjectVanished) << "the emptied pod goes";
+  shuttle_->hud_target = nullptr;
+}
+
+}  // namespace
