@@ -1166,6 +1166,17 @@ TEST_F(ProgramRun, ShuttleOneLaunchesAndTakesThePlayerIn) {
   EXPECT_EQ(r.exit_code, 0) << r.output;
   const std::string log = file_text("vorklog.log");
   EXPECT_NE(log.find("\nSC-1 has entered EARTH\n"), std::string::npos) << log;
+  // The bridge's name plate (its letters in colour 88) shows after Escape, not in the shuttle.
+  auto lettering = [&](const char* name) {
+    Shot shot;
+    if (v_PcxLoad((dir_ / name).c_str(), &shot.pcx, 1) != 1) return -1;
+    int n = 0;
+    for (int y = 30; y < 52; ++y)
+      for (int x = 285; x < 355; ++x) n += shot.at(x, y) == 88;
+    return n;
+  };
+  EXPECT_EQ(lettering("shuttle.pcx"), 0) << r.output;
+  EXPECT_GT(lettering("bridge.pcx"), 100) << r.output;
 }
 
 // The bridge's HSD button opens the destination chooser at the pointer, each menu opening with
