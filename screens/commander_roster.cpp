@@ -15,7 +15,10 @@
 #include "shell/out_of_memory.h"
 #include "shell/startup.h"
 #include "host/hostfile.h"
+#include "ship/crew.h"
+#include "ship/playership.h"
 #include "ship/screennumbers.h"
+#include "ship/shipnode.h"
 #include "ship/setupcfg.h"
 
 CommanderRosterState g_commander_roster;
@@ -33,6 +36,8 @@ constexpr int kCmdDeleteX = 7;
 constexpr int kCmdActionX = 73;
 constexpr int kCmdExitX = 141;
 constexpr int kCmdFade = 32;
+// The first off-duty flight engineer of a new crew.
+constexpr int16_t kNewCareerShuttleEngineer = kFirstFlightEngineer + 10;
 // The bottom buttons' pictures.
 constexpr int kButtonAction = 0;
 constexpr int kButtonExit = 1;
@@ -365,6 +370,9 @@ void commission() {
   g_player_ship = new_record();
   if (!load_slot(g_player_ship, slot)) {
     g_player_ship->NewCareer(static_cast<uint16_t>(slot));
+    // Shuttle 1 can launch before any crew is loaded: an off-duty flight engineer sits in it.
+    g_player_ship->SetPersonPost(kNewCareerShuttleEngineer, kPostShuttle);
+    g_player_ship->PlacePerson(kNewCareerShuttleEngineer, kCompartmentShuttleFirst);
     g_screen_procs.generate_market(2);
     if (!g_player_ship->model[0]) set_text(g_player_ship->model, sizeof g_player_ship->model, "MK2");
   }

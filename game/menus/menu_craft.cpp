@@ -23,7 +23,6 @@ namespace {
 int g_command_craft_result = 0;
 int g_craft_group_result = 0;
 int g_ship_orders_result = 0;
-int g_switch_shuttle_result = 0;
 
 OrderActions g_command_craft_codes;
 OrderActions g_ship_orders_codes;
@@ -41,9 +40,6 @@ constexpr int kShipOrderEntries = 12;
 constexpr int kShipHyperjump = 13;
 
 // Shuttle n (1-4) of each line of the switch-to menu.
-constexpr int kSwitchLines = 4;
-int g_switch_shuttles[kSwitchLines] = {};
-int g_switch_count = 0;
 
 CraftRecord& capital_ship() { return g_craft[kCraftCapitalShip]; }
 
@@ -151,24 +147,4 @@ PopupMenu* menu_capital_ship_orders(PopupMenu* menu, int item) {
   }
   if (code < 2 || code > kShipHyperjump) return menu;
   return order_item(menu, &ship, kLines[code - 2]);
-}
-
-PopupMenu* menu_switch_shuttle(PopupMenu* menu, int item) {
-  if (cmd_craft_index < 0 || cmd_craft_index >= kAtvLast - kAtvFirst + 1) return menu ? close_chain() : nullptr;
-  const CraftRecord& vehicle = g_craft[kAtvFirst + cmd_craft_index];
-  if (!menu) {
-    g_switch_count = 0;
-    std::string text = "Switch to|-";
-    if (object_in_surface_region(&vehicle))
-      for (int n = 1; n <= kSwitchLines; ++n) {
-        const CraftRecord& shuttle = g_craft[kShuttleFirst - 1 + n];
-        if (shuttle.status == kCraftStatusAboard || shuttle.region != vehicle.region) continue;
-        text += "|SC-" + std::to_string(n);
-        g_switch_shuttles[g_switch_count++] = n;
-      }
-    return menu_open(menu_switch_shuttle, &g_switch_shuttle_result, text);
-  }
-  if (item < 1 || item > g_switch_count) return menu;
-  player_switch_craft(kShuttleFirst - 1 + g_switch_shuttles[item - 1]);
-  return close_chain();
 }

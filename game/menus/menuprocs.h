@@ -91,6 +91,9 @@ PopupMenu* menu_shuttle_cargo(PopupMenu* menu, int item);
 PopupMenu* menu_atv_cargo(PopupMenu* menu, int item);
 PopupMenu* menu_shuttle_orders(PopupMenu* menu, int item);
 PopupMenu* menu_atv_orders(PopupMenu* menu, int item);
+// The shuttle's DEPLOY and COLLECT orders.
+PopupMenu* menu_shuttle_deploy(PopupMenu* menu, int item);
+PopupMenu* menu_shuttle_extract(PopupMenu* menu, int item);
 // The hyperspace destination chooser: quadrant, then system, then locale.
 PopupMenu* menu_hsd_quadrant(PopupMenu* menu, int item);
 PopupMenu* menu_hsd_system(PopupMenu* menu, int item);

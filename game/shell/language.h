@@ -155,7 +155,10 @@ inline constexpr const char* kProgramTokens[] = {
     "MENU_GEN_GAG", "MENU_GEN_UNGAG", "MENU_GEN_RESUME_WAY",
     // The crew, away-team and deployed-team menus.
     "MENU_GEN_CREW", "MENU_GEN_SHUTTLE", "MENU_GEN_ATV", "MENU_GEN_AWAYTEAM", "MENU_GEN_DEPLOYEDTEAMS",
-    "MENU_GEN_TRANSFERTO", "MENU_GEN_DEPLOY", "MENU_TEAM_DEPLOYNEW"};
+    "MENU_GEN_TRANSFERTO", "MENU_GEN_DEPLOY", "MENU_TEAM_DEPLOYNEW",
+    // The shuttle and vehicle menus: commands, orders, cargo, vehicle and drone options.
+    "MENU_GEN_DRONE", "MENU_GEN_EXTRACT", "MENU_GEN_DRIVE_TO", "MENU_SC_DEPLOY", "MENU_SC_EXTRACT",
+    "MENU_ATV_OPTIONS", "MENU_DRONE_OPTIONS", "MENU_TARGET_DRONE", "MENU_SHOW_CARGO"};
 
 // "ENGLISH.LNG" for 0 (and any index outside 1..9), "GERMAN.LNG" for 1, ...
 const char* language_file_name(int index);

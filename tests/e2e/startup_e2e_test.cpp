@@ -1212,6 +1212,30 @@ TEST_F(ProgramRun, IcOneLaunchAndStrikeLaunchInterceptorOne) {
   EXPECT_NE(log.find("\nmsg:8:INTERCEPTOR 1 HAS LAUNCHED:"), std::string::npos) << log;
 }
 
+// The bridge's SC-1 button: LAUNCH sends shuttle 1 out, and a second press puts the player in it
+// with SWITCH TO (the menu opens with the line picked last under the pointer); Escape brings the
+// player back to the bridge.
+TEST_F(ProgramRun, ShuttleOneLaunchesAndTakesThePlayerIn) {
+  const std::string sc1 = "press 630 199\n100 release 630 199\n500 press 615 199\n100 release 615 199\n";
+  const RunResult r = run("-D2", kSpacesPastTheLogo + kNewGameToFlight + kPastTheLaunch + sc1 + "3000 " + sc1 +
+                                     "2000 shot shuttle.pcx\n300 key Escape\n2000 shot bridge.pcx\n300 " + kAltQ +
+                                     "1500 key Q\n");
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  const std::string log = file_text("vorklog.log");
+  EXPECT_NE(log.find("\nSC-1 has entered EARTH\n"), std::string::npos) << log;
+  // The bridge's name plate (its letters in colour 88) shows after Escape, not in the shuttle.
+  auto lettering = [&](const char* name) {
+    Shot shot;
+    if (v_PcxLoad((dir_ / name).c_str(), &shot.pcx, 1) != 1) return -1;
+    int n = 0;
+    for (int y = 30; y < 52; ++y)
+      for (int x = 285; x < 355; ++x) n += shot.at(x, y) == 88;
+    return n;
+  };
+  EXPECT_EQ(lettering("shuttle.pcx"), 0) << r.output;
+  EXPECT_GT(lettering("bridge.pcx"), 100) << r.output;
+}
+
 // The bridge's HSD button opens the destination chooser at the pointer, each menu opening with
 // its first line under the pointer: ALPHA is the second quadrant, SOL the only system there and
 // MARS the second locale. The pick jumps the ship.

@@ -25,6 +25,9 @@
 #include "screens/frontend.h"
 #include "screens/hotspots.h"
 #include "screens_fixture.h"
+#include "ship/crew.h"
+#include "ship/playership.h"
+#include "ship/shipnode.h"
 #include "text_fixture.h"
 #include "shell/datapath.h"
 #include "shell/mainloop.h"
@@ -420,6 +423,10 @@ TEST_F(CommanderScreens, ANewCommanderTakesTheFreeSlotPressedWithTheNamesTyped) 
   EXPECT_STREQ(g_player_ship->name, "ZED");
   EXPECT_STREQ(g_player_ship->ship_name, "KESTREL");
   EXPECT_STREQ(g_player_ship->model, "MK2");
+  // Shuttle 1 has its crew aboard to launch with: the first off-duty flight engineer.
+  EXPECT_EQ(g_player_ship->FindShuttleCrew(0, 0), kFirstFlightEngineer + 10);
+  EXPECT_EQ(g_player_ship->FindShuttleCrew(0, 1), kNoPerson);
+  EXPECT_EQ(g_player_ship->Person(kFirstFlightEngineer + 10)->CompartmentId(), kCompartmentShuttleFirst);
   EXPECT_EQ(g_settings[kSettingExitBits], kExitCommanderChanged);
   EXPECT_EQ(g_return_screen, kScreenShipFirst);
   EXPECT_EQ(g_loop_exit, kLoopRuns);

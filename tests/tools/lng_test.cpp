@@ -220,6 +220,20 @@ TEST(StarterData, MenuTextsHaveTheirEntryCounts) {
       {"HUD_PATROL", 1},
       {"HUD_SAD", 1},
       {"HUD_ESCORT", 1},
+      {"MENU_GEN_CREW", 1},
+      {"MENU_GEN_TRANSFERTO", 1},
+      {"MENU_GEN_SHUTTLE", 1},
+      {"MENU_GEN_ATV", 1},
+      {"MENU_GEN_DEPLOY", 1},
+      {"MENU_GEN_DRONE", 1},
+      {"MENU_GEN_EXTRACT", 1},
+      {"MENU_GEN_DRIVE_TO", 1},
+      {"MENU_SC_DEPLOY", 6},  // title, separator, drone, ATV, cargo and team
+      {"MENU_SC_EXTRACT", 6},
+      {"MENU_ATV_OPTIONS", 1},
+      {"MENU_DRONE_OPTIONS", 1},
+      {"MENU_TARGET_DRONE", 1},
+      {"MENU_SHOW_CARGO", 1},
         };
   for (auto [token, entries] : rows) {
     const char* text = translate(token);

@@ -4,6 +4,8 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "menus/popup_menu.h"
 #include "render/scene.h"
 #include "shell/keys.h"
+#include "shell/language.h"
 #include "shell/mainloop.h"
 #include "tests/game/world/transit_fixture.h"
 #include "world/launchers.h"
@@ -64,6 +67,14 @@ class MenuWorld : public StarterRegions {
   static void click(int x, int y) {
     frame(x, y, 1);
     frame(x, y, 0);
+  }
+  // The language texts the menus read: "TOKEN text" lines, replacing any loaded before.
+  static void use_texts(const char* texts) {
+    language_clear();
+    FILE* f = fmemopen(const_cast<char*>(texts), std::strlen(texts), "rb");
+    ASSERT_NE(f, nullptr);
+    language_load_stream(f);
+    std::fclose(f);
   }
   // The innermost open menu.
   static PopupMenu* last_menu() {

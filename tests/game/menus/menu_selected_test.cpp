@@ -132,12 +132,12 @@ TEST_F(SelectedObject, DispatchBySlotStatusPersonAndType) {
     orders_object = nullptr;
     order_objects[0] = nullptr;
 
-    // The capital ship's and the interceptors' own command menus, which make the craft the
-    // order object.
-    const MenuProc command = r.went != kCommand ? nullptr
-                             : r.slot == 0      ? menu_command_craft
+    // Each own craft's command menu, which makes the craft the order object.
+    const MenuProc command = r.went != kCommand          ? nullptr
+                             : r.slot == 0               ? menu_command_craft
                              : r.slot <= kInterceptorLast ? menu_ic
-                                                          : nullptr;
+                             : r.slot >= kAtvFirst        ? menu_atv
+                                                          : menu_shuttle;
     PopupMenu* menu = open(o);
     EXPECT_EQ(menu != nullptr, r.went == kOwnLines || r.went == kOrdersFor || r.went == kProbe || r.went == kTeam ||
                                    command);

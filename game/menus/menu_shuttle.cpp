@@ -1,0 +1,333 @@
+// The command and order menus of the shuttles and the all-terrain vehicles: SC-n and ATV-n (launch,
+// switch into, target, crew, orders), the shuttle's deploy and extract orders, the vehicle's
+// orders and the vehicle cockpit's way back into a shuttle.
+#include <cstdio>
+#include <string>
+
+#include "ai/ai.h"
+#include "menus/menu_line_codes.h"
+#include "menus/menu_orders.h"
+#include "menus/menuprocs.h"
+#include "menus/menus.h"
+#include "shell/language.h"
+#include "shell/startup.h"
+#include "world/craft.h"
+#include "world/craftlaunch.h"
+#include "world/dynamic.h"
+#include "world/orders.h"
+#include "world/playercraft.h"
+#include "world/regions.h"
+#include "world/spawn.h"
+
+namespace {
+
+int g_shuttle_result = 0;
+int g_atv_result = 0;
+int g_switch_shuttle_result = 0;
+int g_shuttle_orders_result = 0;
+int g_sc_deploy_result = 0;
+int g_sc_extract_result = 0;
+int g_atv_orders_result = 0;
+
+constexpr int kScCraftKinds = 4;
+constexpr int kScCvdPage = 1;
+constexpr int kScCvdDisplay = 2;
+
+using LineCodes = MenuLineCodes<kScCraftKinds * 2>;
+LineCodes g_shuttle_codes;
+LineCodes g_atv_codes;
+LineCodes g_switch_shuttle_codes;
+
+std::string sc_line(const char* text, const char* mark = "") { return "|" + menu_entry_text(text) + mark; }
+
+// "<prefix>-n <text>" as a title.
+std::string sc_numbered(const char* prefix, int n, const char* text) {
+  char head[16];
+  std::snprintf(head, sizeof head, "%s-%d ", prefix, n);
+  return head + menu_entry_text(text);
+}
+
+PopupMenu* sc_close_chain() {
+  close_all_menus();
+  return nullptr;
+}
+
+bool sc_valid_index(int n) { return n >= 0 && n < kScCraftKinds; }
+
+// The craft of cmd_craft_index as the only order object; null for an index outside the kind.
+CraftRecord* sc_order_craft(int first) {
+  if (!sc_valid_index(cmd_craft_index)) return nullptr;
+  CraftRecord* craft = &g_craft[first + cmd_craft_index];
+  order_objects[0] = craft;
+  order_object_count = 1;
+  return craft;
+}
+
+bool sc_in_player_region(const CraftRecord* craft) { return g_current_craft && craft->region == g_current_craft->region; }
+
+int sc_region_index(const DynamicObject* o) { return o->region ? o->region->index : -1; }
+
+// The craft becomes the player's target and the CVD shows it.
+void sc_target_craft(CraftRecord* craft) {
+  CraftRecord* player = g_current_craft;
+  if (!player) return;
+  player->hud_target = craft;
+  player->left_page = kScCvdPage;
+  player->left_display_on = 1;
+  player->active_display = kScCvdDisplay;
+}
+
+// The lines the SC and ATV menus share before their own: ZOOM BACK and the priority line from
+// the map.
+void sc_map_lines(std::string& text, LineCodes& codes, const CraftRecord* craft) {
+  if (!from_tacops) return;
+  codes.Add(text, sc_line(translate("MENU_GEN_ZOOM_BACK")), 1);
+  priority_line(text, nullptr, 0, craft);
+  codes.codes[codes.built++] = 2;
+  text += "|-";
+}
+
+// Codes 1 and 2 of both menus: null when neither.
+bool sc_map_choice(PopupMenu* menu, int code, CraftRecord* craft, PopupMenu** result) {
+  if (code == 1) {
+    tacops_zoom_pop();
+    *result = sc_close_chain();
+    return true;
+  }
+  if (code == 2) {
+    if (PopupMenu* sub = priority_toggle(craft)) {
+      menu->child = sub;
+      *result = menu;
+    } else {
+      *result = sc_close_chain();
+    }
+    return true;
+  }
+  return false;
+}
+
+PopupMenu* sc_open_child(PopupMenu* menu, MenuProc proc) {
+  menu->child = proc(nullptr, 0);
+  return menu;
+}
+
+}  // namespace
+
+PopupMenu* menu_shuttle(PopupMenu* menu, int item) {
+  CraftRecord* shuttle = sc_order_craft(kShuttleFirst);
+  if (!shuttle) return menu ? sc_close_chain() : nullptr;
+  const int n = cmd_craft_index;
+  if (!menu) {
+    LineCodes& c = g_shuttle_codes;
+    c.Clear();
+    std::string text = "SC-" + std::to_string(n + 1) + "|-";
+    sc_map_lines(text, c, shuttle);
+    const bool flying = shuttle->status == kCraftStatusInFlight;
+    if (shuttle->status == kCraftStatusAboard && g_current_craft && g_current_craft->kind_capital_ship)
+      c.Add(text, sc_line(translate("MENU_GEN_LAUNCH")), 3);
+    if (flying) {
+      c.Add(text, sc_line(translate("MENU_GEN_SWITCH_TO")), 4);
+      c.Add(text, sc_line(translate("MENU_GEN_ORDERS"), "@"), 5);
+      if (sc_in_player_region(shuttle)) c.Add(text, sc_line(translate("MENU_GEN_TARGET")), 6);
+    }
+    c.Add(text, sc_line(translate("MENU_GEN_CREW"), "@"), 7);
+    return menu_open(menu_shuttle, &g_shuttle_result, text);
+  }
+  const int code = g_shuttle_codes.Code(item);
+  PopupMenu* result = menu;
+  if (sc_map_choice(menu, code, shuttle, &result)) return result;
+  switch (code) {
+    case 3:
+      shuttle_command(n);
+      return sc_close_chain();
+    case 4:
+      player_switch_craft(kShuttleFirst + n);
+      return sc_close_chain();
+    case 5: return sc_open_child(menu, menu_shuttle_orders);
+    case 6:
+      sc_target_craft(shuttle);
+      return sc_close_chain();
+    case 7: return sc_open_child(menu, menu_shuttle_crew);
+    default: return menu;
+  }
+}
+
+PopupMenu* menu_atv(PopupMenu* menu, int item) {
+  cmd_craft_kind = 3;
+  CraftRecord* atv = sc_order_craft(kAtvFirst);
+  if (!atv) return menu ? sc_close_chain() : nullptr;
+  const int n = cmd_craft_index;
+  if (!menu) {
+    LineCodes& c = g_atv_codes;
+    c.Clear();
+    std::string text = "ATV-" + std::to_string(n + 1) + "|-";
+    sc_map_lines(text, c, atv);
+    if (atv->status == kCraftStatusInFlight) {
+      c.Add(text, sc_line(translate("MENU_GEN_SWITCH_TO")), 3);
+      c.Add(text, sc_line(translate("MENU_GEN_ORDERS"), "@"), 4);
+      if (sc_in_player_region(atv)) c.Add(text, sc_line(translate("MENU_GEN_TARGET")), 5);
+    }
+    c.Add(text, sc_line(translate("MENU_GEN_CREW"), "@"), 6);
+    return menu_open(menu_atv, &g_atv_result, text);
+  }
+  const int code = g_atv_codes.Code(item);
+  PopupMenu* result = menu;
+  if (sc_map_choice(menu, code, atv, &result)) return result;
+  switch (code) {
+    case 3:
+      player_switch_craft(kAtvFirst + n);
+      return sc_close_chain();
+    case 4: return sc_open_child(menu, menu_atv_orders);
+    case 5:
+      sc_target_craft(atv);
+      return sc_close_chain();
+    case 6: return sc_open_child(menu, menu_atv_crew);
+    default: return menu;
+  }
+}
+
+PopupMenu* menu_switch_shuttle(PopupMenu* menu, int item) {
+  if (!menu) {
+    LineCodes& c = g_switch_shuttle_codes;
+    c.Clear();
+    std::string text = "Switch to|-";
+    const CraftRecord* vehicle = sc_valid_index(cmd_craft_index) ? &g_craft[kAtvFirst + cmd_craft_index] : nullptr;
+    if (vehicle && object_in_surface_region(vehicle))
+      for (int n = 1; n <= kScCraftKinds; ++n) {
+        const CraftRecord& shuttle = g_craft[kShuttleFirst - 1 + n];
+        if (shuttle.status != kCraftStatusAboard && shuttle.region == vehicle->region)
+          c.Add(text, "|SC-" + std::to_string(n), n);
+      }
+    return menu_open(menu_switch_shuttle, &g_switch_shuttle_result, text);
+  }
+  const int n = g_switch_shuttle_codes.Code(item);
+  if (!n) return menu;
+  player_switch_craft(kShuttleFirst - 1 + n);
+  return sc_close_chain();
+}
+
+PopupMenu* menu_shuttle_orders(PopupMenu* menu, int item) {
+  CraftRecord* shuttle = sc_order_craft(kShuttleFirst);
+  if (!shuttle) return menu ? sc_close_chain() : nullptr;
+  if (!menu) {
+    std::string text = sc_numbered("SC", cmd_craft_index + 1, translate("MENU_GEN_ORDERS"));
+    text += sc_line(translate("MENU_GEN_RESUME_WAY")) + sc_line(translate("MENU_GEN_FLYTO"), "@") + sc_line(translate("MENU_GEN_JUMP_AT"), "@") +
+            sc_line(translate("MENU_GEN_CARGOSWEEP")) + sc_line(translate("MENU_GEN_DEPLOY"), "@") + sc_line(translate("MENU_GEN_COLLECT"), "@") +
+            sc_line(translate("MENU_GEN_TOW"), "@") + sc_line(translate("MENU_GEN_DELIVER_TO"), "@") + "|Escort DH|-" + sc_line(translate("MENU_GEN_HALT")) +
+            sc_line(translate("MENU_GEN_RTB"));
+    if (debug_log(0)) text += "|Hyperjump@";
+    return menu_open(menu_shuttle_orders, &g_shuttle_orders_result, text);
+  }
+  switch (item) {
+    case 1:
+      object_resume_waypoints(shuttle);
+      return sc_close_chain();
+    case 2:
+      pending_order = kPendingFlyTo;
+      order_region = shuttle->region;
+      return sc_open_child(menu, menu_targets);
+    case 3:
+      pending_order = kPendingJumpAt;
+      order_region = shuttle->region;
+      target_category = 2;
+      return sc_open_child(menu, menu_target_category);
+    case 4:
+      object_order_sweep(shuttle, sc_region_index(shuttle), 4);
+      return sc_close_chain();
+    case 5: return sc_open_child(menu, menu_shuttle_deploy);
+    case 6: return sc_open_child(menu, menu_shuttle_extract);
+    case 7:
+    case 8:
+      pending_order = item == 7 ? kPendingTow : kPendingDeliverTo;
+      order_region = shuttle->region;
+      return sc_open_child(menu, menu_tac_targets);
+    case 9:
+      object_order_escort(shuttle, &g_craft[kCraftCapitalShip]);
+      return sc_close_chain();
+    case 10:
+      object_order_hold(shuttle);
+      return sc_close_chain();
+    case 11:
+      object_return_to_base(shuttle);
+      return sc_close_chain();
+    case 12:
+      if (!debug_log(0)) return menu;
+      pending_order = kPendingHyperjump;
+      hyperjump_region = nullptr;
+      return sc_open_child(menu, menu_hsd_quadrant);
+    default: return menu;
+  }
+}
+
+PopupMenu* menu_shuttle_deploy(PopupMenu* menu, int item) {
+  CraftRecord* shuttle = sc_order_craft(kShuttleFirst);
+  if (!shuttle) return menu ? sc_close_chain() : nullptr;
+  if (!menu)
+    return menu_open(menu_shuttle_deploy, &g_sc_deploy_result,
+                     "SC-" + std::to_string(cmd_craft_index + 1) + " " + translate("MENU_SC_DEPLOY"));
+  constexpr uint8_t kOrders[] = {kOrderDeployDrone, kOrderDeployAtv, kOrderDeployCargo, kOrderDeployTeam};
+  if (item < 1 || item > 4) return menu;
+  shuttle->order = kOrders[item - 1];
+  return sc_close_chain();
+}
+
+PopupMenu* menu_shuttle_extract(PopupMenu* menu, int item) {
+  CraftRecord* shuttle = sc_order_craft(kShuttleFirst);
+  if (!shuttle) return menu ? sc_close_chain() : nullptr;
+  if (!menu)
+    return menu_open(menu_shuttle_extract, &g_sc_extract_result,
+                     "SC-" + std::to_string(cmd_craft_index + 1) + " " + translate("MENU_SC_EXTRACT"));
+  switch (item) {
+    case 1: shuttle->order = kOrderGetDrone; return sc_close_chain();
+    case 2: shuttle->order = kOrderGetAtv; return sc_close_chain();
+    case 3:
+      // The pod is picked from the chooser: the chain stays open.
+      pending_order = kPendingCollect;
+      target_category = 12;
+      order_region = shuttle->region;
+      return sc_open_child(menu, menu_target_category);
+    case 4: shuttle->order = kOrderGetTeam; return sc_close_chain();
+    default: return menu;
+  }
+}
+
+PopupMenu* menu_atv_orders(PopupMenu* menu, int item) {
+  CraftRecord* atv = sc_order_craft(kAtvFirst);
+  if (!atv) return menu ? sc_close_chain() : nullptr;
+  if (!menu) {
+    std::string text = sc_numbered("ATV", cmd_craft_index + 1, translate("MENU_GEN_ORDERS"));
+    text += sc_line(translate("MENU_GEN_RESUME_WAY")) + sc_line(translate("MENU_GEN_DRIVE_TO"), "@") + sc_line(translate("MENU_GEN_ESCORT"), "@") +
+            sc_line(translate("MENU_GEN_DEFEND"), "@") + sc_line(translate("MENU_GEN_ATTACK"), "@") + "|-" + sc_line(translate("MENU_GEN_SAD")) +
+            sc_line(translate("MENU_GEN_SEAD")) + sc_line(translate("MENU_GEN_CARGOSWEEP")) + "|-" + sc_line(translate("MENU_GEN_HALT")) + sc_line(translate("MENU_GEN_RTB"));
+    return menu_open(menu_atv_orders, &g_atv_orders_result, text);
+  }
+  const int region = sc_region_index(atv);
+  switch (item) {
+    case 1:
+      object_resume_waypoints(atv);
+      return sc_close_chain();
+    case 2:
+      pending_order = kPendingFlyTo;
+      order_region = atv->region;
+      return sc_open_child(menu, menu_targets);
+    case 3: pending_order = kPendingEscort; return sc_open_child(menu, menu_targets);
+    case 4: pending_order = kPendingDefend; return sc_open_child(menu, menu_targets);
+    case 5: pending_order = kPendingAttack; return sc_open_child(menu, menu_targets);
+    case 6:
+      object_order_sad(atv, region);
+      return sc_close_chain();
+    case 7:
+      object_order_sead(atv, region);
+      return sc_close_chain();
+    case 8:
+      object_order_sweep(atv, region, 4);
+      return sc_close_chain();
+    case 9:
+      object_order_hold(atv);
+      return sc_close_chain();
+    case 10:
+      object_return_to_base(atv);
+      return sc_close_chain();
+    default: return menu;
+  }
+}
