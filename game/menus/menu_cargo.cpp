@@ -10,7 +10,7 @@
 
 #include "ai/ai.h"
 #include "cockpit/cockpit.h"
-#include "menus/menu_line_codes.h"
+#include "menus/menu_lines.h"
 #include "menus/menu_orders.h"
 #include "menus/menuprocs.h"
 #include "menus/popup_menu.h"
@@ -57,7 +57,7 @@ constexpr const char* kCargoPodFile = "CARGO.3DC";
 constexpr int kCargoCvdPage = 1;
 constexpr int kCargoCvdDisplay = 2;
 
-using CargoCodes = MenuLineCodes<8>;
+using CargoCodes = ActionTable<8>;
 CargoCodes g_transfer_codes;
 CargoCodes g_atv_option_codes;
 CargoCodes g_drone_option_codes;

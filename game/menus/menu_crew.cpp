@@ -17,6 +17,7 @@
 #include "ship/crew.h"
 #include "ship/shipnode.h"
 #include "world/craft.h"
+#include "world/objects.h"
 #include "world/surfaceops.h"
 
 uint8_t person_marks[kRosterSlots] = {};

@@ -27,6 +27,10 @@ struct ActionTable {
     text += line;
     *at++ = code;
   }
+  // The code of a line another helper appended.
+  void Mark(int32_t code) {
+    if (at != codes + N) *at++ = code;
+  }
 };
 // Enough for every line of the longest order menu.
 using OrderActions = ActionTable<40>;

@@ -34,7 +34,7 @@ int g_caste_result = 0;
 int g_class_result = 0;
 
 // The list places the chooser's lines show.
-LineCodes<kPriorityObjects> g_priority_lines;
+ActionTable<kPriorityObjects> g_priority_lines;
 
 constexpr int kBulkRaces = 14;
 constexpr int kBulkCastes = 20;
@@ -114,10 +114,10 @@ PopupMenu* menu_priority_items(PopupMenu* menu, int item) {
       g_priority_lines.Mark(place);
       object_list_line(lines, g_priority_list[place]);
     }
-    const std::string text = g_priority_lines.count ? std::string(chooser_title()) + "|-" + lines : "No Priority Items|-";
+    const std::string text = g_priority_lines.Built() ? std::string(chooser_title()) + "|-" + lines : "No Priority Items|-";
     return menu_open(menu_priority_items, &g_priority_items_result, text);
   }
-  const int place = item >= 1 && item <= g_priority_lines.count ? g_priority_lines.codes[item - 1] : -1;
+  const int place = item >= 1 && item <= g_priority_lines.Built() ? g_priority_lines.codes[item - 1] : -1;
   if (place < 0) return chain_closed();
   from_tacops = 1;
   SpaceObject*& entry = g_priority_list[place];

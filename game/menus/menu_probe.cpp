@@ -36,7 +36,7 @@ enum ProbeCode : int32_t {
   kViewLocalRegion = 9,
   kHyperjump = 10,
 };
-LineCodes<10> g_probe_lines;
+ActionTable<10> g_probe_lines;
 
 constexpr int32_t kProgramNormal = 0;
 constexpr int32_t kProgramSilent = 1;
@@ -68,7 +68,7 @@ PopupMenu* menu_probe(PopupMenu* menu, int item) {
   if (!slot) return menu ? chain_closed() : nullptr;
   DynamicObject* probe = slot->object;
   if (!menu) {
-    LineCodes<10>& lines = g_probe_lines;
+    ActionTable<10>& lines = g_probe_lines;
     lines.Clear();
     char number[16];
     std::snprintf(number, sizeof number, " %d", probe_index + 1);

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "ai/ai.h"
-#include "menus/menu_line_codes.h"
+#include "menus/menu_lines.h"
 #include "menus/menu_orders.h"
 #include "menus/menuprocs.h"
 #include "menus/menus.h"
@@ -33,10 +33,10 @@ constexpr int kScCraftKinds = 4;
 constexpr int kScCvdPage = 1;
 constexpr int kScCvdDisplay = 2;
 
-using LineCodes = MenuLineCodes<kScCraftKinds * 2>;
-LineCodes g_shuttle_codes;
-LineCodes g_atv_codes;
-LineCodes g_switch_shuttle_codes;
+using ScLineCodes = ActionTable<kScCraftKinds * 2>;
+ScLineCodes g_shuttle_codes;
+ScLineCodes g_atv_codes;
+ScLineCodes g_switch_shuttle_codes;
 
 std::string sc_line(const char* text, const char* mark = "") { return "|" + menu_entry_text(text) + mark; }
 
@@ -79,11 +79,11 @@ void sc_target_craft(CraftRecord* craft) {
 
 // The lines the SC and ATV menus share before their own: ZOOM BACK and the priority line from
 // the map.
-void sc_map_lines(std::string& text, LineCodes& codes, const CraftRecord* craft) {
+void sc_map_lines(std::string& text, ScLineCodes& codes, const CraftRecord* craft) {
   if (!from_tacops) return;
   codes.Add(text, sc_line(translate("MENU_GEN_ZOOM_BACK")), 1);
   priority_line(text, nullptr, 0, craft);
-  codes.codes[codes.built++] = 2;
+  codes.Mark(2);
   text += "|-";
 }
 
@@ -118,7 +118,7 @@ PopupMenu* menu_shuttle(PopupMenu* menu, int item) {
   if (!shuttle) return menu ? sc_close_chain() : nullptr;
   const int n = cmd_craft_index;
   if (!menu) {
-    LineCodes& c = g_shuttle_codes;
+    ScLineCodes& c = g_shuttle_codes;
     c.Clear();
     std::string text = "SC-" + std::to_string(n + 1) + "|-";
     sc_map_lines(text, c, shuttle);
@@ -158,7 +158,7 @@ PopupMenu* menu_atv(PopupMenu* menu, int item) {
   if (!atv) return menu ? sc_close_chain() : nullptr;
   const int n = cmd_craft_index;
   if (!menu) {
-    LineCodes& c = g_atv_codes;
+    ScLineCodes& c = g_atv_codes;
     c.Clear();
     std::string text = "ATV-" + std::to_string(n + 1) + "|-";
     sc_map_lines(text, c, atv);
@@ -188,7 +188,7 @@ PopupMenu* menu_atv(PopupMenu* menu, int item) {
 
 PopupMenu* menu_switch_shuttle(PopupMenu* menu, int item) {
   if (!menu) {
-    LineCodes& c = g_switch_shuttle_codes;
+    ScLineCodes& c = g_switch_shuttle_codes;
     c.Clear();
     std::string text = "Switch to|-";
     const CraftRecord* vehicle = sc_valid_index(cmd_craft_index) ? &g_craft[kAtvFirst + cmd_craft_index] : nullptr;

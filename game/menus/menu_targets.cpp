@@ -56,7 +56,7 @@ enum TargetCode : int32_t {
 struct TextAndAddedLines {
   int text_lines = 0;
   int meaningful = 0;
-  LineCodes<4> added;
+  ActionTable<4> added;
   int32_t Code(int item) const {
     if (item >= 1 && item <= text_lines) return item <= meaningful ? item : 0;
     return added.Code(item - text_lines);
@@ -66,8 +66,8 @@ TextAndAddedLines g_target_lines;
 TextAndAddedLines g_tac_target_lines;
 
 // The places of the recent lists the lines show.
-LineCodes<kRecentObjects> g_observed_lines;
-LineCodes<kRecentObjects> g_ordered_lines;
+ActionTable<kRecentObjects> g_observed_lines;
+ActionTable<kRecentObjects> g_ordered_lines;
 int g_category_count = 0;
 
 constexpr int kNavigationTypeBit = 0x2;
@@ -142,8 +142,8 @@ bool passes_recent_filter(const SpaceObject* o, int filter) {
 // text, whatever else it holds.
 std::string region_title(const char* token_text) { return format_report(token_text, shown_region(order_region)); }
 
-SpaceObject* place_object(SpaceObject* const* list, const LineCodes<kRecentObjects>& lines, int item) {
-  const int place = item >= 1 && item <= lines.count ? lines.codes[item - 1] : -1;
+SpaceObject* place_object(SpaceObject* const* list, const ActionTable<kRecentObjects>& lines, int item) {
+  const int place = item >= 1 && item <= lines.Built() ? lines.codes[item - 1] : -1;
   return place >= 0 && place < kRecentObjects ? list[place] : nullptr;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "menus/menu_lines.h"
 #include "menus/popup_menu.h"
 
 struct SpaceObject;
@@ -52,22 +53,3 @@ PopupMenu* chain_closed();
 // The pending order with no target ("Nothing"): the chain closes first.
 PopupMenu* order_without_target();
 
-// The code of each line of a menu whose lines depend on the state, in line order.
-template <int N>
-struct LineCodes {
-  int32_t codes[N] = {};
-  int count = 0;
-  void Clear() { count = 0; }
-  // Appends the line with its code; a line past the table is not shown.
-  void Add(std::string& text, const std::string& line, int32_t code) {
-    if (count == N) return;
-    text += line;
-    codes[count++] = code;
-  }
-  // The code of a line another helper appended.
-  void Mark(int32_t code) {
-    if (count < N) codes[count++] = code;
-  }
-  // The code of item n (1 first), 0 for an item no line was built for.
-  int32_t Code(int item) const { return item >= 1 && item <= count ? codes[item - 1] : 0; }
-};
