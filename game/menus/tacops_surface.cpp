@@ -22,6 +22,7 @@
 #include "render/planet.h"
 #include "render/renderstate.h"
 #include "render/scene.h"
+#include "render/tmap.h"
 #include "shell/mainloop.h"
 #include "shell/startup.h"
 #include "ship/setupcfg.h"
@@ -36,6 +37,7 @@
 int g_tacops_detail = 0;
 int g_tacops_zone = -1;
 ZvePhysicalPlanet* g_tacops_planet = nullptr;
+bool g_tacops_picture_cache = true;
 
 namespace {
 
@@ -73,11 +75,20 @@ void line(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int32_t z, int colour)
     draw_line_3d(g_screen_vertices, nullptr, g_camera_matrix, a, b, colour);
 }
 
+// Each corner is projected once for both of its edges.
 void rectangle(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int32_t z, int colour) {
-  line(x0, y0, x0, y1, z, colour);
-  line(x0, y1, x1, y1, z, colour);
-  line(x1, y1, x1, y0, z, colour);
-  line(x1, y0, x0, y0, z, colour);
+  const Vec3 corner[4] = {{narrow(x0), narrow(y0), z}, {narrow(x0), narrow(y1), z}, {narrow(x1), narrow(y1), z},
+                          {narrow(x1), narrow(y0), z}};
+  int sx[4] = {}, sy[4] = {};
+  bool shown[4];
+  for (int k = 0; k < 4; ++k) shown[k] = tacops_project(corner[k], &sx[k], &sy[k]);
+  for (int k = 0; k < 4; ++k) {
+    const int n = (k + 1) % 4;
+    if (shown[k] && shown[n])
+      gl_line(sx[k], sy[k], sx[n], sy[n], colour, 1);
+    else
+      draw_line_3d(g_screen_vertices, nullptr, g_camera_matrix, corner[k], corner[n], colour);
+  }
 }
 
 // A rectangle about its centre with each half size stretched by 24 / s: wide while new, its
@@ -127,6 +138,116 @@ void reload_texture(RegionRecord* r) {
   g_palette_changed = 0;
 }
 
+// The planet texture's square comes back from the pixels it wrote while everything its
+// texture mapping reads is as it was: mapping it every frame cost most of the far view.
+// Everything in the key is compared byte for byte, so it starts zeroed, padding included.
+struct PictureKey {
+  Matrix34 view;
+  Vec3 corners[4];
+  const Bitmap* texture;
+  const uint8_t* texels;
+  int width, height, flags, serial;
+  uint8_t row_a[256], row_b[256];  // the neutral level's rows, through which the texels go
+  ClipWindow clip;
+  int clip_line[4];
+  ViewWindow window;
+  int screen_width, screen_height, screen_pitch, perspective;
+  const uint8_t* first_row;
+  const uint8_t* second_row;
+};
+
+struct PictureRun {
+  int y, x, n;
+  size_t at;
+};
+
+struct PictureCache {
+  PictureKey key;
+  int seen = 0;  // 0 nothing kept; 1 the key was drawn once; 2 its pixels are kept
+  std::vector<PictureRun> runs;
+  std::vector<uint8_t> pixels;
+  std::vector<uint8_t> planes[2];
+};
+PictureCache g_picture;
+
+constexpr int kNeutralLevel = kTmapLevelNeutral >> 16;
+
+PictureKey picture_key(const Bitmap* texture, const Vec3 (&corners)[4]) {
+  PictureKey k;
+  std::memset(static_cast<void*>(&k), 0, sizeof k);
+  k.view = g_camera_matrix;
+  std::copy(corners, corners + 4, k.corners);
+  k.texture = texture;
+  k.texels = texture->rows ? texture->rows[0] : nullptr;
+  k.width = texture->width, k.height = texture->height, k.flags = texture->flags;
+  k.serial = g_planet_texture_serial;
+  std::memcpy(k.row_a, g_shade_table_a[kNeutralLevel], sizeof k.row_a);
+  std::memcpy(k.row_b, g_shade_table_b[kNeutralLevel], sizeof k.row_b);
+  k.clip = g_clip_window;
+  std::copy(g_clip_line, g_clip_line + 4, k.clip_line);
+  k.window = g_view_window;
+  k.screen_width = g_screen_width, k.screen_height = g_screen_height, k.screen_pitch = g_screen_pitch;
+  k.perspective = g_perspective_mode;
+  k.first_row = g_screen_rows[0], k.second_row = g_screen_rows[1];
+  return k;
+}
+
+void map_texture(const Bitmap* texture, const Vec3 (&corners)[4]) {
+  draw_textured_quad(nullptr, g_camera_matrix, texture, corners);
+}
+
+// The square mapped into two private planes, one cleared to 0 and one to 255: a pixel the
+// mapping wrote holds the same texel in both, one it left differs. The written runs are kept.
+void capture_picture(const Bitmap* texture, const Vec3 (&corners)[4]) {
+  const int w = g_screen_width, h = g_screen_height, pitch = g_screen_pitch;
+  uint8_t* saved[kRowTableEntries];
+  std::copy(g_screen_rows, g_screen_rows + kRowTableEntries, saved);
+  for (int p = 0; p < 2; ++p) {
+    g_picture.planes[p].assign(static_cast<size_t>(pitch) * h, p ? 0xFF : 0x00);
+    for (int y = 0; y < h; ++y) g_screen_rows[y] = g_picture.planes[p].data() + static_cast<size_t>(y) * pitch;
+    map_texture(texture, corners);
+  }
+  std::copy(saved, saved + kRowTableEntries, g_screen_rows);
+  g_picture.runs.clear();
+  g_picture.pixels.clear();
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* a = g_picture.planes[0].data() + static_cast<size_t>(y) * pitch;
+    const uint8_t* b = g_picture.planes[1].data() + static_cast<size_t>(y) * pitch;
+    for (int x = 0; x < w;) {
+      if (a[x] != b[x]) {
+        ++x;
+        continue;
+      }
+      const int start = x;
+      while (x < w && a[x] == b[x]) ++x;
+      g_picture.runs.push_back(PictureRun{y, start, x - start, g_picture.pixels.size()});
+      g_picture.pixels.insert(g_picture.pixels.end(), a + start, a + x);
+    }
+  }
+}
+
+// A new key is mapped straight away (a moving camera pays nothing more); the second frame
+// with it keeps its pixels, and the frames after copy them back.
+void draw_planet_texture(const Bitmap* texture, const Vec3 (&corners)[4]) {
+  // Fog goes through tables the key does not hold; what is kept stays valid for its key.
+  if (!g_tacops_picture_cache || g_fog_override != 0 || g_screen_width <= 0 || g_screen_height < 2) {
+    map_texture(texture, corners);
+    return;
+  }
+  const PictureKey key = picture_key(texture, corners);
+  if (g_picture.seen == 0 || std::memcmp(&key, &g_picture.key, sizeof key) != 0) {
+    g_picture.key = key;
+    g_picture.seen = 1;
+    map_texture(texture, corners);
+    return;
+  }
+  if (g_picture.seen == 1) {
+    capture_picture(texture, corners);
+    g_picture.seen = 2;
+  }
+  for (const PictureRun& r : g_picture.runs) std::memcpy(g_screen_rows[r.y] + r.x, &g_picture.pixels[r.at], r.n);
+}
+
 // Step 4.2: the texture on the planet's square and the climate bands of its type.
 void draw_planet_picture(const ZvePhysicalPlanet& p, int64_t half) {
   centre_on_ground();
@@ -135,7 +256,7 @@ void draw_planet_picture(const ZvePhysicalPlanet& p, int64_t half) {
   if (g_planet_texture) {
     // Texture rows run from the first pole (world +x) to the other, columns along world y.
     const Vec3 corners[4] = {{-h, -h, z}, {-h, h, z}, {h, h, z}, {h, -h, z}};
-    draw_textured_quad(nullptr, g_camera_matrix, g_planet_texture, corners);
+    draw_planet_texture(g_planet_texture, corners);
   }
   const std::string type(bounded(p.type, sizeof p.type));
   const ZvePlanetType* t = zveFindPlanet(type.c_str());
@@ -245,7 +366,16 @@ void tacops_region_label(const ZveRegion& region, char* out, size_t size) {
   // A "default" region has caste -1: both ends of the codes are clamped.
   const int race = region.race < 0 || region.race > 14 ? 0 : region.race;
   const int caste = region.caste < 0 || region.caste > 21 ? 22 : region.caste;
-  std::snprintf(out, size, "%s/%s", race_abbreviation(race), caste_abbreviation(caste));
+  // Put together by hand: formatting 32 of them every frame cost more than drawing them.
+  if (size == 0) return;
+  const std::string_view parts[3] = {race_abbreviation(race), "/", caste_abbreviation(caste)};
+  size_t n = 0;
+  for (const std::string_view part : parts) {
+    const size_t take = std::min(part.size(), size - 1 - n);
+    std::memcpy(out + n, part.data(), take);
+    n += take;
+  }
+  out[n] = '\0';
 }
 
 int tacops_object_colour(const char* class_name) {
@@ -268,6 +398,7 @@ void tacops_surface_reset() {
   g_tacops_planet = nullptr;
   g_texture_reload = 0;
   g_too_large_logged = false;
+  g_picture.seen = 0;
 }
 
 void tacops_surface_draw() {
