@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "gfx/framebuffer.h"
 #include "gfx/gfx_links.h"
@@ -75,13 +76,58 @@ void line(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int32_t z, int colour)
     draw_line_3d(g_screen_vertices, nullptr, g_camera_matrix, a, b, colour);
 }
 
+// The screen corners of the frame's rectangles in drawing order, kept while the camera
+// stays: a still map draws the same rectangles again, and projecting them was most of a
+// far view's work.
+struct ProjectedRectangle {
+  Vec3 corner[4];
+  int sx[4], sy[4];
+  bool shown[4];
+};
+struct RectangleMemo {
+  Matrix34 view;
+  std::vector<ProjectedRectangle> rectangles;
+  size_t next = 0;
+};
+RectangleMemo g_rectangles;
+
+bool same_corners(const Vec3 (&a)[4], const Vec3 (&b)[4]) {
+  for (int k = 0; k < 4; ++k)
+    if (a[k].x != b[k].x || a[k].y != b[k].y || a[k].z != b[k].z) return false;
+  return true;
+}
+
+// A new frame: the kept corners hold while the camera is the one they were projected with.
+void rectangles_begin() {
+  if (std::memcmp(static_cast<const void*>(&g_rectangles.view), static_cast<const void*>(&g_camera_matrix),
+                  sizeof g_camera_matrix) != 0) {
+    g_rectangles.view = g_camera_matrix;
+    g_rectangles.rectangles.clear();
+  }
+  g_rectangles.next = 0;
+}
+
+const ProjectedRectangle& projected(const Vec3 (&corner)[4]) {
+  std::vector<ProjectedRectangle>& kept = g_rectangles.rectangles;
+  const size_t at = g_rectangles.next++;
+  if (at < kept.size() && same_corners(kept[at].corner, corner)) return kept[at];
+  if (at >= kept.size()) kept.resize(at + 1);
+  ProjectedRectangle& p = kept[at];
+  for (int k = 0; k < 4; ++k) {
+    p.corner[k] = corner[k];
+    p.shown[k] = tacops_project(corner[k], &p.sx[k], &p.sy[k]);
+  }
+  return p;
+}
+
 // Each corner is projected once for both of its edges.
 void rectangle(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int32_t z, int colour) {
   const Vec3 corner[4] = {{narrow(x0), narrow(y0), z}, {narrow(x0), narrow(y1), z}, {narrow(x1), narrow(y1), z},
                           {narrow(x1), narrow(y0), z}};
-  int sx[4] = {}, sy[4] = {};
-  bool shown[4];
-  for (int k = 0; k < 4; ++k) shown[k] = tacops_project(corner[k], &sx[k], &sy[k]);
+  const ProjectedRectangle& p = projected(corner);
+  const int* sx = p.sx;
+  const int* sy = p.sy;
+  const bool* shown = p.shown;
   for (int k = 0; k < 4; ++k) {
     const int n = (k + 1) % 4;
     if (shown[k] && shown[n])
@@ -399,6 +445,7 @@ void tacops_surface_reset() {
   g_texture_reload = 0;
   g_too_large_logged = false;
   g_picture.seen = 0;
+  g_rectangles.rectangles.clear();
 }
 
 void tacops_surface_draw() {
@@ -409,6 +456,7 @@ void tacops_surface_draw() {
   g_tacops_detail = detail;
   const ZvePhysicalPlanet* p = find_planet(r);
   if (!p) return;
+  rectangles_begin();
   // The planet's square and every zone on its tiles must lie within the world units.
   const int64_t half = int64_t{p->size} * kTile / 2;
   if (p->size < 1 || !fits(half + kTile)) {

@@ -5,6 +5,7 @@
 // layer must not trust.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -415,6 +416,20 @@ TEST_F(TacopsSurface, TheKeptPlanetPictureMatchesAFreshMappingWhateverChanged) {
   g_planet_texture_serial = serial;
   g_planet_texture = nullptr;
   bitmap_free(texture);
+}
+
+// The rectangles' screen corners are kept between frames: after the camera moved, the
+// frame is the one a fresh layer draws there.
+TEST_F(TacopsSurface, AfterTheCameraMovedTheRectanglesAreWhereAFreshLayerDrawsThem) {
+  frame(10000);
+  const std::vector<uint8_t> before(g_frame_buffer, g_frame_buffer + kFrameBufferBytes);
+  view(kFarScale / 2, Vec3{static_cast<int32_t>(c), 0, 0});
+  frame(10000);
+  const std::vector<uint8_t> moved(g_frame_buffer, g_frame_buffer + kFrameBufferBytes);
+  EXPECT_NE(moved, before);
+  tacops_surface_reset();
+  frame(10000);
+  EXPECT_TRUE(std::equal(moved.begin(), moved.end(), g_frame_buffer));
 }
 
 TEST_F(TacopsSurface, AWipedSurfaceShowsTheBarrenType) {
