@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "gfx/framebuffer.h"
@@ -184,8 +185,8 @@ void reload_texture(RegionRecord* r) {
   g_palette_changed = 0;
 }
 
-// The planet texture's square comes back from the pixels it wrote while everything its
-// texture mapping reads is as it was: mapping it every frame cost most of the far view.
+// The far view over the planet texture comes back from the pixels it wrote while everything
+// its drawing reads is as it was: mapping the texture every frame cost most of the far view.
 // Everything in the key is compared byte for byte, so it starts zeroed, padding included.
 struct PictureKey {
   Matrix34 view;
@@ -200,7 +201,15 @@ struct PictureKey {
   int screen_width, screen_height, screen_pitch, perspective;
   const uint8_t* first_row;
   const uint8_t* second_row;
+  // The rest of the layer: the reveal steps up to where nothing grows any more, the blink,
+  // and the planet's records.
+  int64_t region_step, zone_step;
+  int64_t blink;
+  const ZvePhysicalPlanet* planet;
+  uint64_t records;
 };
+// Copies of a key must carry every byte the comparison reads: no padding.
+static_assert(std::has_unique_object_representations_v<PictureKey>);
 
 struct PictureRun {
   int y, x, n;
@@ -238,20 +247,17 @@ PictureKey picture_key(const Bitmap* texture, const Vec3 (&corners)[4]) {
   return k;
 }
 
-void map_texture(const Bitmap* texture, const Vec3 (&corners)[4]) {
-  draw_textured_quad(nullptr, g_camera_matrix, texture, corners);
-}
-
-// The square mapped into two private planes, one cleared to 0 and one to 255: a pixel the
-// mapping wrote holds the same texel in both, one it left differs. The written runs are kept.
-void capture_picture(const Bitmap* texture, const Vec3 (&corners)[4]) {
+// The layer drawn into two private planes, one cleared to 0 and one to 255: a pixel it wrote
+// holds the same colour in both, one it left differs. The written runs are kept.
+template <typename Draw>
+void capture_picture(Draw draw) {
   const int w = g_screen_width, h = g_screen_height, pitch = g_screen_pitch;
   uint8_t* saved[kRowTableEntries];
   std::copy(g_screen_rows, g_screen_rows + kRowTableEntries, saved);
   for (int p = 0; p < 2; ++p) {
     g_picture.planes[p].assign(static_cast<size_t>(pitch) * h, p ? 0xFF : 0x00);
     for (int y = 0; y < h; ++y) g_screen_rows[y] = g_picture.planes[p].data() + static_cast<size_t>(y) * pitch;
-    map_texture(texture, corners);
+    draw();
   }
   std::copy(saved, saved + kRowTableEntries, g_screen_rows);
   g_picture.runs.clear();
@@ -272,37 +278,21 @@ void capture_picture(const Bitmap* texture, const Vec3 (&corners)[4]) {
   }
 }
 
-// A new key is mapped straight away (a moving camera pays nothing more); the second frame
-// with it keeps its pixels, and the frames after copy them back.
-void draw_planet_texture(const Bitmap* texture, const Vec3 (&corners)[4]) {
-  // Fog goes through tables the key does not hold; what is kept stays valid for its key.
-  if (!g_tacops_picture_cache || g_fog_override != 0 || g_screen_width <= 0 || g_screen_height < 2) {
-    map_texture(texture, corners);
-    return;
-  }
-  const PictureKey key = picture_key(texture, corners);
-  if (g_picture.seen == 0 || std::memcmp(&key, &g_picture.key, sizeof key) != 0) {
-    g_picture.key = key;
-    g_picture.seen = 1;
-    map_texture(texture, corners);
-    return;
-  }
-  if (g_picture.seen == 1) {
-    capture_picture(texture, corners);
-    g_picture.seen = 2;
-  }
-  for (const PictureRun& r : g_picture.runs) std::memcpy(g_screen_rows[r.y] + r.x, &g_picture.pixels[r.at], r.n);
+// The texture's square, its rows from the first pole (world +x) to the other, columns along y.
+void planet_corners(int64_t half, Vec3 (&corners)[4]) {
+  const int32_t z = g_tacops_centre.z, h = narrow(half);
+  corners[0] = {-h, -h, z}, corners[1] = {-h, h, z}, corners[2] = {h, h, z}, corners[3] = {h, -h, z};
 }
 
-// Step 4.2: the texture on the planet's square and the climate bands of its type.
+// Step 4.2: the texture on the planet's square and the climate bands of its type. The
+// centre is on the ground already.
 void draw_planet_picture(const ZvePhysicalPlanet& p, int64_t half) {
-  centre_on_ground();
   const int32_t z = g_tacops_centre.z;
   const int32_t h = narrow(half);
   if (g_planet_texture) {
-    // Texture rows run from the first pole (world +x) to the other, columns along world y.
-    const Vec3 corners[4] = {{-h, -h, z}, {-h, h, z}, {h, h, z}, {h, -h, z}};
-    draw_planet_texture(g_planet_texture, corners);
+    Vec3 corners[4];
+    planet_corners(half, corners);
+    draw_textured_quad(nullptr, g_camera_matrix, g_planet_texture, corners);
   }
   const std::string type(bounded(p.type, sizeof p.type));
   const ZvePlanetType* t = zveFindPlanet(type.c_str());
@@ -342,7 +332,7 @@ void draw_regions(const ZvePhysicalPlanet& p, int64_t half) {
 
 // Step 4.4: once the regions are done the zones come in one every 32 ms, each shrinking onto
 // its tile.
-void draw_zones(const ZvePhysicalPlanet& p, int64_t half) {
+void draw_zones(const ZvePhysicalPlanet& p, int64_t half, bool draw = true) {
   const int32_t z = g_tacops_centre.z;
   const int64_t r3 = int64_t{g_tacops_elapsed_ms / kRevealStepMs} - (std::max(p.region_count, 0) + 24);
   if (r3 <= 0) return;
@@ -356,10 +346,88 @@ void draw_zones(const ZvePhysicalPlanet& p, int64_t half) {
     // The newest zone is listed but not drawn: its stretch would be 24 / 0.
     const int64_t age = r3 - i;
     const int s = static_cast<int>(std::min<int64_t>(age, kRevealSteps));
-    if (s < 1 || (g_blink && bounded(zone.name, sizeof zone.name) == kBaseZone)) continue;
+    if (!draw || s < 1 || (g_blink && bounded(zone.name, sizeof zone.name) == kBaseZone)) continue;
     const int colour = age < kRevealSteps ? kRevealColour + static_cast<int>(age) : kRevealColour;
     shrinking_rectangle(cx, cy, kTile / 2, kTile / 2, s, z, colour);
   }
+}
+
+// What of the planet's records the far view draws, folded into one number.
+uint64_t records_of(const ZvePhysicalPlanet& p, const ZvePlanetType* type) {
+  uint64_t h = 1469598103934665603u;
+  const auto mix = [&h](int64_t v) { h = (h ^ static_cast<uint64_t>(v)) * 1099511628211u; };
+  const auto text = [&mix](const char* t, size_t size) {
+    for (size_t i = 0; i < size && t[i]; ++i) mix(t[i]);
+    mix(-1);
+  };
+  mix(p.size), mix(p.region_count), mix(p.mzone_count);
+  int k = 1;
+  for (const ZveRegion* g = p.regions; g && k <= p.region_count; g = g->next, ++k)
+    mix(g->x1), mix(g->y1), mix(g->x2), mix(g->y2), mix(g->race), mix(g->caste);
+  const int zones = planet_count_of(p.mzone_count, kZveMaxMzones);
+  for (int i = 0; i < zones; ++i) {
+    text(p.mzones[i].name, sizeof p.mzones[i].name);
+    mix(p.mzones[i].x), mix(p.mzones[i].y);
+  }
+  mix(type ? 1 : 0);
+  if (type) {
+    const int n = planet_count_of(type->climate_count, kZveMaxClimates);
+    mix(n);
+    for (int i = 0; i < n; ++i) text(type->climates[i], sizeof type->climates[i]);
+  }
+  return h;
+}
+
+void far_view_layer(const ZvePhysicalPlanet& p, int64_t half) {
+  if (g_tacops_flags & kTacopsPlanetPicture) draw_planet_picture(p, half);
+  draw_regions(p, half);
+  draw_zones(p, half);
+}
+
+// Steps 4.2 to 4.4. Over the texture a new key is drawn straight away (a moving camera pays
+// nothing more); the second frame with it keeps its pixels, and the frames after copy them
+// back and only list the zones. Without the texture the lines are too sparse to copy well.
+void draw_far_view(const ZvePhysicalPlanet& p, int64_t half) {
+  const bool picture = (g_tacops_flags & kTacopsPlanetPicture) != 0;
+  if (picture) centre_on_ground();
+  // Fog goes through tables the key does not hold; what is kept stays valid for its key.
+  if (!picture || !g_planet_texture || !g_tacops_picture_cache || g_fog_override != 0 || g_screen_width <= 0 ||
+      g_screen_height < 2) {
+    far_view_layer(p, half);
+    return;
+  }
+  Vec3 corners[4];
+  planet_corners(half, corners);
+  PictureKey key = picture_key(g_planet_texture, corners);
+  const int64_t regions = std::max(p.region_count, 0);
+  const int zones = planet_count_of(p.mzone_count, kZveMaxMzones);
+  // Past these steps every region and zone is at its true size, colour and label length.
+  key.region_step = std::min<int64_t>(g_tacops_elapsed_ms / kRegionStepMs, regions + 32);
+  key.zone_step = std::clamp<int64_t>(int64_t{g_tacops_elapsed_ms / kRevealStepMs} - (regions + 24), 0,
+                                      zones + kRevealSteps);
+  key.blink = g_blink != 0;
+  key.planet = &p;
+  key.records = records_of(p, zveFindPlanet(std::string(bounded(p.type, sizeof p.type)).c_str()));
+  if (g_picture.seen == 0 || std::memcmp(static_cast<const void*>(&key), static_cast<const void*>(&g_picture.key),
+                                         sizeof key) != 0) {
+    g_picture.key = key;
+    g_picture.seen = 1;
+    far_view_layer(p, half);
+    return;
+  }
+  if (g_picture.seen == 1) {
+    const int items = g_tacops_item_count;
+    capture_picture([&] {
+      g_tacops_item_count = items;
+      rectangles_begin();
+      far_view_layer(p, half);
+    });
+    g_picture.seen = 2;
+    for (const PictureRun& r : g_picture.runs) std::memcpy(g_screen_rows[r.y] + r.x, &g_picture.pixels[r.at], r.n);
+    return;
+  }
+  for (const PictureRun& r : g_picture.runs) std::memcpy(g_screen_rows[r.y] + r.x, &g_picture.pixels[r.at], r.n);
+  draw_zones(p, half, false);
 }
 
 // Step 5.2: the window's height map on the zone's square.
@@ -467,9 +535,7 @@ void tacops_surface_draw() {
   }
   if (detail == 0) {
     reload_texture(r);
-    if (g_tacops_flags & kTacopsPlanetPicture) draw_planet_picture(*p, half);
-    draw_regions(*p, half);
-    draw_zones(*p, half);
+    draw_far_view(*p, half);
     return;
   }
   if (g_tacops_zone < 0 || g_tacops_zone >= planet_count_of(p->mzone_count, kZveMaxMzones)) return;

@@ -364,9 +364,9 @@ TEST_F(TacopsSurface, ThePlanetTextureLiesOnThePlanetsSquare) {
   bitmap_free(texture);
 }
 
-// Each far view with the kept picture matches the same frame mapped afresh: a new key, its
-// kept pixels, their copies, and again after each thing the mapping reads has changed.
-TEST_F(TacopsSurface, TheKeptPlanetPictureMatchesAFreshMappingWhateverChanged) {
+// Each far view with the kept picture matches the same frame drawn afresh, pixels and listed
+// zones: a new key, its kept pixels, their copies, and again after each thing it reads changed.
+TEST_F(TacopsSurface, TheKeptFarViewMatchesAFreshDrawingWhateverChanged) {
   Bitmap* texture = bitmap_create(1024, 512, "GBM0", kBitmapOpaque);
   const auto paint = [&](int salt) {
     for (int y = 0; y < 512; ++y)
@@ -380,10 +380,11 @@ TEST_F(TacopsSurface, TheKeptPlanetPictureMatchesAFreshMappingWhateverChanged) {
   const ClipWindow clip = g_clip_window;
   const int serial = g_planet_texture_serial;
   // Over a background of its own, so that a pixel put back where none was mapped shows.
-  const auto over_background = [] {
+  uint32_t elapsed = 10000;
+  const auto over_background = [&] {
     gl_clear(37);
     g_tacops_item_count = 0;
-    g_tacops_elapsed_ms = 10000;
+    g_tacops_elapsed_ms = elapsed;
     tacops_surface_draw();
   };
   const auto frames_match = [&](const std::string& what) {
@@ -391,11 +392,16 @@ TEST_F(TacopsSurface, TheKeptPlanetPictureMatchesAFreshMappingWhateverChanged) {
       g_tacops_picture_cache = false;
       over_background();
       const std::vector<uint8_t> fresh(g_frame_buffer, g_frame_buffer + kFrameBufferBytes);
+      const std::vector<TacopsItem> listed = items(kTacopsItemZone);
       g_tacops_picture_cache = true;
       over_background();
       int differ = 0;
       for (size_t i = 0; i < fresh.size(); ++i) differ += fresh[i] != g_frame_buffer[i];
       EXPECT_EQ(differ, 0) << what << ", frame " << n;
+      const std::vector<TacopsItem> kept = items(kTacopsItemZone);
+      ASSERT_EQ(kept.size(), listed.size()) << what << ", frame " << n;
+      for (size_t i = 0; i < kept.size(); ++i)
+        EXPECT_EQ(std::memcmp(&kept[i], &listed[i], sizeof kept[i]), 0) << what << ", frame " << n << ", zone " << i;
     }
   };
   frames_match("a new picture");
@@ -411,6 +417,18 @@ TEST_F(TacopsSurface, TheKeptPlanetPictureMatchesAFreshMappingWhateverChanged) {
   frames_match("the view window narrowed");
   g_clip_window = ClipWindow{100, 500, 60, 400};
   frames_match("the clip window shrank");
+  g_clip_window = clip;
+  for (const uint32_t ms : {64u * 2, 64u * 5, 64u * 10, 32u * 28, 32u * 29, 32u * 40, 32u * 60})
+    elapsed = ms, frames_match("at " + std::to_string(ms) + " ms of the reveal");
+  g_blink = 1;
+  frames_match("the base zone blinked");
+  g_blink = 0;
+  planet_.mzones[2].x = 1;
+  frames_match("a zone moved");
+  regions_[1].race = 3;
+  frames_match("a region's race changed");
+  std::snprintf(types_[0].climates[1], kZveNameSize, "steppe");
+  frames_match("a band was renamed");
   g_view_window = window;
   g_clip_window = clip;
   g_planet_texture_serial = serial;
