@@ -187,7 +187,7 @@ void reload_texture(RegionRecord* r) {
 
 // The far view over the planet texture comes back from the pixels it wrote while everything
 // its drawing reads is as it was: mapping the texture every frame cost most of the far view.
-// Everything in the key is compared byte for byte, so it starts zeroed, padding included.
+// The key is compared byte for byte; it has no padding (checked below) and starts zeroed.
 struct PictureKey {
   Matrix34 view;
   Vec3 corners[4];
