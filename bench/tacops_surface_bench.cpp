@@ -1,6 +1,7 @@
 // A far-view frame of the tactical map over a planet surface: 32 labelled regions and 64
 // mission zones grown out, with and without the planet texture on its square and three climate
-// bands, beside a memset of one frame.
+// bands, beside a memset of one frame. The first frames' picture is checked by its hash, so a
+// faster far view draws the same one.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -12,6 +13,7 @@
 #include "menus/menus.h"
 #include "menus/tacops.h"
 #include "reference.h"
+#include "scene.h"
 #include "render/bitmap.h"
 #include "render/planet.h"
 #include "render/scene.h"
@@ -23,6 +25,8 @@
 namespace {
 
 constexpr int kRegions = 32, kZones = 64, kSize = 8;
+// Without and with the planet picture.
+constexpr uint32_t kFarFramesHash[2] = {3011100287u, 1934835913u};
 
 void BM_TacopsSurfaceFarFrame(benchmark::State& state) {
   gl_open();
@@ -85,10 +89,11 @@ void BM_TacopsSurfaceFarFrame(benchmark::State& state) {
     g_tacops_item_count = 0;
     tacops_surface_draw();
   };
-  frame();
+  gl_clear(0);  // the frames draw over what the buffer holds: an earlier benchmark's picture
+  const uint32_t hash = bench_first_frames_hash(frame);
   if (g_tacops_item_count != kZones)
     state.SkipWithError("not every zone is on the map");
-  else
+  else if (bench_frames_match(state, hash, kFarFramesHash[state.range(0) ? 1 : 0]))
     for (auto _ : state) {
       frame();
       benchmark::DoNotOptimize(g_frame_buffer);

@@ -256,5 +256,8 @@ int tacops_object_colour(const char* class_name);
 Bitmap* tacops_height_bitmap();
 // The layer's state of a fresh program (the picture is kept).
 void tacops_surface_reset();
+// The far view puts the planet texture's square back from the pixels it wrote on the frame
+// before while nothing it depends on changed (on by default; tests compare both ways).
+extern bool g_tacops_picture_cache;
 // The name of mission zone n of the shown planet ("" outside).
 const char* tacops_zone_name(int zone);

@@ -389,7 +389,9 @@ void tacops_draw_label(const char* text, int dx, int dy, int32_t wx, int32_t wy,
   int sx = 0, sy = 0;
   if (!tacops_project(Vec3{wx, wy, wz}, &sx, &sy)) return;
   char cut[128];
-  std::snprintf(cut, sizeof cut, "%s", text);
+  const size_t length = strnlen(text, sizeof cut - 1);
+  std::memcpy(cut, text, length);
+  cut[length] = '\0';
   if (maxlen >= 0 && maxlen < static_cast<int>(sizeof cut)) cut[maxlen] = '\0';
   drawfont_text(cut, sx + dx, sy + dy, align, font, colour);
 }

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <vector>
 
 #include "gfx/framebuffer.h"
 #include "gfx/gfx_links.h"
@@ -22,6 +24,7 @@
 #include "render/planet.h"
 #include "render/renderstate.h"
 #include "render/scene.h"
+#include "render/tmap.h"
 #include "shell/mainloop.h"
 #include "shell/startup.h"
 #include "ship/setupcfg.h"
@@ -36,6 +39,7 @@
 int g_tacops_detail = 0;
 int g_tacops_zone = -1;
 ZvePhysicalPlanet* g_tacops_planet = nullptr;
+bool g_tacops_picture_cache = true;
 
 namespace {
 
@@ -73,11 +77,65 @@ void line(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int32_t z, int colour)
     draw_line_3d(g_screen_vertices, nullptr, g_camera_matrix, a, b, colour);
 }
 
+// The screen corners of the frame's rectangles in drawing order, kept while the camera
+// stays: a still map draws the same rectangles again, and projecting them was most of a
+// far view's work.
+struct ProjectedRectangle {
+  Vec3 corner[4];
+  int sx[4], sy[4];
+  bool shown[4];
+};
+struct RectangleMemo {
+  Matrix34 view;
+  std::vector<ProjectedRectangle> rectangles;
+  size_t next = 0;
+};
+RectangleMemo g_rectangles;
+
+bool same_corners(const Vec3 (&a)[4], const Vec3 (&b)[4]) {
+  for (int k = 0; k < 4; ++k)
+    if (a[k].x != b[k].x || a[k].y != b[k].y || a[k].z != b[k].z) return false;
+  return true;
+}
+
+// A new frame: the kept corners hold while the camera is the one they were projected with.
+void rectangles_begin() {
+  if (std::memcmp(static_cast<const void*>(&g_rectangles.view), static_cast<const void*>(&g_camera_matrix),
+                  sizeof g_camera_matrix) != 0) {
+    g_rectangles.view = g_camera_matrix;
+    g_rectangles.rectangles.clear();
+  }
+  g_rectangles.next = 0;
+}
+
+const ProjectedRectangle& projected(const Vec3 (&corner)[4]) {
+  std::vector<ProjectedRectangle>& kept = g_rectangles.rectangles;
+  const size_t at = g_rectangles.next++;
+  if (at < kept.size() && same_corners(kept[at].corner, corner)) return kept[at];
+  if (at >= kept.size()) kept.resize(at + 1);
+  ProjectedRectangle& p = kept[at];
+  for (int k = 0; k < 4; ++k) {
+    p.corner[k] = corner[k];
+    p.shown[k] = tacops_project(corner[k], &p.sx[k], &p.sy[k]);
+  }
+  return p;
+}
+
+// Each corner is projected once for both of its edges.
 void rectangle(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int32_t z, int colour) {
-  line(x0, y0, x0, y1, z, colour);
-  line(x0, y1, x1, y1, z, colour);
-  line(x1, y1, x1, y0, z, colour);
-  line(x1, y0, x0, y0, z, colour);
+  const Vec3 corner[4] = {{narrow(x0), narrow(y0), z}, {narrow(x0), narrow(y1), z}, {narrow(x1), narrow(y1), z},
+                          {narrow(x1), narrow(y0), z}};
+  const ProjectedRectangle& p = projected(corner);
+  const int* sx = p.sx;
+  const int* sy = p.sy;
+  const bool* shown = p.shown;
+  for (int k = 0; k < 4; ++k) {
+    const int n = (k + 1) % 4;
+    if (shown[k] && shown[n])
+      gl_line(sx[k], sy[k], sx[n], sy[n], colour, 1);
+    else
+      draw_line_3d(g_screen_vertices, nullptr, g_camera_matrix, corner[k], corner[n], colour);
+  }
 }
 
 // A rectangle about its centre with each half size stretched by 24 / s: wide while new, its
@@ -127,14 +185,113 @@ void reload_texture(RegionRecord* r) {
   g_palette_changed = 0;
 }
 
-// Step 4.2: the texture on the planet's square and the climate bands of its type.
+// The far view over the planet texture comes back from the pixels it wrote while everything
+// its drawing reads is as it was: mapping the texture every frame cost most of the far view.
+// The key is compared byte for byte; it has no padding (checked below) and starts zeroed.
+struct PictureKey {
+  Matrix34 view;
+  Vec3 corners[4];
+  const Bitmap* texture;
+  const uint8_t* texels;
+  int width, height, flags, serial;
+  uint8_t row_a[256], row_b[256];  // the neutral level's rows, through which the texels go
+  ClipWindow clip;
+  int clip_line[4];
+  ViewWindow window;
+  int screen_width, screen_height, screen_pitch, perspective;
+  const uint8_t* first_row;
+  const uint8_t* second_row;
+  // The rest of the layer: the reveal steps up to where nothing grows any more, the blink,
+  // and the planet's records.
+  int64_t region_step, zone_step;
+  int64_t blink;
+  const ZvePhysicalPlanet* planet;
+  uint64_t records;
+};
+// Copies of a key must carry every byte the comparison reads: no padding.
+static_assert(std::has_unique_object_representations_v<PictureKey>);
+
+struct PictureRun {
+  int y, x, n;
+  size_t at;
+};
+
+struct PictureCache {
+  PictureKey key;
+  int seen = 0;  // 0 nothing kept; 1 the key was drawn once; 2 its pixels are kept
+  std::vector<PictureRun> runs;
+  std::vector<uint8_t> pixels;
+  std::vector<uint8_t> planes[2];
+};
+PictureCache g_picture;
+
+constexpr int kNeutralLevel = kTmapLevelNeutral >> 16;
+
+PictureKey picture_key(const Bitmap* texture, const Vec3 (&corners)[4]) {
+  PictureKey k;
+  std::memset(static_cast<void*>(&k), 0, sizeof k);
+  k.view = g_camera_matrix;
+  std::copy(corners, corners + 4, k.corners);
+  k.texture = texture;
+  k.texels = texture->rows ? texture->rows[0] : nullptr;
+  k.width = texture->width, k.height = texture->height, k.flags = texture->flags;
+  k.serial = g_planet_texture_serial;
+  std::memcpy(k.row_a, g_shade_table_a[kNeutralLevel], sizeof k.row_a);
+  std::memcpy(k.row_b, g_shade_table_b[kNeutralLevel], sizeof k.row_b);
+  k.clip = g_clip_window;
+  std::copy(g_clip_line, g_clip_line + 4, k.clip_line);
+  k.window = g_view_window;
+  k.screen_width = g_screen_width, k.screen_height = g_screen_height, k.screen_pitch = g_screen_pitch;
+  k.perspective = g_perspective_mode;
+  k.first_row = g_screen_rows[0], k.second_row = g_screen_rows[1];
+  return k;
+}
+
+// The layer drawn into two private planes, one cleared to 0 and one to 255: a pixel it wrote
+// holds the same colour in both, one it left differs. The written runs are kept.
+template <typename Draw>
+void capture_picture(Draw draw) {
+  const int w = g_screen_width, h = g_screen_height, pitch = g_screen_pitch;
+  uint8_t* saved[kRowTableEntries];
+  std::copy(g_screen_rows, g_screen_rows + kRowTableEntries, saved);
+  for (int p = 0; p < 2; ++p) {
+    g_picture.planes[p].assign(static_cast<size_t>(pitch) * h, p ? 0xFF : 0x00);
+    for (int y = 0; y < h; ++y) g_screen_rows[y] = g_picture.planes[p].data() + static_cast<size_t>(y) * pitch;
+    draw();
+  }
+  std::copy(saved, saved + kRowTableEntries, g_screen_rows);
+  g_picture.runs.clear();
+  g_picture.pixels.clear();
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* a = g_picture.planes[0].data() + static_cast<size_t>(y) * pitch;
+    const uint8_t* b = g_picture.planes[1].data() + static_cast<size_t>(y) * pitch;
+    for (int x = 0; x < w;) {
+      if (a[x] != b[x]) {
+        ++x;
+        continue;
+      }
+      const int start = x;
+      while (x < w && a[x] == b[x]) ++x;
+      g_picture.runs.push_back(PictureRun{y, start, x - start, g_picture.pixels.size()});
+      g_picture.pixels.insert(g_picture.pixels.end(), a + start, a + x);
+    }
+  }
+}
+
+// The texture's square, its rows from the first pole (world +x) to the other, columns along y.
+void planet_corners(int64_t half, Vec3 (&corners)[4]) {
+  const int32_t z = g_tacops_centre.z, h = narrow(half);
+  corners[0] = {-h, -h, z}, corners[1] = {-h, h, z}, corners[2] = {h, h, z}, corners[3] = {h, -h, z};
+}
+
+// Step 4.2: the texture on the planet's square and the climate bands of its type. The
+// centre is on the ground already.
 void draw_planet_picture(const ZvePhysicalPlanet& p, int64_t half) {
-  centre_on_ground();
   const int32_t z = g_tacops_centre.z;
   const int32_t h = narrow(half);
   if (g_planet_texture) {
-    // Texture rows run from the first pole (world +x) to the other, columns along world y.
-    const Vec3 corners[4] = {{-h, -h, z}, {-h, h, z}, {h, h, z}, {h, -h, z}};
+    Vec3 corners[4];
+    planet_corners(half, corners);
     draw_textured_quad(nullptr, g_camera_matrix, g_planet_texture, corners);
   }
   const std::string type(bounded(p.type, sizeof p.type));
@@ -175,7 +332,7 @@ void draw_regions(const ZvePhysicalPlanet& p, int64_t half) {
 
 // Step 4.4: once the regions are done the zones come in one every 32 ms, each shrinking onto
 // its tile.
-void draw_zones(const ZvePhysicalPlanet& p, int64_t half) {
+void draw_zones(const ZvePhysicalPlanet& p, int64_t half, bool draw = true) {
   const int32_t z = g_tacops_centre.z;
   const int64_t r3 = int64_t{g_tacops_elapsed_ms / kRevealStepMs} - (std::max(p.region_count, 0) + 24);
   if (r3 <= 0) return;
@@ -189,10 +346,88 @@ void draw_zones(const ZvePhysicalPlanet& p, int64_t half) {
     // The newest zone is listed but not drawn: its stretch would be 24 / 0.
     const int64_t age = r3 - i;
     const int s = static_cast<int>(std::min<int64_t>(age, kRevealSteps));
-    if (s < 1 || (g_blink && bounded(zone.name, sizeof zone.name) == kBaseZone)) continue;
+    if (!draw || s < 1 || (g_blink && bounded(zone.name, sizeof zone.name) == kBaseZone)) continue;
     const int colour = age < kRevealSteps ? kRevealColour + static_cast<int>(age) : kRevealColour;
     shrinking_rectangle(cx, cy, kTile / 2, kTile / 2, s, z, colour);
   }
+}
+
+// What of the planet's records the far view draws, folded into one number.
+uint64_t records_of(const ZvePhysicalPlanet& p, const ZvePlanetType* type) {
+  uint64_t h = 1469598103934665603u;
+  const auto mix = [&h](int64_t v) { h = (h ^ static_cast<uint64_t>(v)) * 1099511628211u; };
+  const auto text = [&mix](const char* t, size_t size) {
+    for (size_t i = 0; i < size && t[i]; ++i) mix(t[i]);
+    mix(-1);
+  };
+  mix(p.size), mix(p.region_count), mix(p.mzone_count);
+  int k = 1;
+  for (const ZveRegion* g = p.regions; g && k <= p.region_count; g = g->next, ++k)
+    mix(g->x1), mix(g->y1), mix(g->x2), mix(g->y2), mix(g->race), mix(g->caste);
+  const int zones = planet_count_of(p.mzone_count, kZveMaxMzones);
+  for (int i = 0; i < zones; ++i) {
+    text(p.mzones[i].name, sizeof p.mzones[i].name);
+    mix(p.mzones[i].x), mix(p.mzones[i].y);
+  }
+  mix(type ? 1 : 0);
+  if (type) {
+    const int n = planet_count_of(type->climate_count, kZveMaxClimates);
+    mix(n);
+    for (int i = 0; i < n; ++i) text(type->climates[i], sizeof type->climates[i]);
+  }
+  return h;
+}
+
+void far_view_layer(const ZvePhysicalPlanet& p, int64_t half) {
+  if (g_tacops_flags & kTacopsPlanetPicture) draw_planet_picture(p, half);
+  draw_regions(p, half);
+  draw_zones(p, half);
+}
+
+// Steps 4.2 to 4.4. Over the texture a new key is drawn straight away (a moving camera pays
+// nothing more); the second frame with it keeps its pixels, and the frames after copy them
+// back and only list the zones. Without the texture the lines are too sparse to copy well.
+void draw_far_view(const ZvePhysicalPlanet& p, int64_t half) {
+  const bool picture = (g_tacops_flags & kTacopsPlanetPicture) != 0;
+  if (picture) centre_on_ground();
+  // Fog goes through tables the key does not hold; what is kept stays valid for its key.
+  if (!picture || !g_planet_texture || !g_tacops_picture_cache || g_fog_override != 0 || g_screen_width <= 0 ||
+      g_screen_height < 2) {
+    far_view_layer(p, half);
+    return;
+  }
+  Vec3 corners[4];
+  planet_corners(half, corners);
+  PictureKey key = picture_key(g_planet_texture, corners);
+  const int64_t regions = std::max(p.region_count, 0);
+  const int zones = planet_count_of(p.mzone_count, kZveMaxMzones);
+  // Past these steps every region and zone is at its true size, colour and label length.
+  key.region_step = std::min<int64_t>(g_tacops_elapsed_ms / kRegionStepMs, regions + 32);
+  key.zone_step = std::clamp<int64_t>(int64_t{g_tacops_elapsed_ms / kRevealStepMs} - (regions + 24), 0,
+                                      zones + kRevealSteps);
+  key.blink = g_blink != 0;
+  key.planet = &p;
+  key.records = records_of(p, zveFindPlanet(std::string(bounded(p.type, sizeof p.type)).c_str()));
+  if (g_picture.seen == 0 || std::memcmp(static_cast<const void*>(&key), static_cast<const void*>(&g_picture.key),
+                                         sizeof key) != 0) {
+    g_picture.key = key;
+    g_picture.seen = 1;
+    far_view_layer(p, half);
+    return;
+  }
+  if (g_picture.seen == 1) {
+    const int items = g_tacops_item_count;
+    capture_picture([&] {
+      g_tacops_item_count = items;
+      rectangles_begin();
+      far_view_layer(p, half);
+    });
+    g_picture.seen = 2;
+    for (const PictureRun& r : g_picture.runs) std::memcpy(g_screen_rows[r.y] + r.x, &g_picture.pixels[r.at], r.n);
+    return;
+  }
+  for (const PictureRun& r : g_picture.runs) std::memcpy(g_screen_rows[r.y] + r.x, &g_picture.pixels[r.at], r.n);
+  draw_zones(p, half, false);
 }
 
 // Step 5.2: the window's height map on the zone's square.
@@ -245,7 +480,16 @@ void tacops_region_label(const ZveRegion& region, char* out, size_t size) {
   // A "default" region has caste -1: both ends of the codes are clamped.
   const int race = region.race < 0 || region.race > 14 ? 0 : region.race;
   const int caste = region.caste < 0 || region.caste > 21 ? 22 : region.caste;
-  std::snprintf(out, size, "%s/%s", race_abbreviation(race), caste_abbreviation(caste));
+  // Put together by hand: formatting 32 of them every frame cost more than drawing them.
+  if (size == 0) return;
+  const std::string_view parts[3] = {race_abbreviation(race), "/", caste_abbreviation(caste)};
+  size_t n = 0;
+  for (const std::string_view part : parts) {
+    const size_t take = std::min(part.size(), size - 1 - n);
+    std::memcpy(out + n, part.data(), take);
+    n += take;
+  }
+  out[n] = '\0';
 }
 
 int tacops_object_colour(const char* class_name) {
@@ -268,6 +512,8 @@ void tacops_surface_reset() {
   g_tacops_planet = nullptr;
   g_texture_reload = 0;
   g_too_large_logged = false;
+  g_picture.seen = 0;
+  g_rectangles.rectangles.clear();
 }
 
 void tacops_surface_draw() {
@@ -278,6 +524,7 @@ void tacops_surface_draw() {
   g_tacops_detail = detail;
   const ZvePhysicalPlanet* p = find_planet(r);
   if (!p) return;
+  rectangles_begin();
   // The planet's square and every zone on its tiles must lie within the world units.
   const int64_t half = int64_t{p->size} * kTile / 2;
   if (p->size < 1 || !fits(half + kTile)) {
@@ -288,9 +535,7 @@ void tacops_surface_draw() {
   }
   if (detail == 0) {
     reload_texture(r);
-    if (g_tacops_flags & kTacopsPlanetPicture) draw_planet_picture(*p, half);
-    draw_regions(*p, half);
-    draw_zones(*p, half);
+    draw_far_view(*p, half);
     return;
   }
   if (g_tacops_zone < 0 || g_tacops_zone >= planet_count_of(p->mzone_count, kZveMaxMzones)) return;

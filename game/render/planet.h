@@ -52,6 +52,8 @@ constexpr int kNebulaTextures = 8;
 constexpr int kNebulaTextureWidth = kNebulaWidth / kNebulaTextures;
 
 extern Bitmap* g_planet_texture;   // "GBM0": light levels, then the shaded surface
+// Counts the loads of the planet texture: a picture made from it is stale once this moved.
+extern int g_planet_texture_serial;
 extern Bitmap* g_planet_picture;   // "Planet": the planet as its camera last saw it
 extern Vec3 g_planet_picture_direction;  // the eye's direction to the planet then (zero: none)
 extern Bitmap* g_ring_texture;     // "RING"

@@ -17,6 +17,7 @@
 #include "world/mesh.h"
 
 Bitmap* g_planet_texture = nullptr;
+int g_planet_texture_serial = 0;
 Bitmap* g_planet_picture = nullptr;
 Vec3 g_planet_picture_direction;
 Bitmap* g_ring_texture = nullptr;

@@ -172,6 +172,7 @@ int planet_pcx_load(const char* name) {
 
 int planet_texture_load(RegionRecord* s) {
   if (!g_planet_texture) return 0;
+  ++g_planet_texture_serial;
   planet_picture_forget();
   planet_shade_build(s ? s->parent : nullptr);
   if (s && planet_pcx_load(s->locale_name)) return 1;

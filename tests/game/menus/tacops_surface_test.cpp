@@ -5,6 +5,7 @@
 // layer must not trust.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -48,6 +49,7 @@ class TacopsSurface : public ::testing::Test {
     tacops_reset();
     gl_open();
     gl_clear(0);
+    g_tacops_picture_cache = true;
     // Pictures keep their texels: every level row of the colour tables is the identity.
     tables_ = std::make_unique<tmap_reference::SavedColourTables>();
     for (int r = 0; r < 64; ++r)
@@ -360,6 +362,92 @@ TEST_F(TacopsSurface, ThePlanetTextureLiesOnThePlanetsSquare) {
   EXPECT_EQ(count_colour(200), 0) << "the planet picture is off";
   g_planet_texture = nullptr;
   bitmap_free(texture);
+}
+
+// Each far view with the kept picture matches the same frame drawn afresh, pixels and listed
+// zones: a new key, its kept pixels, their copies, and again after each thing it reads changed.
+TEST_F(TacopsSurface, TheKeptFarViewMatchesAFreshDrawingWhateverChanged) {
+  Bitmap* texture = bitmap_create(1024, 512, "GBM0", kBitmapOpaque);
+  const auto paint = [&](int salt) {
+    for (int y = 0; y < 512; ++y)
+      for (int x = 0; x < 1024; ++x) texture->rows[y][x] = static_cast<uint8_t>(x * 7 + y * 3 + salt);
+  };
+  paint(0);
+  g_planet_texture = texture;
+  g_loaded_planet_region = &region_;
+  g_tacops_flags = kTacopsPlanetPicture;
+  const ViewWindow window = g_view_window;
+  const ClipWindow clip = g_clip_window;
+  const int serial = g_planet_texture_serial;
+  // Over a background of its own, so that a pixel put back where none was mapped shows.
+  uint32_t elapsed = 10000;
+  const auto over_background = [&] {
+    gl_clear(37);
+    g_tacops_item_count = 0;
+    g_tacops_elapsed_ms = elapsed;
+    tacops_surface_draw();
+  };
+  const auto frames_match = [&](const std::string& what) {
+    for (int n = 0; n < 3; ++n) {
+      g_tacops_picture_cache = false;
+      over_background();
+      const std::vector<uint8_t> fresh(g_frame_buffer, g_frame_buffer + kFrameBufferBytes);
+      const std::vector<TacopsItem> listed = items(kTacopsItemZone);
+      g_tacops_picture_cache = true;
+      over_background();
+      int differ = 0;
+      for (size_t i = 0; i < fresh.size(); ++i) differ += fresh[i] != g_frame_buffer[i];
+      EXPECT_EQ(differ, 0) << what << ", frame " << n;
+      const std::vector<TacopsItem> kept = items(kTacopsItemZone);
+      ASSERT_EQ(kept.size(), listed.size()) << what << ", frame " << n;
+      for (size_t i = 0; i < kept.size(); ++i)
+        EXPECT_EQ(std::memcmp(&kept[i], &listed[i], sizeof kept[i]), 0) << what << ", frame " << n << ", zone " << i;
+    }
+  };
+  frames_match("a new picture");
+  EXPECT_GT(640 * 480 - count_colour(37), 100000) << "the texture is on screen";
+  view(kFarScale * 3 / 4, Vec3{static_cast<int32_t>(c / 3), static_cast<int32_t>(-c / 5), 0});
+  frames_match("the camera moved");
+  paint(1);
+  ++g_planet_texture_serial;  // as a load does
+  frames_match("the texture reloaded");
+  for (int i = 0; i < 256; ++i) g_shade_table_b[32][i] = static_cast<uint8_t>(255 - i);
+  frames_match("the second shade table changed");
+  g_view_window.half_width = window.half_width * 3 / 4;
+  frames_match("the view window narrowed");
+  g_clip_window = ClipWindow{100, 500, 60, 400};
+  frames_match("the clip window shrank");
+  g_clip_window = clip;
+  for (const uint32_t ms : {64u * 2, 64u * 5, 64u * 10, 32u * 28, 32u * 29, 32u * 40, 32u * 60})
+    elapsed = ms, frames_match("at " + std::to_string(ms) + " ms of the reveal");
+  g_blink = 1;
+  frames_match("the base zone blinked");
+  g_blink = 0;
+  planet_.mzones[2].x = 1;
+  frames_match("a zone moved");
+  regions_[1].race = 3;
+  frames_match("a region's race changed");
+  std::snprintf(types_[0].climates[1], kZveNameSize, "steppe");
+  frames_match("a band was renamed");
+  g_view_window = window;
+  g_clip_window = clip;
+  g_planet_texture_serial = serial;
+  g_planet_texture = nullptr;
+  bitmap_free(texture);
+}
+
+// The rectangles' screen corners are kept between frames: after the camera moved, the
+// frame is the one a fresh layer draws there.
+TEST_F(TacopsSurface, AfterTheCameraMovedTheRectanglesAreWhereAFreshLayerDrawsThem) {
+  frame(10000);
+  const std::vector<uint8_t> before(g_frame_buffer, g_frame_buffer + kFrameBufferBytes);
+  view(kFarScale / 2, Vec3{static_cast<int32_t>(c), 0, 0});
+  frame(10000);
+  const std::vector<uint8_t> moved(g_frame_buffer, g_frame_buffer + kFrameBufferBytes);
+  EXPECT_NE(moved, before);
+  tacops_surface_reset();
+  frame(10000);
+  EXPECT_TRUE(std::equal(moved.begin(), moved.end(), g_frame_buffer));
 }
 
 TEST_F(TacopsSurface, AWipedSurfaceShowsTheBarrenType) {
