@@ -180,19 +180,24 @@ TEST_F(DisplayMenus, NavTargetsPresetRecentlyObservedOnlyForAnObjectThatIsNotDyn
   object_list_push_front(kListRecentObserved, &beacon);
   PopupMenu* nav = menu_nav_targets(nullptr, 0);
   EXPECT_EQ(current_line(nav), 5);
-  // The categories open the category chooser, the lists their own.
-  menu_nav_targets(nav, 3);
+  // The categories open the category chooser, the lists their own; as the pointer back on the
+  // menu does, each pick first closes the chooser the last one opened.
+  auto pick = [&](int item) {
+    delete nav->child;
+    return menu_nav_targets(nav, item);
+  };
+  pick(3);
   EXPECT_EQ(target_category, 2);
-  menu_nav_targets(nav, 5);
+  pick(5);
   EXPECT_EQ(recent_filter, 1);
   recent_filter = 0;
-  menu_nav_targets(nav, 6);
+  pick(6);
   EXPECT_EQ(recent_filter, 1);
   EXPECT_EQ(priority_mode, 4);
-  EXPECT_EQ(g_menu_chain, nav) << "the choosers are stand-ins that open nothing yet";
-  EXPECT_EQ(menu_nav_targets(nav, 8), nav);
+  EXPECT_EQ(g_menu_chain, nav);
+  EXPECT_EQ(pick(8), nav);
   order_target = ship;
-  menu_nav_targets(nav, 7);
+  pick(7);
   EXPECT_EQ(order_target, nullptr);
   EXPECT_EQ(g_menu_chain, nullptr);
   clear_recent_lists();
