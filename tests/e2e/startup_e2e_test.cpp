@@ -2108,13 +2108,14 @@ TEST_F(ProgramRun, TheBridgeCyclesItsPanelsAndOpensThePersonnelScan) {
   EXPECT_GT(pixels(closed, {0, 0, 639, 117}, {kArtFill}), 3000) << "the bridge back after the click";
 
   // The carried craft, a line each from the third below the list's top: a new career's
-  // interceptors ready with their pilots (10), its shuttles and vehicles without crew (96).
+  // interceptors ready with their pilots and shuttle 1 with the engineer commissioning seats in
+  // it (10), the other shuttles and the vehicles without crew (96).
   for (int k = 0; k < 12; ++k) {
     const int y = kBridgeCraftList.y + kBridgeLineStep * (3 + k);
     const LayoutRect line = {612, y, 639, y + 6};
-    const int colour = k < 4 ? 10 : 96;
-    EXPECT_GT(pixels(bridge, line, {colour}), 25) << "craft line " << k + 1;
-    EXPECT_EQ(pixels(bridge, line, {k < 4 ? 96 : 10, 79, 95, 15}), 0) << "craft line " << k + 1;
+    const bool ready = k <= 4;
+    EXPECT_GT(pixels(bridge, line, {ready ? 10 : 96}), 25) << "craft line " << k + 1;
+    EXPECT_EQ(pixels(bridge, line, {ready ? 96 : 10, 79, 95, 15}), 0) << "craft line " << k + 1;
   }
   // The status column: the cloak line, the points, the rank and the alert lamps in the HUD's
   // green, each with its right end at x 430 and its bottom on its row, 13 rows apart upwards;
