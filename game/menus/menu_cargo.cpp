@@ -62,11 +62,6 @@ CargoCodes g_transfer_codes;
 CargoCodes g_atv_option_codes;
 CargoCodes g_drone_option_codes;
 
-PopupMenu* cargo_close_chain() {
-  close_all_menus();
-  return nullptr;
-}
-
 bool cargo_carried(int n) { return n >= 0 && n < kCargoCraftKinds; }
 
 void cargo_post(const char* text) { commlink_post(0, text, nullptr, kCargoMessageMs, kColourMessage, kMessagePlain); }
@@ -253,7 +248,7 @@ std::string cargo_titled(const char* text) { return menu_entry_text(text) + "|-"
 
 PopupMenu* menu_shuttle_cargo(PopupMenu* menu, int item) {
   const int n = cmd_craft_index;
-  if (!g_player_ship || !cargo_carried(n)) return menu ? cargo_close_chain() : nullptr;
+  if (!g_player_ship || !cargo_carried(n)) return menu ? close_chain() : nullptr;
   int16_t* table = g_player_ship->shuttles[n].cargo;
   if (!menu)
     return cargo_open_cargo_list(menu_shuttle_cargo, &g_shuttle_cargo_result,
@@ -267,7 +262,7 @@ PopupMenu* menu_shuttle_cargo(PopupMenu* menu, int item) {
   }
   if (item == 3) {
     cargo_collect_target(cargo_shuttle_of(n));
-    return cargo_close_chain();
+    return close_chain();
   }
   if (item >= kFirstCargoItem) cargo_toggle_mark(menu, item, table);
   return menu;
@@ -275,7 +270,7 @@ PopupMenu* menu_shuttle_cargo(PopupMenu* menu, int item) {
 
 PopupMenu* menu_atv_cargo(PopupMenu* menu, int item) {
   const int m = cargo_listed_atv();
-  if (!g_player_ship || m < 0) return menu ? cargo_close_chain() : nullptr;
+  if (!g_player_ship || m < 0) return menu ? close_chain() : nullptr;
   int16_t* table = g_player_ship->atvs[m].cargo;
   if (!menu)
     return cargo_open_cargo_list(menu_atv_cargo, &g_atv_cargo_result,
@@ -290,7 +285,7 @@ PopupMenu* menu_atv_cargo(PopupMenu* menu, int item) {
   if (item == 3) {
     // The vehicle whose list is shown collects, also when a shuttle opened the list.
     cargo_collect_target(&g_craft[kAtvFirst + m]);
-    return cargo_close_chain();
+    return close_chain();
   }
   if (item >= kFirstCargoItem) cargo_toggle_mark(menu, item, table);
   return menu;
@@ -324,7 +319,7 @@ PopupMenu* menu_cargo_transfer(PopupMenu* menu, int item) {
     default: break;
   }
   clear_cargo_marks();
-  return cargo_close_chain();
+  return close_chain();
 }
 
 PopupMenu* menu_atv_options(PopupMenu* menu, int item) {
@@ -355,7 +350,7 @@ PopupMenu* menu_atv_options(PopupMenu* menu, int item) {
   switch (g_atv_option_codes.Code(item)) {
     case 1:
       atv_space_deploy(shuttle);
-      return cargo_close_chain();
+      return close_chain();
     case 2: menu->child = menu_atv_cargo(nullptr, 0); break;
     case 3: menu->child = menu_switch_to_atv(nullptr, 0); break;
     case 4: menu->child = menu_extract_atv(nullptr, 0); break;
@@ -369,7 +364,7 @@ PopupMenu* menu_switch_to_atv(PopupMenu* menu, int item) {
   const int atv = cargo_picked_atv(item);
   if (atv < 0) return menu;
   player_switch_craft(kAtvFirst + atv);
-  return cargo_close_chain();
+  return close_chain();
 }
 
 PopupMenu* menu_extract_atv(PopupMenu* menu, int item) {
@@ -377,7 +372,7 @@ PopupMenu* menu_extract_atv(PopupMenu* menu, int item) {
   const int atv = cargo_picked_atv(item);
   if (atv < 0) return menu;
   atv_retrieve(cargo_shuttle_of(cmd_craft_index), atv);
-  return cargo_close_chain();
+  return close_chain();
 }
 
 PopupMenu* menu_drone_options(PopupMenu* menu, int item) {
@@ -409,13 +404,13 @@ PopupMenu* menu_drone_options(PopupMenu* menu, int item) {
   switch (g_drone_option_codes.Code(item)) {
     case 1:
       drone_deploy(g_current_craft);
-      return cargo_close_chain();
+      return close_chain();
     case 2: menu->child = menu_show_drone_cargo(nullptr, 0); break;
     case 3: menu->child = menu_target_drone(nullptr, 0); break;
     case 4: menu->child = menu_extract_drone(nullptr, 0); break;
     case 5:
       shuttle_load_drone_cargo(shuttle);
-      return cargo_close_chain();
+      return close_chain();
     default: break;
   }
   return menu;
@@ -433,7 +428,7 @@ PopupMenu* menu_target_drone(PopupMenu* menu, int item) {
   player->left_page = kCargoCvdPage;
   player->left_display_on = 1;
   player->active_display = kCargoCvdDisplay;
-  return cargo_close_chain();
+  return close_chain();
 }
 
 PopupMenu* menu_extract_drone(PopupMenu* menu, int item) {
@@ -441,7 +436,7 @@ PopupMenu* menu_extract_drone(PopupMenu* menu, int item) {
   const int d = cargo_picked_drone(item);
   if (d < 0) return menu;
   drone_retrieve(cargo_shuttle_of(cmd_craft_index), d);
-  return cargo_close_chain();
+  return close_chain();
 }
 
 PopupMenu* menu_show_drone_cargo(PopupMenu* menu, int item) {
@@ -454,7 +449,7 @@ PopupMenu* menu_show_drone_cargo(PopupMenu* menu, int item) {
         if (offered(i)) text += "|DRN-" + std::to_string(i + 1) + "@";
     return menu_open(menu_show_drone_cargo, &g_show_drone_result, text);
   }
-  if (item == 0) return cargo_close_chain();
+  if (item == 0) return close_chain();
   int seen = 0;
   if (cargo_player_on_surface())
     for (int i = 0; i < kDroneObjects; ++i)
@@ -482,5 +477,5 @@ PopupMenu* menu_drone_cargo(PopupMenu* menu, int item) {
     return list;
   }
   if (item == -1 || item == 0) return menu;
-  return cargo_close_chain();
+  return close_chain();
 }

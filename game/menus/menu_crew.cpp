@@ -52,11 +52,6 @@ ActionTable<3> g_transfer_actions;
 // DEPLOY, TRANSFER TO, then a line per entry.
 ActionTable<2 + kCrewAboardSlots> g_away_team_actions;
 
-PopupMenu* crew_close_chain() {
-  close_all_menus();
-  return nullptr;
-}
-
 bool crew_index_ok(int n) { return n >= 0 && n < kCrewCraftCount; }
 
 CraftRecord* crew_shuttle(int n) { return crew_index_ok(n) ? &g_craft[kShuttleFirst + n] : nullptr; }
@@ -129,13 +124,13 @@ std::string crew_list_text(const char* prefix, int n, CrewFinder find, int compa
 // in a list that is not editable, closes the chain.
 template <int N>
 PopupMenu* crew_list_pick(PopupMenu* menu, int item, int n, CrewFinder find, int size, const ActionTable<N>& actions) {
-  if (!crew_lists_editable()) return item > 0 ? crew_close_chain() : menu;
+  if (!crew_lists_editable()) return item > 0 ? close_chain() : menu;
   if (item == 1) {
     menu->child = menu_transfer_to(nullptr, 0);
     return menu;
   }
   const int code = actions.Code(item);
-  if (code < 2 || code > size + 1) return crew_close_chain();
+  if (code < 2 || code > size + 1) return close_chain();
   marked_person = (g_player_ship->*find)(static_cast<int16_t>(n), static_cast<int16_t>(code - 2));
   menu->ToggleTick();
   crew_flip_mark(marked_person);
@@ -194,7 +189,7 @@ const char* team_name(int team) {
 PopupMenu* menu_shuttle_crew(PopupMenu* menu, int item) {
   const int n = cmd_craft_index;
   CraftRecord* shuttle = crew_shuttle(n);
-  if (!shuttle || !g_player_ship) return menu ? crew_close_chain() : nullptr;
+  if (!shuttle || !g_player_ship) return menu ? close_chain() : nullptr;
   const bool has_atv = crew_carried_atv(n) != kNoCarriedCraft;
   auto& a = g_shuttle_crew_actions;
   if (!menu) {
@@ -224,13 +219,13 @@ PopupMenu* menu_shuttle_crew(PopupMenu* menu, int item) {
     case kCrewDeployed:
       menu->child = menu_deployed_teams(nullptr, 0);
       return menu;
-    default: return crew_close_chain();
+    default: return close_chain();
   }
 }
 
 PopupMenu* menu_atv_crew(PopupMenu* menu, int item) {
   CraftRecord* atv = crew_atv(cmd_craft_index);
-  if (!atv || !g_player_ship) return menu ? crew_close_chain() : nullptr;
+  if (!atv || !g_player_ship) return menu ? close_chain() : nullptr;
   auto& a = g_atv_crew_actions;
   if (!menu) {
     a.Clear();
@@ -254,14 +249,14 @@ PopupMenu* menu_atv_crew(PopupMenu* menu, int item) {
     case 3:
       menu->child = menu_deployed_teams(nullptr, 0);
       return menu;
-    default: return crew_close_chain();
+    default: return close_chain();
   }
 }
 
 PopupMenu* menu_shuttle_crew_list(PopupMenu* menu, int item) {
   const int n = cmd_craft_index;
   CraftRecord* shuttle = crew_shuttle(n);
-  if (!shuttle || !g_player_ship) return menu ? crew_close_chain() : nullptr;
+  if (!shuttle || !g_player_ship) return menu ? close_chain() : nullptr;
   order_objects[0] = shuttle;
   order_object_count = 1;
   if (menu)
@@ -274,7 +269,7 @@ PopupMenu* menu_shuttle_crew_list(PopupMenu* menu, int item) {
 PopupMenu* menu_atv_crew_list(PopupMenu* menu, int item) {
   const CrewAtvListed listed = crew_atv_listed();
   // A shuttle that carries no vehicle has no vehicle list.
-  if (!crew_index_ok(listed.atv) || !g_player_ship) return menu ? crew_close_chain() : nullptr;
+  if (!crew_index_ok(listed.atv) || !g_player_ship) return menu ? close_chain() : nullptr;
   if (menu) return crew_list_pick(menu, item, listed.atv, &PlayerShip::FindAtvCrew, kCrewAtvSize, g_atv_list_actions);
   const std::string text = crew_list_text("ATV", listed.atv, &PlayerShip::FindAtvCrew,
                                           kCompartmentAtvFirst + listed.atv, kCrewAtvSize, listed.excluded,
@@ -313,12 +308,12 @@ PopupMenu* menu_transfer_to(PopupMenu* menu, int item) {
     }
   }
   clear_person_marks();
-  return crew_close_chain();
+  return close_chain();
 }
 
 PopupMenu* menu_away_team(PopupMenu* menu, int item) {
   CraftRecord* craft = crew_menu_craft();
-  if (!craft || !g_player_ship) return menu ? crew_close_chain() : nullptr;
+  if (!craft || !g_player_ship) return menu ? close_chain() : nullptr;
   auto& a = g_away_team_actions;
   if (!menu) {
     a.Clear();
@@ -335,7 +330,7 @@ PopupMenu* menu_away_team(PopupMenu* menu, int item) {
     }
     return menu_open(menu_away_team, &g_away_team_result, text);
   }
-  if (item < 1 || item > 2 + kCrewAboardSlots) return crew_close_chain();
+  if (item < 1 || item > 2 + kCrewAboardSlots) return close_chain();
   const int code = a.Code(item);
   if (code == 1) {
     menu->child = menu_deploy_team(nullptr, 0);

@@ -26,11 +26,6 @@ int g_team_orders_result = 0;
 constexpr int kTeamFirst = 13;  // SC-1 TEAM; the nine teams follow in line order
 constexpr int kTeamCount = 9;
 
-PopupMenu* teams_close_chain() {
-  close_all_menus();
-  return nullptr;
-}
-
 // The crew on the surface of the region of the menus' craft, in region list order:
 // step(object, line position from 0) for each, as many as there are marks.
 template <class Step>
@@ -51,16 +46,14 @@ template <class Order>
 PopupMenu* teams_order_each(Order&& order) {
   for (int i = 0; i < order_object_count && i < kOrderObjects; ++i)
     if (DynamicObject* o = teams_order_person(i)) order(o);
-  return teams_close_chain();
+  return close_chain();
 }
 
 PopupMenu* teams_choose_target(PopupMenu* menu, int order) {
   DynamicObject* first = teams_order_person(0);
-  if (!first) return teams_close_chain();
-  pending_order = order;
+  if (!first) return close_chain();
   order_region = first->region;
-  menu->child = menu_targets(nullptr, 0);
-  return menu;
+  return choose_target(menu, order, menu_targets);
 }
 
 }  // namespace
@@ -77,7 +70,7 @@ PopupMenu* menu_deploy_team(PopupMenu* menu, int item) {
     team_deploy(item + kTeamFirst - 1, cmd_craft);
     clear_person_marks();
   }
-  return teams_close_chain();
+  return close_chain();
 }
 
 PopupMenu* menu_deployed_teams(PopupMenu* menu, int item) {
@@ -106,7 +99,7 @@ PopupMenu* menu_deployed_teams(PopupMenu* menu, int item) {
   teams_each_deployed([](DynamicObject* o, int line) {
     if (person_marks[line]) order_objects[order_object_count++] = o;
   });
-  if (order_object_count == 0) return teams_close_chain();
+  if (order_object_count == 0) return close_chain();
   menu->child = menu_team_orders(nullptr, 0);
   return menu;
 }

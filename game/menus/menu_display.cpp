@@ -8,6 +8,7 @@
 
 #include "ai/ai.h"
 #include "cockpit/cockpit.h"
+#include "menus/menu_lines.h"
 #include "menus/menu_orders.h"
 #include "menus/menuprocs.h"
 #include "menus/menus.h"
@@ -52,11 +53,6 @@ constexpr int kNavRecentItem = 5;
 constexpr int kMissileViewPreset = 5;
 constexpr int kMissileViewMode = 5;
 constexpr int16_t kDisplayStationType = 10;
-
-PopupMenu* display_close() {
-  close_all_menus();
-  return nullptr;
-}
 
 // The NID, the tactical scan or the CVD comes on and becomes the active display.
 void display_on(CraftRecord* c, uint8_t CraftRecord::*on, uint8_t active) {
@@ -176,16 +172,16 @@ PopupMenu* menu_nid(PopupMenu* menu, int item) {
     display_on(c, &CraftRecord::nav_display_on, kDisplayNid);
     return menu_open(menu_nid, &g_nid_result, translate("MENU_NID"));
   }
-  if (!c) return display_close();
+  if (!c) return close_chain();
   switch (item) {
     case 1:
       c->nav_display_on = 0;
-      return display_close();
+      return close_chain();
     case 2:
     case 3:
     case 5:
       c->nav_page = static_cast<uint8_t>(item == 5 ? 3 : item - 2);
-      return display_close();
+      return close_chain();
     case 4:
       c->nav_page = kNidProbeMode;
       menu->child = menu_probe_select(nullptr, 0);
@@ -197,7 +193,7 @@ PopupMenu* menu_nid(PopupMenu* menu, int item) {
       return menu;
     case 7:
       inject_key(kNidAltN);
-      return display_close();
+      return close_chain();
     default: return menu;
   }
 }
@@ -232,7 +228,7 @@ PopupMenu* menu_nav_targets(PopupMenu* menu, int item) {
       order_target = nullptr;
       order_execute();
       order_target = nullptr;
-      return display_close();
+      return close_chain();
     default: return menu;
   }
 }
@@ -257,10 +253,10 @@ PopupMenu* menu_tacscan(PopupMenu* menu, int item) {
     display_on(c, &CraftRecord::radar_display_on, kDisplayTacscan);
     return menu_open(menu_tacscan, &g_tacscan_result, translate("MENU_TACSCAN"));
   }
-  if (!c) return display_close();
+  if (!c) return close_chain();
   if (item == 1) {
     c->radar_display_on = 0;
-    return display_close();
+    return close_chain();
   }
   if (item == 2) {
     pending_order = kPendingSelectTarget;
@@ -277,12 +273,12 @@ PopupMenu* menu_cvd(PopupMenu* menu, int item) {
     display_on(c, &CraftRecord::left_display_on, kDisplayCvd);
     return menu_open(menu_cvd, &g_cvd_result, translate("MENU_CVD"));
   }
-  if (!c) return display_close();
+  if (!c) return close_chain();
   // Item 2 upward: the page each line shows.
   static constexpr uint8_t kPages[] = {0, 1, 3, 4, 5, 6, 7, 8};
   if (item == 1) {
     c->left_display_on = 0;
-    return display_close();
+    return close_chain();
   }
   if (item < 2 || item > 9) return menu;
   c->left_page = kPages[item - 2];
@@ -294,7 +290,7 @@ PopupMenu* menu_cvd(PopupMenu* menu, int item) {
     menu->child = menu_cvd_ship(nullptr, 0);
     return menu;
   }
-  return display_close();
+  return close_chain();
 }
 
 namespace {
@@ -303,7 +299,7 @@ namespace {
 PopupMenu* cvd_subject(PopupMenu* menu, int item, int lines) {
   if (item < 1 || item > lines) return menu;
   if (g_current_craft) g_current_craft->left_row = static_cast<uint8_t>(item - 1);
-  return display_close();
+  return close_chain();
 }
 
 }  // namespace
@@ -340,7 +336,7 @@ PopupMenu* menu_missile_status(PopupMenu* menu, int item) {
   switch (item) {
     case 1: menu->child = menu_track_incoming(nullptr, 0); return menu;
     case 2: menu->child = menu_track_launched(nullptr, 0); return menu;
-    case 3: return display_close();
+    case 3: return close_chain();
     default: return menu;
   }
 }
@@ -380,9 +376,9 @@ PopupMenu* menu_tacops_filter(PopupMenu* menu, int item) {
   if (item >= kFilterPaletteItem && item < kFilterDoneItem) g_radar_count = -1;
   if (item == kFilterPaletteItem) {
     tacops_palette_open();
-    return display_close();
+    return close_chain();
   }
-  if (item == kFilterDoneItem) return display_close();
+  if (item == kFilterDoneItem) return close_chain();
   if (item < kFilterFirstLine || item > kFilterDoneItem) return menu;
   const FilterLine& line = kFilterLines[item - kFilterFirstLine];
   *line.word ^= line.bit;

@@ -118,7 +118,7 @@ PopupMenu* menu_priority_items(PopupMenu* menu, int item) {
     return menu_open(menu_priority_items, &g_priority_items_result, text);
   }
   const int place = item >= 1 && item <= g_priority_lines.Built() ? g_priority_lines.codes[item - 1] : -1;
-  if (place < 0) return chain_closed();
+  if (place < 0) return close_chain();
   from_tacops = 1;
   SpaceObject*& entry = g_priority_list[place];
   switch (priority_mode) {
@@ -130,18 +130,18 @@ PopupMenu* menu_priority_items(PopupMenu* menu, int item) {
       pending_launch = 0;
       // A candidate that went away while the chooser was open leaves the entry as it was.
       if (priority_candidate) entry = priority_candidate;
-      return chain_closed();
+      return close_chain();
     case kPriorityView:
       pending_launch = 0;
       zoom_to_object(entry);
-      return chain_closed();
+      return close_chain();
     case kPriorityTarget:
       if (!entry) return menu;
       order_target = entry;
       order_execute();
       order_target = nullptr;
-      return chain_closed();
-    default: return chain_closed();
+      return close_chain();
+    default: return close_chain();
   }
 }
 
@@ -174,7 +174,7 @@ PopupMenu* menu_priority_list(PopupMenu* menu, int item) {
       break;
     case 5:
       std::fill(std::begin(g_priority_list), std::end(g_priority_list), nullptr);
-      return chain_closed();
+      return close_chain();
     case 6:
       priority_mode = kPriorityView;
       menu->child = menu_priority_items(nullptr, 0);

@@ -8,6 +8,7 @@
 #include "gfx/gfx_links.h"
 #include "menus/menu_orders.h"
 #include "menus/menu_targets.h"
+#include "menus/menu_lines.h"
 #include "menus/menuprocs.h"
 #include "menus/menus.h"
 #include "shell/language.h"
@@ -65,7 +66,7 @@ void view_region(RegionRecord* region) {
 
 PopupMenu* menu_probe(PopupMenu* menu, int item) {
   ProbeSlot* slot = slot_in_hand();
-  if (!slot) return menu ? chain_closed() : nullptr;
+  if (!slot) return menu ? close_chain() : nullptr;
   DynamicObject* probe = slot->object;
   if (!menu) {
     ActionTable<10>& lines = g_probe_lines;
@@ -105,16 +106,16 @@ PopupMenu* menu_probe(PopupMenu* menu, int item) {
   switch (g_probe_lines.Code(item)) {
     case kZoomBack:
       tacops_zoom_pop();
-      return chain_closed();
+      return close_chain();
     case kPriority:
       if (PopupMenu* chooser = priority_toggle(probe)) {
         menu->child = chooser;
         return menu;
       }
-      return chain_closed();
+      return close_chain();
     case kLaunch:
       probe_launch(probe_index);
-      return chain_closed();
+      return close_chain();
     case kJumpAt:
       pending_order = kPendingJumpAt;
       order_region = probe && probe->region ? probe->region : hud_region();
@@ -124,7 +125,7 @@ PopupMenu* menu_probe(PopupMenu* menu, int item) {
     case kNormal:
     case kSilent:
       slot->hold = g_probe_lines.Code(item) == kSilent ? kProgramSilent : kProgramNormal;
-      return chain_closed();
+      return close_chain();
     case kDetach:
       menu->child = menu_detach_confirm(nullptr, 0);
       return menu;
@@ -148,7 +149,7 @@ PopupMenu* menu_detach_confirm(PopupMenu* menu, int item) {
     if (g_current_craft && g_current_craft->detach_preset == kDetachPresetNo) g_detach_result = 2;
     return menu_open(menu_detach_confirm, &g_detach_result, translate("MENU_DETACH_CONFIRM"));
   }
-  if (item == 2) return chain_closed();
+  if (item == 2) return close_chain();
   if (item != 1) return menu;
   ProbeSlot* slot = slot_in_hand();
   if (slot && slot->object) {
@@ -162,5 +163,5 @@ PopupMenu* menu_detach_confirm(PopupMenu* menu, int item) {
       tacops_enter(1);
     }
   }
-  return chain_closed();
+  return close_chain();
 }

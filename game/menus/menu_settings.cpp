@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cockpit/cockpit.h"
+#include "menus/menu_lines.h"
 #include "menus/menuprocs.h"
 #include "menus/popup_menu.h"
 #include "shell/commandkeys.h"
@@ -33,11 +34,6 @@ constexpr int kDelayItems = 10;  // factors 0-9
 constexpr int kSettingsOfficer = 8;  // the tactical officer reports the point defence
 constexpr int kSettingsOfficerMs = 500;
 
-PopupMenu* settings_close() {
-  close_all_menus();
-  return nullptr;
-}
-
 // The remembered line of a weapon level or the message time at the menu's first opening.
 void preset_once(bool* opened, int* result, int value) {
   if (*opened) return;
@@ -57,14 +53,14 @@ PopupMenu* menu_shield_set(PopupMenu* menu, int item) {
   if (!menu) return menu_open(menu_shield_set, &g_shield_set_result, translate("MENU_SHIELD_SET"));
   if (item < 1 || item > static_cast<int>(std::size(kShieldPercents))) return menu;
   set_shield_level(kShieldByPercent, kShieldPercents[item - 1]);
-  return settings_close();
+  return close_chain();
 }
 
 PopupMenu* menu_thrust_set(PopupMenu* menu, int item) {
   if (!menu) return menu_open(menu_thrust_set, &g_thrust_set_result, translate("MENU_THRUST_SET"));
   if (item < 1 || item > kThrustItems) return menu;
   set_throttle(item - 1);
-  return settings_close();
+  return close_chain();
 }
 
 PopupMenu* menu_iod_set(PopupMenu* menu, int item) {
@@ -74,7 +70,7 @@ PopupMenu* menu_iod_set(PopupMenu* menu, int item) {
     return menu_open(menu_iod_set, &g_iod_set_result, translate("MENU_IOD_SET"));
   }
   if (item < 1 || item > kSpecialWeaponItem) return menu;
-  if (!c) return settings_close();
+  if (!c) return close_chain();
   if (item == kSpecialWeaponItem) {
     // The special weapon and the key-35 mode exclude each other.
     c->special_weapon = 1;
@@ -82,7 +78,7 @@ PopupMenu* menu_iod_set(PopupMenu* menu, int item) {
   } else {
     c->gun_selection = static_cast<uint8_t>(item - 1);
   }
-  return settings_close();
+  return close_chain();
 }
 
 PopupMenu* menu_pta_set(PopupMenu* menu, int item) {
@@ -92,7 +88,7 @@ PopupMenu* menu_pta_set(PopupMenu* menu, int item) {
     return menu_open(menu_pta_set, &g_pta_set_result, translate("MENU_PTA_SET"));
   }
   if (item < 1 || item > kLevelItems) return menu;
-  if (!c) return settings_close();
+  if (!c) return close_chain();
   const int before = c->p_key_mode ? c->weapon_selection : 0;
   c->weapon_selection = static_cast<uint8_t>(item - 1);
   if (c->weapon_selection != 0 && before == 0) {
@@ -102,7 +98,7 @@ PopupMenu* menu_pta_set(PopupMenu* menu, int item) {
     commlink_post(kSettingsOfficer, translate("DHV87PTO"), voices, kSettingsOfficerMs, kColourMessage, kMessageNotice);
   }
   if (c->weapon_selection == 0) c->p_key_mode = 0;
-  return settings_close();
+  return close_chain();
 }
 
 PopupMenu* menu_commlink(PopupMenu* menu, int item) {
@@ -118,7 +114,7 @@ PopupMenu* menu_commlink(PopupMenu* menu, int item) {
     menu->child = menu_com_delay(nullptr, 0);
     return menu;
   }
-  return settings_close();
+  return close_chain();
 }
 
 PopupMenu* menu_com_delay(PopupMenu* menu, int item) {
@@ -128,5 +124,5 @@ PopupMenu* menu_com_delay(PopupMenu* menu, int item) {
   }
   if (item < 1 || item > kDelayItems) return menu;
   g_message_duration = item - 1;
-  return settings_close();
+  return close_chain();
 }

@@ -47,11 +47,6 @@ std::string sc_numbered(const char* prefix, int n, const char* text) {
   return head + menu_entry_text(text);
 }
 
-PopupMenu* sc_close_chain() {
-  close_all_menus();
-  return nullptr;
-}
-
 bool sc_valid_index(int n) { return n >= 0 && n < kScCraftKinds; }
 
 // The craft of cmd_craft_index as the only order object; null for an index outside the kind.
@@ -91,7 +86,7 @@ void sc_map_lines(std::string& text, ScLineCodes& codes, const CraftRecord* craf
 bool sc_map_choice(PopupMenu* menu, int code, CraftRecord* craft, PopupMenu** result) {
   if (code == 1) {
     tacops_zoom_pop();
-    *result = sc_close_chain();
+    *result = close_chain();
     return true;
   }
   if (code == 2) {
@@ -99,7 +94,7 @@ bool sc_map_choice(PopupMenu* menu, int code, CraftRecord* craft, PopupMenu** re
       menu->child = sub;
       *result = menu;
     } else {
-      *result = sc_close_chain();
+      *result = close_chain();
     }
     return true;
   }
@@ -115,7 +110,7 @@ PopupMenu* sc_open_child(PopupMenu* menu, MenuProc proc) {
 
 PopupMenu* menu_shuttle(PopupMenu* menu, int item) {
   CraftRecord* shuttle = sc_order_craft(kShuttleFirst);
-  if (!shuttle) return menu ? sc_close_chain() : nullptr;
+  if (!shuttle) return menu ? close_chain() : nullptr;
   const int n = cmd_craft_index;
   if (!menu) {
     ScLineCodes& c = g_shuttle_codes;
@@ -139,14 +134,14 @@ PopupMenu* menu_shuttle(PopupMenu* menu, int item) {
   switch (code) {
     case 3:
       shuttle_command(n);
-      return sc_close_chain();
+      return close_chain();
     case 4:
       player_switch_craft(kShuttleFirst + n);
-      return sc_close_chain();
+      return close_chain();
     case 5: return sc_open_child(menu, menu_shuttle_orders);
     case 6:
       sc_target_craft(shuttle);
-      return sc_close_chain();
+      return close_chain();
     case 7: return sc_open_child(menu, menu_shuttle_crew);
     default: return menu;
   }
@@ -155,7 +150,7 @@ PopupMenu* menu_shuttle(PopupMenu* menu, int item) {
 PopupMenu* menu_atv(PopupMenu* menu, int item) {
   cmd_craft_kind = 3;
   CraftRecord* atv = sc_order_craft(kAtvFirst);
-  if (!atv) return menu ? sc_close_chain() : nullptr;
+  if (!atv) return menu ? close_chain() : nullptr;
   const int n = cmd_craft_index;
   if (!menu) {
     ScLineCodes& c = g_atv_codes;
@@ -176,11 +171,11 @@ PopupMenu* menu_atv(PopupMenu* menu, int item) {
   switch (code) {
     case 3:
       player_switch_craft(kAtvFirst + n);
-      return sc_close_chain();
+      return close_chain();
     case 4: return sc_open_child(menu, menu_atv_orders);
     case 5:
       sc_target_craft(atv);
-      return sc_close_chain();
+      return close_chain();
     case 6: return sc_open_child(menu, menu_atv_crew);
     default: return menu;
   }
@@ -203,12 +198,12 @@ PopupMenu* menu_switch_shuttle(PopupMenu* menu, int item) {
   const int n = g_switch_shuttle_codes.Code(item);
   if (!n) return menu;
   player_switch_craft(kShuttleFirst - 1 + n);
-  return sc_close_chain();
+  return close_chain();
 }
 
 PopupMenu* menu_shuttle_orders(PopupMenu* menu, int item) {
   CraftRecord* shuttle = sc_order_craft(kShuttleFirst);
-  if (!shuttle) return menu ? sc_close_chain() : nullptr;
+  if (!shuttle) return menu ? close_chain() : nullptr;
   if (!menu) {
     std::string text = sc_numbered("SC", cmd_craft_index + 1, translate("MENU_GEN_ORDERS"));
     text += sc_line(translate("MENU_GEN_RESUME_WAY")) + sc_line(translate("MENU_GEN_FLYTO"), "@") + sc_line(translate("MENU_GEN_JUMP_AT"), "@") +
@@ -221,7 +216,7 @@ PopupMenu* menu_shuttle_orders(PopupMenu* menu, int item) {
   switch (item) {
     case 1:
       object_resume_waypoints(shuttle);
-      return sc_close_chain();
+      return close_chain();
     case 2:
       pending_order = kPendingFlyTo;
       order_region = shuttle->region;
@@ -233,7 +228,7 @@ PopupMenu* menu_shuttle_orders(PopupMenu* menu, int item) {
       return sc_open_child(menu, menu_target_category);
     case 4:
       object_order_sweep(shuttle, sc_region_index(shuttle), 4);
-      return sc_close_chain();
+      return close_chain();
     case 5: return sc_open_child(menu, menu_shuttle_deploy);
     case 6: return sc_open_child(menu, menu_shuttle_extract);
     case 7:
@@ -243,13 +238,13 @@ PopupMenu* menu_shuttle_orders(PopupMenu* menu, int item) {
       return sc_open_child(menu, menu_tac_targets);
     case 9:
       object_order_escort(shuttle, &g_craft[kCraftCapitalShip]);
-      return sc_close_chain();
+      return close_chain();
     case 10:
       object_order_hold(shuttle);
-      return sc_close_chain();
+      return close_chain();
     case 11:
       object_return_to_base(shuttle);
-      return sc_close_chain();
+      return close_chain();
     case 12:
       if (!debug_log(0)) return menu;
       pending_order = kPendingHyperjump;
@@ -261,39 +256,39 @@ PopupMenu* menu_shuttle_orders(PopupMenu* menu, int item) {
 
 PopupMenu* menu_shuttle_deploy(PopupMenu* menu, int item) {
   CraftRecord* shuttle = sc_order_craft(kShuttleFirst);
-  if (!shuttle) return menu ? sc_close_chain() : nullptr;
+  if (!shuttle) return menu ? close_chain() : nullptr;
   if (!menu)
     return menu_open(menu_shuttle_deploy, &g_sc_deploy_result,
                      "SC-" + std::to_string(cmd_craft_index + 1) + " " + translate("MENU_SC_DEPLOY"));
   constexpr uint8_t kOrders[] = {kOrderDeployDrone, kOrderDeployAtv, kOrderDeployCargo, kOrderDeployTeam};
   if (item < 1 || item > 4) return menu;
   shuttle->order = kOrders[item - 1];
-  return sc_close_chain();
+  return close_chain();
 }
 
 PopupMenu* menu_shuttle_extract(PopupMenu* menu, int item) {
   CraftRecord* shuttle = sc_order_craft(kShuttleFirst);
-  if (!shuttle) return menu ? sc_close_chain() : nullptr;
+  if (!shuttle) return menu ? close_chain() : nullptr;
   if (!menu)
     return menu_open(menu_shuttle_extract, &g_sc_extract_result,
                      "SC-" + std::to_string(cmd_craft_index + 1) + " " + translate("MENU_SC_EXTRACT"));
   switch (item) {
-    case 1: shuttle->order = kOrderGetDrone; return sc_close_chain();
-    case 2: shuttle->order = kOrderGetAtv; return sc_close_chain();
+    case 1: shuttle->order = kOrderGetDrone; return close_chain();
+    case 2: shuttle->order = kOrderGetAtv; return close_chain();
     case 3:
       // The pod is picked from the chooser: the chain stays open.
       pending_order = kPendingCollect;
       target_category = 12;
       order_region = shuttle->region;
       return sc_open_child(menu, menu_target_category);
-    case 4: shuttle->order = kOrderGetTeam; return sc_close_chain();
+    case 4: shuttle->order = kOrderGetTeam; return close_chain();
     default: return menu;
   }
 }
 
 PopupMenu* menu_atv_orders(PopupMenu* menu, int item) {
   CraftRecord* atv = sc_order_craft(kAtvFirst);
-  if (!atv) return menu ? sc_close_chain() : nullptr;
+  if (!atv) return menu ? close_chain() : nullptr;
   if (!menu) {
     std::string text = sc_numbered("ATV", cmd_craft_index + 1, translate("MENU_GEN_ORDERS"));
     text += sc_line(translate("MENU_GEN_RESUME_WAY")) + sc_line(translate("MENU_GEN_DRIVE_TO"), "@") + sc_line(translate("MENU_GEN_ESCORT"), "@") +
@@ -305,7 +300,7 @@ PopupMenu* menu_atv_orders(PopupMenu* menu, int item) {
   switch (item) {
     case 1:
       object_resume_waypoints(atv);
-      return sc_close_chain();
+      return close_chain();
     case 2:
       pending_order = kPendingFlyTo;
       order_region = atv->region;
@@ -315,19 +310,19 @@ PopupMenu* menu_atv_orders(PopupMenu* menu, int item) {
     case 5: pending_order = kPendingAttack; return sc_open_child(menu, menu_targets);
     case 6:
       object_order_sad(atv, region);
-      return sc_close_chain();
+      return close_chain();
     case 7:
       object_order_sead(atv, region);
-      return sc_close_chain();
+      return close_chain();
     case 8:
       object_order_sweep(atv, region, 4);
-      return sc_close_chain();
+      return close_chain();
     case 9:
       object_order_hold(atv);
-      return sc_close_chain();
+      return close_chain();
     case 10:
       object_return_to_base(atv);
-      return sc_close_chain();
+      return close_chain();
     default: return menu;
   }
 }

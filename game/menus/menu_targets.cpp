@@ -10,6 +10,7 @@
 #include "cockpit/cockpit.h"
 #include "menus/cockpit_click.h"
 #include "menus/menu_orders.h"
+#include "menus/menu_lines.h"
 #include "menus/menuprocs.h"
 #include "menus/menus.h"
 #include "shell/language.h"
@@ -214,12 +215,7 @@ PopupMenu* choose_object(PopupMenu* menu, SpaceObject* object) {
     return menu;
   }
   order_target = nullptr;
-  return chain_closed();
-}
-
-PopupMenu* chain_closed() {
-  close_all_menus();
-  return nullptr;
+  return close_chain();
 }
 
 PopupMenu* order_without_target() {
@@ -245,7 +241,7 @@ PopupMenu* menu_targets(PopupMenu* menu, int item) {
   const int32_t code = lines.Code(item);
   if (code != kCodeViewLocal) return chooser_pick(menu, code, kTargetCategoryLines, 0, kRecentAll);
   if (g_current_craft) show_region_on_map(g_current_craft->region);
-  return chain_closed();
+  return close_chain();
 }
 
 PopupMenu* menu_tac_targets(PopupMenu* menu, int item) {
@@ -335,7 +331,7 @@ PopupMenu* menu_fleet_orders(PopupMenu* menu, int item) {
     return menu_open(menu_fleet_orders, &g_fleet_result, text);
   }
   if (g_fleet_blocked) {
-    return item == 1 || item == 2 ? chain_closed() : menu;
+    return item == 1 || item == 2 ? close_chain() : menu;
   }
   if (item == 1) {
     pending_order = kPendingOrdersFor;

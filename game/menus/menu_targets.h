@@ -48,8 +48,6 @@ PopupMenu* menu_detach_confirm(PopupMenu* menu, int item);
 PopupMenu* choose_object(PopupMenu* menu, SpaceObject* object);
 // The number of items a menu text gives (its title and separators not counted).
 int menu_text_items(const std::string& text);
-// Closes every menu: null, for a procedure to return.
-PopupMenu* chain_closed();
 // The pending order with no target ("Nothing"): the chain closes first.
 PopupMenu* order_without_target();
 
