@@ -63,6 +63,11 @@ PopupMenu* choose_target(PopupMenu* menu, int order, MenuProc chooser) {
   return menu;
 }
 
+PopupMenu* choose_hyperjump(PopupMenu* menu) {
+  hyperjump_region = nullptr;
+  return choose_target(menu, kPendingHyperjump, menu_hsd_quadrant);
+}
+
 PopupMenu* close_chain() {
   close_all_menus();
   return nullptr;
@@ -80,9 +85,7 @@ PopupMenu* order_item(PopupMenu* menu, DynamicObject* ship, const OrderItem& lin
       chooser = menu_target_category;
       break;
     case kPendingTow: chooser = menu_tac_targets; break;
-    case kPendingHyperjump:
-      hyperjump_region = nullptr;
-      return choose_target(menu, line.pending, menu_hsd_quadrant);
+    case kPendingHyperjump: return choose_hyperjump(menu);
     default: break;
   }
   order_region = ship->region;

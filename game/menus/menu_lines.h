@@ -54,6 +54,8 @@ void give_immediate(DynamicObject* o, ImmediateOrder order);
 
 // Sets the pending order and opens the chooser as the menu's child; the menu.
 PopupMenu* choose_target(PopupMenu* menu, int order, MenuProc chooser);
+// A hyperjump's destination chooser, from its quadrant, opened under the menu; the menu.
+PopupMenu* choose_hyperjump(PopupMenu* menu);
 
 // An order line of the craft order menus: the pending order whose target a chooser picks, or
 // the order given at once (kNoImmediate none).

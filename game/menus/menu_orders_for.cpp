@@ -220,9 +220,7 @@ PopupMenu* menu_orders_for(PopupMenu* menu, int item) {
       return choose_target(menu, kPendingCollect, menu_target_category);
     case 26: give_immediate(o, kHold); return close_chain();
     case 27: object_return_to_base(o); return close_chain();
-    case 28:
-      hyperjump_region = nullptr;
-      return choose_target(menu, kPendingHyperjump, menu_hsd_quadrant);
+    case 28: return choose_hyperjump(menu);
     case 29:
       menu->child = menu_system_controls(nullptr, 0);
       return menu;
@@ -370,9 +368,7 @@ PopupMenu* menu_launch_orders(PopupMenu* menu, int item) {
       target_category = 12;
       return choose_target(menu, kPendingCollect, menu_target_category);
     case 16: return choose_target(menu, kPendingResupply, menu_tac_targets);
-    case 18:
-      hyperjump_region = nullptr;
-      return choose_target(menu, kPendingHyperjump, menu_hsd_quadrant);
+    case 18: return choose_hyperjump(menu);
     default: return menu;
   }
 }

@@ -136,10 +136,7 @@ PopupMenu* menu_probe(PopupMenu* menu, int item) {
       view_region(g_current_craft ? g_current_craft->region : nullptr);
       return nullptr;
     case kHyperjump:
-      pending_order = kPendingHyperjump;
-      hyperjump_region = nullptr;
-      menu->child = menu_hsd_quadrant(nullptr, 0);
-      return menu;
+      return choose_hyperjump(menu);
     default: return menu;
   }
 }

@@ -247,9 +247,7 @@ PopupMenu* menu_shuttle_orders(PopupMenu* menu, int item) {
       return close_chain();
     case 12:
       if (!debug_log(0)) return menu;
-      pending_order = kPendingHyperjump;
-      hyperjump_region = nullptr;
-      return sc_open_child(menu, menu_hsd_quadrant);
+      return choose_hyperjump(menu);
     default: return menu;
   }
 }
