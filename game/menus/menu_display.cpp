@@ -16,6 +16,7 @@
 #include "render/scene.h"
 #include "shell/keys.h"
 #include "shell/language.h"
+#include "ship/reports.h"
 #include "world/craft.h"
 #include "world/dynamic.h"
 #include "world/names.h"
@@ -201,7 +202,7 @@ PopupMenu* menu_nid(PopupMenu* menu, int item) {
 PopupMenu* menu_nav_targets(PopupMenu* menu, int item) {
   if (!menu) {
     // A language text: only its one "%s" is filled, any other '%' is shown as it is.
-    std::string text = language_fill(translate("MENU_NAV_TARGETS"), name_without_z(region_name(order_region)));
+    std::string text = format_report(translate("MENU_NAV_TARGETS"), name_without_z(region_name(order_region)));
     text += "|-|Recently Observed@|Priority Items@";
     if (pending_order >= kPendingAttack && pending_order <= kPendingDeliverTo) text += "|Nothing (disable)";
     if (recent_holds_static()) g_nav_targets_result = kNavRecentItem;

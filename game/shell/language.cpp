@@ -277,13 +277,6 @@ const char* translate(const char* token) {
   return n < 0 ? token : g_language_nodes[n].text.c_str();
 }
 
-std::string language_fill(const char* text, const char* value) {
-  std::string out = text ? text : "";
-  const size_t at = out.find("%s");
-  if (at != std::string::npos) out.replace(at, 2, value ? value : "");
-  return out;
-}
-
 void language_clear() {
   g_language_nodes.clear();
   g_reported_gaps.clear();

@@ -176,9 +176,6 @@ int language_load_stream(FILE* f);
 // The text of a token, or the token pointer itself when no loaded file defines it.
 // Valid until the next load.
 const char* translate(const char* token);
-// A text with its first "%s" replaced by the value (null as ""); every other byte, any other '%'
-// included, is kept as it is.
-std::string language_fill(const char* text, const char* value);
 // Forgets every text.
 void language_clear();
 // Tree steps the last translate took (for the developer check and tests).
