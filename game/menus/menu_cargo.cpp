@@ -296,8 +296,8 @@ PopupMenu* menu_cargo_transfer(PopupMenu* menu, int item) {
     CargoCodes& c = g_transfer_codes;
     c.Clear();
     std::string text = cargo_titled(translate("MENU_GEN_TRANSFERTO"));
-    if (cargo_targets & kCargoToAtv) c.Add(text, "|" + menu_entry_text(translate("MENU_GEN_ATV")), 1);
-    if (cargo_targets & kCargoToShuttle) c.Add(text, "|" + menu_entry_text(translate("MENU_GEN_SHUTTLE")), 2);
+    if (cargo_targets & kCargoToAtv) c.Add(text, mark_line(translate("MENU_GEN_ATV"), kPlain), 1);
+    if (cargo_targets & kCargoToShuttle) c.Add(text, mark_line(translate("MENU_GEN_SHUTTLE"), kPlain), 2);
     if (cargo_targets & kCargoToPod) c.Add(text, "|CARGO POD", 3);
     return menu_open(menu_cargo_transfer, &g_cargo_transfer_result, text);
   }
@@ -341,8 +341,8 @@ PopupMenu* menu_atv_options(PopupMenu* menu, int item) {
         if (atv.status != kCraftStatusAboard && atv.region == shuttle->region) atv_here = true;
       }
       if (atv_here) {
-        c.Add(text, "|" + menu_entry_text(translate("MENU_GEN_SWITCH_TO")) + "@", 3);
-        if (m < 0) c.Add(text, "|" + menu_entry_text(translate("MENU_GEN_EXTRACT")) + "@", 4);
+        c.Add(text, mark_line(translate("MENU_GEN_SWITCH_TO"), kArrow), 3);
+        if (m < 0) c.Add(text, mark_line(translate("MENU_GEN_EXTRACT"), kArrow), 4);
       }
     }
     return menu_open(menu_atv_options, &g_atv_options_result, text);
@@ -384,7 +384,7 @@ PopupMenu* menu_drone_options(PopupMenu* menu, int item) {
     std::string text = cargo_titled(translate("MENU_DRONE_OPTIONS"));
     if (cargo_player_on_surface()) {
       const int d = cargo_carried_drone(n);
-      c.Add(text, "|" + menu_entry_text(translate("MENU_SHOW_CARGO")) + "@", 2);
+      c.Add(text, mark_line(translate("MENU_SHOW_CARGO"), kArrow), 2);
       if (d >= 0)
         c.Add(text,
               "|" + menu_entry_text(translate("MENU_GEN_DEPLOY")) + " " + menu_entry_text(translate("MENU_GEN_DRONE")) + "-" +
@@ -394,8 +394,8 @@ PopupMenu* menu_drone_options(PopupMenu* menu, int item) {
       for (int i = 0; i < kDroneObjects; ++i)
         if (cargo_drone_here(i)) drone_near = true;
       if (drone_near) {
-        c.Add(text, "|" + menu_entry_text(translate("MENU_GEN_TARGET")) + "@", 3);
-        if (d < 0) c.Add(text, "|" + menu_entry_text(translate("MENU_GEN_EXTRACT")) + "@", 4);
+        c.Add(text, mark_line(translate("MENU_GEN_TARGET"), kArrow), 3);
+        if (d < 0) c.Add(text, mark_line(translate("MENU_GEN_EXTRACT"), kArrow), 4);
       }
       if (shuttle_drone_has_cargo(shuttle)) c.Add(text, "|Unload Drone Cargo", 5);
     }

@@ -50,8 +50,6 @@ ProbeSlot* slot_in_hand() {
 
 std::string shown_name(const RegionRecord* region) { return menu_entry_text(name_without_z(region_name(region))); }
 
-std::string line(const char* text, const char* mark = "") { return "|" + menu_entry_text(text) + mark; }
-
 // "|-|VIEW ... (REGION)".
 std::string view_line(const char* text, const RegionRecord* region) {
   return "|-|" + menu_entry_text(text) + " (" + shown_name(region) + ")";
@@ -77,7 +75,7 @@ PopupMenu* menu_probe(PopupMenu* menu, int item) {
     if (probe) text += " " + menu_entry_text(translate("MENU_GEN_IN")) + " " + shown_name(probe->region);
     text += "|-";
     if (from_tacops) {
-      lines.Add(text, line(translate("MENU_GEN_ZOOM_BACK")), kZoomBack);
+      lines.Add(text, mark_line(translate("MENU_GEN_ZOOM_BACK"), kPlain), kZoomBack);
       priority_line(text, nullptr, 0, probe);
       lines.Mark(kPriority);
       text += "|-";
@@ -86,10 +84,10 @@ PopupMenu* menu_probe(PopupMenu* menu, int item) {
       if (probe) {
         order_objects[0] = probe;
         order_object_count = 1;
-        lines.Add(text, line(translate("MENU_GEN_JUMP_AT"), "@"), kJumpAt);
-        lines.Add(text, line(translate("MENU_GEN_NORMAL")), kNormal);
-        lines.Add(text, line(translate("MENU_GEN_SILENT")), kSilent);
-        lines.Add(text, line(translate("MENU_GEN_DETACH"), "@"), kDetach);
+        lines.Add(text, mark_line(translate("MENU_GEN_JUMP_AT"), kArrow), kJumpAt);
+        lines.Add(text, mark_line(translate("MENU_GEN_NORMAL"), kPlain), kNormal);
+        lines.Add(text, mark_line(translate("MENU_GEN_SILENT"), kPlain), kSilent);
+        lines.Add(text, mark_line(translate("MENU_GEN_DETACH"), kArrow), kDetach);
         if (g_view_state == kViewTacticalMap) {
           if (probe->region != g_view_region)
             lines.Add(text, view_line(translate("MENU_VIEW_PROBE_R"), probe->region), kViewProbeRegion);
@@ -98,7 +96,7 @@ PopupMenu* menu_probe(PopupMenu* menu, int item) {
         }
         if (debug_log(0)) lines.Add(text, "|Hyperjump@", kHyperjump);
       } else {
-        lines.Add(text, line(translate("MENU_GEN_LAUNCH")), kLaunch);
+        lines.Add(text, mark_line(translate("MENU_GEN_LAUNCH"), kPlain), kLaunch);
       }
     }
     return menu_open(menu_probe, &g_probe_result, text);

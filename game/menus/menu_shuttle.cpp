@@ -38,7 +38,6 @@ ScLineCodes g_shuttle_codes;
 ScLineCodes g_atv_codes;
 ScLineCodes g_switch_shuttle_codes;
 
-std::string sc_line(const char* text, const char* mark = "") { return "|" + menu_entry_text(text) + mark; }
 
 // "<prefix>-n <text>" as a title.
 std::string sc_numbered(const char* prefix, int n, const char* text) {
@@ -76,7 +75,7 @@ void sc_target_craft(CraftRecord* craft) {
 // the map.
 void sc_map_lines(std::string& text, ScLineCodes& codes, const CraftRecord* craft) {
   if (!from_tacops) return;
-  codes.Add(text, sc_line(translate("MENU_GEN_ZOOM_BACK")), 1);
+  codes.Add(text, mark_line(translate("MENU_GEN_ZOOM_BACK"), kPlain), 1);
   priority_line(text, nullptr, 0, craft);
   codes.Mark(2);
   text += "|-";
@@ -119,13 +118,13 @@ PopupMenu* menu_shuttle(PopupMenu* menu, int item) {
     sc_map_lines(text, c, shuttle);
     const bool flying = shuttle->status == kCraftStatusInFlight;
     if (shuttle->status == kCraftStatusAboard && g_current_craft && g_current_craft->kind_capital_ship)
-      c.Add(text, sc_line(translate("MENU_GEN_LAUNCH")), 3);
+      c.Add(text, mark_line(translate("MENU_GEN_LAUNCH"), kPlain), 3);
     if (flying) {
-      c.Add(text, sc_line(translate("MENU_GEN_SWITCH_TO")), 4);
-      c.Add(text, sc_line(translate("MENU_GEN_ORDERS"), "@"), 5);
-      if (sc_in_player_region(shuttle)) c.Add(text, sc_line(translate("MENU_GEN_TARGET")), 6);
+      c.Add(text, mark_line(translate("MENU_GEN_SWITCH_TO"), kPlain), 4);
+      c.Add(text, mark_line(translate("MENU_GEN_ORDERS"), kArrow), 5);
+      if (sc_in_player_region(shuttle)) c.Add(text, mark_line(translate("MENU_GEN_TARGET"), kPlain), 6);
     }
-    c.Add(text, sc_line(translate("MENU_GEN_CREW"), "@"), 7);
+    c.Add(text, mark_line(translate("MENU_GEN_CREW"), kArrow), 7);
     return menu_open(menu_shuttle, &g_shuttle_result, text);
   }
   const int code = g_shuttle_codes.Code(item);
@@ -158,11 +157,11 @@ PopupMenu* menu_atv(PopupMenu* menu, int item) {
     std::string text = "ATV-" + std::to_string(n + 1) + "|-";
     sc_map_lines(text, c, atv);
     if (atv->status == kCraftStatusInFlight) {
-      c.Add(text, sc_line(translate("MENU_GEN_SWITCH_TO")), 3);
-      c.Add(text, sc_line(translate("MENU_GEN_ORDERS"), "@"), 4);
-      if (sc_in_player_region(atv)) c.Add(text, sc_line(translate("MENU_GEN_TARGET")), 5);
+      c.Add(text, mark_line(translate("MENU_GEN_SWITCH_TO"), kPlain), 3);
+      c.Add(text, mark_line(translate("MENU_GEN_ORDERS"), kArrow), 4);
+      if (sc_in_player_region(atv)) c.Add(text, mark_line(translate("MENU_GEN_TARGET"), kPlain), 5);
     }
-    c.Add(text, sc_line(translate("MENU_GEN_CREW"), "@"), 6);
+    c.Add(text, mark_line(translate("MENU_GEN_CREW"), kArrow), 6);
     return menu_open(menu_atv, &g_atv_result, text);
   }
   const int code = g_atv_codes.Code(item);
@@ -206,10 +205,10 @@ PopupMenu* menu_shuttle_orders(PopupMenu* menu, int item) {
   if (!shuttle) return menu ? close_chain() : nullptr;
   if (!menu) {
     std::string text = sc_numbered("SC", cmd_craft_index + 1, translate("MENU_GEN_ORDERS"));
-    text += sc_line(translate("MENU_GEN_RESUME_WAY")) + sc_line(translate("MENU_GEN_FLYTO"), "@") + sc_line(translate("MENU_GEN_JUMP_AT"), "@") +
-            sc_line(translate("MENU_GEN_CARGOSWEEP")) + sc_line(translate("MENU_GEN_DEPLOY"), "@") + sc_line(translate("MENU_GEN_COLLECT"), "@") +
-            sc_line(translate("MENU_GEN_TOW"), "@") + sc_line(translate("MENU_GEN_DELIVER_TO"), "@") + "|Escort DH|-" + sc_line(translate("MENU_GEN_HALT")) +
-            sc_line(translate("MENU_GEN_RTB"));
+    text += mark_line(translate("MENU_GEN_RESUME_WAY"), kPlain) + mark_line(translate("MENU_GEN_FLYTO"), kArrow) + mark_line(translate("MENU_GEN_JUMP_AT"), kArrow) +
+            mark_line(translate("MENU_GEN_CARGOSWEEP"), kPlain) + mark_line(translate("MENU_GEN_DEPLOY"), kArrow) + mark_line(translate("MENU_GEN_COLLECT"), kArrow) +
+            mark_line(translate("MENU_GEN_TOW"), kArrow) + mark_line(translate("MENU_GEN_DELIVER_TO"), kArrow) + "|Escort DH|-" + mark_line(translate("MENU_GEN_HALT"), kPlain) +
+            mark_line(translate("MENU_GEN_RTB"), kPlain);
     if (debug_log(0)) text += "|Hyperjump@";
     return menu_open(menu_shuttle_orders, &g_shuttle_orders_result, text);
   }
@@ -289,9 +288,9 @@ PopupMenu* menu_atv_orders(PopupMenu* menu, int item) {
   if (!atv) return menu ? close_chain() : nullptr;
   if (!menu) {
     std::string text = sc_numbered("ATV", cmd_craft_index + 1, translate("MENU_GEN_ORDERS"));
-    text += sc_line(translate("MENU_GEN_RESUME_WAY")) + sc_line(translate("MENU_GEN_DRIVE_TO"), "@") + sc_line(translate("MENU_GEN_ESCORT"), "@") +
-            sc_line(translate("MENU_GEN_DEFEND"), "@") + sc_line(translate("MENU_GEN_ATTACK"), "@") + "|-" + sc_line(translate("MENU_GEN_SAD")) +
-            sc_line(translate("MENU_GEN_SEAD")) + sc_line(translate("MENU_GEN_CARGOSWEEP")) + "|-" + sc_line(translate("MENU_GEN_HALT")) + sc_line(translate("MENU_GEN_RTB"));
+    text += mark_line(translate("MENU_GEN_RESUME_WAY"), kPlain) + mark_line(translate("MENU_GEN_DRIVE_TO"), kArrow) + mark_line(translate("MENU_GEN_ESCORT"), kArrow) +
+            mark_line(translate("MENU_GEN_DEFEND"), kArrow) + mark_line(translate("MENU_GEN_ATTACK"), kArrow) + "|-" + mark_line(translate("MENU_GEN_SAD"), kPlain) +
+            mark_line(translate("MENU_GEN_SEAD"), kPlain) + mark_line(translate("MENU_GEN_CARGOSWEEP"), kPlain) + "|-" + mark_line(translate("MENU_GEN_HALT"), kPlain) + mark_line(translate("MENU_GEN_RTB"), kPlain);
     return menu_open(menu_atv_orders, &g_atv_orders_result, text);
   }
   const int region = sc_region_index(atv);
