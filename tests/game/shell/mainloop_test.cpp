@@ -2049,16 +2049,17 @@ TEST_F(StarterSurfaceFlight, TheShipComesDownOverTheGroundAndFliesToTheBase) {
   EXPECT_TRUE(found_base->flags & kFaceVisible) << "drawn ahead";
 }
 
-// After planetfall Alt+S shows EARTHP's map: zoomed out over the planet, its texture under the
-// climate bands, the regions labelled and the mission zones listed; a click on "zsbase" makes it
-// current, zooms onto its tile and draws its height picture and its base among the surface
-// objects.
+// After planetfall Alt+S shows EARTHP's map: the whole planet from above, its texture under the
+// climate bands, the regions labelled and the mission zones listed. Clicks on "zsbase" (the
+// first may only zoom to fit it with the ships beside it) make it current, zoom onto its tile
+// and draw its height picture and its base among the surface objects.
 struct SurfaceMapSeen {
   std::vector<uint8_t> far_frame, close_frame;
   std::vector<TacopsItem> far_items, close_items;
-  int clicked = -1;
+  int clicks = 0, frames = 0;
 } g_surface_map;
 TEST_F(StarterSurfaceFlight, TheMapOverThePlanetShowsItsRegionsAndZonesAndAClickedZonesHeightPicture) {
+  init_gmap();  // the ramp tables start-up makes, which the texture is drawn through
   const auto restore = real_clouds();
   planet_init(kPlanetRadius);
   RegionRecord* surface = planetfall_on_earthp();
@@ -2069,19 +2070,21 @@ TEST_F(StarterSurfaceFlight, TheMapOverThePlanetShowsItsRegionsAndZonesAndAClick
   gl_set_present_hook([](const uint8_t* pixels, int width, int height) {
     SurfaceMapSeen& seen = g_surface_map;
     if (g_view_state == kViewTacticalMap && g_view_region) {
-      if (seen.clicked < 0 && g_tacops_scale == kTacopsFullScale) {
-        g_tacops_scale = 40000000;  // the planet of eight tiles fills the view
-        g_tacops_elapsed_ms = 0;
-      } else if (seen.clicked < 0 && g_tacops_elapsed_ms >= 2500) {
+      if (++seen.frames > 300) g_loop_exit = kLoopEndGame;
+      if (seen.far_frame.empty() && g_tacops_elapsed_ms >= 2500) {
         seen.far_frame.assign(pixels, pixels + size_t(width) * height);
         seen.far_items.assign(g_tacops_items, g_tacops_items + g_tacops_item_count);
-        for (const TacopsItem& item : seen.far_items)
+      }
+      if (!seen.far_frame.empty() && g_tacops_zone < 0)
+        for (int i = 0; i < g_tacops_item_count; ++i) {
+          const TacopsItem& item = g_tacops_items[i];
           if (item.kind == kTacopsItemZone && std::strcmp(tacops_zone_name(item.index), "zsbase") == 0) {
             g_tacops_cursor_x = item.x, g_tacops_cursor_y = item.y;
-            seen.clicked = tacops_map_click() ? item.index : 99;
+            seen.clicks += tacops_map_click();
+            break;
           }
-        if (seen.clicked < 0) g_loop_exit = kLoopEndGame;
-      } else if (seen.clicked >= 0 && g_tacops_detail == 1 && g_tacops_elapsed_ms >= 1500) {
+        }
+      if (g_tacops_zone >= 0 && g_tacops_detail == 1 && g_tacops_elapsed_ms >= 1500) {
         seen.close_frame.assign(pixels, pixels + size_t(width) * height);
         seen.close_items.assign(g_tacops_items, g_tacops_items + g_tacops_item_count);
         g_loop_exit = kLoopEndGame;
@@ -2104,9 +2107,12 @@ TEST_F(StarterSurfaceFlight, TheMapOverThePlanetShowsItsRegionsAndZonesAndAClick
   };
   EXPECT_GT(count(seen.far_frame, 111), 200) << "the regions and their labels";
   EXPECT_GT(count(seen.far_frame, 5), 200) << "the climate bands";
-  ASSERT_EQ(seen.clicked, 1) << "zsbase is zone 1";
+  const auto texture = std::count_if(seen.far_frame.begin(), seen.far_frame.end(), [](uint8_t c) { return c >= 160 && c <= 239; });
+  EXPECT_GT(texture, 40000) << "the planet picture, in its ramps, over most of its square";
+  EXPECT_GE(seen.clicks, 1);
+  EXPECT_LE(seen.clicks, 2);
   ASSERT_FALSE(seen.close_frame.empty()) << "no close map frame";
-  EXPECT_EQ(g_tacops_zone, 1);
+  EXPECT_EQ(g_tacops_zone, 1) << "zsbase is zone 1";
   ASSERT_NE(tacops_height_bitmap(), nullptr);
   EXPECT_EQ(std::memcmp(tacops_height_bitmap()->rows[0], g_zve_window.height.cells, 256), 0);
   int objects = 0;
