@@ -13,7 +13,6 @@ struct DynamicObject;
 struct Matrix34;
 struct Mesh;
 struct MeshFace;
-struct Projectile;
 struct RegionRecord;
 struct RenderItem;
 struct ScreenVertex;
@@ -71,9 +70,6 @@ void draw_polygon_2d(int count, int colour, const PolygonCorner* corners);
 void distant_dot_draw(const RenderItem& item, int colour);
 // The edges of a line item, clipped, in its colour.
 void face_edges_draw(const MeshFace& face, ScreenVertex* vertices, int first_free);
-
-// The texture a projectile was given when it was created, or null.
-const Bitmap* projectile_texture(const Projectile* projectile);
 
 // The damage grid loaded again on next use; no shield level (tests).
 void meshdraw_reset();

@@ -164,8 +164,9 @@ void draw_object_item(const Pass& p, SpaceObject* o) {
   g_fog_override = 0;
   const Bitmap* override_texture = nullptr;
   if (o->flags & kObjectFlagProjectile) {
-    override_texture = projectile_texture(static_cast<Projectile*>(o));
-    g_view_velocity = vec_rotate(static_cast<Projectile*>(o)->velocity, *p.view);
+    const Projectile* shot = static_cast<Projectile*>(o);
+    override_texture = shot->fragment_texture;
+    g_view_velocity = vec_rotate(shot->velocity, *p.view);
   }
   DynamicObject* d = (o->flags & kObjectFlagDynamic) ? static_cast<DynamicObject*>(o) : nullptr;
   if (d) {

@@ -40,6 +40,7 @@ Matrix34 g_camera_matrix;
 Vec3 g_camera_position;
 Vec3 g_view_offset;
 Vec3 g_eye_point;
+int g_specular_highlights = 1;  // the developer key's switch; no drawing reads it
 int g_camera_yaw = 0;
 int g_camera_pitch = 0;
 int g_camera_roll = 0;

@@ -229,16 +229,16 @@ void options_and_reinit() {
   run_frontend(kScreenOptions);
   planet_textures_invalidate();
   palette_load(nullptr, 0);
-  if (region) region_palette_load(region);
+  if (region) palette_load(region->palette_name, region->surface_kind);
   keyboard_open();
   palette_fade_out();
   read_setup_cfg();
   sound_init();
   control_open();
   if (g_current_craft) {
-    craft_engine_sounds_restart(g_current_craft);
+    engine_sounds_update(g_current_craft);
     palette_region_fog();
-    if (region) region_palette_load(region);
+    if (region) palette_load(region->palette_name, region->surface_kind);
     g_cockpit_art = -1;
   }
   set_visibility_range();

@@ -24,6 +24,7 @@
 #include "world/update.h"
 
 RegionRecord* g_active_regions = nullptr;
+RegionRecord* g_view_region = nullptr;
 int32_t g_ageing_ticks_done = 0;
 
 namespace {

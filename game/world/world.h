@@ -19,10 +19,6 @@ void craft_records_free();
 int player_craft_is_atv();
 // The region of a craft, or null.
 RegionRecord* craft_region(CraftRecord* craft);
-// Loads a region's own palette (its palette name and parameter).
-void region_palette_load(RegionRecord* region);
-// Starts the engine loops of a craft again.
-void craft_engine_sounds_restart(CraftRecord* craft);
 
 // Writes the game in progress to the save game of g_save_slot (0-9; any other slot writes
 // nothing and leaves no current craft).

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "render/planet.h"
 #include "render/renderer.h"
 #include "render/scene.h"
+#include "render/tmap.h"
 #include "render/transform.h"
 #include "shell/datapath.h"
 #include "shell/startup.h"
@@ -487,6 +489,41 @@ TEST_F(RegionDraw, AnOpenTexturedFaceReadsOnlyItsStoredCoordinates) {
   for (int k = 0; k < 3; ++k) open->uv[k] = TexCoord{static_cast<int16_t>(k), static_cast<int16_t>(k)};
   draw();
   EXPECT_GT(count(21) + count(23), 0);
+}
+
+// A blast fragment is drawn with the picture it was given when it was made, over its model's
+// own texture; without one the model's own shows.
+TEST_F(RegionDraw, ABlastFragmentShowsThePictureItWasMadeWith) {
+  ModelSpec spec;
+  spec.name = "TESTFRAG";
+  spec.size[0] = spec.size[1] = spec.size[2] = 200;
+  spec.colour = 22;
+  spec.texture = "TESTFRAGTEX";
+  spec.distance_limit = 0x1fffffff;
+  models_.emplace_back(model_build(spec));
+  Bitmap* own = bitmap_create(64, 64, "TESTFRAGTEX", kBitmapOpaque);
+  Bitmap* picture = bitmap_create(64, 64, "FRAGMENT", kBitmapOpaque);
+  for (int y = 0; y < 64; ++y) std::memset(own->rows[y], 31, 64), std::memset(picture->rows[y], 77, 64);
+  Mesh* model = models_.back().get();
+  ASSERT_GT(model->texture_count, 0);
+  model->texture_bitmaps[0] = own;
+  Projectile fragment;
+  place(&fragment, model, Vec3{3000, 0, 0});
+  fragment.flags = kObjectFlagBase | kObjectFlagProjectile;
+  fragment.region = &region_;
+  region_.projectiles = &fragment;
+  fragment.fragment_texture = picture;
+  draw(kTmapTextured);
+  EXPECT_GT(count(77), 1000) << "the fragment's picture";
+  EXPECT_EQ(count(31), 0);
+  fragment.fragment_texture = nullptr;
+  draw(kTmapTextured);
+  EXPECT_EQ(count(77), 0);
+  EXPECT_GT(count(31), 1000) << "the model's own texture";
+  region_.projectiles = nullptr;
+  model->texture_bitmaps[0] = nullptr;
+  bitmap_free(own);
+  bitmap_free(picture);
 }
 
 // A surface region with a cloud layer at height 1000 seen from below: the side beyond the
