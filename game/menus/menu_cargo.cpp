@@ -54,8 +54,6 @@ constexpr int kFirstCargoItem = 4;  // items 1-3: heading, transfer to, collect
 constexpr int kCargoPodType = 4;
 constexpr int kCargoMessageMs = 1000;
 constexpr const char* kCargoPodFile = "CARGO.3DC";
-constexpr int kCargoCvdPage = 1;
-constexpr int kCargoCvdDisplay = 2;
 
 using CargoCodes = ActionTable<8>;
 CargoCodes g_transfer_codes;
@@ -420,14 +418,12 @@ PopupMenu* menu_target_drone(PopupMenu* menu, int item) {
   if (!menu) return menu_open(menu_target_drone, &g_target_drone_result, cargo_titled(translate("MENU_TARGET_DRONE")) + cargo_drone_lines());
   const int d = cargo_picked_drone(item);
   if (d < 0) return menu;
-  CraftRecord* player = g_current_craft;
-  player->hud_target = g_craft[kCraftCapitalShip].drones[d];
-  player->nav_page = 0;
-  player->nav_display_on = 1;
-  player->radar_display_on = 0;
-  player->left_page = kCargoCvdPage;
-  player->left_display_on = 1;
-  player->active_display = kCargoCvdDisplay;
+  if (CraftRecord* player = g_current_craft) {
+    player->nav_page = 0;
+    player->nav_display_on = 1;
+    player->radar_display_on = 0;
+  }
+  show_target_on_left_display(g_craft[kCraftCapitalShip].drones[d]);
   return close_chain();
 }
 

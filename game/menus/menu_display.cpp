@@ -41,9 +41,6 @@ int g_track_incoming_result = 0;
 int g_tacops_filter_result = 0;
 
 // The active display byte.
-constexpr uint8_t kDisplayTacscan = 0;
-constexpr uint8_t kDisplayNid = 1;
-constexpr uint8_t kDisplayCvd = 2;
 constexpr uint8_t kNidProbeMode = 2;
 constexpr int kNidAltN = 249;
 constexpr int kProbeLines = 10;
@@ -170,7 +167,7 @@ PopupMenu* menu_nid(PopupMenu* menu, int item) {
   CraftRecord* c = g_current_craft;
   if (!menu) {
     if (!c) return nullptr;
-    display_on(c, &CraftRecord::nav_display_on, kDisplayNid);
+    display_on(c, &CraftRecord::nav_display_on, kActiveDisplayNav);
     return menu_open(menu_nid, &g_nid_result, translate("MENU_NID"));
   }
   if (!c) return close_chain();
@@ -251,7 +248,7 @@ PopupMenu* menu_tacscan(PopupMenu* menu, int item) {
   CraftRecord* c = g_current_craft;
   if (!menu) {
     if (!c) return nullptr;
-    display_on(c, &CraftRecord::radar_display_on, kDisplayTacscan);
+    display_on(c, &CraftRecord::radar_display_on, kActiveDisplayRadar);
     return menu_open(menu_tacscan, &g_tacscan_result, translate("MENU_TACSCAN"));
   }
   if (!c) return close_chain();
@@ -271,7 +268,7 @@ PopupMenu* menu_cvd(PopupMenu* menu, int item) {
   CraftRecord* c = g_current_craft;
   if (!menu) {
     if (!c) return nullptr;
-    display_on(c, &CraftRecord::left_display_on, kDisplayCvd);
+    display_on(c, &CraftRecord::left_display_on, kActiveDisplayLeft);
     return menu_open(menu_cvd, &g_cvd_result, translate("MENU_CVD"));
   }
   if (!c) return close_chain();

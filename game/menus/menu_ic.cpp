@@ -2,7 +2,6 @@
 // launches with, and its orders; the switch into it, the target and its crew's radio gag.
 #include <string>
 
-#include "cockpit/left_display.h"
 #include "menus/menu_lines.h"
 #include "menus/menu_orders.h"
 #include "menus/menuprocs.h"
@@ -35,7 +34,6 @@ constexpr int kIcTarget = 6;
 constexpr int kIcGag = 7;
 
 constexpr int kInterceptors = kInterceptorLast - kInterceptorFirst + 1;
-constexpr uint8_t kActiveDisplayLeft = 2;
 
 // The flight profile each line of the loadout menu stores, in line order.
 constexpr int16_t kLineProfiles[] = {0, 5, 6, 1, 2, 3, 4};
@@ -117,12 +115,7 @@ PopupMenu* menu_ic(PopupMenu* menu, int item) {
       menu->child = menu_ic_orders(nullptr, 0);
       return menu;
     case kIcTarget:
-      if (CraftRecord* craft = g_current_craft) {
-        craft->hud_target = &ic;
-        craft->left_page = kLeftPageTarget;
-        craft->active_display = kActiveDisplayLeft;
-        craft->left_display_on = 1;
-      }
+      show_target_on_left_display(&ic);
       return close_chain();
     case kIcGag:
       toggle_gag(cmd_craft_index);

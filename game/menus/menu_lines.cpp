@@ -2,6 +2,7 @@
 #include "menus/menu_lines.h"
 
 #include "ai/ai.h"
+#include "cockpit/left_display.h"
 #include "menus/menuprocs.h"
 #include "menus/popup_menu.h"
 #include "world/craft.h"
@@ -61,6 +62,15 @@ PopupMenu* choose_target(PopupMenu* menu, int order, MenuProc chooser) {
   pending_order = order;
   menu->child = chooser(nullptr, 0);
   return menu;
+}
+
+void show_target_on_left_display(SpaceObject* target) {
+  CraftRecord* player = g_current_craft;
+  if (!player) return;
+  player->hud_target = target;
+  player->left_page = kLeftPageTarget;
+  player->left_display_on = 1;
+  player->active_display = kActiveDisplayLeft;
 }
 
 PopupMenu* choose_hyperjump(PopupMenu* menu) {

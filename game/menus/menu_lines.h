@@ -9,6 +9,7 @@
 #include "menus/menu_orders.h"
 
 struct DynamicObject;
+struct SpaceObject;
 struct PopupMenu;
 
 // The code of each line of the last build, in line order. A line past the table's end is not
@@ -56,6 +57,8 @@ void give_immediate(DynamicObject* o, ImmediateOrder order);
 PopupMenu* choose_target(PopupMenu* menu, int order, MenuProc chooser);
 // A hyperjump's destination chooser, from its quadrant, opened under the menu; the menu.
 PopupMenu* choose_hyperjump(PopupMenu* menu);
+// The player's craft targets the object and shows it on its left display, made the active one.
+void show_target_on_left_display(SpaceObject* target);
 
 // An order line of the craft order menus: the pending order whose target a chooser picks, or
 // the order given at once (kNoImmediate none).

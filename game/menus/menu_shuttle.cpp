@@ -30,8 +30,6 @@ int g_sc_extract_result = 0;
 int g_atv_orders_result = 0;
 
 constexpr int kScCraftKinds = 4;
-constexpr int kScCvdPage = 1;
-constexpr int kScCvdDisplay = 2;
 
 using ScLineCodes = ActionTable<kScCraftKinds * 2>;
 ScLineCodes g_shuttle_codes;
@@ -60,16 +58,6 @@ CraftRecord* sc_order_craft(int first) {
 bool sc_in_player_region(const CraftRecord* craft) { return g_current_craft && craft->region == g_current_craft->region; }
 
 int sc_region_index(const DynamicObject* o) { return o->region ? o->region->index : -1; }
-
-// The craft becomes the player's target and the CVD shows it.
-void sc_target_craft(CraftRecord* craft) {
-  CraftRecord* player = g_current_craft;
-  if (!player) return;
-  player->hud_target = craft;
-  player->left_page = kScCvdPage;
-  player->left_display_on = 1;
-  player->active_display = kScCvdDisplay;
-}
 
 // The lines the SC and ATV menus share before their own: ZOOM BACK and the priority line from
 // the map.
@@ -139,7 +127,7 @@ PopupMenu* menu_shuttle(PopupMenu* menu, int item) {
       return close_chain();
     case 5: return sc_open_child(menu, menu_shuttle_orders);
     case 6:
-      sc_target_craft(shuttle);
+      show_target_on_left_display(shuttle);
       return close_chain();
     case 7: return sc_open_child(menu, menu_shuttle_crew);
     default: return menu;
@@ -173,7 +161,7 @@ PopupMenu* menu_atv(PopupMenu* menu, int item) {
       return close_chain();
     case 4: return sc_open_child(menu, menu_atv_orders);
     case 5:
-      sc_target_craft(atv);
+      show_target_on_left_display(atv);
       return close_chain();
     case 6: return sc_open_child(menu, menu_atv_crew);
     default: return menu;

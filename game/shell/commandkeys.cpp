@@ -40,14 +40,11 @@ namespace {
 
 bool g_pass_ends = false;
 
-// Display pages and the active display.
+// Display pages.
 constexpr uint8_t kPageGeneral = 1;
 constexpr uint8_t kPageGeneral2 = 2;
 constexpr uint8_t kPageWeapons = 3;
 constexpr uint8_t kPageProfiles = 5;
-constexpr uint8_t kActiveRadar = 0;
-constexpr uint8_t kActiveNavigation = 1;
-constexpr uint8_t kActiveLeft = 2;
 constexpr uint8_t kNavWaypoints = 1;
 constexpr int32_t kRadarRangeMin = 10;
 constexpr int32_t kRadarRangeMax = 26;
@@ -98,7 +95,7 @@ void officer(const char* text, const char* voice, int person, int duration) {
   post(person, text, voice, nullptr, duration, kColourMessage, kMessageNotice);
 }
 
-bool weapons_page_shown(const CraftRecord* c) { return c->left_page == kPageWeapons && c->active_display == kActiveLeft; }
+bool weapons_page_shown(const CraftRecord* c) { return c->left_page == kPageWeapons && c->active_display == kActiveDisplayLeft; }
 
 void reset_mounts(CraftRecord* c) {
   if (!c->mounts) return;
@@ -227,20 +224,20 @@ void designate(CraftRecord* c) {
 
 void nav_display(CraftRecord* c) {
   c->nav_display_on = 1;
-  c->saved_active_display = kActiveNavigation;
-  if (c->active_display == kActiveNavigation) {
+  c->saved_active_display = kActiveDisplayNav;
+  if (c->active_display == kActiveDisplayNav) {
     c->nav_column = c->nav_row = 0;
     ++c->nav_page;
   } else {
-    c->active_display = kActiveNavigation;
+    c->active_display = kActiveDisplayNav;
   }
 }
 
 void radar_display(CraftRecord* c) {
   c->radar_display_on = 1;
-  c->saved_active_display = kActiveRadar;
-  if (c->active_display != kActiveRadar) {
-    c->active_display = kActiveRadar;
+  c->saved_active_display = kActiveDisplayRadar;
+  if (c->active_display != kActiveDisplayRadar) {
+    c->active_display = kActiveDisplayRadar;
     return;
   }
   g_radar_count = -1;
@@ -253,13 +250,13 @@ void radar_display(CraftRecord* c) {
 
 void left_display(CraftRecord* c) {
   c->left_display_on = 1;
-  c->saved_active_display = kActiveLeft;
-  if (c->active_display == kActiveLeft) {
+  c->saved_active_display = kActiveDisplayLeft;
+  if (c->active_display == kActiveDisplayLeft) {
     c->left_column = c->left_row = 0;
     ++c->left_page;
     c->saved_left_page = c->left_page;
   } else {
-    c->active_display = kActiveLeft;
+    c->active_display = kActiveDisplayLeft;
   }
 }
 
@@ -283,14 +280,14 @@ void left_page_step(CraftRecord* c) {
 // "," and "." by the active display: the target, or the display's row cursor.
 void step_by_display(CraftRecord* c, int mode, int row_step) {
   switch (c->active_display) {
-    case kActiveRadar:
+    case kActiveDisplayRadar:
       cycle_target(mode);
       break;
-    case kActiveNavigation:
+    case kActiveDisplayNav:
       if (c->nav_page == kNavWaypoints) c->nav_row = static_cast<uint8_t>(c->nav_row + row_step);
       else cycle_target(mode);
       break;
-    case kActiveLeft:
+    case kActiveDisplayLeft:
       if (c->left_page == kPageGeneral) cycle_target(mode);
       else c->left_row = static_cast<uint8_t>(c->left_row + row_step);
       break;
@@ -302,14 +299,14 @@ void step_by_display(CraftRecord* c, int mode, int row_step) {
 // Shift+"," and Shift+".": the class-wise target, a cursor, or an interceptor's flight profile.
 void shift_step_by_display(CraftRecord* c, int mode, int step) {
   switch (c->active_display) {
-    case kActiveRadar:
+    case kActiveDisplayRadar:
       cycle_target(mode);
       break;
-    case kActiveNavigation:
+    case kActiveDisplayNav:
       if (c->nav_page != 0) c->nav_row = static_cast<uint8_t>(c->nav_row + step);
       else cycle_target(mode);
       break;
-    case kActiveLeft:
+    case kActiveDisplayLeft:
       if (object_is_capital_ship(c) && c->left_page == kPageProfiles) {
         const int row = c->left_row;
         if (row < kCarriedCraft && g_player_ship && g_player_ship->interceptors[row].state != kCraftDeployed)
@@ -360,7 +357,7 @@ void weapons_page(CraftRecord* c) {
   c->saved_left_page = c->left_page;
   c->saved_active_display = c->active_display;
   c->left_page = kPageWeapons;
-  c->active_display = kActiveLeft;
+  c->active_display = kActiveDisplayLeft;
   if (c->mounts) {
     c->mounts[0].locked_target = c->hud_target;
     c->mounts[0].slot = kMountEmpty;
@@ -457,9 +454,9 @@ void speed_match_target(CraftRecord* c) {
 
 void waypoint_step(CraftRecord* c, bool back) {
   // A new game has no plan: the keys then only show the list.
-  if (c->nav_page == kNavWaypoints && c->active_display == kActiveNavigation)
+  if (c->nav_page == kNavWaypoints && c->active_display == kActiveDisplayNav)
     if (WaypointPlan* plan = object_waypoint_plan(c)) back ? waypoint_back(plan) : waypoint_advance(plan);
-  c->active_display = kActiveNavigation;
+  c->active_display = kActiveDisplayNav;
   c->nav_page = kNavWaypoints;
 }
 

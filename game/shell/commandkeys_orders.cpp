@@ -43,8 +43,6 @@ constexpr int kMounts = kCapitalShipMounts;
 constexpr int kPageWeapons = 3;
 constexpr int kPageCrew = 4;
 constexpr int kPageFilter = 8;
-constexpr int kActiveNavigation = 1;
-constexpr int kActiveLeft = 2;
 constexpr int kNavWaypoints = 1;
 
 // Fly to a planet: the point that far out from it, off the craft's heading.
@@ -115,7 +113,7 @@ void designation(CraftRecord* c) {
     c->saved_left_page = c->left_page;
     c->left_page = kPageWeapons;
     c->saved_active_display = c->active_display;
-    c->active_display = kActiveLeft;
+    c->active_display = kActiveDisplayLeft;
     end_pass();
     return;
   }
@@ -141,7 +139,7 @@ void clear_designations(CraftRecord* c) {
   reset_mounts(c);
   if (weapons_page_shown(c)) {
     restore_display_pages();
-  } else if (c->active_display == kActiveNavigation && c->nav_page == kNavWaypoints) {
+  } else if (c->active_display == kActiveDisplayNav && c->nav_page == kNavWaypoints) {
     if (g_player_ship) g_player_ship->ClearDestination();
     if (c->route_destination != -1) {
       SpaceObject* nav = c->nav_object;
@@ -177,7 +175,7 @@ void drive_or_landing(CraftRecord* c) {
 }
 
 void crew_mute(CraftRecord* c) {
-  if (object_is_capital_ship(c) && c->active_display == kActiveLeft && c->left_page == kPageCrew) {
+  if (object_is_capital_ship(c) && c->active_display == kActiveDisplayLeft && c->left_page == kPageCrew) {
     c->left_display_on = 1;
     const int row = c->left_row;
     if (row >= kOfficers) return;
@@ -195,7 +193,7 @@ void crew_mute(CraftRecord* c) {
   }
   c->left_display_on = 1;
   c->saved_active_display = c->active_display;
-  c->active_display = kActiveLeft;
+  c->active_display = kActiveDisplayLeft;
   c->left_page = kPageFilter;
 }
 

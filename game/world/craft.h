@@ -30,6 +30,10 @@ constexpr uint8_t kMountEmpty = 255;
 constexpr int kMineSlotFirst = 20;         // the capital ship's first mount lays mines from 20-29
 constexpr int kCapitalShipMounts = 9;
 constexpr int kCraftMounts = 1;            // every other craft
+// The display a craft's keys work on (its active_display byte).
+constexpr uint8_t kActiveDisplayRadar = 0;
+constexpr uint8_t kActiveDisplayNav = 1;
+constexpr uint8_t kActiveDisplayLeft = 2;
 
 // Empties a mount (slot none, no lock, no target); the radar list is rebuilt.
 void weapon_mount_reset(WeaponMount* mount);
