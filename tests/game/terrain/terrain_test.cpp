@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <utility>
 #include <vector>
 
 #include "../world/space_fixture.h"
@@ -369,6 +371,53 @@ TEST_F(TerrainGlue, StaleObjectsVanishAndBusyOnesStay) {
   ASSERT_NE(record(3), nullptr) << "still fresh";
   EXPECT_EQ(records(), 2);
   busy->target = nullptr;
+}
+
+// A record keeps its object out of the area while any of its time is left.
+TEST_F(TerrainGlue, ARecordWithTimeLeftKeepsItsObject) {
+  const struct {
+    int32_t life_ms;
+    bool kept;
+  } rows[] = {{1, true}, {999, true}, {1000, true}, {1001, true}, {0, false}, {-1, false}};
+  for (size_t k = 0; k < std::size(rows); ++k) place("LACE", 120, 120 + static_cast<int>(k), static_cast<int32_t>(k + 1));
+  camera_at(120, 122);
+  build();
+  ASSERT_EQ(records(), static_cast<int>(std::size(rows)));
+  for (size_t k = 0; k < std::size(rows); ++k) record(static_cast<int32_t>(k + 1))->life_ms = rows[k].life_ms;
+  camera_at(170, 170);  // their cells out of the area
+  build();
+  for (size_t k = 0; k < std::size(rows); ++k)
+    EXPECT_EQ(record(static_cast<int32_t>(k + 1)) != nullptr, rows[k].kept) << rows[k].life_ms << " ms left";
+}
+
+// Each cell holding objects is marked on the surface radar, with the cell to its right and the
+// two below, by the class of its first object; the marks stop at the map's last row and column.
+TEST_F(TerrainGlue, TheColourMapMarksObjectsByTheirClass) {
+  const struct {
+    const char* object_class;
+    int colour;  // -1: no mark
+  } rows[] = {{"naval", 95}, {"nfleet", 15}, {"compound", 15}, {"airborne", 11}, {"dynamic", 10}, {"scenery", -1}};
+  std::vector<ZveObjectDesc> descriptors(std::size(rows) + 1);
+  auto put = [&](size_t k, const char* cls, int x, int y) {
+    std::snprintf(descriptors[k].object_class, sizeof descriptors[k].object_class, "%s", cls);
+    PlacedObject o{};
+    o.descriptor = &descriptors[k];
+    zveInsertObject(&o, x, y);
+  };
+  for (size_t k = 0; k < std::size(rows); ++k) put(k, rows[k].object_class, 10 + 10 * static_cast<int>(k), 20);
+  put(std::size(rows), "airborne", 255, 100);
+  build_surface_colour_map();
+  constexpr int kPlain = 0x70 + 8;  // height 0
+  for (size_t k = 0; k < std::size(rows); ++k) {
+    const int x = 10 + 10 * static_cast<int>(k), colour = rows[k].colour < 0 ? kPlain : rows[k].colour;
+    for (const auto& [dx, dy] : {std::pair{0, 0}, {1, 0}, {0, 1}, {1, 1}})
+      EXPECT_EQ(g_surface_colour_map.at(x + dx, 20 + dy), colour) << rows[k].object_class << " " << dx << "," << dy;
+    for (const auto& [dx, dy] : {std::pair{-1, 0}, {0, -1}, {2, 0}, {0, 2}})
+      EXPECT_EQ(g_surface_colour_map.at(x + dx, 20 + dy), kPlain) << rows[k].object_class << " " << dx << "," << dy;
+  }
+  EXPECT_EQ(g_surface_colour_map.at(255, 100), 11);
+  EXPECT_EQ(g_surface_colour_map.at(255, 101), 11);
+  EXPECT_EQ(g_surface_colour_map.at(0, 101), kPlain) << "no mark wraps round to the next row";
 }
 
 TEST_F(TerrainGlue, AnObjectThatLeftTheRegionVanishesWhenItsCellIsRealisedAgain) {
