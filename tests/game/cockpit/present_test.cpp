@@ -417,28 +417,6 @@ TEST_F(Captions, TheExternalViewNamesAnotherSteeringObjectOnly) {
   EXPECT_EQ(caption(), start + "(COCKPIT_VIEW_TARGET " + object_name(target) + ")");
 }
 
-TEST_F(Captions, TheHeadingLineRoundsAndReadsTheAltitudeOnASurface) {
-  auto heading_at = [](int64_t tenths) {
-    Matrix34 m;
-    int32_t c = 0, s = 0;
-    fixed_cos_sin(&c, &s, static_cast<int32_t>(tenths * 65536 / 3600), 30);
-    m.m[0][0] = c, m.m[1][0] = s;
-    return cockpit_heading(m);
-  };
-  const std::pair<int, int> rows[] = {{0, 0}, {4, 0}, {6, 1}, {900, 90}, {1800, 180}, {2700, 270},
-                                      {3594, 359}, {3596, 0}, {1234, 123}, {1236, 124}};
-  for (auto [tenths, degrees] : rows) EXPECT_EQ(heading_at(tenths), degrees) << tenths;
-
-  craft_->position.z = 1234;
-  char line[kCaptionLength];
-  cockpit_heading_line(line, craft_);
-  EXPECT_EQ(std::string(line), std::string("HEADING: 000 REGION:") + region_name(&region_));
-  region_.surface_kind = 7;
-  cockpit_heading_line(line, craft_);
-  EXPECT_EQ(std::string(line), std::string("HEADING: 000 REGION:") + region_name(&region_) + " ALTITUDE: 1234 MSL");
-  region_.surface_kind = 0;
-}
-
 // The nose's bearing whatever its pitch; with the nose straight up or down there is none to
 // read, and the heading is 0 (small drift in the other elements changes nothing). The pitches
 // lie on the sine table's 32-unit steps, where the cosine the heading works out from the
@@ -480,6 +458,28 @@ TEST_F(Captions, TheHeadingIsTheNosesBearingAtAnyPitchAndNoneWhenVertical) {
       {"straight down, with drift", vertical(-(1 << 30), -3, 9), 0},
   };
   for (const auto& r : rows) EXPECT_EQ(cockpit_heading(r.m), r.heading) << r.what;
+}
+
+TEST_F(Captions, TheHeadingLineRoundsAndReadsTheAltitudeOnASurface) {
+  auto heading_at = [](int64_t tenths) {
+    Matrix34 m;
+    int32_t c = 0, s = 0;
+    fixed_cos_sin(&c, &s, static_cast<int32_t>(tenths * 65536 / 3600), 30);
+    m.m[0][0] = c, m.m[1][0] = s;
+    return cockpit_heading(m);
+  };
+  const std::pair<int, int> rows[] = {{0, 0}, {4, 0}, {6, 1}, {900, 90}, {1800, 180}, {2700, 270},
+                                      {3594, 359}, {3596, 0}, {1234, 123}, {1236, 124}};
+  for (auto [tenths, degrees] : rows) EXPECT_EQ(heading_at(tenths), degrees) << tenths;
+
+  craft_->position.z = 1234;
+  char line[kCaptionLength];
+  cockpit_heading_line(line, craft_);
+  EXPECT_EQ(std::string(line), std::string("HEADING: 000 REGION:") + region_name(&region_));
+  region_.surface_kind = 7;
+  cockpit_heading_line(line, craft_);
+  EXPECT_EQ(std::string(line), std::string("HEADING: 000 REGION:") + region_name(&region_) + " ALTITUDE: 1234 MSL");
+  region_.surface_kind = 0;
 }
 
 // Two long names overrun the 128-character caption: it is cut.
