@@ -279,13 +279,12 @@ int cargo_scroll_click(Hotspot* h) {
 }
 
 int cargo_category_menu(Hotspot*) {
-  ScreenImage strips[2];
+  HeldImages<2> held;
+  ScreenImage* const strips = held.images;
   const int entry_height = build_category_strips(g_category_buttons, kItemCategories, strips);
   const int x = kCargoPictureCentre - g_category_buttons[g_cargo_category][1].width / 2;
   const int chosen = drop_down_strip(strips, kCargoPictureY, x, kItemCategories, 0, entry_height, 35, x - 5,
                                      strips[0].height + 50, x + strips[0].width + 10);
-  free_image(&strips[0]);
-  free_image(&strips[1]);
   if (chosen < 0 || chosen >= kItemCategories || chosen == g_cargo_category) return 0;
   end_jettison_dialog(false);
   g_cargo_category = chosen;

@@ -385,6 +385,18 @@ void load_roster_tabs(int load) {
 int crew_roster_screen() {
   hide_mouse();
   fade_in_screen_background("ros-on.pcx");
+  // However the screen is left (a play of the game may end inside its loop), it lets go of
+  // its font and tabs.
+  struct Release {
+    Release() = default;
+    Release(const Release&) = delete;
+    Release& operator=(const Release&) = delete;
+    ~Release() {
+      free_font(&g_ros_font);
+      select_font(nullptr);
+      load_roster_tabs(0);
+    }
+  } release;
   load_roster_tabs(1);
   options_blue_cycle(&g_ros_cycle);
   g_screen_cycle = &g_ros_cycle;
@@ -398,9 +410,6 @@ int crew_roster_screen() {
   g_palette_filter = nullptr;
   g_screen_cycle = nullptr;
   g_return_screen = g_active_screen;
-  free_font(&g_ros_font);
-  select_font(nullptr);
-  load_roster_tabs(0);
   return result;
 }
 
@@ -436,7 +445,8 @@ int roster_tab_list(Hotspot*) {
   for (int tab = first; tab < kRosterTabs; ++tab)
     if (g_roster_tabs[tab][0].width > width) width = g_roster_tabs[tab][0].width;
   const int height = entry_height * count;
-  ScreenImage strips[2];
+  HeldImages<2> held;
+  ScreenImage* const strips = held.images;
   for (int look = 0; look < 2; ++look) {
     create_image(&strips[look], nullptr, height, width);
     for (int i = 0; i < count; ++i) {
@@ -446,8 +456,6 @@ int roster_tab_list(Hotspot*) {
   }
   const int chosen =
       drop_down_strip(strips, kRosTabY, kRosTabX, count, 0, entry_height, 21, 178, height + 36, width + 193);
-  free_image(&strips[0]);
-  free_image(&strips[1]);
   if (chosen < 0) return 0;
   const int tab = chosen + first;
   if (tab == g_roster_page) return 0;

@@ -246,12 +246,11 @@ int lg_scroll(Hotspot* copy) {
 }
 
 int lg_category_menu(Hotspot*) {
-  ScreenImage strips[2];
+  HeldImages<2> held;
+  ScreenImage* const strips = held.images;
   const int entry_height = build_category_strips(g_category_buttons, kItemCategories, strips);
   const int chosen = drop_down_strip(strips, 63, 167, kItemCategories, 0, entry_height, 58, 152,
                                      63 + strips[0].height + 15, 167 + strips[0].width + 15);
-  free_image(&strips[0]);
-  free_image(&strips[1]);
   if (chosen < 0 || chosen >= kItemCategories || chosen == g_cg.category) return 0;
   hide_mouse();
   open_cargo_page(chosen, true);
@@ -277,7 +276,8 @@ int lg_vehicle_menu(Hotspot* copy) {
   const int y = drone ? 140 : 99;
   const ScreenImage& entry = g_cg_vehicles[drone][0][1];
   const int entry_height = entry.height + 1;
-  ScreenImage strips[2];
+  HeldImages<2> held;
+  ScreenImage* const strips = held.images;
   for (int look = 0; look < 2; ++look) {
     create_image(&strips[look], nullptr, entry_height * (kCarriedCraft + 1), entry.width);
     for (int e = 0; e <= kCarriedCraft; ++e) {
@@ -287,8 +287,6 @@ int lg_vehicle_menu(Hotspot* copy) {
   }
   const int chosen = drop_down_strip(strips, y, 550, kCarriedCraft + 1, 0, entry_height, y - 5, 540,
                                      y + strips[0].height + 10, 550 + strips[0].width + 10);
-  free_image(&strips[0]);
-  free_image(&strips[1]);
   if (chosen < 0) return 0;
   char message[48];
   choose_shuttle_vehicle(*ship, loading_bay_craft(), drone, chosen, message, sizeof message);

@@ -194,7 +194,8 @@ int lc_tab_list(Hotspot*) {
   int width = 0;
   for (int c = 0; c < kCrewCategories; ++c)
     if (g_roster_tabs[c + 1][0].width > width) width = g_roster_tabs[c + 1][0].width;
-  ScreenImage strips[2];
+  HeldImages<2> held;
+  ScreenImage* const strips = held.images;
   for (int look = 0; look < 2; ++look) {
     create_image(&strips[look], nullptr, entry_height * kCrewCategories, width);
     for (int c = 0; c < kCrewCategories; ++c) {
@@ -204,8 +205,6 @@ int lc_tab_list(Hotspot*) {
   }
   const int chosen = drop_down_strip(strips, kCrewTabY, kCrewTabX, kCrewCategories, 0, entry_height, kCrewTabY - 5,
                                      kCrewTabX - 15, kCrewTabY + strips[0].height + 15, kCrewTabX + width + 15);
-  free_image(&strips[0]);
-  free_image(&strips[1]);
   if (chosen < 0 || chosen >= kCrewCategories || chosen == g_crew.category) return 0;
   hide_mouse();
   g_crew.category = chosen;

@@ -111,7 +111,8 @@ int ld_picker(Hotspot*) {
   const ScreenImage* first = drone_entry_image(1, true);
   if (!first || !first->pixels) return 0;
   const int entry_height = first->height + 1;
-  ScreenImage strips[2];
+  HeldImages<2> held;
+  ScreenImage* const strips = held.images;
   for (int look = 0; look < 2; ++look) {
     create_image(&strips[look], nullptr, entry_height * kCarriedCraft, first->width);
     for (int e = 0; e < kCarriedCraft; ++e) {
@@ -121,8 +122,6 @@ int ld_picker(Hotspot*) {
   }
   const int chosen = drop_down_strip(strips, 80, 25, kCarriedCraft, 0, entry_height, 75, 15, 80 + strips[0].height + 10,
                                      25 + strips[0].width + 10);
-  free_image(&strips[0]);
-  free_image(&strips[1]);
   if (chosen < 0 || chosen >= kCarriedCraft || chosen == g_drone_shown) return 0;
   hide_mouse();
   open_drone_page(chosen);

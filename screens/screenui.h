@@ -33,6 +33,18 @@ extern ScreenImage g_screen_background;
 void create_image(ScreenImage* image, const ScreenImage* source, int height, int width);
 // Frees the pixels and clears the record.
 void free_image(ScreenImage* image);
+// Pictures a procedure makes for itself, freed however it is left: a pass of a screen may
+// unwind through it (a play of the game that ends inside a screen does).
+template <int N>
+struct HeldImages {
+  ScreenImage images[N];
+  HeldImages() = default;
+  ~HeldImages() {
+    for (ScreenImage& image : images) free_image(&image);
+  }
+  HeldImages(const HeldImages&) = delete;
+  HeldImages& operator=(const HeldImages&) = delete;
+};
 // Loads the PCX record of that name from the resource library, with its palette (768 bytes of
 // 6-bit triples) when one is asked for. A record that is missing or that the PCX decoder
 // refuses ends the program: "Could not find %s".

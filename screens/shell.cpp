@@ -94,7 +94,9 @@ int drop_down_strip(const ScreenImage* images, int y, int x, int count, int firs
   if (!strip.pixels || !lit.pixels) return -1;
   const int h = strip.height, w = strip.width;
   hide_mouse();
-  ScreenImage under, work;
+  HeldImages<2> held;
+  ScreenImage& under = held.images[0];
+  ScreenImage& work = held.images[1];
   grab_image(&under, y, x, h, w, 0);
   draw_image_part(&strip, 0, 0, kShellStripFirstRows, w, y, x, 1);
   create_image(&work, &under, 0, 0);
@@ -141,8 +143,6 @@ int drop_down_strip(const ScreenImage* images, int y, int x, int count, int firs
     }
   }
   draw_image(&under, y, x, 0);
-  free_image(&under);
-  free_image(&work);
   for (;;) {
     fg_mousepos(&mx, &my, &buttons);
     if (!(buttons & 1)) break;
@@ -240,10 +240,10 @@ void condition_line(int y, int x) {
 }
 
 void restore_background(int y, int x, int height, int width) {
-  ScreenImage part;
+  HeldImages<1> held;
+  ScreenImage& part = held.images[0];
   cut_image(&g_screen_background, &part, y, x, height, width);
   wipe_image(&part, y, x, 0, width > 400 || height > 250 ? -5 : 5, 0);
-  free_image(&part);
 }
 
 void wipe_image(const ScreenImage* image, int y, int x, int transparent, int step, int wait) {
@@ -256,7 +256,8 @@ void wipe_image(const ScreenImage* image, int y, int x, int transparent, int ste
     }
     return;
   }
-  ScreenImage under;
+  HeldImages<1> held;
+  ScreenImage& under = held.images[0];
   if (!grab_image(&under, y, x, h, w, 0)) return;
   for (int pass = 0; pass < step; ++pass) {
     for (int column = pass; column < w; column += step)
@@ -264,7 +265,6 @@ void wipe_image(const ScreenImage* image, int y, int x, int transparent, int ste
     draw_image(&under, y, x, 0);
     if (wait) screen_wait_for_tick();
   }
-  free_image(&under);
 }
 
 int midpoint(int a, int b) { return a + (b - a) / 2; }

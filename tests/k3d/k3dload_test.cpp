@@ -96,6 +96,7 @@ TEST_F(K3dLoader, RoundTripsThroughTheWriter) {
                                {k3d_reference("PIN.3D", 1)}, {"SMALL.3D"});
   K3dModelFile small = model_of(9, {k3d_point(0, 0, 0), k3d_point(1, 1, 0)}, {});
   K3dModelFile column = model_of(9, {k3d_point(0, 0, 5), k3d_point(0, 0, 7)}, {});
+  K3dModelFile tall = model_of(9, {k3d_point(-1, -4, 3), k3d_point(1, 4, 5)}, {});
 
   const Row rows[] = {
       {"version 9", {file("TRI.3D", v9)}, "tri.3d", 0,
@@ -209,6 +210,14 @@ TEST_F(K3dLoader, RoundTripsThroughTheWriter) {
          ASSERT_NE(s, nullptr);
          EXPECT_FLOAT_EQ(s->points[1].y, 0.25f);
          EXPECT_EQ(s->extent[kExtXSize], fx(0.25));
+       }},
+      {"flag 8 scales sizes 2.0 x 8.0 by the larger, 0.125", {file("TALL.3D", tall)}, "TALL", kK3dScaleToUnit,
+       [](const K3dObject& o) {
+         EXPECT_FLOAT_EQ(g_k3d_load.scale, 0.125f);
+         EXPECT_FLOAT_EQ(o.points[1].y, 0.5f);
+         EXPECT_EQ(o.extent[kExtXSize], fx(0.25));
+         EXPECT_EQ(o.extent[kExtYSize], fx(1));
+         EXPECT_EQ(o.extent[kExtZSize], fx(0.25));
        }},
       {"no points: a zero extent", {file("EMPTY.3D", model_of(10, {}, {}))}, "EMPTY",
        kK3dScaleToUnit,

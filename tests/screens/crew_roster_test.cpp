@@ -4,6 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define VORK_LEAK_CHECK 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VORK_LEAK_CHECK 1
+#endif
+#endif
+#ifdef VORK_LEAK_CHECK
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -14,6 +25,7 @@
 #include "i32/mfs.h"
 #include "screens/frontend.h"
 #include "screens/hotspots.h"
+#include "screens/screens.h"
 #include "screens/screentext.h"
 #include "screens_fixture.h"
 #include "starter_fixture.h"
@@ -449,6 +461,26 @@ TEST_F(RosterScreen, OpensOnTheStatisticsAndLeavesByTheCornerMenu) {
   EXPECT_EQ(g_screen_cycle, nullptr);
   EXPECT_EQ(g_return_screen, kScreenNewCommander);
   for (const auto& tab : g_roster_tabs) EXPECT_EQ(tab[0].pixels, nullptr);
+}
+
+// A play of the game may end inside the screen: unwound from a pass while the corner menu
+// unrolls, the screen lets go of its tabs and font and the menu of the pictures it took.
+TEST_F(RosterScreen, UnwoundWhileItsMenuUnrollsItHoldsNothing) {
+  struct PlayOver {};
+  load_roster_tabs(0);
+  script_ = [](int pass) {
+    if (pass == 10) mouse_at(20, 600, 0);  // the menu unrolls from the next pass on
+    if (pass == 30) throw PlayOver{};
+  };
+  EXPECT_THROW(crew_roster_screen(), PlayOver);
+  for (const auto& tab : g_roster_tabs) {
+    EXPECT_EQ(tab[0].pixels, nullptr);
+    EXPECT_EQ(tab[1].pixels, nullptr);
+  }
+#ifdef VORK_LEAK_CHECK
+  EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0) << "the leak is reported above";
+#endif
+  screens_release();  // as the play's end does
 }
 
 }  // namespace

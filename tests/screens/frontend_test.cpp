@@ -580,6 +580,30 @@ TEST_F(Strip, APressChoosesTheHighlightedEntry) {
   EXPECT_EQ(menu_bar_lock(0), 1);
 }
 
+// In a screen's loop the corner menu's choice of the screen shown goes on with the screen;
+// another screen ends the loop with its id.
+TEST_F(Strip, ChoosingTheScreenShownKeepsTheLoopGoing) {
+  dock("STARPATH");  // mode 1: 20, 18, 9, 8, 10, 17
+  g_active_screen = kScreenTrading;
+  rect_hotspot(400, 400, 420, 420, 1, 77, nullptr);  // pressed only when the loop would run on for ever
+  mouse_at(20, 600, 0);
+  script_ = [](int pass) {
+    constexpr int kTradingY = 50 + 11 + 19 * 2 + 5, kFlightY = 50 + 11 + 5;
+    if (pass == 80) mouse_at(kTradingY, 600, 0);
+    if (pass == 90) mouse_at(kTradingY, 600, 1);
+    if (pass == 100) mouse_at(kTradingY, 600, 0);
+    if (pass == 110) mouse_at(300, 300, 0);
+    if (pass == 150) mouse_at(20, 600, 0);
+    if (pass == 230) mouse_at(kFlightY, 600, 0);
+    if (pass == 240) mouse_at(kFlightY, 600, 1);
+    if (pass == 250) mouse_at(kFlightY, 600, 0);
+    if (pass > 1000) mouse_at(410, 410, 1);
+  };
+  EXPECT_EQ(run_event_loop(kLoopScreenMenu), kScreenFlight);
+  EXPECT_GE(passes_, 250) << "the first choice left the loop running";
+  clear_hotspots(1, 1);
+}
+
 // ---- Options -------------------------------------------------------------------------------
 
 TEST(OptionRows, ValueTextsAndWrapping) {
@@ -770,6 +794,32 @@ TEST_F(Strip, TheShipSystemsOnTheWayMayEndTheDeparture) {
     EXPECT_EQ(g_fe_calls, std::vector<std::string>{"hub"});
     EXPECT_EQ(passes_, hub_pass) << "no place of the ship after the hub";
   }
+  g_frontend_depth = 0;
+}
+
+// At a starbase the hangar bay's right half leads to the ship systems at once.
+TEST_F(Strip, AtAStarbaseTheBaysRightHalfLeadsToTheShipSystems) {
+  set_frontend_runner([](int screen) { screens_run_frontend(screen); });
+  g_location_index = 3;
+  static int hub_pass;
+  hub_pass = -1;
+  g_screen_procs.systems_hub = [] {
+    g_fe_calls.push_back("hub");
+    hub_pass = passes_;
+    return int{kScreenFlight};
+  };
+  // Presses on the right half; long after, on the left, which launches from the bay.
+  mouse_at(200, 500, 0);
+  script_ = [](int pass) {
+    const bool right = pass < 400;
+    mouse_at(200, right ? 500 : 100, pass % 40 == 30 ? 1 : 0);
+  };
+  g_frontend_depth = 1;
+  g_fe_calls.clear();
+  g_active_screen = kScreenShipFirst;
+  EXPECT_EQ(ship_walk(), 2);
+  EXPECT_EQ(g_fe_calls, std::vector<std::string>{"hub"});
+  EXPECT_EQ(hub_pass, 30) << "the first press";
   g_frontend_depth = 0;
 }
 

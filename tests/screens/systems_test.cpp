@@ -398,16 +398,24 @@ TEST_F(SystemsScreen, TheHubSwitchesPagesAndTheRedFilterLastsWhileOnTheScreen) {
   EXPECT_EQ(g_hotspot_layers[1], nullptr);
 }
 
-// The corner menu leaves from the power page too, red or not.
+// The corner menu leaves from the power page too, red or not: red while the sensors are
+// destroyed, below condition 15.
 TEST_F(SystemsScreen, TheCornerMenuLeavesFromThePowerPage) {
-  for (int condition : {10, 100}) {
+  const struct {
+    int condition;
+    bool red;
+  } rows[] = {{10, true}, {14, true}, {15, false}, {100, false}};
+  for (const auto [condition, red] : rows) {
     ship->System(15)->condition = static_cast<int8_t>(condition);
     passes_ = 0;
-    static bool on_power = false;
-    on_power = false;
+    static bool on_power = false, red_on_power = false;
+    on_power = red_on_power = false;
     script_ = [](int pass) {
       click_at(pass, 5, 450, 160);  // POWER
-      if (pass == 12) on_power = find(2, 0, power_increase_click) != nullptr;
+      if (pass == 12) {
+        on_power = find(2, 0, power_increase_click) != nullptr;
+        red_on_power = g_palette_filter == palette_filter_red;
+      }
       if (pass == 15) mouse_at(20, 600, 0);
       if (pass == 130) mouse_at(50 + 11 + 5, 600, 0);
       if (pass == 135) mouse_at(50 + 11 + 5, 600, 1);
@@ -416,6 +424,7 @@ TEST_F(SystemsScreen, TheCornerMenuLeavesFromThePowerPage) {
     };
     EXPECT_EQ(ship_systems_screen(), kScreenFlight) << condition;
     EXPECT_TRUE(on_power) << condition;
+    EXPECT_EQ(red_on_power, red) << condition;
     EXPECT_EQ(g_palette_filter, nullptr);
     EXPECT_EQ(g_hotspot_layers[2], nullptr);
     mouse_at(0, 0, 0);

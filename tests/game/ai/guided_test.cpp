@@ -143,11 +143,17 @@ TEST_F(GuidedFlight, ThrustOnlyWithTheNoseOnTheAim) {
       {"ahead, one slice of 100", {kFar, 0, 0}, 100, 100, true},
       {"ahead, two slices of 75", {kFar, 0, 0}, 150, 75, true},
       {"a little off", {kFar, 50000, 0}, 100, 100, true},
+      // The angle is the sine of the turn x 2^30 / 107374: 750 for a sine of 0.07505, 751 for
+      // 0.07515.
+      {"750 angle units off, the last that thrusts", {kFar, 75262, 0}, 10, 10, true},
+      {"751 angle units off", {kFar, 75363, 0}, 10, 10, false},
       {"square to the nose", {0, kFar, 0}, 100, 100, false},
   };
   for (const Row& r : rows) {
     DynamicObject* target = theirs("SCORPION", r.target);
     DynamicObject* w = weapon("TORP1", target);
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) w->placement.m[i][j] = i == j ? kFixedOne30 : 0;  // the nose exactly along x
     step(w, r.frame);
     EXPECT_EQ(w->speed, r.thrusts ? w->launch_speed * r.slice / 2 : 0) << r.what;
     EXPECT_EQ(w->maneuver, kManeuverFollow) << r.what;

@@ -218,6 +218,11 @@ TEST_F(MissionFile, DamagedFilesAreRefused) {
     for (int k = 0; k < 5; ++k) at += 2 + (good_[at] | (good_[at + 1] << 8)) + 1;
     return at + 12 + 2;
   }();
+  const size_t debris = zones + 2 + 4 + 2 * 22;  // the first debris entry: item id, region index
+  const RegionRecord& belt = g_regions[good_[debris + 2] | (good_[debris + 3] << 8)];  // BELT's region
+  const int belt_item = (good_[debris] | (good_[debris + 1] << 8)) - belt.first_location_id;
+  ASSERT_TRUE(belt_item >= 0 && belt_item < belt.nav_count);
+  ASSERT_GT(belt.first_location_id, 0);
   struct Damage {
     const char* what;
     std::function<void(std::vector<uint8_t>&)> apply;
@@ -237,7 +242,10 @@ TEST_F(MissionFile, DamagedFilesAreRefused) {
       {"the zones beyond the end", [&](auto& b) { put32(b, 0, static_cast<uint32_t>(b.size() + 4)); }},
       {"an object list inside the header", [&](auto& b) { put32(b, 12, 4); }},
       {"an autogen region out of range", [&](auto& b) { put16(b, zones + 2, 999); }},
-      {"a debris item of no region", [&](auto& b) { put16(b, zones + 2 + 4 + 2 * 22 + 2, 77); }},
+      {"a debris item of no region", [&](auto& b) { put16(b, debris + 2, 77); }},
+      {"a debris item past its region's items",
+       [&](auto& b) { put16(b, debris, belt.first_location_id + belt.nav_count); }},
+      {"a debris item before its region's items", [&](auto& b) { put16(b, debris, belt.first_location_id - 1); }},
       {"a negative string length", [&](auto& b) { put16(b, name_at, -4); }},
       {"a string without its NUL", [&](auto& b) { b[name_at + 2] = 'X'; }},
       {"a class outside the table", [&](auto& b) { put16(b, script_at - 2 - 5, 30000); }},

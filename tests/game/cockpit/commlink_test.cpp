@@ -432,6 +432,60 @@ TEST_F(Commlink, APilotAboardReportsOnHisSlotLine) {
   EXPECT_EQ(count(kColourMessage, 0, 0, 639, 8), 0) << "not in the window";
 }
 
+// The slot lines: 620 wide of the bridge's rows 151-190, in the tactical view the lines of
+// entries 13-16, ending at x 598 on rows 140-176.
+TEST_F(Commlink, ASlotLineHasItsPlaceInEachView) {
+  const struct {
+    const char* what;
+    int view;
+    int left, top, right, bottom;  // the box that holds every pixel of the text
+  } rows[] = {
+      {"bridge", kViewBridge, 500, 169, 620, 176},
+      {"tactical view", kViewTacticalMap, 478, 156, 598, 163},
+  };
+  unseat_all(*ship_);
+  seat(*ship_, 1, kPostPilot, 2);  // slot 11: the third line
+  for (const auto& r : rows) {
+    flush_posts();
+    clear_frame();
+    g_view_state = r.view;
+    say(kFirstPilotPerson + 1, "ON THE LINE");
+    commlink_draw(0, 639, 465, 479);
+    const int inside = count(kColourMessage, r.left, r.top, r.right, r.bottom);
+    EXPECT_GT(inside, 20) << r.what;
+    EXPECT_EQ(count(kColourMessage, 0, 0, 639, 479), inside) << r.what << ": nothing outside the box";
+  }
+}
+
+// Away from the launched capital ship one channel shows at a time: the general one, else the
+// rotating pointer's from 1 to 12 and round again, stepping on past channels with nothing to
+// show, at most eight a draw.
+TEST_F(Commlink, TheRotatingPointerRunsThroughTheSlotChannelsBeforeWrapping) {
+  g_craft[kCraftCapitalShip].status = 0;  // aboard, not launched
+  commlink_init();
+  EXPECT_EQ(commlink_draw(0, 639, 465, 479), 0) << "channels 1-8 tried: the pointer moves to 9";
+  unseat_all(*ship_);
+  seat(*ship_, 0, kPostPilot, 3);
+  say(kFirstPilotPerson, "TWELVE");  // slot 12
+  say(7, "SEVEN");
+  ASSERT_EQ(texts(12), std::vector<std::string>{"TWELVE"});
+  ASSERT_EQ(texts(7), std::vector<std::string>{"SEVEN"});
+  EXPECT_EQ(commlink_draw(0, 639, 465, 479), 1) << "9-11 empty, 12 holds the pointer";
+  EXPECT_EQ(g_comms_current[12]->phase, 3);
+  int draws = 1;
+  while (g_comms_current[12] && draws < 200) {
+    ASSERT_NE(g_comms_current[7], nullptr);
+    EXPECT_EQ(g_comms_current[7]->phase, 4) << "not reached while 12 shows";
+    commlink_draw(0, 639, 465, 479);
+    ++draws;
+  }
+  ASSERT_EQ(g_comms_current[12], nullptr);
+  // The draw that ended 12 went on to 1 and reached 7 with its eighth try.
+  ASSERT_NE(g_comms_current[7], nullptr);
+  EXPECT_EQ(g_comms_current[7]->phase, 3);
+  g_craft[kCraftCapitalShip].status = kCraftStatusInFlight;
+}
+
 TEST_F(Commlink, TheFacePanelStretchesThePortraitWithBars) {
   portrait("FACE.PCX", 20, 40, 40);
   EXPECT_EQ(commlink_face_draw(0, 99, 0, 79, 1), 0) << "nothing pending";

@@ -417,6 +417,49 @@ TEST_F(Captions, TheExternalViewNamesAnotherSteeringObjectOnly) {
   EXPECT_EQ(caption(), start + "(COCKPIT_VIEW_TARGET " + object_name(target) + ")");
 }
 
+// The nose's bearing whatever its pitch; with the nose straight up or down there is none to
+// read, and the heading is 0 (small drift in the other elements changes nothing). The pitches
+// lie on the sine table's 32-unit steps, where the cosine the heading works out from the
+// nose's height is the one the nose was built with.
+TEST_F(Captions, TheHeadingIsTheNosesBearingAtAnyPitchAndNoneWhenVertical) {
+  auto nose = [](int64_t heading_tenths, int pitch_steps) {
+    int32_t ch = 0, sh = 0, cp = 0, sp = 0;
+    fixed_cos_sin(&ch, &sh, static_cast<int32_t>(heading_tenths * 65536 / 3600), 30);
+    fixed_cos_sin(&cp, &sp, pitch_steps * 32, 30);
+    Matrix34 m;
+    m.m[0][0] = static_cast<int32_t>((int64_t{ch} * cp) >> 30);
+    m.m[1][0] = static_cast<int32_t>((int64_t{sh} * cp) >> 30);
+    m.m[2][0] = sp;
+    return m;
+  };
+  auto vertical = [](int32_t z, int32_t x, int32_t y) {
+    Matrix34 m;
+    m.m[0][0] = x, m.m[1][0] = y, m.m[2][0] = z;
+    return m;
+  };
+  constexpr int kDegrees20 = 114, kDegrees30 = 171, kDegrees45 = 256, kDegrees60 = 341;  // in steps
+  constexpr int32_t kUp = (1 << 30) - 1;  // 1.0 less the last bit, whose double still fits
+  const struct {
+    const char* what;
+    Matrix34 m;
+    int heading;
+  } rows[] = {
+      {"level, east", nose(900, 0), 90},
+      {"pitched 30 degrees up, north", nose(0, kDegrees30), 0},
+      {"pitched 30 degrees up, east", nose(900, kDegrees30), 90},
+      {"pitched 60 degrees up, east", nose(900, kDegrees60), 90},
+      {"pitched 60 degrees up, rounded down", nose(1234, kDegrees60), 123},
+      {"pitched 60 degrees up, rounded up", nose(1236, kDegrees60), 124},
+      {"pitched 45 degrees down", nose(2000, -kDegrees45), 200},
+      {"pitched 20 degrees up, north-west", nose(3150, kDegrees20), 315},
+      {"straight up", vertical(kUp, 0, 0), 0},
+      {"straight up, with drift", vertical(kUp, 7, -5), 0},
+      {"straight down", vertical(-(1 << 30), 0, 0), 0},
+      {"straight down, with drift", vertical(-(1 << 30), -3, 9), 0},
+  };
+  for (const auto& r : rows) EXPECT_EQ(cockpit_heading(r.m), r.heading) << r.what;
+}
+
 TEST_F(Captions, TheHeadingLineRoundsAndReadsTheAltitudeOnASurface) {
   auto heading_at = [](int64_t tenths) {
     Matrix34 m;
@@ -428,9 +471,6 @@ TEST_F(Captions, TheHeadingLineRoundsAndReadsTheAltitudeOnASurface) {
   const std::pair<int, int> rows[] = {{0, 0}, {4, 0}, {6, 1}, {900, 90}, {1800, 180}, {2700, 270},
                                       {3594, 359}, {3596, 0}, {1234, 123}, {1236, 124}};
   for (auto [tenths, degrees] : rows) EXPECT_EQ(heading_at(tenths), degrees) << tenths;
-  Matrix34 up;
-  up.m[2][0] = 1 << 29;  // 2 x m[2][0] is 1.0: the nose points straight up
-  EXPECT_EQ(cockpit_heading(up), 0);
 
   craft_->position.z = 1234;
   char line[kCaptionLength];

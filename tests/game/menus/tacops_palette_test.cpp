@@ -363,14 +363,18 @@ TEST_F(TacopsPalette, EvacNeedsAMarkedPersonBelow) {
   DynamicObject* saved = surface_->objects;
   DynamicObject rock, person;
   rock.flags = kObjectFlagGoalDropped;  // marked, but nobody
-  person.roster_slot = 30;
+  ASSERT_LT(rock.roster_slot, 0);
   rock.next = &person;
   surface_->objects = &rock;
-  tacops_palette_build();
-  EXPECT_EQ(g_tacops_buttons[18].enabled, 0);
-  person.flags = kObjectFlagGoalDropped;
-  tacops_palette_build();
-  EXPECT_EQ(g_tacops_buttons[18].enabled, 1);
+  for (int16_t slot : {0, 30}) {  // slot 0, the commander, is a person too
+    person.roster_slot = slot;
+    person.flags = 0;
+    tacops_palette_build();
+    EXPECT_EQ(g_tacops_buttons[18].enabled, 0) << "slot " << slot << ", not marked";
+    person.flags = kObjectFlagGoalDropped;
+    tacops_palette_build();
+    EXPECT_EQ(g_tacops_buttons[18].enabled, 1) << "slot " << slot;
+  }
   ship_craft_->cloak_level = 127;
   tacops_palette_build();
   EXPECT_EQ(g_tacops_buttons[18].enabled, 0) << "the transporter is not ready while cloaked";

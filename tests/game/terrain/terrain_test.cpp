@@ -371,6 +371,56 @@ TEST_F(TerrainGlue, StaleObjectsVanishAndBusyOnesStay) {
   busy->target = nullptr;
 }
 
+// A record keeps its object out of the area while any of its time is left.
+TEST_F(TerrainGlue, ARecordWithTimeLeftKeepsItsObject) {
+  const struct {
+    int32_t life_ms;
+    bool kept;
+  } rows[] = {{1, true}, {999, true}, {1000, true}, {1001, true}, {0, false}, {-1, false}};
+  constexpr int kRows = sizeof rows / sizeof rows[0];
+  for (int k = 0; k < kRows; ++k) place("LACE", 120, 120 + k, k + 1);
+  camera_at(120, 122);
+  build();
+  ASSERT_EQ(records(), kRows);
+  for (int k = 0; k < kRows; ++k) record(k + 1)->life_ms = rows[k].life_ms;
+  camera_at(170, 170);  // their cells out of the area
+  build();
+  for (int k = 0; k < kRows; ++k)
+    EXPECT_EQ(record(k + 1) != nullptr, rows[k].kept) << rows[k].life_ms << " ms left";
+}
+
+// Each cell holding objects is marked on the surface radar, with the cell to its right and the
+// two below, by the class of its first object; the marks stop at the map's last column.
+TEST_F(TerrainGlue, TheColourMapMarksObjectsByTheirClass) {
+  const struct {
+    const char* object_class;
+    int colour;  // -1: no mark
+  } rows[] = {{"naval", 95}, {"nfleet", 15}, {"compound", 15}, {"airborne", 11}, {"dynamic", 10}, {"scenery", -1}};
+  constexpr int kRows = sizeof rows / sizeof rows[0];
+  std::vector<ZveObjectDesc> descriptors(kRows + 1);
+  auto put = [&](int k, const char* cls, int x, int y) {
+    std::snprintf(descriptors[size_t(k)].object_class, sizeof descriptors[size_t(k)].object_class, "%s", cls);
+    PlacedObject o{};
+    o.descriptor = &descriptors[size_t(k)];
+    zveInsertObject(&o, x, y);
+  };
+  for (int k = 0; k < kRows; ++k) put(k, rows[k].object_class, 10 + 10 * k, 20);
+  put(kRows, "airborne", 255, 100);
+  build_surface_colour_map();
+  constexpr int kPlain = 0x70 + 8;  // height 0
+  constexpr int kMarked[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}}, kAround[4][2] = {{-1, 0}, {0, -1}, {2, 0}, {0, 2}};
+  for (int k = 0; k < kRows; ++k) {
+    const int x = 10 + 10 * k, colour = rows[k].colour < 0 ? kPlain : rows[k].colour;
+    for (const auto& d : kMarked)
+      EXPECT_EQ(g_surface_colour_map.at(x + d[0], 20 + d[1]), colour) << rows[k].object_class << " " << d[0] << "," << d[1];
+    for (const auto& d : kAround)
+      EXPECT_EQ(g_surface_colour_map.at(x + d[0], 20 + d[1]), kPlain) << rows[k].object_class << " " << d[0] << "," << d[1];
+  }
+  EXPECT_EQ(g_surface_colour_map.at(255, 100), 11);
+  EXPECT_EQ(g_surface_colour_map.at(255, 101), 11);
+  EXPECT_EQ(g_surface_colour_map.at(0, 101), kPlain) << "no mark wraps round to the next row";
+}
+
 TEST_F(TerrainGlue, AnObjectThatLeftTheRegionVanishesWhenItsCellIsRealisedAgain) {
   place("ROCK", 127, 127, 1);
   camera_at(127, 127);
