@@ -548,6 +548,27 @@ TEST_F(Strip, LeavingTheAreaWhileItUnrollsClosesItAndRestoresTheScreen) {
   EXPECT_EQ(screen_rows(0, 500, 200, 140), before);
 }
 
+// The strip unrolls without sleeping between its steps; only the wait for a choice pauses.
+TEST_F(Strip, UnrollsWithoutPausing) {
+  static int steps, clock_at_first, clock_unrolled, clock_waited;
+  const int height = g_strip_images[2 * screen_menu_mode()].height;
+  steps = 0;
+  for (int k = 4; k < height; k += 2) ++steps;
+  ASSERT_GT(steps, 20);
+  mouse_at(20, 600, 0);
+  script_ = [](int pass) {
+    if (pass == 1) clock_at_first = static_cast<int>(g_test_clock_ms);
+    if (pass == steps) clock_unrolled = static_cast<int>(g_test_clock_ms);
+    if (pass == steps + 10) {
+      clock_waited = static_cast<int>(g_test_clock_ms);
+      mouse_at(300, 100, 0);
+    }
+  };
+  EXPECT_EQ(screen_menu(), -1);
+  EXPECT_EQ(clock_unrolled, clock_at_first) << "no sleep between the unroll steps";
+  EXPECT_GT(clock_waited, clock_unrolled) << "the hover wait still sleeps";
+}
+
 TEST_F(Strip, APressChoosesTheHighlightedEntry) {
   dock("STARPATH");  // mode 1: 20, 18, 9, 8, 10, 17
   host_display_fill_rect(0, 0, 639, 479, 7);
