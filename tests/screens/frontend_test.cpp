@@ -737,29 +737,59 @@ TEST_F(Strip, AOneShotVideoStopsAfterItsLastFrameAnInteractiveOneOnAClick) {
   clear_hotspots(1, 1);
 }
 
+// In space the bay's plates are the plain ones; headquarters has the starstation's bay, whose
+// launch plate names the craft.
 TEST_F(Strip, TheWalkShowsWhereTheHalfLeadsAndLaunchesOnTheLeft) {
+  g_player_craft_kind = 0;
+  const struct {
+    int location;
+    const char* plate;
+  } cases[] = {{0, "dockx0.pcx"}, {1, "dock00.pcx"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.location);
+    g_location_index = c.location;
+    ScreenImage overlay;
+    load_image_pcx(g_frontend_library, c.plate, &overlay, nullptr);
+    static ScreenImage* watched;
+    static int shown;
+    watched = &overlay;
+    shown = 0;
+    passes_ = 0;
+    mouse_at(200, 100, 0);
+    script_ = [](int pass) {
+      if (pass > 20 && pass < 200) {
+        int same = 0;
+        for (int r = 0; r < watched->height; ++r)
+          for (int c = 0; c < watched->width; ++c) same += fg_getpixel(68 + c, 74 + r) == pixel(*watched, r, c);
+        if (same == watched->height * watched->width) ++shown;
+      }
+      if (pass == 200) mouse_at(200, 100, 1);
+      if (pass == 205) mouse_at(200, 100, 0);
+    };
+    EXPECT_EQ(ship_walk(), 2);
+    EXPECT_GT(shown, 0) << "the launch plate over the left half";
+    free_image(&overlay);
+  }
+}
+
+// A place whose halves cannot be made offers no choice: it is passed over and the ship
+// launches, as when its video does not open.
+TEST_F(Strip, AWalkPlaceWithoutItsHalvesLaunches) {
   g_location_index = 0;
   g_player_craft_kind = 0;
-  ScreenImage overlay;
-  load_image_pcx(g_frontend_library, "dockx0.pcx", &overlay, nullptr);
-  static ScreenImage* watched;
-  static int shown;
-  watched = &overlay;
-  shown = 0;
   mouse_at(200, 100, 0);
   script_ = [](int pass) {
-    if (pass > 20 && pass < 200) {
-      int same = 0;
-      for (int r = 0; r < watched->height; ++r)
-        for (int c = 0; c < watched->width; ++c) same += fg_getpixel(68 + c, 74 + r) == pixel(*watched, r, c);
-      if (same == watched->height * watched->width) ++shown;
-    }
-    if (pass == 200) mouse_at(200, 100, 1);
-    if (pass == 205) mouse_at(200, 100, 0);
+    if (pass == 300) mouse_at(200, 100, 1);  // ends a video that plays after all
   };
-  EXPECT_EQ(ship_walk(), 2);
-  EXPECT_GT(shown, 0) << "the launch plate over the left half";
-  free_image(&overlay);
+  for (int made : {0, 1}) {
+    SCOPED_TRACE(made);
+    hotspot_limit_for_test(made);
+    passes_ = 0;
+    EXPECT_EQ(ship_walk(), 2);
+    hotspot_limit_for_test(-1);
+    EXPECT_LT(passes_, 300) << "no video waits for a choice";
+    EXPECT_EQ(g_hotspot_layers[1], nullptr);
+  }
 }
 
 // From the crew room the way to the ship systems runs the hub nested; what it ends with
