@@ -692,6 +692,31 @@ TEST_F(Options, EveryLabelAndValueFitsTheScreenInTheStarterFace) {
   select_font(nullptr);
 }
 
+// Every label and value lies on the options plate: no pixel of their texts falls on the
+// plate's frame or beyond it.
+TEST_F(Options, TheTextsLieOnThePlate) {
+  ScratchWorkDir dir("vork_options");
+  g_return_screen = kScreenFlight;
+  static int off_plate, on_plate;
+  off_plate = on_plate = 0;
+  script_ = [](int pass) {
+    if (pass == 10) {
+      const int plate = pixel(g_screen_background, 75, 300);
+      for (int y = 78; y < 80 + 18 * 18; ++y)
+        for (int x = 0; x < 640; ++x) {
+          const int shown = fg_getpixel(x, y);
+          if ((shown != 250 && shown != 254) || pixel(g_screen_background, y, x) == shown) continue;
+          if (pixel(g_screen_background, y, x) == plate) ++on_plate;
+          else ++off_plate;
+        }
+    }
+    if (pass >= 12) mouse_at(kCancel.first, kCancel.second, pass < 14 ? 1 : 0);
+  };
+  EXPECT_EQ(options_screen(), kScreenFlight);
+  EXPECT_GT(on_plate, 2000);
+  EXPECT_EQ(off_plate, 0);
+}
+
 // ---- Videos and the walk -------------------------------------------------------------------
 
 // A movie of solid frames of colours 1, 2, 3 ... in a file of the working directory.
