@@ -26,9 +26,9 @@
 namespace {
 
 constexpr const char* kSaveProfileError = "Error saving profile";
-// Where a refused bundle is named: on the button bar beside EXIT, clear of what the roster
-// redraws.
-constexpr int kCmfStatusY = 444;
+// Where a refused bundle is named: on the button bar beside EXIT, below the saved-game column
+// that the roster restores down to row 449.
+constexpr int kCmfStatusY = 450;
 constexpr int kCmfStatusX = 215;
 constexpr int kCmfStatusColour = 127;
 

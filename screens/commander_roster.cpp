@@ -14,6 +14,7 @@
 #include "shell/mainloop.h"
 #include "shell/out_of_memory.h"
 #include "shell/startup.h"
+#include "host/fixed_field.h"
 #include "host/hostfile.h"
 #include "ship/crew.h"
 #include "ship/playership.h"
@@ -146,9 +147,6 @@ void load_current_record() {
   g_settings[kSettingProfileSlot] = kNoCommander;
 }
 
-// A record's text field, bounded by its width.
-std::string record_text(const char* field, int width) { return std::string(field, strnlen(field, width)); }
-
 // The dialog picture centred on (cy, 320), the screen under it kept in *under.
 void open_dialog(const char* picture, int cy, ScreenImage* under, int* dy, int* dx) {
   CommanderRosterState& s = roster();
@@ -192,7 +190,7 @@ void set_text(char* buffer, size_t size, const char* text) {
 void draw_roster_slot(const PlayerShip* record, int loaded, int slot) {
   CommanderRosterState& s = roster();
   if (!cmd_slot_ok(slot)) return;
-  const std::string name = record ? record_text(record->name, kRecordNameChars) : std::string();
+  const std::string name = record ? fixed_field_text(record->name, kRecordNameChars) : std::string();
   const bool named = loaded && record && name != kBundleFree;
   const int y = slot_y(slot), x = kCmdColumnX[0];
   if (named || s.mode == kRosterModeNew) {

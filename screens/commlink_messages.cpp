@@ -10,6 +10,7 @@
 #include "frontend.h"
 #include "hotspots.h"
 #include "host/crt.h"
+#include "host/fixed_field.h"
 #include "i32/fgemu.h"
 #include "screentext.h"
 #include "shell/shutdown.h"
@@ -46,12 +47,10 @@ struct MsgLine {
   const char* text;
 };
 
-std::string msg_field(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
-
 std::string msg_rank() { return g_player_ship ? g_player_ship->RankTitle() : ""; }
 
 std::string msg_commander() {
-  return g_player_ship ? msg_field(g_player_ship->name, sizeof g_player_ship->name) : "";
+  return g_player_ship ? fixed_field_text(g_player_ship->name, sizeof g_player_ship->name) : "";
 }
 
 void msg_label(int y, const char* label, const std::string& value) {
@@ -72,7 +71,7 @@ void msg_header(Recipient to) {
   switch (to) {
     case kToCommander:
       msg_label(120, "To:", msg_rank() + " " + msg_commander());
-      msg_label(135, "Last Location:", p ? msg_field(p->location, sizeof p->location) : "");
+      msg_label(135, "Last Location:", p ? fixed_field_text(p->location, sizeof p->location) : "");
       break;
     case kToRequisitions: msg_label(120, "To:", "Requisitions"); break;
     case kToAcademy: msg_label(120, "To:", "Officer Training Academy"); break;
@@ -144,7 +143,7 @@ void msg_roll_call(int y) {
     const CrewMember* officer = p->Person(static_cast<int16_t>(k));
     if (!officer || !officer->IsActive()) continue;
     const int code = kMsgOfficerItems + k;
-    const std::string title = g_items_idx ? msg_field(g_items_idx[code].Name(), kMsgItemNameChars) : "";
+    const std::string title = g_items_idx ? fixed_field_text(g_items_idx[code].Name(), kMsgItemNameChars) : "";
     print_at(title.c_str(), 100, officers_y);
     officers_y += kMsgLineStep;
   }
@@ -195,7 +194,7 @@ void msg_destroyed() {
   msg_header(kToRequisitions);
   msg_label(135, "Subject:", "DESTROYED DREADHULL");
   const PlayerShip* p = g_player_ship;
-  const std::string ship = p ? msg_field(p->ship_name, sizeof p->ship_name) : "";
+  const std::string ship = p ? fixed_field_text(p->ship_name, sizeof p->ship_name) : "";
   const std::string first = "Intel reports that GCV " + ship + " has been";
   const std::string second = "destroyed.  " + msg_rank() + " " + msg_commander() + " and all crew on board have now";
   print_at(first.c_str(), kMsgLabelX, 165);
@@ -374,7 +373,7 @@ void commlink_message(int state) {
     case kCommlinkKilled: msg_killed(); break;
     case kCommlinkArenaLoss: msg_arena_loss(); break;
     case kCommlinkReplacement: {
-      const std::string station = msg_field(g_commlink_code + 1, sizeof g_commlink_code - 1);
+      const std::string station = fixed_field_text(g_commlink_code + 1, sizeof g_commlink_code - 1);
       msg_replacement(station.empty() ? kMsgHeadquarters : station);
       break;
     }

@@ -15,6 +15,7 @@
 #include "hotspots.h"
 #include "mission_select.h"
 #include "navchart.h"
+#include "host/fixed_field.h"
 #include "i32/fgemu.h"
 #include "screens.h"
 #include "screentext.h"
@@ -76,9 +77,6 @@ const uint8_t kFeCycle253[] = {100, 100, 0, 100, 98, 0, 100, 96, 0, 100, 94, 0, 
 const uint8_t kFeCycle254[] = {55, 55, 55, 50, 50, 50, 45, 45, 45, 40, 40, 40, 35, 35, 35, 30, 30, 30};
 uint8_t g_fe_cycle252[16 * 3] = {};
 
-// A text of a fixed-size record field, which need not end in a 0.
-std::string fe_field(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
-
 // Copies text into a field of that size, always ending it.
 void fe_copy(char* field, size_t size, const char* text) {
   std::snprintf(field, size, "%s", text);
@@ -88,8 +86,9 @@ PlanetInfo* fe_planet_named(const std::string& name) {
   if (!g_planet_idx) return nullptr;
   for (int i = 0; i < kLocations; ++i) {
     const PlanetInfo& p = g_planet_idx[i];
-    if (fe_field(p.name, sizeof p.name) == name || fe_field(p.starstation, sizeof p.starstation) == name ||
-        fe_field(p.starbase, sizeof p.starbase) == name)
+    if (fixed_field_text(p.name, sizeof p.name) == name ||
+        fixed_field_text(p.starstation, sizeof p.starstation) == name ||
+        fixed_field_text(p.starbase, sizeof p.starbase) == name)
       return &g_planet_idx[i];
   }
   return nullptr;
@@ -105,7 +104,7 @@ void fe_lost_ship_return(PlayerShip* p, const PlanetInfo& planet) {
   if (p->ship_condition != kShipConditionLost || slot < 5 || slot > 8) return;
   const CrewMember* commander = p->Person(0);
   if (!commander || commander->CompartmentId() != slot + 46) return;
-  const std::string name = fe_field(planet.name, sizeof planet.name);
+  const std::string name = fixed_field_text(planet.name, sizeof planet.name);
   // The code letter R: a return to a place, as the game loop leaves for headquarters.
   std::snprintf(g_commlink_code, sizeof g_commlink_code, "R%s", name == "EARTH" ? "ASTCOMHQ" : name.c_str());
   g_active_screen = kScreenCommlink;
@@ -124,8 +123,8 @@ int fe_run_departure(int id) {
   }
   if (g_player_ship && g_current_planet) {
     const PlanetInfo& p = *g_current_planet;
-    fe_set_docked(id == kScreenDepartStarbase ? fe_field(p.starbase, sizeof p.starbase).c_str()
-                                              : fe_field(p.starstation, sizeof p.starstation).c_str());
+    fe_set_docked(id == kScreenDepartStarbase ? fixed_field_text(p.starbase, sizeof p.starbase).c_str()
+                                              : fixed_field_text(p.starstation, sizeof p.starstation).c_str());
   }
   g_location_index = player_place_kind();
   update_player_craft();
@@ -384,11 +383,11 @@ void prepare_screen_location() {
   PlayerShip* p = g_player_ship;
   std::string name;
   if (p) {
-    const std::string docked = fe_field(p->docked_station, sizeof p->docked_station);
-    if (const PlanetInfo* at = fe_planet_named(docked)) name = fe_field(at->name, sizeof at->name);
+    const std::string docked = fixed_field_text(p->docked_station, sizeof p->docked_station);
+    if (const PlanetInfo* at = fe_planet_named(docked)) name = fixed_field_text(at->name, sizeof at->name);
   }
   for (char* c = g_screen_argument; *c; ++c) *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
-  const std::string argument = fe_field(g_screen_argument, sizeof g_screen_argument);
+  const std::string argument = fixed_field_text(g_screen_argument, sizeof g_screen_argument);
   bool chosen = false;
   switch (g_active_screen) {
     case kScreenShipFirst:
@@ -416,25 +415,25 @@ void prepare_screen_location() {
   if (PlanetInfo* found = fe_planet_named(name)) g_current_planet = found;
   const PlanetInfo* planet = g_current_planet;
   if (chosen && planet && p) {
-    const std::string planet_name = fe_field(planet->name, sizeof planet->name);
-    if (planet_name != fe_field(p->docked_station, sizeof p->docked_station)) {
+    const std::string planet_name = fixed_field_text(planet->name, sizeof planet->name);
+    if (planet_name != fixed_field_text(p->docked_station, sizeof p->docked_station)) {
       g_screen_procs.generate_market(static_cast<int>(planet - g_planet_idx));
       const std::string region = g_active_screen == kScreenDepartStarbase ? planet_name : planet_name + "Z";
       fe_copy(p->region, sizeof p->region, region.c_str());
     }
   }
   if (planet && g_star_idx) {
-    const std::string system = fe_field(planet->system_name, sizeof planet->system_name);
+    const std::string system = fixed_field_text(planet->system_name, sizeof planet->system_name);
     for (int i = 0; i < kStarRows; ++i)
-      if (fe_field(g_star_idx[i].name, sizeof g_star_idx[i].name) == system) g_current_star = &g_star_idx[i];
+      if (fixed_field_text(g_star_idx[i].name, sizeof g_star_idx[i].name) == system) g_current_star = &g_star_idx[i];
   }
   if ((g_active_screen == kScreenShipFirst || g_active_screen == kScreenDepartArrival) && p && planet) {
-    fe_set_docked(fe_field(planet->starstation, sizeof planet->starstation).c_str());
-    p->SetLocationName(fe_field(planet->name, sizeof planet->name).c_str());
+    fe_set_docked(fixed_field_text(planet->starstation, sizeof planet->starstation).c_str());
+    p->SetLocationName(fixed_field_text(planet->name, sizeof planet->name).c_str());
     fe_lost_ship_return(p, *planet);
   }
   if (p && p->flown_craft_slot == 0 && p->alert_state == kAlertEvacuate) p->EndEvacuation();
-  const std::string location = p ? fe_field(p->LocationName(), sizeof p->location) : std::string();
+  const std::string location = p ? fixed_field_text(p->LocationName(), sizeof p->location) : std::string();
   fe_copy(g_chart_location, sizeof g_chart_location, location.empty() ? "EARTH" : location.c_str());
   g_screen_argument[0] = '\0';
 }

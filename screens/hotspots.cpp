@@ -9,6 +9,8 @@ Hotspot* g_hotspot_layers[kHotspotLayerCount] = {};
 
 namespace {
 
+int g_hotspots_left = -1;  // see hotspot_limit_for_test
+
 bool valid_layer(int layer) { return layer >= 0 && layer < kHotspotLayerCount; }
 
 // Whether the image has a pixel other than its key colour at row r, column c.
@@ -35,7 +37,8 @@ int in_rect(int y, int x, int top, int left, int bottom, int right) {
 
 Hotspot* add_hotspot(Hotspot** list, int top, int left, int bottom, int right, int id, const ScreenImage* image,
                      HotspotProc callback) {
-  if (!list) return nullptr;
+  if (!list || g_hotspots_left == 0) return nullptr;
+  if (g_hotspots_left > 0) --g_hotspots_left;
   Hotspot* h = new (std::nothrow) Hotspot;
   if (!h) return nullptr;
   h->top = top;
@@ -49,6 +52,8 @@ Hotspot* add_hotspot(Hotspot** list, int top, int left, int bottom, int right, i
   *list = h;
   return h;
 }
+
+void hotspot_limit_for_test(int left) { g_hotspots_left = left; }
 
 void remove_hotspot(int layer, Hotspot* hotspot) {
   if (!valid_layer(layer) || !hotspot) return;

@@ -40,6 +40,9 @@ extern Hotspot* g_hotspot_layers[kHotspotLayerCount];
 // Allocates a cleared hotspot at the head of the list; null when memory is short.
 Hotspot* add_hotspot(Hotspot** list, int top, int left, int bottom, int right, int id, const ScreenImage* image,
                      HotspotProc callback);
+// Tests: how many more hotspots add_hotspot makes before it fails as when memory is short;
+// negative (the default) for no limit.
+void hotspot_limit_for_test(int left);
 // add_hotspot on layer 0-7 without image (null for another layer).
 Hotspot* rect_hotspot(int top, int left, int bottom, int right, int layer, int id, HotspotProc callback);
 // Draws the image at (x, y), colour 0 see-through, and adds a hotspot from (y, x) to

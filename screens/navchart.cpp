@@ -12,6 +12,7 @@
 
 #include "frontend.h"
 #include "host/crt.h"
+#include "host/fixed_field.h"
 #include "hotspots.h"
 #include "i32/fgemu.h"
 #include "i32/input.h"
@@ -57,15 +58,13 @@ bool g_nav_left_held = false;
 // Set when a click or key asks to leave; the screen id chosen in the corner menu otherwise.
 bool g_nav_leave = false;
 
-std::string nav_field(const char* text, size_t size) { return std::string(text, strnlen(text, size)); }
-
 std::string nav_upper(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return s;
 }
 
-std::string nav_star_name(int i) { return nav_field(g_star_idx[i].name, sizeof g_star_idx[i].name); }
-std::string nav_planet_name(const PlanetInfo& p) { return nav_field(p.name, sizeof p.name); }
+std::string nav_star_name(int i) { return fixed_field_text(g_star_idx[i].name, sizeof g_star_idx[i].name); }
+std::string nav_planet_name(const PlanetInfo& p) { return fixed_field_text(p.name, sizeof p.name); }
 
 const PlanetInfo* nav_planet_named(const std::string& upper) {
   if (!g_planet_idx) return nullptr;
@@ -76,7 +75,7 @@ const PlanetInfo* nav_planet_named(const std::string& upper) {
 
 int nav_star_of(const PlanetInfo& p) {
   if (!g_star_idx) return -1;
-  const std::string system = nav_upper(nav_field(p.system_name, sizeof p.system_name));
+  const std::string system = nav_upper(fixed_field_text(p.system_name, sizeof p.system_name));
   for (int i = 0; i < kStarRows; ++i)
     if (nav_upper(nav_star_name(i)) == system) return i;
   return -1;
@@ -117,7 +116,7 @@ void nav_corruption_notice(int height) {
 // The region chart of the picture name; false when the name is the chart's exit.
 bool show_region_chart(const char* chart_name, size_t size) {
   if (g_chart.nav_state == kChartDestroyed) return true;
-  const std::string name = nav_field(chart_name, size);
+  const std::string name = fixed_field_text(chart_name, size);
   if (name.empty()) return true;
   if (name == kNavChartExit) return false;
   char file[24];
@@ -179,8 +178,8 @@ void nav_info_lines() {
     restore_background(448, 430, 20, 180);
   }
   fg_setcolor(kNavText);
-  const std::string current = ship ? nav_field(ship->Destination(), sizeof ship->destination) : std::string();
-  const bool same = current == nav_field(g_chart.previous_destination, sizeof g_chart.previous_destination);
+  const std::string current = ship ? fixed_field_text(ship->Destination(), sizeof ship->destination) : std::string();
+  const bool same = current == fixed_field_text(g_chart.previous_destination, sizeof g_chart.previous_destination);
   print_at(same ? kNavNoDestination : nav_place_of(current.c_str(), current.size()), kNavValueX, 456);
 }
 
@@ -210,7 +209,7 @@ void open_chart() {
   // The chart location is EARTH for a ship that has none; it opens there but is not written.
   for (char* c = g_chart_location; c < g_chart_location + sizeof g_chart_location && *c; ++c)
     *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
-  const std::string location = nav_field(g_chart_location, sizeof g_chart_location);
+  const std::string location = fixed_field_text(g_chart_location, sizeof g_chart_location);
   if (const PlanetInfo* planet = nav_planet_named(location)) {
     const int star = nav_star_of(*planet);
     if (star >= 0) {
@@ -223,7 +222,7 @@ void open_chart() {
   }
   if (g_player_ship)
     std::snprintf(g_chart.previous_destination, sizeof g_chart.previous_destination, "%s",
-                  nav_field(g_player_ship->Destination(), sizeof g_player_ship->destination).c_str());
+                  fixed_field_text(g_player_ship->Destination(), sizeof g_player_ship->destination).c_str());
   nav_info_lines();
   clear_hotspots(0, 1);
   show_mouse();
@@ -249,7 +248,7 @@ bool chart_click(int x, int y) {
     const PlanetInfo* planet = chart_planet_at(x, y);
     if (planet && ship) {
       const std::string name = nav_planet_name(*planet);
-      if (name != nav_field(ship->LocationName(), sizeof ship->location)) {
+      if (name != fixed_field_text(ship->LocationName(), sizeof ship->location)) {
         ship->ToggleDestination(name.c_str());
         if (ship->ItemCount(kSubspaceDevice) > 0) ship->ToggleJumpDestination(name.c_str());
         nav_info_lines();
@@ -305,7 +304,7 @@ const PlanetInfo* chart_planet_at(int x, int y) {
   const std::string system = nav_upper(nav_star_name(g_chart.selected));
   for (int i = 0; i < kLocations; ++i) {
     const PlanetInfo& p = g_planet_idx[i];
-    if (nav_upper(nav_field(p.system_name, sizeof p.system_name)) != system) continue;
+    if (nav_upper(fixed_field_text(p.system_name, sizeof p.system_name)) != system) continue;
     const int px = p.ChartX() + kNavPlanetOffsetX, py = p.ChartY() + kNavPlanetOffsetY;
     if (x > px - kNavStarReach && x < px + kNavStarReach && y > py - kNavStarReach && y < py + kNavStarReach)
       return &p;

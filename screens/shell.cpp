@@ -103,7 +103,7 @@ int drop_down_strip(const ScreenImage* images, int y, int x, int count, int firs
   int result = -1;
   bool left = false;
   int mx = 0, my = 0, buttons = 0;
-  // Unrolls: the strip's lower rows come down from the top.
+  // Unrolls at the machine's pace: the strip's lower rows come down from the top.
   for (int k = 4; k < h; k += 2) {
     shell_idle();
     copy_image_part(&work, &strip, h - k, 0, k, w, 0, 0, 1);
@@ -114,7 +114,6 @@ int drop_down_strip(const ScreenImage* images, int y, int x, int count, int firs
       break;
     }
     copy_image_part(&work, &under, 0, 0, h, w, 0, 0, 0);
-    screen_pass_pause();
   }
   if (!left) {
     draw_image(&under, y, x, 0);

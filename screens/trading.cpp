@@ -199,7 +199,9 @@ const char* trade_buy(int item) {
   const int32_t price = ship->market_prices[item];
   if (price < 0 || ship->money < static_cast<uint32_t>(price))
     return person ? "Insufficient funds to recruit" : "Insufficient funds for purchase";
-  if (holder_overflow(item, 1) > 0)
+  // For personnel the ship's overflow is negative when no place is free: any non-zero result
+  // means the unit does not fit.
+  if (holder_overflow(item, 1) != 0)
     return person ? "No vacancies at that position" : "Insufficient cargo space for purchase";
   if (ship->market_stock[item] == 0)
     return person ? "No recruits for that position" : "Insufficient inventory for purchase";

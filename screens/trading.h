@@ -21,7 +21,8 @@ void compute_needed_parts();
 // What the commander's craft holds of an item: the stores in the capital ship, a shuttle's or
 // an ATV's cargo (the ship's count for personnel in a shuttle).
 int trade_held(int item);
-// Units of n that do not fit the craft (an ATV takes nothing).
+// 0 when n units fit the craft, else how many do not (an ATV takes nothing); negative for the
+// ship's personnel without a free place.
 int holder_overflow(int item, int n);
 // One unit in (+1) or out (-1) of the craft; recruits are placed and posted.
 void add_to_holder(int item, int n);

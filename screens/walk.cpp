@@ -67,9 +67,16 @@ int walk_place(const char* video, int place_overlays_bay, int craft_kind, int le
     g_walk_overlay_at[i][1] = positions[i][1];
   }
   clear_hotspots(1, 1);
-  rect_hotspot(0, 0, 480, 320, 1, left_id, walk_hover)->flags |= kHotspotHover;
-  rect_hotspot(0, 320, 480, 640, 1, right_id, walk_hover)->flags |= kHotspotHover;
-  const int area = play_video(data_file_path(kFolderAnim, video), 1, 1, 1);
+  Hotspot* left = rect_hotspot(0, 0, 480, 320, 1, left_id, walk_hover);
+  Hotspot* right = rect_hotspot(0, 320, 480, 640, 1, right_id, walk_hover);
+  // Without both halves nothing could be chosen: the place is passed over as a video that
+  // does not open, and the ship launches.
+  int area = kWalkLaunch;
+  if (left && right) {
+    left->flags |= kHotspotHover;
+    right->flags |= kHotspotHover;
+    area = play_video(data_file_path(kFolderAnim, video), 1, 1, 1);
+  }
   clear_hotspots(1, 1);
   for (ScreenImage& overlay : g_walk_overlays) free_image(&overlay);
   return area;

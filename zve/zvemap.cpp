@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "host/fixed_field.h"
 #include "host/hostfile.h"
 #include "i32/bytes.h"
 #include "zve/zve.h"
@@ -32,8 +33,6 @@ void copy_name(char* dst, size_t size, const char* src) {
   if (n) std::memcpy(dst, src, n);
   dst[n] = 0;
 }
-
-std::string fixed_name(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
 
 // Exactly n bytes of the stream, else fatal: the header's counts were checked against the
 // file's size, so this fails only when the file changes under the reader.
@@ -292,7 +291,7 @@ ZveMapSection* zveReadSectionStream(FILE* f, const char* path, const char* name)
 }
 
 int zveWriteZveFile(const uint8_t* height_map, ZveMapHeader* header) {
-  const std::string name = fixed_name(header->name, sizeof header->name);
+  const std::string name = fixed_field_text(header->name, sizeof header->name);
   if (name.empty() || name.find_first_of("\\/:") != std::string::npos || name.find("..") != std::string::npos)
     zveFatalErrorf("zveWriteZveFile(): invalid map name: %s", name.c_str());
   const std::string file = has_map_extension(name) ? name : name + ".zve";

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "host/crt.h"
+#include "host/fixed_field.h"
 #include "host/hostfile.h"
 
 namespace fs = std::filesystem;
@@ -17,6 +18,20 @@ TEST(Crt, RandMatchesTheRuntimeSequence) {
   crt_srand(0);
   EXPECT_EQ(crt_rand(), 38);
   EXPECT_EQ(crt_rand_state(), 2531011u);
+}
+
+// A record's text field ends at its first NUL, or at its size when filled to the brim: the
+// bytes after it never join the text.
+TEST(FixedField, EndsAtItsNulOrItsSize) {
+  const struct {
+    char field[4];
+    char next[4];
+  } record = {{'A', 'B', 'C', 'D'}, {'X', 'Y', 'Z', 0}};
+  EXPECT_EQ(fixed_field_text(record.field, sizeof record.field), "ABCD");
+  const char shorter[6] = {'A', 'B', 0, 'C', 'D', 0};
+  EXPECT_EQ(fixed_field_text(shorter, sizeof shorter), "AB");
+  EXPECT_EQ(fixed_field_text(record.field, 0), "");
+  EXPECT_EQ(fixed_field_text(nullptr, 4), "");
 }
 
 class Resolver : public ::testing::Test {

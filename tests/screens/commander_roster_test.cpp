@@ -24,6 +24,7 @@
 #include "screens/commander_roster.h"
 #include "screens/frontend.h"
 #include "screens/hotspots.h"
+#include "screens/screentext.h"
 #include "screens_fixture.h"
 #include "ship/crew.h"
 #include "ship/playership.h"
@@ -522,19 +523,34 @@ TEST_F(CommanderScreens, LoadingTakesTheChosenCommandersBundleOnlyWhenItIsWhole)
   click(cmd_slot_row(2), kSlotX[1]);
   click(kBarY, kActionX);
   click(kBarY, kExitX);
-  // The refusal stays on the button bar while the roster comes back.
+  // The refusal stays whole on the button bar while the roster comes back: every pixel of
+  // its text, none cut away by the saved-game column redrawn from the background.
   int status_pixels = 0;
   watch_ = [&status_pixels](size_t step) {
     if (step != 3) return;
-    for (int y = 444; y < 460; ++y)
-      for (int x = 215; x < 500; ++x) status_pixels += fg_getpixel(x, y) == 127;
+    for (int y = 436; y < 469; ++y)
+      for (int x = 204; x < 640; ++x)
+        status_pixels += fg_getpixel(x, y) == 127 && pixel(g_screen_background, y, x) != 127;
   };
   g_active_screen = kScreenLoad;  // as the main menu leaves it
   testing::internal::CaptureStderr();
   EXPECT_EQ(commander_roster(0), kScreenLoad);
-  EXPECT_GT(status_pixels, 20) << "the damaged game is named";
   watch_ = nullptr;
   testing::internal::GetCapturedStderr();
+  const char* const refusal = "SAVED GAME 3 IS DAMAGED, NOT LOADED";
+  ScreenFont font;  // the roster's
+  ASSERT_EQ(load_font("cognac10.fgf", g_frontend_library, &font), 1);
+  select_font(&font);
+  host_display_fill_rect(0, 0, 639, 20, 0);
+  fg_setcolor(127);
+  print_text_left(refusal, 0, 0);
+  int text_pixels = 0;
+  for (int y = 0; y < 14; ++y)
+    for (int x = 0; x < text_width(refusal); ++x) text_pixels += fg_getpixel(x, y) == 127;
+  select_font(nullptr);
+  free_font(&font);
+  ASSERT_GT(text_pixels, 100);
+  EXPECT_EQ(status_pixels, text_pixels) << "the damaged game is named in full";
   EXPECT_EQ(g_loop_exit, kLoopEndGame);
   EXPECT_EQ(g_settings[kSettingProfileSlot], 0);
   files.erase("PLAYER0.CMD");  // the current commander is saved as the roster passes

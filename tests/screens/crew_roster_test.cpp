@@ -420,6 +420,36 @@ TEST_F(RosterScreen, TheStatisticsPageShowsTheRecordInItsColumns) {
 
 namespace {
 
+// At headquarters, whose title is the longest: the tab leaves every pixel of the place's title
+// in sight, and every text of the statistics page, "TOTAL ON BOARD" at the foot included,
+// lies on the content area's plain fill, none on the frame or a button bar.
+TEST_F(RosterScreen, TheTabLeavesTheTitleAndTheTextsLieOnTheContentArea) {
+  constexpr int kTitleColour = 108;  // headquarters' title in the starter art
+  g_location_index = 1;
+  load_screen_background("ros-on.pcx");
+  roster_show_page(0);
+  int title = 0, title_shown = 0;
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 530; ++x) {
+      title += pixel(g_screen_background, y, x) == kTitleColour;
+      title_shown += fg_getpixel(x, y) == kTitleColour;
+    }
+  EXPECT_GT(title, 200);
+  EXPECT_EQ(title_shown, title);
+  const int fill = pixel(g_screen_background, 70, 30);
+  int on_fill = 0, off_fill = 0;
+  for (int y = 60; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) {
+      const int shown = fg_getpixel(x, y), under = pixel(g_screen_background, y, x);
+      if (shown == under || (shown != 250 && shown != 7)) continue;
+      ++(under == fill ? on_fill : off_fill);
+    }
+  EXPECT_GT(on_fill, 2000);
+  EXPECT_EQ(off_fill, 0);
+  EXPECT_GT(count(250, 435, 344, 449, 610), 50) << "TOTAL ON BOARD";
+  g_location_index = 0;
+}
+
 TEST_F(RosterScreen, TheMarinesPageSplitsIntoTwoHalves) {
   g_player_ship->roster[kFirstMarine + 39]->Die();
   roster_show_page(6);

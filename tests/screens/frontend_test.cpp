@@ -548,6 +548,27 @@ TEST_F(Strip, LeavingTheAreaWhileItUnrollsClosesItAndRestoresTheScreen) {
   EXPECT_EQ(screen_rows(0, 500, 200, 140), before);
 }
 
+// The strip unrolls without sleeping between its steps; only the wait for a choice pauses.
+TEST_F(Strip, UnrollsWithoutPausing) {
+  static int steps, clock_at_first, clock_unrolled, clock_waited;
+  const int height = g_strip_images[2 * screen_menu_mode()].height;
+  steps = 0;
+  for (int k = 4; k < height; k += 2) ++steps;
+  ASSERT_GT(steps, 20);
+  mouse_at(20, 600, 0);
+  script_ = [](int pass) {
+    if (pass == 1) clock_at_first = static_cast<int>(g_test_clock_ms);
+    if (pass == steps) clock_unrolled = static_cast<int>(g_test_clock_ms);
+    if (pass == steps + 10) {
+      clock_waited = static_cast<int>(g_test_clock_ms);
+      mouse_at(300, 100, 0);
+    }
+  };
+  EXPECT_EQ(screen_menu(), -1);
+  EXPECT_EQ(clock_unrolled, clock_at_first) << "no sleep between the unroll steps";
+  EXPECT_GT(clock_waited, clock_unrolled) << "the hover wait still sleeps";
+}
+
 TEST_F(Strip, APressChoosesTheHighlightedEntry) {
   dock("STARPATH");  // mode 1: 20, 18, 9, 8, 10, 17
   host_display_fill_rect(0, 0, 639, 479, 7);
@@ -695,6 +716,31 @@ TEST_F(Options, EveryLabelAndValueFitsTheScreenInTheStarterFace) {
   select_font(nullptr);
 }
 
+// Every label and value lies on the options plate: no pixel of their texts falls on the
+// plate's frame or beyond it.
+TEST_F(Options, TheTextsLieOnThePlate) {
+  ScratchWorkDir dir("vork_options");
+  g_return_screen = kScreenFlight;
+  static int off_plate, on_plate;
+  off_plate = on_plate = 0;
+  script_ = [](int pass) {
+    if (pass == 10) {
+      const int plate = pixel(g_screen_background, 75, 300);
+      for (int y = 78; y < 80 + 18 * 18; ++y)
+        for (int x = 0; x < 640; ++x) {
+          const int shown = fg_getpixel(x, y);
+          if ((shown != 250 && shown != 254) || pixel(g_screen_background, y, x) == shown) continue;
+          if (pixel(g_screen_background, y, x) == plate) ++on_plate;
+          else ++off_plate;
+        }
+    }
+    if (pass >= 12) mouse_at(kCancel.first, kCancel.second, pass < 14 ? 1 : 0);
+  };
+  EXPECT_EQ(options_screen(), kScreenFlight);
+  EXPECT_GT(on_plate, 2000);
+  EXPECT_EQ(off_plate, 0);
+}
+
 // ---- Videos and the walk -------------------------------------------------------------------
 
 // A movie of solid frames of colours 1, 2, 3 ... in a file of the working directory.
@@ -740,29 +786,59 @@ TEST_F(Strip, AOneShotVideoStopsAfterItsLastFrameAnInteractiveOneOnAClick) {
   clear_hotspots(1, 1);
 }
 
+// In space the bay's plates are the plain ones; headquarters has the starstation's bay, whose
+// launch plate names the craft.
 TEST_F(Strip, TheWalkShowsWhereTheHalfLeadsAndLaunchesOnTheLeft) {
+  g_player_craft_kind = 0;
+  const struct {
+    int location;
+    const char* plate;
+  } cases[] = {{0, "dockx0.pcx"}, {1, "dock00.pcx"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.location);
+    g_location_index = c.location;
+    ScreenImage overlay;
+    load_image_pcx(g_frontend_library, c.plate, &overlay, nullptr);
+    static ScreenImage* watched;
+    static int shown;
+    watched = &overlay;
+    shown = 0;
+    passes_ = 0;
+    mouse_at(200, 100, 0);
+    script_ = [](int pass) {
+      if (pass > 20 && pass < 200) {
+        int same = 0;
+        for (int r = 0; r < watched->height; ++r)
+          for (int c = 0; c < watched->width; ++c) same += fg_getpixel(68 + c, 74 + r) == pixel(*watched, r, c);
+        if (same == watched->height * watched->width) ++shown;
+      }
+      if (pass == 200) mouse_at(200, 100, 1);
+      if (pass == 205) mouse_at(200, 100, 0);
+    };
+    EXPECT_EQ(ship_walk(), 2);
+    EXPECT_GT(shown, 0) << "the launch plate over the left half";
+    free_image(&overlay);
+  }
+}
+
+// A place whose halves cannot be made offers no choice: it is passed over and the ship
+// launches, as when its video does not open.
+TEST_F(Strip, AWalkPlaceWithoutItsHalvesLaunches) {
   g_location_index = 0;
   g_player_craft_kind = 0;
-  ScreenImage overlay;
-  load_image_pcx(g_frontend_library, "dockx0.pcx", &overlay, nullptr);
-  static ScreenImage* watched;
-  static int shown;
-  watched = &overlay;
-  shown = 0;
   mouse_at(200, 100, 0);
   script_ = [](int pass) {
-    if (pass > 20 && pass < 200) {
-      int same = 0;
-      for (int r = 0; r < watched->height; ++r)
-        for (int c = 0; c < watched->width; ++c) same += fg_getpixel(68 + c, 74 + r) == pixel(*watched, r, c);
-      if (same == watched->height * watched->width) ++shown;
-    }
-    if (pass == 200) mouse_at(200, 100, 1);
-    if (pass == 205) mouse_at(200, 100, 0);
+    if (pass == 300) mouse_at(200, 100, 1);  // ends a video that plays after all
   };
-  EXPECT_EQ(ship_walk(), 2);
-  EXPECT_GT(shown, 0) << "the launch plate over the left half";
-  free_image(&overlay);
+  for (int made : {0, 1}) {
+    SCOPED_TRACE(made);
+    hotspot_limit_for_test(made);
+    passes_ = 0;
+    EXPECT_EQ(ship_walk(), 2);
+    hotspot_limit_for_test(-1);
+    EXPECT_LT(passes_, 300) << "no video waits for a choice";
+    EXPECT_EQ(g_hotspot_layers[1], nullptr);
+  }
 }
 
 // From the crew room the way to the ship systems runs the hub nested; what it ends with

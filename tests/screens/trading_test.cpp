@@ -161,6 +161,35 @@ TEST_F(Trading, AShuttleHoldsItsGoodsAndSeatsItsRecruits) {
   EXPECT_EQ(ship->market_stock[kSystemEngineers], 2);
 }
 
+// In the capital ship a recruit needs a free place of the group: with every place taken the
+// press is refused, however long it is held, and neither money nor the market move; a vacancy
+// takes one recruit, placed in the quarters and off duty.
+TEST_F(Trading, TheShipRecruitsOnlyIntoAFreePlace) {
+  constexpr int kMedics = 353;
+  offer(kMedics, 100, 5);
+  ship->money = 1000;
+  ASSERT_EQ(ship->ItemCount(kMedics), 20);
+  for (int repeat = 0; repeat < 10; ++repeat) EXPECT_STREQ(trade_buy(kMedics), "No vacancies at that position");
+  EXPECT_EQ(ship->money, 1000u);
+  EXPECT_EQ(ship->market_stock[kMedics], 5);
+  EXPECT_EQ(ship->ItemCount(kMedics), 20);
+
+  const int16_t slot = kFirstMedic + 7;
+  ship->KillPerson(slot);
+  ASSERT_EQ(ship->ItemCount(kMedics), 19);
+  EXPECT_EQ(trade_buy(kMedics), nullptr);
+  const CrewMember* recruit = ship->Person(slot);
+  ASSERT_TRUE(recruit->IsActive());
+  EXPECT_EQ(recruit->CompartmentId(), recruit->QuartersId(0));
+  EXPECT_EQ(ship->PersonPost(slot), kPostOffDuty);
+  EXPECT_EQ(ship->money, 900u);
+  EXPECT_EQ(ship->market_stock[kMedics], 4);
+  EXPECT_EQ(ship->ItemCount(kMedics), 20);
+  EXPECT_STREQ(trade_buy(kMedics), "No vacancies at that position");
+  EXPECT_EQ(ship->money, 900u);
+  EXPECT_EQ(ship->market_stock[kMedics], 4);
+}
+
 // The repairs' needs by part item, over the ship and the craft that are not destroyed.
 TEST_F(Trading, NeededPartsSumTheRepairsOfIntactCraft) {
   for (ShipSystem& s : ship->systems) std::fill(std::begin(s.part_damage), std::end(s.part_damage), 0);

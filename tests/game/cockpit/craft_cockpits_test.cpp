@@ -27,6 +27,7 @@
 #include "tools/screen_art.h"
 #include "world/launchers.h"
 #include "world/objects.h"
+#include "terrain/terrain.h"
 #include "world/regions.h"
 
 namespace {
@@ -529,6 +530,72 @@ TEST_F(CockpitCoverage, EverySeatDrawsOnlyThroughItsPicturesWindows) {
     EXPECT_EQ(outside(s.art, [&] { draw_cockpit(earth_, camera_, 1); }), "");
     commlink_flush();
   }
+}
+
+// No text of an interceptor seat is hidden: every pixel a text writes alone keeps its colour
+// when the whole seat is drawn (nothing drawn later, no readout's black box, covers it) and lies
+// in a window of the seat's picture; in both layouts, in two states that together show every
+// text, the longer ones at their longest (BRAKE, DIRECT, A/P, HAT: VIEW, a visibility of 200 km).
+TEST_F(CockpitCoverage, EveryTextOfTheInterceptorSeatsStaysInSight) {
+  RegionRecord* surface = region_load(region_find("EARTHP"), 1, 1);
+  ASSERT_NE(surface, nullptr);
+  const double old_visibility = g_planetary_visibility;
+  g_planetary_visibility = 200.0;
+  struct Seat {
+    const char* art;
+    int view;
+    std::span<const LayoutText> texts, full_texts;
+    int full_shift;
+  } seats[] = {
+      {"intfwdn.pcx", kViewCockpit, kInterceptorTexts, kInterceptorTexts, kInterceptorFullViewShift},
+      {"intrearn.pcx", kViewCopilot, kInterceptorRearTexts, kInterceptorRearFullTexts, 0},
+  };
+  for (const Seat& seat : seats) {
+    const ScreenArtItem* art = art_.find(seat.art);
+    ASSERT_NE(art, nullptr);
+    for (int full : {0, 1})
+      for (int state : {0, 1}) {
+        SCOPED_TRACE(std::string(seat.art) + (full ? " full view" : "") + " state " + std::to_string(state));
+        CraftRecord* c = craft(kInterceptorFirst);
+        light_everything(c);
+        c->hover = 3;
+        g_joystick.mode_a = 0;
+        if (state == 1) {
+          c->region = surface;
+          c->drive_engaged = 0;
+          c->control_mode = 0;
+          c->armed = 0;
+          c->forward_thrust = 0;
+          c->retro_thrust = 1;
+          g_joystick.mode_a = 1;
+        }
+        g_hud_hidden = full;
+        g_view_state = seat.view;
+        const std::span<const LayoutText> texts = full ? seat.full_texts : seat.texts;
+        const int shift = full ? seat.full_shift : 0;
+        for (size_t i = 0; i < texts.size(); ++i) {
+          gl_clear(kCleared);
+          clip_reset();
+          draw_cockpit_texts(texts, i, i + 1, shift);
+          std::vector<std::tuple<int, int, int>> ink;
+          for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x)
+              if (g_screen_rows[y][x] != kCleared) ink.emplace_back(x, y, g_screen_rows[y][x]);
+          gl_clear(kCleared);
+          clip_reset();
+          draw_cockpit(earth_, camera_, 1);
+          int under_art = 0, covered = 0;
+          for (auto [x, y, colour] : ink) {
+            if (!full && art->picture.pixels[size_t(y) * 640 + size_t(x)] != 0) ++under_art;
+            else if (g_screen_rows[y][x] != colour) ++covered;
+          }
+          EXPECT_EQ(under_art, 0) << "text " << i << " at (" << texts[i].x << "," << texts[i].y << ")";
+          EXPECT_EQ(covered, 0) << "text " << i << " at (" << texts[i].x << "," << texts[i].y << ")";
+        }
+        commlink_flush();
+      }
+  }
+  g_planetary_visibility = old_visibility;
 }
 
 }  // namespace
