@@ -102,15 +102,17 @@ inline std::vector<PlayStep> play_decode(const uint8_t* data, size_t size) {
   return steps;
 }
 
-// The bytes of a script whose delays are in milliseconds (rounded up to whole frames). Null
-// for a key outside kPlayKeys.
+// The bytes of a script, its delays in milliseconds rounded up to whole frames of the play (a
+// delay in the game's frames taken as frames of the play). Null for a key outside kPlayKeys
+// and for a wait, which the play cannot hold: its frames are all it has.
 inline std::optional<std::vector<uint8_t>> play_encode(const std::vector<ScriptedEvent>& script) {
   std::vector<uint8_t> bytes;
   auto add = [&](uint32_t frames, int op, int a, int b) {
     bytes.insert(bytes.end(), {static_cast<uint8_t>((frames << 3) | op), static_cast<uint8_t>(a), static_cast<uint8_t>(b)});
   };
   for (const ScriptedEvent& e : script) {
-    uint32_t frames = (e.delay + kPlayFrameMs - 1) / kPlayFrameMs;
+    if (e.kind == ScriptedKind::Wait) return std::nullopt;
+    uint32_t frames = e.in_frames ? e.delay : (e.delay + kPlayFrameMs - 1) / kPlayFrameMs;
     while (frames > kPlayMaxDelay) {
       const uint32_t wait = std::min(frames - kPlayMaxDelay, kPlayMaxWait);
       add(0, 3, static_cast<int>(wait), 0);
@@ -142,7 +144,7 @@ inline std::optional<std::vector<uint8_t>> play_encode_script(const std::string&
     else if (!error->empty()) return std::nullopt;
   }
   auto bytes = play_encode(script);
-  if (!bytes) *error = "a key the play input has no byte for";
+  if (!bytes) *error = "a key or a wait the play input has no byte for";
   return bytes;
 }
 

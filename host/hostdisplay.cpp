@@ -8,6 +8,7 @@
 
 #include "host_sdl.h"
 #include "hostconv.h"
+#include "scripted_input.h"
 
 namespace {
 
@@ -159,6 +160,7 @@ void show_texture() {
 }  // namespace
 
 void host_display_present() {
+  host_scripted_input_frame();
   Display& d = display();
   if (!d.renderer || !d.texture) return;
   void* out = nullptr;
@@ -176,6 +178,7 @@ void host_display_present() {
 }
 
 void host_display_present_argb(const uint32_t* pixels, int width, int height, int pitch) {
+  host_scripted_input_frame();
   Display& d = display();
   if (!d.renderer || !d.texture || !pixels) return;
   void* out = nullptr;

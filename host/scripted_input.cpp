@@ -20,8 +20,17 @@ namespace {
 using Kind = ScriptedKind;
 
 bool g_loaded = false;
+bool g_started = false;  // the first pump started the script's clock
 std::deque<ScriptedEvent> g_events;
-uint32_t g_last_push = 0;
+uint32_t g_last_push = 0;        // ms
+uint32_t g_last_push_frame = 0;  // frames
+uint32_t g_frames = 0;           // presented since start
+bool g_waiting = false;          // the wait in front has begun to wait
+bool g_new_action = true;        // the next input event starts the answer the next wait takes
+uint32_t g_wait_start = 0;
+// The marks a wait may take, oldest first; a long wait over a busy log keeps the latest.
+std::deque<std::string> g_marks;
+constexpr size_t kMarksKept = 4096;
 uint16_t g_mod = 0;
 uint32_t g_buttons = 0;
 
@@ -38,7 +47,37 @@ void load() {
   for (const std::string& error : host_scripted_input_read(in, &events))
     std::fprintf(stderr, "VORK_SCRIPTED_KEYS: %s\n", error.c_str());
   g_events.assign(events.begin(), events.end());
-  g_last_push = SDL_GetTicks();
+}
+
+// Whether the event's delay has passed since the previous event.
+bool due(const ScriptedEvent& e, uint32_t now) {
+  return e.in_frames ? g_frames - g_last_push_frame >= e.delay : now - g_last_push >= e.delay;
+}
+
+// Takes the first mark holding the text, with the marks noted before it.
+bool take_mark(const std::string& text) {
+  for (auto it = g_marks.begin(); it != g_marks.end(); ++it)
+    if (it->find(text) != std::string::npos) {
+      g_marks.erase(g_marks.begin(), it + 1);
+      return true;
+    }
+  return false;
+}
+
+// A wait lets the later events go once it took its mark or its limit passed (saying so).
+bool wait_over(const ScriptedEvent& e, uint32_t now) {
+  if (!g_waiting) {
+    g_waiting = true;
+    g_wait_start = now;
+  }
+  if (!take_mark(e.file)) {
+    if (now - g_wait_start < e.limit) return false;
+    std::fprintf(stderr, "VORK_SCRIPTED_KEYS: line %d: no '%s' within %u ms\n", e.line, e.file.c_str(),
+                 static_cast<unsigned>(e.limit));
+  }
+  g_waiting = false;
+  g_new_action = true;
+  return true;
 }
 
 uint16_t mod_of(SDL_Scancode sc) {
@@ -89,6 +128,13 @@ void push_button(int x, int y, int button, bool down) {
   SDL_PushEvent(&e);
 }
 
+// Reads digits only, at most nine of them.
+bool whole_number(const std::string& text, uint32_t* value) {
+  if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+  *value = static_cast<uint32_t>(std::stoul(text));
+  return true;
+}
+
 }  // namespace
 
 bool host_scripted_input_parse(const std::string& text, ScriptedEvent* event, std::string* error) {
@@ -97,8 +143,14 @@ bool host_scripted_input_parse(const std::string& text, ScriptedEvent* event, st
   if (size_t hash = line.find('#'); hash != std::string::npos) line.erase(hash);
   std::istringstream s(line);
   ScriptedEvent e;
-  std::string word;
-  if (!(s >> e.delay >> word)) return false;
+  std::string delay, word;
+  if (!(s >> delay >> word)) return false;
+  // The delay: whole milliseconds, or whole frames with an "f" behind.
+  e.in_frames = delay.size() > 1 && delay.back() == 'f';
+  if (!whole_number(e.in_frames ? delay.substr(0, delay.size() - 1) : delay, &e.delay)) {
+    if (error) *error = "the delay '" + delay + "' is not a whole number of ms or frames";
+    return false;
+  }
   if (word == "key" || word == "down" || word == "up") {
     std::string key;
     std::getline(s >> std::ws, key);
@@ -123,6 +175,16 @@ bool host_scripted_input_parse(const std::string& text, ScriptedEvent* event, st
   } else if (word == "shot") {
     if (!(s >> e.file)) return false;
     e.kind = Kind::Shot;
+  } else if (word == "wait") {
+    std::string limit;
+    s >> limit;
+    std::getline(s >> std::ws, e.file);
+    while (!e.file.empty() && (e.file.back() == ' ' || e.file.back() == '\r')) e.file.pop_back();
+    if (!whole_number(limit, &e.limit) || e.file.empty()) {
+      if (error) *error = "'wait' needs a limit in whole ms and a text";
+      return false;
+    }
+    e.kind = Kind::Wait;
   } else {
     if (error) *error = "unknown event '" + word + "'";
     return false;
@@ -136,18 +198,24 @@ std::vector<std::string> host_scripted_input_read(std::istream& in, std::vector<
   std::string line, error;
   for (int number = 1; std::getline(in, line); ++number) {
     ScriptedEvent e;
-    if (host_scripted_input_parse(line, &e, &error)) events->push_back(e);
+    e.line = number;
+    if (host_scripted_input_parse(line, &e, &error)) {
+      e.line = number;
+      events->push_back(e);
+    }
     else if (!error.empty()) errors.push_back("line " + std::to_string(number) + ": " + error);
   }
   return errors;
 }
 
 std::string host_scripted_input_format(const ScriptedEvent& e) {
-  static const char* const kWords[] = {"key", "down", "up", "move", "press", "release", "shot", "rpress", "rrelease"};
-  std::string line = std::to_string(e.delay) + " " + kWords[static_cast<int>(e.kind)] + " ";
+  static const char* const kWords[] = {"key",  "down",   "up",       "move", "press",
+                                       "release", "shot", "rpress", "rrelease", "wait"};
+  std::string line = std::to_string(e.delay) + (e.in_frames ? "f " : " ") + kWords[static_cast<int>(e.kind)] + " ";
   if (e.kind == Kind::Key || e.kind == Kind::Down || e.kind == Kind::Up)
     return line + SDL_GetScancodeName(static_cast<SDL_Scancode>(e.scancode));
   if (e.kind == Kind::Shot) return line + e.file;
+  if (e.kind == Kind::Wait) return line + std::to_string(e.limit) + " " + e.file;
   return line + std::to_string(e.x) + " " + std::to_string(e.y);
 }
 
@@ -166,6 +234,7 @@ void host_scripted_input_push(const ScriptedEvent& e) {
       if (!host_write_display_pcx(e.file.c_str()))
         std::fprintf(stderr, "VORK_SCRIPTED_KEYS: cannot write %s\n", e.file.c_str());
       break;
+    case Kind::Wait: break;  // the pump's
   }
 }
 
@@ -173,11 +242,51 @@ void host_scripted_input_pump() {
   if (!g_loaded) load();
   if (g_events.empty() || !SDL_WasInit(SDL_INIT_EVENTS)) return;
   const uint32_t now = SDL_GetTicks();
-  while (!g_events.empty() && now - g_last_push >= g_events.front().delay) {
-    host_scripted_input_push(g_events.front());
+  if (!g_started) {
+    g_started = true;
+    g_last_push = now;
+    g_last_push_frame = g_frames;
+  }
+  while (!g_events.empty() && due(g_events.front(), now)) {
+    const ScriptedEvent& e = g_events.front();
+    if (e.kind == Kind::Wait) {
+      if (!wait_over(e, now)) break;
+    } else {
+      // The game's answer to the events between two waits comes after the first of them.
+      if (g_new_action && e.kind != Kind::Shot) {
+        g_marks.clear();
+        g_new_action = false;
+      }
+      host_scripted_input_push(e);
+    }
     g_events.pop_front();
     g_last_push = now;
+    g_last_push_frame = g_frames;
   }
+}
+
+void host_scripted_input_run(const std::vector<ScriptedEvent>& events) {
+  g_loaded = true;
+  g_events.assign(events.begin(), events.end());
+  g_started = g_waiting = false;
+  g_new_action = true;
+  g_marks.clear();
+}
+
+void host_scripted_input_mark(const char* text) {
+  if (!g_loaded) load();
+  if (g_events.empty() || !text) return;
+  static const bool shown = std::getenv("VORK_SCRIPTED_MARKS") != nullptr;
+  if (shown && std::strncmp(text, "state ", 6) == 0) std::fprintf(stderr, "VORK_SCRIPTED_MARKS: %s\n", text);
+  if (g_marks.size() >= kMarksKept) g_marks.pop_front();
+  g_marks.emplace_back(text);
+}
+
+void host_scripted_input_frame() { ++g_frames; }
+
+bool host_scripted_input_takes_marks() {
+  if (!g_loaded) load();
+  return !g_events.empty();
 }
 
 bool host_write_display_pcx(const char* path) {

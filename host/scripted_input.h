@@ -2,25 +2,69 @@
 // When the environment variable VORK_SCRIPTED_KEYS names a file, its events are pushed into
 // SDL's queue as real input while the program pumps its messages, so they take exactly the
 // path that typed keys and mouse clicks take. One event per line ('#' starts a comment):
-//   <delay ms> key <SDL key name>     press and release ("N", "Q", "Return", "Escape")
-//   <delay ms> down <SDL key name>    press only (modifiers stay held until "up")
-//   <delay ms> up <SDL key name>
-//   <delay ms> move <x> <y>           pointer to a client position
-//   <delay ms> press <x> <y>          pointer there, left button down
-//   <delay ms> release <x> <y>        pointer there, left button up
-//   <delay ms> rpress <x> <y>         pointer there, right button down
-//   <delay ms> rrelease <x> <y>       pointer there, right button up
-//   <delay ms> shot <file>            the displayed 8-bit picture with its palette, as a PCX
-// The delay counts from the previous event (the first from the first pump). Buttons stay held
-// until their release, so a left press during a right press makes a two-button drag. A line
-// that does not read is reported with its line number and skipped.
+//   <delay> key <SDL key name>     press and release ("N", "Q", "Return", "Escape")
+//   <delay> down <SDL key name>    press only (modifiers stay held until "up")
+//   <delay> up <SDL key name>
+//   <delay> move <x> <y>           pointer to a client position
+//   <delay> press <x> <y>          pointer there, left button down
+//   <delay> release <x> <y>        pointer there, left button up
+//   <delay> rpress <x> <y>         pointer there, right button down
+//   <delay> rrelease <x> <y>       pointer there, right button up
+//   <delay> shot <file>            the displayed 8-bit picture with its palette, as a PCX
+//   <delay> wait <limit ms> <text> holds the later events until a mark holding the text
+// A delay counts from the previous event (the first from the first pump): "N" is N ms of the
+// wall clock, "Nf" N frames the game presented (on its still pictures, the logo and the main
+// menu, which present none, its passes there). A run must pass on a slow or busy machine as on
+// a fast one, so a script waits on the game: on its frames, or on its marks with "wait". Plain
+// milliseconds are for rules about real time (a blink, a logo that shows for 3 s), and even
+// there the next line waits for the state that follows.
+//
+// Marks are texts the program notes as it runs (host_scripted_input_mark): every line it writes
+// through its logging calls (console, debug log, error reports), and the states below. The
+// input events between two waits make one action (a click, Alt+Q, a typed name), and the game
+// answers it after its first event: a wait takes the first mark that holds its text (a
+// substring, case-sensitive) among those noted since the first key, button or pointer event
+// after the previous wait was pushed, and after the mark the previous wait took. A mark noted
+// before that event does not count. Without such a mark within the limit (counted from the end
+// of the wait's delay) it writes
+//   VORK_SCRIPTED_KEYS: line N: no '<text>' within L ms
+// to the standard error and goes on. A shot counts as no input.
+//
+// With VORK_SCRIPTED_MARKS set, the states are written to the standard error as they are
+// marked, for writing a script.
+//
+// The states the game marks, each when it is shown and takes input (their names are none the
+// start of another's):
+//   state logo                  the logo, which a key ends (after 3 s it ends by itself)
+//   state menu                  the main menu
+//   state screen <name>         a ship screen's loop: commanders (the new commander's roster),
+//                               load game, save game, missions, roster (the crew roster), walk,
+//                               chart, options, trading, inspection, commlink, systems, power,
+//                               cargo, engineering, tactical, crew (tactical's crew lists),
+//                               launch, loading bay, medical; marked again after each press
+//                               whose answer leaves the screen taking input
+//   state naming                the new commander's dialog asks for the names
+//   state game name             the save screen's dialog asks for the saved game's name
+//   state strip                 a strip (the screen menu in the corner, a page strip) unrolled
+//   state strip entry <n>       its entry n (from 0) lit under the pointer
+//   state roster page           the crew roster or tactical's crew lists drew the page chosen
+//                               on their page strip
+//   state walk area <n>         the walk's area n (0 the left half) lit under the pointer
+//   state flight                flight takes command keys: after a launch, a load or a ship
+//                               screen, whenever it takes them again
+//   state game minute           a minute of the game's clock has passed in flight
+//   state message <text>        the message window has opened a message in full
+//   state question              a question in the message window waits for its answer
+//
+// Buttons stay held until their release, so a left press during a right press makes a
+// two-button drag. A line that does not read is reported with its line number and skipped.
 #pragma once
 #include <cstdint>
 #include <iosfwd>
 #include <string>
 #include <vector>
 
-enum class ScriptedKind { Key, Down, Up, Move, Press, Release, Shot, RightPress, RightRelease };
+enum class ScriptedKind { Key, Down, Up, Move, Press, Release, Shot, RightPress, RightRelease, Wait };
 
 // One event of a script; scancode is an SDL scan code.
 struct ScriptedEvent {
@@ -28,7 +72,10 @@ struct ScriptedEvent {
   ScriptedKind kind = ScriptedKind::Key;
   int scancode = 0;
   int x = 0, y = 0;
-  std::string file;  // of a shot
+  std::string file;        // of a shot; the text a wait waits for
+  bool in_frames = false;  // the delay counts frames presented, not ms
+  uint32_t limit = 0;      // of a wait, in ms
+  int line = 0;            // in its script, for the reports
 };
 
 // Reads one line of a script: false for a blank or comment line, and for a line it cannot read
@@ -42,6 +89,17 @@ std::string host_scripted_input_format(const ScriptedEvent& event);
 
 // Pushes the events that are due; called by the message pump. Does nothing without the file.
 void host_scripted_input_pump();
+
+// Runs these events instead of the file's, from the next pump on, with no marks, frames or
+// held wait left from before; an empty list ends the script. For tests of the waits.
+void host_scripted_input_run(const std::vector<ScriptedEvent>& events);
+
+// Notes a mark for the script's waits (see above); costs next to nothing without a script.
+void host_scripted_input_mark(const char* text);
+// Whether marks are taken: a script with events left is running.
+bool host_scripted_input_takes_marks();
+// Counts a frame the game presented, for the delays in frames.
+void host_scripted_input_frame();
 
 // Pushes one event into SDL's queue now, ignoring its delay, with the modifiers and buttons
 // that earlier events left held. The file's events and in-process players go through it.

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdlib>
+#include <string>
 
 #include "host/hostdisplay.h"
 #include "host/hostmsgbox.h"
+#include "host/scripted_input.h"
 #include "host/hosttext.h"
 #include "input.h"
 #include "video.h"
@@ -27,12 +29,29 @@ FatalExitFn g_fatal_exit = nullptr;
 // Shared by every call; vsnprintf keeps long output inside it.
 char g_format_buffer[kConsoleBufferSize];
 
+// Every line of the logging calls is a mark that a scripted run can wait for; a line may be
+// written in pieces.
+void mark_lines(const char* text) {
+  if (!host_scripted_input_takes_marks()) return;
+  static std::string pending;
+  pending += text;
+  size_t start = 0;
+  for (size_t end; (end = pending.find('\n', start)) != std::string::npos; start = end + 1)
+    host_scripted_input_mark(pending.substr(start, end - start).c_str());
+  pending.erase(0, start);
+  if (pending.size() > kConsoleBufferSize) {
+    host_scripted_input_mark(pending.c_str());
+    pending.clear();
+  }
+}
+
 int format(const char* fmt, va_list ap) {
   const int n = std::vsnprintf(g_format_buffer, sizeof g_format_buffer, fmt, ap);
   if (n < 0) {
     g_format_buffer[0] = 0;
     return 0;
   }
+  mark_lines(g_format_buffer);
   return std::min(n, static_cast<int>(sizeof g_format_buffer) - 1);
 }
 

@@ -375,7 +375,7 @@ void cargo_page_leave() {
 
 int cargo_page() {
   cargo_page_enter();
-  const int result = event_loop();
+  const int result = event_loop("state screen cargo");
   cargo_page_leave();
   return result;
 }

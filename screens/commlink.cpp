@@ -143,7 +143,7 @@ int commlink_screen() {
   if (g_commlink_state == kCommlinkLogTooLarge) com_add_tabs();
   else if (g_commlink_state <= kCommlinkClear) com_log_controls();
   show_mouse();
-  const int result = event_loop();
+  const int result = event_loop("state screen commlink");
   g_palette_filter = nullptr;
   g_screen_cycle = nullptr;
   free_image(&g_screen_background);

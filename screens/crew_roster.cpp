@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "frontend.h"
+#include "host/scripted_input.h"
 #include "hotspots.h"
 #include "i32/fgemu.h"
 #include "screentext.h"
@@ -405,7 +406,7 @@ int crew_roster_screen() {
   g_roster_first_row = 0;
   roster_show_page(0);
   show_mouse();
-  const int result = event_loop();
+  const int result = event_loop("state screen roster");
   clear_hotspots(1, 1);
   g_palette_filter = nullptr;
   g_screen_cycle = nullptr;
@@ -461,6 +462,7 @@ int roster_tab_list(Hotspot*) {
   if (tab == g_roster_page) return 0;
   if (tactical) tactical_crew_page(tab);
   else roster_show_page(tab);
+  host_scripted_input_mark("state roster page");
   return 0;
 }
 

@@ -395,7 +395,7 @@ void engineering_page_leave() {
 
 int engineering_page() {
   engineering_page_enter();
-  const int result = event_loop();
+  const int result = event_loop("state screen engineering");
   engineering_page_leave();
   return result;
 }

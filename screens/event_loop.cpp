@@ -1,5 +1,6 @@
 // The screens' modal loop and the input helpers of screens that poll instead.
 #include "host/clock.h"
+#include "host/scripted_input.h"
 #include "hotspots.h"
 #include "i32/fgemu.h"
 #include "i32/input.h"
@@ -96,7 +97,7 @@ void forget_mouse_presses() {
   g_presses_known = true;
 }
 
-int run_event_loop(int mode) {
+int run_event_loop(int mode, const char* mark) {
   const bool one_pass = mode & kLoopOnePass;
   int result = -1;
   // The button last pressed, by value: a procedure may free it and redraw its screen, and the
@@ -108,6 +109,7 @@ int run_event_loop(int mode) {
   // Clicks made before the screen waited are not for it; a caller that polls in single passes
   // keeps those made between its passes.
   if (!one_pass) forget_mouse_presses();
+  if (mark && !one_pass) host_scripted_input_mark(mark);
   for (;;) {
     if (g_idle_callback) g_idle_callback();
     int x = 0, y = 0, buttons = 0;
@@ -193,6 +195,8 @@ int run_event_loop(int mode) {
           result = r;
           break;
         }
+        // The press has had its answer: the screen takes input again.
+        if (mark) host_scripted_input_mark(mark);
         if (repeat_count < kRepeatSteps) next_repeat_tick = tick_count() + repeat_delay(repeat_count);
       }
     } else {
@@ -208,7 +212,7 @@ int run_event_loop(int mode) {
   return result;
 }
 
-int event_loop() { return run_event_loop(kLoopScreenMenu); }
+int event_loop(const char* mark) { return run_event_loop(kLoopScreenMenu, mark); }
 
 void read_screen_mouse(int* x, int* y, int* buttons) { read_mouse(x, y, buttons); }
 void screen_pass_pause() { wait_a_little(); }

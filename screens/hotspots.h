@@ -78,10 +78,11 @@ extern int g_screen_key;
 
 // Runs the loop. Returns a pressed hotspot's id, a procedure's result (flag 8), the screen the
 // corner menu chose, or -1: after one pass that found nothing (mode bit 0) and when Esc
-// cancels a text field.
-int run_event_loop(int mode);
+// cancels a text field. The loop notes the mark (host/scripted_input.h), when given, once it
+// takes input (a modal loop) and after each press whose answer leaves it running.
+int run_event_loop(int mode, const char* mark = nullptr);
 // The usual modal wait of a screen: the loop with the corner menu.
-int event_loop();
+int event_loop(const char* mark = nullptr);
 
 // The pointer and buttons as the loop reads them: a click made and let go since the last
 // reading shows as the left button held where it was pressed.

@@ -402,7 +402,7 @@ int launch_control_screen() {
   launch_images_load();
   show_launch_entry(0);
   show_mouse();
-  const int result = event_loop();
+  const int result = event_loop("state screen launch");
   clear_hotspots(2, 1);
   launch_images_free();
   select_font(nullptr);

@@ -441,7 +441,7 @@ int loading_bay_screen() {
   g_lb = LoadingState{};
   lb_show_sequence(0);
   show_mouse();
-  const int result = event_loop();
+  const int result = event_loop("state screen loading bay");
   for (int layer = 2; layer < kHotspotLayerCount; ++layer) clear_hotspots(layer, 1);
   lb_free();
   select_font(nullptr);

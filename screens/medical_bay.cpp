@@ -289,7 +289,7 @@ int medical_bay_screen() {
     med_draw_list();
   }
   show_mouse();
-  const int result = event_loop();
+  const int result = event_loop("state screen medical");
   med_load_buttons(0);
   clear_hotspots(2, 1);
   return result;

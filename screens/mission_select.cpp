@@ -223,7 +223,7 @@ int mission_select_screen() {
   } else {
     mis_show_description();
   }
-  const int result = event_loop();
+  const int result = event_loop("state screen missions");
   clear_hotspots(1, 1);
   menu_bar_lock(lock_before);
   g_screen_cycle = nullptr;

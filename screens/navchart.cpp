@@ -13,6 +13,7 @@
 #include "frontend.h"
 #include "host/crt.h"
 #include "host/fixed_field.h"
+#include "host/scripted_input.h"
 #include "hotspots.h"
 #include "i32/fgemu.h"
 #include "i32/input.h"
@@ -350,8 +351,9 @@ int navigation_chart() {
   open_chart();
   int result = 0;
   g_screen_key = 0;
+  host_scripted_input_mark("state screen chart");
   while (!g_nav_leave) {
-    const int id = run_event_loop(kLoopOnePass | kLoopScreenMenu);
+    const int id = run_event_loop(kLoopOnePass | kLoopScreenMenu, "state screen chart");
     if (id > 0) {
       result = id;
       break;
@@ -361,6 +363,7 @@ int navigation_chart() {
     hide_mouse();
     if (chart_key(key)) break;
     show_mouse();
+    host_scripted_input_mark("state screen chart");
   }
   if (!result) g_active_screen = g_return_screen;
   close_chart();

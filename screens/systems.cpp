@@ -95,7 +95,7 @@ int ship_systems_screen() {
     show_hub();
     offer_way_back();
     show_mouse();
-    result = event_loop();
+    result = event_loop("state screen systems");
     while (result == kHubEngineering || result == kHubCargo || result == kHubPower)
       result = result == kHubEngineering ? engineering_page() : result == kHubCargo ? cargo_page() : power_page();
   }
@@ -239,7 +239,7 @@ int power_page() {
     screen_wait_for_tick();
   }
   show_mouse();
-  const int result = event_loop();
+  const int result = event_loop("state screen power");
   clear_hotspots(2, 1);
   free_image(&g_slider_frame);
   free_image(&g_slider_fill);

@@ -5,6 +5,7 @@
 
 #include "anim.h"
 #include "frontend.h"
+#include "host/scripted_input.h"
 #include "hotspots.h"
 #include "i32/console.h"
 #include "i32/fgemu.h"
@@ -102,6 +103,7 @@ int play_video(const char* path, int interactive, int speed, int loop) {
   if (frame.pixels) {
     anim_to_buffer(anim, frame.pixels);
     int last = tick_count();
+    if (interactive) host_scripted_input_mark("state screen walk");
     for (;;) {
       if (interactive) {
         run_event_loop(kLoopOnePass);
@@ -130,6 +132,9 @@ int play_video(const char* path, int interactive, int speed, int loop) {
       draw_image(&frame, 0, 0, 0);
       show_mouse();
       if (area >= 0) {
+        char mark[32];
+        std::snprintf(mark, sizeof mark, "state walk area %d", area);
+        host_scripted_input_mark(mark);
         copy_image_part(&frame, &saved, 0, 0, saved.height, saved.width, g_walk_overlay_at[area][1],
                         g_walk_overlay_at[area][0], 0);
         free_image(&saved);

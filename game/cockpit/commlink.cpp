@@ -6,12 +6,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "cockpit.h"
 #include "gfx/framebuffer.h"
 #include "gfx/gfx_links.h"
 #include "gfx/hudfont.h"
 #include "host/crt.h"
+#include "host/scripted_input.h"
 #include "i32/console.h"
 #include "raster/fixmath.h"
 #include "render/bitmap.h"
@@ -304,6 +306,7 @@ int commlink_channel_step(int x0, int x1, int y0, int y1, int channel) {
       m = nullptr;
     } else {
       --m->phase;
+      if (m->phase == 0) host_scripted_input_mark(("state message " + std::string(m->text ? m->text : "")).c_str());
     }
   } else if (m->display_ms != 0) {
     if (m->display_ms < 0) {
@@ -313,6 +316,7 @@ int commlink_channel_step(int x0, int x1, int y0, int y1, int channel) {
       if (m->display_ms == 0) m->display_ms = -1;
     }
   } else {
+    if (m->question && g_pending_question != m->question) host_scripted_input_mark("state question");
     g_pending_question = m->question;
   }
   if (!flight || !m) return 0;

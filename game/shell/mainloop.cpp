@@ -14,6 +14,7 @@
 #include "gfx/gfx_links.h"
 #include "host/clock.h"
 #include "host/hostfile.h"
+#include "host/scripted_input.h"
 #include "i32/console.h"
 #include "i32/fgemu.h"
 #include "i32/input.h"
@@ -143,6 +144,16 @@ void tow_arrival_check() {
 
 namespace {
 
+// Whether flight took command keys on the last pass: a scripted run waits for them to be taken
+// again after a launch, a load or a ship screen.
+bool g_keys_marked = false;
+
+void command_keys() {
+  if (!g_keys_marked) host_scripted_input_mark("state flight");
+  g_keys_marked = true;
+  flight_command_keys();
+}
+
 void own_craft_systems() {
   if (!g_current_craft) return;
   for (CraftRecord& craft : g_craft) {
@@ -237,14 +248,15 @@ uint32_t paced_timer() {
 
 void flight_steps() {
   // 14: on hold only the keys run; the next frame measures the whole hold.
+  g_keys_marked = g_keys_marked && !g_transit_phase;
   if (g_hold) {
-    if (!g_transit_phase) flight_command_keys();
+    if (!g_transit_phase) command_keys();
     return;
   }
   debug_time_skip();
   if (g_joystick_held & 1) g_fire_requests |= kFireGuns;
   tow_arrival_check();
-  if (!g_transit_phase) flight_command_keys();
+  if (!g_transit_phase) command_keys();
   own_craft_systems();
 }
 
@@ -295,6 +307,7 @@ bool run_pass(bool* debrief_mark) {
   if (g_loop_exit == kLoopEndGame) return false;
   if (g_current_craft) commlink_draw(0, 0, 0, 0);
   if (!flying()) {
+    g_keys_marked = false;
     if (g_active_screen == kScreenCommlink && g_screen_argument[0] == 'T') *debrief_mark = true;
     g_loop_exit = frontend_switch();
     // Flight without a commander, or with one whose career is over, ends the game.
@@ -349,6 +362,7 @@ void distant_battle_sound() {
 
 int main_loop() {
   g_pending_question = 0;
+  g_keys_marked = false;
   g_loop_exit = kLoopRuns;
   g_last_timer = t_GetTimer();
   g_frame_ms = kFrameMsStart;
@@ -408,6 +422,7 @@ void frame_clock_step() {
   g_minute_ms -= g_frame_ms;
   while (g_minute_ms < 0) {
     ++g_game_minutes;
+    host_scripted_input_mark("state game minute");
     g_minute_ms += kMinuteMs;
     event_queue_run(&g_event_queue, static_cast<uint32_t>(g_player_ship ? g_player_ship->Clock() : 0));
   }

@@ -9,6 +9,7 @@
 #include "gfx/palette.h"
 #include "host/clock.h"
 #include "host/hostfile.h"
+#include "host/scripted_input.h"
 #include "i32/console.h"
 #include "i32/input.h"
 #include "i32/mfs.h"
@@ -71,8 +72,12 @@ void show_picture(const char* name) {
   gl_present();
 }
 
-// Polls wait without burning a whole core; the pumps run inside the polls.
-void idle() { host_sleep_ms(5); }
+// Polls wait without burning a whole core; the pumps run inside the polls. A still picture
+// presents no frames: its passes are the frames a scripted run counts.
+void idle() {
+  host_scripted_input_frame();
+  host_sleep_ms(5);
+}
 
 struct MenuBand {
   int from, to, scan;
@@ -104,6 +109,7 @@ void show_logo() {
   while (c_KeyReady()) c_PopKey();
   while (next_key()) {
   }
+  host_scripted_input_mark("state logo");
   const uint32_t start = host_time_ms();
   while ((host_time_ms() - start) / 1000 < 3) {
     if (next_key()) break;
@@ -179,6 +185,7 @@ int main_menu_run() {
     show_picture("mmenu.pcx");
     MenuPointer pointer;
     pointer.presses_seen = link_mouse_press(nullptr, nullptr);
+    host_scripted_input_mark("state menu");
     int result = 0;
     while (!result) {
       int x = 0, y = 0, buttons = 0, press_x = 0, press_y = 0;

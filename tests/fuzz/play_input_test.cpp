@@ -60,6 +60,10 @@ TEST(PlayInput, AScriptEncodesToBytesThatDecodeToItInWholeFrames) {
   EXPECT_EQ(decoded(*bytes),
             "300 key N\n1500 key Space\n7000 down Left Alt\n100 key Q\n50 up Left Alt\n0 key Y\n"
             "30000 move 500 300\n0 press 500 300\n50 release 500 300\n");
+  // A delay in the game's frames is as many frames of the play.
+  const auto frames = play_encode_script("3f key N\n0f key Space\n", &error);
+  ASSERT_TRUE(frames) << error;
+  EXPECT_EQ(decoded(*frames), "150 key N\n0 key Space\n");
 }
 
 TEST(PlayInput, AScriptThatCannotBeEncoded) {
@@ -68,6 +72,7 @@ TEST(PlayInput, AScriptThatCannotBeEncoded) {
   EXPECT_FALSE(play_encode_script("100 key NoSuchKey\n", &error));
   EXPECT_NE(error.find("NoSuchKey"), std::string::npos) << error;
   EXPECT_FALSE(play_encode_script("100 jump 3 4\n", &error));
+  EXPECT_FALSE(play_encode_script("0 wait 5000 state menu\n", &error)) << "a wait on the game's marks";
   EXPECT_TRUE(play_encode_script("# a comment\n\n", &error)) << "no events is an empty play";
 }
 

@@ -1,0 +1,258 @@
+// Commanders, careers and saved games across runs of the real program.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <strings.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "i32/pcx.h"
+#include "screens/tactical.h"
+#include "ship/crew.h"
+#include "ship/inifile.h"
+#include "ship/playership.h"
+#include "ship/screennumbers.h"
+#include "ship/setupcfg.h"
+#include "ship/shipnode.h"
+#include "tests/e2e/program_run.h"
+#include "tools/cockpit_art.h"
+#include "tools/library_writer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A limit on the size of the files a run writes: a commander's record (24 KB) and a
+// starter-world save (26 KB) fit, a save with the cargo field of Ctrl+F4 beside it (32 KB) does
+// not.
+constexpr size_t kFileSizeLimit = 29 * 1024;
+
+// Two runs in one folder: the second New Game commissions slot 1 and builds its world afresh
+// instead of taking up the first commander's save.
+TEST_F(ProgramRun, TheSecondNewCommanderTakesTheNextSlot) {
+  const std::string new_game = kSpacesPastTheLogo + kNewGameToFlight + kAltQ + "0 key Q\n";
+  const RunResult first = run("-D2", new_game);
+  EXPECT_EQ(first.exit_code, 0) << first.output;
+  ASSERT_TRUE(fs::exists(dir_ / "save" / "player0.sav"));
+  const std::string first_save = file_text("save/player0.sav");
+  const RunResult second =
+      run("-D2", kSpacesPastTheLogo + new_game_to_flight(1) + kAltQ + "0 key Q\n");
+  EXPECT_EQ(second.exit_code, 0) << second.output;
+  const std::string log = file_text("vorklog.log");
+  size_t at = 0;
+  for (const std::string line :
+       {"Commissioned a commander in slot 1", "PLAYER CHANGED TO 1", "Attempting to load save\\player1.sav",
+        "Invalid save game, resetting craft", "Launch from station : 'EARTH'", "Player profile 1 saved"}) {
+    const size_t found = log.find(line, at);
+    ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << log;
+    at = found + line.size();
+  }
+  EXPECT_EQ(log.find("Loaded save\\player0.sav"), std::string::npos) << log;
+  EXPECT_EQ(file_text("save/player0.sav"), first_save) << "the first commander's game stays";
+  EXPECT_TRUE(fs::exists(dir_ / "save" / "PLAYER1.CMD"));
+}
+
+// Commanders and their saved games across two runs. Run 1 names its commander "zed" in slot 0.
+// Run 2: N shows zed in slot 0 and the free slots below it; Esc gives up slot 1's dialog, the
+// next press commissions it and flies a new world; S saves the game as "one", R loads it back,
+// and DELETE on slot 0 takes zed's files.
+TEST_F(ProgramRun, CommandersAndSavedGamesAcrossRuns) {
+  const std::string slot0 = click(165, 92), slot1 = click(165, 122), game0 = click(470, 92);
+  const std::string load = click(104, 452), remove = click(38, 452), exit = click(172, 452);
+  const std::string commanders = wait_for("state screen commanders"), naming = wait_for("state naming");
+  const std::string load_game = wait_for("state screen load game");
+  const RunResult first = run("-D2", kSpacesPastTheLogo + "0 key N\n" + commanders + slot0 + naming +
+                                         "0 key Z\n1f key E\n1f key D\n1f key Return\n1f key Return\n" +
+                                         kChooseTheFirstScenario + kContinueToTheCrew + kScreensToFlight + kAltQ +
+                                         "0 key Q\n");
+  EXPECT_EQ(first.exit_code, 0) << first.output;
+  ASSERT_TRUE(fs::exists(dir_ / "save" / "PLAYER0.CMD"));
+  ASSERT_TRUE(fs::exists(dir_ / "save" / "player0.sav"));
+
+  const std::string second_script =
+      kSpacesPastTheLogo + "0 key N\n" + commanders + "0 shot commanders.pcx\n" + slot1 + naming + "0 key Escape\n" +
+      commanders + slot1 + naming + "0 key Return\n1f key Return\n" + kChooseTheFirstScenario +
+      kContinueToTheCrew + kScreensToFlight + kAltQ + "0 key S\n" + wait_for("state screen save game") + game0 +
+      wait_for("state game name") + "0 key O\n1f key N\n1f key E\n1f key Return\n" + wait_for("state menu") +
+      "0 key R\n" + load_game + slot1 + load_game + game0 + load_game + load + wait_for("state flight") + kAltQ +
+      "0 key N\n" + commanders + slot0 + commanders + remove + commanders + exit + wait_for("state menu") +
+      "0 key Q\n";
+  const RunResult second = run("-D2", second_script, 200);
+  EXPECT_EQ(second.exit_code, 0) << second.output;
+  const std::string log = file_text("vorklog.log");
+  size_t at = 0;
+  for (const std::string line :
+       {"Commissioned a commander in slot 1", "Attempting to load save\\player1.sav",
+        "Invalid save game, resetting craft", "Launch from station", "Saved game 0 of commander 1",
+        "PLAYER CHANGED TO 1", "Attempting to load save\\player1.sav", "Loaded save\\player1.sav"}) {
+    const size_t found = log.find(line, at);
+    ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << log;
+    at = found + line.size();
+  }
+  EXPECT_EQ(log.find("Loaded save\\player0.sav"), std::string::npos) << log;
+  EXPECT_NE(file_text("save/PLAYER1.pro").find("one"), std::string::npos) << "typed without Shift";
+  EXPECT_TRUE(fs::exists(dir_ / "save" / "PLAYER1.sg0"));
+  for (const char* gone : {"PLAYER0.CMD", "PLAYER0.CML", "PLAYER0.LOG", "player0.sav"})
+    EXPECT_FALSE(fs::exists(dir_ / "save" / gone)) << gone;
+  EXPECT_TRUE(fs::exists(dir_ / "save" / "PLAYER1.CMD"));
+
+  // The roster of run 2: zed's name in slot 0 is not the "<AVAILABLE>" of the free slots.
+  Shot roster;
+  ASSERT_EQ(v_PcxLoad((dir_ / "commanders.pcx").c_str(), &roster.pcx, 1), 1) << second.output;
+  auto text_in_slot = [&](int slot) {
+    int n = 0;
+    for (int y = 80 + 30 * slot; y < 106 + 30 * slot; ++y)
+      for (int x = 27; x < 303; ++x) n += roster.at(x, y) == 127;
+    return n;
+  };
+  EXPECT_GT(text_in_slot(1), 0);
+  EXPECT_EQ(text_in_slot(1), text_in_slot(2));
+  EXPECT_NE(text_in_slot(0), text_in_slot(1));
+}
+
+// Alt+Q, Y ends the game with its save; C at the menu goes on with the same commander, and the
+// restart loads the saved world instead of building a fresh one: no second launch from the
+// station.
+TEST_F(ProgramRun, CContinuesTheGameThatEndedWithItsSave) {
+  const RunResult r = run("-D2", kSpacesPastTheLogo + kNewGameToFlight + kAltQ + "0 key C\n" +
+                                     wait_for("state flight") + kAltQ + "0 key Q\n");
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  EXPECT_TRUE(fs::exists(dir_ / "save" / "player0.sav"));
+  const std::string log = file_text("vorklog.log");
+  size_t at = 0;
+  for (const std::string line :
+       {"Invalid save game, resetting craft", "Launch from station : 'EARTH'", "saving save\\player0.sav",
+        "Player profile 0 saved status(0) ", "Entering restart() @ ''", "Attempting to load save\\player0.sav",
+        "Loaded save\\player0.sav", "Leaving restart()", "saving save\\player0.sav"}) {
+    const size_t found = log.find(line + "\n", at);
+    ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << log;
+    at = found + line.size();
+  }
+  auto count = [&](const std::string& line) {
+    int n = 0;
+    for (size_t p = log.find(line); p != std::string::npos; p = log.find(line, p + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("Launch from station"), 1) << log;
+  EXPECT_EQ(count("Invalid save game"), 1) << log;
+}
+
+// The commander's files keep a career across runs: the first run ends a game with its save, the
+// second goes on with C from the loaded commander and world. With the record image damaged the
+// next run refuses it on the console and starts a new commander.
+TEST_F(ProgramRun, TheCommandersFilesKeepTheCareerAcrossRuns) {
+  const RunResult first = run("-D2", kSpacesPastTheLogo + kNewGameToFlight + kAltQ + "0 key Q\n");
+  EXPECT_EQ(first.exit_code, 0) << first.output;
+  EXPECT_EQ(fs::file_size(dir_ / "save" / "PLAYER0.CMD"), 24324u);
+  EXPECT_TRUE(fs::exists(dir_ / "save" / "PLAYER0.CML"));
+
+  const RunResult second =
+      run("-D2", kSpacesPastTheLogo + "0 key C\n" + wait_for("state flight") + kAltQ + "0 key Q\n");
+  EXPECT_EQ(second.exit_code, 0) << second.output;
+  std::string log = file_text("vorklog.log");
+  EXPECT_NE(log.find("Loaded save\\player0.sav\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Launch from station"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Loaded player 0"), std::string::npos) << log;
+
+  std::string damaged = file_text("save/PLAYER0.CMD");
+  damaged[1000] = static_cast<char>(damaged[1000] ^ 0x55);
+  std::ofstream(dir_ / "save" / "PLAYER0.CMD", std::ios::binary | std::ios::trunc) << damaged;
+  // C finds no commander to go on with: the roster offers slot 0 afresh.
+  const RunResult third =
+      run("-D2", kSpacesPastTheLogo + "0 key C\n" + commission_slot(0) + kScreensToFlight + kAltQ + "0 key Q\n");
+  EXPECT_EQ(third.exit_code, 0) << third.output;
+  EXPECT_NE(third.output.find("PLAYER0.CMD cannot be loaded: its checksum does not match"), std::string::npos)
+      << third.output;
+  log = file_text("vorklog.log");
+  EXPECT_NE(log.find("Loaded player 0, status is"), std::string::npos) << log;
+  EXPECT_NE(log.find("Launch from station"), std::string::npos) << "a new commander's game\n" << log;
+  EXPECT_NE(file_text("save/PLAYER0.CMD"), damaged) << "the new commander saved over it";
+}
+
+// The times of the "Game ended at" lines, in order.
+std::vector<std::string> game_end_times(const std::string& log) {
+  const std::string mark = "Game ended at ";
+  std::vector<std::string> times;
+  for (size_t at = log.find(mark); at != std::string::npos; at = log.find(mark, at + 1))
+    times.push_back(log.substr(at + mark.size(), log.find('\n', at) - at - mark.size()));
+  return times;
+}
+
+// Saves across two runs. The first ends a game with its save. The second run's New Game takes
+// slot 1 and starts the starter world afresh instead of loading that save; Alt+Q, Y and
+// C go on at the clock the game ended at; under a file-size limit that the first save fits and
+// the second (a cargo field bigger) does not, the second fails and the first stays while the
+// program goes on. Then the arena, whose prepared file is the first run's save with stray
+// bytes in its records: the format error is shown on the console and the standard error stream
+// as well as the log, until a key; the program ends with exit code 1 and nothing allocated,
+// and both files stay as they were.
+TEST_F(ProgramRun, SavesAcrossRunsADamagedOneAndOnePastTheFileSizeLimit) {
+  const RunResult first = run("", kSpacesPastTheLogo + kNewGameToFlight + kAltQ + "0 key Q\n");
+  EXPECT_EQ(first.exit_code, 0) << first.output;
+  const std::string first_save = file_text("save/player0.sav");
+  // The first region's records, after its two counts of 0, end at once; 17 stray bytes there
+  // are one too many.
+  const std::string contents = std::string("\n==== CONTENTS ====") + '\0';
+  const size_t records = first_save.find(contents) + contents.size() + 4;
+  ASSERT_LT(records, first_save.size()) << "no contents";
+  ASSERT_EQ(first_save[records], '$');
+  const std::string damaged = first_save.substr(0, records) + std::string(17, '\x77') + first_save.substr(records);
+  std::ofstream(dir_ / "save" / "playerxc.sav", std::ios::binary) << damaged;
+
+  // The key comes two seconds after the error shows.
+  const std::string second_script = kSpacesPastTheLogo + new_game_to_flight(1) + wait_for("state game minute") +
+                                    kAltQ + "0 key C\n" + wait_for("state flight") + with_ctrl("F4") +
+                                    wait_for("Loading group CARGO.3DC") + kAltQ + "0 key X\n" +
+                                    wait_for(".SAV file Format Error") + "2000 key Space\n";
+  rlimit old{};
+  getrlimit(RLIMIT_FSIZE, &old);
+  rlimit limit = old;
+  limit.rlim_cur = kFileSizeLimit;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+  // -I keeps the capital ship whole through the traffic, so that C has a ship to go on with.
+  const RunResult second = run("-D-2 -I", second_script);
+  setrlimit(RLIMIT_FSIZE, &old);
+  EXPECT_EQ(second.exit_code, 1) << second.output;
+  EXPECT_EQ(second.output.find("LeakSanitizer"), std::string::npos) << second.output;
+  EXPECT_GE(second.seconds_after(".SAV file Format Error"), 2.0) << "the program waits for the last key";
+  const std::string& log = second.output;
+  size_t at = 0;
+  for (const std::string line :
+       {"Attempting to load save\\player1.sav", "Invalid save game, resetting craft",
+        "Launch from station : 'EARTH'", "saving save\\player1.sav", "Player profile 1 saved status(0) ",
+        "Attempting to load save\\player1.sav", "Loaded save\\player1.sav", "Loading group CARGO.3DC",
+        "saving save\\player1.sav", "Save game not written, the old one kept: cannot write ",
+        "Player profile 1 saved status(0) ", "Writing setup.cfg with index 1", "Attempting to load save\\playerxc.sav",
+        ".SAV file Format Error\n 77 24 00 00", "-- Game shutting down --", ".SAV file Format Error\n"}) {
+    const size_t found = log.find(line, at);
+    ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << log;
+    at = found + line.size();
+  }
+  EXPECT_EQ(log.find("Loaded save\\player0.sav"), std::string::npos) << log;
+  const std::vector<std::string> ends = game_end_times(log);
+  ASSERT_EQ(ends.size(), 2u) << log;
+  EXPECT_GT(ends[0], "04/05/3000 17:00") << "the first game flew past a minute";
+  EXPECT_GE(ends[1], ends[0]) << "the clock goes on from where the game ended";
+  const std::string kept = file_text("save/player1.sav");
+  EXPECT_EQ(kept.rfind("VORK Save Game", 0), 0u);
+  EXPECT_LE(kept.size(), kFileSizeLimit);
+  EXPECT_EQ(kept.find("CARGO.3DC"), std::string::npos) << "the save of the first game, without the cargo field";
+  EXPECT_EQ(file_text("save/player0.sav"), first_save) << "the first run's commander keeps its save";
+  EXPECT_FALSE(fs::exists(dir_ / "save" / "player1.sav.tmp"));
+  EXPECT_EQ(file_text("save/playerxc.sav"), damaged);
+}
+
+}  // namespace

@@ -1,0 +1,836 @@
+// Flight in runs of the real program: the bridge, its keys and buttons, the cockpits, and the
+// starter mission as it plays.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <strings.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "i32/pcx.h"
+#include "screens/tactical.h"
+#include "ship/crew.h"
+#include "ship/inifile.h"
+#include "ship/playership.h"
+#include "ship/screennumbers.h"
+#include "ship/setupcfg.h"
+#include "ship/shipnode.h"
+#include "tests/e2e/program_run.h"
+#include "tools/cockpit_art.h"
+#include "tools/library_writer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Alt+F1 launches interceptor 1, whose launch the tactical officer reports, and Alt+F1 again
+// takes the player into it.
+const std::string kIntoInterceptorOne =
+    with_alt("F1") + wait_for("msg:8:INTERCEPTOR 1 HAS LAUNCHED:") + after_frames(5, with_alt("F1"));
+
+// "]" four times raises the shields all the way.
+const std::string kRaiseTheShields = "0 key ]\n1f key ]\n1f key ]\n1f key ]\n";
+
+// A new game flies the starter world: the restart flushes the last world, finds no save game
+// and builds a fresh one (every region of space loads its group), the ship launches from the
+// station where the commander's record left it, the 12-second step runs as the ship's time
+// passes (once at the first frame, again 12 s later, and once more when the profile is saved
+// at the end), Alt+Q goes back to the menu and Q quits.
+TEST_F(ProgramRun, ANewGameFliesTheStarterWorldUntilAltQ) {
+  // The 12-second step after the first frame's comes once flight takes keys after the launch.
+  const RunResult r = run("-D2", kSpacesPastTheLogo + kNewGameToFlight + wait_for("after elapse_time") + kAltQ +
+                                     "0 key Q\n");
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  const std::string log = file_text("vorklog.log");
+  size_t at = 0;
+  for (const std::string line :
+       {"Initiailising frontend with 11", "Entering restart() @ 'EARTH'", "Freeing heap",
+        "Initialise message queue", "Flushing regions", "Freeing visitor list", "Flushing groups",
+        "alliance_init()", "Attempting to load save\\player0.sav", "Invalid save game, resetting craft",
+        "Initialise waypoints", "Loading start region", "Loading group NULSPACE.3DC", "Loading group EARTHZ.3DC",
+        "Loading group MARSZ.3DC", "Loading group XC1Z.3DC", "Loading group CENTAURIZ.3DC", "Reset planets",
+        "Initialise palette", "probe 0 status is 6", "probe 0 itm is 196", "Leaving restart()",
+        "Launch from station : 'EARTH'",
+        "after elapse_time, gamer->status is 0", "after elapse_time, gamer->status is 0",
+        "saving save\\player0.sav", "after elapse_time, gamer->status is 0", "Player profile 0 saved status(0) ",
+        "Writing setup.cfg with index 0", "-- Game shutting down --"}) {
+    const size_t found = log.find(line.back() == ' ' ? line : line + "\n", at);
+    ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << log;
+    at = found + line.size();
+  }
+  // The mission's two hostile fighters (race 10, caste 0) take their first decision 5 s into
+  // the game: each targets the nearest enemy, the capital ship (by the name of a new career's
+  // ship), a fighter of the region's traffic or one headquarters launched at them, as the
+  // game's random draws (start-up's and the sky's among them) time their decisions.
+  std::vector<std::string> targetting;
+  for (size_t line = 0, end; line < log.size(); line = end + 1) {
+    end = std::min(log.find('\n', line), log.size());
+    const std::string text = log.substr(line, end - line);
+    if (text.rfind("ZER/MIL RAIDER targetting ", 0) == 0) targetting.push_back(text);
+  }
+  ASSERT_GE(targetting.size(), 2u) << log;
+  for (size_t n = 0; n < 2; ++n)
+    EXPECT_TRUE(targetting[n] == "ZER/MIL RAIDER targetting COMMAND SHIP" ||
+                targetting[n].rfind("ZER/MIL RAIDER targetting TER/MIL NIGHTWING", 0) == 0 ||
+                targetting[n].rfind("ZER/MIL RAIDER targetting TER/MIL SCORPION", 0) == 0)
+        << targetting[n];
+  const std::string save = file_text("save/player0.sav");
+  EXPECT_EQ(save.rfind("VORK Save Game, Saved using 2.09.\n\x1a\x02", 0), 0u) << save.substr(0, 40);
+  // The terrain engine started with the game (-D2 asks for its log) and found its library on
+  // the data path, the INI's cdrom= line.
+  const std::string zve = file_text("zve.log");
+  at = 0;
+  for (const std::string line :
+       {"---- ZVE LOGGING SYSTEM INITIALIZED ----", "$CFG$  Primary ZVE Path: .:\\\n",
+        "$CFG$  Alternate ZVE Path: ", "$MFS$ library: \"ZVE.RES (", ")\" opened on alternate path: \"",
+        ":\\\"\n", "$MFS$  .cfg files will be read from MFS\n"}) {
+    const size_t found = zve.find(line, at);
+    ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << zve;
+    at = found + line.size();
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "save" / "player0.sav.tmp"));
+}
+
+// With the debug log open, Shift+Alt+Ctrl+6 puts the ten devices aboard and Shift+T moves life
+// aboard on by a game minute, in which the officers report each device once; Shift+Ctrl+T held
+// for 50 frames (ten minutes a frame) passes the 420 minutes to the career log's first day.
+TEST_F(ProgramRun, TheDeveloperKeysMoveLifeAboardOn) {
+  const std::string devices = with_keys({"Left Shift", "Left Ctrl", "Left Alt"}, "6");
+  const std::string minute = after_frames(5, with_shift("T")) + wait_for("ABOARD");
+  const std::string days = "5f down Left Shift\n1f down Left Ctrl\n1f down T\n50f up T\n1f up Left Ctrl\n1f up Left Shift\n";
+  const RunResult r = run("-D2", kSpacesPastTheLogo + kNewGameToFlight + devices + minute + days +
+                                     after_frames(5, kAltQ) + "0 key Q\n");
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  const std::string log = file_text("vorklog.log");
+  for (const char* device :
+       {"HYPERION SUBSPACE DEVICE", "TACYON ANAGRAM SHIELD", "TRANS-MATRIX CLOAKING DEVICE", "R.A.N.D.O.M. WEAPON",
+        "KARANIAN MACH IV REACTOR", "ENHANCED NAVIGATION MODULE", "CELESTIAL ORB", "J.A.C."}) {
+    const std::string line = std::string("msg:7:WE HAVE THE ") + device + " ABOARD:";
+    const size_t found = log.find(line);
+    EXPECT_NE(found, std::string::npos) << line << "\n" << log;
+    EXPECT_EQ(log.find(line, found + 1), std::string::npos) << line;
+  }
+  EXPECT_NE(log.find("msg:7:THE PHASED ARRAY IOD IS ABOARD AND ACTIVE:"), std::string::npos) << log;
+  const std::string career = file_text("save/PLAYER0.LOG");
+  ASSERT_GE(career.size(), 15u);
+  EXPECT_EQ(career[0], '[');
+  EXPECT_EQ(career.substr(11, 4), std::string("]\0 \0", 4)) << career;
+}
+
+// In flight W arms the capital ship's weapons and Enter fires its four guns; the shots fly
+// until their life runs out. At log level 2 the debug log has a line for each, naming the ship
+// as a new career's ship without a name of its own.
+TEST_F(ProgramRun, WArmsAndEnterFiresTheCapitalShipsGuns) {
+  std::string shots;
+  for (int i = 0; i < 4; ++i) shots += wait_for("COMMAND SHIP missed target");
+  const RunResult r = run("-D2", kSpacesPastTheLogo + kNewGameToFlight + "0 key W\n5f key Return\n" + shots + kAltQ +
+                                     "0 key Q\n");
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  const std::string log = file_text("vorklog.log");
+  auto count = [&](const std::string& line) {
+    int n = 0;
+    for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("\nCOMMAND SHIP gunfire\n"), 4) << log;
+  EXPECT_EQ(count("\nCOMMAND SHIP missed target\n"), 4) << log;
+  EXPECT_LT(log.find("\nCOMMAND SHIP gunfire\n"), log.find("\nCOMMAND SHIP missed target\n"));
+}
+
+// Alt+F1 in the capital ship launches interceptor 1 beside it: at log level 2 the debug log
+// shows it entering the ship's region as IC-1, and the tactical officer (roster slot 8) reports
+// the launch; the player stays in the capital ship, whose guns W and Enter then fire.
+// A press on empty bridge space opens MAIN with its first line under the pointer; its lines
+// sit 12 pixels apart, SYSTEMS opens the same way, and its first line injects Alt+S, whose map
+// Esc twice leaves (the palette first). MAIN's last line ends the flight, which saves the career.
+TEST_F(ProgramRun, MainMenuSystemsKeyAndEndOfFlight) {
+  const std::string main_menu = click(320, 60);
+  const RunResult r = run("-D2", kSpacesPastTheLogo + kNewGameToFlight + main_menu + click(290, 82, 10) +
+                                     click(270, 80, 10) + wait_for("Tactical display on.") + "10f key Escape\n" +
+                                     "5f key Escape\n" + after_frames(10, main_menu) + click(290, 130, 10) +
+                                     wait_for("state menu") + "0 key Q\n");
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  const std::string log = file_text("vorklog.log");
+  EXPECT_NE(log.find("Tactical display on."), std::string::npos) << log;
+  const size_t saving = log.find("saving save\\player0.sav");
+  EXPECT_NE(saving, std::string::npos) << log;
+  EXPECT_NE(log.find("Player profile 0 saved", saving), std::string::npos) << log;
+}
+
+// Alt+S from the bridge opens the tactical map after the officer's report; held arrows turn
+// it, Home and Page Down zoom it, Esc opens its palette and Esc again returns to the bridge,
+// and the game still ends cleanly.
+TEST_F(ProgramRun, AltSOpensTheTacticalMapAndEscLeavesIt) {
+  const std::string map = with_alt("S") + wait_for("Tactical display on.") +
+                          "10f down Left\n10f up Left\n1f down Home\n6f up Home\n1f down PageDown\n6f up PageDown\n"
+                          "10f key Escape\n5f key Escape\n";
+  const RunResult r = run("-D2", kSpacesPastTheLogo + kNewGameToFlight + map + after_frames(10, kAltQ) + "0 key Q\n");
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  const std::string log = file_text("vorklog.log");
+  EXPECT_NE(log.find("Tactical display on."), std::string::npos) << log;
+}
+
+// On the map Esc opens the palette, whose TAC button (pressed and released) opens the tactical
+// screen; FLIGHT in its corner menu returns to the map with the palette still open, where Esc
+// leaves the map and Alt+Q ends the game.
+TEST_F(ProgramRun, ThePalettesTacButtonOpensTheTacticalScreenAndFlightReturnsToTheMap) {
+  const std::string map = with_alt("S") + wait_for("Tactical display on.") + "10f key Escape\n10f move 67 20\n" +
+                          click(67, 20, 5) + wait_for("state screen tactical") + kBackToFlight +
+                          "0 move 400 300\n10f shot back.pcx\n1f key Escape\n";
+  const RunResult r = run("-D2", kSpacesPastTheLogo + kNewGameToFlight + map + after_frames(10, kAltQ) + "0 key Q\n");
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  const std::string log = file_text("vorklog.log");
+  const size_t tac = log.find("Initiailising frontend with 19\n");
+  EXPECT_NE(tac, std::string::npos) << log;
+  EXPECT_EQ(log.find("Initiailising frontend with 19\n", tac + 1), std::string::npos) << "once";
+  // Back on the map: the palette's white frame from (3, 13) to (215, 99).
+  Shot back;
+  ASSERT_EQ(v_PcxLoad((dir_ / "back.pcx").c_str(), &back.pcx, 1), 1) << r.output;
+  int frame = 0;
+  for (int y = 14; y < 99; ++y) frame += (back.at(3, y) == 15) + (back.at(215, y) == 15);
+  for (int x = 4; x < 215; ++x) frame += (back.at(x, 13) == 15) + (back.at(x, 99) == 15);
+  EXPECT_EQ(frame, 2 * 85 + 2 * 211);
+}
+
+TEST_F(ProgramRun, AltF1LaunchesInterceptorOne) {
+  const RunResult r = run("-D2", kSpacesPastTheLogo + kNewGameToFlight + with_alt("F1") +
+                                     wait_for("msg:8:INTERCEPTOR 1 HAS LAUNCHED:") + "0 key W\n5f key Return\n" +
+                                     wait_for("COMMAND SHIP gunfire") + kAltQ + "0 key Q\n");
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  const std::string log = file_text("vorklog.log");
+  EXPECT_NE(log.find("\nIC-1 has entered EARTH\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("\nINTERCEPTOR has entered"), std::string::npos) << "the own craft go by their labels";
+  const size_t reported = log.find("\nmsg:8:INTERCEPTOR 1 HAS LAUNCHED:");
+  EXPECT_NE(reported, std::string::npos) << log;
+  EXPECT_EQ(log.find("\nmsg:8:INTERCEPTOR 1 HAS LAUNCHED:", reported + 1), std::string::npos) << "reported once";
+  EXPECT_NE(log.find("\nCOMMAND SHIP gunfire\n"), std::string::npos) << log;
+  // The run folder holds each planet's object file; the scripts' terrain action, run by
+  // headquarters' greeting, grows it by one record for each object zve.log reports, and it is
+  // left closed.
+  const std::string zve_log = file_text("zve.log");
+  size_t inserted = 0;
+  for (size_t at = zve_log.find("\nInserting POF object "); at != std::string::npos;
+       at = zve_log.find("\nInserting POF object ", at + 1))
+    ++inserted;
+  EXPECT_GE(inserted, 1u) << "the greeting's handler stands a freighter on EARTH\n" << zve_log;
+  for (const char* planet : {"earthp", "marsp", "proximap"}) {
+    const std::string pof = file_text(std::string("pof/") + planet + ".pof");
+    ASSERT_GE(pof.size(), 396u) << planet;
+    EXPECT_EQ(pof.size(), 396u + (std::string(planet) == "earthp" ? 24 * inserted : 0)) << planet << zve_log;
+    EXPECT_EQ(pof.substr(8, 4), std::string("\1\0\0\0", 4)) << planet << ": closed";
+  }
+}
+
+// The bridge's setting buttons in the real program: the shield button's 50 % line (the third,
+// two rows below the first, which opens under the pointer) raises the shields with the
+// officer's report; PTA opens on its starting level's line, the sixth, whose pick arms the
+// point defence with one report; the commlink strip opens its menu of messages at the top.
+// Alt+Q, Y still saves and ends the game.
+TEST_F(ProgramRun, ShieldPtaAndCommlinkButtonsOnTheBridge) {
+  const std::string clicks = click(30, 151) + click(60, 173, 10) + wait_for("[DHV87") + click(30, 181, 10) +
+                             click(60, 180, 10) + wait_for("commlink 8: Point defence active.") + click(320, 3, 10) +
+                             "10f shot comms.pcx\n5f key F12\n";
+  const RunResult r = run("-D2", kSpacesPastTheLogo + kNewGameToFlight + clicks + after_frames(10, kAltQ) + "0 key Q\n");
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  const std::string log = file_text("vorklog.log");
+  EXPECT_TRUE(log.find("[DHV87FTO.WAV -]") != std::string::npos || log.find("[DHV87HTO.WAV -]") != std::string::npos)
+      << "the shields changed\n" << log;
+  const std::string report = "commlink 8: Point defence active. [DHV87PTO.WAV -] 500 ms, colour 15, type 4\n";
+  const size_t armed = log.find(report);
+  EXPECT_NE(armed, std::string::npos) << log;
+  EXPECT_EQ(log.find(report, armed + 1), std::string::npos) << "reported once";
+  const size_t saving = log.find("saving save\\player0.sav");
+  EXPECT_NE(saving, std::string::npos) << log;
+  // The commlink menu's bevelled box below the strip: a light top edge over a long stretch.
+  Shot comms;
+  ASSERT_EQ(v_PcxLoad((dir_ / "comms.pcx").c_str(), &comms.pcx, 1), 1) << r.output;
+  int light = 0;
+  for (int y = 8; y < 120; ++y)
+    for (int x = 200; x < 440; ++x) light += comms.at(x, y) == 48 && comms.at(x, y + 1) == 8;
+  EXPECT_GT(light, 40);
+}
+
+// On the map (Alt+S) the side bar's PRB 1 (under the readout's three lines) opens the probe
+// menu with LAUNCH under the pointer, the menu kept on the screen left of the bar; LAUNCH sends
+// the probe of slot 1 out, and the navigator reports it. Alt+S again returns to the bridge.
+TEST_F(ProgramRun, OnTheMapPrbOneLaunchesTheFirstProbe) {
+  const RunResult r = run("-D2", kSpacesPastTheLogo + kNewGameToFlight + with_alt("S") +
+                                     wait_for("Tactical display on.") + "10f move 605 317\n" + click(605, 317, 5) +
+                                     click(585, 317, 10) + wait_for(" ITEM196 launched from ") +
+                                     after_frames(10, with_alt("S")) + after_frames(10, kAltQ) + "0 key Q\n");
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  const std::string log = file_text("vorklog.log");
+  EXPECT_NE(log.find(" ITEM196 launched from "), std::string::npos) << log;
+  EXPECT_NE(log.find("\ncommlink 4: Probe away."), std::string::npos) << log;
+}
+
+// The bridge's IC-1 button opens the interceptor's menu with LAUNCH under the pointer, and
+// LAUNCH the flight profiles left of it: STRIKE launches interceptor 1 as Alt+F1 does.
+TEST_F(ProgramRun, IcOneLaunchAndStrikeLaunchInterceptorOne) {
+  const RunResult r = run("-D2", kSpacesPastTheLogo + kNewGameToFlight + click(631, 147) + click(615, 147, 10) +
+                                     click(600, 147, 10) + wait_for("msg:8:INTERCEPTOR 1 HAS LAUNCHED:") + kAltQ +
+                                     "0 key Q\n");
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  const std::string log = file_text("vorklog.log");
+  EXPECT_NE(log.find("\nIC-1 has entered EARTH\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("\nmsg:8:INTERCEPTOR 1 HAS LAUNCHED:"), std::string::npos) << log;
+}
+
+// The bridge's SC-1 button: LAUNCH sends shuttle 1 out, and a second press puts the player in it
+// with SWITCH TO (the menu opens with the line picked last under the pointer); Escape brings the
+// player back to the bridge.
+TEST_F(ProgramRun, ShuttleOneLaunchesAndTakesThePlayerIn) {
+  const std::string sc1 = click(630, 199) + click(615, 199, 10);
+  const RunResult r = run("-D2", kSpacesPastTheLogo + kNewGameToFlight + sc1 + wait_for("SC-1 has entered EARTH") +
+                                     after_frames(10, sc1) + "30f shot shuttle.pcx\n0 key Escape\n30f shot bridge.pcx\n" +
+                                     kAltQ + "0 key Q\n");
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  const std::string log = file_text("vorklog.log");
+  EXPECT_NE(log.find("\nSC-1 has entered EARTH\n"), std::string::npos) << log;
+  // The bridge's name plate (its letters in colour 88) shows after Escape, not in the shuttle.
+  auto lettering = [&](const char* name) {
+    Shot shot;
+    if (v_PcxLoad((dir_ / name).c_str(), &shot.pcx, 1) != 1) return -1;
+    int n = 0;
+    for (int y = 30; y < 52; ++y)
+      for (int x = 285; x < 355; ++x) n += shot.at(x, y) == 88;
+    return n;
+  };
+  EXPECT_EQ(lettering("shuttle.pcx"), 0) << r.output;
+  EXPECT_GT(lettering("bridge.pcx"), 100) << r.output;
+}
+
+// The bridge's HSD button opens the destination chooser at the pointer, each menu opening with
+// its first line under the pointer: ALPHA is the second quadrant, SOL the only system there and
+// MARS the second locale. The pick jumps the ship.
+TEST_F(ProgramRun, TheHsdButtonChoosesAJumpToMars) {
+  const RunResult r = run("-D2", kSpacesPastTheLogo + kNewGameToFlight + click(20, 256) + "10f shot quadrants.pcx\n" +
+                                     click(60, 266, 5) + click(100, 264, 10) + click(140, 274, 10) +
+                                     wait_for("has entered MARS") + kAltQ + "0 key Q\n");
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  const std::string log = file_text("vorklog.log");
+  EXPECT_NE(log.find("has entered MARS"), std::string::npos) << log;
+  Shot quadrants;
+  ASSERT_EQ(v_PcxLoad((dir_ / "quadrants.pcx").c_str(), &quadrants.pcx, 1), 1) << r.output;
+  // The chooser's bevelled box right of the pointer: its light top edge and dark bottom edge.
+  int light = 0, dark = 0;
+  for (int x = 30; x < 80; ++x) {
+    for (int y = 200; y < 300; ++y) light += quadrants.at(x, y) == 48 && quadrants.at(x, y + 1) == 8;
+    for (int y = 200; y < 300; ++y) dark += quadrants.at(x, y) == 24 && quadrants.at(x, y - 1) == 8;
+  }
+  EXPECT_GT(light, 40);
+  EXPECT_GT(dark, 40);
+}
+
+// A long run through the raid into the patrol: the first raiders, broken off, flee and are gone
+// (down into EARTH, or through a gate), and the raid's wingmen turn for the Mars gate once
+// headquarters downs their leader; headquarters' tug locks on the crippled raider and docks at headquarters with
+// it in tow; and with the patrol KESTREL's shuttle makes planetfall on EARTH. Interceptor 1 flies
+// beside the ship and its shields are up, so that the ship lives to see it; Alt+Ctrl+A skips the
+// raid should it still run, after each of the first eight 12-second steps. The run flies on
+// for two game minutes after the planetfall, which comes before the raid's end.
+TEST_F(ProgramRun, TheRaidersLeaveTheTugBringsAWreckInAndTheShuttleGoesDown) {
+  std::string keys = kSpacesPastTheLogo + kNewGameToFlight + kRaiseTheShields + after_frames(1, with_alt("F1"));
+  for (int i = 0; i < 8; ++i) keys += wait_for("after elapse_time") + with_keys({"Left Alt", "Left Ctrl"}, "A");
+  const std::string minute = wait_for("state game minute");
+  const RunResult r = run("-D2", keys + wait_for("TER/MIL KESTREL SHUTTLE entered planet at:", 400000) + minute +
+                                     minute + kAltQ + "0 key Q\n",
+                          600);
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  const std::string log = file_text("vorklog.log");
+  const bool gone = log.find("\nZER/MIL RAIDER vanished\n") != std::string::npos ||
+                    log.find(" has entered MARS\n") != std::string::npos;
+  EXPECT_TRUE(gone) << log;
+  // The wingmen turn for home once their leader is down. Headquarters' fighters may have shot
+  // one down before that: its remains keep its script but fly nowhere.
+  int homeward = 0;
+  for (const std::string wing : {"ZER/MIL RAIDER WING 1", "ZER/MIL RAIDER WING 2"}) {
+    const size_t turned = log.find("\nScript action for " + wing + ":hyperjump\n");
+    ASSERT_NE(turned, std::string::npos) << wing << "\n" << log;
+    if (log.find("\n" + wing + " destroyed") < turned) continue;
+    EXPECT_NE(log.find("\n" + wing + " Searching for route from EARTHZ to MARSZ\n", turned), std::string::npos)
+        << wing << "\n" << log;
+    ++homeward;
+  }
+  EXPECT_GE(homeward, 1) << "both wingmen were down before their leader\n" << log;
+  const size_t lock = log.find("\nTER/MIL HQ TUG tractor lock on ZER/MIL CRIPPLED RAIDER\n");
+  ASSERT_NE(lock, std::string::npos) << log;
+  EXPECT_NE(log.find("\nTER/MIL HQ TUG attempting dock with TER/MIL ASTCOMHQ", lock), std::string::npos) << log;
+  EXPECT_NE(log.find("\nTER/MIL KESTREL SHUTTLE entered planet at:"), std::string::npos) << log;
+}
+
+// The new career's mission plays: headquarters greets the commander with its voice; the first
+// scenario step starts within the first game minute of flight, announced with the new orders'
+// voice, and its entry, headed by headquarters and followed by the step's two texts, is written
+// to the commander's career log; and the freighter KESTREL comes in beside headquarters and
+// docks with it, which the step waits for. The raiders' torpedoes and guns meet the ship's
+// shields, raised with "]".
+TEST_F(ProgramRun, TheNewCareersMissionGreetsAnnouncesItsFirstStepAndTheFreighterDocks) {
+  const RunResult r = run("-D2", kSpacesPastTheLogo + kNewGameToFlight + kRaiseTheShields +
+                                     wait_for("KESTREL attempting dock with TER/MIL ASTCOMHQ", 200000) + kAltQ +
+                                     "0 key Q\n");
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  const std::string log = file_text("vorklog.log");
+  EXPECT_NE(log.find("\nbroadcast -20,Welcome to the fleet, commander. Report to headquarters.,MV000001\n"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("\ncommlink 0: New orders from headquarters. [DHV24.WAV -] 1000 ms, colour 15, type 4\n"),
+            std::string::npos)
+      << log;
+  const std::string career = file_text("save/PLAYER0.LOG");
+  using namespace std::string_literals;
+  const std::string entry = " - ASTCOM HQ\0"s + "    Convoy: the freighter KESTREL comes in to headquarters under escort.\0"s +
+                            "    Keep raiders off her until she has docked.\0 \0"s;
+  EXPECT_NE(career.find(entry), std::string::npos) << career;
+}
+
+// Alt+D docks at headquarters: J gives the navigation display the focus, "." steps the HUD
+// target on through its contacts, and Alt+D after each step docks once it is ASTCOMHQ (the
+// debug log lets the distance and the hostile fighters pass); the docking is announced and the
+// front end opens on the departure, whose walk launches from the hangar bay.
+TEST_F(ProgramRun, AltDDocksAtHeadquarters) {
+  std::string keys = kSpacesPastTheLogo + kNewGameToFlight + "0 key J\n";
+  for (int i = 0; i < 8; ++i) keys += "10f key .\n" + after_frames(10, with_alt("D"));
+  const RunResult r =
+      run("-D2", keys + wait_for("Docking clamps engaged.") + kWalkToLaunch + kAltQ + "0 key Q\n");
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  const std::string log = file_text("vorklog.log");
+  const size_t docked = log.find("\ncommlink -1: Docking clamps engaged.");
+  ASSERT_NE(docked, std::string::npos) << log;
+  EXPECT_NE(log.find("\nInitiailising frontend with 1\n", docked), std::string::npos) << log;
+}
+
+// Headquarters sees the mission's hostile fighters near it and launches its fighters at its
+// first decision, 5 s into the game; interceptor 1, launched with Alt+F1 searching and without
+// a target, calls its first contact by radio at its first decision.
+TEST_F(ProgramRun, HeadquartersLaunchesItsFightersAndInterceptorOneCallsItsFirstContact) {
+  const RunResult r = run("-D2", kSpacesPastTheLogo + kNewGameToFlight + with_alt("F1") + wait_for("radio IC-1: ") +
+                                     kAltQ + "0 key Q\n");
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  const std::string log = file_text("vorklog.log");
+  EXPECT_NE(log.find("\nTER/MIL ASTCOMHQ fighter 0 launched\n"), std::string::npos) << log;
+  const size_t radio = log.find("\nradio IC-1: ");
+  ASSERT_NE(radio, std::string::npos) << log;
+  const std::string call = log.substr(radio + 13, log.find('\n', radio + 1) - radio - 13);
+  EXPECT_TRUE(call == "One bandit, engaging." || call == "Contact, single hostile." ||
+              call == "Multiple bandits, engaging." || call == "Several hostiles on scope.")
+      << call;
+}
+
+// The message window on the bridge: C has the comms officer answer from his station, his
+// portrait in the box (448, 27)-(494, 81) and his words left of it; later Alt+Q asks its
+// question on the top rows (0-8), blinking.
+TEST_F(ProgramRun, TheCommsOfficerAnswersAtHisStationAndTheQuitQuestionBlinksOnTop) {
+  // The question waits behind the mission's messages still on show; once it waits for its
+  // answer, shots two frames apart over more than a blink (four ticks of 100 ms of game time,
+  // a frame 10 ms of it at least).
+  constexpr int kAskShots = 20;
+  std::string ask_shots;
+  for (int i = 1; i <= kAskShots; ++i) ask_shots += "2f shot ask-" + std::to_string(i) + ".pcx\n";
+  const RunResult r = run("-D2", kSpacesPastTheLogo + kNewGameToFlight + "0 key C\n" +
+                                     wait_for("state message Who shall I hail") + "2f shot comms.pcx\n" +
+                                     "30f shot before.pcx\n" + with_alt("Q") + wait_for("state question") + ask_shots +
+                                     "0 key Y\n" + wait_for("state menu") + "0 key Q\n");
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  Shot comms, before;
+  ASSERT_EQ(v_PcxLoad((dir_ / "comms.pcx").c_str(), &comms.pcx, 1), 1) << r.output;
+  ASSERT_EQ(v_PcxLoad((dir_ / "before.pcx").c_str(), &before.pcx, 1), 1) << r.output;
+  // The portrait: skin, hair and uniform of the game palette's ramps (1-159), black around.
+  int face = 0, black = 0, words = 0;
+  for (int y = 27; y <= 81; ++y)
+    for (int x = 448; x <= 494; ++x) {
+      const int v = comms.at(x, y);
+      face += v >= 16 && v <= 159;
+      black += v == 0;
+    }
+  for (int y = 27; y <= 33; ++y)
+    for (int x = 300; x < 448; ++x) words += comms.at(x, y) == 15;
+  EXPECT_GT(face, 47 * 55 / 3);
+  EXPECT_GT(black, 100);
+  EXPECT_GT(words, 20);
+  // The top rows, left of the clock: white words of the question in some of the shots while
+  // it blinks, where they were not before it (a mission message may stand there then).
+  auto new_white = [&](const Shot& s) {
+    int n = 0;
+    for (int y = 0; y <= 8; ++y)
+      for (int x = 0; x < 500; ++x) n += s.at(x, y) == 15 && before.at(x, y) != 15;
+    return n;
+  };
+  int shown = 0;
+  for (int i = 1; i <= kAskShots; ++i) {
+    const std::string name = "ask-" + std::to_string(i) + ".pcx";
+    Shot ask;
+    ASSERT_EQ(v_PcxLoad((dir_ / name).c_str(), &ask.pcx, 1), 1) << name;
+    shown += new_white(ask) > 20;
+  }
+  EXPECT_GE(shown, 1);
+}
+
+// A new game starts far from every planet: in twenty seconds of flight nothing announces one
+// and no approach begins, while Alt+F1 twice launches IC-1 and takes the player into it and
+// Esc brings him back to the bridge. The switch -I (with the log open) keeps the player's craft
+// from taking damage: the starter hostiles' torpedoes reach the capital ship within these
+// twenty seconds, and a hit that strikes the hull ends the game.
+TEST_F(ProgramRun, NoPlanetIsNearWhereANewGameStarts) {
+  // Twenty seconds and more: two 12-second steps.
+  const RunResult r = run("-D2 -I", kSpacesPastTheLogo + kNewGameToFlight + with_alt("F1") +
+                                        wait_for("msg:8:INTERCEPTOR 1 HAS LAUNCHED:") + with_alt("F1") +
+                                        "30f key Escape\n" + wait_for("after elapse_time") +
+                                        wait_for("after elapse_time") + kAltQ + "0 key Q\n");
+  const std::string log = file_text("vorklog.log");
+  EXPECT_EQ(r.exit_code, 0) << r.output << log;
+  EXPECT_NE(log.find("\nIC-1 has entered EARTH\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Approaching the planet"), std::string::npos) << log;
+  EXPECT_EQ(log.find("close to the planet"), std::string::npos) << log;
+  EXPECT_EQ(log.find("EARTHP"), std::string::npos) << log;
+  EXPECT_EQ(log.find("COMMAND SHIP destroyed"), std::string::npos) << log;
+}
+
+// With the debug log open, Shift+Alt+G brings one to three craft of the random classes (SCORPION
+// to MINER) of the player's race in formation near the player, and within seconds the log has
+// their targetting lines: a wingman's of its leader, or a leader's of a class no starter craft
+// of that race has. Three wings make a run without either unlikely. Shift+Alt+H then adds a
+// cloaked hostile as the target.
+TEST_F(ProgramRun, ShiftAltGBringsWingsNearThePlayer) {
+  // Seconds of game time: two 12-second steps after the wings, one after the hostile.
+  const std::string wing = with_keys({"Left Shift", "Left Alt"}, "G");
+  const std::string cloaked = with_keys({"Left Shift", "Left Alt"}, "H");
+  const std::string step = wait_for("after elapse_time");
+  const RunResult r = run("-D2", kSpacesPastTheLogo + kNewGameToFlight + wing + after_frames(10, wing) +
+                                     after_frames(10, wing) + step + step + cloaked + step + kAltQ + "0 key Q\n");
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  const std::string log = file_text("vorklog.log");
+  const char* const classes[] = {"SCORPION", "NIGHTWING", "HELLRAISER", "ZERATHA", "ROAMER", "LACE", "MINER"};
+  int lines = 0;
+  for (const char* c : classes) {
+    const std::string name = std::string("TER/MIL ") + c;
+    const bool own_class = std::strcmp(c, "NIGHTWING") != 0 && std::strcmp(c, "LACE") != 0;
+    for (const std::string& line : {"\n" + name + " targetting " + name + "\n", "\n" + name + " targetting "})
+      if ((own_class || line.back() == '\n') && log.find(line) != std::string::npos) ++lines;
+  }
+  EXPECT_GT(lines, 0) << log;
+}
+
+// With the debug log open, Ctrl+F4 spawns the cargo field around the capital ship, its pods in
+// random directions and first in the region's list. "," takes a contact as the target and F
+// flies to it; whether a salvo strikes a pod within seconds is left to the in-process flights
+// (the pursuit bringing a pod ahead, the guns striking a pod ahead). Here Shift+W arms the guns
+// (W toggles, and the tactical officer may have armed them already on the raiders' approach),
+// each Enter fires a salvo, and Alt+Ctrl+F4 takes every pod of the field away again.
+TEST_F(ProgramRun, GunfireAtATargetedPodOfTheCargoFieldAndTheFieldsRemoval) {
+  // The guns' energy comes back with the game's time, which runs with the clock: the salvos go
+  // 1.7 s apart. The field goes once six shots have flown.
+  std::string script = kSpacesPastTheLogo + kNewGameToFlight + with_ctrl("F4") + wait_for("Loading group CARGO.3DC");
+  script += "5f key ,\n5f key F\n" + after_frames(30, with_shift("W"));
+  for (int salvo = 0; salvo < 6; ++salvo) script += "1700 key Return\n";
+  for (int shot = 0; shot < 6; ++shot) script += wait_for("COMMAND SHIP gunfire");
+  script += with_keys({"Left Ctrl", "Left Alt"}, "F4") + wait_for("TER/MIL CARGO vanished");
+  script += after_frames(10, kAltQ) + "0 key Q\n";
+  const RunResult r = run("-D2", script);
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  const std::string log = file_text("vorklog.log");
+  auto count = [&](const std::string& line) {
+    int n = 0;
+    for (size_t at = log.find("\n" + line + "\n"); at != std::string::npos; at = log.find("\n" + line + "\n", at + 1))
+      ++n;
+    return n;
+  };
+  EXPECT_GE(count("COMMAND SHIP gunfire"), 6) << log;
+  // Every pod (the player's race and caste) goes, struck or not: a destroyed one as its wreck.
+  EXPECT_EQ(count("TER/MIL CARGO vanished"), 14 - count("TER/MIL CARGO destroyed")) << log;
+  EXPECT_GE(count("TER/MIL CARGO vanished"), 13) << log;
+}
+
+// On the bridge, Ctrl+E and M (the manual answer, once the question shows after the mission's
+// messages) start the self-destruct count: its boxes (in
+// the count colours 64-83) and digits stand about the boresight until Ctrl+E cancels it. ","
+// takes a target, whose mark then shows on the heading tape's mark row. The count comes first
+// and is over some seconds before the raiders' first torpedo can strike, whose jolt and damage
+// would change the view. A target beyond the tape's ends has its mark pinned at the end and
+// blinking (dark 150 ms of every 750 of the game's time), so three shots 5 frames (50 ms of it
+// at least) apart.
+TEST_F(ProgramRun, SelfDestructCountdownAndTheTargetsHeadingMark) {
+  const std::string ctrl_e = with_ctrl("E");
+  const RunResult r = run("-D1", kSpacesPastTheLogo + kNewGameToFlight + ctrl_e + wait_for("state question") +
+                                     "0 key M\n20f shot count.pcx\n" + after_frames(2, ctrl_e) +
+                                     "20f shot after.pcx\n5f shot before.pcx\n1f key ,\n10f shot target-1.pcx\n"
+                                     "5f shot target-2.pcx\n5f shot target-3.pcx\n" + after_frames(10, kAltQ) +
+                                     "0 key Q\n");
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  Shot before, targets[3], count, after;
+  for (auto [shot, name] : {std::pair{&before, "before.pcx"}, std::pair{&targets[0], "target-1.pcx"},
+                            std::pair{&targets[1], "target-2.pcx"}, std::pair{&targets[2], "target-3.pcx"},
+                            std::pair{&count, "count.pcx"}, std::pair{&after, "after.pcx"}})
+    ASSERT_EQ(v_PcxLoad((dir_ / name).c_str(), &shot->pcx, 1), 1) << name;
+  auto countdown_pixels = [](const Shot& s) {
+    int n = 0;
+    for (int y = 118; y <= 319; ++y)
+      for (int x = 200; x <= 440; ++x) n += s.at(x, y) >= 64 && s.at(x, y) <= 83;
+    return n;
+  };
+  EXPECT_GT(countdown_pixels(count), countdown_pixels(after) + 400);
+  int changed = 0;
+  for (const Shot& target : targets)
+    for (int x = 220; x <= 420; ++x) changed += before.at(x, 134) != target.at(x, 134);
+  EXPECT_GT(changed, 0);
+}
+
+// The bridge's scope shows the grid and the two hostile fighters that wait beyond the start
+// point; after "," the target's name tops the scope, and the view has its designator or the
+// edge pointer towards it.
+TEST_F(ProgramRun, TheScopeShowsTheContactsAndTheTargetGetsADesignator) {
+  // "," takes the last contact, a friendly behind the ship whose mirror image falls inside the
+  // view: no pointer for it. M takes the nearest hostile: its designator, or for one behind the
+  // ship an edge pointer that blinks 200 ms on and 200 ms off (of the game's time), so six
+  // shots 5 frames (50 ms of it at least) apart.
+  // The raiders torpedo the ship as its launch ends: a torpedo leaves right over its raider and
+  // is drawn over it in the missile colour, and it can be the nearest hostile that M takes.
+  constexpr int kTargetShots = 6;
+  std::string keys = kSpacesPastTheLogo + kNewGameToFlight +
+                     "2f shot scope.pcx\n1f key ,\n10f shot named.pcx\n1f key M\n10f shot target-1.pcx\n";
+  for (int i = 2; i <= kTargetShots; ++i) keys += "5f shot target-" + std::to_string(i) + ".pcx\n";
+  const RunResult r = run("-D1", keys + after_frames(10, kAltQ) + "0 key Q\n");
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  Shot scope, named, targets[kTargetShots];
+  ASSERT_EQ(v_PcxLoad((dir_ / "scope.pcx").c_str(), &scope.pcx, 1), 1);
+  ASSERT_EQ(v_PcxLoad((dir_ / "named.pcx").c_str(), &named.pcx, 1), 1);
+  for (int i = 0; i < kTargetShots; ++i)
+    ASSERT_EQ(v_PcxLoad((dir_ / ("target-" + std::to_string(i + 1) + ".pcx")).c_str(), &targets[i].pcx, 1), 1);
+  auto count = [](const Shot& s, std::initializer_list<int> colours, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x)
+        for (int c : colours) n += s.at(x, y) == c;
+    return n;
+  };
+  // In the starter world's combat state the grid is drawn in 1.
+  constexpr int kHostile = 4, kMissile = 15, kGrid = 1, kName = 111;
+  EXPECT_GT(count(scope, {kGrid}, 220, 326, 419, 477), 300) << "the grid";
+  // Nothing else on the scope is drawn in either colour: a dot is 13 pixels.
+  EXPECT_GE(count(scope, {kHostile, kMissile}, 224, 328, 415, 475), 2 * 13) << "two hostile dots";
+  EXPECT_GT(count(scope, {kHostile}, 224, 328, 415, 475), 0) << "a raider in the hostile colour";
+  EXPECT_EQ(count(scope, {kName}, 270, 328, 370, 335), 0) << "no target yet";
+  EXPECT_GT(count(named, {kName}, 270, 328, 370, 335), 0) << "the target's name";
+  EXPECT_GT(count(targets[0], {kName}, 270, 328, 370, 335), 0) << "the hostile's name";
+  // The designator or pointer is drawn in the target's contact colour.
+  int marked = 0;
+  for (const Shot& t : targets)
+    for (int colour : {kHostile, kMissile})
+      marked = std::max(marked, count(t, {colour}, 0, 118, 639, 319) - count(named, {colour}, 0, 118, 639, 319));
+  EXPECT_GE(marked, 20) << "a designator or an edge pointer";
+}
+
+// The bridge's lower right screen is the left display: L gives it the focus on its status page,
+// the lamp grid (boxed labels in the colours of their systems' condition); "," takes a target
+// and V turns the display to it: the scan bar, or once scanned the target's picture.
+TEST_F(ProgramRun, TheLeftDisplayShowsTheLampsAndTheTarget) {
+  const RunResult r = run("-D1", kSpacesPastTheLogo + kNewGameToFlight +
+                                     "0 key L\n10f shot lamps.pcx\n1f key ,\n5f key V\n20f shot target.pcx\n" +
+                                     after_frames(10, kAltQ) + "0 key Q\n");
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  Shot lamps, target;
+  ASSERT_EQ(v_PcxLoad((dir_ / "lamps.pcx").c_str(), &lamps.pcx, 1), 1);
+  ASSERT_EQ(v_PcxLoad((dir_ / "target.pcx").c_str(), &target.pcx, 1), 1);
+  auto count = [](const Shot& s, std::initializer_list<int> colours) {
+    int n = 0;
+    for (int y = 326; y <= 477; ++y)
+      for (int x = 442; x <= 637; ++x)
+        for (int c : colours) n += s.at(x, y) == c;
+    return n;
+  };
+  // A lamp is 34 x 18 pixels with its box and letters: 24 of them.
+  const std::initializer_list<int> kLampColours = {1, 64, 79, 95};
+  EXPECT_GT(count(lamps, kLampColours), 24 * 150) << "the lamp grid";
+  const int bar = count(target, {105}) + count(target, {111});
+  const int picture = count(lamps, kLampColours) - count(target, kLampColours);
+  EXPECT_TRUE(bar > 20 || picture > 1000) << "the scan bar or the picture: " << bar << " " << picture;
+}
+
+// A picture of the data set's library as the game reads it.
+bool load_library_picture(const fs::path& library, const char* name, Shot* shot) {
+  const std::vector<LibraryRecord> records = read_library(library.string());
+  const auto it = std::find_if(records.begin(), records.end(), [&](auto& r) { return same_name(r, name); });
+  return it != records.end() && v_PcxLoadFromMemory(it->data.data(), it->data.size(), &shot->pcx) == 1;
+}
+
+// The pixels of the shot that differ from the art where the art is not a window (colour 0),
+// from row first_row down to last_row.
+int differ_outside_windows(const Shot& shot, const Shot& art, int first_row, int last_row = 479) {
+  int n = 0;
+  for (int y = first_row; y <= last_row; ++y)
+    for (int x = 0; x < 640; ++x) n += art.at(x, y) != 0 && shot.at(x, y) != art.at(x, y);
+  return n;
+}
+
+// The cockpit art of the views: the bridge's picture frames the viewscreen, the left view's
+// caption sits on the top rows, and in the interceptor its cockpit covers all but its windows.
+TEST_F(ProgramRun, EachViewShowsItsCockpitArt) {
+  const RunResult r = run("-D1", kSpacesPastTheLogo + kNewGameToFlight +
+                                     "2f shot bridge.pcx\n1f key F2\n10f shot left.pcx\n1f key F1\n" +
+                                     after_frames(10, kIntoInterceptorOne) + "30f shot interceptor.pcx\n1f key Escape\n" +
+                                     after_frames(10, kAltQ) + "0 key Q\n");
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  Shot bridge, left, interceptor, bridge_art, interceptor_art;
+  ASSERT_EQ(v_PcxLoad((dir_ / "bridge.pcx").c_str(), &bridge.pcx, 1), 1) << r.output;
+  ASSERT_EQ(v_PcxLoad((dir_ / "left.pcx").c_str(), &left.pcx, 1), 1) << r.output;
+  ASSERT_EQ(v_PcxLoad((dir_ / "interceptor.pcx").c_str(), &interceptor.pcx, 1), 1) << r.output;
+  ASSERT_TRUE(load_library_picture(data_ / "DH3LIB3.RES", "DHBRIDGE.PCX", &bridge_art));
+  ASSERT_TRUE(load_library_picture(data_ / "DH3LIB3.RES", "intfwdn.pcx", &interceptor_art));
+  // Above row 90 the officers answer over the art; from row 326 down its three screens show
+  // the displays.
+  EXPECT_EQ(differ_outside_windows(bridge, bridge_art, 90, 325), 0);
+  int caption = 0;
+  for (int y = 0; y <= 7; ++y)
+    for (int x = 0; x < 320; ++x) caption += left.at(x, y) == 15;
+  EXPECT_GT(caption, 30);
+  EXPECT_EQ(differ_outside_windows(interceptor, interceptor_art, 0), 0);
+  // The art changed under the bridge's picture: the shot is not the bridge's.
+  EXPECT_GT(differ_outside_windows(interceptor, bridge_art, 90), 10000);
+}
+
+// An interceptor launched and boarded (Alt+F1 twice) shows its forward cockpit: its picture
+// everywhere but its windows, the lamps each in one lamp colour, the gauges' segments in the
+// gauge colours, and the scope and both displays drawn. F1 gives the full view: no picture,
+// the scope and the left display in the lower corners.
+TEST_F(ProgramRun, AnInterceptorsForwardCockpitShowsItsPanelAndItsFullView) {
+  const RunResult r = run("-D2", kSpacesPastTheLogo + kNewGameToFlight + kIntoInterceptorOne +
+                                     "60f shot forward.pcx\n1f key F1\n30f shot full.pcx\n1f key F1\n" +
+                                     after_frames(10, kAltQ) + "0 key Q\n");
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  Shot forward, full, art;
+  ASSERT_EQ(v_PcxLoad((dir_ / "forward.pcx").c_str(), &forward.pcx, 1), 1) << r.output;
+  ASSERT_EQ(v_PcxLoad((dir_ / "full.pcx").c_str(), &full.pcx, 1), 1) << r.output;
+  ASSERT_TRUE(load_library_picture(data_ / kCockpitArtLibrary, "intfwdn.pcx", &art));
+  EXPECT_EQ(differ_outside_windows(forward, art, 0), 0) << "the picture outside its windows";
+  int art_pixels = 0;
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) art_pixels += art.at(x, y) != 0;
+  EXPECT_GT(differ_outside_windows(full, art, 0), art_pixels * 3 / 4) << "the full view hides the picture";
+  auto all_in = [](const Shot& s, const LayoutRect& b, std::initializer_list<int> colours) {
+    for (int y = b.y0; y <= b.y1; ++y)
+      for (int x = b.x0; x <= b.x1; ++x)
+        if (std::find(colours.begin(), colours.end(), s.at(x, y)) == colours.end()) return false;
+    return true;
+  };
+  auto drawn = [](const Shot& s, const LayoutRect& b) {
+    int n = 0;
+    for (int y = b.y0; y <= b.y1; ++y)
+      for (int x = b.x0; x <= b.x1; ++x) n += s.at(x, y) != 0;
+    return n;
+  };
+  for (const LayoutLamp& lamp : kInterceptorLamps) {
+    const int colour = forward.at(lamp.box.x0, lamp.box.y0);
+    EXPECT_TRUE(all_in(forward, lamp.box, {colour})) << lamp.box.x0 << "," << lamp.box.y0;
+    EXPECT_TRUE(colour == 71 || colour == 79 || colour == 10 || colour == 95 || colour == 4) << colour;
+  }
+  for (const SegmentGauge& g : kInterceptorGauges)
+    for (const LayoutPoint& o : g.origins)
+      EXPECT_TRUE(all_in(forward, {o.x, o.y, o.x + g.width, o.y + g.height}, {10, 95, 64})) << o.x << "," << o.y;
+  for (const LayoutRect& screen : {kInterceptorRadar, kInterceptorLeftDisplay, kInterceptorThreatScope})
+    EXPECT_GT(drawn(forward, screen), 100) << screen.x0 << "," << screen.y0;
+  for (const LayoutRect& corner : {kInterceptorFullRadar, kInterceptorFullLeftDisplay})
+    EXPECT_GT(drawn(full, corner), 100) << corner.x0 << "," << corner.y0;
+}
+
+}  // namespace
+
+// The bridge past the launch: "DH" in white at the right edge over the carried craft in their
+// status colours, the system column's labels left of x 30 from row 118, the status column's
+// lines ending at x 430, the radar scope and the two displays in the screens below the
+// viewscreen, and the picture round it. Ctrl+H moves the panel byte from 3 to 4, which hides
+// the lists and the centre instruments but not the screens; Alt+P opens the personnel scan (no
+// picture, the crew's titles at rows 1 and 58), and a click closes it.
+TEST_F(ProgramRun, TheBridgeCyclesItsPanelsAndOpensThePersonnelScan) {
+  const RunResult r = run("-D1", kSpacesPastTheLogo + kNewGameToFlight + "2f shot bridge.pcx\n" +
+                                     after_frames(1, with_ctrl("H")) + "10f shot panels.pcx\n" +
+                                     after_frames(1, with_alt("P")) + "10f shot scan.pcx\n" + click(320, 240, 1) +
+                                     "10f shot closed.pcx\n" + after_frames(10, kAltQ) + "0 key Q\n");
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  Shot bridge, panels, scan, closed;
+  for (auto [shot, name] : {std::pair{&bridge, "bridge.pcx"}, std::pair{&panels, "panels.pcx"},
+                            std::pair{&scan, "scan.pcx"}, std::pair{&closed, "closed.pcx"}})
+    ASSERT_EQ(v_PcxLoad((dir_ / name).c_str(), &shot->pcx, 1), 1) << name << r.output;
+  auto pixels = [](const Shot& s, const LayoutRect& b, std::initializer_list<int> colours) {
+    int n = 0;
+    for (int y = b.y0; y <= b.y1; ++y)
+      for (int x = b.x0; x <= b.x1; ++x)
+        for (int c : colours) n += s.at(x, y) == c;
+    return n;
+  };
+  const LayoutRect dh = {612, 131, 639, 137}, labels = {0, 118, 28, 320};
+  const std::initializer_list<int> lamps = {10, 71, 79, 96};
+  EXPECT_GT(pixels(bridge, dh, {15}), 10) << "DH";
+  EXPECT_GT(pixels(bridge, labels, lamps), 200) << "the system column";
+  EXPECT_EQ(pixels(panels, dh, {15}), 0) << "the craft list hidden";
+  EXPECT_LT(pixels(panels, labels, lamps), pixels(bridge, labels, lamps) / 4) << "the system column hidden";
+  constexpr int kArtFill = 22;
+  EXPECT_GT(pixels(bridge, {0, 0, 639, 117}, {kArtFill}), 3000) << "the picture";
+  EXPECT_EQ(pixels(scan, {0, 0, 639, 479}, {kArtFill}), 0) << "no picture behind the scan";
+  EXPECT_GT(pixels(scan, {1, 1, 80, 5}, {15}), 10) << "the commander's title";
+  EXPECT_GT(pixels(scan, {1, 58, 80, 62}, {15}), 10) << "the first pilot";
+  EXPECT_GT(pixels(closed, {0, 0, 639, 117}, {kArtFill}), 3000) << "the bridge back after the click";
+
+  // The carried craft, a line each from the third below the list's top: a new career's
+  // interceptors ready with their pilots and shuttle 1 with the engineer commissioning seats in
+  // it (10), the other shuttles and the vehicles without crew (96).
+  for (int k = 0; k < 12; ++k) {
+    const int y = kBridgeCraftList.y + kBridgeLineStep * (3 + k);
+    const LayoutRect line = {612, y, 639, y + 6};
+    const bool ready = k <= 4;
+    EXPECT_GT(pixels(bridge, line, {ready ? 10 : 96}), 25) << "craft line " << k + 1;
+    EXPECT_EQ(pixels(bridge, line, {ready ? 96 : 10, 79, 95, 15}), 0) << "craft line " << k + 1;
+  }
+  // The status column: the cloak line, the points, the rank and the alert lamps in the HUD's
+  // green, each with its right end at x 430 and its bottom on its row, 13 rows apart upwards;
+  // hidden with the centre instruments.
+  constexpr int kHudGreen = 10;
+  const int status_x = kBridgeStatusColumn.x;
+  for (int n = 0; n < 4; ++n) {
+    const int bottom = kBridgeStatusColumn.y - kBridgeLineStep * n;
+    const LayoutRect text = {status_x - 50, bottom - 7, status_x - 1, bottom - 1};
+    EXPECT_GT(pixels(bridge, text, {kHudGreen}), 15) << "status line " << n;
+    EXPECT_GT(pixels(bridge, {status_x - 8, bottom - 7, status_x - 1, bottom - 1}, {kHudGreen}), 0)
+        << "status line " << n << " reaches x 430";
+    EXPECT_EQ(pixels(bridge, {status_x, bottom - 7, status_x + 2, bottom}, {kHudGreen}), 0)
+        << "status line " << n << " ends at x 430";
+    EXPECT_EQ(pixels(bridge, {status_x - 50, bottom, status_x - 1, bottom}, {kHudGreen}), 0)
+        << "status line " << n << " ends above its row";
+    EXPECT_EQ(pixels(panels, text, {kHudGreen}), 0) << "status line " << n << " hidden";
+  }
+  // The radar scope in the middle screen: its rings and axes in blue, the axes crossing at the
+  // screen's centre; nothing of it beside the screen. The two displays either side show their
+  // pages over their black; Ctrl+H leaves all three.
+  constexpr int kScreenBlack = 16, kScopeBlue = 1;
+  const int top = kBridgeScreenTop[0], bottom = kBridgeScreenBottom;
+  const LayoutRect scope = {kBridgeRadarColumns.x0, top, kBridgeRadarColumns.x1, bottom};
+  const LayoutRect right_display = {kBridgeRightDisplayColumns.x0, top, kBridgeRightDisplayColumns.x1, bottom};
+  const LayoutRect left_display = {kBridgeLeftDisplayColumns.x0, top, kBridgeLeftDisplayColumns.x1, bottom};
+  const int cx = (scope.x0 + scope.x1) / 2, cy = (scope.y0 + scope.y1) / 2;
+  auto drawn = [&](const Shot& s, const LayoutRect& b) {
+    return (b.x1 - b.x0 + 1) * (b.y1 - b.y0 + 1) - pixels(s, b, {kScreenBlack, 0});
+  };
+  for (auto [shot, name] : {std::pair{&bridge, "bridge"}, std::pair{&panels, "panels"}}) {
+    EXPECT_GT(pixels(*shot, scope, {kScopeBlue}), 500) << name << ": the scope's rings";
+    EXPECT_GT(pixels(*shot, {cx, top + 4, cx, bottom - 7}, {kScopeBlue}), 100) << name << ": its upright axis";
+    EXPECT_GT(pixels(*shot, {scope.x0 + 4, cy, scope.x1 - 4, cy}, {kScopeBlue}), 100) << name << ": its level axis";
+    EXPECT_EQ(pixels(*shot, {right_display.x1 + 1, top, scope.x0 - 1, bottom}, {kScopeBlue}), 0) << name;
+    EXPECT_EQ(pixels(*shot, {scope.x1 + 1, top, left_display.x0 - 1, bottom}, {kScopeBlue}), 0) << name;
+    EXPECT_GT(drawn(*shot, right_display), 50) << name << ": the right display";
+    EXPECT_GT(drawn(*shot, left_display), 3000) << name << ": the left display's page";
+    EXPECT_GT(pixels(*shot, right_display, {kScreenBlack}), 20000) << name << ": the right display's black";
+    EXPECT_GT(pixels(*shot, left_display, {kScreenBlack}), 15000) << name << ": the left display's black";
+  }
+}

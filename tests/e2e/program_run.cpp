@@ -1,0 +1,172 @@
+// The fixture of the runs of the real program and the pieces of script they share.
+#include "tests/e2e/program_run.h"
+
+#include <stdlib.h>
+#include <strings.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "ship/inifile.h"
+#include "ship/screennumbers.h"
+#include "ship/setupcfg.h"
+#include "tests/scratch_dir.h"
+#include "tests/ship/idx_fixture.h"
+#include "tools/run_setup.h"
+
+namespace fs = std::filesystem;
+
+void ProgramRun::SetUp() {
+  dir_ = make_scratch_dir("vork_e2e");
+  ASSERT_FALSE(dir_.empty());
+  data_ = fs::path(VORK_BINARY_DIR) / "data";
+  std::string error;
+  ASSERT_TRUE(setup_run_dir(dir_, data_, &error)) << error;
+}
+
+void ProgramRun::TearDown() {
+  std::error_code ec;
+  // VORK_E2E_KEEP=<folder> keeps each run's folder (its log, shots and saves) there.
+  if (const char* keep = std::getenv("VORK_E2E_KEEP")) {
+    const fs::path to = fs::path(keep) / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    fs::create_directories(to, ec);
+    fs::copy(dir_, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+  }
+  fs::remove_all(dir_, ec);
+}
+
+RunResult ProgramRun::run(const std::string& args, const std::string& script, int limit_seconds) {
+  std::string env = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy VORK_CONSOLE_ECHO=1 ";
+  if (!script.empty()) {
+    std::ofstream(dir_ / "input.txt") << script;
+    env += "VORK_SCRIPTED_KEYS=input.txt ";
+  }
+  const std::string program = (fs::path(VORK_BINARY_DIR) / "game" / "vorkwin").string();
+  const std::string command = "cd '" + dir_.string() + "' && " + env + "timeout " + std::to_string(limit_seconds) +
+                              " '" + program + "' " + args + " 2>&1";
+  RunResult r;
+  const auto start = std::chrono::steady_clock::now();
+  auto since_start = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return r;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = read(fileno(p), buffer, sizeof buffer)) > 0) {
+    r.output.append(buffer, size_t(n));
+    r.arrivals.emplace_back(since_start(), r.output.size());
+  }
+  const int status = pclose(p);
+  r.seconds = since_start();
+  r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  // A script line that did not read, or a wait that gave up: the run did not go as written.
+  const size_t complaint = r.output.find("VORK_SCRIPTED_KEYS:");
+  EXPECT_EQ(complaint, std::string::npos) << r.output.substr(complaint, r.output.find('\n', complaint) - complaint)
+                                          << "\n" << script;
+  return r;
+}
+
+double RunResult::seconds_after(const std::string& text) const {
+  const size_t at = output.find(text);
+  if (at == std::string::npos) return -1;
+  for (const auto& [when, size] : arrivals)
+    if (size > at) return seconds - when;
+  return -1;
+}
+
+std::string ProgramRun::file_text(const std::string& name) {
+  std::ifstream f(dir_ / name, std::ios::binary);
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+fs::path ProgramRun::own_data() {
+  const fs::path data = dir_ / "data";
+  fs::copy(data_, data, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  return data;
+}
+
+void ProgramRun::use_data(const fs::path& data) {
+  std::string error;
+  ASSERT_TRUE(setup_run_dir(dir_, data, &error)) << error;
+}
+
+void ProgramRun::write_setup_cfg_words(const std::vector<int16_t>& words) {
+  std::ofstream f(dir_ / "SETUP.CFG", std::ios::binary | std::ios::trunc);
+  for (int16_t w : words) f.put(char(w & 0xff)).put(char((w >> 8) & 0xff));
+}
+
+bool ProgramRun::with_commander(int slot, const std::function<bool(PlayerShip&)>& edit) {
+  struct Restore {
+    char* home;
+    int phase;
+    int16_t screen;
+    ~Restore() {
+      PlayerShip::FreeDatabases();
+      set_idx_record_source(nullptr);
+      free(g_home_dir);
+      g_home_dir = home;
+      g_tick_phase = phase;
+      g_return_screen = screen;
+    }
+  } restore{g_home_dir, g_tick_phase, g_return_screen};
+  g_home_dir = strdup(dir_.c_str());
+  // The databases the record refers to, as the builder made them for the run.
+  use_starter_databases();
+  // No minute of the ship's cycle is left to run: the record is saved as it was edited.
+  g_tick_phase = 0;
+  PlayerShip commander;
+  if (commander.Load(slot) != 0) return false;
+  return !edit(commander) || commander.Save(slot) == 1;
+}
+
+bool same_name(const LibraryRecord& r, const char* name) { return strcasecmp(r.name.c_str(), name) == 0; }
+
+bool load_picture(const fs::path& data, const char* name, Shot* shot) {
+  std::vector<LibraryRecord> pictures = read_library((data / "DH3LIB1A.RES").string());
+  auto it = std::find_if(pictures.begin(), pictures.end(), [&](auto& p) { return same_name(p, name); });
+  return it != pictures.end() && v_PcxLoadFromMemory(it->data.data(), it->data.size(), &shot->pcx) == 1;
+}
+
+// ---- Pieces of script ------------------------------------------------------------------------
+
+std::string wait_for(const std::string& text, int limit_ms) {
+  return "0 wait " + std::to_string(limit_ms) + " " + text + "\n";
+}
+
+std::string click(int x, int y, int frames_before) {
+  const std::string at = std::to_string(x) + " " + std::to_string(y) + "\n";
+  return std::to_string(frames_before) + "f press " + at + "2f release " + at;
+}
+
+std::string after_frames(int frames, const std::string& piece) {
+  return std::to_string(frames) + "f" + piece.substr(piece.find(' '));
+}
+
+std::string with_keys(const std::vector<std::string>& modifiers, const std::string& key) {
+  std::string keys;
+  for (const std::string& m : modifiers) keys += (keys.empty() ? "0 down " : "1f down ") + m + "\n";
+  keys += (keys.empty() ? "0 key " : "1f key ") + key + "\n";
+  for (auto m = modifiers.rbegin(); m != modifiers.rend(); ++m) keys += "1f up " + *m + "\n";
+  return keys;
+}
+
+std::string typed_in_capitals(const std::string& text) {
+  std::string keys = "0 down Left Shift\n";
+  for (char c : text) keys += c == ' ' ? "1f key Space\n" : std::string("1f key ") + c + "\n";
+  return keys + "1f up Left Shift\n";
+}
+
+std::string commission_only(int slot) {
+  return wait_for("state screen commanders") + click(165, 92 + 30 * slot) + wait_for("state naming") +
+         "0 key Return\n" + typed_in_capitals("COMMAND SHIP") + "1f key Return\n";
+}
+
+std::string commission_slot(int slot) { return commission_only(slot) + kChooseTheFirstScenario + kContinueToTheCrew; }
+
+std::string new_game_to_flight(int slot) { return "0 key N\n" + commission_slot(slot) + kScreensToFlight; }
