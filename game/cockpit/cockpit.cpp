@@ -32,7 +32,6 @@ int g_cockpit_redraw = 0;
 int g_view_rect[4] = {};
 int g_hud_shift_x = 0;
 int g_hud_shift_y = 0;
-int g_cockpit_text_offset = 0;
 
 const char* const g_cockpit_art_names[kCockpitTypes] = {
     "intfwdn.pcx", "intrearn.pcx", nullptr, nullptr, nullptr, nullptr,       nullptr,
