@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "cargo.h"
 #include "frontend.h"
@@ -104,6 +105,13 @@ void draw_item_info(int item);
 
 void market_for_planet(int planet) {
   if (g_player_ship) generate_market(*g_player_ship, planet);
+}
+
+std::string inflation_level_text(int32_t price_index) {
+  // The index may come from a save as it was stored: the difference is taken in 64 bits.
+  char text[24];
+  std::snprintf(text, sizeof text, "%lld%%", static_cast<long long>(price_index) - 100);
+  return text;
 }
 
 void compute_needed_parts() {
@@ -480,8 +488,8 @@ void draw_location_info() {
   std::snprintf(value, sizeof value, "%d", planet->TechLevel());
   row(30, 310, y += 20, "Tech Level:", value);
   row(30, 310, y += 20, "Class Level:", planet->ClassLevel());
-  std::snprintf(value, sizeof value, "%d%%", g_player_ship ? g_player_ship->market_price_index - 100 : 0);
-  row(30, 310, y += 20, "Infl. Level:", value);
+  row(30, 310, y += 20, "Infl. Level:",
+      inflation_level_text(g_player_ship ? g_player_ship->market_price_index : 100).c_str());
   const int legality = planet->Legality();
   row(30, 310, y += 20, "Sec. Level:", legality == 0 ? "Legal" : legality == 1 ? "Illegal" : "Unknown");
 }

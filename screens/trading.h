@@ -3,6 +3,7 @@
 // market made afresh when the ship comes to a planet.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "ship/market.h"
 
@@ -10,6 +11,8 @@ struct Hotspot;
 
 // Makes the market of PLANET.IDX record `planet` in the commander's record.
 void market_for_planet(int planet);
+// The location's "Infl. Level:": how far the price index lies above 100, in percent.
+std::string inflation_level_text(int32_t price_index);
 
 // The category shown (0-5 the first six item categories, 6 personnel) and its first row.
 extern int g_trade_category;

@@ -414,10 +414,11 @@ bool transport(PlayerShip& ship, CrewMember* p) {
   return false;
 }
 
-void transport_message(char (&text)[64], int moved, int dead, const char* one, const char* many) {
+// "1 PERSON <done>" or "<n> PEOPLE <done>", unless the beam killed anyone.
+void transport_message(char (&text)[64], int moved, int dead, const char* done) {
   if (dead > 0) std::snprintf(text, sizeof text, "TRANSPORTER MALFUNCTION - %d DEAD", dead);
-  else if (moved == 1) std::snprintf(text, sizeof text, "%s", one);
-  else std::snprintf(text, sizeof text, many, moved);
+  else if (moved == 1) std::snprintf(text, sizeof text, "1 PERSON %s", done);
+  else std::snprintf(text, sizeof text, "%d PEOPLE %s", moved, done);
 }
 
 }  // namespace
@@ -439,7 +440,7 @@ const char* PlayerShip::BeamDown(int16_t location) {
   for (uint16_t& c : pad_counts) c = 0;
   pad_space = kPadCapacity;
   if (moved == 0) return "NOONE READY TO TRANSPORT";
-  transport_message(text, moved, dead, "1 PERSON DEPLOYED", "%d PEOPLE DEPLOYED");
+  transport_message(text, moved, dead, "DEPLOYED");
   return text;
 }
 
@@ -460,7 +461,7 @@ const char* PlayerShip::BeamUp(int16_t location) {
     p->SetPost(slot <= kLastSlotOnStation || slot >= kFirstSlotOnStation ? kPostOnStation : kPostOffDuty);
   }
   if (moved == 0) return "NOONE READY TO TRANSPORT";
-  transport_message(text, moved, dead, "1 PERSON EXTRACTED", "%d PEOPLE EXTRACTED");
+  transport_message(text, moved, dead, "EXTRACTED");
   return text;
 }
 

@@ -33,10 +33,12 @@ void drift_price_index(PlayerShip& ship, int p, int32_t now) {
   const uint32_t steps = elapsed / kMarketDriftMinutes;
   const int16_t d = static_cast<int16_t>(draw_of(steps));
   const bool down = draw_of(2) != 0;
+  // A saved index may be anything: it moves in 64 bits, and the bounds bring it back.
+  const int64_t moved = int64_t{ship.price_index[p]} + (down ? -d : d);
   int32_t& index = ship.price_index[p];
-  index += down ? -d : d;
-  if (index < kIndexFloor) index = 7 + static_cast<int32_t>(draw_of(7));
-  else if (index > kIndexCeiling) index = kIndexCeiling + static_cast<int32_t>(draw_of(50));
+  if (moved < kIndexFloor) index = 7 + static_cast<int32_t>(draw_of(7));
+  else if (moved > kIndexCeiling) index = kIndexCeiling + static_cast<int32_t>(draw_of(50));
+  else index = static_cast<int32_t>(moved);
   // The product passes 32 bits; it is kept to 16 as the seed always was.
   const int16_t seed = static_cast<int16_t>(static_cast<int64_t>(crt_rand()) * market_time() / 32768);
   ship.market_seed[p] = seed;

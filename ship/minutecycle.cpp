@@ -6,6 +6,7 @@
 #include "crew.h"
 #include "databases.h"
 #include "engineering.h"
+#include "errorlog.h"
 #include "playership.h"
 #include "screennumbers.h"
 #include "shipdraw.h"
@@ -185,7 +186,7 @@ void PlayerShip::LoseShip() {
 void PlayerShip::ReplaceShip(const char* where) {
   const char* place = where ? where : "";
   const bool headquarters = std::strcmp(place, kHeadquarters) == 0;
-  LoadDatabases(g_idx_library);
+  if (LoadDatabases(g_idx_library) != 0) log_internal_error("unable to access the databases");
   for (ShipSystem& s : systems) {
     s.Reset();
     if (!headquarters && ship_draw(kReplacementDamageOdds) == 0)

@@ -70,7 +70,7 @@ PlayerShip::PlayerShip() {
                   static_cast<int>(sizeof filler), r < 4 ? 4 - r : 12 - r);
     log_internal_error(message);
   }
-  LoadDatabases(g_idx_library);
+  if (LoadDatabases(g_idx_library) != 0) log_internal_error("unable to access the databases");
 }
 
 PlayerShip::~PlayerShip() { ReleaseAll(); }

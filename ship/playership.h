@@ -146,9 +146,9 @@ class PlayerShip {
   ShipSystem* System(int16_t id);
 
   // Services of the neighbouring parts of the library that a new ship uses.
-  // Loads the databases not loaded yet from the library; FreeDatabases frees them all
-  // (once, at shutdown).
-  int16_t LoadDatabases(int library);
+  // Loads the databases not loaded yet from the library: 0, or the first failing table's
+  // non-zero result; FreeDatabases frees them all (once, at shutdown).
+  [[nodiscard]] int16_t LoadDatabases(int library);
   static void FreeDatabases();
   // ---- The player-record files "<home>\SAVE\PLAYERn.CMD" and ".CML" ----
   // Loads profile slot 0-9: 0 loaded, 1 failed. A failed load names the file and the fault

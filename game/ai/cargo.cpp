@@ -34,7 +34,6 @@ constexpr int kHoldEntriesMax = 255;
 constexpr int kShuttleItems = 341;
 constexpr const char* kCargoPodModel = "CARGO.3DC";
 constexpr int kLoadMessageMs = 1000;
-constexpr int kCrippledBelow = 15;
 constexpr int kTugDriveBelow = 10;
 
 void tally_add(int item, int count) {
@@ -57,7 +56,7 @@ int item_weight(int item) {
 }
 
 bool alive(const SpaceObject* o) { return o && o->state == kAiAlive; }
-bool crippled(const DynamicObject* o) { return o->hull < kCrippledBelow; }
+bool crippled(const DynamicObject* o) { return o->derelict != 0; }
 bool disabled(const DynamicObject* o) { return (o->disabled & kObjectDisabled) != 0; }
 
 // The cargo table of a shuttle (slots 5-8) or vehicle (9-12) in the player record; null for

@@ -149,7 +149,7 @@ bool script_id_matches(const DynamicObject* viewer, const SpaceObject* candidate
     case kScriptIdLeader: return viewer && c == viewer->leader;
     case kScriptIdTarget: return viewer && c == viewer->target;
     case kScriptIdSpecial: return c == g_script_special;
-    case kScriptIdDisabled: return c->disabled != 0;
+    case kScriptIdDisabled: return c->derelict != 0;  // crippled, as the hit code marks it
     case kScriptIdDistress: return (c->distress & 1) != 0;
     default: break;
   }

@@ -50,7 +50,7 @@ constexpr int64_t kWorldBound = 0x30000000;
 constexpr int32_t kTumbleStops = 16;            // a rate inside +-16 stops
 constexpr int kCloakFull = 127;
 constexpr int kCloakReferencesCleared = 126;
-constexpr int kHullDisabledBelow = 15;
+constexpr int kHullCrippledBelow = 15;
 constexpr int kHullCloakFailsBelow = 45;
 constexpr int kScanPulseLast = 32;
 constexpr int32_t kThinkMin = 4000;
@@ -385,12 +385,13 @@ void self_repair(DynamicObject* o, int type) {
   if (*value < 100) ++*value;
   const int old_hull = o->hull;
   object_update_condition(o);
-  const bool was_disabled = (o->disabled & kObjectDisabled) != 0;
   if (!(o->disabled & kObjectNotDisabledByHits) &&
       o->hull >= (object_is_base(o) ? kDisabledHullBase : kDisabledHullOther) && !class_type_never_disabled(type))
     o->disabled = 0;
-  if (o->hull >= kHullDisabledBelow) o->disabled &= static_cast<uint8_t>(~kObjectDisabled);
-  if (was_disabled && !(o->disabled & kObjectDisabled)) radar_recolour_contact(o);
+  if (o->derelict && o->hull >= kHullCrippledBelow) {
+    o->derelict = 0;
+    radar_recolour_contact(o);
+  }
   if ((o->cloak_flags & kCloakEngaged) && old_hull < kHullCloakFailsBelow && o->hull > kCloakRestartAbove)
     o->cloak_level = 1;
 }
@@ -401,11 +402,11 @@ void condition_step(DynamicObject* o) {
     o->radar_display = 0;
     return;
   }
-  const uint8_t before = o->disabled & kObjectDisabled;
-  if (o->hull < kHullDisabledBelow) o->disabled |= kObjectDisabled;
+  const uint8_t before = o->derelict;
+  if (o->hull < kHullCrippledBelow) o->derelict = 1;
   if ((o->cloak_flags & kCloakEngaged) && o->hull < kHullCloakFailsBelow && o->cloak_level > 0)
     o->cloak_level = static_cast<int8_t>(o->cloak_level == kCloakFull ? -kCloakFull : -o->cloak_level);
-  if ((o->disabled & kObjectDisabled) != before) radar_recolour_contact(o);
+  if (o->derelict != before) radar_recolour_contact(o);
   if (o->craft_slot < 0 || o->craft_slot >= kCraftSlots) {
     const int type = object_class_type(o);
     if (o->shield != 0 && o->shield < o->shield_max && tick_gate_due(shield_gate(type))) ++o->shield;

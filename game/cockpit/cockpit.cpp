@@ -32,7 +32,6 @@ int g_cockpit_redraw = 0;
 int g_view_rect[4] = {};
 int g_hud_shift_x = 0;
 int g_hud_shift_y = 0;
-int g_cockpit_text_offset = 0;
 
 const char* const g_cockpit_art_names[kCockpitTypes] = {
     "intfwdn.pcx", "intrearn.pcx", nullptr, nullptr, nullptr, nullptr,       nullptr,
@@ -189,7 +188,8 @@ void cockpit_build_caption(char (&caption)[kCaptionLength]) {
 }
 
 int cockpit_heading(const Matrix34& m) {
-  const int32_t t = fixed_asin(2 * m.m[2][0]);
+  // A nose at or past straight up doubles beyond 32 bits: the sine saturates there.
+  const int32_t t = fixed_asin(static_cast<int32_t>(std::clamp<int64_t>(2 * int64_t{m.m[2][0]}, -INT32_MAX, INT32_MAX)));
   int32_t c = 0, s = 0;
   fixed_cos_sin(&c, &s, t, 30);
   if (c == 0) return 0;  // straight up or down: no heading to read

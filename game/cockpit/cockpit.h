@@ -98,8 +98,6 @@ struct FacePanel {
 extern FacePanel g_face_panel;
 // A mouse press on the cockpit: the next window fill is grey.
 extern int g_comms_flash;
-// The cockpit's vertical offset of the flight-slot lines.
-extern int g_cockpit_text_offset;
 
 // Target selection over the radar contacts: the one nearest the craft's heading; the nearest
 // live hostile (bit 1 measured from the current target, bit 2 only those whose target that

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "cockpit.h"
+#include "cockpit/layouts.h"
 #include "gfx/framebuffer.h"
 #include "gfx/gfx_links.h"
 #include "gfx/hudfont.h"
@@ -256,7 +257,8 @@ void draw_slot_line(int channel, const char* text) {
   const WholeScreen screen;
   const StationLayout& at = g_view_state == kViewTacticalMap ? g_comms_layout[channel + kTacticalLineOffset]
                                                               : g_comms_layout[channel];
-  const int offset = g_view_state == kViewTacticalMap ? 0 : g_cockpit_text_offset;
+  // The lines sit beside the craft list, which moves down with the layout's shift.
+  const int offset = g_view_state == kViewTacticalMap ? 0 : g_hud_shift_y;
   drawfont_text(text, at.text_x, at.text_y + offset, g_comms_layout[channel].align, kFontText, kColourText);
 }
 

@@ -49,6 +49,7 @@ constexpr uint16_t kColourFriendly = 10;
 constexpr uint16_t kColourFriendlyNoOrders = 101;
 constexpr uint16_t kColourHostile = 4;
 constexpr uint16_t kColourMissileMine = 15;
+constexpr uint16_t kColourCrippled = 7;
 constexpr uint16_t kColourDisabled = 8;
 constexpr uint16_t kColourLockedByMount = 14;
 constexpr uint16_t kColourTowed = 11;
@@ -148,7 +149,7 @@ uint16_t radar_contact_colour(SpaceObject* object, int type_flags) {
     colour = dynamic && !object_accepts_orders(object) ? kColourFriendlyNoOrders : kColourFriendly;
   if (craft && object_is_hostile(craft, object)) colour = kColourHostile;
   if (type_flags & kRadarFilterMissileMine) colour = kColourMissileMine;
-  // The crippled mark and the disabled flag are one bit of the same byte here.
+  if (object->derelict) colour = kColourCrippled;
   if (dynamic && (static_cast<const DynamicObject*>(object)->disabled & kObjectDisabled)) colour = kColourDisabled;
   if (craft && locked_by_capital_mount(craft, object)) colour = kColourLockedByMount;
   if (craft && craft->tow == object) colour = kColourTowed;

@@ -120,7 +120,7 @@ void target_nearest_hostile(int flags) {
     SpaceObject* o = g_radar_contacts[n].object;
     if (!object_is_dynamic(o)) continue;
     auto* d = static_cast<DynamicObject*>(o);
-    if (d->state != kObjectAlive || (d->disabled & kObjectDisabled) || !object_is_hostile(craft, d)) continue;
+    if (d->state != kObjectAlive || d->derelict || !object_is_hostile(craft, d)) continue;
     if ((flags & 2) && object_target(d) != reference) continue;
     const uint32_t r = distance(from, g_radar_contacts[n].position);
     if (r >= nearest) continue;

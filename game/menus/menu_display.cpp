@@ -198,8 +198,10 @@ PopupMenu* menu_nid(PopupMenu* menu, int item) {
 
 PopupMenu* menu_nav_targets(PopupMenu* menu, int item) {
   if (!menu) {
-    // A language text: only its one "%s" is filled, any other '%' is shown as it is.
-    std::string text = format_report(translate("MENU_NAV_TARGETS"), name_without_z(region_name(order_region)));
+    // A language text: only its one "%s" is filled, any other '%' is shown as it is. The region
+    // name comes from the world's data: its line marks must not split the title.
+    std::string text = format_report(translate("MENU_NAV_TARGETS"),
+                                     menu_entry_text(name_without_z(region_name(order_region))));
     text += "|-|Recently Observed@|Priority Items@";
     if (pending_order >= kPendingAttack && pending_order <= kPendingDeliverTo) text += "|Nothing (disable)";
     if (recent_holds_static()) g_nav_targets_result = kNavRecentItem;

@@ -1,5 +1,7 @@
 // The tactical map's command palette: the layout of its 38 buttons, their captions and
 // enabling, their drawing and actions, and the orbital targeting system's launch.
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -84,12 +86,13 @@ int transporter_persons() {
   return n;
 }
 
-int pad_weight() {
+// Wide enough for every count of a saved pad times every weight.
+int64_t pad_weight() {
   PlayerShip* p = ship();
   if (!p || !g_items_idx) return 0;
-  int sum = 0;
+  int64_t sum = 0;
   for (int item = 0; item < kPadCodes; ++item)
-    sum += p->TransporterItemCount(static_cast<int16_t>(item)) * g_items_idx[item].Weight();
+    sum += int64_t{p->TransporterItemCount(static_cast<int16_t>(item))} * g_items_idx[item].Weight();
   return sum;
 }
 
@@ -246,8 +249,8 @@ void tacops_palette_build() {
   // The transporter's head count and load, recomputed on every build.
   const int persons = transporter_persons();
   std::snprintf(g_tacops_head_count, sizeof g_tacops_head_count, "%d", persons);
-  const int weight = pad_weight();
-  int load = fixed_muldiv(weight, 100, kPadWeightFull);
+  const int64_t weight = pad_weight();
+  int load = static_cast<int>(std::min<int64_t>(weight * 100 / kPadWeightFull, INT32_MAX));
   if (weight != 0 && load == 0) load = 1;
   std::snprintf(g_tacops_load, sizeof g_tacops_load, "%d%%", load);
   const int ready = tacops_transporter_ready();

@@ -55,6 +55,8 @@ constexpr int kFaceVertices = 4;             // three and the first repeated
 constexpr uint8_t kVertexHeightSet = 1, kVertexInRadius = 2, kVertexUsed = 4;
 constexpr int kRegionBarren = 0x20;
 constexpr int kTextureFrameSide = 64;
+// The corners of a cell's two faces in a 64 x 64 texture, a pixel in from its edges.
+constexpr TexCoord kInsetUv[2][3] = {{{62, 62}, {1, 1}, {1, 62}}, {{1, 1}, {62, 62}, {62, 1}}};
 constexpr int kRowPointers = 256;            // the largest texture side
 
 RegionRecord* g_realise_region = nullptr;  // the region the mesh's objects go to
@@ -190,8 +192,6 @@ void allocate_mesh(int n) {
       const int64_t d2 = int64_t{v.x} * v.x + int64_t{v.y} * v.y;
       v.flags = d2 <= radius * radius ? kVertexInRadius : 0;
     }
-  static constexpr TexCoord kUvA[3] = {{62, 62}, {1, 1}, {1, 62}};
-  static constexpr TexCoord kUvB[3] = {{1, 1}, {62, 62}, {62, 1}};
   int f = 0;
   for (int row = 0; row < w - 1; ++row)
     for (int col = 0; col < w - 1; ++col) {
@@ -210,7 +210,7 @@ void allocate_mesh(int n) {
         for (int c = 0; c < 3; ++c) {
           if (corners[half][c] >= w * w) mesh_corrupt();
           face.indices[c] = static_cast<int16_t>(corners[half][c]);
-          face.uv[c] = half == 0 ? kUvA[c] : kUvB[c];
+          face.uv[c] = kInsetUv[half][c];
           inside = inside || (g_mesh->vertices[size_t(corners[half][c])].flags & kVertexInRadius);
         }
         face.indices[3] = face.indices[0];
@@ -231,6 +231,9 @@ bool window_cell(int x, int y) { return x >= 0 && x <= kZveLastTileCell && y >= 
 void face_texture(MeshFace& face, int half, int x, int y) {
   const uint16_t id = g_zve_window.texture.at(x, y);
   face.texture = static_cast<int16_t>(id);
+  // The face may have shown an extended texture's square in the cell it had before.
+  for (int c = 0; c < 3; ++c) face.uv[c] = kInsetUv[half][c];
+  face.uv[3] = face.uv[0];
   if (id < kZveFirstExtTexture || id == kZveNoTexture) return;
   const ZveExtTexture* e = zveFindExtendedTexture(x, y, g_zve_ext_textures);
   if (!e) return;

@@ -73,13 +73,17 @@ int64_t crew_scan_factor(PlayerShip* p, int16_t pilot) {
 void small_craft_scan(CraftRecord* c, PlayerShip* p) {
   DynamicObject* target = unscanned_target(c);
   if (!target || !p) return;
+  // The sensors are the systems of the craft's own record: a slot of another kind has none.
+  const int slot = c->craft_slot;
   const ShipSystem* systems = nullptr;
   const int16_t* ids = nullptr;
   if (c->kind_shuttle) {
-    systems = p->shuttles[c->craft_slot - kShuttleFirst].systems;
+    if (slot < kShuttleFirst || slot > kShuttleLast) return;
+    systems = p->shuttles[slot - kShuttleFirst].systems;
     ids = kShuttleScanSystems;
   } else {
-    systems = p->interceptors[c->craft_slot - kInterceptorFirst].systems;
+    if (slot < kInterceptorFirst || slot > kInterceptorLast) return;
+    systems = p->interceptors[slot - kInterceptorFirst].systems;
     ids = kInterceptorScanSystems;
   }
   const int64_t product = int64_t{systems[ids[0]].Condition() + 30} * (systems[ids[1]].Condition() + 20) *
@@ -92,7 +96,7 @@ void small_craft_scan(CraftRecord* c, PlayerShip* p) {
     if (coverage != 0) b *= coverage;
   } else {
     if (debug_log_open()) b *= 5;
-    const auto n = static_cast<int16_t>(c->craft_slot - kInterceptorFirst);
+    const auto n = static_cast<int16_t>(slot - kInterceptorFirst);
     b *= crew_scan_factor(p, p->InterceptorPilot(n));
     b *= crew_scan_factor(p, p->InterceptorCopilot(n));
   }

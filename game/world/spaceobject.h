@@ -57,7 +57,9 @@ struct SpaceObject : RenderItem {
   RegionRecord* region = nullptr;           // +92
   uint8_t race = 0;                         // +96
   uint8_t caste = 0;                        // +97
-  uint8_t derelict = 0;                     // +98 the drive counts as 0 %
+  // +98 crippled: set once its condition falls to 15 % (and while it stays below 15); its
+  // drive counts as 0 % and it fires nothing. Not the disabled flags of a DynamicObject.
+  uint8_t derelict = 0;
   uint8_t reserved_99 = 0;                  // +99
   PlacedInstance* surface_object = nullptr; // +100 the terrain object it stands for
 };

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -256,6 +257,14 @@ TEST_F(Trading, TheInspectionAtALawfulPlace) {
 
 // The whole screen on the starter pictures: fifteen rows with their buttons, a held BUY that
 // buys on at the loop's pace, and the INFO tab.
+TEST_F(Trading, TheInflationLevelOfAnyStoredIndex) {
+  EXPECT_EQ(inflation_level_text(100), "0%");
+  EXPECT_EQ(inflation_level_text(7), "-93%");
+  EXPECT_EQ(inflation_level_text(524), "424%");
+  EXPECT_EQ(inflation_level_text(INT32_MIN), "-2147483748%");
+  EXPECT_EQ(inflation_level_text(INT32_MAX), "2147483547%");
+}
+
 TEST_F(Trading, TheScreenTradesAndShowsThePlace) {
   static PlanetInfo place;
   place = g_planet_idx[2];

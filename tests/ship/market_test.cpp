@@ -91,6 +91,32 @@ TEST_F(Market, AnIndexOutsideItsRangeIsDrawnBackIntoIt) {
   }
 }
 
+// A damaged record's index at either end of an int moves by a whole step without wrapping
+// round to the other end first: the bound on its own side draws it back.
+TEST_F(Market, AnIndexAtTheEndsOfAnIntIsDrawnBackOnItsOwnSide) {
+  const struct {
+    int32_t index;
+    int base, span;
+  } cases[] = {{INT32_MAX, 475, 50}, {INT32_MIN, 7, 7}};
+  for (const auto& c : cases) {
+    int outward = 0;
+    for (uint32_t seed = 1; seed <= 8; ++seed) {
+      ship->price_index[kPlanet] = c.index;
+      last_drift_before(720 * 1000);  // d is rand() x 1000 / 32768
+      crt_srand(seed);
+      const int d = draw_of(1000);
+      const bool down = draw_of(2) != 0;
+      outward += d != 0 && down == (c.index < 0);
+      const int expected = c.base + draw_of(c.span);
+      crt_srand(seed);
+      generate_market(*ship, kPlanet);
+      EXPECT_EQ(ship->price_index[kPlanet], expected) << c.index << " seed " << seed;
+      EXPECT_EQ(ship->market_price_index, expected);
+    }
+    EXPECT_GT(outward, 0) << "a step beyond the end was tried";
+  }
+}
+
 TEST_F(Market, PricesFollowTheTechnologyAndNeverFallBelowOne) {
   const struct {
     int32_t base, index;

@@ -202,7 +202,10 @@ TEST_F(AiCargo, ACarrierSendsATugOnlyWhenNoHealthyFighterTows) {
   object_launch_tugs(base);
   EXPECT_EQ(base->fighters[6].state, kFighterInBay) << "a healthy fighter tows it";
 
-  helper->hull = 10;  // crippled
+  helper->hull = 10;
+  object_launch_tugs(base);
+  EXPECT_EQ(base->fighters[6].state, kFighterInBay) << "a low hull alone is not the crippled mark";
+  helper->derelict = 1;  // crippled
   object_launch_tugs(base);
   ASSERT_EQ(base->fighters[6].state, kFighterOut);
   DynamicObject* tug = base->fighters[6].launched;

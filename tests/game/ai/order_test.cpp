@@ -527,9 +527,9 @@ TEST_F(AiOrders, ATugTowsTheLastDisabledObjectNobodyTowsToABase) {
   DynamicObject* towed = ours("SCORPION", Vec3{0, 20000, 0});
   DynamicObject* last = ours("SCORPION", Vec3{0, 30000, 0});
   first->disabled = kObjectDisabled;
-  towed->hull = 5;
+  towed->derelict = 1;
   base->tow = towed;
-  last->hull = 14;
+  last->derelict = 1;  // crippled
   object_tow_disabled_to_base(tug);
   EXPECT_EQ(tug->order, kOrderTow);
   EXPECT_EQ(tug->tow, last);
@@ -539,7 +539,8 @@ TEST_F(AiOrders, ATugTowsTheLastDisabledObjectNobodyTowsToABase) {
   DynamicObject* other = ours("TUG", Vec3{0, 40000, 0});
   other->owner = base;
   first->disabled = 0;
-  last->hull = 100;
+  last->derelict = 0;
+  last->hull = 10;  // a low hull alone is not the crippled mark
   object_tow_disabled_to_base(other);
   EXPECT_EQ(other->order, kOrderReturnToBase);
   EXPECT_EQ(other->target, base);

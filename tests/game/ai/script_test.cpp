@@ -256,7 +256,9 @@ TEST_F(Script, IdsResolveFromTheRunningObject) {
                         Case{kScriptIdHome, nullptr}})
     EXPECT_EQ(script_resolve_id(self, c.id), c.found) << c.id;
   EXPECT_TRUE(script_id_matches(self, target, kScriptIdAny));
-  target->disabled = 1;
+  target->disabled = kObjectDisabled;
+  EXPECT_FALSE(script_id_matches(self, target, kScriptIdDisabled)) << "the disabled flags alone";
+  target->derelict = 1;
   EXPECT_TRUE(script_id_matches(self, target, kScriptIdDisabled));
   EXPECT_FALSE(script_id_matches(self, target, kScriptIdDistress));
   std::fflush(g_log_file);

@@ -251,11 +251,17 @@ TEST_F(AiUpdate, CloakLevels) {
   }
 }
 
-TEST_F(AiUpdate, AHullBelowFifteenDisables) {
+// A hull below 15 cripples; the disabled flags are the hit code's and the repairs' alone.
+TEST_F(AiUpdate, AHullBelowFifteenCripples) {
   DynamicObject* o = ai("SCORPION");
+  o->hull = 15;
+  dynamic_update(o, 100);
+  EXPECT_EQ(o->derelict, 0);
   o->hull = 14;
   dynamic_update(o, 100);
-  EXPECT_TRUE(o->disabled & kObjectDisabled);
+  EXPECT_EQ(o->derelict, 1);
+  EXPECT_EQ(o->disabled, 0);
+  o->disabled = kObjectDisabled;
   o->state = 3;
   o->radar_display = 9;
   dynamic_update(o, 100);
@@ -292,7 +298,8 @@ TEST_F(AiUpdate, ShieldsRegainByTheGateOfTheClassType) {
   EXPECT_EQ(ship->shield, 10) << "own craft regain nothing here";
 }
 
-TEST_F(AiUpdate, SelfRepairClearsTheDisabledMarkAndRestartsAFailedCloak) {
+// Past 14 the crippled mark goes; the disabled flag waits for 30 on a base.
+TEST_F(AiUpdate, SelfRepairClearsTheCrippledMarkAndRestartsAFailedCloak) {
   DynamicObject* base = ai("BASE");
   ASSERT_EQ(object_class_type(base), kClassTypeBase);
   base->shield = 5;
@@ -302,13 +309,15 @@ TEST_F(AiUpdate, SelfRepairClearsTheDisabledMarkAndRestartsAFailedCloak) {
     base->integrity_532 = static_cast<int8_t>((sum + 1) / 4 - 1);
     object_update_condition(base);
     base->disabled = kObjectDisabled;
+    base->derelict = 1;
     base->cloak_flags = kCloakDevice | kCloakOn;
     base->cloak_level = -50;
     base->gun_timer = 0;
     gate_due(kTickGates - 1);
     dynamic_update(base, 100);
     EXPECT_EQ(base->hull, (sum + 1) / 4);
-    EXPECT_EQ(base->disabled & kObjectDisabled, 0) << "above 14";
+    EXPECT_EQ(base->derelict, 0) << "above 14";
+    EXPECT_EQ(base->disabled, sum == 179 ? 0 : kObjectDisabled) << "a base's flag at 30";
     EXPECT_EQ(base->cloak_level, sum == 179 ? 1 : -49) << "restarted only when the hull rose past 44";
   }
   base->shield = 0;

@@ -17,7 +17,11 @@
 #include "i32/input.h"
 #include "render/bitmap.h"
 #include "render/scene.h"
+#include "ship/crew.h"
+#include "ship/playership.h"
+#include "ship/shipnode.h"
 #include "shell/mainloop.h"
+#include "ship/screennumbers.h"
 #include "shell/startup.h"
 #include "tests/game/world/transit_fixture.h"
 #include "world/objects.h"
@@ -94,6 +98,7 @@ class Bridge : public StarterRegions {
     *ship_craft_ = kept_;
     g_current_craft = nullptr;
     g_hud_hidden = 0;
+    g_hud_shift_y = 0;
     g_perscan_state = 0;
     g_lamp_bits = 0;
     g_mouse_buttons = 0;
@@ -347,6 +352,47 @@ TEST_F(Bridge, TheFullViewDrawsNoArtAndLowersTheScreens) {
   EXPECT_EQ(bridge_drawn({442, 326, 637, 343}), 0) << "no screen above row 344";
   EXPECT_GT(bridge_drawn({442, 344, 637, 477}), 0);
   EXPECT_EQ(g_hud_shift_y, 22);
+}
+
+// A pilot's radio call shows on the line of his craft in the craft list, in both layouts: the
+// full view moves the list and the call down together.
+TEST_F(Bridge, APilotsRadioLineSitsOnItsCraftsLineInBothLayouts) {
+  constexpr int kCommsConsumer = 5, kPilotPerson = kFirstPilot + 1, kInterceptor = 2;
+  ship_->roster[kFirstPilot + 1]->SetPost(static_cast<int16_t>(kPostPilot + kInterceptor));
+  ship_->PlacePerson(kFirstPilot + 1, static_cast<int16_t>(kCompartmentInterceptorFirst + kInterceptor));
+  ship_->power[kCommsConsumer] = 2;
+  g_active_screen = kScreenFlight;
+  ship()->hud_style_776 = 1 | 4;  // the craft list alone
+  // Art that lets everything through, so that only the texts are drawn.
+  g_cockpit_art_image = bitmap_create(g_screen_width, g_screen_height, "test bridge", 0);
+  ASSERT_NE(g_cockpit_art_image, nullptr);
+  // The runs of drawn rows in the columns between the message window (rows 0-8) and the
+  // list's clock line (its last): one run per text line.
+  auto lines = [](int x0, int x1) {
+    std::vector<std::pair<int, int>> runs;
+    for (int y = 9; y < 300; ++y) {
+      bool drawn = false;
+      for (int x = x0; x <= x1; ++x) drawn = drawn || g_screen_rows[y][x] != kBridgeCleared;
+      if (!drawn) continue;
+      if (!runs.empty() && runs.back().second == y - 1)
+        runs.back().second = y;
+      else
+        runs.emplace_back(y, y);
+    }
+    return runs;
+  };
+  for (int hidden : {0, 1}) {
+    g_hud_hidden = hidden;
+    commlink_post(kPilotPerson, "ON THE LINE", nullptr, 500, 15, 0);
+    draw_without_log();
+    const auto call = lines(480, 619);
+    const auto list = lines(621, 639);  // DH, IC-1 ... AV-4
+    ASSERT_EQ(call.size(), 1u) << "layout " << hidden;
+    ASSERT_GT(list.size(), 3u) << "layout " << hidden;
+    EXPECT_EQ(call[0], list[1 + kInterceptor]) << "layout " << hidden;
+    commlink_flush();
+  }
+  g_active_screen = 0;
 }
 
 // ---- the personnel scan ----

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cockpit/cockpit.h"
+#include "cockpit/layouts.h"
 #include "gfx/framebuffer.h"
 #include "render/bitmap.h"
 #include "ship/crew.h"
@@ -82,6 +83,7 @@ class Commlink : public Combat {
     g_comms_flash = 0;
     g_transit_phase = 0;
     g_hud_hidden = 0;
+    g_hud_shift_y = 0;  // the slot lines follow the layout's shift
     g_face_panel = FacePanel{};
   }
 

@@ -482,6 +482,16 @@ TEST_F(Captions, TheHeadingLineRoundsAndReadsTheAltitudeOnASurface) {
   region_.surface_kind = 0;
 }
 
+// A nose straight up or down, or a placement past it, reads no heading; the doubled sine
+// does not leave 32 bits on the way.
+TEST_F(Captions, AVerticalNoseAtTheEdgeReadsHeadingZero) {
+  for (int32_t z : {int32_t{1} << 30, -(int32_t{1} << 30), INT32_MAX, INT32_MIN}) {
+    Matrix34 m;
+    m.m[2][0] = z;
+    EXPECT_EQ(cockpit_heading(m), 0) << z;
+  }
+}
+
 // Two long names overrun the 128-character caption: it is cut.
 TEST_F(Captions, LongCaptionsAreCut) {
   g_view_state = kViewExternal;

@@ -201,8 +201,13 @@ TEST_F(Radar, ColoursFollowTheirRulesInOrder) {
   object_mark_hostile(craft_, o);
   EXPECT_EQ(colour(), 4);
   EXPECT_EQ(radar_contact_colour(o, 0x1220), 15) << "missile or mine";
+  o->derelict = 1;
+  EXPECT_EQ(radar_contact_colour(o, 0x1220), 7) << "crippled";
+  o->derelict = 0;
   o->disabled = kObjectDisabled;
-  EXPECT_EQ(radar_contact_colour(o, 0x1220), 8);
+  EXPECT_EQ(radar_contact_colour(o, 0x1220), 8) << "disabled";
+  o->derelict = 1;
+  EXPECT_EQ(radar_contact_colour(o, 0x1220), 8) << "disabled comes after crippled";
   craft_->tow = o;
   EXPECT_EQ(colour(), 11) << "the tow comes last";
   craft_->tow = nullptr;

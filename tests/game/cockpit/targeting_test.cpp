@@ -175,7 +175,7 @@ TEST_F(Targeting, NearestHostileByReferenceAndTheirTarget) {
     o->race = 3, o->caste = 11;
   ASSERT_EQ(object_is_hostile(craft_, neutral), 0);
   for (DynamicObject* o : {far_foe, near_foe, tie, crippled}) object_mark_hostile(o, craft_);
-  crippled->disabled = kObjectDisabled;
+  crippled->derelict = 1;
   list({far_foe, near_foe, tie, neutral, crippled});
 
   target_nearest_hostile(0);
@@ -212,6 +212,13 @@ TEST_F(Targeting, NearestHostileByReferenceAndTheirTarget) {
   EXPECT_EQ(target(), nullptr);
   target_nearest_hostile(0);
   EXPECT_EQ(target(), tie);  // the dead one is passed over; the tie is as near as it was
+
+  // Disabled but not crippled, it is taken: the nearest of all.
+  crippled->derelict = 0;
+  crippled->disabled = kObjectDisabled;
+  target_nearest_hostile(0);
+  EXPECT_EQ(target(), crippled);
+  crippled->disabled = 0;
   std::memcpy(g_race_relations, relations, sizeof relations);
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ai/ai.h"
@@ -167,6 +168,21 @@ TEST_F(DisplayMenus, NavTargetsFromTheNidOfferNoNothingAndFillOnlyTheRegionName)
   }
   pending_order = kPendingCollect;
   EXPECT_EQ(lines(menu_nav_targets(nullptr, 0)).size(), 6u);
+}
+
+// A region name from the world's data with the menu's line marks in it: the title stays one
+// line, so every pick still lands on the line it names.
+TEST_F(DisplayMenus, NavTargetsTitleKeepsARegionNameWithLineMarksOnOneLine) {
+  const char* const own_name = std::exchange(earth_->locale_name, "NEW_TERRA|EAST\xDDZ");
+  pending_order = kPendingSelectTarget;
+  order_region = earth_;
+  PopupMenu* nav = menu_nav_targets(nullptr, 0);
+  earth_->locale_name = own_name;
+  EXPECT_EQ(nav->items[0].text, "NEW TERRA EAST  100% %d TARGETS");
+  EXPECT_EQ(lines(nav), (Lines{"PLANETS", "MOONS", "NAVIGATION", "HAZARDS", "Recently Observed", "Priority Items"}));
+  ASSERT_NE(line(nav, 5), nullptr);
+  EXPECT_EQ(line(nav, 5)->text, "Recently Observed") << "a pick of line 5 opens what it shows";
+  close_all_menus();
 }
 
 TEST_F(DisplayMenus, NavTargetsPresetRecentlyObservedOnlyForAnObjectThatIsNotDynamic) {

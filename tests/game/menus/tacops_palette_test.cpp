@@ -5,6 +5,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gfx/framebuffer.h"
@@ -142,6 +143,24 @@ TEST_F(TacopsPalette, TransporterLoadAndEnabling) {
   tacops_palette_build();
   EXPECT_EQ(g_tacops_buttons[14].enabled, 0) << "not in space";
   empty_pad();
+}
+
+// A saved pad is read as it is: the largest count of the heaviest item, or of every item, is
+// summed without wrapping and the percentage stops at the largest int.
+TEST_F(TacopsPalette, AnOverfullPadShowsItsLoadWithoutWrapping) {
+  g_view_region = surface_;
+  empty_pad();
+  std::vector<uint16_t> weights;
+  for (int item = 0; item < kPadCodes; ++item) weights.push_back(std::exchange(g_items_idx[item].weight, 0xFFFF));
+  g_player_ship->pad_counts[0] = 0xFFFF;
+  tacops_palette_build();
+  EXPECT_STREQ(g_tacops_load, "286322415%") << "65535 x 65535 x 100 / 1500";
+  for (int item = 0; item < kPadCodes; ++item) g_player_ship->pad_counts[item] = 0xFFFF;
+  tacops_palette_build();
+  EXPECT_STREQ(g_tacops_load, "2147483647%");
+  for (int item = 0; item < kPadCodes; ++item) g_items_idx[item].weight = weights[size_t(item)];
+  empty_pad();
+  tacops_palette_build();
 }
 
 TEST_F(TacopsPalette, WaypointsAndLaunchByEntry) {

@@ -3,8 +3,10 @@
 // world and removed again, the radar's share of them and the surface radar map.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "../world/space_fixture.h"
@@ -309,6 +311,46 @@ TEST_F(TerrainGlue, EdgeFacesTakeTheirOwnCells) {
       EXPECT_EQ(f->texture, g_zve_window.texture.at(x, y)) << x << "," << y;
     }
   }
+}
+
+// A face takes another cell when the camera moves a cell: one that showed an extended
+// texture's square goes back to the inset corners of a plain texture.
+TEST_F(TerrainGlue, AFaceThatLeavesAnExtendedTextureGetsThePlainCornersBack) {
+  for (int y = 0; y < 256; ++y)
+    for (int x = 0; x < 256; ++x) set_height(x, y, 16);
+  ZveExtTexture record{};
+  record.id = kZveFirstExtTexture;
+  record.key = zveCellKey(127, 127);
+  const ZveTexCoord corners[4] = {{10, 20}, {30, 20}, {30, 40}, {10, 40}};
+  std::copy(std::begin(corners), std::end(corners), std::begin(record.corners));
+  zveMarkExtendedTexture(&record);
+  g_zve_window.texture.at(127, 127) = kZveFirstExtTexture;
+  // The faces showing the extended square, and those showing a plain texture's inset corners.
+  auto count = [](bool extended) {
+    int n = 0;
+    for (const MeshFace* f : drawn_faces()) {
+      bool inset = true, square = true;
+      for (int c = 0; c < 4; ++c) {
+        inset = inset && (f->uv[c].u == 1 || f->uv[c].u == 62) && (f->uv[c].v == 1 || f->uv[c].v == 62);
+        square = square && (f->uv[c].u == 10 || f->uv[c].u == 30) && (f->uv[c].v == 20 || f->uv[c].v == 40);
+      }
+      EXPECT_TRUE(inset || square);
+      n += extended ? square && f->texture == kZveFirstExtTexture : inset && f->texture == 0;
+    }
+    return n;
+  };
+  camera_at(127, 127);
+  build(60);
+  const int faces = static_cast<int>(drawn_faces().size());
+  EXPECT_EQ(count(true), 2);
+  EXPECT_EQ(count(false), faces - 2);
+  for (const auto& cell : {std::pair{128, 127}, std::pair{128, 128}, std::pair{127, 127}}) {
+    camera_at(cell.first, cell.second);
+    build(60, 0);
+    EXPECT_EQ(count(true), 2) << cell.first << "," << cell.second;
+    EXPECT_EQ(count(false), static_cast<int>(drawn_faces().size()) - 2) << cell.first << "," << cell.second;
+  }
+  zveFreeExtTextures(&g_zve_ext_textures);
 }
 
 TEST_F(TerrainGlue, PlacedObjectsBecomeGameObjects) {

@@ -259,6 +259,30 @@ TEST_F(CraftSystems, SmallCraftScanByTheirSystemsAndCrew) {
   EXPECT_EQ(t->scan_progress, kScanComplete) << "marked complete, not stepped";
 }
 
+// The sensors are read from the record of the craft's own slot: a shuttle or interceptor in a
+// slot of another kind has no record there and scans nothing.
+TEST_F(CraftSystems, ASmallCraftOutsideItsKindsSlotsScansNothing) {
+  CraftRecord* c = interceptor();
+  DynamicObject* t = target_for(c, 40000);
+  const struct {
+    bool shuttle;
+    int16_t slot;
+  } rows[] = {{false, kInterceptorLast + 1}, {false, kCraftCapitalShip}, {true, kInterceptorFirst}, {true, kShuttleLast + 1}};
+  for (const auto& row : rows) {
+    c->kind_interceptor = row.shuttle ? 0 : 1;
+    c->kind_shuttle = row.shuttle ? 1 : 0;
+    c->craft_slot = row.slot;
+    t->scan_progress = 0;
+    craft_systems_update(c);
+    EXPECT_EQ(t->scan_progress, 0) << (row.shuttle ? "shuttle" : "interceptor") << " in slot " << row.slot;
+  }
+  c->kind_interceptor = 1;
+  c->kind_shuttle = 0;
+  c->craft_slot = kInterceptorFirst;
+  craft_systems_update(c);
+  EXPECT_GT(t->scan_progress, 0) << "its own slot";
+}
+
 TEST_F(CraftSystems, TheCapitalShipRunsOnItsReactorSunAndAllocations) {
   CraftRecord* c = ship_craft_;
   PlayerShip& p = *g_player_ship;
