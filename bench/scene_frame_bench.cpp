@@ -7,6 +7,8 @@
 // Their reference is BM_MemsetFrame, a memset of one frame.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 #include <optional>
 
@@ -16,6 +18,8 @@
 #include "gfx/framebuffer.h"
 #include "gfx/palette.h"
 #include "host/crt.h"
+#include "i32/input.h"
+#include "menus/cockpit_click.h"
 #include "reference.h"
 #include "render/bitmap.h"
 #include "render/region_draw.h"
@@ -119,9 +123,21 @@ struct BridgeCareer {
   }
 };
 
+// The pointer at rest over the middle of the view, on no hot spot, no button held, and no panel
+// lit or comms window flashed by an earlier hover: the frame highlights what lies under it.
+void rest_pointer() {
+  g_mouse_pos[0] = 320;
+  g_mouse_pos[1] = 200;
+  g_mouse_buttons = g_prev_buttons = 0;
+  g_lamp_bits = 0;
+  std::fill(std::begin(g_lamp_timers), std::end(g_lamp_timers), 0);
+  g_comms_flash = 0;
+}
+
 void scene_frame(benchmark::State& state, bool interceptor) {
   SceneRegion& r = scene_region();
   place_ship(r, interceptor);
+  rest_pointer();
   std::optional<BridgeCareer> career;
   if (!interceptor) career.emplace(r.ship);
   gl_open();
