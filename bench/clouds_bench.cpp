@@ -20,9 +20,6 @@ struct CloudScene {
   Bitmap* texture;
 
   CloudScene() {
-    gl_open();
-    clip_reset();
-    g_view_window = ViewWindow{240, 320, 320, 240};
     texture = bitmap_create(256, 128, "bench clouds", 0);
     for (int y = 0; y < 128; ++y)
       for (int x = 0; x < 256; ++x) texture->rows[y][x] = uint8_t(32 + (x * 7 + y * 3) % 16);
@@ -31,12 +28,20 @@ struct CloudScene {
     const double rows[3][3] = {{0, 1, 0}, {-std::sin(p), 0, std::cos(p)}, {std::cos(p), 0, std::sin(p)}};
     for (int i = 0; i < 3; ++i)
       for (int k = 0; k < 3; ++k) view.m[i][k] = int32_t(std::lround(rows[i][k] * kFixedOne30));
+  }
+  // What the sweep reads, set at every benchmark's start: another benchmark may have closed
+  // the frame buffer or changed the view since.
+  void start() {
+    gl_open();
+    clip_reset();
+    g_view_window = ViewWindow{240, 320, 320, 240};
     g_eye_point = Vec3{};
   }
 };
 
 CloudScene& scene() {
   static CloudScene s;
+  s.start();
   return s;
 }
 
