@@ -202,7 +202,7 @@ void scene_frame(benchmark::State& state, bool interceptor) {
 }
 void BM_SceneFrame(benchmark::State& state) { scene_frame(state, false); }
 BENCHMARK(BM_SceneFrame)->Unit(benchmark::kMicrosecond);
-BENCHMARK_BESIDE(BM_SceneFrame, BM_MemsetFrame);
+BENCHMARK_BESIDE(BM_SceneFrame, BM_MemsetFrame, 350);
 
 void BM_SceneFrameInterceptor(benchmark::State& state) { scene_frame(state, true); }
 BENCHMARK(BM_SceneFrameInterceptor)->Unit(benchmark::kMicrosecond);
