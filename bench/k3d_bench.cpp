@@ -1,7 +1,8 @@
 // The 3D library's software rasteriser beside plain loops of the same output: a perspective-
 // textured quad filling the 640 x 480 screen (clip, projection, scan conversion and filler)
-// against memset of a frame; the perspective filler alone against an affine texture loop over
-// the same spans; and the flat filler against memset of the same rows.
+// against an affine texture loop over its spans (its bound) and memset of a frame; the
+// perspective filler alone against the same affine loop; and the flat filler against memset of
+// the same rows.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -111,6 +112,8 @@ void BM_K3dPerspectiveQuadScreen(benchmark::State& state) {
   state.SetItemsProcessed(int64_t(state.iterations()) * span_pixels());
 }
 BENCHMARK(BM_K3dPerspectiveQuadScreen);
+// Held to the affine loop over the same spans; the memset of the frame is a figure beside it.
+BENCHMARK_BESIDE(BM_K3dPerspectiveQuadScreen, BM_K3dAffineSpansLoop, 1.5);
 BENCHMARK_BESIDE(BM_K3dPerspectiveQuadScreen, BM_MemsetFrame);
 
 void BM_K3dFillTextured(benchmark::State& state) {
