@@ -3,7 +3,8 @@
 // end. It fails when a benchmark reported an error (a picture that is not the known one, a
 // scene it could not set up); a ratio over its bound is marked in the table, not failed, as
 // timings on a shared machine vary.
-// --lanes=N (1, 4 or 8) runs the lane code no wider than N lanes (raster/lanes.h).
+// --lanes=N (1, 4 or 8) runs the lane code no wider than N lanes (raster/lanes.h); --shots=DIR
+// writes the checked pictures there (scene.h).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 
 #include "raster/lanes.h"
 #include "reference.h"
+#include "scene.h"
 
 namespace {
 
@@ -114,6 +116,8 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "--lanes=", 8) == 0)
       std::printf("lanes: %d\n", lanes_limit(std::atoi(argv[i] + 8)));
+    else if (std::strncmp(argv[i], "--shots=", 8) == 0)
+      bench_set_shots_folder(argv[i] + 8);
     else
       argv[kept++] = argv[i];
   }
