@@ -101,11 +101,7 @@ struct BridgeCareer {
   int16_t screen = g_active_screen;
 
   explicit BridgeCareer(CraftRecord& capital) {
-    set_idx_record_source(starter_record_source);
-    ship = std::make_unique<PlayerShip>();
-    crt_srand(4);
-    ship->NewCareer(0);
-    g_player_ship = ship.get();
+    ship = starter_career_ship();
     // The carried craft's crews as this ship has them, whatever another benchmark left.
     craft_crews_count();
     capital.drive_available = 1;
