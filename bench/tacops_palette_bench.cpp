@@ -45,6 +45,14 @@ void no_dacs(int, int, const uint8_t*) {}
 constexpr uint32_t kFramesHash[2] = {2235999648u, 2458098931u};
 
 void map_frame(benchmark::State& state, bool palette) {
+  // The captions and labels in the built data's language.
+  FILE* language = std::fopen(VORK_BINARY_DIR "/data/ENGLISH.LNG", "rb");
+  if (!language) {
+    state.SkipWithError("no language file in the built data");
+    return;
+  }
+  language_load_stream(language);
+  std::fclose(language);
   gl_open();
   gl_set_present_hook(no_present);
   palette_set_dacs_hook(no_dacs);
@@ -63,10 +71,6 @@ void map_frame(benchmark::State& state, bool palette) {
     g_sine_table[i] = v > 2147483647.0 ? 2147483647 : static_cast<int32_t>(v);
   }
   radar_contacts_alloc();
-  if (FILE* f = std::fopen(VORK_BINARY_DIR "/data/ENGLISH.LNG", "rb")) {
-    language_load_stream(f);
-    std::fclose(f);
-  }
   std::unique_ptr<PlayerShip> career = starter_career_ship();
   craft_crews_count();  // the carried craft's crews as this ship has them
   waypoint_plans_reset();
@@ -86,6 +90,8 @@ void map_frame(benchmark::State& state, bool palette) {
   g_view_object = nullptr;
   tacops_enter(1);
   g_tacops_elapsed_ms = 1000;  // the grid grown out
+  // The map's art shown and the palette faded in, as after the map's first frame.
+  const int saved_art = g_cockpit_art, saved_faded = g_palette_faded;
   g_cockpit_art = kViewTacticalMap;
   g_palette_faded = 0;
   g_mouse_pos[0] = 400, g_mouse_pos[1] = 300;
@@ -102,6 +108,8 @@ void map_frame(benchmark::State& state, bool palette) {
   g_view_region = nullptr;
   g_palette_region = nullptr;
   *ship = saved_ship;
+  g_cockpit_art = saved_art;
+  g_palette_faded = saved_faded;
   waypoint_plans_reset();
   g_current_craft = nullptr;
   g_view_state = 0;
