@@ -1,7 +1,8 @@
 // The 3D library's software rasteriser beside plain loops of the same output: a perspective-
 // textured quad filling the 640 x 480 screen (clip, projection, scan conversion and filler)
-// against memset of a frame; the perspective filler alone against an affine texture loop over
-// the same spans; and the flat filler against memset of the same rows.
+// against an affine texture loop over its spans (its bound) and memset of a frame; the
+// perspective filler alone against the same affine loop; and the flat filler against memset of
+// the same rows.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -22,7 +23,8 @@ namespace {
 constexpr K3dViewport kScreen{0, 639, 0, 479, 320, 240};
 constexpr int kShift = 8;
 
-// The library with a 64 x 64 texture of noise, and the quad in view space: its far edge at
+// The library with a 64 x 64 texture of noise, set up anew by each benchmark (another one may
+// have reset the library or the video mode since), and the quad in view space: its far edge at
 // depth 3 above the screen, its near edge at depth 1 below it, wider than the screen at both,
 // the texture repeated four times across.
 struct Quad {
@@ -79,11 +81,6 @@ struct Quad {
   }
 };
 
-Quad& quad() {
-  static Quad q;
-  return q;
-}
-
 // The back buffer's pixel rows.
 struct Back {
   uint8_t* pixels = nullptr;
@@ -107,7 +104,7 @@ int64_t span_pixels() {
 }
 
 void BM_K3dPerspectiveQuadScreen(benchmark::State& state) {
-  Quad& q = quad();
+  Quad q;
   for (auto _ : state) {
     q.draw();
     benchmark::ClobberMemory();
@@ -115,10 +112,12 @@ void BM_K3dPerspectiveQuadScreen(benchmark::State& state) {
   state.SetItemsProcessed(int64_t(state.iterations()) * span_pixels());
 }
 BENCHMARK(BM_K3dPerspectiveQuadScreen);
+// Held to the affine loop over the same spans; the memset of the frame is a figure beside it.
+BENCHMARK_BESIDE(BM_K3dPerspectiveQuadScreen, BM_K3dAffineSpansLoop, 1.5);
 BENCHMARK_BESIDE(BM_K3dPerspectiveQuadScreen, BM_MemsetFrame);
 
 void BM_K3dFillTextured(benchmark::State& state) {
-  Quad& q = quad();
+  Quad q;
   q.draw();  // the quad's spans
   for (auto _ : state) {
     k3dFillTextured(q.texels.data(), 0, 6, 4095);
@@ -131,7 +130,7 @@ BENCHMARK_BESIDE(BM_K3dFillTextured, BM_K3dAffineSpansLoop);
 
 // u and v stepped linearly from each span's left end to its right end, one texel a pixel.
 void BM_K3dAffineSpansLoop(benchmark::State& state) {
-  Quad& q = quad();
+  Quad q;
   q.draw();
   const Back back;
   const K3dSpanTables& t = g_k3d_spans;
@@ -154,7 +153,8 @@ void BM_K3dAffineSpansLoop(benchmark::State& state) {
 BENCHMARK(BM_K3dAffineSpansLoop);
 
 void BM_K3dFillFlat(benchmark::State& state) {
-  quad().draw();
+  Quad q;
+  q.draw();
   int c = 0;
   for (auto _ : state) {
     k3dFillFlat(++c & 255);
@@ -166,7 +166,8 @@ BENCHMARK(BM_K3dFillFlat);
 BENCHMARK_BESIDE(BM_K3dFillFlat, BM_K3dMemsetRows);
 
 void BM_K3dMemsetRows(benchmark::State& state) {
-  quad().draw();
+  Quad q;
+  q.draw();
   const Back back;
   const K3dSpanTables& t = g_k3d_spans;
   int c = 0;

@@ -67,6 +67,8 @@ void replay(const CapturedSpans& c) {
   k3dPolyFill(c.fill);
 }
 
+// Built by each benchmark that draws it: another one may have reset the libraries or closed the
+// engine's file since.
 struct TerrainScene {
   TerrainView view{};
   K3dObject* terrain = nullptr;
@@ -118,6 +120,15 @@ struct TerrainScene {
   }
   int ground = 0;
 
+  // The libraries and the engine's file closed again, so that the next benchmark starts clean.
+  ~TerrainScene() {
+    zveResetGlobals();
+    k3dResetGlobals();
+    MfsCloseAll();
+  }
+  TerrainScene(const TerrainScene&) = delete;
+  TerrainScene& operator=(const TerrainScene&) = delete;
+
   static void clear_back() {
     v_SurfaceDesc d{};
     d.flags = VFLG_BACKBUFFER | VFLG_WRITEACCESS;
@@ -138,13 +149,8 @@ struct TerrainScene {
   }
 };
 
-TerrainScene& scene() {
-  static TerrainScene s;
-  return s;
-}
-
 void BM_K3dTerrainScene(benchmark::State& state) {
-  TerrainScene& s = scene();
+  TerrainScene s;
   if (!s.terrain || s.spans.empty()) {
     state.SkipWithError("no starter terrain data");
     return;
@@ -166,7 +172,7 @@ BENCHMARK_BESIDE(BM_K3dTerrainScene, BM_K3dTerrainFillers);
 [[maybe_unused]] const int kTerrainSceneAgainstMemset = bench_beside("BM_K3dTerrainScene", "BM_MemsetFrame");
 
 void BM_K3dTerrainFillers(benchmark::State& state) {
-  TerrainScene& s = scene();
+  TerrainScene s;
   if (s.spans.empty()) {
     state.SkipWithError("no starter terrain data");
     return;

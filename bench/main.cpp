@@ -1,6 +1,10 @@
 // The benchmark program: the library's runner, with each benchmark's reference added to a
-// filter that picks the benchmark, and a table of every pair's times and ratio at the end.
-// --lanes=N (1, 4 or 8) runs the lane code no wider than N lanes (raster/lanes.h).
+// filter that picks the benchmark, and a table of every pair's times, ratio and bound at the
+// end. It fails when a benchmark reported an error (a picture that is not the known one, a
+// scene it could not set up); a ratio over its bound is marked in the table, not failed, as
+// timings on a shared machine vary.
+// --lanes=N (1, 4 or 8) runs the lane code no wider than N lanes (raster/lanes.h); --shots=DIR
+// writes the checked pictures there (scene.h).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -16,12 +20,23 @@
 
 #include "raster/lanes.h"
 #include "reference.h"
+#include "scene.h"
 
 namespace {
 
-std::vector<std::pair<std::string, std::string>>& pairs() {
-  static std::vector<std::pair<std::string, std::string>> list;
+struct Pair {
+  std::string benchmark, reference;
+  double bound;
+};
+
+std::vector<Pair>& pairs() {
+  static std::vector<Pair> list;
   return list;
+}
+
+// A run of the pair's benchmark: the benchmark itself or one of its cases.
+bool run_of(const std::string& run, const std::string& benchmark) {
+  return run.compare(0, benchmark.size(), benchmark) == 0 && (run.size() == benchmark.size() || run[benchmark.size()] == '/');
 }
 
 // The filter, widened so that a picked benchmark's reference runs too.
@@ -30,8 +45,8 @@ std::string with_references(const std::string& filter) {
   std::string wide = "(" + filter + ")";
   try {
     const std::regex picks(filter, std::regex::extended);
-    for (const auto& [benchmark, reference] : pairs())
-      if (std::regex_search(benchmark, picks)) wide += "|^" + reference + "$";
+    for (const Pair& p : pairs())
+      if (std::regex_search(p.benchmark, picks)) wide += "|^" + p.reference + "$";
   } catch (const std::regex_error&) {
     return filter;  // the runner reports it
   }
@@ -44,9 +59,12 @@ class Recorder : public benchmark::BenchmarkReporter {
   Recorder() : display_(benchmark::CreateDefaultDisplayReporter()) {}
   bool ReportContext(const Context& context) override { return display_->ReportContext(context); }
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+    for (const Run& run : runs) {
+      if (run.error_occurred)
+        errors_.push_back(run.benchmark_name() + ": " + run.error_message);
+      else if (run.run_type == Run::RT_Iteration)
         seconds_[run.benchmark_name()].push_back(run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit));
+    }
     display_->ReportRuns(runs);
   }
   void Finalize() override { display_->Finalize(); }
@@ -60,10 +78,19 @@ class Recorder : public benchmark::BenchmarkReporter {
     return t.size() % 2 ? t[t.size() / 2] : (t[t.size() / 2 - 1] + t[t.size() / 2]) / 2;
   }
   bool ran(const std::string& name) const { return seconds_.count(name) != 0; }
+  // The runs of a benchmark and its cases, in name order.
+  std::vector<std::string> runs_of(const std::string& benchmark) const {
+    std::vector<std::string> names;
+    for (const auto& [name, times] : seconds_)
+      if (run_of(name, benchmark)) names.push_back(name);
+    return names;
+  }
+  const std::vector<std::string>& errors() const { return errors_; }
 
  private:
   std::unique_ptr<BenchmarkReporter> display_;
   std::map<std::string, std::vector<double>> seconds_;
+  std::vector<std::string> errors_;
 };
 
 std::string time_text(double seconds) {
@@ -79,8 +106,8 @@ std::string time_text(double seconds) {
 
 }  // namespace
 
-int bench_beside(const char* benchmark, const char* reference) {
-  pairs().emplace_back(benchmark, reference);
+int bench_beside(const char* benchmark, const char* reference, double bound) {
+  pairs().push_back(Pair{benchmark, reference, bound});
   return 0;
 }
 
@@ -89,6 +116,8 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "--lanes=", 8) == 0)
       std::printf("lanes: %d\n", lanes_limit(std::atoi(argv[i] + 8)));
+    else if (std::strncmp(argv[i], "--shots=", 8) == 0)
+      bench_set_shots_folder(argv[i] + 8);
     else
       argv[kept++] = argv[i];
   }
@@ -99,16 +128,30 @@ int main(int argc, char** argv) {
   Recorder recorder;
   benchmark::RunSpecifiedBenchmarks(&recorder);
   bool header = false;
-  for (const auto& [benchmark, reference] : pairs()) {
-    if (!recorder.ran(benchmark) || !recorder.ran(reference)) continue;
-    if (!header) {
-      std::printf("\n%-32s %12s  %-32s %12s  %8s\n", "benchmark", "CPU", "reference", "CPU", "ratio");
-      header = true;
+  int over = 0;
+  for (const Pair& p : pairs()) {
+    if (!recorder.ran(p.reference)) continue;
+    for (const std::string& run : recorder.runs_of(p.benchmark)) {
+      if (!header) {
+        std::printf("\n%-40s %10s  %-32s %10s  %8s  %8s\n", "benchmark", "CPU", "reference", "CPU", "ratio", "bound");
+        header = true;
+      }
+      const double b = recorder.seconds(run), r = recorder.seconds(p.reference);
+      const double ratio = r > 0 ? b / r : 0.0;
+      char bound[16] = "";
+      if (p.bound > 0) std::snprintf(bound, sizeof bound, "%.4g", p.bound);
+      const bool above = p.bound > 0 && ratio > p.bound;
+      over += above;
+      std::printf("%-40s %10s  %-32s %10s  %8.1f  %8s%s\n", run.c_str(), time_text(b).c_str(), p.reference.c_str(),
+                  time_text(r).c_str(), ratio, bound, above ? "  over" : "");
     }
-    const double b = recorder.seconds(benchmark), r = recorder.seconds(reference);
-    std::printf("%-32s %12s  %-32s %12s  %8.1f\n", benchmark.c_str(), time_text(b).c_str(), reference.c_str(),
-                time_text(r).c_str(), r > 0 ? b / r : 0.0);
+  }
+  if (over) std::printf("%d ratio%s over %s bound\n", over, over == 1 ? "" : "s", over == 1 ? "its" : "their");
+  const std::vector<std::string>& errors = recorder.errors();
+  if (!errors.empty()) {
+    std::printf("\n%zu benchmark error%s:\n", errors.size(), errors.size() == 1 ? "" : "s");
+    for (const std::string& e : errors) std::printf("  %s\n", e.c_str());
   }
   benchmark::Shutdown();
-  return 0;
+  return errors.empty() ? 0 : 1;
 }

@@ -1,6 +1,6 @@
-// A frame of the in-flight menus: the cockpit click and the menu pump over an open menu of 26
-// records in ten columns (a scrolling object list), the pointer moving over it, beside a
-// memset of one frame.
+// A frame of the in-flight menus: the cockpit click and the menu pump over an open menu of 27
+// records (its title, a rule and 25 objects) in ten columns, a scrolling object list, the
+// pointer moving over it, beside a memset of one frame.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -18,6 +18,10 @@
 
 namespace {
 
+constexpr int kObjects = 25;
+constexpr int kRecords = kObjects + 2;
+constexpr int kColumns = 10;
+
 int g_bench_result = 0;
 PopupMenu* bench_proc(PopupMenu* menu, int) { return menu; }
 
@@ -29,11 +33,13 @@ void BM_MenuFrame(benchmark::State& state) {
   g_current_craft = ship;
   g_view_state = kViewBridge;
   std::string text = "Objects|-";
-  for (int i = 1; i < 26; ++i)
+  for (int i = 1; i <= kObjects; ++i)
     text += "|\x1b" "c\x40" "EARTH\tTER\tMIL\tSCORPION " + std::to_string(i) + "\tSAD\tCOMMAND SHIP\t\tSHE:100\tHUL:100\tINT:100";
   g_menu_x = 200;
   g_menu_y = 240;
   menu_open(bench_proc, &g_bench_result, text);
+  if (!g_menu_chain || g_menu_chain->count != kRecords || g_menu_chain->column_count != kColumns)
+    state.SkipWithError("the menu is not the object list of 27 records in ten columns");
   int n = 0;
   for (auto _ : state) {
     g_mouse_pos[0] = 150 + n % 200;

@@ -33,8 +33,11 @@ struct PlanetScene {
   SpaceObject planet;
   Matrix34 view;
 
-  PlanetScene() {
+  // What the frames read, set again at every benchmark's start: another benchmark may have
+  // closed the frame buffer, turned the sines or changed the view and the clip since.
+  void start() {
     gl_open();
+    clip_reset();
     clipper_reset();
     init_gmap();
     tmap_reset();
@@ -45,12 +48,14 @@ struct PlanetScene {
     planet_init(kPlanetRadius);
     for (int y = 0; y < kPlanetTextureHeight; ++y)
       for (int x = 0; x < kPlanetTextureWidth; ++x) g_planet_texture->rows[y][x] = uint8_t(100 + (x / 8 + y / 8) % 50);
+    planet = SpaceObject{};
     planet.position = Vec3{0, 0, kAway};
     matrix_identity(&planet.placement);
     matrix_set_column(&planet.placement, 3, 0, 0, kAway);
     planet.view_position = planet.position;
     matrix_identity(&view);
     g_view_offset = Vec3{};
+    planet_picture_forget();
   }
   // One frame's planet, as the region pass draws it.
   void draw() {
@@ -61,6 +66,7 @@ struct PlanetScene {
 
 PlanetScene& scene() {
   static PlanetScene s;
+  s.start();
   return s;
 }
 

@@ -2,7 +2,9 @@
 // projected, cover half of the view (counted on a grid of 8-pixel cells).
 #include "scene.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
@@ -18,6 +20,7 @@
 #include "render/transform.h"
 #include "shell/mainloop.h"
 #include "tools/models_data.h"
+#include "tools/pcx_writer.h"
 #include "tools/sintab_data.h"
 #include "world/regions.h"
 
@@ -227,42 +230,76 @@ Vec3 bench_view_vector() {
 
 namespace {
 
-uint32_t frame_hash(uint32_t h) {
-  for (int y = 0; y < g_screen_height; ++y)
-    for (int x = 0; x < g_screen_width; ++x) h = (h ^ g_screen_rows[y][x]) * 16777619u;
-  return h;
-}
-
 // Every table row a different permutation of the colours.
 void fill_table(ColourTable& table, int salt) {
   for (int level = 0; level < 64; ++level)
     for (int c = 0; c < 256; ++c) table[level][c] = static_cast<uint8_t>((c * 7 + level * 53 + salt) & 255);
 }
 
+std::string g_shots_folder;
+
+// The frame buffer as a PCX file named by its hash, with a palette of well-spread hues.
+void write_shot(uint32_t hash) {
+  if (g_shots_folder.empty()) return;
+  PcxPicture picture;
+  picture.width = g_screen_width;
+  picture.height = g_screen_height;
+  for (int y = 0; y < g_screen_height; ++y)
+    picture.pixels.insert(picture.pixels.end(), g_screen_rows[y], g_screen_rows[y] + g_screen_width);
+  for (int c = 1; c < 256; ++c) {
+    const double hue = std::fmod(c * 0.618034, 1.0) * 6, light = 0.45 + 0.55 * ((c * 37) % 100) / 100.0;
+    const double rgb[3] = {std::fabs(hue - 3) - 1, 2 - std::fabs(hue - 2), 2 - std::fabs(hue - 4)};
+    for (int k = 0; k < 3; ++k)
+      picture.palette[size_t(c * 3 + k)] = static_cast<uint8_t>(63 * light * (0.35 + 0.65 * std::clamp(rgb[k], 0.0, 1.0)));
+  }
+  const std::vector<uint8_t> file = pcx_encode(picture);
+  const std::string path = g_shots_folder + "/" + std::to_string(hash) + ".pcx";
+  if (FILE* out = std::fopen(path.c_str(), "wb")) {
+    std::fwrite(file.data(), 1, file.size(), out);
+    std::fclose(out);
+  }
+}
+
 }  // namespace
 
-uint32_t bench_first_frames_hash(void (*frame)(void*), void* context) {
-  struct Saved {
-    ColourTable a, b, brightness;
-    uint8_t colour_level[256];
-  };
-  static Saved saved;
-  std::memcpy(saved.a, g_shade_table_a, sizeof saved.a);
-  std::memcpy(saved.b, g_shade_table_b, sizeof saved.b);
-  std::memcpy(saved.brightness, g_brightness_table, sizeof saved.brightness);
-  std::memcpy(saved.colour_level, g_colour_level, sizeof saved.colour_level);
+struct BenchColourPattern::Saved {
+  ColourTable a, b, brightness;
+  uint8_t colour_level[256];
+};
+
+BenchColourPattern::BenchColourPattern() : saved_(std::make_unique<Saved>()) {
+  std::memcpy(saved_->a, g_shade_table_a, sizeof saved_->a);
+  std::memcpy(saved_->b, g_shade_table_b, sizeof saved_->b);
+  std::memcpy(saved_->brightness, g_brightness_table, sizeof saved_->brightness);
+  std::memcpy(saved_->colour_level, g_colour_level, sizeof saved_->colour_level);
   fill_table(g_shade_table_a, 1);
   fill_table(g_shade_table_b, 100);
   fill_table(g_brightness_table, 200);
   for (int c = 0; c < 256; ++c) g_colour_level[c] = static_cast<uint8_t>((c * 5) & 63);
+}
+
+BenchColourPattern::~BenchColourPattern() {
+  std::memcpy(g_shade_table_a, saved_->a, sizeof saved_->a);
+  std::memcpy(g_shade_table_b, saved_->b, sizeof saved_->b);
+  std::memcpy(g_brightness_table, saved_->brightness, sizeof saved_->brightness);
+  std::memcpy(g_colour_level, saved_->colour_level, sizeof saved_->colour_level);
+}
+
+uint32_t bench_frame_hash(uint32_t h) {
+  for (int y = 0; y < g_screen_height; ++y)
+    for (int x = 0; x < g_screen_width; ++x) h = (h ^ g_screen_rows[y][x]) * 16777619u;
+  return h;
+}
+
+void bench_set_shots_folder(const char* folder) { g_shots_folder = folder ? folder : ""; }
+
+uint32_t bench_first_frames_hash(void (*frame)(void*), void* context) {
+  const BenchColourPattern pattern;
   uint32_t h = 2166136261u;
   for (int i = 0; i < 3; ++i) {
     frame(context);
-    h = frame_hash(h);
+    h = bench_frame_hash(h);
   }
-  std::memcpy(g_shade_table_a, saved.a, sizeof saved.a);
-  std::memcpy(g_shade_table_b, saved.b, sizeof saved.b);
-  std::memcpy(g_brightness_table, saved.brightness, sizeof saved.brightness);
-  std::memcpy(g_colour_level, saved.colour_level, sizeof saved.colour_level);
+  write_shot(h);
   return h;
 }

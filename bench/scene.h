@@ -5,6 +5,7 @@
 #pragma once
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <vector>
 
 #include "raster/fixmath.h"
@@ -42,11 +43,28 @@ BenchScene& bench_scene();
 // pictures do not depend on what ran before.
 void bench_renderer_start(int frame_ms);
 
+// The colour tables (shade, brightness, colour levels) filled with a pattern that tells levels
+// and colours apart while it lives: the benchmarks load no palette, and zero tables would hide
+// nearly every pixel. The tables are put back as they were when it goes.
+class BenchColourPattern {
+ public:
+  BenchColourPattern();
+  ~BenchColourPattern();
+  BenchColourPattern(const BenchColourPattern&) = delete;
+  BenchColourPattern& operator=(const BenchColourPattern&) = delete;
+
+ private:
+  struct Saved;
+  std::unique_ptr<Saved> saved_;
+};
+
+// The hash of the frame buffer's picture, each pixel folded into h.
+uint32_t bench_frame_hash(uint32_t h = 2166136261u);
+
 // The hash of the first frames a benchmark draws, before its timed loop: the benchmarks report
-// it so that a faster renderer can be checked to draw the same pictures. The colour tables
-// are filled with a pattern that tells levels and colours apart while these frames are
-// drawn (the benchmarks load no palette, and zero tables would hide nearly every pixel);
-// they are put back before the timed loop.
+// it so that a faster renderer can be checked to draw the same pictures. They are drawn with
+// the colour pattern, which is put back as it was before the timed loop. With --shots=DIR the
+// last of them is written to DIR/<hash>.pcx, its colours told apart by a made-up palette.
 uint32_t bench_first_frames_hash(void (*frame)(void*), void* context);
 template <class Frame>
 uint32_t bench_first_frames_hash(Frame& frame) {
@@ -56,6 +74,9 @@ uint32_t bench_first_frames_hash(Frame& frame) {
 // False (and the benchmark failed) when the first frames' hash is not the one of the pictures
 // the renderer is known to draw.
 bool bench_frames_match(benchmark::State& state, uint32_t hash, uint32_t expected);
+
+// Where --shots=DIR writes the first frames' pictures (empty: nowhere).
+void bench_set_shots_folder(const char* folder);
 
 // The view vector of the specular term for a light from over the camera's shoulder.
 Vec3 bench_view_vector();

@@ -7,6 +7,8 @@
 // Their reference is BM_MemsetFrame, a memset of one frame.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 #include <optional>
 
@@ -16,6 +18,8 @@
 #include "gfx/framebuffer.h"
 #include "gfx/palette.h"
 #include "host/crt.h"
+#include "i32/input.h"
+#include "menus/cockpit_click.h"
 #include "reference.h"
 #include "render/bitmap.h"
 #include "render/region_draw.h"
@@ -97,11 +101,7 @@ struct BridgeCareer {
   int16_t screen = g_active_screen;
 
   explicit BridgeCareer(CraftRecord& capital) {
-    set_idx_record_source(starter_record_source);
-    ship = std::make_unique<PlayerShip>();
-    crt_srand(4);
-    ship->NewCareer(0);
-    g_player_ship = ship.get();
+    ship = starter_career_ship();
     // The carried craft's crews as this ship has them, whatever another benchmark left.
     craft_crews_count();
     capital.drive_available = 1;
@@ -119,9 +119,21 @@ struct BridgeCareer {
   }
 };
 
+// The pointer at rest over the middle of the view, on no hot spot, no button held, and no panel
+// lit or comms window flashed by an earlier hover: the frame highlights what lies under it.
+void rest_pointer() {
+  g_mouse_pos[0] = 320;
+  g_mouse_pos[1] = 200;
+  g_mouse_buttons = g_prev_buttons = 0;
+  g_lamp_bits = 0;
+  std::fill(std::begin(g_lamp_timers), std::end(g_lamp_timers), 0);
+  g_comms_flash = 0;
+}
+
 void scene_frame(benchmark::State& state, bool interceptor) {
   SceneRegion& r = scene_region();
   place_ship(r, interceptor);
+  rest_pointer();
   std::optional<BridgeCareer> career;
   if (!interceptor) career.emplace(r.ship);
   gl_open();
@@ -186,7 +198,7 @@ void scene_frame(benchmark::State& state, bool interceptor) {
 }
 void BM_SceneFrame(benchmark::State& state) { scene_frame(state, false); }
 BENCHMARK(BM_SceneFrame)->Unit(benchmark::kMicrosecond);
-BENCHMARK_BESIDE(BM_SceneFrame, BM_MemsetFrame);
+BENCHMARK_BESIDE(BM_SceneFrame, BM_MemsetFrame, 350);
 
 void BM_SceneFrameInterceptor(benchmark::State& state) { scene_frame(state, true); }
 BENCHMARK(BM_SceneFrameInterceptor)->Unit(benchmark::kMicrosecond);

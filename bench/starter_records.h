@@ -23,8 +23,6 @@ inline bool starter_record_source(int, const char* name, std::vector<uint8_t>* o
 }
 
 
-// A new career's ship from the starter databases with every guest, prisoner and intruder place
-// taken; it becomes g_player_ship.
 #include <memory>
 
 #include "host/crt.h"
@@ -33,16 +31,23 @@ inline bool starter_record_source(int, const char* name, std::vector<uint8_t>* o
 #include "ship/playership.h"
 #include "ship/shipnode.h"
 
-inline std::unique_ptr<PlayerShip> starter_full_roster_ship() {
+// A new career's ship from the starter databases; it becomes g_player_ship.
+inline std::unique_ptr<PlayerShip> starter_career_ship() {
   set_idx_record_source(starter_record_source);
   auto ship = std::make_unique<PlayerShip>();
   crt_srand(4);
   ship->NewCareer(0);
+  g_player_ship = ship.get();
+  return ship;
+}
+
+// The same with every guest, prisoner and intruder place taken.
+inline std::unique_ptr<PlayerShip> starter_full_roster_ship() {
+  std::unique_ptr<PlayerShip> ship = starter_career_ship();
   for (int i = 0; i < kVisitorGroupSize; ++i) {
     ship->AddGuest("GUEST", kCompartmentLibrary);
     ship->AddPrisoner(kCompartmentDetentionHold);
     ship->AddIntruder(kCompartmentCargoBay1);
   }
-  g_player_ship = ship.get();
   return ship;
 }

@@ -204,12 +204,16 @@ std::deque<MSG> g_posted;
 bool g_quit_pending = false;
 int g_quit_code = 0;
 uint8_t g_held_vk[SDL_NUM_SCANCODES] = {};  // the virtual key reported at key-down, 0 when up
+// How many held keys report each virtual key: the game asks for several keys every frame.
+uint8_t g_vk_held_count[256] = {};
 uint16_t g_last_mod = 0;                     // modifier and lock state of the latest key event
 
-bool vk_held(int vk) {
-  for (uint8_t v : g_held_vk)
-    if (v == vk) return true;
-  return false;
+bool vk_held(int vk) { return vk > 0 && vk < 256 && g_vk_held_count[vk] != 0; }
+
+void set_held_vk(int sc, int vk) {
+  if (g_held_vk[sc]) --g_vk_held_count[g_held_vk[sc]];
+  g_held_vk[sc] = static_cast<uint8_t>(vk);
+  if (vk) ++g_vk_held_count[vk];
 }
 
 bool shift_held() { return vk_held(VK_SHIFT) || (g_last_mod & KMOD_SHIFT); }
@@ -230,10 +234,10 @@ bool translate_key(const SDL_KeyboardEvent& k, MSG* msg) {
   const bool down = k.type == SDL_KEYDOWN;
   const bool was_down = g_held_vk[sc] != 0;
   if (down) {
-    g_held_vk[sc] = static_cast<uint8_t>(vk);
+    set_held_vk(sc, vk);
   } else {
     if (was_down) vk = g_held_vk[sc];  // the key-up names the key that went down
-    g_held_vk[sc] = 0;
+    set_held_vk(sc, 0);
   }
   const bool alt = (k.keysym.mod & KMOD_ALT) || vk_held(VK_MENU);
   // Keys pressed with Alt held, F10 and Alt itself are system keys.
@@ -533,6 +537,7 @@ int host_async_key_state(int vk) { return vk > 0 && vk < 256 && vk_held(vk) ? 0x
 
 void host_reset_input() {
   std::fill(std::begin(g_held_vk), std::end(g_held_vk), 0);
+  std::fill(std::begin(g_vk_held_count), std::end(g_vk_held_count), 0);
   g_last_mod = 0;
   g_posted.clear();
   g_quit_pending = false;

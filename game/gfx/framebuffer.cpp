@@ -137,7 +137,7 @@ namespace {
 // leaves such a line as it is and keeps a wrong one from writing outside.
 RasterClip line_window(int clip) { return clip ? safe_clip() : buffer_rect(); }
 
-void window_line(const RasterClip& c, int x1, int y1, int x2, int y2, int colour) {
+void window_line(RasterClip c, int x1, int y1, int x2, int y2, int colour) {
   if (raster_clip_line(c, x1, y1, x2, y2)) return;
   raster_line(g_screen_rows, x1, y1, x2, y2, uint8_t(colour));
 }

@@ -127,6 +127,10 @@ void tacops_palette_open();
 int tacops_button_set(int button, const char* caption, int x, int y, int width, int height, int enabled, int framed,
                       int colour);
 int tacops_button_hit(int button, int x, int y);
+// The text a button shows (its caption, or a display field's caption completed by what the
+// field stands for) into out (size bytes); kTacopsButtonText holds any.
+constexpr int kTacopsButtonText = 96;
+void tacops_button_text(int button, char* out, size_t size);
 void tacops_button_draw(int button);
 void tacops_button_action(int index);
 void tacops_next_weapon_slot();

@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "ai/ai.h"
 #include "cockpit/cockpit.h"
@@ -112,6 +115,26 @@ void draw_region_objects() {
   draw_region(r, r->group, 0, g_camera_matrix, g_camera_matrix, tacops_render_flags(), 1);
   g_settings[kSettingClouds] = clouds;
 }
+
+// The grid's screen lines, kept while the camera and the view stay: projecting and clipping its
+// 66 lines was half of a still map's frame.
+struct GridKey {
+  Matrix34 camera;
+  Vec3 offset;
+  ViewWindow window;
+  int32_t screen_width, screen_height, height, reveal;
+};
+static_assert(std::has_unique_object_representations_v<GridKey>);
+struct GridLine {
+  ScreenLine ends;
+  int colour;
+};
+struct GridLines {
+  GridKey key;
+  bool valid = false;
+  std::vector<GridLine> lines;
+};
+GridLines g_grid_lines;
 
 int plan_colour(int plan) {
   if (plan == g_tacops_entry) return 15;
@@ -303,16 +326,37 @@ void tacops_draw_grid() {
     }
   }
   if (surface) return;
-  constexpr int32_t g = kGridSpacing;
-  constexpr int32_t edge = kGridLines * g;
-  for (int i = -kGridLines; i <= kGridLines; ++i) {
-    const int a = i < 0 ? -i : i;
-    if (a > reveal) continue;
-    const int age = reveal - a;
-    const int colour = age < 16 ? 159 - age : 106;
-    draw_line_3d(g_screen_vertices, nullptr, g_camera_matrix, Vec3{i * g, edge, h}, Vec3{i * g, -edge, h}, colour);
-    draw_line_3d(g_screen_vertices, nullptr, g_camera_matrix, Vec3{edge, i * g, h}, Vec3{-edge, i * g, h}, colour);
+  // The last grown step: the colours stay from there on.
+  GridKey key;
+  std::memset(static_cast<void*>(&key), 0, sizeof key);
+  key.camera = g_camera_matrix;
+  key.offset = g_view_offset;
+  key.window = g_view_window;
+  key.screen_width = g_screen_width, key.screen_height = g_screen_height;
+  key.height = h;
+  key.reveal = std::min(reveal, kGridLines + 16);
+  GridLines& memo = g_grid_lines;
+  if (!memo.valid || std::memcmp(static_cast<const void*>(&key), static_cast<const void*>(&memo.key), sizeof key) != 0) {
+    memo.key = key;
+    memo.valid = true;
+    memo.lines.clear();
+    constexpr int32_t g = kGridSpacing;
+    constexpr int32_t edge = kGridLines * g;
+    for (int i = -kGridLines; i <= kGridLines; ++i) {
+      const int a = i < 0 ? -i : i;
+      if (a > reveal) continue;
+      const int age = reveal - a;
+      const int colour = age < 16 ? 159 - age : 106;
+      for (const auto& [from, to] : {std::pair{Vec3{i * g, edge, h}, Vec3{i * g, -edge, h}},
+                                     std::pair{Vec3{edge, i * g, h}, Vec3{-edge, i * g, h}}}) {
+        ScreenLine ends[kScreenLinesMax];
+        const int n = std::min(line_3d_screen_ends(g_screen_vertices, nullptr, g_camera_matrix, from, to, ends,
+                                                   kScreenLinesMax), kScreenLinesMax);
+        for (int k = 0; k < n; ++k) memo.lines.push_back({ends[k], colour});
+      }
+    }
   }
+  for (const GridLine& l : memo.lines) gl_draw_line(l.ends.x1, l.ends.y1, l.ends.x2, l.ends.y2, l.colour & 0xff, 0);
 }
 
 int tacops_surface_shows(const SpaceObject* object) {

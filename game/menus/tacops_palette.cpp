@@ -141,22 +141,30 @@ int crew_in_compartment(int entry) {
   return n;
 }
 
+// text into out (size bytes, at least 1), cut to fit: the palette's texts are copied every
+// frame, where formatting them cost more than the copy.
+size_t copy_text(char* out, size_t size, const char* text) {
+  size_t n = 0;
+  for (; text && text[n] && n + 1 < size; ++n) out[n] = text[n];
+  out[n] = '\0';
+  return n;
+}
+
 // The text a display field shows: its caption completed by what the field stands for.
 void field_text(int button, char* out, size_t size) {
   const TacopsButton& b = g_tacops_buttons[button];
-  std::snprintf(out, size, "%s", b.caption ? b.caption : "");
-  const size_t used = std::strlen(out);
+  const size_t used = copy_text(out, size, b.caption);
   char* rest = out + used;
   const size_t room = size - used;
   const int entry = g_tacops_entry;
   switch (button) {
     case 11:
-      if (g_tacops_ots_slot >= 0) std::snprintf(rest, room, "%s", slot_item_name(g_tacops_ots_slot));
+      if (g_tacops_ots_slot >= 0) copy_text(rest, room, slot_item_name(g_tacops_ots_slot));
       break;
     case 22: tacops_craft_label(entry, rest, room); break;
     case 25:
       if (entry >= 1 && entry <= 4 && ship())
-        std::snprintf(rest, room, "%s", profile_text(ship()->interceptors[entry - 1].mission));
+        copy_text(rest, room, profile_text(ship()->interceptors[entry - 1].mission));
       else if (entry >= 5 && entry <= 12)
         std::snprintf(rest, room, "%d", crew_in_compartment(entry));
       break;
@@ -167,7 +175,7 @@ void field_text(int button, char* out, size_t size) {
     }
     case 36: {
       const char* action = waypoint_current_action_name(entry);
-      if (action) std::snprintf(rest, room, "%s", action);
+      if (action) copy_text(rest, room, action);
       break;
     }
     default: break;
@@ -319,9 +327,22 @@ void tacops_palette_build() {
   }
 }
 
+void tacops_button_text(int button, char* out, size_t size) {
+  if (!out || size == 0) return;
+  out[0] = '\0';
+  if (button < 0 || button >= kTacopsButtons) return;
+  const TacopsButton& b = g_tacops_buttons[button];
+  if (b.framed)
+    copy_text(out, size, b.caption);
+  else
+    field_text(button, out, size);
+}
+
 void tacops_button_draw(int button) {
   if (button < 0 || button >= kTacopsButtons) return;
   const TacopsButton& b = g_tacops_buttons[button];
+  char text[kTacopsButtonText];
+  tacops_button_text(button, text, sizeof text);
   int cx = (b.x0 + b.x1) / 2, cy = (b.y0 + b.y1) / 2;
   const int align = kDrawFontCentreX | kDrawFontCentreY;
   if (b.framed) {
@@ -336,7 +357,7 @@ void tacops_button_draw(int button) {
       gl_line(b.x0, b.y0, b.x1, b.y0, 7, 1);
       gl_line(b.x0, b.y0 + 1, b.x0, b.y1, 7, 1);
     }
-    if (b.caption && *b.caption) drawfont_text(b.caption, cx, cy, align, 1, b.enabled ? b.colour : kColourDisabled);
+    if (*text) drawfont_text(text, cx, cy, align, 1, b.enabled ? b.colour : kColourDisabled);
     return;
   }
   gl_fill_rect(b.x0, b.y0, b.x1, b.y1, 0, 1);
@@ -344,8 +365,6 @@ void tacops_button_draw(int button) {
   gl_line(b.x1, b.y0, b.x1, b.y1, 7, 1);
   gl_line(b.x0, b.y0, b.x1, b.y0, 8, 1);
   gl_line(b.x0, b.y0, b.x0, b.y1, 8, 1);
-  char text[96];
-  field_text(button, text, sizeof text);
   if (*text) drawfont_text(text, cx, cy, align, 1, b.enabled ? kColourEnabledField : kColourDisabled);
 }
 

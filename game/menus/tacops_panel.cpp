@@ -20,6 +20,7 @@
 #include "menus/menus.h"
 #include "menus/popup_menu.h"
 #include "menus/tacops.h"
+#include "menus/tacops_picture.h"
 #include "raster/fixmath.h"
 #include "render/scene.h"
 #include "shell/keys.h"
@@ -40,6 +41,21 @@
 int g_tacops_daylight = 0;
 
 namespace {
+
+// What the palette's picture shows: every button's place, state and text, and the frame buffer
+// and clip window it is drawn into.
+struct PaletteKey {
+  const uint8_t* first_row;
+  const uint8_t* last_row;
+  struct Button {
+    int32_t x0, x1, y0, y1, enabled, pressed, colour, framed;
+    char text[kTacopsButtonText];
+  } buttons[kTacopsButtons];
+  ClipWindow clip;
+  int32_t screen[4];  // width, height, pitch, and 0: the key has no padding
+};
+// Drawing its 38 buttons and their texts every frame cost a fifth of a map frame.
+TacopsKeptPicture<PaletteKey> g_palette_picture;
 
 constexpr int kPanelFont = 0;
 constexpr int kScanLeftShiftKey = 42;
@@ -254,11 +270,28 @@ void tacops_hover_list() {
   }
 }
 
-void tacops_palette_draw() {
-  gl_fill_rect(3, 13, 215, 99, 0, 0);
-  gl_rect(3, 13, 215, 99, 15, 0);
-  for (int b = 0; b < kTacopsButtons; ++b) tacops_button_draw(b);
+int tacops_palette_draw() {
+  PaletteKey key;
+  std::memset(static_cast<void*>(&key), 0, sizeof key);
+  key.first_row = g_screen_rows[0];
+  key.last_row = g_screen_rows[g_screen_height > 0 ? g_screen_height - 1 : 0];
+  for (int i = 0; i < kTacopsButtons; ++i) {
+    const TacopsButton& b = g_tacops_buttons[i];
+    PaletteKey::Button& k = key.buttons[i];
+    k.x0 = b.x0, k.x1 = b.x1, k.y0 = b.y0, k.y1 = b.y1;
+    k.enabled = b.enabled, k.pressed = b.pressed, k.colour = b.colour, k.framed = b.framed;
+    tacops_button_text(i, k.text, sizeof k.text);
+  }
+  key.clip = g_clip_window;
+  key.screen[0] = g_screen_width, key.screen[1] = g_screen_height, key.screen[2] = g_screen_pitch;
+  return g_palette_picture.draw(key, [] {
+    gl_fill_rect(3, 13, 215, 99, 0, 0);
+    gl_rect(3, 13, 215, 99, 15, 0);
+    for (int b = 0; b < kTacopsButtons; ++b) tacops_button_draw(b);
+  }) ? 1 : 0;
 }
+
+void tacops_palette_forget() { g_palette_picture.forget(); }
 
 void tacops_zoom_box() {
   const int dx = g_screen_width / 4, dy = g_screen_height / 4;

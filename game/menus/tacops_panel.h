@@ -5,7 +5,11 @@
 #include <vector>
 
 void tacops_hover_list();
-void tacops_palette_draw();
+// The palette: its frame and buttons, put back from the picture kept of them while nothing they
+// show has changed. Returns 1 when put back, 0 when drawn.
+int tacops_palette_draw();
+// Forgets the palette's kept picture (tests).
+void tacops_palette_forget();
 void tacops_zoom_box();
 void tacops_message_window();
 // 1 when the target camera window is shown and the cursor lies in it.

@@ -10,6 +10,7 @@
 #include "menus/menu_orders.h"
 #include "menus/menus.h"
 #include "menus/tacops.h"
+#include "menus/tacops_panel.h"
 #include "render/renderer.h"
 #include "render/scene.h"
 #include "shell/language.h"
@@ -79,6 +80,7 @@ void tacops_reset() {
   g_tacops_cursor_x = g_tacops_cursor_y = g_tacops_mouse_bits = 0;
   tacops_input_reset();
   tacops_surface_reset();
+  tacops_palette_forget();
 }
 
 void tacops_add_item(int x, int y, int index, int sub, int kind, int32_t wx, int32_t wy, int32_t wz) {

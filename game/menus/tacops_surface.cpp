@@ -18,6 +18,7 @@
 #include "i32/console.h"
 #include "menus/popup_menu.h"
 #include "menus/tacops.h"
+#include "menus/tacops_picture.h"
 #include "render/backdrop.h"
 #include "render/bitmap.h"
 #include "render/clipper.h"
@@ -208,22 +209,7 @@ struct PictureKey {
   const ZvePhysicalPlanet* planet;
   uint64_t records;
 };
-// Copies of a key must carry every byte the comparison reads: no padding.
-static_assert(std::has_unique_object_representations_v<PictureKey>);
-
-struct PictureRun {
-  int y, x, n;
-  size_t at;
-};
-
-struct PictureCache {
-  PictureKey key;
-  int seen = 0;  // 0 nothing kept; 1 the key was drawn once; 2 its pixels are kept
-  std::vector<PictureRun> runs;
-  std::vector<uint8_t> pixels;
-  std::vector<uint8_t> planes[2];
-};
-PictureCache g_picture;
+TacopsKeptPicture<PictureKey> g_picture;
 
 constexpr int kNeutralLevel = kTmapLevelNeutral >> 16;
 
@@ -245,37 +231,6 @@ PictureKey picture_key(const Bitmap* texture, const Vec3 (&corners)[4]) {
   k.perspective = g_perspective_mode;
   k.first_row = g_screen_rows[0], k.second_row = g_screen_rows[1];
   return k;
-}
-
-// The layer drawn into two private planes, one cleared to 0 and one to 255: a pixel it wrote
-// holds the same colour in both, one it left differs. The written runs are kept.
-template <typename Draw>
-void capture_picture(Draw draw) {
-  const int w = g_screen_width, h = g_screen_height, pitch = g_screen_pitch;
-  uint8_t* saved[kRowTableEntries];
-  std::copy(g_screen_rows, g_screen_rows + kRowTableEntries, saved);
-  for (int p = 0; p < 2; ++p) {
-    g_picture.planes[p].assign(static_cast<size_t>(pitch) * h, p ? 0xFF : 0x00);
-    for (int y = 0; y < h; ++y) g_screen_rows[y] = g_picture.planes[p].data() + static_cast<size_t>(y) * pitch;
-    draw();
-  }
-  std::copy(saved, saved + kRowTableEntries, g_screen_rows);
-  g_picture.runs.clear();
-  g_picture.pixels.clear();
-  for (int y = 0; y < h; ++y) {
-    const uint8_t* a = g_picture.planes[0].data() + static_cast<size_t>(y) * pitch;
-    const uint8_t* b = g_picture.planes[1].data() + static_cast<size_t>(y) * pitch;
-    for (int x = 0; x < w;) {
-      if (a[x] != b[x]) {
-        ++x;
-        continue;
-      }
-      const int start = x;
-      while (x < w && a[x] == b[x]) ++x;
-      g_picture.runs.push_back(PictureRun{y, start, x - start, g_picture.pixels.size()});
-      g_picture.pixels.insert(g_picture.pixels.end(), a + start, a + x);
-    }
-  }
 }
 
 // The texture's square, its rows from the first pole (world +x) to the other, columns along y.
@@ -408,26 +363,14 @@ void draw_far_view(const ZvePhysicalPlanet& p, int64_t half) {
   key.blink = g_blink != 0;
   key.planet = &p;
   key.records = records_of(p, zveFindPlanet(std::string(bounded(p.type, sizeof p.type)).c_str()));
-  if (g_picture.seen == 0 || std::memcmp(static_cast<const void*>(&key), static_cast<const void*>(&g_picture.key),
-                                         sizeof key) != 0) {
-    g_picture.key = key;
-    g_picture.seen = 1;
+  const int items = g_tacops_item_count;
+  const bool put_back = g_picture.draw(key, [&] {
+    g_tacops_item_count = items;
+    rectangles_begin();
     far_view_layer(p, half);
-    return;
-  }
-  if (g_picture.seen == 1) {
-    const int items = g_tacops_item_count;
-    capture_picture([&] {
-      g_tacops_item_count = items;
-      rectangles_begin();
-      far_view_layer(p, half);
-    });
-    g_picture.seen = 2;
-    for (const PictureRun& r : g_picture.runs) std::memcpy(g_screen_rows[r.y] + r.x, &g_picture.pixels[r.at], r.n);
-    return;
-  }
-  for (const PictureRun& r : g_picture.runs) std::memcpy(g_screen_rows[r.y] + r.x, &g_picture.pixels[r.at], r.n);
-  draw_zones(p, half, false);
+  });
+  // The layer lists the zones as it draws them; a picture put back lists them alone.
+  if (put_back) draw_zones(p, half, false);
 }
 
 // Step 5.2: the window's height map on the zone's square.
@@ -512,7 +455,7 @@ void tacops_surface_reset() {
   g_tacops_planet = nullptr;
   g_texture_reload = 0;
   g_too_large_logged = false;
-  g_picture.seen = 0;
+  g_picture.forget();
   g_rectangles.rectangles.clear();
 }
 

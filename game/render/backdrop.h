@@ -2,6 +2,7 @@
 // horizon and sky, the sun and its glare, planets and their picture, clouds, and the lines
 // and boxes of beams.
 #pragma once
+#include "render/meshdraw.h"
 #include "raster/fixmath.h"
 
 struct Bitmap;
@@ -88,6 +89,11 @@ extern Bitmap* g_planet_picture;
 // at each end (flat 0: textured with the bitmap, its texture crawling with the game time).
 void draw_line_3d(ScreenVertex* vertices, const Mesh* mesh, const Matrix34& view, const Vec3& a, const Vec3& b,
                   int colour);
+// What draw_line_3d draws of the line, as screen ends (a line gives one at most): up to max
+// into lines; returns how many there are.
+constexpr int kScreenLinesMax = 4;
+int line_3d_screen_ends(ScreenVertex* vertices, const Mesh* mesh, const Matrix34& view, const Vec3& a, const Vec3& b,
+                        ScreenLine* lines, int max);
 void draw_textured_quad(const Mesh* mesh, const Matrix34& view, const Bitmap* bitmap, const Vec3 corners[4]);
 void draw_beam_box(ScreenVertex* vertices, const Mesh* mesh, const Matrix34& view, const Vec3& from, const Vec3& to,
                    int half_width, int colour);

@@ -99,17 +99,24 @@ Vec3 side(const Vec3& d, const Vec3& axis) {
 
 }  // namespace
 
-void draw_line_3d(ScreenVertex* vertices, const Mesh* mesh, const Matrix34& view, const Vec3& a, const Vec3& b,
-                  int colour) {
+int line_3d_screen_ends(ScreenVertex* vertices, const Mesh* mesh, const Matrix34& view, const Vec3& a, const Vec3& b,
+                        ScreenLine* lines, int max) {
   const int n = scratch_start(vertices, mesh);
-  if (n < 0) return;
-  ScratchFace f(n, 2, kLineFlags, colour);
+  if (n < 0) return 0;
+  ScratchFace f(n, 2, kLineFlags, 0);
   int k = 0;
   for (const Vec3& end : {a, b}) {
     const Vec3 c = beam_camera(end, view);
     put(&vertices[n + k++], Vec3{c.x >> kLineScaleShift, c.y >> kLineScaleShift, c.z >> kLineScaleShift});
   }
-  face_edges_draw(f.face, vertices, n + kScratch);
+  return face_edges_ends(f.face, vertices, n + kScratch, lines, max);
+}
+
+void draw_line_3d(ScreenVertex* vertices, const Mesh* mesh, const Matrix34& view, const Vec3& a, const Vec3& b,
+                  int colour) {
+  ScreenLine lines[kScreenLinesMax];
+  const int count = line_3d_screen_ends(vertices, mesh, view, a, b, lines, kScreenLinesMax);
+  for (int k = 0; k < count; ++k) gl_draw_line(lines[k].x1, lines[k].y1, lines[k].x2, lines[k].y2, colour & 0xff, 0);
 }
 
 void draw_textured_quad(const Mesh* mesh, const Matrix34& view, const Bitmap* bitmap, const Vec3 corners[4]) {

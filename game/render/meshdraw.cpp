@@ -514,6 +514,17 @@ void face_edges_draw(const MeshFace& face, ScreenVertex* vertices, int first_fre
   }
 }
 
+int face_edges_ends(const MeshFace& face, ScreenVertex* vertices, int first_free, ScreenLine* lines, int max) {
+  ScreenVertex** edges = clip_edges(face, vertices, first_free);
+  if (!edges) return 0;
+  for (int k = 0; k < g_clip_count && k < max; ++k) {
+    const ScreenVertex* a = edges[2 * k];
+    const ScreenVertex* b = edges[2 * k + 1];
+    lines[k] = ScreenLine{a->sx >> 4, a->sy >> 4, b->sx >> 4, b->sy >> 4};
+  }
+  return g_clip_count;
+}
+
 void meshdraw_reset() {
   g_grid_tried = 0;
   g_shield_level = 0;

@@ -123,6 +123,14 @@ TEST_F(HostWindow, HeldKeysAndKeyUps) {
   EXPECT_EQ(scan_of(got[0]), 72);
   EXPECT_NE(static_cast<uint32_t>(got[0].lParam) & 0x80000000u, 0u);
   EXPECT_EQ(host_async_key_state(VK_UP), 0);
+  // Both shift keys report VK_SHIFT: it is held until the last of them goes up.
+  key(SDL_SCANCODE_RSHIFT, true, KMOD_SHIFT);
+  key(SDL_SCANCODE_LSHIFT, false, KMOD_RSHIFT);
+  drain();
+  EXPECT_EQ(host_async_key_state(VK_SHIFT), 0x8000);
+  key(SDL_SCANCODE_RSHIFT, false, 0);
+  drain();
+  EXPECT_EQ(host_async_key_state(VK_SHIFT), 0);
 }
 
 TEST_F(HostWindow, MapVirtualKey) {

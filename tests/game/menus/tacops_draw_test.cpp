@@ -18,6 +18,8 @@
 #include "menus/menus.h"
 #include "menus/popup_menu.h"
 #include "menus/tacops.h"
+#include "render/backdrop.h"
+#include "render/clipper.h"
 #include "render/scene.h"
 #include "ship/setupcfg.h"
 #include "tests/raster/sine_fixture.h"
@@ -457,6 +459,69 @@ TEST_F(TacopsDraw, TheWaypointSquareIsTheFillWithTheNumberOnIt) {
   }
   EXPECT_GT(cases, 1000);
   clip_reset();
+}
+
+// The grid's screen lines are kept while the camera and the view stay: a frame drawn from
+// them is the grid the renderer's 3D lines draw, and one with the camera turned, moved,
+// zoomed or the grid still growing is drawn from new lines.
+TEST_F(TacopsDraw, TheKeptGridIsTheGridOfTheRenderersLines) {
+  constexpr int32_t kSpacing = 0x2000000;
+  constexpr int kLines = 16, kRevealMs = 32;
+  // The grid of the camera as the renderer draws its lines one by one.
+  const auto renderer_grid = [] {
+    gl_clear(0);
+    const int reveal = static_cast<int>(g_tacops_elapsed_ms / kRevealMs);
+    const int32_t h = g_tacops_centre.z, edge = kLines * kSpacing;
+    for (int i = -kLines; i <= kLines; ++i) {
+      const int a = i < 0 ? -i : i;
+      if (a > reveal) continue;
+      const int colour = reveal - a < 16 ? 159 - (reveal - a) : 106;
+      draw_line_3d(g_screen_vertices, nullptr, g_camera_matrix, Vec3{i * kSpacing, edge, h},
+                   Vec3{i * kSpacing, -edge, h}, colour);
+      draw_line_3d(g_screen_vertices, nullptr, g_camera_matrix, Vec3{edge, i * kSpacing, h},
+                   Vec3{-edge, i * kSpacing, h}, colour);
+    }
+    return std::vector<uint8_t>(g_frame_buffer, g_frame_buffer + kFrameBufferBytes);
+  };
+  const auto map_grid = [] {
+    gl_clear(0);
+    tacops_draw_grid();
+    return std::vector<uint8_t>(g_frame_buffer, g_frame_buffer + kFrameBufferBytes);
+  };
+  struct View {
+    const char* what;
+    int yaw, pitch, roll;
+    int32_t scale;
+    Vec3 centre;
+    uint32_t elapsed_ms;
+  };
+  const View views[] = {
+      {"the full view", 0, 0xc000, 0, kTacopsFullScale, {}, 2000},
+      {"turned", 0x0900, 0xc000, 0, kTacopsFullScale, {}, 2000},
+      {"pitched to the horizon", 0x0900, 0xd800, 0x0100, kTacopsFullScale, {}, 2000},
+      {"zoomed in off the centre", 0x0900, 0xd800, 0x0100, 90000000, {40000000, -70000000, 0}, 2000},
+      {"raised", 0x0900, 0xd800, 0x0100, 90000000, {40000000, -70000000, 3000000}, 2000},
+      {"growing", 0x0900, 0xd800, 0x0100, 90000000, {40000000, -70000000, 3000000}, 300},
+      {"grown further", 0x0900, 0xd800, 0x0100, 90000000, {40000000, -70000000, 3000000}, 420},
+  };
+  g_tacops_flags = kTacopsGrid;
+  g_view_window = ViewWindow{240, 320, 320, 240};
+  clip_reset();
+  for (const View& v : views) {
+    g_camera_yaw = v.yaw, g_camera_pitch = v.pitch, g_camera_roll = v.roll;
+    g_tacops_scale = v.scale;
+    g_tacops_centre = v.centre;
+    g_tacops_elapsed_ms = v.elapsed_ms;
+    tacops_build_camera();
+    const std::vector<uint8_t> expected = renderer_grid();
+    EXPECT_GT(std::count(expected.begin(), expected.end(), 0), 0) << v.what;
+    EXPECT_LT(std::count(expected.begin(), expected.end(), 0), kFrameBufferBytes - 1000) << v.what << ": the grid shows";
+    EXPECT_TRUE(map_grid() == expected) << v.what;
+    EXPECT_TRUE(map_grid() == expected) << v.what << ", from the kept lines";
+  }
+  g_camera_yaw = g_camera_pitch = g_camera_roll = 0;
+  g_tacops_centre = Vec3{};
+  g_tacops_scale = kTacopsFullScale;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The tactical map's command palette on the starter world: the layout rows, the transporter
 // readouts and enabling, the waypoint and launch rules, TAC during an evacuation, the OTS
-// weapon choice and launch, and the buttons as they are drawn into the frame buffer.
+// weapon choice and launch, the buttons as they are drawn into the frame buffer, and the
+// palette put back from the picture kept of it while nothing it shows changes.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -11,6 +12,7 @@
 #include "gfx/framebuffer.h"
 #include "menus/menus.h"
 #include "menus/tacops.h"
+#include "menus/tacops_panel.h"
 #include "ship/crew.h"
 #include "ship/databases.h"
 #include "ship/playership.h"
@@ -275,6 +277,52 @@ TEST_F(TacopsPalette, ButtonsInTheFrameBuffer) {
   EXPECT_EQ(g_screen_rows[15][20], 0) << "a field is black";
   EXPECT_EQ(g_screen_rows[20][20], 7) << "light bottom";
   EXPECT_EQ(g_screen_rows[10][20], 8) << "dark top";
+}
+
+// The palette is drawn again only when something it shows has changed: a frame with nothing
+// changed puts back the picture kept of it, the same pixels a drawing writes and no others; a
+// press, an entry or a caption that changes is drawn anew.
+TEST_F(TacopsPalette, AnUnchangedPaletteIsPutBackAndAChangedOneDrawnAnew) {
+  tacops_palette_build();
+  // The palette as a drawing leaves it over a cleared frame, and whether it was put back.
+  const auto frame = [] {
+    gl_clear(3);
+    const int put_back = tacops_palette_draw();
+    return std::make_pair(put_back, std::vector<uint8_t>(g_frame_buffer, g_frame_buffer + kFrameBufferBytes));
+  };
+  const auto fresh = [&] {
+    tacops_palette_forget();
+    return frame().second;
+  };
+  const std::vector<uint8_t> drawn = fresh();
+  EXPECT_EQ(frame().first, 0) << "the second frame keeps the picture as it draws it";
+  for (int i = 0; i < 2; ++i) {
+    const auto [put_back, picture] = frame();
+    EXPECT_EQ(put_back, 1) << "an unchanged palette is not drawn again";
+    EXPECT_TRUE(picture == drawn) << "put back as drawn, over nothing else";
+  }
+  struct Change {
+    const char* what;
+    void (*apply)();
+  };
+  const Change changes[] = {
+      {"a pressed button", [] { g_tacops_buttons[5].pressed = 1; }},
+      {"the next entry", [] { tacops_button_action(23); }},
+      {"the grid off", [] {
+         tacops_button_action(19);
+         tacops_palette_build();
+       }},
+      {"a disabled button", [] { g_tacops_buttons[2].enabled = 0; }},
+  };
+  std::vector<uint8_t> before = drawn;
+  for (const Change& c : changes) {
+    c.apply();
+    const auto [put_back, picture] = frame();
+    EXPECT_EQ(put_back, 0) << c.what;
+    EXPECT_FALSE(picture == before) << c.what << " shows";
+    EXPECT_TRUE(picture == fresh()) << c.what << ": the palette as a drawing shows it";
+    before = picture;
+  }
 }
 
 TEST_F(TacopsPalette, FieldElevenShowsTheWeaponWithoutItsClassPrefix) {
