@@ -147,10 +147,15 @@ TEST_F(ProgramRun, ANewGameFliesTheStarterWorldUntilAltQ) {
 // for 45 frames (ten minutes a frame) passes the 420 minutes to the career log's first day.
 TEST_F(ProgramRun, TheDeveloperKeysMoveLifeAboardOn) {
   const std::string devices = with_keys({"Left Shift", "Left Ctrl", "Left Alt"}, "6");
-  const std::string minute = after_frames(5, with_shift("T")) + wait_for("ABOARD");
+  // T held for a frame or two: a minute or two of life aboard. The phased array's report comes
+  // last.
+  const std::string minute = "5f down Left Shift\n1f down T\n1f up T\n1f up Left Shift\n" +
+                             wait_for("THE PHASED ARRAY IOD IS ABOARD AND ACTIVE");
   const std::string days = "5f down Left Shift\n1f down Left Ctrl\n1f down T\n45f up T\n1f up Left Ctrl\n1f up Left Shift\n";
+  // The held skip runs 2250 twelve-second steps, which take minutes on a busy machine.
   const RunResult r = run("-D2", kSpacesPastTheLogo + kNewGameToFlight + devices + minute + days +
-                                     after_frames(5, kAltQ) + "0 key Q\n");
+                                     after_frames(5, kAltQ) + "0 key Q\n",
+                          420);
   EXPECT_EQ(r.exit_code, 0) << r.output;
   const std::string log = file_text("vorklog.log");
   for (const char* device :
@@ -595,16 +600,16 @@ TEST_F(ProgramRun, SelfDestructCountdownAndTheTargetsHeadingMark) {
 TEST_F(ProgramRun, TheScopeShowsTheContactsAndTheTargetGetsADesignator) {
   // "," takes the last contact, a friendly behind the ship whose mirror image falls inside the
   // view: no pointer for it. M takes the nearest hostile: its designator, or for one behind the
-  // ship an edge pointer that blinks 200 ms on and 200 ms off (of the game's time), so six
-  // shots 5 frames (50 ms of it at least) apart.
+  // ship an edge pointer that blinks 200 ms on and 200 ms off, so six shots over half a second.
   // The raiders torpedo the ship as its launch ends: a torpedo leaves right over its raider and
   // is drawn over it in the missile colour, and it can be the nearest hostile that M takes.
   constexpr int kTargetShots = 6;
-  // The scope's shot 30 frames (300 ms of game time at least) after flight takes keys: the
-  // torpedoes have left their raiders by then.
+  // What the scope shows moves on with the game's time, which runs with the clock (a frame up
+  // to 500 ms of it): the shots are timed in milliseconds from the moment flight takes keys,
+  // the first when the torpedoes have left their raiders.
   std::string keys = kSpacesPastTheLogo + kNewGameToFlight +
-                     "30f shot scope.pcx\n1f key ,\n10f shot named.pcx\n1f key M\n10f shot target-1.pcx\n";
-  for (int i = 2; i <= kTargetShots; ++i) keys += "5f shot target-" + std::to_string(i) + ".pcx\n";
+                     "1500 shot scope.pcx\n300 key ,\n400 shot named.pcx\n100 key M\n400 shot target-1.pcx\n";
+  for (int i = 2; i <= kTargetShots; ++i) keys += "90 shot target-" + std::to_string(i) + ".pcx\n";
   const RunResult r = run("-D1", keys + after_frames(10, kAltQ) + "0 key Q\n");
   EXPECT_EQ(r.exit_code, 0) << r.output;
   Shot scope, named, targets[kTargetShots];
