@@ -762,7 +762,9 @@ TEST_F(ProgramRun, AnInterceptorsForwardCockpitShowsItsPanelAndItsFullView) {
 // the lists and the centre instruments but not the screens; Alt+P opens the personnel scan (no
 // picture, the crew's titles at rows 1 and 58), and a click closes it.
 TEST_F(ProgramRun, TheBridgeCyclesItsPanelsAndOpensThePersonnelScan) {
-  const RunResult r = run("-D1", kSpacesPastTheLogo + kNewGameToFlight + "2f shot bridge.pcx\n" +
+  // The first shot 1.5 s of the game's clock (which runs with the wall clock) after flight takes
+  // keys, when the craft have settled on their lines.
+  const RunResult r = run("-D1", kSpacesPastTheLogo + kNewGameToFlight + "1500 shot bridge.pcx\n" +
                                      after_frames(1, with_ctrl("H")) + "10f shot panels.pcx\n" +
                                      after_frames(1, with_alt("P")) + "10f shot scan.pcx\n" + click(320, 240, 1) +
                                      "10f shot closed.pcx\n" + after_frames(10, kAltQ) + "0 key Q\n");
