@@ -16,8 +16,9 @@
 // wall clock, "Nf" N frames the game presented (on its still pictures, the logo and the main
 // menu, which present none, its passes there). A run must pass on a slow or busy machine as on
 // a fast one, so a script waits on the game: on its frames, or on its marks with "wait". Plain
-// milliseconds are for rules about real time (a blink, a logo that shows for 3 s), and even
-// there the next line waits for the state that follows.
+// milliseconds are for rules about real time (a logo that shows for 3 s; flight's own clock,
+// which runs with the wall clock while a frame takes less than 500 ms), and even there the
+// next line waits for the state that follows.
 //
 // Marks are texts the program notes as it runs (host_scripted_input_mark): every line it writes
 // through its logging calls (console, debug log, error reports), and the states below. The
@@ -33,8 +34,8 @@
 // With VORK_SCRIPTED_MARKS set, the states are written to the standard error as they are
 // marked, for writing a script.
 //
-// The states the game marks, each when it is shown and takes input (their names are none the
-// start of another's):
+// The states the game marks, each when it is shown and takes input (no state's text holds
+// another's, but for "state strip" in its entries'):
 //   state logo                  the logo, which a key ends (after 3 s it ends by itself)
 //   state menu                  the main menu
 //   state screen <name>         a ship screen's loop: commanders (the new commander's roster),

@@ -44,6 +44,44 @@ const std::string kIntoInterceptorOne =
 // "]" four times raises the shields all the way.
 const std::string kRaiseTheShields = "0 key ]\n1f key ]\n1f key ]\n1f key ]\n";
 
+// A long run through the raid into the patrol: the first raiders, broken off, flee and are gone
+// (down into EARTH, or through a gate), and the raid's wingmen turn for the Mars gate once
+// headquarters downs their leader; headquarters' tug locks on the crippled raider and docks at
+// headquarters with it in tow; and with the patrol KESTREL's shuttle makes planetfall on EARTH.
+// Interceptor 1 flies beside the ship and its shields are up, so that the ship lives to see it;
+// Alt+Ctrl+A skips the raid should it still run, after each of the first eight 12-second steps.
+// The run flies on for two game minutes after the planetfall, which comes before the raid's
+// end. The longest run, it comes first, so that it starts first.
+TEST_F(ProgramRun, TheRaidersLeaveTheTugBringsAWreckInAndTheShuttleGoesDown) {
+  std::string keys = kSpacesPastTheLogo + kNewGameToFlight + kRaiseTheShields + after_frames(1, with_alt("F1"));
+  for (int i = 0; i < 8; ++i) keys += wait_for("after elapse_time") + with_keys({"Left Alt", "Left Ctrl"}, "A");
+  const std::string minute = wait_for("state game minute");
+  const RunResult r = run("-D2", keys + wait_for("TER/MIL KESTREL SHUTTLE entered planet at:", 400000) + minute +
+                                     minute + kAltQ + "0 key Q\n",
+                          600);
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  const std::string log = file_text("vorklog.log");
+  const bool gone = log.find("\nZER/MIL RAIDER vanished\n") != std::string::npos ||
+                    log.find(" has entered MARS\n") != std::string::npos;
+  EXPECT_TRUE(gone) << log;
+  // The wingmen turn for home once their leader is down. Headquarters' fighters may have shot
+  // one down before that: its remains keep its script but fly nowhere.
+  int homeward = 0;
+  for (const std::string wing : {"ZER/MIL RAIDER WING 1", "ZER/MIL RAIDER WING 2"}) {
+    const size_t turned = log.find("\nScript action for " + wing + ":hyperjump\n");
+    ASSERT_NE(turned, std::string::npos) << wing << "\n" << log;
+    if (log.find("\n" + wing + " destroyed") < turned) continue;
+    EXPECT_NE(log.find("\n" + wing + " Searching for route from EARTHZ to MARSZ\n", turned), std::string::npos)
+        << wing << "\n" << log;
+    ++homeward;
+  }
+  EXPECT_GE(homeward, 1) << "both wingmen were down before their leader\n" << log;
+  const size_t lock = log.find("\nTER/MIL HQ TUG tractor lock on ZER/MIL CRIPPLED RAIDER\n");
+  ASSERT_NE(lock, std::string::npos) << log;
+  EXPECT_NE(log.find("\nTER/MIL HQ TUG attempting dock with TER/MIL ASTCOMHQ", lock), std::string::npos) << log;
+  EXPECT_NE(log.find("\nTER/MIL KESTREL SHUTTLE entered planet at:"), std::string::npos) << log;
+}
+
 // A new game flies the starter world: the restart flushes the last world, finds no save game
 // and builds a fresh one (every region of space loads its group), the ship launches from the
 // station where the commander's record left it, the 12-second step runs as the ship's time
@@ -106,13 +144,18 @@ TEST_F(ProgramRun, ANewGameFliesTheStarterWorldUntilAltQ) {
 
 // With the debug log open, Shift+Alt+Ctrl+6 puts the ten devices aboard and Shift+T moves life
 // aboard on by a game minute, in which the officers report each device once; Shift+Ctrl+T held
-// for 50 frames (ten minutes a frame) passes the 420 minutes to the career log's first day.
+// for 45 frames (ten minutes a frame) passes the 420 minutes to the career log's first day.
 TEST_F(ProgramRun, TheDeveloperKeysMoveLifeAboardOn) {
   const std::string devices = with_keys({"Left Shift", "Left Ctrl", "Left Alt"}, "6");
-  const std::string minute = after_frames(5, with_shift("T")) + wait_for("ABOARD");
-  const std::string days = "5f down Left Shift\n1f down Left Ctrl\n1f down T\n50f up T\n1f up Left Ctrl\n1f up Left Shift\n";
+  // T held for a frame or two: a minute or two of life aboard. The phased array's report comes
+  // last.
+  const std::string minute = "5f down Left Shift\n1f down T\n1f up T\n1f up Left Shift\n" +
+                             wait_for("THE PHASED ARRAY IOD IS ABOARD AND ACTIVE");
+  const std::string days = "5f down Left Shift\n1f down Left Ctrl\n1f down T\n45f up T\n1f up Left Ctrl\n1f up Left Shift\n";
+  // The held skip runs 2250 twelve-second steps, which take minutes on a busy machine.
   const RunResult r = run("-D2", kSpacesPastTheLogo + kNewGameToFlight + devices + minute + days +
-                                     after_frames(5, kAltQ) + "0 key Q\n");
+                                     after_frames(5, kAltQ) + "0 key Q\n",
+                          420);
   EXPECT_EQ(r.exit_code, 0) << r.output;
   const std::string log = file_text("vorklog.log");
   for (const char* device :
@@ -333,43 +376,6 @@ TEST_F(ProgramRun, TheHsdButtonChoosesAJumpToMars) {
   }
   EXPECT_GT(light, 40);
   EXPECT_GT(dark, 40);
-}
-
-// A long run through the raid into the patrol: the first raiders, broken off, flee and are gone
-// (down into EARTH, or through a gate), and the raid's wingmen turn for the Mars gate once
-// headquarters downs their leader; headquarters' tug locks on the crippled raider and docks at headquarters with
-// it in tow; and with the patrol KESTREL's shuttle makes planetfall on EARTH. Interceptor 1 flies
-// beside the ship and its shields are up, so that the ship lives to see it; Alt+Ctrl+A skips the
-// raid should it still run, after each of the first eight 12-second steps. The run flies on
-// for two game minutes after the planetfall, which comes before the raid's end.
-TEST_F(ProgramRun, TheRaidersLeaveTheTugBringsAWreckInAndTheShuttleGoesDown) {
-  std::string keys = kSpacesPastTheLogo + kNewGameToFlight + kRaiseTheShields + after_frames(1, with_alt("F1"));
-  for (int i = 0; i < 8; ++i) keys += wait_for("after elapse_time") + with_keys({"Left Alt", "Left Ctrl"}, "A");
-  const std::string minute = wait_for("state game minute");
-  const RunResult r = run("-D2", keys + wait_for("TER/MIL KESTREL SHUTTLE entered planet at:", 400000) + minute +
-                                     minute + kAltQ + "0 key Q\n",
-                          600);
-  EXPECT_EQ(r.exit_code, 0) << r.output;
-  const std::string log = file_text("vorklog.log");
-  const bool gone = log.find("\nZER/MIL RAIDER vanished\n") != std::string::npos ||
-                    log.find(" has entered MARS\n") != std::string::npos;
-  EXPECT_TRUE(gone) << log;
-  // The wingmen turn for home once their leader is down. Headquarters' fighters may have shot
-  // one down before that: its remains keep its script but fly nowhere.
-  int homeward = 0;
-  for (const std::string wing : {"ZER/MIL RAIDER WING 1", "ZER/MIL RAIDER WING 2"}) {
-    const size_t turned = log.find("\nScript action for " + wing + ":hyperjump\n");
-    ASSERT_NE(turned, std::string::npos) << wing << "\n" << log;
-    if (log.find("\n" + wing + " destroyed") < turned) continue;
-    EXPECT_NE(log.find("\n" + wing + " Searching for route from EARTHZ to MARSZ\n", turned), std::string::npos)
-        << wing << "\n" << log;
-    ++homeward;
-  }
-  EXPECT_GE(homeward, 1) << "both wingmen were down before their leader\n" << log;
-  const size_t lock = log.find("\nTER/MIL HQ TUG tractor lock on ZER/MIL CRIPPLED RAIDER\n");
-  ASSERT_NE(lock, std::string::npos) << log;
-  EXPECT_NE(log.find("\nTER/MIL HQ TUG attempting dock with TER/MIL ASTCOMHQ", lock), std::string::npos) << log;
-  EXPECT_NE(log.find("\nTER/MIL KESTREL SHUTTLE entered planet at:"), std::string::npos) << log;
 }
 
 // The new career's mission plays: headquarters greets the commander with its voice; the first
@@ -594,14 +600,16 @@ TEST_F(ProgramRun, SelfDestructCountdownAndTheTargetsHeadingMark) {
 TEST_F(ProgramRun, TheScopeShowsTheContactsAndTheTargetGetsADesignator) {
   // "," takes the last contact, a friendly behind the ship whose mirror image falls inside the
   // view: no pointer for it. M takes the nearest hostile: its designator, or for one behind the
-  // ship an edge pointer that blinks 200 ms on and 200 ms off (of the game's time), so six
-  // shots 5 frames (50 ms of it at least) apart.
+  // ship an edge pointer that blinks 200 ms on and 200 ms off, so six shots over half a second.
   // The raiders torpedo the ship as its launch ends: a torpedo leaves right over its raider and
   // is drawn over it in the missile colour, and it can be the nearest hostile that M takes.
   constexpr int kTargetShots = 6;
+  // What the scope shows moves on with the game's time, which runs with the clock (a frame up
+  // to 500 ms of it): the shots are timed in milliseconds from the moment flight takes keys,
+  // the first when the torpedoes have left their raiders.
   std::string keys = kSpacesPastTheLogo + kNewGameToFlight +
-                     "2f shot scope.pcx\n1f key ,\n10f shot named.pcx\n1f key M\n10f shot target-1.pcx\n";
-  for (int i = 2; i <= kTargetShots; ++i) keys += "5f shot target-" + std::to_string(i) + ".pcx\n";
+                     "1500 shot scope.pcx\n300 key ,\n400 shot named.pcx\n100 key M\n400 shot target-1.pcx\n";
+  for (int i = 2; i <= kTargetShots; ++i) keys += "90 shot target-" + std::to_string(i) + ".pcx\n";
   const RunResult r = run("-D1", keys + after_frames(10, kAltQ) + "0 key Q\n");
   EXPECT_EQ(r.exit_code, 0) << r.output;
   Shot scope, named, targets[kTargetShots];
@@ -754,7 +762,9 @@ TEST_F(ProgramRun, AnInterceptorsForwardCockpitShowsItsPanelAndItsFullView) {
 // the lists and the centre instruments but not the screens; Alt+P opens the personnel scan (no
 // picture, the crew's titles at rows 1 and 58), and a click closes it.
 TEST_F(ProgramRun, TheBridgeCyclesItsPanelsAndOpensThePersonnelScan) {
-  const RunResult r = run("-D1", kSpacesPastTheLogo + kNewGameToFlight + "2f shot bridge.pcx\n" +
+  // The first shot 1.5 s of the game's clock (which runs with the wall clock) after flight takes
+  // keys, when the craft have settled on their lines.
+  const RunResult r = run("-D1", kSpacesPastTheLogo + kNewGameToFlight + "1500 shot bridge.pcx\n" +
                                      after_frames(1, with_ctrl("H")) + "10f shot panels.pcx\n" +
                                      after_frames(1, with_alt("P")) + "10f shot scan.pcx\n" + click(320, 240, 1) +
                                      "10f shot closed.pcx\n" + after_frames(10, kAltQ) + "0 key Q\n");
