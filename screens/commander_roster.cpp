@@ -396,12 +396,14 @@ void roster_outcome() {
 
 namespace {
 
-// The load mode's LOAD: the bundle is checked before the commander changes at all.
+// The load mode's LOAD: the bundle is checked and its files written before the commander
+// changes at all; when either fails the commander in play stays.
 bool roster_load() {
   CommanderRosterState& s = roster();
   if (!cmd_slot_ok(s.selected_commander) || s.selected_bundle < 0) return false;
   CheckedBundle checked;
   if (!check_bundle(s.selected_commander, s.selected_bundle, &checked)) return false;
+  if (!write_bundle_files(s.selected_commander, checked)) return false;
   if (g_player_ship) {
     if (current_commander() != kNoCommander) g_player_ship->SaveCurrent();
     drop_record();
@@ -412,7 +414,7 @@ bool roster_load() {
     g_player_ship->NewCareer(static_cast<uint16_t>(s.selected_commander));
     g_screen_procs.generate_market(2);
   }
-  if (!take_bundle(checked)) return false;
+  take_bundle_record(checked);
   roster_outcome();
   g_active_screen = g_return_screen = kScreenFlight;
   return true;
