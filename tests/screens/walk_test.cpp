@@ -2,7 +2,7 @@
 // driven pass by pass as the window's messages drive them: a press sets the button and counts,
 // a release clears it, and nothing sets the button again while it stays down. Every press on a
 // half must lead where that half leads, on the first press, however long it is held and
-// whenever it comes.
+// whenever it comes; and no press is carried between flight and the screens.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -155,6 +155,45 @@ TEST_F(WalkTest, EveryPressOnAHalfGoesWhereTheHalfLeadsAtAStarbase) {
     g_location_index = 3;
     EXPECT_EQ(walk("RR", how), route);
   }
+}
+
+// Between flight and the screens: a button still down from flight is no press on the first
+// screen, and the press that ends the screens is no press for the cockpit, though still down.
+TEST_F(WalkTest, TheScreensForgetTheButtonHeldWhenTheyTakeOverAndWhenTheyHandOver) {
+  constexpr int kCancelY = 450, kCancelX = 150;  // the options screen's CANCEL
+  frontend_shutdown();
+  g_frontend_depth = 0;
+  g_return_screen = kScreenFlight;
+  g_mouse_y = kCancelY;
+  g_mouse_x = kCancelX;
+  g_mouse_buttons = 1;
+  ++g_mouse_presses;
+  static int pressed_at;
+  pressed_at = 0;
+  script_ = [](int pass) {
+    if (pass == 20) g_mouse_buttons = 0;
+    if (pass >= 30 && pass % 30 == 0) {
+      g_mouse_buttons = 1;
+      ++g_mouse_presses;
+      pressed_at = pass;
+    }
+  };
+  // The screens' own idle routine comes with them; the script goes on in it.
+  g_screen_procs.options = [] {
+    g_idle_callback = [] {
+      script_(++passes_);
+      return screens_idle();
+    };
+    return options_screen();
+  };
+  screens_run_frontend(kScreenOptions);
+  script_ = nullptr;
+  EXPECT_EQ(pressed_at, 30) << "ended by the first new press";
+  EXPECT_EQ(passes_, pressed_at);
+  EXPECT_EQ(g_active_screen, kScreenFlight);
+  EXPECT_EQ(g_mouse_buttons, 0) << "the press is let go for flight";
+  EXPECT_EQ(mouse_key(), 0);
+  frontend_init();
 }
 
 }  // namespace
