@@ -27,11 +27,6 @@
 namespace {
 
 constexpr const char* kSaveProfileError = "Error saving profile";
-// Where a refused bundle is named: on the button bar beside EXIT, below the saved-game column
-// that the roster restores down to row 449.
-constexpr int kCmfStatusY = 450;
-constexpr int kCmfStatusX = 215;
-constexpr int kCmfStatusColour = 127;
 
 int current_slot() { return g_settings[kSettingProfileSlot]; }
 
@@ -57,8 +52,7 @@ __attribute__((format(printf, 1, 2))) void cmf_status(const char* format, ...) {
   va_start(ap, format);
   std::vsnprintf(status, sizeof status, format, ap);
   va_end(ap);
-  fg_setcolor(kCmfStatusColour);
-  show_status_text(kCmfStatusY, kCmfStatusX, status);
+  roster_status(status);
 }
 
 // Puts the fresh file in the old one's place, or with no fresh file takes the old one away;
@@ -69,6 +63,11 @@ bool put_in_place(const std::string& fresh, const std::string& path, bool has_fr
 }
 
 }  // namespace
+
+void roster_status(const char* text) {
+  fg_setcolor(kRosterStatusColour);
+  show_status_text(kRosterStatusY, kRosterStatusX, text);
+}
 
 std::string save_game_path(int slot) {
   char name[32];

@@ -77,6 +77,16 @@ int new_commander_dialog();
 // Takes the selected slot for a new commander (or the commander it holds).
 void commission();
 
+// Where the roster tells what it refused (a damaged saved game or commander): on the button
+// bar beside EXIT, below the saved-game column that the roster restores down to row 449, up to
+// the screen's right edge.
+constexpr int kRosterStatusY = 450;
+constexpr int kRosterStatusX = 215;
+constexpr int kRosterStatusRight = 640;
+constexpr int kRosterStatusColour = 127;
+// The text on the roster's status line, in the font selected.
+void roster_status(const char* text);
+
 // The bundle's path for the save game of a slot, relative to the working directory.
 std::string save_game_path(int slot);
 // Saves the current game as bundle n of the current commander under the name.

@@ -633,6 +633,47 @@ TEST_F(CommanderScreens, ASavedGameWhoseFilesCannotBeWrittenKeepsTheCommanderInP
   }
 }
 
+// A commander's damaged files are told on the status line and in full on the terminal, by
+// their name in the run's folder; the roster stays where it was drawn, as it is without them
+// (console text would scroll the picture away from its hotspots).
+TEST_F(CommanderScreens, ADamagedCommanderIsToldOnTheStatusLineAndTheRosterStaysInPlace) {
+  commander(0, "STEADY", true);
+  // The screen as the roster waits, but for the status line.
+  auto roster_shown = [] {
+    static std::vector<int> shown;
+    static int told;
+    shown.clear();
+    told = 0;
+    steps_.clear();
+    passes_ = 0;
+    watch_ = [](size_t step) {
+      if (step != 0) return;
+      told = status_pixels();
+      for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x)
+          if (y < 444 || y >= 444 + 16 || x < 215) shown.push_back(fg_getpixel(x, y));
+    };
+    g_active_screen = kScreenLoad;
+    g_loop_exit = kLoopRuns;
+    commander_roster(0);
+    watch_ = nullptr;
+    remove_status_text(1, 0);
+    return std::make_pair(shown, told);
+  };
+  const auto [clean, none_told] = roster_shown();
+  EXPECT_EQ(none_told, 0);
+  cmd_put("save/PLAYER1.CMD", std::string(3000, 'x'));
+  cmd_put("save/PLAYER1.CML", "CREW");
+  testing::internal::CaptureStderr();
+  const auto [damaged, told] = roster_shown();
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(damaged == clean) << "the picture where it was drawn";
+  EXPECT_GT(told, 20) << "the damaged files named on the status line";
+  EXPECT_NE(said.find("The commander's file save/PLAYER1.CMD cannot be loaded: it has 3000 bytes"), std::string::npos)
+      << said;
+  EXPECT_EQ(said.find(fs::current_path().string()), std::string::npos) << said;
+}
+
 TEST_F(CommanderScreens, TheSaveScreenNamesAGameAndItsDialogKeepsTheColumnBeneathOutOfReach) {
   commander(0, "SAVING", true);
   cmd_put("save/player0.sav", "WORLD");
