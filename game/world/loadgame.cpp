@@ -17,6 +17,7 @@
 #include "gfx/framebuffer.h"
 #include "gfx/gfx_links.h"
 #include "host/hostfile.h"
+#include "host/scripted_input.h"
 #include "i32/console.h"
 #include "i32/input.h"
 #include "menus/menus.h"
@@ -971,6 +972,7 @@ void save_format_error(const char* message, int byte) {
   i_report("%s\n", message);
   // Keys typed before the message do not count.
   while (kbhit()) getch();
+  host_scripted_input_mark("state format error");
   getch();
   std::exit(1);
 }
