@@ -102,6 +102,10 @@ void host_display_set_palette(int first, int count, const HostRgb* entries) {
 
 HostRgb host_display_palette_entry(int index) { return display().palette[index & 255]; }
 
+HostRgb host_text_palette_colour(int index) {
+  return index >= 0 && index < 16 ? kTextPalette[index] : HostRgb{0, 0, 0};
+}
+
 void host_display_fill_rect(int x0, int y0, int x1, int y1, uint8_t color) {
   Display& d = display();
   if (x0 > x1) std::swap(x0, x1);

@@ -27,6 +27,8 @@ void host_display_set_size(int width, int height);
 
 void host_display_set_palette(int first, int count, const HostRgb* entries);
 HostRgb host_display_palette_entry(int index);
+// The standard text palette's colour of an entry 0-15 (black for any other).
+HostRgb host_text_palette_colour(int index);
 
 // Fills the rectangle [x0, x1] x [y0, y1] (inclusive, clipped to the image).
 void host_display_fill_rect(int x0, int y0, int x1, int y1, uint8_t color);

@@ -83,6 +83,14 @@ std::string host_full_path(std::string_view name) {
   return std::string(cwd) + "/" + path;
 }
 
+std::string host_run_name(std::string_view name) {
+  const std::string full = host_full_path(name);
+  char cwd[4096];
+  if (!getcwd(cwd, sizeof cwd)) return full;
+  const std::string below = std::string(cwd) + "/";
+  return full.compare(0, below.size(), below) == 0 ? full.substr(below.size()) : full;
+}
+
 std::string host_open_failure_text(std::string_view name, int errno_value) {
   return std::string(name) + ": " + std::strerror(errno_value) + " (looked for " +
          host_full_path(name) + ")";

@@ -56,6 +56,7 @@
 //   state game minute           a minute of the game's clock has passed in flight
 //   state message <text>        the message window has opened a message in full
 //   state question              a question in the message window waits for its answer
+//   state format error          a damaged save game's format error is shown until a key
 //
 // Buttons stay held until their release, so a left press during a right press makes a
 // two-button drag. A line that does not read is reported with its line number and skipped.

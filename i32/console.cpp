@@ -159,6 +159,14 @@ void i_ResetConsole() {
   g_console.y = h - g_console.line_height - 8;
 }
 
+void i_ConsoleReadable() {
+  for (const int entry : {g_console.text_color, g_console.bg_color}) {
+    const HostRgb colour = host_text_palette_colour(entry);
+    host_display_set_palette(entry, 1, &colour);
+  }
+  host_display_present();
+}
+
 void i_ScrollConsole(int line_height, const ConsoleRect& client) {
   const int w = host_display_width();
   const int h = host_display_height();

@@ -45,6 +45,10 @@ void i_ResetConsole();
 struct ConsoleRect {
   int left, top, right, bottom;  // right and bottom exclusive, as a client rectangle
 };
+// The console's text and background colours as text mode shows them, whatever palette the
+// last picture left (a faded one is all black): a last message stays readable in the window.
+void i_ConsoleReadable();
+
 // Scrolls the console up one line and clears the bottom line.
 void i_ScrollConsole(int line_height, const ConsoleRect& client);
 // Draws one character opaque at the cursor and advances; 13 only takes a new line.

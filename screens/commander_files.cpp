@@ -4,6 +4,7 @@
 // a status line: console text would scroll the screen the roster shows.
 #include <cctype>
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -26,11 +27,6 @@
 namespace {
 
 constexpr const char* kSaveProfileError = "Error saving profile";
-// Where a refused bundle is named: on the button bar beside EXIT, below the saved-game column
-// that the roster restores down to row 449.
-constexpr int kCmfStatusY = 450;
-constexpr int kCmfStatusX = 215;
-constexpr int kCmfStatusColour = 127;
 
 int current_slot() { return g_settings[kSettingProfileSlot]; }
 
@@ -49,7 +45,29 @@ void cmf_log(const std::string& text) {
   if (FILE* log = debug_log(0)) i_fprintf(log, "%s\n", text.c_str());
 }
 
+// A refusal on the status line.
+__attribute__((format(printf, 1, 2))) void cmf_status(const char* format, ...) {
+  char status[64];
+  va_list ap;
+  va_start(ap, format);
+  std::vsnprintf(status, sizeof status, format, ap);
+  va_end(ap);
+  roster_status(status);
+}
+
+// Puts the fresh file in the old one's place, or with no fresh file takes the old one away;
+// false when that could not be done.
+bool put_in_place(const std::string& fresh, const std::string& path, bool has_fresh) {
+  if (has_fresh) return host_rename(fresh, path) == 0;
+  return !host_file_exists(path) || host_remove(path) == 0;
+}
+
 }  // namespace
+
+void roster_status(const char* text) {
+  fg_setcolor(kRosterStatusColour);
+  show_status_text(kRosterStatusY, kRosterStatusX, text);
+}
 
 std::string save_game_path(int slot) {
   char name[32];
@@ -116,6 +134,7 @@ void save_bundle(int n, const char* name) {
 
 bool check_bundle(int slot, int n, CheckedBundle* out) {
   if (!cmf_slot_ok(slot) || n < 0 || n >= kBundleSlots) return false;
+  out->number = n;
   const std::string path = bundle_path(slot, n);
   std::vector<uint8_t> bytes;
   std::string fault;
@@ -124,17 +143,13 @@ bool check_bundle(int slot, int n, CheckedBundle* out) {
   } else if (read_bundle(bytes, &out->parts, &out->ship, &fault)) {
     return true;
   }
-  char status[64];
-  std::snprintf(status, sizeof status, "SAVED GAME %d IS DAMAGED, NOT LOADED", n + 1);
-  fg_setcolor(kCmfStatusColour);
-  show_status_text(kCmfStatusY, kCmfStatusX, status);
+  cmf_status("SAVED GAME %d IS DAMAGED, NOT LOADED", n + 1);
   cmf_log("The saved game " + host_full_path(path) + " cannot be loaded: " + fault);
   return false;
 }
 
-int take_bundle(CheckedBundle& checked) {
-  const int slot = current_slot();
-  if (!cmf_slot_ok(slot) || !checked.ship) return 0;
+bool write_bundle_files(int slot, const CheckedBundle& checked) {
+  if (!cmf_slot_ok(slot)) return false;
   ByteWriter log;
   write_log_records(log, checked.parts.log);
   const bool has_log = !checked.parts.log.empty();
@@ -146,21 +161,40 @@ int take_bundle(CheckedBundle& checked) {
   // Both files are written before either replaces its old one.
   int error = has_log ? replace_file(log_path + ".NEW", log.data()) : 0;
   if (error == 0 && has_save) error = replace_file(save_path + ".new", checked.parts.save_game);
-  if (error != 0) {
-    host_remove(log_path + ".NEW");
-    host_remove(save_path + ".new");
-    cmf_log(std::string("The saved game was not loaded: its files cannot be written: ") + std::strerror(error));
-    return 0;
+  std::string fault = error ? std::strerror(error) : "";
+  if (fault.empty()) {
+    // The old log comes back when the save game cannot follow it.
+    std::vector<uint8_t> old_log;
+    const bool had_log = read_file_bytes(log_path, &old_log);
+    if (!put_in_place(log_path + ".NEW", log_path, has_log)) {
+      fault = log_path + ": " + std::strerror(errno);
+    } else if (!put_in_place(save_path + ".new", save_path, has_save)) {
+      fault = save_path + ": " + std::strerror(errno);
+      if (had_log) replace_file(log_path, old_log);
+      else host_remove(log_path);
+    }
   }
-  if (has_log) host_rename(log_path + ".NEW", log_path);
-  else host_remove(log_path);
-  if (has_save) host_rename(save_path + ".new", save_path);
-  else save_game_remove(slot);
+  if (fault.empty()) {
+    if (!has_save) save_game_remove(slot);
+    return true;
+  }
+  host_remove(log_path + ".NEW");
+  host_remove(save_path + ".new");
+  cmf_status("SAVED GAME %d NOT LOADED, FILES NOT WRITTEN", checked.number + 1);
+  cmf_log("The saved game was not loaded: its files cannot be written: " + fault);
+  return false;
+}
 
+void take_bundle_record(CheckedBundle& checked) {
   if (g_player_ship) g_player_ship->Destroy(1);
   g_player_ship = checked.ship.release();
   g_commander_roster.bundle_taken = 1;
   g_return_screen = static_cast<int16_t>(g_player_ship->saved_screen);
+}
+
+int take_bundle(CheckedBundle& checked) {
+  if (!checked.ship || !write_bundle_files(current_slot(), checked)) return 0;
+  take_bundle_record(checked);
   return 1;
 }
 

@@ -128,21 +128,48 @@ PlayerShip* new_record() {
   return allocate_or_exit("roster", __LINE__, [] { return new PlayerShip; });
 }
 
-// Loads a slot into the record; a slot without a record file fails without a word.
+// The refusal of a commander's damaged files, told once the roster is drawn.
+LoadRefusal g_cmd_refusal;
+
+// Tells the refusal kept, when there is one: on the status line, because console text would
+// scroll the picture away from its hotspots, and in full on the terminal.
+void tell_refusal() {
+  LoadRefusal& r = g_cmd_refusal;
+  if (r.file.empty()) return;
+  std::fprintf(stderr, "The commander's file %s cannot be loaded: %s\n", r.file.c_str(), r.fault.c_str());
+  // A refused saved game, the answer to a press, stays.
+  if (!status_text_shown()) {
+    char status[96];
+    std::snprintf(status, sizeof status, "%s IS DAMAGED, NOT LOADED", r.file.c_str());
+    select_font(&roster().font);
+    if (text_width(status) > kRosterStatusRight - kRosterStatusX)
+      std::snprintf(status, sizeof status, "A COMMANDER'S FILE IS DAMAGED, NOT LOADED");
+    roster_status(status);
+  }
+  r = LoadRefusal{};
+}
+
+// Loads a slot into the record; a slot without a record file fails without a word, one whose
+// files are damaged is kept to be told.
 bool load_slot(PlayerShip* record, int slot) {
   if (!cmd_slot_ok(slot) || !host_file_exists(commander_file_path(slot, ".CMD"))) return false;
-  return record->Load(slot) == 0;
+  LoadRefusal refusal;
+  if (record->Load(slot, &refusal) == 0) return true;
+  if (g_cmd_refusal.file.empty()) g_cmd_refusal = refusal;
+  return false;
 }
 
 // The current commander's record, or none and slot 99.
 void load_current_record() {
   drop_record();
   PlayerShip* record = new_record();
+  LoadRefusal refusal;
   if (cmd_slot_ok(current_commander()) && host_file_exists(commander_file_path(current_commander(), ".CMD")) &&
-      record->LoadCurrent() == 0) {
+      record->LoadCurrent(&refusal) == 0) {
     g_player_ship = record;
     return;
   }
+  if (g_cmd_refusal.file.empty() && !refusal.file.empty()) g_cmd_refusal = refusal;
   record->Destroy(1);
   g_settings[kSettingProfileSlot] = kNoCommander;
 }
@@ -396,12 +423,14 @@ void roster_outcome() {
 
 namespace {
 
-// The load mode's LOAD: the bundle is checked before the commander changes at all.
+// The load mode's LOAD: the bundle is checked and its files written before the commander
+// changes at all; when either fails the commander in play stays.
 bool roster_load() {
   CommanderRosterState& s = roster();
   if (!cmd_slot_ok(s.selected_commander) || s.selected_bundle < 0) return false;
   CheckedBundle checked;
   if (!check_bundle(s.selected_commander, s.selected_bundle, &checked)) return false;
+  if (!write_bundle_files(s.selected_commander, checked)) return false;
   if (g_player_ship) {
     if (current_commander() != kNoCommander) g_player_ship->SaveCurrent();
     drop_record();
@@ -412,7 +441,7 @@ bool roster_load() {
     g_player_ship->NewCareer(static_cast<uint16_t>(s.selected_commander));
     g_screen_procs.generate_market(2);
   }
-  if (!take_bundle(checked)) return false;
+  take_bundle_record(checked);
   roster_outcome();
   g_active_screen = g_return_screen = kScreenFlight;
   return true;
@@ -446,6 +475,7 @@ int commander_roster(int new_flag) {
     }
     restore_background(kCmdFirstY, kCmdColumnX[1], 370, 301);
     load_current_record();
+    tell_refusal();
     show_mouse();
     const int result = event_loop(s.mode == kRosterModeNew ? "state screen commanders" : "state screen load game");
     if (result == kRosterDelete) {

@@ -77,6 +77,16 @@ int new_commander_dialog();
 // Takes the selected slot for a new commander (or the commander it holds).
 void commission();
 
+// Where the roster tells what it refused (a damaged saved game or commander): on the button
+// bar beside EXIT, below the saved-game column that the roster restores down to row 449, up to
+// the screen's right edge.
+constexpr int kRosterStatusY = 450;
+constexpr int kRosterStatusX = 215;
+constexpr int kRosterStatusRight = 640;
+constexpr int kRosterStatusColour = 127;
+// The text on the roster's status line, in the font selected.
+void roster_status(const char* text);
+
 // The bundle's path for the save game of a slot, relative to the working directory.
 std::string save_game_path(int slot);
 // Saves the current game as bundle n of the current commander under the name.
@@ -86,6 +96,7 @@ void save_bundle(int n, const char* name);
 struct CheckedBundle {
   Bundle parts;
   std::unique_ptr<PlayerShip> ship;
+  int number = -1;  // the bundle slot
 };
 bool check_bundle(int slot, int n, CheckedBundle* out);
 // Loads bundle n of the current commander: 1 when it was taken.
@@ -93,3 +104,8 @@ int load_bundle(int n);
 // Makes a checked bundle the current commander's record, log and save game: 1, or 0 when
 // its files could not be written (nothing changed then).
 int take_bundle(CheckedBundle& checked);
+// The two steps of take_bundle. The log and save game of a commander slot become the
+// bundle's: true, or false with the old files kept and the refusal on the status line.
+bool write_bundle_files(int slot, const CheckedBundle& checked);
+// The bundle's record becomes the current one, its files written already.
+void take_bundle_record(CheckedBundle& checked);

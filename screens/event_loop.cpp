@@ -31,6 +31,7 @@ constexpr uint32_t kPassSleepMs = 4;
 // went between two readings counts all the same.
 unsigned g_presses_seen = 0;
 bool g_presses_known = false;
+int g_mouse_key_buttons = 0;  // the buttons at the last mouse_key: one key per press
 
 // Whether the platform counted a left press since the last look; its position in *x, *y.
 bool take_press(int* x, int* y) {
@@ -95,6 +96,15 @@ void wait_a_little() { host_sleep_ms(kPassSleepMs); }
 void forget_mouse_presses() {
   g_presses_seen = c_MousePress(nullptr, nullptr);
   g_presses_known = true;
+}
+
+void forget_mouse_input() {
+  int x = 0, y = 0, buttons = 0;
+  // The events waiting are taken first, so that none of them presses afterwards.
+  fg_mousepos(&x, &y, &buttons);
+  g_mouse_buttons = 0;
+  g_mouse_key_buttons = 0;
+  forget_mouse_presses();
 }
 
 int run_event_loop(int mode, const char* mark) {
@@ -218,10 +228,6 @@ void read_screen_mouse(int* x, int* y, int* buttons) { read_mouse(x, y, buttons)
 void screen_pass_pause() { wait_a_little(); }
 
 // ---- Input without the loop ----------------------------------------------------------------
-
-namespace {
-int g_mouse_key_buttons = 0;  // the buttons at the last mouse_key: one key per press
-}  // namespace
 
 void screen_input_reset() {
   g_presses_seen = 0;

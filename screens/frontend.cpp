@@ -244,7 +244,11 @@ void screens_release() {
 
 int frontend_loop(int start) {
   update_player_craft();
-  if (g_frontend_depth == 0) frontend_init();
+  if (g_frontend_depth == 0) {
+    // A button still down from flight or the main menu is no press on the first screen.
+    forget_mouse_input();
+    frontend_init();
+  }
   ++g_frontend_depth;
   bool new_commander = false;
   int pending = start;
@@ -337,7 +341,11 @@ int frontend_loop(int start) {
         break;
     }
   } while (pending && g_loop_exit == kLoopRuns);
-  if (--g_frontend_depth == 0) frontend_shutdown();
+  if (--g_frontend_depth == 0) {
+    frontend_shutdown();
+    // Nor is the press that ended the screens (LOAD, a launch) one for the cockpit.
+    forget_mouse_input();
+  }
   g_return_screen = g_active_screen;
   g_active_screen = static_cast<int16_t>(id);
   return id;

@@ -146,5 +146,9 @@ int next_input_key();
 int wait_for_input(int limit_ms);
 // Forgets the presses made so far: the loop and mouse_key see only those that follow.
 void forget_mouse_presses();
+// Forgets the presses made so far and the buttons held now, for the screens and for flight
+// alike: a button still down from a press meant for what came before counts as let go, and only
+// a new press is seen.
+void forget_mouse_input();
 // The loop's and the text fields' readings as a new run has them, no idle routine installed.
 void screen_input_reset();

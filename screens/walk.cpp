@@ -76,6 +76,9 @@ int walk_place(const char* video, int place_overlays_bay, int craft_kind, int le
   if (left && right) {
     left->flags |= kHotspotHover;
     right->flags |= kHotspotHover;
+    // The press that led here may still be down, and the new place shows at once: only a
+    // press made here chooses where to go next.
+    forget_mouse_input();
     area = play_video(data_file_path(kFolderAnim, video), 1, 1, 1);
   }
   clear_hotspots(1, 1);
@@ -180,6 +183,8 @@ int ship_walk() {
     std::snprintf(name, sizeof name, "loctran%d.smk", g_location_index);
     play_video(data_file_path(kFolderAnim, name), 0, 0, 0);
     const int16_t departing = g_active_screen;
+    // Nor is the press on the crew room's half one on the systems' first screen.
+    forget_mouse_input();
     run_frontend(kScreenSystemsHub);
     if (g_active_screen == kScreenFlight) break;
     if (g_loop_exit || g_active_screen == kScreenEndGame || g_active_screen == kScreenQuit) {

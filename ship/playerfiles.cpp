@@ -125,8 +125,10 @@ int save_failed(const char* what, const std::string& path, int error) {
   return 0;
 }
 
-void load_refused(const std::string& path, const std::string& fault) {
-  i_report("The commander's file %s cannot be loaded: %s\n", host_full_path(path).c_str(), fault.c_str());
+void load_refused(const std::string& path, const std::string& fault, LoadRefusal* refusal) {
+  LoadRefusal said{host_run_name(path), fault};
+  if (refusal) *refusal = said;
+  else i_report("The commander's file %s cannot be loaded: %s\n", said.file.c_str(), said.fault.c_str());
 }
 
 }  // namespace
@@ -370,25 +372,25 @@ bool take_record(PlayerShip& p, const std::vector<uint8_t>& image, const std::ve
 
 }  // namespace
 
-int PlayerShip::Load(int slot) {
+int PlayerShip::Load(int slot, LoadRefusal* refusal) {
   if (slot < 0 || slot >= kProfileSlots) return 1;
   const std::string cmd = record_path(slot, ".CMD");
   const std::string cml = record_path(slot, ".CML");
   std::vector<uint8_t> image, lists;
   std::string fault;
   if (!read_whole_file(cmd, image, fault)) {
-    load_refused(cmd, fault);
+    load_refused(cmd, fault, refusal);
     return 1;
   }
   if (!read_whole_file(cml, lists, fault)) {
-    load_refused(cml, fault);
+    load_refused(cml, fault, refusal);
     return 1;
   }
   bool in_lists = false;
   {
     auto trial = std::make_unique<PlayerShip>();
     if (!take_record(*trial, image, lists, fault, in_lists)) {
-      load_refused(in_lists ? cml : cmd, fault);
+      load_refused(in_lists ? cml : cmd, fault, refusal);
       return 1;
     }
   }
@@ -433,10 +435,10 @@ int PlayerShip::Save(int slot) {
   return 1;
 }
 
-int PlayerShip::LoadCurrent() {
+int PlayerShip::LoadCurrent(LoadRefusal* refusal) {
   if (g_settings[kSettingProfileSlot] < 0 || g_settings[kSettingProfileSlot] >= kProfileSlots)
     g_settings[kSettingProfileSlot] = 0;
-  const int result = Load(g_settings[kSettingProfileSlot]);
+  const int result = Load(g_settings[kSettingProfileSlot], refusal);
   if (result != 0) g_settings[kSettingExitBits] = static_cast<int16_t>(kExitProfileLoadFailed);
   return result;
 }

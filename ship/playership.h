@@ -96,6 +96,13 @@ constexpr int32_t kNewCareerClock = 136380;
 constexpr int kTickPhases = 5;
 extern int g_tick_phase;
 
+// Why the commander's files were not loaded: the file as the run's folder names it, and what
+// is wrong with it.
+struct LoadRefusal {
+  std::string file;
+  std::string fault;
+};
+
 class PlayerShip {
  public:
   PlayerShip();
@@ -151,14 +158,15 @@ class PlayerShip {
   [[nodiscard]] int16_t LoadDatabases(int library);
   static void FreeDatabases();
   // ---- The player-record files "<home>\SAVE\PLAYERn.CMD" and ".CML" ----
-  // Loads profile slot 0-9: 0 loaded, 1 failed. A failed load names the file and the fault
-  // on the console and leaves the record as it was.
-  int Load(int slot);
+  // Loads profile slot 0-9: 0 loaded, 1 failed. A failed load leaves the record as it was
+  // and names the file and the fault: in *refusal when given (the caller tells the player),
+  // else on the console.
+  int Load(int slot, LoadRefusal* refusal = nullptr);
   // Saves profile slot 0-9 after completing the running minute cycle (99: no profile,
   // nothing to do): 1 saved, 0 not (the old pair of files is then kept).
   int Save(int slot);
   // The same for settings word 13; a failed load sets word 15 to kExitProfileLoadFailed.
-  int LoadCurrent();
+  int LoadCurrent(LoadRefusal* refusal = nullptr);
   int SaveCurrent();
   // The record image scrambled, with its checksum (kPlayerImageSize bytes); the reader
   // unscrambles and takes it, false with the fault when the size, the checksum or a field

@@ -79,5 +79,10 @@ TEST_F(Resolver, FullPathsAndOpenFailuresNameWhereTheProgramLooked) {
   for (const auto& c : cases) EXPECT_EQ(host_full_path(c.in), c.out) << c.in;
   EXPECT_EQ(host_open_failure_text("ENGLISH.LNG", ENOENT),
             "ENGLISH.LNG: No such file or directory (looked for " + cwd + "/ENGLISH.LNG)");
+  // A file of the run as a player in its folder finds it: below the folder by the way there.
+  EXPECT_EQ(host_run_name(".\\data\\sfx\\boom.wav"), "Data/SFX/Boom.WAV");
+  EXPECT_EQ(host_run_name(cwd + "/kestravo.ini"), "KESTRAVO.INI");
+  EXPECT_EQ(host_run_name("/abs/x"), "/abs/x");
+  EXPECT_EQ(host_run_name(cwd + "x/y"), cwd + "x/y") << "a folder beside the run's that begins alike";
   fs::current_path(old);
 }

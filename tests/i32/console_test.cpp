@@ -122,6 +122,23 @@ TEST_F(Console, ReportsDrawAndReachTheTerminalWithoutEcho) {
   EXPECT_EQ(err, "bad file\nmore\n");
 }
 
+// A faded palette leaves the console black on black: a last message is made readable again,
+// in its text-mode colours, and the rest of the palette stays as the picture left it.
+TEST_F(Console, ALastMessageIsReadableAfterTheFade) {
+  HostRgb before[256];
+  for (int i = 0; i < 256; ++i) before[i] = host_display_palette_entry(i);
+  const HostRgb black[256] = {};
+  host_display_set_palette(0, 256, black);
+  i_ConsoleReadable();
+  const HostRgb text = host_display_palette_entry(g_console.text_color);
+  EXPECT_EQ(text.r, 85);
+  EXPECT_EQ(text.g, 255);
+  EXPECT_EQ(text.b, 85);
+  const HostRgb other = host_display_palette_entry(12);
+  EXPECT_EQ(other.r + other.g + other.b, 0);
+  host_display_set_palette(0, 256, before);
+}
+
 TEST_F(Console, OutputLongerThanTheBufferIsCut) {
   const std::string big(20000, 'q');
   FILE* f = std::tmpfile();

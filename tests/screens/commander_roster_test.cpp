@@ -208,6 +208,23 @@ class CommanderScreens : public ScreensTest {
   static inline int passes_ = 0;
   // Called as each step begins, with its index.
   static inline std::function<void(size_t)> watch_;
+
+  // The files of the save folder but the current commander's record, which the roster saves as
+  // it passes.
+  static std::map<std::string, Bytes> files_but_record(int current) {
+    auto files = cmd_folder_files();
+    files.erase("PLAYER" + std::to_string(current) + ".CMD");
+    files.erase("PLAYER" + std::to_string(current) + ".CML");
+    return files;
+  }
+  // The pixels of the status line's colour on the button bar, where the roster's refusals show,
+  // that the background has not.
+  static int status_pixels() {
+    int n = 0;
+    for (int y = 436; y < 469; ++y)
+      for (int x = 204; x < 640; ++x) n += fg_getpixel(x, y) == 127 && pixel(g_screen_background, y, x) != 127;
+    return n;
+  }
 };
 
 // ---- Bundles ----
@@ -518,19 +535,16 @@ TEST_F(CommanderScreens, LoadingTakesTheChosenCommandersBundleOnlyWhenItIsWhole)
   bad[10] ^= 1;
   std::ofstream("save/PLAYER1.sg2", std::ios::binary | std::ios::trunc)
       .write(reinterpret_cast<const char*>(bad.data()), static_cast<std::streamsize>(bad.size()));
-  auto files = cmd_folder_files();
+  const auto files = files_but_record(0);
   click(cmd_slot_row(1), kSlotX[0]);
   click(cmd_slot_row(2), kSlotX[1]);
   click(kBarY, kActionX);
   click(kBarY, kExitX);
   // The refusal stays whole on the button bar while the roster comes back: every pixel of
   // its text, none cut away by the saved-game column redrawn from the background.
-  int status_pixels = 0;
-  watch_ = [&status_pixels](size_t step) {
-    if (step != 3) return;
-    for (int y = 436; y < 469; ++y)
-      for (int x = 204; x < 640; ++x)
-        status_pixels += fg_getpixel(x, y) == 127 && pixel(g_screen_background, y, x) != 127;
+  int shown = 0;
+  watch_ = [&shown](size_t step) {
+    if (step == 3) shown = status_pixels();
   };
   g_active_screen = kScreenLoad;  // as the main menu leaves it
   testing::internal::CaptureStderr();
@@ -550,15 +564,10 @@ TEST_F(CommanderScreens, LoadingTakesTheChosenCommandersBundleOnlyWhenItIsWhole)
   select_font(nullptr);
   free_font(&font);
   ASSERT_GT(text_pixels, 100);
-  EXPECT_EQ(status_pixels, text_pixels) << "the damaged game is named in full";
+  EXPECT_EQ(shown, text_pixels) << "the damaged game is named in full";
   EXPECT_EQ(g_loop_exit, kLoopEndGame);
   EXPECT_EQ(g_settings[kSettingProfileSlot], 0);
-  files.erase("PLAYER0.CMD");  // the current commander is saved as the roster passes
-  files.erase("PLAYER0.CML");
-  auto now = cmd_folder_files();
-  now.erase("PLAYER0.CMD");
-  now.erase("PLAYER0.CML");
-  EXPECT_EQ(now, files);
+  EXPECT_EQ(files_but_record(0), files);
 
   std::ofstream("save/PLAYER1.sg2", std::ios::binary | std::ios::trunc)
       .write(reinterpret_cast<const char*>(bundle.data()), static_cast<std::streamsize>(bundle.size()));
@@ -577,6 +586,92 @@ TEST_F(CommanderScreens, LoadingTakesTheChosenCommandersBundleOnlyWhenItIsWhole)
   EXPECT_EQ(g_return_screen, kScreenFlight);
   const Bytes world = cmd_file("save/player1.sav");
   EXPECT_EQ(std::string(world.begin(), world.end()), "WORLD OF ONE");
+}
+
+// A saved game whose files cannot be written is not loaded: the commander in play stays, with
+// every file as it was and no change marked, and the status line says so. A folder stands in the
+// way: of the new log's temporary, or of the save game, which the new one cannot replace once
+// the log has (the old log comes back).
+TEST_F(CommanderScreens, ASavedGameWhoseFilesCannotBeWrittenKeepsTheCommanderInPlay) {
+  commander(1, "SAVER", true);
+  g_player_ship->LogDayHeader();
+  cmd_put("save/player1.sav", "WORLD OF ONE");
+  g_commander_roster.bundle_names = free_profile_names();
+  save_bundle(2, "TWO");
+  commander(0, "OTHER", true);
+  const int32_t id = g_player_ship->commander_id;
+  cmd_put("save/PLAYER1.LOG", std::string("[SINCE]\0", 8));
+  cmd_put("save/player1.sav", "WORLD SINCE");
+  for (const char* obstacle : {"save/PLAYER1.LOG.NEW.TMP/x", "save/player1.sav/x"}) {
+    SCOPED_TRACE(obstacle);
+    const fs::path folder = fs::path(obstacle).parent_path();
+    if (folder == "save/player1.sav") fs::remove(folder);
+    fs::create_directories(obstacle);
+    const auto files = files_but_record(0);
+    steps_.clear();
+    passes_ = 0;
+    click(cmd_slot_row(1), kSlotX[0]);
+    click(cmd_slot_row(2), kSlotX[1]);
+    click(kBarY, kActionX);
+    int shown = 0;
+    watch_ = [&shown](size_t step) {
+      if (step == 3) shown = status_pixels();
+    };
+    g_active_screen = kScreenLoad;
+    g_loop_exit = kLoopRuns;
+    const std::string said = logged([] { EXPECT_EQ(commander_roster(0), kScreenLoad) << "left by EXIT"; });
+    watch_ = nullptr;
+    EXPECT_NE(said.find("cannot be written"), std::string::npos) << said;
+    EXPECT_GT(shown, 20) << "the refusal on the status line";
+    EXPECT_EQ(g_settings[kSettingProfileSlot], 0);
+    ASSERT_NE(g_player_ship, nullptr);
+    EXPECT_EQ(g_player_ship->commander_id, id);
+    EXPECT_EQ(g_settings[kSettingExitBits], 0);
+    EXPECT_EQ(files_but_record(0), files);
+    fs::remove_all(folder);
+    remove_status_text(1, 0);
+  }
+}
+
+// A commander's damaged files are told on the status line and in full on the terminal, by
+// their name in the run's folder; the roster stays where it was drawn, as it is without them
+// (console text would scroll the picture away from its hotspots).
+TEST_F(CommanderScreens, ADamagedCommanderIsToldOnTheStatusLineAndTheRosterStaysInPlace) {
+  commander(0, "STEADY", true);
+  // The screen as the roster waits, but for the status line.
+  auto roster_shown = [] {
+    static std::vector<int> shown;
+    static int told;
+    shown.clear();
+    told = 0;
+    steps_.clear();
+    passes_ = 0;
+    watch_ = [](size_t step) {
+      if (step != 0) return;
+      told = status_pixels();
+      for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x)
+          if (y < 444 || y >= 444 + 16 || x < 215) shown.push_back(fg_getpixel(x, y));
+    };
+    g_active_screen = kScreenLoad;
+    g_loop_exit = kLoopRuns;
+    commander_roster(0);
+    watch_ = nullptr;
+    remove_status_text(1, 0);
+    return std::make_pair(shown, told);
+  };
+  const auto [clean, none_told] = roster_shown();
+  EXPECT_EQ(none_told, 0);
+  cmd_put("save/PLAYER1.CMD", std::string(3000, 'x'));
+  cmd_put("save/PLAYER1.CML", "CREW");
+  testing::internal::CaptureStderr();
+  const auto [damaged, told] = roster_shown();
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(damaged == clean) << "the picture where it was drawn";
+  EXPECT_GT(told, 20) << "the damaged files named on the status line";
+  EXPECT_NE(said.find("The commander's file save/PLAYER1.CMD cannot be loaded: it has 3000 bytes"), std::string::npos)
+      << said;
+  EXPECT_EQ(said.find(fs::current_path().string()), std::string::npos) << said;
 }
 
 TEST_F(CommanderScreens, TheSaveScreenNamesAGameAndItsDialogKeepsTheColumnBeneathOutOfReach) {
