@@ -178,10 +178,10 @@ void BM_TacopsSurfaceFarFrame(benchmark::State& state, Case c, uint32_t expected
     state.SkipWithError("the timed loop's frames are not the far view drawn afresh");
   state.counters["zones"] = looped.items;
 }
-BENCHMARK_CAPTURE(BM_TacopsSurfaceFarFrame, lines, Case::Lines, 3011100287u)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_TacopsSurfaceFarFrame, still, Case::Still, 1934835913u)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_TacopsSurfaceFarFrame, turning, Case::Turning, 684002656u)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_TacopsSurfaceFarFrame, reveal, Case::Reveal, 1602428479u)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_TacopsSurfaceFarFrame, lines, Case::Lines, 2904369904u)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_TacopsSurfaceFarFrame, still, Case::Still, 3032019658u)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_TacopsSurfaceFarFrame, turning, Case::Turning, 3561754619u)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_TacopsSurfaceFarFrame, reveal, Case::Reveal, 4253094965u)->Unit(benchmark::kMicrosecond);
 BENCHMARK_BESIDE(BM_TacopsSurfaceFarFrame/lines, BM_MemsetFrame, 4);
 BENCHMARK_BESIDE(BM_TacopsSurfaceFarFrame/still, BM_MemsetFrame, 4);
 BENCHMARK_BESIDE(BM_TacopsSurfaceFarFrame/turning, BM_MemsetFrame, 120);

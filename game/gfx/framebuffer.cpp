@@ -153,6 +153,17 @@ void gl_draw_line(int x1, int y1, int x2, int y2, int colour, int clip) {
   gl_line(x1, y1, x2, y2, colour, clip);
 }
 
+void gl_draw_lines(const ScreenLine* lines, int count, int colour) {
+  if (!buffer_open()) return;
+  // The window is taken once and each line goes straight to the raster: kept lines come in
+  // hundreds a frame.
+  const RasterClip c = line_window(0);
+  for (int k = 0; k < count; ++k) {
+    int x1 = lines[k].x1, y1 = lines[k].y1, x2 = lines[k].x2, y2 = lines[k].y2;
+    if (!raster_clip_line(c, x1, y1, x2, y2)) raster_line(g_screen_rows, x1, y1, x2, y2, uint8_t(colour));
+  }
+}
+
 void gl_rect(int x1, int y1, int x2, int y2, int colour, int clip) {
   if (!buffer_open()) return;
   const RasterClip c = line_window(clip);

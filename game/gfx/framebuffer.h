@@ -20,6 +20,11 @@ struct ClipWindow {
   int xmin, xmax, ymin, ymax;
 };
 
+// The ends of a line on the screen.
+struct ScreenLine {
+  int x1, y1, x2, y2;
+};
+
 // One entry of the see-through run list (12 bytes on the original layout). A bank marker has
 // length 0 and holds the 64 KB bank number in offset.
 struct SeeThroughSpan {
@@ -53,6 +58,8 @@ void gl_span(int x1, int x2, int y, int colour);
 void gl_dither_span(int x1, int x2, int y, int colour);
 void gl_line(int x1, int y1, int x2, int y2, int colour, int clip);
 void gl_draw_line(int x1, int y1, int x2, int y2, int colour, int clip);
+// Each line as gl_draw_line draws it without the clip flag, all in the one colour.
+void gl_draw_lines(const ScreenLine* lines, int count, int colour);
 void gl_rect(int x1, int y1, int x2, int y2, int colour, int clip);
 void gl_fill_rect(int x1, int y1, int x2, int y2, int colour, int clip);
 void gl_bracket_box(int x1, int y1, int x2, int y2, int colour, int clip);

@@ -119,10 +119,8 @@ void draw_region_objects() {
 // The grid's screen lines, kept while the camera and the view stay: projecting and clipping its
 // 66 lines was half of a still map's frame.
 struct GridKey {
-  Matrix34 camera;
-  Vec3 offset;
-  ViewWindow window;
-  int32_t screen_width, screen_height, height, reveal;
+  LineView view;
+  int32_t height, reveal;
 };
 static_assert(std::has_unique_object_representations_v<GridKey>);
 struct GridLine {
@@ -329,10 +327,7 @@ void tacops_draw_grid() {
   // The last grown step: the colours stay from there on.
   GridKey key;
   std::memset(static_cast<void*>(&key), 0, sizeof key);
-  key.camera = g_camera_matrix;
-  key.offset = g_view_offset;
-  key.window = g_view_window;
-  key.screen_width = g_screen_width, key.screen_height = g_screen_height;
+  key.view = line_view(g_camera_matrix);
   key.height = h;
   key.reveal = std::min(reveal, kGridLines + 16);
   GridLines& memo = g_grid_lines;

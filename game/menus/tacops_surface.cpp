@@ -4,6 +4,7 @@
 // be clicked and listed under the cursor.
 #include <algorithm>
 #include <cctype>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -55,6 +56,7 @@ constexpr int kRevealColour = 71;
 constexpr int kHeightSide = 256;
 constexpr const char* kBaseZone = "zsbase";
 constexpr const char* kBlinkTag = "red";
+constexpr int kLabelFont = 1;
 
 // The height picture, made on the first close view and refilled after.
 Bitmap* g_height_bitmap = nullptr;
@@ -68,74 +70,167 @@ bool fits(int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }
 
 std::string_view bounded(const char* text, size_t size) { return std::string_view(text, strnlen(text, size)); }
 
-void line(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int32_t z, int colour) {
-  const Vec3 a{narrow(x0), narrow(y0), z}, b{narrow(x1), narrow(y1), z};
-  // Both ends on screen: the flat line is the same line; else the renderer clips it.
-  int ax = 0, ay = 0, bx = 0, by = 0;
-  if (tacops_project(a, &ax, &ay) && tacops_project(b, &bx, &by))
-    gl_line(ax, ay, bx, by, colour, 1);
-  else
-    draw_line_3d(g_screen_vertices, nullptr, g_camera_matrix, a, b, colour);
-}
-
-// The screen corners of the frame's rectangles in drawing order, kept while the camera
-// stays: a still map draws the same rectangles again, and projecting them was most of a
-// far view's work.
-struct ProjectedRectangle {
-  Vec3 corner[4];
-  int sx[4], sy[4];
-  bool shown[4];
+// The layer's lines and labels are put down first, then drawn in their order. The lines are
+// the renderer's own screen lines, its rounding and clipping included. Their ends are kept in
+// drawing order while the view stays: a still map puts down the same ones again, and
+// projecting and clipping them was most of a far view's work. A line put down again later
+// with the same ends is drawn only then, since that covers every pixel of it: regions and
+// zones share their edges, and writing the pixels of steep lines, each in a row of its own,
+// is most of a still frame's time.
+struct KeptShape {
+  int32_t x0, y0, x1, y1, z, rectangle;
+  uint32_t first, count;  // its ends in the kept list
 };
-struct RectangleMemo {
-  Matrix34 view;
-  std::vector<ProjectedRectangle> rectangles;
+static_assert(std::has_unique_object_representations_v<KeptShape>);
+struct LayerLabel {
+  size_t text;  // into the frame's texts
+  int dx, dy;
+  int32_t x, y, z;
+  int align, colour, maxlen;
+};
+struct LayerStep {
+  bool label;
+  uint32_t index;  // a kept shape or a label
+  int colour;
+};
+struct LayerList {
+  LineView view;
+  bool valid = false;
+  std::vector<KeptShape> shapes;
+  std::vector<ScreenLine> ends;
+  std::vector<uint8_t> covered;  // of each end: the same line comes again later
+  bool changed = true;           // the covered marks are for other lines
   size_t next = 0;
+  // This frame's steps, its labels and their texts.
+  std::vector<LayerStep> steps;
+  std::vector<LayerLabel> labels;
+  std::string texts;
+  std::vector<uint64_t> seen;  // scratch of the covered marks
 };
-RectangleMemo g_rectangles;
+LayerList g_layer;
 
-bool same_corners(const Vec3 (&a)[4], const Vec3 (&b)[4]) {
-  for (int k = 0; k < 4; ++k)
-    if (a[k].x != b[k].x || a[k].y != b[k].y || a[k].z != b[k].z) return false;
-  return true;
-}
-
-// A new frame: the kept corners hold while the camera is the one they were projected with.
-void rectangles_begin() {
-  if (std::memcmp(static_cast<const void*>(&g_rectangles.view), static_cast<const void*>(&g_camera_matrix),
-                  sizeof g_camera_matrix) != 0) {
-    g_rectangles.view = g_camera_matrix;
-    g_rectangles.rectangles.clear();
+// A new layer: the kept ends hold while the view is the one they were found with.
+void layer_begin() {
+  LayerList& kept = g_layer;
+  const LineView v = line_view(g_camera_matrix);
+  if (!kept.valid || std::memcmp(static_cast<const void*>(&v), static_cast<const void*>(&kept.view), sizeof v) != 0) {
+    kept.view = v;
+    kept.valid = true;
+    kept.shapes.clear();
+    kept.ends.clear();
+    kept.changed = true;
   }
-  g_rectangles.next = 0;
+  kept.next = 0;
+  kept.steps.clear();
+  kept.labels.clear();
+  kept.texts.clear();
 }
 
-const ProjectedRectangle& projected(const Vec3 (&corner)[4]) {
-  std::vector<ProjectedRectangle>& kept = g_rectangles.rectangles;
-  const size_t at = g_rectangles.next++;
-  if (at < kept.size() && same_corners(kept[at].corner, corner)) return kept[at];
-  if (at >= kept.size()) kept.resize(at + 1);
-  ProjectedRectangle& p = kept[at];
-  for (int k = 0; k < 4; ++k) {
-    p.corner[k] = corner[k];
-    p.shown[k] = tacops_project(corner[k], &p.sx[k], &p.sy[k]);
+// The line from (x0, y0) to (x1, y1), or the rectangle with those corners, at height z, put
+// down: its ends kept from the frame before when it was the same there. A shape unlike the
+// kept one drops it and all kept after it.
+void shape(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t z, bool rectangle, int colour) {
+  LayerList& kept = g_layer;
+  const size_t at = kept.next++;
+  const KeptShape want{x0, y0, x1, y1, z, rectangle ? 1 : 0, 0, 0};
+  if (at >= kept.shapes.size() || std::memcmp(&kept.shapes[at], &want, offsetof(KeptShape, first)) != 0) {
+    if (at < kept.shapes.size()) {
+      kept.ends.resize(kept.shapes[at].first);
+      kept.shapes.resize(at);
+    }
+    const size_t first = kept.ends.size();
+    const auto add = [&](const Vec3& a, const Vec3& b) {
+      ScreenLine found[kScreenLinesMax];
+      const int n = line_3d_screen_ends(g_screen_vertices, nullptr, g_camera_matrix, a, b, found, kScreenLinesMax);
+      kept.ends.insert(kept.ends.end(), found, found + std::clamp(n, 0, kScreenLinesMax));
+    };
+    if (rectangle) {
+      const Vec3 corner[4] = {{x0, y0, z}, {x0, y1, z}, {x1, y1, z}, {x1, y0, z}};
+      for (int k = 0; k < 4; ++k) add(corner[k], corner[(k + 1) % 4]);
+    } else {
+      add(Vec3{x0, y0, z}, Vec3{x1, y1, z});
+    }
+    kept.shapes.push_back(want);
+    kept.shapes.back().first = static_cast<uint32_t>(first);
+    kept.shapes.back().count = static_cast<uint32_t>(kept.ends.size() - first);
+    kept.changed = true;
   }
-  return p;
+  kept.steps.push_back(LayerStep{false, static_cast<uint32_t>(at), colour & 0xff});
 }
 
-// Each corner is projected once for both of its edges.
+void line(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int32_t z, int colour) {
+  shape(narrow(x0), narrow(y0), narrow(x1), narrow(y1), z, false, colour);
+}
+
 void rectangle(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int32_t z, int colour) {
-  const Vec3 corner[4] = {{narrow(x0), narrow(y0), z}, {narrow(x0), narrow(y1), z}, {narrow(x1), narrow(y1), z},
-                          {narrow(x1), narrow(y0), z}};
-  const ProjectedRectangle& p = projected(corner);
-  const int* sx = p.sx;
-  const int* sy = p.sy;
-  const bool* shown = p.shown;
-  for (int k = 0; k < 4; ++k) {
-    const int n = (k + 1) % 4;
-    if (shown[k] && shown[n])
-      gl_line(sx[k], sy[k], sx[n], sy[n], colour, 1);
-    else
-      draw_line_3d(g_screen_vertices, nullptr, g_camera_matrix, corner[k], corner[n], colour);
+  shape(narrow(x0), narrow(y0), narrow(x1), narrow(y1), z, true, colour);
+}
+
+// A label put down, as tacops_draw_label draws it.
+void label(std::string_view text, int dx, int dy, int32_t x, int32_t y, int32_t z, int align, int colour, int maxlen) {
+  LayerList& kept = g_layer;
+  kept.labels.push_back(LayerLabel{kept.texts.size(), dx, dy, x, y, z, align, colour, maxlen});
+  kept.texts.append(text);
+  kept.texts.push_back('\0');
+  kept.steps.push_back(LayerStep{true, static_cast<uint32_t>(kept.labels.size() - 1), colour});
+}
+
+// A line's pixels as one number: its ends in a fixed order, since the pixels do not depend on
+// it, with the top bit set. 0 for ends off the screen's coordinates, which no key matches.
+uint64_t line_key(const ScreenLine& l) {
+  const auto fits15 = [](int v) { return v >= 0 && v < 0x8000; };
+  if (!fits15(l.x1) || !fits15(l.y1) || !fits15(l.x2) || !fits15(l.y2)) return 0;
+  const bool swap = l.y2 < l.y1 || (l.y2 == l.y1 && l.x2 < l.x1);
+  const uint64_t a = uint64_t(swap ? l.y2 : l.y1) << 15 | uint64_t(swap ? l.x2 : l.x1);
+  const uint64_t b = uint64_t(swap ? l.y1 : l.y2) << 15 | uint64_t(swap ? l.x1 : l.x2);
+  return uint64_t{1} << 63 | a << 30 | b;
+}
+
+// Marks each kept line that the layer draws again later with the same pixels: walked from the
+// last line back, through a table of the lines seen.
+void mark_covered_lines() {
+  LayerList& kept = g_layer;
+  const size_t n = kept.ends.size();
+  int shift = 64 - 4;
+  while ((size_t{1} << (64 - shift)) < 2 * n) --shift;
+  std::vector<uint64_t>& seen = kept.seen;
+  seen.assign(size_t{1} << (64 - shift), 0);
+  const size_t mask = seen.size() - 1;
+  kept.covered.assign(n, 0);
+  for (size_t i = n; i-- > 0;) {
+    const uint64_t key = line_key(kept.ends[i]);
+    if (key == 0) continue;
+    size_t at = static_cast<size_t>((key * 0x9E3779B97F4A7C15u) >> shift);
+    while (seen[at] != 0 && seen[at] != key) at = (at + 1) & mask;
+    kept.covered[i] = seen[at] == key;
+    seen[at] = key;
+  }
+}
+
+// The layer drawn: its lines from their kept ends, those covered later left out, and its
+// labels, in the order they were put down.
+void layer_end() {
+  LayerList& kept = g_layer;
+  if (kept.next < kept.shapes.size()) {
+    kept.ends.resize(kept.shapes[kept.next].first);
+    kept.shapes.resize(kept.next);
+    kept.changed = true;
+  }
+  if (kept.changed) mark_covered_lines();
+  kept.changed = false;
+  for (const LayerStep& step : kept.steps) {
+    if (step.label) {
+      const LayerLabel& l = kept.labels[step.index];
+      tacops_draw_label(kept.texts.c_str() + l.text, l.dx, l.dy, l.x, l.y, l.z, l.align, kLabelFont, l.colour,
+                        l.maxlen);
+      continue;
+    }
+    const KeptShape& s = kept.shapes[step.index];
+    ScreenLine shown[4 * kScreenLinesMax];
+    int n = 0;
+    for (uint32_t k = s.first; k < s.first + s.count; ++k)
+      if (!kept.covered[k]) shown[n++] = kept.ends[k];
+    gl_draw_lines(shown, n, step.colour);
   }
 }
 
@@ -261,7 +356,7 @@ void draw_planet_picture(const ZvePhysicalPlanet& p, int64_t half) {
     const int64_t at = half * (n - i) / n - half / (2 * n);
     const int dx = -(menu_text_width(name) / 2 + 2);
     for (int64_t lx : {at, -at})
-      tacops_draw_label(name.c_str(), dx, 0, narrow(lx), -h, z, 9, 1, kBandColour, -1);
+      label(name, dx, 0, narrow(lx), -h, z, 9, kBandColour, -1);
   }
 }
 
@@ -279,9 +374,9 @@ void draw_regions(const ZvePhysicalPlanet& p, int64_t half) {
     const int64_t hx = (a.x - cx) * grown / kRegionSteps, hy = (a.y - cy) * grown / kRegionSteps;
     const int colour = age < kRegionSteps ? 159 - static_cast<int>(age) : kRegionColour;
     rectangle(cx - hx, cy - hy, cx + hx, cy + hy, z, colour);
-    char label[16];
-    tacops_region_label(*g, label, sizeof label);
-    tacops_draw_label(label, 2, -2, narrow(b.x), narrow(a.y), z, 2, 1, colour, static_cast<int>(age / 2));
+    char text[16];
+    tacops_region_label(*g, text, sizeof text);
+    label(text, 2, -2, narrow(b.x), narrow(a.y), z, 2, colour, static_cast<int>(age / 2));
   }
 }
 
@@ -334,9 +429,11 @@ uint64_t records_of(const ZvePhysicalPlanet& p, const ZvePlanetType* type) {
 }
 
 void far_view_layer(const ZvePhysicalPlanet& p, int64_t half) {
+  layer_begin();
   if (g_tacops_flags & kTacopsPlanetPicture) draw_planet_picture(p, half);
   draw_regions(p, half);
   draw_zones(p, half);
+  layer_end();
 }
 
 // Steps 4.2 to 4.4. Over the texture a new key is drawn straight away (a moving camera pays
@@ -366,7 +463,6 @@ void draw_far_view(const ZvePhysicalPlanet& p, int64_t half) {
   const int items = g_tacops_item_count;
   const bool put_back = g_picture.draw(key, [&] {
     g_tacops_item_count = items;
-    rectangles_begin();
     far_view_layer(p, half);
   });
   // The layer lists the zones as it draws them; a picture put back lists them alone.
@@ -456,7 +552,7 @@ void tacops_surface_reset() {
   g_texture_reload = 0;
   g_too_large_logged = false;
   g_picture.forget();
-  g_rectangles.rectangles.clear();
+  g_layer.valid = false;
 }
 
 void tacops_surface_draw() {
@@ -467,7 +563,6 @@ void tacops_surface_draw() {
   g_tacops_detail = detail;
   const ZvePhysicalPlanet* p = find_planet(r);
   if (!p) return;
-  rectangles_begin();
   // The planet's square and every zone on its tiles must lie within the world units.
   const int64_t half = int64_t{p->size} * kTile / 2;
   if (p->size < 1 || !fits(half + kTile)) {
@@ -488,7 +583,9 @@ void tacops_surface_draw() {
   const TacopsTile t = tacops_tile_world(half, zone.x, zone.y);
   if (!fits(t.x - kTile) || !fits(t.x) || !fits(t.y) || !fits(t.y + kTile)) return;
   draw_height_picture(t.x, t.y);
+  layer_begin();
   draw_surface_objects(t.x, t.y);
+  layer_end();
 }
 
 const char* tacops_zone_name(int zone) {

@@ -2,6 +2,9 @@
 // horizon and sky, the sun and its glare, planets and their picture, clouds, and the lines
 // and boxes of beams.
 #pragma once
+#include <type_traits>
+
+#include "render/clipper.h"
 #include "render/meshdraw.h"
 #include "raster/fixmath.h"
 
@@ -94,6 +97,17 @@ void draw_line_3d(ScreenVertex* vertices, const Mesh* mesh, const Matrix34& view
 constexpr int kScreenLinesMax = 4;
 int line_3d_screen_ends(ScreenVertex* vertices, const Mesh* mesh, const Matrix34& view, const Vec3& a, const Vec3& b,
                         ScreenLine* lines, int max);
+// All that line_3d_screen_ends reads besides the line's ends, with the view matrix given:
+// screen ends kept of it hold while this stays the same, compared byte for byte.
+struct LineView {
+  Matrix34 camera;
+  Vec3 offset;
+  ViewWindow window;
+  int32_t screen_width, screen_height;
+};
+static_assert(std::has_unique_object_representations_v<LineView>, "compared byte for byte");
+// The line view of now, zeroed before it is filled.
+LineView line_view(const Matrix34& view);
 void draw_textured_quad(const Mesh* mesh, const Matrix34& view, const Bitmap* bitmap, const Vec3 corners[4]);
 void draw_beam_box(ScreenVertex* vertices, const Mesh* mesh, const Matrix34& view, const Vec3& from, const Vec3& to,
                    int half_width, int colour);

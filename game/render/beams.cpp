@@ -4,6 +4,7 @@
 // frame. Each puts its corners into the scratch records at the mesh's vertex count of the
 // stretch and clips them from 5 records further on.
 #include <algorithm>
+#include <cstring>
 #include <optional>
 
 #include "ai/ai.h"
@@ -112,11 +113,21 @@ int line_3d_screen_ends(ScreenVertex* vertices, const Mesh* mesh, const Matrix34
   return face_edges_ends(f.face, vertices, n + kScratch, lines, max);
 }
 
+LineView line_view(const Matrix34& view) {
+  LineView v;
+  std::memset(static_cast<void*>(&v), 0, sizeof v);
+  v.camera = view;
+  v.offset = g_view_offset;
+  v.window = g_view_window;
+  v.screen_width = g_screen_width, v.screen_height = g_screen_height;
+  return v;
+}
+
 void draw_line_3d(ScreenVertex* vertices, const Mesh* mesh, const Matrix34& view, const Vec3& a, const Vec3& b,
                   int colour) {
   ScreenLine lines[kScreenLinesMax];
   const int count = line_3d_screen_ends(vertices, mesh, view, a, b, lines, kScreenLinesMax);
-  for (int k = 0; k < count; ++k) gl_draw_line(lines[k].x1, lines[k].y1, lines[k].x2, lines[k].y2, colour & 0xff, 0);
+  gl_draw_lines(lines, count, colour & 0xff);
 }
 
 void draw_textured_quad(const Mesh* mesh, const Matrix34& view, const Bitmap* bitmap, const Vec3 corners[4]) {

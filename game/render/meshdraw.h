@@ -8,6 +8,8 @@
 #pragma once
 #include <cstdint>
 
+#include "gfx/framebuffer.h"
+
 struct Bitmap;
 struct DynamicObject;
 struct Matrix34;
@@ -70,11 +72,8 @@ void draw_polygon_2d(int count, int colour, const PolygonCorner* corners);
 void distant_dot_draw(const RenderItem& item, int colour);
 // The edges of a line item, clipped, in its colour.
 void face_edges_draw(const MeshFace& face, ScreenVertex* vertices, int first_free);
-// The screen ends of a drawn line, as face_edges_draw hands them to gl_draw_line.
-struct ScreenLine {
-  int x1, y1, x2, y2;
-};
-// The same edges' screen ends, up to max of them into lines; returns how many there are.
+// The same edges' screen ends, as face_edges_draw hands them to gl_draw_line, up to max of
+// them into lines; returns how many there are.
 int face_edges_ends(const MeshFace& face, ScreenVertex* vertices, int first_free, ScreenLine* lines, int max);
 
 // The damage grid loaded again on next use; no shield level (tests).

@@ -15,7 +15,9 @@
 #include "gfx/framebuffer.h"
 #include "gfx/gfx_links.h"
 #include "menus/menus.h"
+#include "menus/popup_menu.h"
 #include "menus/tacops.h"
+#include "render/backdrop.h"
 #include "render/bitmap.h"
 #include "render/planet.h"
 #include "render/scene.h"
@@ -448,6 +450,138 @@ TEST_F(TacopsSurface, AfterTheCameraMovedTheRectanglesAreWhereAFreshLayerDrawsTh
   tacops_surface_reset();
   frame(10000);
   EXPECT_TRUE(std::equal(moved.begin(), moved.end(), g_frame_buffer));
+}
+
+// The far view's lines are the renderer's own, its rounding and clipping: the frame is the one
+// draw_line_3d draws line by line, in the map's order, under the same texture and labels;
+// and again from the line ends kept of it.
+TEST_F(TacopsSurface, TheFarViewsLinesAreTheRenderersLines) {
+  // Lines drawn more than once in other colours: region 2 on zone 1's tile, the base zone
+  // beside that one and last, and region 3 without width; region 1 two tiles long from zone
+  // 0's corner along its edge.
+  regions_[0] = region_of(2, 5, 4, 6, 1, -1);
+  regions_[0].next = &regions_[1];
+  regions_[1] = region_of(4, 3, 5, 4, 20, 25);
+  regions_[2] = region_of(6, 0, 6, 6, -1, 21);
+  regions_[1].next = &regions_[2];
+  std::snprintf(planet_.mzones[1].name, sizeof planet_.mzones[1].name, "butte");
+  ZveMzone& base = planet_.mzones[planet_.mzone_count++];
+  std::snprintf(base.name, sizeof base.name, "zsbase");
+  base.x = 5, base.y = 3;
+  Bitmap* texture = bitmap_create(1024, 512, "GBM0", kBitmapOpaque);
+  for (int y = 0; y < 512; ++y)
+    for (int x = 0; x < 1024; ++x) texture->rows[y][x] = static_cast<uint8_t>(160 + (x ^ y) % 90);
+  g_loaded_planet_region = &region_;
+  const auto renderer_far_view = [this](uint32_t ms) {
+    gl_clear(0);
+    const int32_t z = g_tacops_centre.z;
+    const int64_t half = 4 * c;
+    const auto line = [z](int64_t x0, int64_t y0, int64_t x1, int64_t y1, int colour) {
+      draw_line_3d(g_screen_vertices, nullptr, g_camera_matrix,
+                   Vec3{static_cast<int32_t>(x0), static_cast<int32_t>(y0), z},
+                   Vec3{static_cast<int32_t>(x1), static_cast<int32_t>(y1), z}, colour);
+    };
+    const auto rectangle = [&line](int64_t x0, int64_t y0, int64_t x1, int64_t y1, int colour) {
+      line(x0, y0, x0, y1, colour);
+      line(x0, y1, x1, y1, colour);
+      line(x1, y1, x1, y0, colour);
+      line(x1, y0, x0, y0, colour);
+    };
+    if (g_tacops_flags & kTacopsPlanetPicture) {
+      const int32_t h = static_cast<int32_t>(half);
+      const Vec3 corners[4] = {{-h, -h, z}, {-h, h, z}, {h, h, z}, {h, -h, z}};
+      if (g_planet_texture) draw_textured_quad(nullptr, g_camera_matrix, g_planet_texture, corners);
+      for (int i = 0; i < 3; ++i) {
+        line(half * i / 3, -half, half * i / 3, half, 5);
+        line(-half * i / 3, -half, -half * i / 3, half, 5);
+        const int64_t at = half * (3 - i) / 3 - half / 6;
+        for (const int64_t x : {at, -at})
+          tacops_draw_label(kClimates[i], -(menu_text_width(kClimates[i]) / 2 + 2), 0, static_cast<int32_t>(x), -h, z,
+                            9, 1, 5, -1);
+      }
+    }
+    // Region k from step k + 1 of 64 ms, grown about its middle over eight steps.
+    const int64_t r2 = ms / 64;
+    for (int k = 1; k <= planet_.region_count && k < r2; ++k) {
+      const ZveRegion& g = regions_[k - 1];
+      const TacopsTile a = tacops_tile_world(half, g.x1, g.y1), b = tacops_tile_world(half, g.x2, g.y2);
+      const int64_t age = r2 - k, grown = std::min<int64_t>(age, 8);
+      const int64_t cx = (a.x + b.x) / 2, cy = (a.y + b.y) / 2;
+      const int64_t hx = (a.x - cx) * grown / 8, hy = (a.y - cy) * grown / 8;
+      const int colour = age < 8 ? 159 - static_cast<int>(age) : 111;
+      rectangle(cx - hx, cy - hy, cx + hx, cy + hy, colour);
+      char label[16];
+      tacops_region_label(g, label, sizeof label);
+      tacops_draw_label(label, 2, -2, static_cast<int32_t>(b.x), static_cast<int32_t>(a.y), z, 2, 1, colour,
+                        static_cast<int>(age / 2));
+    }
+    // Zone i one step of 32 ms after the one before, shrinking onto its tile over 24 steps.
+    const int64_t r3 = int64_t{ms / 32} - (planet_.region_count + 24);
+    for (int i = 0; i < planet_.mzone_count && i <= r3; ++i) {
+      const TacopsTile t = tacops_tile_world(half, planet_.mzones[i].x, planet_.mzones[i].y);
+      const int64_t cx = t.x - c / 2, cy = t.y + c / 2, age = r3 - i;
+      const int s = static_cast<int>(std::min<int64_t>(age, 24));
+      if (s < 1 || (g_blink && std::string(planet_.mzones[i].name) == "zsbase")) continue;
+      const int64_t h = fixed_muldiv(static_cast<int32_t>(c / 2), 24, s);
+      rectangle(cx - h, cy - h, cx + h, cy + h, age < 24 ? 71 + static_cast<int>(age) : 71);
+    }
+    return std::vector<uint8_t>(g_frame_buffer, g_frame_buffer + kFrameBufferBytes);
+  };
+  const ViewWindow window = g_view_window;
+  enum Picture { kNone, kBands, kTexture };
+  const struct {
+    const char* what;
+    int yaw, pitch, roll;
+    int32_t scale;
+    Vec3 centre;
+    uint32_t ms;
+    Picture picture = kNone;
+    int half_width = 0;  // of the view window; 0 leaves it
+    bool blink = false;
+  } views[] = {
+      {"the full view", 0, 0xc000, 0, kFarScale, {}, 10000},
+      {"turned", 0x0900, 0xc000, 0, kFarScale, {}, 10000},
+      // Closer in, lines run off the screen's edges and behind the eye.
+      {"pitched to the horizon", 0x0900, 0xf800, 0x0100, kFarScale / 6, {}, 10000},
+      {"zoomed in off the centre", 0x0900, 0xc800, 0x0100, kFarScale / 6,
+       {static_cast<int32_t>(-c), static_cast<int32_t>(-c), 0}, 10000},
+      {"raised", 0x0300, 0xc400, 0, kFarScale / 2, {0, static_cast<int32_t>(c / 3), static_cast<int32_t>(c / 2)},
+       10000},
+      {"the window narrowed, the camera kept", 0x0300, 0xc400, 0, kFarScale / 2,
+       {0, static_cast<int32_t>(c / 3), static_cast<int32_t>(c / 2)}, 10000, kNone, 240},
+      {"the regions growing", 0x0500, 0xc800, 0, kFarScale, {}, 64 * 7},
+      {"the regions grown further", 0x0500, 0xc800, 0, kFarScale, {}, 64 * 9},
+      {"the zones coming in", 0x0500, 0xc800, 0, kFarScale, {}, 32 * 30},
+      {"the zones shrinking", 0x0500, 0xc800, 0, kFarScale, {}, 32 * 40},
+      {"all in", 0x0500, 0xc800, 0, kFarScale, {}, 10000},
+      {"the last zone blinked out", 0x0500, 0xc800, 0, kFarScale, {}, 10000, kNone, 0, true},
+      {"the climate bands", 0x0700, 0xd000, 0, kFarScale, {}, 10000, kBands},
+      {"over the texture", 0x0700, 0xd000, 0, kFarScale, {}, 10000, kTexture},
+      {"over the texture, turned", 0x0a00, 0xd000, 0, kFarScale, {}, 32 * 40, kTexture},
+  };
+  for (const auto& v : views) {
+    view(v.scale, v.centre);
+    g_camera_yaw = v.yaw, g_camera_pitch = v.pitch, g_camera_roll = v.roll;
+    tacops_build_camera();
+    g_view_window = window;
+    if (v.half_width) g_view_window.half_width = v.half_width;
+    g_tacops_flags = v.picture != kNone ? kTacopsPlanetPicture : 0;
+    g_planet_texture = v.picture == kTexture ? texture : nullptr;
+    g_blink = v.blink;
+    // The first frame finds the ends, the next keep them (and over the texture keep and put
+    // back its picture).
+    for (int n = 0; n < 3; ++n) {
+      frame(v.ms);
+      const std::vector<uint8_t> map(g_frame_buffer, g_frame_buffer + kFrameBufferBytes);
+      const std::vector<uint8_t> expected = renderer_far_view(v.ms);
+      EXPECT_GT(count_colour(0), 1000) << v.what;
+      EXPECT_LT(count_colour(0), 640 * 480 - 500) << v.what << ": the lines show";
+      EXPECT_TRUE(map == expected) << v.what << ", frame " << n;
+    }
+  }
+  g_view_window = window;
+  g_planet_texture = nullptr;
+  bitmap_free(texture);
 }
 
 TEST_F(TacopsSurface, AWipedSurfaceShowsTheBarrenType) {
