@@ -833,8 +833,25 @@ class StarterFlight : public FrameClock {
     commlink_flush();  // the question goes, as its answer would close it
     return result;
   }
+  // Runs main_loop on frames of a tenth of a second until `done` holds after a frame's picture,
+  // or a minute has passed on the test clock: for the stretches whose keys the game does not
+  // read (the hand-over to the screens, a scene from outside).
+  static int run_until(bool (*done)()) {
+    static bool (*until)();
+    static uint32_t end_at;
+    until = done;
+    end_at = g_now + 60000;
+    gl_set_present_hook([](const uint8_t* pixels, int width, int height) {
+      if (until() || g_now >= end_at) g_loop_exit = kLoopEndGame;
+      return present_a_tenth_of_a_second(pixels, width, height);
+    });
+    const int result = main_loop();
+    gl_set_present_hook(present_a_tenth_of_a_second);
+    return result;
+  }
   static constexpr int kKeyUnbound = 88;  // F12
   static constexpr int kKeyShiftNine = 110;
+  static constexpr int kKeyAltD = 232;
   static RegionRecord* region(const char* name) { return region_find(name); }
   int32_t sines_[kSineTableEntries] = {};  // the table as the test found it
   Palette palette_{};
@@ -1511,6 +1528,54 @@ TEST_F(StarterFlight, TheAutopilotsWindowStaysOpenForTheJumpTimeAndTheShipCrosse
   EXPECT_NE(log.find(name + " entered hyperspace\n"), std::string::npos);
   EXPECT_NE(log.find(name + " leaving hyperspace\n"), std::string::npos);
   close_log();
+}
+
+// Docked at headquarters and launched again from its hangar bay, the ship is flown to the gate
+// to MARS with F and Shift+9 and goes through, as in a new game: the launch keeps nothing of the
+// flight before the dock, neither the object target a jump to headquarters left nor a lock.
+TEST_F(StarterFlight, AfterADockAndALaunchFAndShiftNineTakeTheShipThroughTheGate) {
+  gl_set_present_hook(present_a_tenth_of_a_second);
+  CraftRecord& ship = g_craft[kCraftCapitalShip];
+  RegionRecord* earth = region("EARTHZ");
+  auto* hq = static_cast<DynamicObject*>(earth->objects);
+  ASSERT_STREQ(hq->class_def->name, "ASTCOMHQ");
+  ship.hud_target = hq;
+  object_set_target(&ship, hq);  // as the window of a jump to it leaves it
+  ship.target_lock = 1;
+  // Docked, the screens leave by the hangar bay, which launches at the next flight frame; the
+  // scene from outside holds the keys for its 5.5 s.
+  set_frontend_runner([](int screen) {
+    fake_screens(screen);
+    g_settings[kSettingExitBits] = static_cast<int16_t>(g_settings[kSettingExitBits] | kExitLaunchFromStation);
+  });
+  open_log(1);  // the hostile fighters and the distance let the dock pass
+  inject_key(kKeyAltD);
+  static bool launched;
+  launched = false;
+  run_until([] {
+    launched = launched || g_transit_phase == kTransitLaunch;
+    return launched && !g_transit_phase;
+  });
+  close_log();
+  ASSERT_EQ(g_screens_run, (std::vector<int>{kScreenShipFirst})) << "docked";
+  ASSERT_TRUE(launched);
+  ASSERT_EQ(g_transit_phase, 0) << "the launch scene is over";
+  EXPECT_EQ(object_target(&ship), nullptr);
+  EXPECT_EQ(ship.target_lock, 0);
+
+  const NavItem* gate = nullptr;
+  for (int i = 0; i < earth->nav_count; ++i)
+    if (std::string(earth->nav_items[i].name1) == "GATE-MARS") gate = &earth->nav_items[i];
+  ASSERT_NE(gate, nullptr);
+  ship.hud_target = gate->static_object;
+  inject_key(kKeyFlyToTarget);
+  inject_key(kKeyShiftNine);
+  run_frames(2);
+  EXPECT_EQ(ship.fly_to_target, 1) << "F flies to the gate";
+  EXPECT_EQ(object_target(&ship), gate->static_object);
+  EXPECT_NE(ship.anomaly, nullptr) << "the window opened";
+  run_until([] { return g_craft[kCraftCapitalShip].region == region_find("MARSZ"); });
+  EXPECT_EQ(ship.region, region("MARSZ")) << "through the gate, now in " << region_name(ship.region);
 }
 
 TEST_F(StarterFlight, TheEndOfTheGameOpensTheDebriefAndEndsTheGame) {
@@ -3278,3 +3343,4 @@ TEST_F(StarterFlight, TheMapAnswersDragsTurnsThePaletteAndAClickOnAShip) {
 }
 
 }  // namespace
+
