@@ -77,7 +77,9 @@ void scenario_message(const char* text, int duration) {
 }  // namespace
 
 void fly_to_target(CraftRecord* c) {
-  if (c->fly_to_target) {
+  // A flight whose target went (a launch or a jump clears it) is no flight to switch off: F
+  // starts a new one, which is what the player sees on the screen.
+  if (c->fly_to_target && c->target) {
     c->fly_to_target = 0;
     object_set_target(c, nullptr);
     return;

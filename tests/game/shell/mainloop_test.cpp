@@ -1530,9 +1530,10 @@ TEST_F(StarterFlight, TheAutopilotsWindowStaysOpenForTheJumpTimeAndTheShipCrosse
   close_log();
 }
 
-// Docked at headquarters and launched again from its hangar bay, the ship is flown to the gate
-// to MARS with F and Shift+9 and goes through, as in a new game: the launch keeps nothing of the
-// flight before the dock, neither the object target a jump to headquarters left nor a lock.
+// Flown to headquarters with F, docked there and launched again from its hangar bay, the ship is
+// flown to the gate to MARS with F and Shift+9 and goes through, as in a new game: the launch
+// keeps no target nor lock of the flight before the dock, and the F at the gate starts a flight
+// to it, where the flight to headquarters, its target gone, would have been switched off.
 TEST_F(StarterFlight, AfterADockAndALaunchFAndShiftNineTakeTheShipThroughTheGate) {
   gl_set_present_hook(present_a_tenth_of_a_second);
   CraftRecord& ship = g_craft[kCraftCapitalShip];
@@ -1540,8 +1541,11 @@ TEST_F(StarterFlight, AfterADockAndALaunchFAndShiftNineTakeTheShipThroughTheGate
   auto* hq = static_cast<DynamicObject*>(earth->objects);
   ASSERT_STREQ(hq->class_def->name, "ASTCOMHQ");
   ship.hud_target = hq;
-  object_set_target(&ship, hq);  // as the window of a jump to it leaves it
   ship.target_lock = 1;
+  inject_key(kKeyFlyToTarget);
+  run_frames(2);
+  ASSERT_EQ(ship.fly_to_target, 1) << "flying to headquarters";
+  ASSERT_EQ(object_target(&ship), hq);
   // Docked, the screens leave by the hangar bay, which launches at the next flight frame; the
   // scene from outside holds the keys for its 5.5 s.
   set_frontend_runner([](int screen) {
