@@ -109,22 +109,11 @@ TEST_F(ProgramRun, ANewGameFliesTheStarterWorldUntilAltQ) {
     ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << log;
     at = found + line.size();
   }
-  // The mission's two hostile fighters (race 10, caste 0) take their first decision 5 s into
-  // the game: each targets the nearest enemy, the capital ship (by the name of a new career's
-  // ship), a fighter of the region's traffic or one headquarters launched at them, as the
-  // game's random draws (start-up's and the sky's among them) time their decisions.
-  std::vector<std::string> targetting;
-  for (size_t line = 0, end; line < log.size(); line = end + 1) {
-    end = std::min(log.find('\n', line), log.size());
-    const std::string text = log.substr(line, end - line);
-    if (text.rfind("ZER/MIL RAIDER targetting ", 0) == 0) targetting.push_back(text);
-  }
-  ASSERT_GE(targetting.size(), 2u) << log;
-  for (size_t n = 0; n < 2; ++n)
-    EXPECT_TRUE(targetting[n] == "ZER/MIL RAIDER targetting COMMAND SHIP" ||
-                targetting[n].rfind("ZER/MIL RAIDER targetting TER/MIL NIGHTWING", 0) == 0 ||
-                targetting[n].rfind("ZER/MIL RAIDER targetting TER/MIL SCORPION", 0) == 0)
-        << targetting[n];
+  // The mission's two raiders wait out of play for most of the first minute, leaving a new
+  // commander time to raise the shields: until the run ends neither takes a decision, and
+  // headquarters, its region clear only because they have not come in yet, gives no medal.
+  EXPECT_EQ(log.find("ZER/MIL RAIDER targetting "), std::string::npos) << log;
+  EXPECT_EQ(log.find("Well done, commander."), std::string::npos) << log;
   const std::string save = file_text("save/player0.sav");
   EXPECT_EQ(save.rfind("VORK Save Game, Saved using 2.09.\n\x1a\x02", 0), 0u) << save.substr(0, 40);
   // The terrain engine started with the game (-D2 asks for its log) and found its library on
@@ -382,12 +371,20 @@ TEST_F(ProgramRun, TheHsdButtonChoosesAJumpToMars) {
 // scenario step starts within the first game minute of flight, announced with the new orders'
 // voice, and its entry, headed by headquarters and followed by the step's two texts, is written
 // to the commander's career log; and the freighter KESTREL comes in beside headquarters and
-// docks with it, which the step waits for. The raiders' torpedoes and guns meet the ship's
-// shields, raised with "]".
-TEST_F(ProgramRun, TheNewCareersMissionGreetsAnnouncesItsFirstStepAndTheFreighterDocks) {
-  const RunResult r = run("-D2", kSpacesPastTheLogo + kNewGameToFlight + kRaiseTheShields +
-                                     wait_for("KESTREL attempting dock with TER/MIL ASTCOMHQ", 200000) + kAltQ +
-                                     "0 key Q\n");
+// docks with it, which the step waits for. A new commander finds "]" a few seconds into flight
+// and raises the shields all the way; the raiders come in after the freighter has docked, once
+// the shields have charged. Headquarters sees them and launches its fighters, and interceptor 1,
+// launched with Alt+F1 searching and without a target as they come, calls its contact by radio.
+// They break off at the game minute 90 s into the game: the ship lives, its hull (the bridge's
+// HUL bar) above half.
+TEST_F(ProgramRun, TheNewCareersMissionPlaysAndTheShipOutlivesTheRaidersFirstPass) {
+  const RunResult r =
+      run("-D2", kSpacesPastTheLogo + kNewGameToFlight + after_frames(100, kRaiseTheShields) +
+                     wait_for("KESTREL attempting dock with TER/MIL ASTCOMHQ", 200000) +
+                     wait_for("ZER/MIL RAIDER targetting ", 200000) + with_alt("F1") +
+                     wait_for("msg:8:INTERCEPTOR 1 HAS LAUNCHED:") + wait_for("Script action for ZER/MIL RAIDER:flee", 200000) +
+                     "10f shot hull.pcx\n" + kAltQ + "0 key Q\n",
+          400);
   EXPECT_EQ(r.exit_code, 0) << r.output;
   const std::string log = file_text("vorklog.log");
   EXPECT_NE(log.find("\nbroadcast -20,Welcome to the fleet, commander. Report to headquarters.,MV000001\n"),
@@ -401,6 +398,25 @@ TEST_F(ProgramRun, TheNewCareersMissionGreetsAnnouncesItsFirstStepAndTheFreighte
   const std::string entry = " - ASTCOM HQ\0"s + "    Convoy: the freighter KESTREL comes in to headquarters under escort.\0"s +
                             "    Keep raiders off her until she has docked.\0 \0"s;
   EXPECT_NE(career.find(entry), std::string::npos) << career;
+  EXPECT_NE(log.find("\nTER/MIL ASTCOMHQ fighter 0 launched\n"), std::string::npos) << log;
+  // Interceptor 1's calls: its contact among them (a torpedo at it may be called first).
+  bool contact = false;
+  for (size_t radio = log.find("\nradio IC-1: "); radio != std::string::npos && !contact;
+       radio = log.find("\nradio IC-1: ", radio + 1)) {
+    const std::string call = log.substr(radio + 13, log.find('\n', radio + 1) - radio - 13);
+    contact = call == "One bandit, engaging." || call == "Contact, single hostile." ||
+              call == "Multiple bandits, engaging." || call == "Several hostiles on scope.";
+  }
+  EXPECT_TRUE(contact) << log;
+  EXPECT_EQ(log.find("COMMAND SHIP destroyed"), std::string::npos) << log;
+  // The bridge after their pass: the HUL bar's 20 segments of 5 % stand at x 52, 54 ... 90 over
+  // y 207-214, lit from the left in the bar's colours (64 unlit); the eleventh lit is a hull of
+  // 55 % or more.
+  Shot hull;
+  ASSERT_EQ(v_PcxLoad((dir_ / "hull.pcx").c_str(), &hull.pcx, 1), 1) << r.output;
+  constexpr int kUnlit = 64;
+  EXPECT_NE(hull.at(52, 210), kUnlit) << "no bridge, or no hull";
+  EXPECT_NE(hull.at(52 + 2 * 10, 210), kUnlit) << "the hull stands at half or below";
 }
 
 // Alt+D docks at headquarters: J gives the navigation display the focus, "." steps the HUD
@@ -417,23 +433,6 @@ TEST_F(ProgramRun, AltDDocksAtHeadquarters) {
   const size_t docked = log.find("\ncommlink -1: Docking clamps engaged.");
   ASSERT_NE(docked, std::string::npos) << log;
   EXPECT_NE(log.find("\nInitiailising frontend with 1\n", docked), std::string::npos) << log;
-}
-
-// Headquarters sees the mission's hostile fighters near it and launches its fighters at its
-// first decision, 5 s into the game; interceptor 1, launched with Alt+F1 searching and without
-// a target, calls its first contact by radio at its first decision.
-TEST_F(ProgramRun, HeadquartersLaunchesItsFightersAndInterceptorOneCallsItsFirstContact) {
-  const RunResult r = run("-D2", kSpacesPastTheLogo + kNewGameToFlight + with_alt("F1") + wait_for("radio IC-1: ") +
-                                     kAltQ + "0 key Q\n");
-  EXPECT_EQ(r.exit_code, 0) << r.output;
-  const std::string log = file_text("vorklog.log");
-  EXPECT_NE(log.find("\nTER/MIL ASTCOMHQ fighter 0 launched\n"), std::string::npos) << log;
-  const size_t radio = log.find("\nradio IC-1: ");
-  ASSERT_NE(radio, std::string::npos) << log;
-  const std::string call = log.substr(radio + 13, log.find('\n', radio + 1) - radio - 13);
-  EXPECT_TRUE(call == "One bandit, engaging." || call == "Contact, single hostile." ||
-              call == "Multiple bandits, engaging." || call == "Several hostiles on scope.")
-      << call;
 }
 
 // The message window on the bridge: C has the comms officer answer from his station, his
@@ -488,8 +487,7 @@ TEST_F(ProgramRun, TheCommsOfficerAnswersAtHisStationAndTheQuitQuestionBlinksOnT
 // A new game starts far from every planet: in twenty seconds of flight nothing announces one
 // and no approach begins, while Alt+F1 twice launches IC-1 and takes the player into it and
 // Esc brings him back to the bridge. The switch -I (with the log open) keeps the player's craft
-// from taking damage: the starter hostiles' torpedoes reach the capital ship within these
-// twenty seconds, and a hit that strikes the hull ends the game.
+// from taking damage, whatever comes at it.
 TEST_F(ProgramRun, NoPlanetIsNearWhereANewGameStarts) {
   // Twenty seconds and more: two 12-second steps.
   const RunResult r = run("-D2 -I", kSpacesPastTheLogo + kNewGameToFlight + with_alt("F1") +
@@ -594,21 +592,20 @@ TEST_F(ProgramRun, SelfDestructCountdownAndTheTargetsHeadingMark) {
   EXPECT_GT(changed, 0);
 }
 
-// The bridge's scope shows the grid and the two hostile fighters that wait beyond the start
+// The bridge's scope shows the grid and the two hostile fighters that come in beyond the start
 // point; after "," the target's name tops the scope, and the view has its designator or the
 // edge pointer towards it.
 TEST_F(ProgramRun, TheScopeShowsTheContactsAndTheTargetGetsADesignator) {
-  // "," takes the last contact, a friendly behind the ship whose mirror image falls inside the
-  // view: no pointer for it. M takes the nearest hostile: its designator, or for one behind the
-  // ship an edge pointer that blinks 200 ms on and 200 ms off, so six shots over half a second.
-  // The raiders torpedo the ship as its launch ends: a torpedo leaves right over its raider and
-  // is drawn over it in the missile colour, and it can be the nearest hostile that M takes.
+  // "," takes the last contact, whose name tops the scope. M takes the nearest hostile: its
+  // designator, or for one behind the ship an edge pointer that blinks 200 ms on and 200 ms off,
+  // so six shots over half a second. The raiders torpedo the ship once they have come in: a
+  // torpedo leaves right over its raider and is drawn over it in the missile colour, and it can
+  // be the nearest hostile that M takes.
   constexpr int kTargetShots = 6;
   // What the scope shows moves on with the game's time, which runs with the clock (a frame up
-  // to 500 ms of it): the shots are timed in milliseconds from the moment flight takes keys,
-  // the first when the torpedoes have left their raiders.
-  std::string keys = kSpacesPastTheLogo + kNewGameToFlight +
-                     "1500 shot scope.pcx\n300 key ,\n400 shot named.pcx\n100 key M\n400 shot target-1.pcx\n";
+  // to 500 ms of it): the shots are timed in milliseconds from the raiders' first decision.
+  std::string keys = kSpacesPastTheLogo + kNewGameToFlight + wait_for("ZER/MIL RAIDER targetting ", 200000) +
+                     "300 shot scope.pcx\n300 key ,\n400 shot named.pcx\n100 key M\n400 shot target-1.pcx\n";
   for (int i = 2; i <= kTargetShots; ++i) keys += "90 shot target-" + std::to_string(i) + ".pcx\n";
   const RunResult r = run("-D1", keys + after_frames(10, kAltQ) + "0 key Q\n");
   EXPECT_EQ(r.exit_code, 0) << r.output;
@@ -633,11 +630,17 @@ TEST_F(ProgramRun, TheScopeShowsTheContactsAndTheTargetGetsADesignator) {
   EXPECT_EQ(count(scope, {kName}, 270, 328, 370, 335), 0) << "no target yet";
   EXPECT_GT(count(named, {kName}, 270, 328, 370, 335), 0) << "the target's name";
   EXPECT_GT(count(targets[0], {kName}, 270, 328, 370, 335), 0) << "the hostile's name";
-  // The designator or pointer is drawn in the target's contact colour.
+  // The designator or pointer is drawn in the target's contact colour (hostile, a missile's, or
+  // unscanned for a raider just come in) or the HUD's, where the view had none of them before.
+  constexpr int kUnscanned = 9, kHud = 2;
+  auto contact = [](int c) { return c == kHostile || c == kMissile || c == kUnscanned || c == kHud; };
   int marked = 0;
-  for (const Shot& t : targets)
-    for (int colour : {kHostile, kMissile})
-      marked = std::max(marked, count(t, {colour}, 0, 118, 639, 319) - count(named, {colour}, 0, 118, 639, 319));
+  for (const Shot& t : targets) {
+    int n = 0;
+    for (int y = 118; y <= 319; ++y)
+      for (int x = 0; x <= 639; ++x) n += contact(t.at(x, y)) && !contact(named.at(x, y));
+    marked = std::max(marked, n);
+  }
   EXPECT_GE(marked, 20) << "a designator or an edge pointer";
 }
 
