@@ -1420,6 +1420,81 @@ TEST_F(StarterFlight, ANewCommanderOutlivesTheRaidersFirstPass) {
   EXPECT_TRUE(faults.empty()) << faults;
 }
 
+// Headquarters on the navigation display, as a player docks with the README's keys (the debug
+// log open, as -D2 opens it, so that distance and hostiles let any docking pass): J gives the
+// display the focus and "." steps its contacts, the region's navigation points (among them the
+// point named ASTCOMHQ) and the ships that bear a navigation mark (the station ASTCOMHQ, the
+// capital ship), with Alt+D at each. A navigation point is no ship: the dock command passes it
+// over without a word. The station docks, announced, and the ship screens are asked for. So in
+// a new game and after its mission's first five minutes.
+TEST_F(StarterFlight, OfTheNavigationContactsNamedAstcomhqTheStationDocks) {
+  constexpr int kKeyJ = 36, kKeyPeriod = 52, kKeyAltD = 232;
+  constexpr int kFiveMinutesMs = 5 * 60000;
+  static uint32_t end_at;
+  // Frames for the time; a docking ends them before the screens would open.
+  auto fly = [](int ms) {
+    end_at = g_now + ms;
+    gl_set_present_hook([](const uint8_t* pixels, int width, int height) {
+      if (g_now >= end_at) g_loop_exit = kLoopEndGame;
+      return present_a_tenth_of_a_second(pixels, width, height);
+    });
+    commlink_set_post_hook([](int person, const char* text, const char* const* voices, int duration, int colour,
+                              int type) {
+      record_post(person, text, voices, duration, colour, type);
+      if (std::strcmp(text, "TRANSIT_GHQ_DOCK_DH") == 0) g_loop_exit = kLoopEndGame;
+    });
+    main_loop();
+    commlink_set_post_hook(record_post);
+  };
+  for (const bool later : {false, true}) {
+    SCOPED_TRACE(later ? "after five minutes" : "in a new game");
+    commander();
+    crt_srand(later ? 7 : 5);
+    restart();
+    g_settings[kSettingExitBits] = static_cast<int16_t>(g_settings[kSettingExitBits] & ~kExitLaunchFromStation);
+    g_view_state = kViewBridge;
+    g_twelve_second_ms = 0;
+    g_active_screen = kScreenFlight;
+    CraftRecord& ship = g_craft[kCraftCapitalShip];
+    if (later) fly(kFiveMinutesMs);
+    ASSERT_EQ(ship.status, kCraftStatusInFlight);
+    open_log(2);
+    inject_key(kKeyJ);
+    fly(300);
+    ASSERT_EQ(ship.active_display, kActiveDisplayNav);
+    std::vector<std::string> passed_over;
+    const SpaceObject* docked_with = nullptr;
+    for (int n = 0; n < 12 && !docked_with; ++n) {
+      inject_key(kKeyPeriod);
+      fly(300);
+      SpaceObject* target = ship.hud_target;
+      ASSERT_NE(target, nullptr);
+      g_posted.clear();
+      inject_key(kKeyAltD);
+      fly(300);
+      if (g_active_screen != kScreenFlight) {
+        docked_with = target;
+        break;
+      }
+      EXPECT_FALSE(object_is_dynamic(target)) << object_name(target) << " did not dock";
+      for (const Posted& p : g_posted) ADD_FAILURE() << object_name(target) << " answered " << p.text;
+      passed_over.push_back(object_display_name(target, 0));
+    }
+    close_log();
+    ASSERT_NE(docked_with, nullptr) << "no contact docked";
+    EXPECT_EQ(g_active_screen, kScreenShipFirst);
+    g_active_screen = kScreenFlight;
+    EXPECT_TRUE(object_is_dynamic(docked_with));
+    EXPECT_STREQ(static_cast<const DynamicObject*>(docked_with)->class_def->name, "ASTCOMHQ");
+    EXPECT_STREQ(g_player_ship->docked_station, "ASTCOMHQ");
+    EXPECT_TRUE(std::any_of(g_posted.begin(), g_posted.end(),
+                            [](const Posted& p) { return p.text == "TRANSIT_GHQ_DOCK_DH"; }));
+    // Before it, the navigation point of the same name was passed over in silence.
+    EXPECT_NE(std::find(passed_over.begin(), passed_over.end(), "ASTCOMHQ"), passed_over.end())
+        << "the navigation point ASTCOMHQ comes first";
+  }
+}
+
 // The frame loop with keys held through the window's pump: A takes the ship from the
 // autopilot, Left held turns it; "=" held raises the throttle by one each frame and the ship
 // gathers speed; Alt+Q, Y ends the game.
