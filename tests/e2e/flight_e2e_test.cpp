@@ -419,20 +419,42 @@ TEST_F(ProgramRun, TheNewCareersMissionPlaysAndTheShipOutlivesTheRaidersFirstPas
   EXPECT_NE(hull.at(52 + 2 * 10, 210), kUnlit) << "the hull stands at half or below";
 }
 
-// Alt+D docks at headquarters: J gives the navigation display the focus, "." steps the HUD
-// target on through its contacts, and Alt+D after each step docks once it is ASTCOMHQ (the
-// debug log lets the distance and the hostile fighters pass); the docking is announced and the
+// Alt+D docks at headquarters, early in a new game and again after its mission's first minutes
+// (flown at fourfold time, Ctrl+A twice, and back to normal with a third): J gives the
+// navigation display the focus, which it keeps, and "." steps the HUD target through its
+// contacts from the first, the planet EARTH, after a launch: the Mars gate, the navigation point
+// ASTCOMHQ, the flux field and the debris field, then the station ASTCOMHQ, with Alt+D at each
+// (the debug log lets the distance and the hostiles pass). The navigation point is no ship and
+// is passed over (the debug log notes it), the station docks; the docking is announced and the
 // front end opens on the departure, whose walk launches from the hangar bay.
-TEST_F(ProgramRun, AltDDocksAtHeadquarters) {
-  std::string keys = kSpacesPastTheLogo + kNewGameToFlight + "0 key J\n";
-  for (int i = 0; i < 8; ++i) keys += "10f key .\n" + after_frames(10, with_alt("D"));
-  const RunResult r =
-      run("-D2", keys + wait_for("Docking clamps engaged.") + kWalkToLaunch + kAltQ + "0 key Q\n");
+TEST_F(ProgramRun, AltDDocksAtHeadquartersEarlyAndAfterTheFirstMinutes) {
+  std::string six;
+  for (int i = 0; i < 6; ++i) six += "10f key .\n" + after_frames(10, with_alt("D"));
+  const std::string docked = wait_for("Docking clamps engaged.") + kWalkToLaunch;
+  const std::string minute = wait_for("state game minute");
+  const std::string fourfold = with_ctrl("A") + after_frames(2, with_ctrl("A"));
+  const RunResult r = run("-D2", kSpacesPastTheLogo + kNewGameToFlight + "0 key J\n" + six + docked + fourfold +
+                                     minute + minute + minute + with_ctrl("A") + six + docked + kAltQ + "0 key Q\n",
+                          400);
   EXPECT_EQ(r.exit_code, 0) << r.output;
   const std::string log = file_text("vorklog.log");
-  const size_t docked = log.find("\ncommlink -1: Docking clamps engaged.");
-  ASSERT_NE(docked, std::string::npos) << log;
-  EXPECT_NE(log.find("\nInitiailising frontend with 1\n", docked), std::string::npos) << log;
+  size_t at = 0;
+  for (int n = 0; n < 2; ++n) {
+    SCOPED_TRACE(n == 0 ? "early" : "after the first minutes");
+    const size_t point = log.find("\nDock command at ASTCOMHQ: no ship, passed over\n", at);
+    ASSERT_NE(point, std::string::npos) << log;
+    const size_t station = log.find("\nDock command at TER/MIL ASTCOMHQ\n", point);
+    ASSERT_NE(station, std::string::npos) << log;
+    const size_t clamps = log.find("\ncommlink -1: Docking clamps engaged.", station);
+    ASSERT_NE(clamps, std::string::npos) << log;
+    // No refusal between: the navigation point and the rest were passed over without a word.
+    const std::string between = log.substr(point, station - point);
+    EXPECT_EQ(between.find("We cannot dock"), std::string::npos) << between;
+    EXPECT_EQ(between.find("Docking denied"), std::string::npos) << between;
+    EXPECT_GT(log.find("\nDock command at ", station + 1), clamps) << "docked with the station";
+    EXPECT_NE(log.find("\nInitiailising frontend with 1\n", clamps), std::string::npos) << log;
+    at = clamps + 1;
+  }
 }
 
 // The message window on the bridge: C has the comms officer answer from his station, his

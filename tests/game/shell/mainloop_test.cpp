@@ -1425,8 +1425,8 @@ TEST_F(StarterFlight, ANewCommanderOutlivesTheRaidersFirstPass) {
 // display the focus and "." steps its contacts, the region's navigation points (among them the
 // point named ASTCOMHQ) and the ships that bear a navigation mark (the station ASTCOMHQ, the
 // capital ship), with Alt+D at each. A navigation point is no ship: the dock command passes it
-// over without a word. The station docks, announced, and the ship screens are asked for. So in
-// a new game and after its mission's first five minutes.
+// over without a word to the player (the debug log notes it). The station docks, announced, and
+// the ship screens are asked for. So in a new game and after its mission's first five minutes.
 TEST_F(StarterFlight, OfTheNavigationContactsNamedAstcomhqTheStationDocks) {
   constexpr int kKeyJ = 36, kKeyPeriod = 52, kKeyAltD = 232;
   constexpr int kFiveMinutesMs = 5 * 60000;
@@ -1472,6 +1472,10 @@ TEST_F(StarterFlight, OfTheNavigationContactsNamedAstcomhqTheStationDocks) {
       g_posted.clear();
       inject_key(kKeyAltD);
       fly(300);
+      // The debug log says what the command was given.
+      const std::string said = std::string("Dock command at ") + object_name(target) +
+                               (object_is_dynamic(target) ? "\n" : ": no ship, passed over\n");
+      EXPECT_NE(debug_log_text().find(said), std::string::npos) << said;
       if (g_active_screen != kScreenFlight) {
         docked_with = target;
         break;
