@@ -371,16 +371,15 @@ TEST_F(ProgramRun, TheHsdButtonChoosesAJumpToMars) {
 // scenario step starts within the first game minute of flight, announced with the new orders'
 // voice, and its entry, headed by headquarters and followed by the step's two texts, is written
 // to the commander's career log; and the freighter KESTREL comes in beside headquarters and
-// docks with it, which the step waits for. A new commander finds "]" a few seconds into flight
-// and raises the shields all the way; the raiders come in after the freighter has docked, once
-// the shields have charged. Headquarters sees them and launches its fighters, and interceptor 1,
+// docks with it, which the step waits for. A new commander finds "]" a hundred frames (a second
+// at least) into flight and raises the shields all the way; the raiders come in 55 s into the
+// game, once the shields have charged. Headquarters sees them and launches its fighters, and interceptor 1,
 // launched with Alt+F1 searching and without a target as they come, calls its contact by radio.
 // They break off at the game minute 90 s into the game: the ship lives, its hull (the bridge's
 // HUL bar) above half.
 TEST_F(ProgramRun, TheNewCareersMissionPlaysAndTheShipOutlivesTheRaidersFirstPass) {
   const RunResult r =
       run("-D2", kSpacesPastTheLogo + kNewGameToFlight + after_frames(100, kRaiseTheShields) +
-                     wait_for("KESTREL attempting dock with TER/MIL ASTCOMHQ", 200000) +
                      wait_for("ZER/MIL RAIDER targetting ", 200000) + with_alt("F1") +
                      wait_for("msg:8:INTERCEPTOR 1 HAS LAUNCHED:") + wait_for("Script action for ZER/MIL RAIDER:flee", 200000) +
                      "10f shot hull.pcx\n" + kAltQ + "0 key Q\n",
@@ -398,6 +397,7 @@ TEST_F(ProgramRun, TheNewCareersMissionPlaysAndTheShipOutlivesTheRaidersFirstPas
   const std::string entry = " - ASTCOM HQ\0"s + "    Convoy: the freighter KESTREL comes in to headquarters under escort.\0"s +
                             "    Keep raiders off her until she has docked.\0 \0"s;
   EXPECT_NE(career.find(entry), std::string::npos) << career;
+  EXPECT_NE(log.find("\nTER/MIL KESTREL attempting dock with TER/MIL ASTCOMHQ"), std::string::npos) << log;
   EXPECT_NE(log.find("\nTER/MIL ASTCOMHQ fighter 0 launched\n"), std::string::npos) << log;
   // Interceptor 1's calls: its contact among them (a torpedo at it may be called first).
   bool contact = false;
@@ -554,8 +554,8 @@ TEST_F(ProgramRun, ShiftAltGBringsWingsNearThePlayer) {
 // random directions and first in the region's list. "," takes a contact as the target and F
 // flies to it; whether a salvo strikes a pod within seconds is left to the in-process flights
 // (the pursuit bringing a pod ahead, the guns striking a pod ahead). Here Shift+W arms the guns
-// (W toggles, and the tactical officer may have armed them already on the raiders' approach),
-// each Enter fires a salvo, and Alt+Ctrl+F4 takes every pod of the field away again.
+// (W toggles, and the tactical officer arms them himself once hostiles come in), each Enter
+// fires a salvo, and Alt+Ctrl+F4 takes every pod of the field away again.
 TEST_F(ProgramRun, GunfireAtATargetedPodOfTheCargoFieldAndTheFieldsRemoval) {
   // The guns' energy comes back with the game's time, which runs with the clock: the salvos go
   // 1.7 s apart. The field goes once six shots have flown.
@@ -583,9 +583,9 @@ TEST_F(ProgramRun, GunfireAtATargetedPodOfTheCargoFieldAndTheFieldsRemoval) {
 // On the bridge, Ctrl+E and M (the manual answer, once the question shows after the mission's
 // messages) start the self-destruct count: its boxes (in
 // the count colours 64-83) and digits stand about the boresight until Ctrl+E cancels it. ","
-// takes a target, whose mark then shows on the heading tape's mark row. The count comes first
-// and is over some seconds before the raiders' first torpedo can strike, whose jolt and damage
-// would change the view. A target beyond the tape's ends has its mark pinned at the end and
+// takes a target, whose mark then shows on the heading tape's mark row. The run is over long
+// before the raiders come in, 55 s into the game, whose torpedoes' jolt and damage would change
+// the view. A target beyond the tape's ends has its mark pinned at the end and
 // blinking (dark 150 ms of every 750 of the game's time), so three shots 5 frames (50 ms of it
 // at least) apart.
 TEST_F(ProgramRun, SelfDestructCountdownAndTheTargetsHeadingMark) {
@@ -615,25 +615,31 @@ TEST_F(ProgramRun, SelfDestructCountdownAndTheTargetsHeadingMark) {
 }
 
 // The bridge's scope shows the grid and the two hostile fighters that come in beyond the start
-// point; after "," the target's name tops the scope, and the view has its designator or the
-// edge pointer towards it.
+// point; after "," the target's name tops the scope, and after X and M the view has the nearest
+// hostile's designator or the edge pointer towards it.
 TEST_F(ProgramRun, TheScopeShowsTheContactsAndTheTargetGetsADesignator) {
-  // "," takes the last contact, whose name tops the scope. M takes the nearest hostile: its
-  // designator, or for one behind the ship an edge pointer that blinks 200 ms on and 200 ms off,
-  // so six shots over half a second. The raiders torpedo the ship once they have come in: a
-  // torpedo leaves right over its raider and is drawn over it in the missile colour, and it can
-  // be the nearest hostile that M takes.
-  constexpr int kTargetShots = 6;
-  // What the scope shows moves on with the game's time, which runs with the clock (a frame up
-  // to 500 ms of it): the shots are timed in milliseconds from the raiders' first decision.
-  std::string keys = kSpacesPastTheLogo + kNewGameToFlight + wait_for("ZER/MIL RAIDER targetting ", 200000) +
-                     "300 shot scope.pcx\n300 key ,\n400 shot named.pcx\n100 key M\n400 shot target-1.pcx\n";
-  for (int i = 2; i <= kTargetShots; ++i) keys += "90 shot target-" + std::to_string(i) + ".pcx\n";
+  // The raiders come in 55 s into the game: the run waits for them at fourfold time (Ctrl+A
+  // twice), and a third Ctrl+A brings normal time back once the first has taken its target.
+  // What the scope shows moves on with the game: a torpedo leaves right over its raider and is
+  // drawn over it in the missile colour, so the scope is shot every 10 frames for a while, and
+  // one of the shots shows both raiders with one in the hostile colour. "," takes the last
+  // contact, whose name tops the scope, and X lets it go again. M takes the nearest hostile, a
+  // torpedo among them: its designator, or for one behind the ship an edge pointer that blinks
+  // on and off for two of the game's 100 ms ticks each, and a frame passes one tick at most, so
+  // shots 2 frames apart over 42 frames (a frame is 10 ms at least) catch it lit.
+  constexpr int kScopeShots = 6, kTargetShots = 22;
+  std::string keys = kSpacesPastTheLogo + kNewGameToFlight + with_ctrl("A") + after_frames(2, with_ctrl("A")) +
+                     wait_for("ZER/MIL RAIDER targetting ", 200000) + with_ctrl("A");
+  for (int i = 1; i <= kScopeShots; ++i) keys += "10f shot scope-" + std::to_string(i) + ".pcx\n";
+  keys += "1f key ,\n4f shot named.pcx\n1f key X\n4f shot untargeted.pcx\n1f key M\n";
+  for (int i = 1; i <= kTargetShots; ++i) keys += "2f shot target-" + std::to_string(i) + ".pcx\n";
   const RunResult r = run("-D1", keys + after_frames(10, kAltQ) + "0 key Q\n");
   EXPECT_EQ(r.exit_code, 0) << r.output;
-  Shot scope, named, targets[kTargetShots];
-  ASSERT_EQ(v_PcxLoad((dir_ / "scope.pcx").c_str(), &scope.pcx, 1), 1);
+  Shot scopes[kScopeShots], named, untargeted, targets[kTargetShots];
+  for (int i = 0; i < kScopeShots; ++i)
+    ASSERT_EQ(v_PcxLoad((dir_ / ("scope-" + std::to_string(i + 1) + ".pcx")).c_str(), &scopes[i].pcx, 1), 1);
   ASSERT_EQ(v_PcxLoad((dir_ / "named.pcx").c_str(), &named.pcx, 1), 1);
+  ASSERT_EQ(v_PcxLoad((dir_ / "untargeted.pcx").c_str(), &untargeted.pcx, 1), 1);
   for (int i = 0; i < kTargetShots; ++i)
     ASSERT_EQ(v_PcxLoad((dir_ / ("target-" + std::to_string(i + 1) + ".pcx")).c_str(), &targets[i].pcx, 1), 1);
   auto count = [](const Shot& s, std::initializer_list<int> colours, int x0, int y0, int x1, int y1) {
@@ -645,25 +651,38 @@ TEST_F(ProgramRun, TheScopeShowsTheContactsAndTheTargetGetsADesignator) {
   };
   // In the starter world's combat state the grid is drawn in 1.
   constexpr int kHostile = 4, kMissile = 15, kGrid = 1, kName = 111;
-  EXPECT_GT(count(scope, {kGrid}, 220, 326, 419, 477), 300) << "the grid";
-  // Nothing else on the scope is drawn in either colour: a dot is 13 pixels.
-  EXPECT_GE(count(scope, {kHostile, kMissile}, 224, 328, 415, 475), 2 * 13) << "two hostile dots";
-  EXPECT_GT(count(scope, {kHostile}, 224, 328, 415, 475), 0) << "a raider in the hostile colour";
-  EXPECT_EQ(count(scope, {kName}, 270, 328, 370, 335), 0) << "no target yet";
+  int both = 0;
+  for (const Shot& scope : scopes) {
+    EXPECT_GT(count(scope, {kGrid}, 220, 326, 419, 477), 300) << "the grid";
+    EXPECT_EQ(count(scope, {kName}, 270, 328, 370, 335), 0) << "no target yet";
+    // Nothing else on the scope is drawn in either colour: a dot is 13 pixels.
+    both += count(scope, {kHostile, kMissile}, 224, 328, 415, 475) >= 2 * 13 &&
+            count(scope, {kHostile}, 224, 328, 415, 475) > 0;
+  }
+  EXPECT_GE(both, 1) << "two hostile dots, a raider in the hostile colour";
   EXPECT_GT(count(named, {kName}, 270, 328, 370, 335), 0) << "the target's name";
+  EXPECT_EQ(count(untargeted, {kName}, 270, 328, 370, 335), 0) << "no target after X";
   EXPECT_GT(count(targets[0], {kName}, 270, 328, 370, 335), 0) << "the hostile's name";
-  // The designator or pointer is drawn in the target's contact colour (hostile, a missile's, or
-  // unscanned for a raider just come in) or the HUD's, where the view had none of them before.
-  constexpr int kUnscanned = 9, kHud = 2;
-  auto contact = [](int c) { return c == kHostile || c == kMissile || c == kUnscanned || c == kHud; };
+  // The designator (its box at least 9 pixels square) or the pointer is drawn in the target's
+  // contact colour (hostile, a missile's, or unscanned for a raider just come in), or in the
+  // lead brackets' colour that the pointer takes after them, where the view a few frames before
+  // M had none of them within 2 pixels (what the view shows grows and drifts meanwhile).
+  constexpr int kUnscanned = 9, kLead = 2;
+  auto contact = [](int c) { return c == kHostile || c == kMissile || c == kUnscanned || c == kLead; };
+  auto contact_near = [&](const Shot& s, int x, int y) {
+    for (int v = std::max(y - 2, 118); v <= std::min(y + 2, 319); ++v)
+      for (int u = std::max(x - 2, 0); u <= std::min(x + 2, 639); ++u)
+        if (contact(s.at(u, v))) return true;
+    return false;
+  };
   int marked = 0;
   for (const Shot& t : targets) {
     int n = 0;
     for (int y = 118; y <= 319; ++y)
-      for (int x = 0; x <= 639; ++x) n += contact(t.at(x, y)) && !contact(named.at(x, y));
+      for (int x = 0; x <= 639; ++x) n += contact(t.at(x, y)) && !contact_near(untargeted, x, y);
     marked = std::max(marked, n);
   }
-  EXPECT_GE(marked, 20) << "a designator or an edge pointer";
+  EXPECT_GE(marked, 32) << "a designator or an edge pointer";
 }
 
 // The bridge's lower right screen is the left display: L gives it the focus on its status page,
