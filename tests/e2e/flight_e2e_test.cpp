@@ -525,29 +525,39 @@ TEST_F(ProgramRun, NoPlanetIsNearWhereANewGameStarts) {
   EXPECT_EQ(log.find("COMMAND SHIP destroyed"), std::string::npos) << log;
 }
 
-// With the debug log open, Shift+Alt+G brings one to three craft of the random classes (SCORPION
-// to MINER) of the player's race in formation near the player, and within seconds the log has
-// their targetting lines: a wingman's of its leader, or a leader's of a class no starter craft
-// of that race has. Three wings make a run without either unlikely. Shift+Alt+H then adds a
-// cloaked hostile as the target.
+// With the debug log open, Shift+Alt+G brings one to three craft of a random class (SCORPION to
+// MINER) of the player's race in formation near the player, and the debug log names the class
+// and the wing's size. Shift+Alt+H then adds a cloaked hostile, which takes a target within
+// seconds: the player's ship or one of the wings. (What the wings take depends on what is
+// there for their class to engage: in a new game's first minute, before the raiders come in,
+// there may be nothing.)
 TEST_F(ProgramRun, ShiftAltGBringsWingsNearThePlayer) {
-  // Seconds of game time: two 12-second steps after the wings, one after the hostile.
+  // Seconds of game time after the hostile: a 12-second step.
   const std::string wing = with_keys({"Left Shift", "Left Alt"}, "G");
   const std::string cloaked = with_keys({"Left Shift", "Left Alt"}, "H");
   const std::string step = wait_for("after elapse_time");
-  const RunResult r = run("-D2", kSpacesPastTheLogo + kNewGameToFlight + wing + after_frames(10, wing) +
-                                     after_frames(10, wing) + step + step + cloaked + step + kAltQ + "0 key Q\n");
+  const RunResult r = run("-D2", kSpacesPastTheLogo + kNewGameToFlight + wing + wait_for(" spawned, a wing of ") +
+                                     wing + wait_for(" spawned, a wing of ") + wing + wait_for(" spawned, a wing of ") +
+                                     cloaked + step + kAltQ + "0 key Q\n");
   EXPECT_EQ(r.exit_code, 0) << r.output;
   const std::string log = file_text("vorklog.log");
-  const char* const classes[] = {"SCORPION", "NIGHTWING", "HELLRAISER", "ZERATHA", "ROAMER", "LACE", "MINER"};
-  int lines = 0;
-  for (const char* c : classes) {
-    const std::string name = std::string("TER/MIL ") + c;
-    const bool own_class = std::strcmp(c, "NIGHTWING") != 0 && std::strcmp(c, "LACE") != 0;
-    for (const std::string& line : {"\n" + name + " targetting " + name + "\n", "\n" + name + " targetting "})
-      if ((own_class || line.back() == '\n') && log.find(line) != std::string::npos) ++lines;
+  const std::vector<std::string> classes = {"SCORPION", "NIGHTWING", "HELLRAISER", "ZERATHA", "ROAMER", "LACE", "MINER"};
+  int wings = 0;
+  size_t last = 0;
+  for (size_t at = log.find(" spawned, a wing of "); at != std::string::npos; at = log.find(" spawned, a wing of ", at + 1)) {
+    const size_t begin = log.rfind('\n', at) + 1;
+    const std::string name = log.substr(begin, at - begin);
+    const std::string size = log.substr(at + 20, log.find('\n', at) - at - 20);
+    SCOPED_TRACE(name + " " + size);
+    ++wings;
+    last = at;
+    ASSERT_EQ(name.rfind("TER/MIL ", 0), 0u);
+    const std::string type = name.substr(8);
+    EXPECT_NE(std::find(classes.begin(), classes.end(), type), classes.end());
+    EXPECT_TRUE(size == "1" || size == "2" || size == "3");
   }
-  EXPECT_GT(lines, 0) << log;
+  EXPECT_EQ(wings, 3) << log;
+  EXPECT_NE(log.find("\nZER/MIL HELLRAISER targetting ", last), std::string::npos) << log;
 }
 
 // With the debug log open, Ctrl+F4 spawns the cargo field around the capital ship, its pods in
