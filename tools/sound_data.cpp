@@ -12,6 +12,7 @@
 
 #include "host/sound.h"
 #include "speech.h"
+#include "tsv_table.h"
 
 const char* const kSpeechSamples[1] = {"BAT2"};  // the intruder alarm's call
 
@@ -379,6 +380,64 @@ bool pilot_voices_build(std::string_view table, const SoundBuildInputs& inputs,
         out.emplace_back("DHV" + std::string(variant) + p.code + ".WAV", std::move(record));
       }
     }
+  }
+  return true;
+}
+
+namespace {
+
+// The officers' reports of the message table: one voice, a little brisker than the default.
+constexpr int kReportPitch = 40;
+constexpr int kReportSpeed = 175;
+constexpr int kFastestSpeed = 450;
+constexpr int kSpeedStep = 25;
+
+// The report's words: the system name the game puts in place of "%s" is unknown here.
+std::string report_words(std::string text) {
+  for (size_t at; (at = text.find("%s")) != std::string::npos;) text.replace(at, 2, "system");
+  return text;
+}
+
+// Spoken at the report speed, or faster until it fits the buffer.
+std::vector<uint8_t> report_wav(const std::string& words, const SoundBuildInputs& inputs, std::string* error) {
+  for (int speed = kReportSpeed;; speed = std::min(speed + kSpeedStep, kFastestSpeed)) {
+    auto wav = spoken_wav(words, kReportPitch, speed, inputs, error);
+    if (!wav.empty() || speed == kFastestSpeed || error->find("two-second buffer") == std::string::npos) return wav;
+  }
+}
+
+bool has_record(const std::vector<std::pair<std::string, std::vector<uint8_t>>>& out, const std::string& name) {
+  return std::any_of(out.begin(), out.end(), [&](const auto& r) { return r.first == name; });
+}
+
+}  // namespace
+
+bool message_voices_build(std::string_view table, const SoundBuildInputs& inputs,
+                          std::vector<std::pair<std::string, std::vector<uint8_t>>>& out, std::string* error) {
+  TsvDocument doc;
+  if (!tsv_parse(table, &doc, error)) return false;
+  const TsvTable& t = doc.sections[""];
+  std::string why;
+  for (size_t i = 0; i < t.rows.size(); ++i) {
+    const TsvRow r(t, i, &why);
+    std::string voice, text;
+    if (!r.text("voice", &voice) || !r.text("text", &text)) {
+      if (error) *error = why;
+      return false;
+    }
+    if (voice.empty() || has_record(out, voice)) continue;
+    const std::string at = "line " + std::to_string(r.line()) + ": voice " + voice;
+    const bool wav = voice.size() > 4 && voice.compare(voice.size() - 4, 4, ".WAV") == 0;
+    if (!wav || text.empty()) {
+      if (error) *error = at + (wav ? ": the row has no text to speak" : ": a voice is a sample name ending in .WAV");
+      return false;
+    }
+    auto record = report_wav(report_words(text), inputs, &why);
+    if (record.empty()) {
+      if (error) *error = at + ": " + why;
+      return false;
+    }
+    out.emplace_back(voice, std::move(record));
   }
   return true;
 }

@@ -91,3 +91,10 @@ bool sound_data_build(const std::filesystem::path& dir, const SoundBuildInputs& 
 // cannot be spoken.
 bool pilot_voices_build(std::string_view table, const SoundBuildInputs& inputs,
                         std::vector<std::pair<std::string, std::vector<uint8_t>>>& out, std::string* error);
+// The voices of the message table (idx/message.tsv, columns row, voice and text): every row that
+// names a sample speaks its own text, the officers' system name standing as "system" in place of
+// its "%s"; a text too long for the two-second buffer is spoken faster. A sample already in `out`
+// (described in data/sounds) is kept. False with the row at fault for a voice that is no ".WAV"
+// name, a voice without text, or one that cannot be spoken.
+bool message_voices_build(std::string_view table, const SoundBuildInputs& inputs,
+                          std::vector<std::pair<std::string, std::vector<uint8_t>>>& out, std::string* error);

@@ -1,6 +1,6 @@
 // The sound samples: data/sounds/*.txt become WAV records of library 5, where the game
 // looks for its effects, engine loops and voices. Voices speak the English texts of their
-// tokens, so the English tables are read here too.
+// tokens, so the English tables are read here too; the message table's voices speak its rows.
 #include "build_steps.h"
 #include "lng_writer.h"
 #include "sound_data.h"
@@ -23,6 +23,12 @@ bool step_sounds(BuildContext& ctx) {
   if (!ctx.read_source("sounds/pilots.tsv", pilots)) return false;
   if (!pilot_voices_build(pilots, inputs, records, &error)) {
     ctx.fail("sounds/pilots.tsv: " + error);
+    return false;
+  }
+  std::string messages;
+  if (!ctx.read_source("idx/message.tsv", messages)) return false;
+  if (!message_voices_build(messages, inputs, records, &error)) {
+    ctx.fail("idx/message.tsv: " + error);
     return false;
   }
   bool ok = true;

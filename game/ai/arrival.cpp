@@ -23,6 +23,7 @@
 #include "world/orders.h"
 #include "world/probes.h"
 #include "world/regionchange.h"
+#include "world/region_lists.h"
 #include "world/regions.h"
 #include "world/surfaceops.h"
 #include "world/update.h"
@@ -45,6 +46,9 @@ constexpr int kEntrySpread = 9000;
 constexpr int32_t kPlanetEntryHeight = 18000;
 constexpr int32_t kAimHeight = 16200;
 constexpr int32_t kPlanetEntrySpeed = 250000;
+// Room kept at the entry point around an object already over the surface, besides both radii.
+constexpr int64_t kEntryClearance = kEntrySpread / 2;
+constexpr int kEntryClearingSteps = 8;
 // A point this far along the forward axis keeps the facing across a region change.
 constexpr int kFacingShift = 16;
 
@@ -206,6 +210,44 @@ void log_position(const DynamicObject* o, const char* format, const Vec3& p) {
               static_cast<unsigned>(p.z));
 }
 
+// The first live object of the surface region within reach of a craft of radius r at p.
+const DynamicObject* entry_blocker(RegionRecord* surface, const Vec3& p, int64_t r) {
+  for (const DynamicObject* x = surface->objects; x; x = next_dynamic(x)) {
+    if (x->state != kObjectAlive) continue;
+    const int64_t dx = int64_t{p.x} - x->position.x, dy = int64_t{p.y} - x->position.y, dz = int64_t{p.z} - x->position.z;
+    const int64_t c = r + x->radius + kEntryClearance;
+    if (dx * dx + dy * dy + dz * dz < c * c) return x;
+  }
+  return nullptr;
+}
+
+// Craft that come down with neither target nor waypoint aim at one point, and their entry points
+// lie within one spread of each other; one that came down earlier may wait there still. The
+// entry point steps across its line to the aim point, to the side it lies on from the first such
+// object, past each of them in turn, so the craft comes in beside them rather than into them.
+Vec3 entry_clear_of_objects(RegionRecord* surface, Vec3 entry, const Vec3& aim, int64_t radius) {
+  const int64_t ax = int64_t{aim.x} - entry.x, ay = int64_t{aim.y} - entry.y;
+  const int64_t len = std::max<int64_t>(fixed_sqrt64(static_cast<uint64_t>(ax * ax + ay * ay)), 1);
+  int side = 0;
+  for (int step = 0; step < kEntryClearingSteps; ++step) {
+    const DynamicObject* x = entry_blocker(surface, entry, radius);
+    if (!x) break;
+    const int64_t ex = int64_t{entry.x} - x->position.x, ey = int64_t{entry.y} - x->position.y,
+                  ez = int64_t{entry.z} - x->position.z;
+    // The part of e along the line's normal (-ay, ax) / len, and the move along the normal that
+    // leaves the object the clearance away.
+    const int64_t across = (ay * -ex + ax * ey) / len;
+    if (side == 0) side = across >= 0 ? 1 : -1;
+    const int64_t c = radius + x->radius + kEntryClearance;
+    const int64_t room = across * across - (ex * ex + ey * ey + ez * ez) + c * c;
+    const int64_t out = int64_t{fixed_sqrt64(static_cast<uint64_t>(std::max<int64_t>(room, 0)))} + 1;
+    const int64_t t = side * out - across;
+    entry.x = wrap_add(entry.x, -ay * t / len);
+    entry.y = wrap_add(entry.y, ax * t / len);
+  }
+  return entry;
+}
+
 }  // namespace
 
 void object_report_left(DynamicObject* o) {
@@ -248,6 +290,7 @@ int object_enter_planet(DynamicObject* o, SpaceObject* body, int32_t range, Wayp
   entry.x = wrap_add(aim.x, int64_t{kEntryOffset} + crt_rand() % kEntrySpread);
   entry.y = wrap_add(aim.y, int64_t{kEntryOffset} + crt_rand() % kEntrySpread);
   entry.z = kPlanetEntryHeight;
+  entry = entry_clear_of_objects(surface, entry, aim, o->radius);
   aim.z = kAimHeight;
   if (CraftRecord* craft = craft_record_of(o)) craft_set_approach_point(craft, object_world_position(body));
   log_position(o, "%s entered planet at:%08x,%08x,%08x\n", entry);

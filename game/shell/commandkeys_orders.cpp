@@ -328,7 +328,9 @@ DynamicObject* spawn_near(CraftRecord* c, int race, int count, int type) {
 void spawn_attackers(CraftRecord* c) {
   if (!c->region) return;
   const int count = crt_rand() % 3 + 1;
-  spawn_near(c, 1, count, random_craft_class(11));
+  const DynamicObject* leader = spawn_near(c, 1, count, random_craft_class(11));
+  // The developer sees in the debug log what came: the random class and the wing's size.
+  if (FILE* log = debug_log(2); log && leader) i_fprintf(log, "%s spawned, a wing of %d\n", object_name(leader), count);
 }
 
 void spawn_cloaked(CraftRecord* c) {

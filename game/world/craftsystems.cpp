@@ -204,9 +204,12 @@ void capital_ship_update(CraftRecord* c) {
   c->sun_power = saturate32(above * (condition(p, kShipSunCollectors[0]) / 2 + condition(p, kShipSunCollectors[1]) / 2) / 100);
   p->aux_rating = static_cast<uint16_t>(std::clamp(c->sun_power, 0, 0xffff));
 
-  const int64_t shield_rate = int64_t{condition(p, kShipShieldSystem)} * p->PowerLevel(kConsumerShields) * g_frame_ms / 5000;
+  // The rate scales the deficit before it is divided down: cut to a whole number first it came
+  // to 0 in the short frames of a fast machine, and the shields hardly charged at all.
+  const int64_t shield_rate = int64_t{condition(p, kShipShieldSystem)} * p->PowerLevel(kConsumerShields) * g_frame_ms;
   if (c->shield_max != 0)
-    c->shield_energy = saturate32(c->shield_energy + (int64_t{shield_target(c)} - c->shield_energy) * shield_rate / 1000 + 1);
+    c->shield_energy =
+        saturate32(c->shield_energy + (int64_t{shield_target(c)} - c->shield_energy) * shield_rate / (5000 * 1000) + 1);
   const int64_t weapon_rate = int64_t{condition(p, kShipWeaponSystem)} * p->PowerLevel(kConsumerWeapons) * g_frame_ms / 5000;
   c->weapon_energy = saturate32(c->weapon_energy + (int64_t{kWeaponEnergyMax} - c->weapon_energy) * weapon_rate / 150 + 1);
 }

@@ -13,6 +13,7 @@
 #include "ai/ai.h"
 #include "cockpit/cockpit.h"
 #include "gfx/gfx_links.h"
+#include "i32/console.h"
 #include "shell/commandkeys.h"
 #include "shell/language.h"
 #include "shell/mainloop.h"
@@ -205,6 +206,10 @@ void dock_command() {
     deny_docking();
     return;
   }
+  // What the command was given, for the debug log: a navigation point of the region bears a
+  // name like the station's beside it, but only a ship docks.
+  if (FILE* log = gfx_debug_log(0))
+    i_fprintf(log, "Dock command at %s%s\n", object_name(hud), object_is_dynamic(hud) ? "" : ": no ship, passed over");
   if (!object_is_dynamic(hud)) return;
   auto* target = static_cast<DynamicObject*>(hud);
   g_dock_target = target;

@@ -109,22 +109,11 @@ TEST_F(ProgramRun, ANewGameFliesTheStarterWorldUntilAltQ) {
     ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << log;
     at = found + line.size();
   }
-  // The mission's two hostile fighters (race 10, caste 0) take their first decision 5 s into
-  // the game: each targets the nearest enemy, the capital ship (by the name of a new career's
-  // ship), a fighter of the region's traffic or one headquarters launched at them, as the
-  // game's random draws (start-up's and the sky's among them) time their decisions.
-  std::vector<std::string> targetting;
-  for (size_t line = 0, end; line < log.size(); line = end + 1) {
-    end = std::min(log.find('\n', line), log.size());
-    const std::string text = log.substr(line, end - line);
-    if (text.rfind("ZER/MIL RAIDER targetting ", 0) == 0) targetting.push_back(text);
-  }
-  ASSERT_GE(targetting.size(), 2u) << log;
-  for (size_t n = 0; n < 2; ++n)
-    EXPECT_TRUE(targetting[n] == "ZER/MIL RAIDER targetting COMMAND SHIP" ||
-                targetting[n].rfind("ZER/MIL RAIDER targetting TER/MIL NIGHTWING", 0) == 0 ||
-                targetting[n].rfind("ZER/MIL RAIDER targetting TER/MIL SCORPION", 0) == 0)
-        << targetting[n];
+  // The mission's two raiders wait out of play for most of the first minute, leaving a new
+  // commander time to raise the shields: until the run ends neither takes a decision, and
+  // headquarters, its region clear only because they have not come in yet, gives no medal.
+  EXPECT_EQ(log.find("ZER/MIL RAIDER targetting "), std::string::npos) << log;
+  EXPECT_EQ(log.find("Well done, commander."), std::string::npos) << log;
   const std::string save = file_text("save/player0.sav");
   EXPECT_EQ(save.rfind("VORK Save Game, Saved using 2.09.\n\x1a\x02", 0), 0u) << save.substr(0, 40);
   // The terrain engine started with the game (-D2 asks for its log) and found its library on
@@ -382,12 +371,19 @@ TEST_F(ProgramRun, TheHsdButtonChoosesAJumpToMars) {
 // scenario step starts within the first game minute of flight, announced with the new orders'
 // voice, and its entry, headed by headquarters and followed by the step's two texts, is written
 // to the commander's career log; and the freighter KESTREL comes in beside headquarters and
-// docks with it, which the step waits for. The raiders' torpedoes and guns meet the ship's
-// shields, raised with "]".
-TEST_F(ProgramRun, TheNewCareersMissionGreetsAnnouncesItsFirstStepAndTheFreighterDocks) {
-  const RunResult r = run("-D2", kSpacesPastTheLogo + kNewGameToFlight + kRaiseTheShields +
-                                     wait_for("KESTREL attempting dock with TER/MIL ASTCOMHQ", 200000) + kAltQ +
-                                     "0 key Q\n");
+// docks with it, which the step waits for. A new commander finds "]" a hundred frames (a second
+// at least) into flight and raises the shields all the way; the raiders come in 55 s into the
+// game, once the shields have charged. Headquarters sees them and launches its fighters, and interceptor 1,
+// launched with Alt+F1 searching and without a target as they come, calls its contact by radio.
+// They break off at the game minute 90 s into the game: the ship lives, its hull (the bridge's
+// HUL bar) above half.
+TEST_F(ProgramRun, TheNewCareersMissionPlaysAndTheShipOutlivesTheRaidersFirstPass) {
+  const RunResult r =
+      run("-D2", kSpacesPastTheLogo + kNewGameToFlight + after_frames(100, kRaiseTheShields) +
+                     wait_for("ZER/MIL RAIDER targetting ", 200000) + with_alt("F1") +
+                     wait_for("msg:8:INTERCEPTOR 1 HAS LAUNCHED:") + wait_for("Script action for ZER/MIL RAIDER:flee", 200000) +
+                     "10f shot hull.pcx\n" + kAltQ + "0 key Q\n",
+          400);
   EXPECT_EQ(r.exit_code, 0) << r.output;
   const std::string log = file_text("vorklog.log");
   EXPECT_NE(log.find("\nbroadcast -20,Welcome to the fleet, commander. Report to headquarters.,MV000001\n"),
@@ -401,39 +397,64 @@ TEST_F(ProgramRun, TheNewCareersMissionGreetsAnnouncesItsFirstStepAndTheFreighte
   const std::string entry = " - ASTCOM HQ\0"s + "    Convoy: the freighter KESTREL comes in to headquarters under escort.\0"s +
                             "    Keep raiders off her until she has docked.\0 \0"s;
   EXPECT_NE(career.find(entry), std::string::npos) << career;
-}
-
-// Alt+D docks at headquarters: J gives the navigation display the focus, "." steps the HUD
-// target on through its contacts, and Alt+D after each step docks once it is ASTCOMHQ (the
-// debug log lets the distance and the hostile fighters pass); the docking is announced and the
-// front end opens on the departure, whose walk launches from the hangar bay.
-TEST_F(ProgramRun, AltDDocksAtHeadquarters) {
-  std::string keys = kSpacesPastTheLogo + kNewGameToFlight + "0 key J\n";
-  for (int i = 0; i < 8; ++i) keys += "10f key .\n" + after_frames(10, with_alt("D"));
-  const RunResult r =
-      run("-D2", keys + wait_for("Docking clamps engaged.") + kWalkToLaunch + kAltQ + "0 key Q\n");
-  EXPECT_EQ(r.exit_code, 0) << r.output;
-  const std::string log = file_text("vorklog.log");
-  const size_t docked = log.find("\ncommlink -1: Docking clamps engaged.");
-  ASSERT_NE(docked, std::string::npos) << log;
-  EXPECT_NE(log.find("\nInitiailising frontend with 1\n", docked), std::string::npos) << log;
-}
-
-// Headquarters sees the mission's hostile fighters near it and launches its fighters at its
-// first decision, 5 s into the game; interceptor 1, launched with Alt+F1 searching and without
-// a target, calls its first contact by radio at its first decision.
-TEST_F(ProgramRun, HeadquartersLaunchesItsFightersAndInterceptorOneCallsItsFirstContact) {
-  const RunResult r = run("-D2", kSpacesPastTheLogo + kNewGameToFlight + with_alt("F1") + wait_for("radio IC-1: ") +
-                                     kAltQ + "0 key Q\n");
-  EXPECT_EQ(r.exit_code, 0) << r.output;
-  const std::string log = file_text("vorklog.log");
+  EXPECT_NE(log.find("\nTER/MIL KESTREL attempting dock with TER/MIL ASTCOMHQ"), std::string::npos) << log;
   EXPECT_NE(log.find("\nTER/MIL ASTCOMHQ fighter 0 launched\n"), std::string::npos) << log;
-  const size_t radio = log.find("\nradio IC-1: ");
-  ASSERT_NE(radio, std::string::npos) << log;
-  const std::string call = log.substr(radio + 13, log.find('\n', radio + 1) - radio - 13);
-  EXPECT_TRUE(call == "One bandit, engaging." || call == "Contact, single hostile." ||
-              call == "Multiple bandits, engaging." || call == "Several hostiles on scope.")
-      << call;
+  // Interceptor 1's calls: its contact among them (a torpedo at it may be called first).
+  bool contact = false;
+  for (size_t radio = log.find("\nradio IC-1: "); radio != std::string::npos && !contact;
+       radio = log.find("\nradio IC-1: ", radio + 1)) {
+    const std::string call = log.substr(radio + 13, log.find('\n', radio + 1) - radio - 13);
+    contact = call == "One bandit, engaging." || call == "Contact, single hostile." ||
+              call == "Multiple bandits, engaging." || call == "Several hostiles on scope.";
+  }
+  EXPECT_TRUE(contact) << log;
+  EXPECT_EQ(log.find("COMMAND SHIP destroyed"), std::string::npos) << log;
+  // The bridge after their pass: the HUL bar's 20 segments of 5 % stand at x 52, 54 ... 90 over
+  // y 207-214, lit from the left in the bar's colours (64 unlit); the eleventh lit is a hull of
+  // 55 % or more.
+  Shot hull;
+  ASSERT_EQ(v_PcxLoad((dir_ / "hull.pcx").c_str(), &hull.pcx, 1), 1) << r.output;
+  constexpr int kUnlit = 64;
+  EXPECT_NE(hull.at(52, 210), kUnlit) << "no bridge, or no hull";
+  EXPECT_NE(hull.at(52 + 2 * 10, 210), kUnlit) << "the hull stands at half or below";
+}
+
+// Alt+D docks at headquarters, early in a new game and again after its mission's first minutes
+// (flown at fourfold time, Ctrl+A twice, and back to normal with a third): J gives the
+// navigation display the focus, which it keeps, and "." steps the HUD target through its
+// contacts from the first, the planet EARTH, after a launch: the Mars gate, the navigation point
+// ASTCOMHQ, the flux field and the debris field, then the station ASTCOMHQ, with Alt+D at each
+// (the debug log lets the distance and the hostiles pass). The navigation point is no ship and
+// is passed over (the debug log notes it), the station docks; the docking is announced and the
+// front end opens on the departure, whose walk launches from the hangar bay.
+TEST_F(ProgramRun, AltDDocksAtHeadquartersEarlyAndAfterTheFirstMinutes) {
+  std::string six;
+  for (int i = 0; i < 6; ++i) six += "10f key .\n" + after_frames(10, with_alt("D"));
+  const std::string docked = wait_for("Docking clamps engaged.") + kWalkToLaunch;
+  const std::string minute = wait_for("state game minute");
+  const std::string fourfold = with_ctrl("A") + after_frames(2, with_ctrl("A"));
+  const RunResult r = run("-D2", kSpacesPastTheLogo + kNewGameToFlight + "0 key J\n" + six + docked + fourfold +
+                                     minute + minute + minute + with_ctrl("A") + six + docked + kAltQ + "0 key Q\n",
+                          400);
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  const std::string log = file_text("vorklog.log");
+  size_t at = 0;
+  for (int n = 0; n < 2; ++n) {
+    SCOPED_TRACE(n == 0 ? "early" : "after the first minutes");
+    const size_t point = log.find("\nDock command at ASTCOMHQ: no ship, passed over\n", at);
+    ASSERT_NE(point, std::string::npos) << log;
+    const size_t station = log.find("\nDock command at TER/MIL ASTCOMHQ\n", point);
+    ASSERT_NE(station, std::string::npos) << log;
+    const size_t clamps = log.find("\ncommlink -1: Docking clamps engaged.", station);
+    ASSERT_NE(clamps, std::string::npos) << log;
+    // No refusal between: the navigation point and the rest were passed over without a word.
+    const std::string between = log.substr(point, station - point);
+    EXPECT_EQ(between.find("We cannot dock"), std::string::npos) << between;
+    EXPECT_EQ(between.find("Docking denied"), std::string::npos) << between;
+    EXPECT_GT(log.find("\nDock command at ", station + 1), clamps) << "docked with the station";
+    EXPECT_NE(log.find("\nInitiailising frontend with 1\n", clamps), std::string::npos) << log;
+    at = clamps + 1;
+  }
 }
 
 // The message window on the bridge: C has the comms officer answer from his station, his
@@ -488,8 +509,7 @@ TEST_F(ProgramRun, TheCommsOfficerAnswersAtHisStationAndTheQuitQuestionBlinksOnT
 // A new game starts far from every planet: in twenty seconds of flight nothing announces one
 // and no approach begins, while Alt+F1 twice launches IC-1 and takes the player into it and
 // Esc brings him back to the bridge. The switch -I (with the log open) keeps the player's craft
-// from taking damage: the starter hostiles' torpedoes reach the capital ship within these
-// twenty seconds, and a hit that strikes the hull ends the game.
+// from taking damage, whatever comes at it.
 TEST_F(ProgramRun, NoPlanetIsNearWhereANewGameStarts) {
   // Twenty seconds and more: two 12-second steps.
   const RunResult r = run("-D2 -I", kSpacesPastTheLogo + kNewGameToFlight + with_alt("F1") +
@@ -505,37 +525,47 @@ TEST_F(ProgramRun, NoPlanetIsNearWhereANewGameStarts) {
   EXPECT_EQ(log.find("COMMAND SHIP destroyed"), std::string::npos) << log;
 }
 
-// With the debug log open, Shift+Alt+G brings one to three craft of the random classes (SCORPION
-// to MINER) of the player's race in formation near the player, and within seconds the log has
-// their targetting lines: a wingman's of its leader, or a leader's of a class no starter craft
-// of that race has. Three wings make a run without either unlikely. Shift+Alt+H then adds a
-// cloaked hostile as the target.
+// With the debug log open, Shift+Alt+G brings one to three craft of a random class (SCORPION to
+// MINER) of the player's race in formation near the player, and the debug log names the class
+// and the wing's size. Shift+Alt+H then adds a cloaked hostile, which takes a target within
+// seconds: the player's ship or one of the wings. (What the wings take depends on what is
+// there for their class to engage: in a new game's first minute, before the raiders come in,
+// there may be nothing.)
 TEST_F(ProgramRun, ShiftAltGBringsWingsNearThePlayer) {
-  // Seconds of game time: two 12-second steps after the wings, one after the hostile.
+  // Seconds of game time after the hostile: a 12-second step.
   const std::string wing = with_keys({"Left Shift", "Left Alt"}, "G");
   const std::string cloaked = with_keys({"Left Shift", "Left Alt"}, "H");
   const std::string step = wait_for("after elapse_time");
-  const RunResult r = run("-D2", kSpacesPastTheLogo + kNewGameToFlight + wing + after_frames(10, wing) +
-                                     after_frames(10, wing) + step + step + cloaked + step + kAltQ + "0 key Q\n");
+  const RunResult r = run("-D2", kSpacesPastTheLogo + kNewGameToFlight + wing + wait_for(" spawned, a wing of ") +
+                                     wing + wait_for(" spawned, a wing of ") + wing + wait_for(" spawned, a wing of ") +
+                                     cloaked + step + kAltQ + "0 key Q\n");
   EXPECT_EQ(r.exit_code, 0) << r.output;
   const std::string log = file_text("vorklog.log");
-  const char* const classes[] = {"SCORPION", "NIGHTWING", "HELLRAISER", "ZERATHA", "ROAMER", "LACE", "MINER"};
-  int lines = 0;
-  for (const char* c : classes) {
-    const std::string name = std::string("TER/MIL ") + c;
-    const bool own_class = std::strcmp(c, "NIGHTWING") != 0 && std::strcmp(c, "LACE") != 0;
-    for (const std::string& line : {"\n" + name + " targetting " + name + "\n", "\n" + name + " targetting "})
-      if ((own_class || line.back() == '\n') && log.find(line) != std::string::npos) ++lines;
+  const std::vector<std::string> classes = {"SCORPION", "NIGHTWING", "HELLRAISER", "ZERATHA", "ROAMER", "LACE", "MINER"};
+  int wings = 0;
+  size_t last = 0;
+  for (size_t at = log.find(" spawned, a wing of "); at != std::string::npos; at = log.find(" spawned, a wing of ", at + 1)) {
+    const size_t begin = log.rfind('\n', at) + 1;
+    const std::string name = log.substr(begin, at - begin);
+    const std::string size = log.substr(at + 20, log.find('\n', at) - at - 20);
+    SCOPED_TRACE(name + " " + size);
+    ++wings;
+    last = at;
+    ASSERT_EQ(name.rfind("TER/MIL ", 0), 0u);
+    const std::string type = name.substr(8);
+    EXPECT_NE(std::find(classes.begin(), classes.end(), type), classes.end());
+    EXPECT_TRUE(size == "1" || size == "2" || size == "3");
   }
-  EXPECT_GT(lines, 0) << log;
+  EXPECT_EQ(wings, 3) << log;
+  EXPECT_NE(log.find("\nZER/MIL HELLRAISER targetting ", last), std::string::npos) << log;
 }
 
 // With the debug log open, Ctrl+F4 spawns the cargo field around the capital ship, its pods in
 // random directions and first in the region's list. "," takes a contact as the target and F
 // flies to it; whether a salvo strikes a pod within seconds is left to the in-process flights
 // (the pursuit bringing a pod ahead, the guns striking a pod ahead). Here Shift+W arms the guns
-// (W toggles, and the tactical officer may have armed them already on the raiders' approach),
-// each Enter fires a salvo, and Alt+Ctrl+F4 takes every pod of the field away again.
+// (W toggles, and the tactical officer arms them himself once hostiles come in), each Enter
+// fires a salvo, and Alt+Ctrl+F4 takes every pod of the field away again.
 TEST_F(ProgramRun, GunfireAtATargetedPodOfTheCargoFieldAndTheFieldsRemoval) {
   // The guns' energy comes back with the game's time, which runs with the clock: the salvos go
   // 1.7 s apart. The field goes once six shots have flown.
@@ -563,9 +593,9 @@ TEST_F(ProgramRun, GunfireAtATargetedPodOfTheCargoFieldAndTheFieldsRemoval) {
 // On the bridge, Ctrl+E and M (the manual answer, once the question shows after the mission's
 // messages) start the self-destruct count: its boxes (in
 // the count colours 64-83) and digits stand about the boresight until Ctrl+E cancels it. ","
-// takes a target, whose mark then shows on the heading tape's mark row. The count comes first
-// and is over some seconds before the raiders' first torpedo can strike, whose jolt and damage
-// would change the view. A target beyond the tape's ends has its mark pinned at the end and
+// takes a target, whose mark then shows on the heading tape's mark row. The run is over long
+// before the raiders come in, 55 s into the game, whose torpedoes' jolt and damage would change
+// the view. A target beyond the tape's ends has its mark pinned at the end and
 // blinking (dark 150 ms of every 750 of the game's time), so three shots 5 frames (50 ms of it
 // at least) apart.
 TEST_F(ProgramRun, SelfDestructCountdownAndTheTargetsHeadingMark) {
@@ -594,27 +624,32 @@ TEST_F(ProgramRun, SelfDestructCountdownAndTheTargetsHeadingMark) {
   EXPECT_GT(changed, 0);
 }
 
-// The bridge's scope shows the grid and the two hostile fighters that wait beyond the start
-// point; after "," the target's name tops the scope, and the view has its designator or the
-// edge pointer towards it.
+// The bridge's scope shows the grid and the two hostile fighters that come in beyond the start
+// point; after "," the target's name tops the scope, and after X and M the view has the nearest
+// hostile's designator or the edge pointer towards it.
 TEST_F(ProgramRun, TheScopeShowsTheContactsAndTheTargetGetsADesignator) {
-  // "," takes the last contact, a friendly behind the ship whose mirror image falls inside the
-  // view: no pointer for it. M takes the nearest hostile: its designator, or for one behind the
-  // ship an edge pointer that blinks 200 ms on and 200 ms off, so six shots over half a second.
-  // The raiders torpedo the ship as its launch ends: a torpedo leaves right over its raider and
-  // is drawn over it in the missile colour, and it can be the nearest hostile that M takes.
-  constexpr int kTargetShots = 6;
-  // What the scope shows moves on with the game's time, which runs with the clock (a frame up
-  // to 500 ms of it): the shots are timed in milliseconds from the moment flight takes keys,
-  // the first when the torpedoes have left their raiders.
-  std::string keys = kSpacesPastTheLogo + kNewGameToFlight +
-                     "1500 shot scope.pcx\n300 key ,\n400 shot named.pcx\n100 key M\n400 shot target-1.pcx\n";
-  for (int i = 2; i <= kTargetShots; ++i) keys += "90 shot target-" + std::to_string(i) + ".pcx\n";
+  // The raiders come in 55 s into the game: the run waits for them at fourfold time (Ctrl+A
+  // twice), and a third Ctrl+A brings normal time back once the first has taken its target.
+  // What the scope shows moves on with the game: a torpedo leaves right over its raider and is
+  // drawn over it in the missile colour, so the scope is shot every 10 frames for a while, and
+  // one of the shots shows both raiders with one in the hostile colour. "," takes the last
+  // contact, whose name tops the scope, and X lets it go again. M takes the nearest hostile, a
+  // torpedo among them: its designator, or for one behind the ship an edge pointer that blinks
+  // on and off for two of the game's 100 ms ticks each, and a frame passes one tick at most, so
+  // shots 2 frames apart over 42 frames (a frame is 10 ms at least) catch it lit.
+  constexpr int kScopeShots = 6, kTargetShots = 22;
+  std::string keys = kSpacesPastTheLogo + kNewGameToFlight + with_ctrl("A") + after_frames(2, with_ctrl("A")) +
+                     wait_for("ZER/MIL RAIDER targetting ", 200000) + with_ctrl("A");
+  for (int i = 1; i <= kScopeShots; ++i) keys += "10f shot scope-" + std::to_string(i) + ".pcx\n";
+  keys += "1f key ,\n4f shot named.pcx\n1f key X\n4f shot untargeted.pcx\n1f key M\n";
+  for (int i = 1; i <= kTargetShots; ++i) keys += "2f shot target-" + std::to_string(i) + ".pcx\n";
   const RunResult r = run("-D1", keys + after_frames(10, kAltQ) + "0 key Q\n");
   EXPECT_EQ(r.exit_code, 0) << r.output;
-  Shot scope, named, targets[kTargetShots];
-  ASSERT_EQ(v_PcxLoad((dir_ / "scope.pcx").c_str(), &scope.pcx, 1), 1);
+  Shot scopes[kScopeShots], named, untargeted, targets[kTargetShots];
+  for (int i = 0; i < kScopeShots; ++i)
+    ASSERT_EQ(v_PcxLoad((dir_ / ("scope-" + std::to_string(i + 1) + ".pcx")).c_str(), &scopes[i].pcx, 1), 1);
   ASSERT_EQ(v_PcxLoad((dir_ / "named.pcx").c_str(), &named.pcx, 1), 1);
+  ASSERT_EQ(v_PcxLoad((dir_ / "untargeted.pcx").c_str(), &untargeted.pcx, 1), 1);
   for (int i = 0; i < kTargetShots; ++i)
     ASSERT_EQ(v_PcxLoad((dir_ / ("target-" + std::to_string(i + 1) + ".pcx")).c_str(), &targets[i].pcx, 1), 1);
   auto count = [](const Shot& s, std::initializer_list<int> colours, int x0, int y0, int x1, int y1) {
@@ -626,19 +661,38 @@ TEST_F(ProgramRun, TheScopeShowsTheContactsAndTheTargetGetsADesignator) {
   };
   // In the starter world's combat state the grid is drawn in 1.
   constexpr int kHostile = 4, kMissile = 15, kGrid = 1, kName = 111;
-  EXPECT_GT(count(scope, {kGrid}, 220, 326, 419, 477), 300) << "the grid";
-  // Nothing else on the scope is drawn in either colour: a dot is 13 pixels.
-  EXPECT_GE(count(scope, {kHostile, kMissile}, 224, 328, 415, 475), 2 * 13) << "two hostile dots";
-  EXPECT_GT(count(scope, {kHostile}, 224, 328, 415, 475), 0) << "a raider in the hostile colour";
-  EXPECT_EQ(count(scope, {kName}, 270, 328, 370, 335), 0) << "no target yet";
+  int both = 0;
+  for (const Shot& scope : scopes) {
+    EXPECT_GT(count(scope, {kGrid}, 220, 326, 419, 477), 300) << "the grid";
+    EXPECT_EQ(count(scope, {kName}, 270, 328, 370, 335), 0) << "no target yet";
+    // Nothing else on the scope is drawn in either colour: a dot is 13 pixels.
+    both += count(scope, {kHostile, kMissile}, 224, 328, 415, 475) >= 2 * 13 &&
+            count(scope, {kHostile}, 224, 328, 415, 475) > 0;
+  }
+  EXPECT_GE(both, 1) << "two hostile dots, a raider in the hostile colour";
   EXPECT_GT(count(named, {kName}, 270, 328, 370, 335), 0) << "the target's name";
+  EXPECT_EQ(count(untargeted, {kName}, 270, 328, 370, 335), 0) << "no target after X";
   EXPECT_GT(count(targets[0], {kName}, 270, 328, 370, 335), 0) << "the hostile's name";
-  // The designator or pointer is drawn in the target's contact colour.
+  // The designator (its box at least 9 pixels square) or the pointer is drawn in the target's
+  // contact colour (hostile, a missile's, or unscanned for a raider just come in), or in the
+  // lead brackets' colour that the pointer takes after them, where the view a few frames before
+  // M had none of them within 2 pixels (what the view shows grows and drifts meanwhile).
+  constexpr int kUnscanned = 9, kLead = 2;
+  auto contact = [](int c) { return c == kHostile || c == kMissile || c == kUnscanned || c == kLead; };
+  auto contact_near = [&](const Shot& s, int x, int y) {
+    for (int v = std::max(y - 2, 118); v <= std::min(y + 2, 319); ++v)
+      for (int u = std::max(x - 2, 0); u <= std::min(x + 2, 639); ++u)
+        if (contact(s.at(u, v))) return true;
+    return false;
+  };
   int marked = 0;
-  for (const Shot& t : targets)
-    for (int colour : {kHostile, kMissile})
-      marked = std::max(marked, count(t, {colour}, 0, 118, 639, 319) - count(named, {colour}, 0, 118, 639, 319));
-  EXPECT_GE(marked, 20) << "a designator or an edge pointer";
+  for (const Shot& t : targets) {
+    int n = 0;
+    for (int y = 118; y <= 319; ++y)
+      for (int x = 0; x <= 639; ++x) n += contact(t.at(x, y)) && !contact_near(untargeted, x, y);
+    marked = std::max(marked, n);
+  }
+  EXPECT_GE(marked, 32) << "a designator or an edge pointer";
 }
 
 // The bridge's lower right screen is the left display: L gives it the focus on its status page,

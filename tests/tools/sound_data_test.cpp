@@ -12,6 +12,7 @@
 #include "tests/scratch_dir.h"
 #include "tools/sound_data.h"
 #include "tools/speech.h"
+#include "tools/tsv_table.h"
 
 TEST(SoundData, DescriptionsBecomeWavRecordsAt11025Hz8Bit) {
   std::string error;
@@ -269,4 +270,85 @@ TEST(PilotVoices, EveryVariantInEveryPilotsVoice) {
     EXPECT_FALSE(pilot_voices_build(c.table, bad, out, &error)) << c.says;
     EXPECT_NE(error.find(c.says), std::string::npos) << error;
   }
+}
+
+// Each row of the message table that names a sample is spoken from its own text: a system
+// report's "%s" is said as "system", a text too long at the report speed is said faster, and a
+// sample described in data/sounds is kept; a voice that is no WAV name or has no text is refused.
+TEST(MessageVoices, EveryRowThatNamesASampleSpeaksItsText) {
+  const std::string table =
+      "row\tvoice\ttext\n"
+      "0\t\t\n"
+      "1\tMSG1.WAV\tFLIGHT OFFICER IS ON STATION\n"
+      "2\tMSG2.WAV\t%s HAS BEEN REPAIRED\n"
+      "3\tMSG3.WAV\tCARGO BAY 1 IS BREACHED - THE NUCLEAR WASTE IS EXPOSED\n"
+      "4\tKEPT.WAV\tANYTHING\n"
+      "5\t\tA ROW WITHOUT A VOICE\n";
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> out = {{"KEPT.WAV", {1, 2, 3}}};
+  std::string error;
+  ASSERT_TRUE(message_voices_build(table, {}, out, &error)) << error;
+  std::vector<std::string> names;
+  for (auto& [name, record] : out) names.push_back(name);
+  EXPECT_EQ(names, (std::vector<std::string>{"KEPT.WAV", "MSG1.WAV", "MSG2.WAV", "MSG3.WAV"}));
+  EXPECT_EQ(out[0].second, (std::vector<uint8_t>{1, 2, 3}));
+  for (size_t i = 1; i < out.size(); ++i) {
+    WavHeader h;
+    ASSERT_TRUE(read_wav_header(out[i].second, h)) << names[i];
+    EXPECT_EQ(h.samples_per_sec, 11025u);
+    EXPECT_GT(h.data_bytes, 11025u / 2) << names[i];  // words, not a click
+    EXPECT_LE(h.data_bytes, 22050u) << names[i];
+    EXPECT_GT(energy(out[i].second), 4) << names[i];
+  }
+  // "%s" is not spelt out: the report says a word in its place.
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> plain;
+  ASSERT_TRUE(message_voices_build("row\tvoice\ttext\n2\tMSG2.WAV\tSYSTEM HAS BEEN REPAIRED\n", {}, plain, &error));
+  EXPECT_EQ(plain[0].second, out[2].second);
+
+  struct Case {
+    const char* table;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"row\tvoice\ttext\n7\tMSG7.VOC\tHELLO\n", "line 2: voice MSG7.VOC: a voice is a sample name ending in .WAV"},
+      {"row\tvoice\ttext\n8\tMSG8.WAV\t\n", "line 2: voice MSG8.WAV: the row has no text to speak"},
+      {"row\ttext\n8\tHELLO\n", "no column voice"},
+  };
+  for (const Case& c : cases) {
+    out.clear();
+    EXPECT_FALSE(message_voices_build(c.table, {}, out, &error)) << c.says;
+    EXPECT_NE(error.find(c.says), std::string::npos) << error;
+  }
+}
+
+// The built data set holds a spoken sample for every voice the message table names.
+TEST(SoundData, EverySampleTheMessageTableNamesIsInTheBuiltData) {
+  std::string text;
+  ASSERT_TRUE(tsv_read_file(VORK_SOURCE_DIR "/data/idx/message.tsv", &text));
+  TsvDocument doc;
+  std::string error;
+  ASSERT_TRUE(tsv_parse(text, &doc, &error)) << error;
+  const TsvTable& table = doc.sections[""];
+  const int voice = table.column("voice");
+  ASSERT_GE(voice, 0);
+  MfsCloseAll();
+  MfsSetLimits(256, 0);
+  const std::string library = VORK_BINARY_DIR "/data/DH3LIB5A.RES";
+  const int id = MfsOpenLibrary(0, library.c_str());
+  ASSERT_NE(id, 0) << library;
+  int named = 0;
+  for (const auto& row : table.rows) {
+    const std::string& name = row[static_cast<size_t>(voice)];
+    if (name.empty()) continue;
+    ++named;
+    MfsSlot* slot = MfsFindEntry(id, name.c_str());
+    ASSERT_NE(slot, nullptr) << name << " is named by the message table but missing from " << library;
+    const uint8_t* data = DerefLink(id, slot);
+    const std::vector<uint8_t> wav(data, data + slot->size);
+    WavHeader h;
+    ASSERT_TRUE(read_wav_header(wav, h)) << name;
+    EXPECT_GT(h.data_bytes, 11025u / 4) << name;
+    EXPECT_GT(energy(wav), 4) << name;
+  }
+  EXPECT_GT(named, 100);
+  MfsCloseAll();
 }

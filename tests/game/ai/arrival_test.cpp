@@ -1,6 +1,7 @@
 // Arrival by working order, planetfall and the waypoint tasks, in the starter world's EARTHZ
 // and MARSZ: each test calls object_arrive, object_enter_planet or waypoint_task_run directly,
 // as the action level does.
+#include <cmath>
 #include <string>
 
 #include "ai/ai.h"
@@ -341,6 +342,38 @@ TEST_F(Arrival, PlanetfallRangeAimAndEntryPoint) {
   }
   EXPECT_NE(debug_log_text().find(" entered planet at:"), std::string::npos);
   EXPECT_NE(debug_log_text().find(" on planet at:"), std::string::npos);
+}
+
+// Two craft that come down with neither target nor waypoint draw their entry points beside one
+// aim point: the second, whose draws give the very point where the first still waits, comes in
+// clear of it, and its line toward the aim point passes it by; a third comes in clear of both.
+TEST_F(Arrival, PlanetfallBesideACraftThatCameDownBefore) {
+  DynamicObject* first = flying(earth_, "SHUTTLE1", Vec3{0, 0, 100000});
+  first->order = kOrderEnterAtmosphere;
+  crt_srand(23);
+  ASSERT_EQ(object_enter_planet(first, planet_, 100, nullptr), 1);
+  const Vec3 spot = first->position;
+  for (const char* cls : {"INTERCEPTOR", "SHUTTLE1"}) {
+    SCOPED_TRACE(cls);
+    DynamicObject* next = flying(earth_, cls, Vec3{0, 0, 100000});
+    next->order = kOrderEnterAtmosphere;
+    crt_srand(23);
+    ASSERT_EQ(object_enter_planet(next, planet_, 100, nullptr), 1);
+    ASSERT_EQ(next->region, first->region);
+    EXPECT_EQ(next->position.z, 18000);
+    // Clear of every craft already down: both radii and more between them.
+    for (const DynamicObject* o = next->region->objects; o; o = static_cast<const DynamicObject*>(o->next)) {
+      if (o == next) continue;
+      const Vec3 d = vec_sub(next->position, o->position);
+      EXPECT_GT(vec_length(d.x, d.y, d.z), next->radius + o->radius + 4000) << object_name(o);
+    }
+    // Its way toward the aim point (0, 0) misses the first craft.
+    const double ex = next->position.x, ey = next->position.y;
+    const double across = std::abs(ex * spot.y - ey * spot.x) / std::hypot(ex, ey);
+    EXPECT_GT(across, next->radius + first->radius) << "the first craft lies on its way down";
+    // Still beside the aim point's spread, not thrown far off.
+    EXPECT_LT(std::hypot(ex - spot.x, ey - spot.y), 9000.0 * 3);
+  }
 }
 
 // A route into a surface region of this one leads to its planet: a craft on it goes down there.

@@ -48,6 +48,7 @@
 #include "shell/startup.h"
 #include "ship/craftrecords.h"
 #include "ship/crew.h"
+#include "ship/engineering.h"
 #include "ship/playership.h"
 #include "ship/screennumbers.h"
 #include "ship/setupcfg.h"
@@ -853,6 +854,14 @@ class StarterFlight : public FrameClock {
   static constexpr int kKeyShiftNine = 110;
   static constexpr int kKeyAltD = 232;
   static RegionRecord* region(const char* name) { return region_find(name); }
+  // The mission's two raiders wait out of play for most of a minute of a new game; a test of
+  // what hostiles near the ship do lets them in at the next frame, as their wait would.
+  static void raiders_come_in() {
+    for (RenderItem* i = region("EARTHZ")->objects; i; i = i->next) {
+      auto* o = static_cast<DynamicObject*>(i);
+      if (std::strcmp(o->class_def->name, "RAIDER") == 0 && o->out_of_play_ms > 0) o->out_of_play_ms = 1;
+    }
+  }
   int32_t sines_[kSineTableEntries] = {};  // the table as the test found it
   Palette palette_{};
   std::unique_ptr<SavedColourTables> tables_;
@@ -868,7 +877,8 @@ TEST_F(StarterFlight, RestartBuildsTheWorldAroundTheCapitalShip) {
   EXPECT_STREQ(g_player_model->name, "DHRUZMK2.3DC");
   RegionRecord* earth = region("EARTHZ");
   EXPECT_EQ(ship->region, earth);
-  // Headquarters first, the mission's two hostile fighters, the ship behind them.
+  // Headquarters first, the mission's two hostile fighters, the ship behind them; the
+  // fighters wait out of play for 55 seconds.
   auto* hq = static_cast<DynamicObject*>(earth->objects);
   ASSERT_NE(hq, nullptr);
   EXPECT_STREQ(hq->class_def->name, "ASTCOMHQ");
@@ -876,8 +886,8 @@ TEST_F(StarterFlight, RestartBuildsTheWorldAroundTheCapitalShip) {
   for (int n = 0; n < 2 && next; ++n, next = next->next) {
     const auto* fighter = static_cast<const DynamicObject*>(next);
     EXPECT_STREQ(fighter->class_def->name, "RAIDER");
-    EXPECT_EQ(fighter->order, kOrderSad);
-    EXPECT_TRUE(object_is_hostile(fighter, ship));
+    EXPECT_EQ(fighter->out_of_play_ms, 55000);
+    EXPECT_EQ(fighter->state, kObjectDocked);
   }
   // The ship comes after the region's mission objects.
   const RenderItem* last = earth->objects;
@@ -900,6 +910,14 @@ TEST_F(StarterFlight, RestartBuildsTheWorldAroundTheCapitalShip) {
   EXPECT_EQ(g_game_minutes, g_player_ship->Clock());
   EXPECT_EQ(g_minute_ms, kMinuteMsAfterRestart);
   EXPECT_EQ(g_player_ship->flown_craft_slot, 0);
+  // Once in play they search and destroy.
+  raiders_come_in();
+  EXPECT_EQ(run_frames(2), kLoopEndGame);
+  for (const RenderItem* f = hq->next; f != hq->next->next->next; f = f->next) {
+    const auto* fighter = static_cast<const DynamicObject*>(f);
+    EXPECT_EQ(fighter->order, kOrderSad) << "in play on search and destroy";
+    EXPECT_TRUE(object_is_hostile(fighter, ship));
+  }
 }
 
 TEST_F(StarterFlight, AFrameRunsTheWorldAndEndsOnAltQ) {
@@ -1339,31 +1357,163 @@ TEST_F(StarterFlight, EveryGuidedWeaponFliesOnSteadilyWhenItsLockIsJammed) {
   EXPECT_GT(guided, 1);
 }
 
-// A new game's hostile fighters come at the capital ship on their own: within half a minute
-// of flight one has fired a torpedo at it and the torpedo has struck or been thrown off, so
-// that a player sees the attack before looking for it.
-TEST_F(StarterFlight, TheHostileFightersTorpedoTheCapitalShipWithinHalfAMinute) {
-  // Frames of a tenth of a second until half a minute has passed on the test clock.
+// A new game's hostile fighters come in when the commander has had time to find the shields:
+// none has fired in the first fifty seconds; within twenty seconds of their coming in one has
+// fired a torpedo at the capital ship and it has struck or been thrown off, so that a player
+// sees the attack without looking for it.
+TEST_F(StarterFlight, TheHostileFightersTorpedoTheCapitalShipOnceTheCommanderHasHadTime) {
+  // Frames of a tenth of a second until the time has passed on the test clock.
   static uint32_t end_at;
-  end_at = g_now + 30000;
-  gl_set_present_hook([](const uint8_t* pixels, int width, int height) {
-    if (g_now >= end_at) g_loop_exit = kLoopEndGame;
-    return present_a_tenth_of_a_second(pixels, width, height);
-  });
+  auto fly = [](int ms) {
+    end_at = g_now + ms;
+    gl_set_present_hook([](const uint8_t* pixels, int width, int height) {
+      if (g_now >= end_at) g_loop_exit = kLoopEndGame;
+      return present_a_tenth_of_a_second(pixels, width, height);
+    });
+    EXPECT_EQ(main_loop(), kLoopEndGame);
+  };
   open_log(2);
-  EXPECT_EQ(main_loop(), kLoopEndGame);
+  fly(50000);
+  EXPECT_EQ(debug_log_text().find("TORP2 launched from "), std::string::npos) << debug_log_text();
+  fly(30000);
   const std::string log = debug_log_text();
   const std::string ship = object_name(&g_craft[kCraftCapitalShip]);
   const size_t launch = log.find("TORP2 launched from ");
-  ASSERT_NE(launch, std::string::npos) << "no torpedo within 30 s\n" << log;
+  ASSERT_NE(launch, std::string::npos) << "no torpedo within 80 s\n" << log;
   const std::string launch_line = log.substr(launch, log.find('\n', launch) - launch);
   EXPECT_NE(launch_line.find("RAIDER at " + ship), std::string::npos) << launch_line;
   // The torpedo strikes, unless the ship, its shields charged, switched its EMD on as it
   // closed and so threw it off: which of the two the random draws decide.
   const bool struck = log.find("100 unit hit on " + ship, launch) != std::string::npos;
   const bool evaded = log.find(ship + " EMD enabled", launch) != std::string::npos;
-  EXPECT_TRUE(struck || evaded) << "no hit within 30 s\n" << log;
+  EXPECT_TRUE(struck || evaded) << "no hit within 80 s\n" << log;
   close_log();
+}
+
+// The raiders' first pass in new games of several seeds, flown from the launch as the program
+// flies it (the ship's clock kept by its twelve-second step, which times their break-off): a
+// commander who raises the shields once ("]") half a minute into flight meets them shielded and
+// ends their pass with the hull all but whole; one who never does, his hull struck, still has
+// his ship. Headquarters' medal for a clear region waits for them to have come.
+TEST_F(StarterFlight, ANewCommanderOutlivesTheRaidersFirstPass) {
+  constexpr int kKeyRaiseShields = 27;
+  constexpr int kShieldsAtMs = 40000;
+  constexpr int kShieldedHullAtLeast = 90;
+  constexpr int kPassOverMs = 100000;  // the break-off comes at the game minute 90 s in
+  static uint32_t end_at;
+  auto fly = [](int ms) {
+    end_at = g_now + ms;
+    gl_set_present_hook([](const uint8_t* pixels, int width, int height) {
+      if (g_now >= end_at || g_craft[kCraftCapitalShip].status != kCraftStatusInFlight) g_loop_exit = kLoopEndGame;
+      return present_a_tenth_of_a_second(pixels, width, height);
+    });
+    main_loop();
+  };
+  std::string faults;
+  for (unsigned seed = 1; seed <= 6; ++seed)
+    for (const bool shields : {true, false}) {
+      commander();
+      crt_srand(seed);
+      restart();
+      g_twelve_second_ms = 0;
+      g_active_screen = kScreenFlight;
+      if (shields) {
+        fly(kShieldsAtMs);
+        // The region is clear only because the raiders have not come: no medal for that.
+        if (g_player_ship->medals[0] != 0) faults += "\n  seed " + std::to_string(seed) + ": a medal before the raiders";
+        inject_key(kKeyRaiseShields);
+        fly(kPassOverMs - kShieldsAtMs);
+      } else {
+        fly(kPassOverMs);
+      }
+      const CraftRecord& ship = g_craft[kCraftCapitalShip];
+      const int hull = g_player_ship->systems[kSystemHull].Condition();
+      const std::string game = "\n  seed " + std::to_string(seed) + (shields ? " with" : " without") + " shields: ";
+      if (ship.status != kCraftStatusInFlight) faults += game + "the ship is lost";
+      else if (shields && hull < kShieldedHullAtLeast) faults += game + "the hull stands at " + std::to_string(hull);
+      else if (shields && ship.shield_setting == 0) faults += game + "the shields were never raised";
+      else if (!shields && hull == 100) faults += game + "the raiders never struck the hull";
+    }
+  EXPECT_TRUE(faults.empty()) << faults;
+}
+
+// Headquarters on the navigation display, as a player docks with the README's keys (the debug
+// log open, as -D2 opens it, so that distance and hostiles let any docking pass): J gives the
+// display the focus and "." steps its contacts, the region's navigation points (among them the
+// point named ASTCOMHQ) and the ships that bear a navigation mark (the station ASTCOMHQ, the
+// capital ship), with Alt+D at each. A navigation point is no ship: the dock command passes it
+// over without a word to the player (the debug log notes it). The station docks, announced, and
+// the ship screens are asked for. So in a new game and after its mission's first five minutes.
+TEST_F(StarterFlight, OfTheNavigationContactsNamedAstcomhqTheStationDocks) {
+  constexpr int kKeyJ = 36, kKeyPeriod = 52, kKeyAltD = 232;
+  constexpr int kFiveMinutesMs = 5 * 60000;
+  static uint32_t end_at;
+  // Frames for the time; a docking ends them before the screens would open.
+  auto fly = [](int ms) {
+    end_at = g_now + ms;
+    gl_set_present_hook([](const uint8_t* pixels, int width, int height) {
+      if (g_now >= end_at) g_loop_exit = kLoopEndGame;
+      return present_a_tenth_of_a_second(pixels, width, height);
+    });
+    commlink_set_post_hook([](int person, const char* text, const char* const* voices, int duration, int colour,
+                              int type) {
+      record_post(person, text, voices, duration, colour, type);
+      if (std::strcmp(text, "TRANSIT_GHQ_DOCK_DH") == 0) g_loop_exit = kLoopEndGame;
+    });
+    main_loop();
+    commlink_set_post_hook(record_post);
+  };
+  for (const bool later : {false, true}) {
+    SCOPED_TRACE(later ? "after five minutes" : "in a new game");
+    commander();
+    crt_srand(later ? 7 : 5);
+    restart();
+    g_settings[kSettingExitBits] = static_cast<int16_t>(g_settings[kSettingExitBits] & ~kExitLaunchFromStation);
+    g_view_state = kViewBridge;
+    g_twelve_second_ms = 0;
+    g_active_screen = kScreenFlight;
+    CraftRecord& ship = g_craft[kCraftCapitalShip];
+    if (later) fly(kFiveMinutesMs);
+    ASSERT_EQ(ship.status, kCraftStatusInFlight);
+    open_log(2);
+    inject_key(kKeyJ);
+    fly(300);
+    ASSERT_EQ(ship.active_display, kActiveDisplayNav);
+    std::vector<std::string> passed_over;
+    const SpaceObject* docked_with = nullptr;
+    for (int n = 0; n < 12 && !docked_with; ++n) {
+      inject_key(kKeyPeriod);
+      fly(300);
+      SpaceObject* target = ship.hud_target;
+      ASSERT_NE(target, nullptr);
+      g_posted.clear();
+      inject_key(kKeyAltD);
+      fly(300);
+      // The debug log says what the command was given.
+      const std::string said = std::string("Dock command at ") + object_name(target) +
+                               (object_is_dynamic(target) ? "\n" : ": no ship, passed over\n");
+      EXPECT_NE(debug_log_text().find(said), std::string::npos) << said;
+      if (g_active_screen != kScreenFlight) {
+        docked_with = target;
+        break;
+      }
+      EXPECT_FALSE(object_is_dynamic(target)) << object_name(target) << " did not dock";
+      for (const Posted& p : g_posted) ADD_FAILURE() << object_name(target) << " answered " << p.text;
+      passed_over.push_back(object_display_name(target, 0));
+    }
+    close_log();
+    ASSERT_NE(docked_with, nullptr) << "no contact docked";
+    EXPECT_EQ(g_active_screen, kScreenShipFirst);
+    g_active_screen = kScreenFlight;
+    EXPECT_TRUE(object_is_dynamic(docked_with));
+    EXPECT_STREQ(static_cast<const DynamicObject*>(docked_with)->class_def->name, "ASTCOMHQ");
+    EXPECT_STREQ(g_player_ship->docked_station, "ASTCOMHQ");
+    EXPECT_TRUE(std::any_of(g_posted.begin(), g_posted.end(),
+                            [](const Posted& p) { return p.text == "TRANSIT_GHQ_DOCK_DH"; }));
+    // Before it, the navigation point of the same name was passed over in silence.
+    EXPECT_NE(std::find(passed_over.begin(), passed_over.end(), "ASTCOMHQ"), passed_over.end())
+        << "the navigation point ASTCOMHQ comes first";
+  }
 }
 
 // The frame loop with keys held through the window's pump: A takes the ship from the
@@ -2282,6 +2432,7 @@ TEST_F(StarterSurfaceFlight, TheCloudLayerShowsFromAnInterceptorsCockpitBelowAnd
 // of an object there, and none from the region it left; after the jumps its range allows it
 // is derelict.
 TEST_F(StarterFlight, AProbeJumpedAwayRelaysItsRegionsNewsUntilItsRangeIsSpent) {
+  raiders_come_in();
   CraftRecord& ship = g_craft[kCraftCapitalShip];
   RegionRecord* earth = region("EARTHZ");
   RegionRecord* mars = region("MARSZ");
@@ -2885,6 +3036,7 @@ TEST_F(StarterFlight, OrdersForLaunchAFighterFromHeadquartersAndHaltANightwing) 
 // the target chooser's ENEMY and its first fighter give the interceptor STRIKE on that fighter,
 // which goes to the head of the priority list.
 TEST_F(StarterFlight, IcOneLaunchesInterceptorOneAndItsAttackGoesAtAChosenEnemy) {
+  raiders_come_in();
   static const char kTexts[] =
       "MENU_TARGETS TARGETS IN %s|-|PLANETS@|MOONS@|NAV POINTS@|HAZARDS@|FRIENDLY@|ENEMY@|DISABLED@|THREATS@|"
       "TRACTOR@|FATAL@|SOS@|OTHER@\n"
@@ -3025,6 +3177,7 @@ TEST_F(StarterFlight, HsdOnTheMapsSideBarOpensTheChooserAndViewsThePickedRegion)
 // PRB 1 and LAUNCH send the probe of slot 1 out; DETACH and YES let it go, and the player
 // record reloads the slot from the stores.
 TEST_F(StarterFlight, TheMapsPriorityAndProbeButtonsChooseTargetsAndRunTheProbe) {
+  raiders_come_in();
   static const char kTexts[] =
       "MENU_TARGETS TARGETS IN %s|-|PLANETS@|MOONS@|NAV POINTS@|HAZARDS@|FRIENDLY@|ENEMY@|DISABLED@|THREATS@|"
       "TRACTOR@|FATAL@|SOS@|OTHER@\n"

@@ -319,6 +319,27 @@ TEST_F(CraftSystems, TheCapitalShipRunsOnItsReactorSunAndAllocations) {
   EXPECT_EQ(p.aux_rating, 0);
 }
 
+// The capital ship's shields charge alike in the short frames of a fast machine and the long
+// ones of a slow one: twenty seconds from nothing toward full bring them as far either way.
+TEST_F(CraftSystems, TheCapitalShipsShieldsChargeAlikeWhateverTheFrameTime) {
+  CraftRecord* c = ship_craft_;
+  PlayerShip& p = *g_player_ship;
+  p.systems[52].SetCondition(30);
+  p.power[8] = 8;
+  auto charged = [&](int ms) {
+    c->shield_max = 4000;
+    c->shield_setting = 4000;
+    c->shield_energy = 0;
+    g_frame_ms = ms;
+    for (int t = 0; t < 20000; t += ms) craft_systems_update(c);
+    g_frame_ms = 100;
+    return c->shield_energy;
+  };
+  const int slow = charged(100), fast = charged(16);
+  EXPECT_GT(slow, 20000);
+  EXPECT_NEAR(fast, slow, slow / 10) << "16-ms frames against 100-ms frames";
+}
+
 TEST_F(CraftSystems, TheResearchEngineerOnStationSpeedsTheScanAndSeesCloaked) {
   CraftRecord* c = ship_craft_;
   DynamicObject* t = target_for(c, 60000);

@@ -13,6 +13,7 @@
 #include "menus/menus.h"
 #include "ship/crew.h"
 #include "tests/game/crew_person.h"
+#include "world/events.h"
 #include "world/names.h"
 #include "world/regionchange.h"
 
@@ -52,6 +53,7 @@ class StarterRegions : public Combat {
   void TearDown() override {
     reset_transit_view();
     flush_posts();
+    event_queue_free(&g_event_queue);  // what the regions' scripts queued as they came in
     Combat::TearDown();
   }
   static void reset_transit_view() {
