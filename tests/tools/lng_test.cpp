@@ -11,6 +11,7 @@
 #include "menus/popup_menu.h"
 #include "shell/datapath.h"
 #include "shell/language.h"
+#include "tests/source_scan.h"
 #include "tools/lng_writer.h"
 #include "tools/run_setup.h"
 
@@ -98,19 +99,12 @@ TEST(StarterData, EnglishHasEveryTokenTheCodeTranslates) {
   const std::regex call(R"(\btranslate\(\s*"([A-Za-z0-9_]+)\")");
   std::set<std::string> missing;
   int seen = 0;
-  for (const char* dir : {"host", "raster", "i32", "game", "ship", "screens", "zve", "k3d"}) {
-    const fs::path root = fs::path(VORK_SOURCE_DIR) / dir;
-    if (!fs::exists(root)) continue;
-    for (const auto& e : fs::recursive_directory_iterator(root)) {
-      if (e.path().extension() != ".cpp" && e.path().extension() != ".h") continue;
-      const std::string text = slurp(e.path());
-      for (std::sregex_iterator m(text.begin(), text.end(), call), end; m != end; ++m) {
-        ++seen;
-        const std::string token = (*m)[1];
-        if (translate(token.c_str()) == token.c_str()) missing.insert(token);
-      }
-    }
-  }
+  for_each_source_match({"host", "raster", "i32", "game", "ship", "screens", "zve", "k3d"}, "translate(", 0, call,
+                        [&](const std::smatch& m) {
+                          ++seen;
+                          const std::string token = m[1];
+                          if (translate(token.c_str()) == token.c_str()) missing.insert(token);
+                        });
   for (const auto& t : missing) ADD_FAILURE() << "no English text for " << t;
   // The start-up texts are there before any code asks for them.
   EXPECT_STRNE(translate("DHFLIGHT_MFS_ERR1"), "DHFLIGHT_MFS_ERR1");

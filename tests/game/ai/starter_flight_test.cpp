@@ -215,16 +215,19 @@ class StarterTraffic : public ::testing::TestWithParam<FrameTable> {
       frame(ms);
       g_seen.elapsed += ms;
       note_docked(freighter_id, escort_id);
-      for (const DynamicObject* o : objects(earth)) {
+      // Walked in place and named only when a finding needs it: a list and a name per craft
+      // and frame were a fifth of this test's time.
+      for (RenderItem* i = earth->objects; i; i = i->next) {
+        const DynamicObject* o = static_cast<DynamicObject*>(i);
         if (!is_craft(o) || o->state != kObjectAlive) continue;
-        const std::string at = who(o) + " at " + std::to_string(g_seen.elapsed) + " ms";
+        const auto at = [&] { return who(o) + " at " + std::to_string(g_seen.elapsed) + " ms"; };
         const int64_t speed = vec_length(o->velocity.x, o->velocity.y, o->velocity.z);
         if (speed > out.top) {
           out.top = speed;
-          out.fastest = at;
+          out.fastest = at();
         }
         if (!extent.holds(o->position, kExtentMargin) && out.fault.empty())
-          out.fault = at + " left the region at " + std::to_string(o->position.x) + " " +
+          out.fault = at() + " left the region at " + std::to_string(o->position.x) + " " +
                       std::to_string(o->position.y) + " " + std::to_string(o->position.z);
       }
       if (!g_seen.rams.empty() && out.fault.empty()) out.fault = g_seen.rams.front();

@@ -429,7 +429,10 @@ TEST_F(TacopsDraw, TheTargetCameraWindow) {
 // wholly inside the window, cut by any of its edges, or outside it; the pixels around stay.
 TEST_F(TacopsDraw, TheWaypointSquareIsTheFillWithTheNumberOnIt) {
   const int w = g_screen_width, h = g_screen_height;
-  auto frame = [&] { return std::vector<uint8_t>(g_frame_buffer, g_frame_buffer + size_t(w) * h); };
+  // One copy kept for every case: a frame-sized allocation per case costs the sanitizer build
+  // most of this test's time.
+  const size_t bytes = size_t(w) * h;
+  std::vector<uint8_t> got(bytes);
   const ClipWindow windows[] = {{0, w - 1, 0, h - 1}, {100, 140, 200, 230}, {-50, w + 50, -50, h + 50}};
   const char numbers[] = {'1', '4', '8', 'W', 'M', '_', '\0'};
   int cases = 0;
@@ -447,12 +450,12 @@ TEST_F(TacopsDraw, TheWaypointSquareIsTheFillWithTheNumberOnIt) {
           g_clip_window = c;
           gl_clear(0x55);
           tacops_waypoint_square(x, y, colour, number);
-          const std::vector<uint8_t> got = frame();
+          std::memcpy(got.data(), g_frame_buffer, bytes);
           gl_clear(0x55);
           gl_fill_rect(x - 3, y - 3, x + 3, y + 3, colour, 1);
           const char text[2] = {number, '\0'};
           drawfont_text(text, x, y, kDrawFontCentreX | kDrawFontCentreY, 2, 0);
-          ASSERT_EQ(got, frame()) << "at " << x << "," << y << " number " << int(number) << " window " << c.xmin
+          ASSERT_EQ(std::memcmp(got.data(), g_frame_buffer, bytes), 0) << "at " << x << "," << y << " number " << int(number) << " window " << c.xmin
                                   << ".." << c.xmax << " x " << c.ymin << ".." << c.ymax;
           ++cases;
         }

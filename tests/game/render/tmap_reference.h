@@ -236,6 +236,7 @@ inline std::vector<uint8_t> reference_picture(const Polygon& p, const Bitmap* t,
 // The pixels where two pictures differ.
 inline std::vector<std::pair<int, int>> differences(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
   std::vector<std::pair<int, int>> out;
+  if (a == b) return out;  // the usual case, in one block compare rather than pixel by pixel
   for (int y = 0; y < kH; ++y)
     for (int x = 0; x < kW; ++x)
       if (a[size_t(y) * kW + x] != b[size_t(y) * kW + x]) out.push_back({x, y});

@@ -32,6 +32,14 @@ int32_t saturate(__int128 v) { return v > kSaturated ? kSaturated : v < -kSatura
 // floor(num / den), saturated to 32 bits; a zero den gives the saturated sign of num.
 int32_t floored(__int128 num, __int128 den) {
   if (den == 0) return num >= 0 ? kSaturated : -kSaturated;
+  // Most terms fit 64 bits, whose division costs a fraction of a 128-bit one (every pixel
+  // asks twice).
+  if (num > INT64_MIN && num <= INT64_MAX && den > INT64_MIN && den <= INT64_MAX) {
+    const int64_t n = int64_t(num), d = int64_t(den);
+    int64_t q = n / d;
+    if (n % d != 0 && ((n < 0) != (d < 0))) --q;
+    return saturate(q);
+  }
   __int128 q = num / den;
   if (num % den != 0 && ((num < 0) != (den < 0))) --q;
   return saturate(q);

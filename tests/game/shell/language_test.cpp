@@ -11,6 +11,7 @@
 
 #include "shell/language.h"
 #include "tests/scratch_dir.h"
+#include "tests/source_scan.h"
 
 namespace fs = std::filesystem;
 
@@ -280,18 +281,8 @@ TEST_F(LanguageFiles, AFileWithoutSomeTextsLoadsAndSaysWhichOnce) {
 TEST(Language, ProgramTokensAreTheTokensTheSourcesTranslate) {
   std::set<std::string> in_sources;
   const std::regex call("[^_a-z]translate\\(\"([A-Za-z0-9_?]+)\"");
-  const fs::path root = VORK_SOURCE_DIR;
-  for (const char* folder : {"game", "ship", "screens", "i32", "zve", "k3d", "raster", "host"}) {
-    if (!fs::exists(root / folder)) continue;
-    for (const auto& entry : fs::recursive_directory_iterator(root / folder)) {
-      if (entry.path().extension() != ".cpp" && entry.path().extension() != ".h") continue;
-      std::ifstream in(entry.path());
-      const std::string text((std::istreambuf_iterator<char>(in)),
-                             std::istreambuf_iterator<char>());
-      for (std::sregex_iterator m(text.begin(), text.end(), call), end; m != end; ++m)
-        in_sources.insert((*m)[1]);
-    }
-  }
+  for_each_source_match({"game", "ship", "screens", "i32", "zve", "k3d", "raster", "host"}, "translate(", 1, call,
+                        [&](const std::smatch& m) { in_sources.insert(m[1]); });
   const std::set<std::string> listed(std::begin(kProgramTokens), std::end(kProgramTokens));
   EXPECT_EQ(listed, in_sources);
 }
