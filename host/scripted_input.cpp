@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
+#include <cstddef>
 #include <deque>
 #include <fstream>
 #include <memory>
@@ -31,6 +33,8 @@ uint32_t g_wait_start = 0;
 // The marks a wait may take, oldest first; a long wait over a busy log keeps the latest.
 std::deque<std::string> g_marks;
 constexpr size_t kMarksKept = 4096;
+// The front marks the wait in front has looked through already: each pass looks only at the new.
+size_t g_marks_seen = 0;
 uint16_t g_mod = 0;
 uint32_t g_buttons = 0;
 
@@ -56,11 +60,14 @@ bool due(const ScriptedEvent& e, uint32_t now) {
 
 // Takes the first mark holding the text, with the marks noted before it.
 bool take_mark(const std::string& text) {
-  for (auto it = g_marks.begin(); it != g_marks.end(); ++it)
+  for (auto it = g_marks.begin() + static_cast<std::ptrdiff_t>(std::min(g_marks_seen, g_marks.size()));
+       it != g_marks.end(); ++it)
     if (it->find(text) != std::string::npos) {
       g_marks.erase(g_marks.begin(), it + 1);
+      g_marks_seen = 0;
       return true;
     }
+  g_marks_seen = g_marks.size();
   return false;
 }
 
@@ -77,6 +84,7 @@ bool wait_over(const ScriptedEvent& e, uint32_t now) {
   }
   g_waiting = false;
   g_new_action = true;
+  g_marks_seen = 0;
   return true;
 }
 
@@ -255,6 +263,7 @@ void host_scripted_input_pump() {
       // The game's answer to the events between two waits comes after the first of them.
       if (g_new_action && e.kind != Kind::Shot) {
         g_marks.clear();
+        g_marks_seen = 0;
         g_new_action = false;
       }
       host_scripted_input_push(e);
@@ -271,6 +280,7 @@ void host_scripted_input_run(const std::vector<ScriptedEvent>& events) {
   g_started = g_waiting = false;
   g_new_action = true;
   g_marks.clear();
+  g_marks_seen = 0;
 }
 
 void host_scripted_input_mark(const char* text) {
@@ -278,7 +288,10 @@ void host_scripted_input_mark(const char* text) {
   if (g_events.empty() || !text) return;
   static const bool shown = std::getenv("VORK_SCRIPTED_MARKS") != nullptr;
   if (shown && std::strncmp(text, "state ", 6) == 0) std::fprintf(stderr, "VORK_SCRIPTED_MARKS: %s\n", text);
-  if (g_marks.size() >= kMarksKept) g_marks.pop_front();
+  if (g_marks.size() >= kMarksKept) {
+    g_marks.pop_front();
+    if (g_marks_seen > 0) --g_marks_seen;
+  }
   g_marks.emplace_back(text);
 }
 
