@@ -35,6 +35,11 @@ struct Display {
   SDL_Window* window = nullptr;
   std::unique_ptr<SDL_Renderer, RendererDeleter> renderer;
   std::unique_ptr<SDL_Texture, TextureDeleter> texture;
+  // Headless, nobody sees a present: the picture and palette presented last are kept and
+  // turned into the texture only when the output is read.
+  std::vector<uint8_t> presented;
+  std::array<HostRgb, 256> presented_palette{};
+  bool pending = false;
 
   Display() { std::copy(std::begin(kTextPalette), std::end(kTextPalette), palette.begin()); }
 };
@@ -48,6 +53,7 @@ Display& display() {
 
 void make_texture() {
   Display& d = display();
+  d.pending = false;
   d.texture.reset();
   if (!d.renderer) return;
   d.texture.reset(SDL_CreateTexture(d.renderer.get(), SDL_PIXELFORMAT_ARGB8888,
@@ -154,6 +160,18 @@ void host_display_blit(const uint8_t* src, int w, int h, int pitch, int dx, int 
 
 namespace {
 
+void fill_texture(const uint8_t* pixels, const std::array<HostRgb, 256>& palette) {
+  Display& d = display();
+  void* out = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(d.texture.get(), nullptr, &out, &pitch) != 0) return;
+  uint32_t argb[256];
+  for (int i = 0; i < 256; ++i)
+    argb[i] = 0xff000000u | (uint32_t(palette[i].r) << 16) | (uint32_t(palette[i].g) << 8) | palette[i].b;
+  host_convert_8to32(pixels, d.width, static_cast<uint32_t*>(out), pitch / 4, d.width, d.height, argb);
+  SDL_UnlockTexture(d.texture.get());
+}
+
 void show_texture() {
   Display& d = display();
   SDL_RenderClear(d.renderer.get());
@@ -167,17 +185,13 @@ void host_display_present() {
   host_scripted_input_frame();
   Display& d = display();
   if (!d.renderer || !d.texture) return;
-  void* out = nullptr;
-  int pitch = 0;
-  if (SDL_LockTexture(d.texture.get(), nullptr, &out, &pitch) == 0) {
-    uint32_t argb[256];
-    for (int i = 0; i < 256; ++i)
-      argb[i] = 0xff000000u | (uint32_t(d.palette[i].r) << 16) | (uint32_t(d.palette[i].g) << 8) |
-                d.palette[i].b;
-    host_convert_8to32(d.pixels.data(), d.width, static_cast<uint32_t*>(out), pitch / 4, d.width,
-                       d.height, argb);
-    SDL_UnlockTexture(d.texture.get());
+  if (host_sdl_headless()) {
+    d.presented.assign(d.pixels.begin(), d.pixels.end());
+    d.presented_palette = d.palette;
+    d.pending = true;
+    return;
   }
+  fill_texture(d.pixels.data(), d.palette);
   show_texture();
 }
 
@@ -185,6 +199,7 @@ void host_display_present_argb(const uint32_t* pixels, int width, int height, in
   host_scripted_input_frame();
   Display& d = display();
   if (!d.renderer || !d.texture || !pixels) return;
+  d.pending = false;
   void* out = nullptr;
   int out_pitch = 0;
   if (SDL_LockTexture(d.texture.get(), nullptr, &out, &out_pitch) == 0) {
@@ -208,6 +223,10 @@ bool host_display_read_output(std::vector<uint32_t>* pixels, int* width, int* he
   if (!d.renderer || !d.texture || !pixels) return false;
   int w = 0, h = 0;
   if (SDL_GetRendererOutputSize(d.renderer.get(), &w, &h) != 0 || w <= 0 || h <= 0) return false;
+  if (d.pending) {
+    fill_texture(d.presented.data(), d.presented_palette);
+    d.pending = false;
+  }
   // Draw the last picture again without showing it, so that the read does not depend on what
   // a renderer keeps after a present.
   SDL_RenderClear(d.renderer.get());
