@@ -13,6 +13,7 @@
 #include "gfx/framebuffer.h"
 #include "gfx/gfx_links.h"
 #include "host/clock.h"
+#include "host/host_sdl.h"
 #include "host/hostfile.h"
 #include "host/scripted_input.h"
 #include "i32/console.h"
@@ -234,13 +235,23 @@ void fire_requests() {
   g_fire_requests = 0;
 }
 
+// A scripted run without a window to see (the test runs of the program) draws a frame every
+// 40 ms at most: frames nobody sees take the processors from the runs and builds beside it, and
+// a slower machine's frames are what the scripts are written for.
+constexpr uint32_t kUnseenFrameMs = 40;
+
+uint32_t shortest_frame_ms() {
+  static const bool unseen = host_sdl_headless() && host_scripted_input_takes_marks();
+  return unseen ? kUnseenFrameMs : static_cast<uint32_t>(kFrameMsMin);
+}
+
 // A frame shorter than the shortest frame time waits out the rest, so that the clamp does not
 // make the game run faster than the clock.
 uint32_t paced_timer() {
   uint32_t now = t_GetTimer();
   const uint32_t elapsed = now - g_last_timer;
-  if (elapsed < static_cast<uint32_t>(kFrameMsMin)) {
-    host_sleep_ms(static_cast<uint32_t>(kFrameMsMin) - elapsed);
+  if (elapsed < shortest_frame_ms()) {
+    host_sleep_ms(shortest_frame_ms() - elapsed);
     now = t_GetTimer();
   }
   return now;
