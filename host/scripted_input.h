@@ -14,8 +14,9 @@
 //   <delay> wait <limit ms> <text> holds the later events until a mark holding the text
 // A delay counts from the previous event (the first from the first pump): "N" is N ms of the
 // wall clock, "Nf" N frames the game presented (on its still pictures, the logo and the main
-// menu, which present none, its passes there). A run must pass on a slow or busy machine as on
-// a fast one, so a script waits on the game: on its frames, or on its marks with "wait". Plain
+// menu, which present none, its passes there; headless, flight presents one every 40 ms at
+// most). A run must pass on a slow or busy machine as on a fast one, so a script waits on the
+// game: on its frames, or on its marks with "wait". Plain
 // milliseconds are for rules about real time (a logo that shows for 3 s; flight's own clock,
 // which runs with the wall clock while a frame takes less than 500 ms), and even there the
 // next line waits for the state that follows.
