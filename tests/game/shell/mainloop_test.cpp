@@ -835,13 +835,14 @@ class StarterFlight : public FrameClock {
     return result;
   }
   // Runs main_loop on frames of a tenth of a second until `done` holds after a frame's picture,
-  // or a minute has passed on the test clock: for the stretches whose keys the game does not
-  // read (the hand-over to the screens, a scene from outside).
-  static int run_until(bool (*done)()) {
+  // or the time (a minute by default) has passed on the test clock: for the stretches whose keys
+  // the game does not read (the hand-over to the screens, a scene from outside), and for flying
+  // a while.
+  static int run_until(bool (*done)(), int limit_ms = 60000) {
     static bool (*until)();
     static uint32_t end_at;
     until = done;
-    end_at = g_now + 60000;
+    end_at = g_now + limit_ms;
     gl_set_present_hook([](const uint8_t* pixels, int width, int height) {
       if (until() || g_now >= end_at) g_loop_exit = kLoopEndGame;
       return present_a_tenth_of_a_second(pixels, width, height);
@@ -1363,15 +1364,7 @@ TEST_F(StarterFlight, EveryGuidedWeaponFliesOnSteadilyWhenItsLockIsJammed) {
 // sees the attack without looking for it.
 TEST_F(StarterFlight, TheHostileFightersTorpedoTheCapitalShipOnceTheCommanderHasHadTime) {
   // Frames of a tenth of a second until the time has passed on the test clock.
-  static uint32_t end_at;
-  auto fly = [](int ms) {
-    end_at = g_now + ms;
-    gl_set_present_hook([](const uint8_t* pixels, int width, int height) {
-      if (g_now >= end_at) g_loop_exit = kLoopEndGame;
-      return present_a_tenth_of_a_second(pixels, width, height);
-    });
-    EXPECT_EQ(main_loop(), kLoopEndGame);
-  };
+  auto fly = [](int ms) { EXPECT_EQ(run_until([] { return false; }, ms), kLoopEndGame); };
   open_log(2);
   fly(50000);
   EXPECT_EQ(debug_log_text().find("TORP2 launched from "), std::string::npos) << debug_log_text();
@@ -1400,15 +1393,7 @@ TEST_F(StarterFlight, ANewCommanderOutlivesTheRaidersFirstPass) {
   constexpr int kShieldsAtMs = 40000;
   constexpr int kShieldedHullAtLeast = 90;
   constexpr int kPassOverMs = 100000;  // the break-off comes at the game minute 90 s in
-  static uint32_t end_at;
-  auto fly = [](int ms) {
-    end_at = g_now + ms;
-    gl_set_present_hook([](const uint8_t* pixels, int width, int height) {
-      if (g_now >= end_at || g_craft[kCraftCapitalShip].status != kCraftStatusInFlight) g_loop_exit = kLoopEndGame;
-      return present_a_tenth_of_a_second(pixels, width, height);
-    });
-    main_loop();
-  };
+  auto fly = [](int ms) { run_until([] { return g_craft[kCraftCapitalShip].status != kCraftStatusInFlight; }, ms); };
   std::string faults;
   for (unsigned seed = 1; seed <= 6; ++seed)
     for (const bool shields : {true, false}) {
@@ -1447,20 +1432,14 @@ TEST_F(StarterFlight, ANewCommanderOutlivesTheRaidersFirstPass) {
 TEST_F(StarterFlight, OfTheNavigationContactsNamedAstcomhqTheStationDocks) {
   constexpr int kKeyJ = 36, kKeyPeriod = 52, kKeyAltD = 232;
   constexpr int kFiveMinutesMs = 5 * 60000;
-  static uint32_t end_at;
   // Frames for the time; a docking ends them before the screens would open.
   auto fly = [](int ms) {
-    end_at = g_now + ms;
-    gl_set_present_hook([](const uint8_t* pixels, int width, int height) {
-      if (g_now >= end_at) g_loop_exit = kLoopEndGame;
-      return present_a_tenth_of_a_second(pixels, width, height);
-    });
     commlink_set_post_hook([](int person, const char* text, const char* const* voices, int duration, int colour,
                               int type) {
       record_post(person, text, voices, duration, colour, type);
       if (std::strcmp(text, "TRANSIT_GHQ_DOCK_DH") == 0) g_loop_exit = kLoopEndGame;
     });
-    main_loop();
+    run_until([] { return false; }, ms);
     commlink_set_post_hook(record_post);
   };
   for (const bool later : {false, true}) {
