@@ -319,6 +319,8 @@ bool run_pass(bool* debrief_mark) {
   if (g_current_craft) commlink_draw(0, 0, 0, 0);
   if (!flying()) {
     g_keys_marked = false;
+    // A menu left open on the way to a screen would hold the world when flight comes back.
+    menus_release();
     if (g_active_screen == kScreenCommlink && g_screen_argument[0] == 'T') *debrief_mark = true;
     g_loop_exit = frontend_switch();
     // Flight without a commander, or with one whose career is over, ends the game.
@@ -381,6 +383,7 @@ int main_loop() {
   bool debrief_mark = false;
   while (run_pass(&debrief_mark)) {
   }
+  menus_release();
   gl_clear(0);
   return g_loop_exit;
 }
