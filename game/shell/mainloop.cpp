@@ -13,8 +13,8 @@
 #include "gfx/framebuffer.h"
 #include "gfx/gfx_links.h"
 #include "host/clock.h"
-#include "host/host_sdl.h"
 #include "host/hostfile.h"
+#include "host/hostwindow.h"
 #include "host/scripted_input.h"
 #include "i32/console.h"
 #include "i32/fgemu.h"
@@ -241,7 +241,7 @@ void fire_requests() {
 constexpr uint32_t kUnseenFrameMs = 40;
 
 uint32_t shortest_frame_ms() {
-  static const bool unseen = host_sdl_headless() && host_scripted_input_takes_marks();
+  static const bool unseen = !host_window_seen() && host_scripted_input_takes_marks();
   return unseen ? kUnseenFrameMs : static_cast<uint32_t>(kFrameMsMin);
 }
 
