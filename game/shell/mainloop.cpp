@@ -16,6 +16,7 @@
 #include "host/hostfile.h"
 #include "host/hostwindow.h"
 #include "host/scripted_input.h"
+#include "host/state_marks.h"
 #include "i32/console.h"
 #include "i32/fgemu.h"
 #include "i32/input.h"
@@ -148,10 +149,14 @@ namespace {
 // Whether flight took command keys on the last pass: a scripted run waits for them to be taken
 // again after a launch, a load or a ship screen.
 bool g_keys_marked = false;
+// Whether the tactical map took them first on the last pass that took them.
+bool g_keys_on_map = false;
 
 void command_keys() {
-  if (!g_keys_marked) host_scripted_input_mark("state flight");
+  const bool map = g_view_region && !g_view_object;
+  if (!g_keys_marked || map != g_keys_on_map) host_scripted_input_mark(map ? kStateTacticalMap : kStateFlight);
   g_keys_marked = true;
+  g_keys_on_map = map;
   flight_command_keys();
 }
 
@@ -436,7 +441,7 @@ void frame_clock_step() {
   g_minute_ms -= g_frame_ms;
   while (g_minute_ms < 0) {
     ++g_game_minutes;
-    host_scripted_input_mark("state game minute");
+    host_scripted_input_mark(kStateGameMinute);
     g_minute_ms += kMinuteMs;
     event_queue_run(&g_event_queue, static_cast<uint32_t>(g_player_ship ? g_player_ship->Clock() : 0));
   }

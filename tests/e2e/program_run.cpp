@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "host/state_marks.h"
 #include "ship/inifile.h"
 #include "ship/screennumbers.h"
 #include "ship/setupcfg.h"
@@ -163,7 +164,7 @@ std::string typed_in_capitals(const std::string& text) {
 }
 
 std::string commission_only(int slot) {
-  return wait_for("state screen commanders") + click(165, 92 + 30 * slot) + wait_for("state naming") +
+  return wait_for(kStateScreenCommanders) + click(165, 92 + 30 * slot) + wait_for(kStateNaming) +
          "0 key Return\n" + typed_in_capitals("COMMAND SHIP") + "1f key Return\n";
 }
 
