@@ -30,7 +30,10 @@
 // before that event does not count. Without such a mark within the limit (counted from the end
 // of the wait's delay) it writes
 //   VORK_SCRIPTED_KEYS: line N: no '<text>' within L ms
-// to the standard error and goes on. A shot counts as no input.
+// to the standard error and goes on. A shot counts as no input. Events the program ends before
+// (a wait whose mark never came, a key after it) are reported when it ends, as
+//   VORK_SCRIPTED_KEYS: line N: '<event>' and K more unplayed at exit
+// so that a run cannot pass on the part of its script it never reached.
 //
 // With VORK_SCRIPTED_MARKS set, the states are written to the standard error as they are
 // marked, for writing a script.
@@ -78,6 +81,9 @@ void host_scripted_input_run(const std::vector<ScriptedEvent>& events);
 
 // Notes a mark for the script's waits (see above); costs next to nothing without a script.
 void host_scripted_input_mark(const char* text);
+// Writes the report of the events left unplayed (see above) to the standard error; false when
+// none are left. The program's exit calls it once a script file was read.
+bool host_scripted_input_report_unplayed();
 // Whether marks are taken: a script with events left is running.
 bool host_scripted_input_takes_marks();
 // Counts a frame the game presented, for the delays in frames.

@@ -35,7 +35,9 @@ class ProgramRun : public ::testing::Test {
   void TearDown() override;
 
   // Runs vorkwin with the arguments and, when given, a script of input events; a run that
-  // takes longer than the limit is ended. A wait of the script that gave up fails the test.
+  // takes longer than the limit is ended. A complaint of the scripted input (a line that does
+  // not read, a wait that gave up, events left unplayed when the program ended) fails the test,
+  // unless the test looks at those itself (scripted_complaints_).
   RunResult run(const std::string& args, const std::string& script = "", int limit_seconds = 240);
 
   std::string file_text(const std::string& name);
@@ -53,6 +55,7 @@ class ProgramRun : public ::testing::Test {
 
   std::filesystem::path dir_;
   std::filesystem::path data_;
+  bool scripted_complaints_ = false;  // the test checks the scripted input's complaints itself
 };
 
 // Record names are compared as the library compares them, without regard to case.
@@ -102,8 +105,7 @@ inline std::string with_shift(const std::string& key) { return with_keys({"Left 
 
 // A space ends the logo once it shows; the main menu follows and takes keys.
 inline const std::string kSpacesPastTheLogo = wait_for(kStateLogo) + "0 key Space\n" + wait_for(kStateMenu);
-// Q ends the logo, and Q again quits at the main menu. A run that ends before the menu leaves
-// the rest unread.
+// Q ends the logo, and Q again quits at the main menu.
 inline const std::string kQuitAtTheMenu =
     wait_for(kStateLogo) + "0 key Q\n" + wait_for(kStateMenu) + "0 key Q\n";
 // Alt+Q in flight asks whether to end the game; Y, once the message window shows the question

@@ -223,6 +223,18 @@ TEST_F(ProgramRun, ALanguageWithoutItsFileDoesNotLockLaterStartsOut) {
   EXPECT_EQ(second.output.find("Cannot load"), std::string::npos) << second.output;
 }
 
+// A run that ends before its script does says so when it ends, from the first event left: a
+// wait for flight after the quit at the menu, and the key behind it.
+TEST_F(ProgramRun, EventsTheProgramEndsBeforeAreReportedAtItsExit) {
+  scripted_complaints_ = true;
+  const RunResult r = run("", kQuitAtTheMenu + wait_for(kStateFlight) + "0 key N\n");
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  EXPECT_NE(r.output.find("VORK_SCRIPTED_KEYS: line 5: '0 wait " + std::to_string(kWaitMs) +
+                          " state flight' and 1 more unplayed at exit\n"),
+            std::string::npos)
+      << r.output;
+}
+
 // A SETUP.CFG that names a language without a file starts in English.
 TEST_F(ProgramRun, ASavedLanguageWithoutItsFileStartsInEnglish) {
   std::vector<int16_t> words(g_setup_defaults, g_setup_defaults + kSettingsWords);
@@ -332,7 +344,8 @@ TEST_P(StartupFiles, SayWhatIsWrongAndEndWithTheExpectedExitCode) {
   use_data(data);
   write_setup_cfg_words({g_setup_defaults, g_setup_defaults + kSettingsWords});
   break_file(data);
-  const RunResult r = run("", kQuitAtTheMenu);
+  // A start that fails ends before the menu, where nothing is left to press.
+  const RunResult r = run("", c.exit_code == 0 ? kQuitAtTheMenu : "");
   EXPECT_EQ(r.exit_code, c.exit_code) << r.output;
   for (const std::string& line : c.said)
     EXPECT_NE(r.output.find(line), std::string::npos) << line << "\n" << r.output;
