@@ -147,7 +147,8 @@ void tow_arrival_check() {
 namespace {
 
 // Whether flight took command keys on the last pass: a scripted run waits for them to be taken
-// again after a launch, a load or a ship screen.
+// again after a launch, a load, a ship screen or the tactical map, which takes them first while
+// it shows and is marked as a state of its own.
 bool g_keys_marked = false;
 // Whether the tactical map took them first on the last pass that took them.
 bool g_keys_on_map = false;
