@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "i32/video.h"
@@ -16,6 +17,7 @@
 #include "k3d/k3dpalette.h"
 #include "k3d/k3draster.h"
 #include "reference.h"
+#include "scene.h"
 #include "windowed_mode.h"
 
 namespace {
@@ -84,15 +86,24 @@ struct Quad {
 // The back buffer's pixel rows.
 struct Back {
   uint8_t* pixels = nullptr;
-  int stride = 0;
+  int stride = 0, width = 0, height = 0;
   Back() {
     v_SurfaceDesc d{};
     d.flags = VFLG_BACKBUFFER | VFLG_WRITEACCESS;
     if (v_SurfaceLock(&d)) {
       pixels = d.pixels;
       stride = d.stride;
+      width = d.width;
+      height = d.height;
       v_ReleaseSurfaceLock(&d);
     }
+  }
+  // The hash of its picture, each pixel folded in as the frame hashes of the other benchmarks.
+  uint32_t hash() const {
+    uint32_t h = 2166136261u;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) h = (h ^ pixels[size_t(y) * size_t(stride) + size_t(x)]) * 16777619u;
+    return h;
   }
 };
 
@@ -103,8 +114,33 @@ int64_t span_pixels() {
   return n;
 }
 
+// The pixels of the spans left at 0 (no texel is) by the drawing.
+int64_t span_pixels_undrawn(const Back& back) {
+  int64_t n = 0;
+  const K3dSpanTables& t = g_k3d_spans;
+  for (int y = t.first_row; y < t.first_row + t.row_count; ++y)
+    for (int x = t.side[0].x[y]; x <= t.side[1].x[y]; ++x) n += back.pixels[size_t(y) * size_t(back.stride) + size_t(x)] == 0;
+  return n;
+}
+
+// The quad drawn once over a cleared back buffer must fill every pixel of its spans and give
+// the picture it is known to give before its drawing is timed.
 void BM_K3dPerspectiveQuadScreen(benchmark::State& state) {
   Quad q;
+  const Back back;
+  if (!back.pixels) {
+    state.SkipWithError("no back buffer");
+    return;
+  }
+  for (int y = 0; y < back.height; ++y) std::memset(back.pixels + size_t(y) * size_t(back.stride), 0, size_t(back.width));
+  q.draw();
+  if (span_pixels() == 0 || span_pixels_undrawn(back) != 0) {
+    state.SkipWithError(("of the quad's " + std::to_string(span_pixels()) + " span pixels " +
+                         std::to_string(span_pixels_undrawn(back)) + " are not drawn")
+                            .c_str());
+    return;
+  }
+  if (!bench_frames_match(state, back.hash(), 3321642779u)) return;
   for (auto _ : state) {
     q.draw();
     benchmark::ClobberMemory();

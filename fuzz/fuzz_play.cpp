@@ -394,8 +394,10 @@ void release_input() {
 void end_play() {
   g_playing = false;
   release_input();
-  // A play stopped inside a screen leaves its resources, the display it set up and its state.
+  // A play stopped inside a screen leaves its resources, the display it set up and its state;
+  // one stopped in flight may leave its menus open.
   screens_release();
+  menus_release();
   sound_shutdown();
   flush_game();
   waypoint_plans_reset();

@@ -162,6 +162,9 @@ const std::pair<const char*, std::string> kPlays[] = {
     // Alt+R opens the crew roster from flight, and the play ends while the pointer holds its
     // screen menu unrolled: what the roster and the menu hold is freed all the same.
     {"crew-roster-menu", kNewGame + "300 down Left Alt\n100 key R\n100 up Left Alt\n2000 move 600 20\n"},
+    // A press on the bridge beside its buttons opens the in-flight menu, and the play ends with
+    // it open: what the menus hold is freed all the same.
+    {"bridge-menu", kNewGame + "1000 move 320 240\n100 press 320 240\n100 release 320 240\n"},
     // The pointer on the main menu: pressed on New Game, released there; in flight, a press.
     {"menu-pointer", "300 move 500 300\n100 press 500 300\n100 release 500 300\n" + kScreensToFlight +
                          "7000 move 320 240\n100 press 320 240\n300 release 320 240\n"},

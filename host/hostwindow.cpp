@@ -375,6 +375,8 @@ bool host_sdl_headless() {
   return driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0);
 }
 
+bool host_window_seen() { return !host_sdl_headless(); }
+
 // ---- Windows -------------------------------------------------------------------------------
 
 HWND host_create_window(const HostWindowDesc& desc) {

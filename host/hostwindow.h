@@ -130,6 +130,9 @@ HWND host_create_window(const HostWindowDesc& desc);
 bool host_destroy_window(HWND window);
 // The window that exists now, or 0.
 HWND host_current_window();
+// Whether a window can be seen: false under the headless video drivers (dummy, offscreen), where
+// nobody sees what is presented.
+bool host_window_seen();
 bool host_window_exists(HWND window);
 void host_show_window(HWND window);
 // Sizes the client area (a full-screen window becomes a plain window again).

@@ -51,6 +51,7 @@ void load() {
   for (const std::string& error : host_scripted_input_read(in, &events))
     std::fprintf(stderr, "VORK_SCRIPTED_KEYS: %s\n", error.c_str());
   g_events.assign(events.begin(), events.end());
+  std::atexit([] { host_scripted_input_report_unplayed(); });
 }
 
 // Whether the event's delay has passed since the previous event.
@@ -293,6 +294,14 @@ void host_scripted_input_mark(const char* text) {
     if (g_marks_seen > 0) --g_marks_seen;
   }
   g_marks.emplace_back(text);
+}
+
+bool host_scripted_input_report_unplayed() {
+  if (g_events.empty()) return false;
+  const ScriptedEvent& e = g_events.front();
+  std::fprintf(stderr, "VORK_SCRIPTED_KEYS: line %d: '%s' and %zu more unplayed at exit\n", e.line,
+               host_scripted_input_format(e).c_str(), g_events.size() - 1);
+  return true;
 }
 
 void host_scripted_input_frame() { ++g_frames; }

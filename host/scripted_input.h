@@ -22,7 +22,7 @@
 // next line waits for the state that follows.
 //
 // Marks are texts the program notes as it runs (host_scripted_input_mark): every line it writes
-// through its logging calls (console, debug log, error reports), and the states below. The
+// through its logging calls (console, debug log, error reports), and its states. The
 // input events between two waits make one action (a click, Alt+Q, a typed name), and the game
 // answers it after its first event: a wait takes the first mark that holds its text (a
 // substring, case-sensitive) among those noted since the first key, button or pointer event
@@ -30,34 +30,16 @@
 // before that event does not count. Without such a mark within the limit (counted from the end
 // of the wait's delay) it writes
 //   VORK_SCRIPTED_KEYS: line N: no '<text>' within L ms
-// to the standard error and goes on. A shot counts as no input.
+// to the standard error and goes on. A shot counts as no input. Events the program ends before
+// (a wait whose mark never came, a key after it) are reported when it ends, as
+//   VORK_SCRIPTED_KEYS: line N: '<event>' and K more unplayed at exit
+// so that a run cannot pass on the part of its script it never reached.
 //
 // With VORK_SCRIPTED_MARKS set, the states are written to the standard error as they are
 // marked, for writing a script.
 //
-// The states the game marks, each when it is shown and takes input (no state's text holds
-// another's, but for "state strip" in its entries'):
-//   state logo                  the logo, which a key ends (after 3 s it ends by itself)
-//   state menu                  the main menu
-//   state screen <name>         a ship screen's loop: commanders (the new commander's roster),
-//                               load game, save game, missions, roster (the crew roster), walk,
-//                               chart, options, trading, inspection, commlink, systems, power,
-//                               cargo, engineering, tactical, crew (tactical's crew lists),
-//                               launch, loading bay, medical; marked again after each press
-//                               whose answer leaves the screen taking input
-//   state naming                the new commander's dialog asks for the names
-//   state game name             the save screen's dialog asks for the saved game's name
-//   state strip                 a strip (the screen menu in the corner, a page strip) unrolled
-//   state strip entry <n>       its entry n (from 0) lit under the pointer
-//   state roster page           the crew roster or tactical's crew lists drew the page chosen
-//                               on their page strip
-//   state walk area <n>         the walk's area n (0 the left half) lit under the pointer
-//   state flight                flight takes command keys: after a launch, a load or a ship
-//                               screen, whenever it takes them again
-//   state game minute           a minute of the game's clock has passed in flight
-//   state message <text>        the message window has opened a message in full
-//   state question              a question in the message window waits for its answer
-//   state format error          a damaged save game's format error is shown until a key
+// The states the game marks, each when it is shown and takes input, are named in state_marks.h
+// ("state menu", "state flight", "state screen <name>", ...).
 //
 // Buttons stay held until their release, so a left press during a right press makes a
 // two-button drag. A line that does not read is reported with its line number and skipped.
@@ -99,6 +81,9 @@ void host_scripted_input_run(const std::vector<ScriptedEvent>& events);
 
 // Notes a mark for the script's waits (see above); costs next to nothing without a script.
 void host_scripted_input_mark(const char* text);
+// Writes the report of the events left unplayed (see above) to the standard error; false when
+// none are left. The program's exit calls it once a script file was read.
+bool host_scripted_input_report_unplayed();
 // Whether marks are taken: a script with events left is running.
 bool host_scripted_input_takes_marks();
 // Counts a frame the game presented, for the delays in frames.

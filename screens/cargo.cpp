@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "frontend.h"
+#include "host/state_marks.h"
 #include "hotspots.h"
 #include "i32/fgemu.h"
 #include "screentext.h"
@@ -375,7 +376,7 @@ void cargo_page_leave() {
 
 int cargo_page() {
   cargo_page_enter();
-  const int result = event_loop("state screen cargo");
+  const int result = event_loop(kStateScreenCargo);
   cargo_page_leave();
   return result;
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "frontend.h"
+#include "host/state_marks.h"
 #include "hotspots.h"
 #include "i32/console.h"
 #include "i32/fgemu.h"
@@ -340,7 +341,7 @@ int bundle_slot_pressed(Hotspot* copy) {
   add_text_field(dy + 20, dx + 89, kBundleMask, s.bundle_name, 4, 1, nullptr);
   dialog_buttons(dy + 47, dx + 89, dx + 165);
   show_mouse();
-  const int answer = event_loop("state game name");
+  const int answer = event_loop(kStateGameName);
   close_dialog(&under, dy, dx);
   int result = 0;
   if (answer == 1) {
@@ -372,7 +373,7 @@ int new_commander_dialog() {
   add_text_field(dy + 43, dx + 100, kCommanderMask, s.commander_name, 5, 1, nullptr);
   dialog_buttons(dy + 82, dx + 102, dx + 249);
   show_mouse();
-  const int answer = event_loop("state naming");
+  const int answer = event_loop(kStateNaming);
   close_dialog(&under, dy, dx);
   clear_hotspots(1, 1);
   s.dialog_open = 0;
@@ -477,7 +478,7 @@ int commander_roster(int new_flag) {
     load_current_record();
     tell_refusal();
     show_mouse();
-    const int result = event_loop(s.mode == kRosterModeNew ? "state screen commanders" : "state screen load game");
+    const int result = event_loop(s.mode == kRosterModeNew ? kStateScreenCommanders : kStateScreenLoadGame);
     if (result == kRosterDelete) {
       if (cmd_slot_ok(s.selected_commander)) {
         if (s.selected_commander == current_commander()) {
@@ -530,7 +531,7 @@ int save_screen() {
     mark_slot(slot, 1, 0);
   }
   show_mouse();
-  event_loop("state screen save game");
+  event_loop(kStateScreenSaveGame);
   clear_hotspots(1, 1);
   roster_pictures(false);
   menu_bar_lock(old_lock);

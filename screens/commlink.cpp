@@ -9,6 +9,7 @@
 
 #include "crew_roster.h"
 #include "frontend.h"
+#include "host/state_marks.h"
 #include "hotspots.h"
 #include "host/hostfile.h"
 #include "i32/fgemu.h"
@@ -143,7 +144,7 @@ int commlink_screen() {
   if (g_commlink_state == kCommlinkLogTooLarge) com_add_tabs();
   else if (g_commlink_state <= kCommlinkClear) com_log_controls();
   show_mouse();
-  const int result = event_loop("state screen commlink");
+  const int result = event_loop(kStateScreenCommlink);
   g_palette_filter = nullptr;
   g_screen_cycle = nullptr;
   free_image(&g_screen_background);

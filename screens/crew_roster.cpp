@@ -7,6 +7,7 @@
 
 #include "frontend.h"
 #include "host/scripted_input.h"
+#include "host/state_marks.h"
 #include "hotspots.h"
 #include "i32/fgemu.h"
 #include "screentext.h"
@@ -406,7 +407,7 @@ int crew_roster_screen() {
   g_roster_first_row = 0;
   roster_show_page(0);
   show_mouse();
-  const int result = event_loop("state screen roster");
+  const int result = event_loop(kStateScreenRoster);
   clear_hotspots(1, 1);
   g_palette_filter = nullptr;
   g_screen_cycle = nullptr;
@@ -462,7 +463,7 @@ int roster_tab_list(Hotspot*) {
   if (tab == g_roster_page) return 0;
   if (tactical) tactical_crew_page(tab);
   else roster_show_page(tab);
-  host_scripted_input_mark("state roster page");
+  host_scripted_input_mark(kStateRosterPage);
   return 0;
 }
 

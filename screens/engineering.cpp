@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "frontend.h"
+#include "host/state_marks.h"
 #include "hotspots.h"
 #include "i32/fgemu.h"
 #include "part_positions.h"
@@ -395,7 +396,7 @@ void engineering_page_leave() {
 
 int engineering_page() {
   engineering_page_enter();
-  const int result = event_loop("state screen engineering");
+  const int result = event_loop(kStateScreenEngineering);
   engineering_page_leave();
   return result;
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "frontend.h"
+#include "host/state_marks.h"
 #include "hotspots.h"
 #include "i32/fgemu.h"
 #include "launch_control.h"
@@ -402,7 +403,7 @@ int launch_control_screen() {
   launch_images_load();
   show_launch_entry(0);
   show_mouse();
-  const int result = event_loop("state screen launch");
+  const int result = event_loop(kStateScreenLaunch);
   clear_hotspots(2, 1);
   launch_images_free();
   select_font(nullptr);

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "frontend.h"
+#include "host/state_marks.h"
 #include "hotspots.h"
 #include "i32/fgemu.h"
 #include "loading_bay.h"
@@ -441,7 +442,7 @@ int loading_bay_screen() {
   g_lb = LoadingState{};
   lb_show_sequence(0);
   show_mouse();
-  const int result = event_loop("state screen loading bay");
+  const int result = event_loop(kStateScreenLoadingBay);
   for (int layer = 2; layer < kHotspotLayerCount; ++layer) clear_hotspots(layer, 1);
   lb_free();
   select_font(nullptr);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "frontend.h"
+#include "host/state_marks.h"
 #include "hotspots.h"
 #include "i32/fgemu.h"
 #include "shell/startup.h"
@@ -289,7 +290,7 @@ int medical_bay_screen() {
     med_draw_list();
   }
   show_mouse();
-  const int result = event_loop("state screen medical");
+  const int result = event_loop(kStateScreenMedical);
   med_load_buttons(0);
   clear_hotspots(2, 1);
   return result;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "frontend.h"
+#include "host/state_marks.h"
 #include "hotspots.h"
 #include "i32/console.h"
 #include "i32/fgemu.h"
@@ -223,7 +224,7 @@ int mission_select_screen() {
   } else {
     mis_show_description();
   }
-  const int result = event_loop("state screen missions");
+  const int result = event_loop(kStateScreenMissions);
   clear_hotspots(1, 1);
   menu_bar_lock(lock_before);
   g_screen_cycle = nullptr;

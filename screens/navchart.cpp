@@ -14,6 +14,7 @@
 #include "host/crt.h"
 #include "host/fixed_field.h"
 #include "host/scripted_input.h"
+#include "host/state_marks.h"
 #include "hotspots.h"
 #include "i32/fgemu.h"
 #include "i32/input.h"
@@ -351,9 +352,9 @@ int navigation_chart() {
   open_chart();
   int result = 0;
   g_screen_key = 0;
-  host_scripted_input_mark("state screen chart");
+  host_scripted_input_mark(kStateScreenChart);
   while (!g_nav_leave) {
-    const int id = run_event_loop(kLoopOnePass | kLoopScreenMenu, "state screen chart");
+    const int id = run_event_loop(kLoopOnePass | kLoopScreenMenu, kStateScreenChart);
     if (id > 0) {
       result = id;
       break;
@@ -363,7 +364,7 @@ int navigation_chart() {
     hide_mouse();
     if (chart_key(key)) break;
     show_mouse();
-    host_scripted_input_mark("state screen chart");
+    host_scripted_input_mark(kStateScreenChart);
   }
   if (!result) g_active_screen = g_return_screen;
   close_chart();

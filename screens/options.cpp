@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "frontend.h"
+#include "host/state_marks.h"
 #include "hotspots.h"
 #include "i32/fgemu.h"
 #include "screentext.h"
@@ -144,7 +145,7 @@ int options_screen() {
   rect_hotspot(437, 16, 468, 109, 1, kOptAccept, nullptr);
   rect_hotspot(437, 109, 468, 202, 1, kOptCancel, nullptr);
   show_mouse();
-  const int result = event_loop("state screen options");
+  const int result = event_loop(kStateScreenOptions);
   if (result == kOptAccept) {
     std::memcpy(g_settings, g_opt_working, sizeof g_settings);
     write_setup_cfg();

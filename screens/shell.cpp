@@ -8,6 +8,7 @@
 #include "frontend.h"
 #include "host/crt.h"
 #include "host/scripted_input.h"
+#include "host/state_marks.h"
 #include "hotspots.h"
 #include "i32/fgemu.h"
 #include "screentext.h"
@@ -119,7 +120,7 @@ int drop_down_strip(const ScreenImage* images, int y, int x, int count, int firs
   if (!left) {
     draw_image(&under, y, x, 0);
     draw_image(&strip, y, x, 1);
-    host_scripted_input_mark("state strip");
+    host_scripted_input_mark(kStateStrip);
     int current = -1;
     for (;;) {
       read_screen_mouse(&mx, &my, &buttons);
@@ -135,9 +136,7 @@ int drop_down_strip(const ScreenImage* images, int y, int x, int count, int firs
         const int band = first_offset + entry_height * entry;
         draw_image_part(&lit, band, 0, entry_height, w, y + band, x, 1);
         current = entry;
-        char mark[32];
-        std::snprintf(mark, sizeof mark, "state strip entry %d", entry);
-        host_scripted_input_mark(mark);
+        host_scripted_input_mark(state_strip_entry(entry).c_str());
       }
       if (buttons & 1) {
         result = current;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "frontend.h"
+#include "host/state_marks.h"
 #include "hotspots.h"
 #include "i32/fgemu.h"
 #include "screentext.h"
@@ -95,7 +96,7 @@ int ship_systems_screen() {
     show_hub();
     offer_way_back();
     show_mouse();
-    result = event_loop("state screen systems");
+    result = event_loop(kStateScreenSystems);
     while (result == kHubEngineering || result == kHubCargo || result == kHubPower)
       result = result == kHubEngineering ? engineering_page() : result == kHubCargo ? cargo_page() : power_page();
   }
@@ -239,7 +240,7 @@ int power_page() {
     screen_wait_for_tick();
   }
   show_mouse();
-  const int result = event_loop("state screen power");
+  const int result = event_loop(kStateScreenPower);
   clear_hotspots(2, 1);
   free_image(&g_slider_frame);
   free_image(&g_slider_fill);

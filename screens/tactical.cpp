@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "frontend.h"
+#include "host/state_marks.h"
 #include "hotspots.h"
 #include "i32/fgemu.h"
 #include "shell/startup.h"
@@ -417,7 +418,7 @@ int tactical_crew_screen() {
   g_tactical_row_page = 0;
   tac_show_tab(1);
   show_mouse();
-  const int result = event_loop("state screen crew");
+  const int result = event_loop(kStateScreenCrew);
   clear_hotspots(2, 1);
   load_roster_tabs(0);
   return result;
@@ -441,7 +442,7 @@ int tactical_screen() {
   }
   show_mouse();
   // A sub-screen's result is taken as it is, whatever it is.
-  int code = event_loop("state screen tactical");
+  int code = event_loop(kStateScreenTactical);
   while (tac_is_sub_screen(code)) code = tac_run(code);
   clear_hotspots(1, 1);
   free_font(&g_tactical_font);

@@ -10,6 +10,7 @@
 
 #include "cargo.h"
 #include "frontend.h"
+#include "host/state_marks.h"
 #include "hotspots.h"
 #include "i32/fgemu.h"
 #include "screentext.h"
@@ -587,7 +588,7 @@ void show_inspection_notice() {
   draw_image(&box, y, x, 0);
   image_hotspot(&ok, y + 106, x + 200, 1, 1, nullptr);
   show_mouse();
-  while (event_loop("state screen inspection") != 1) {
+  while (event_loop(kStateScreenInspection) != 1) {
   }
   hide_mouse();
   draw_image(&under, y, x, 0);
@@ -630,7 +631,7 @@ int trading_screen() {
   g_trade_category = 0;
   draw_trade_view(true);
   show_mouse();
-  const int result = event_loop("state screen trading");
+  const int result = event_loop(kStateScreenTrading);
   clear_hotspots(1, 1);
   remove_status_text(1, 0);
   free_font(&g_trade_crystal);

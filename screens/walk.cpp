@@ -6,6 +6,7 @@
 #include "anim.h"
 #include "frontend.h"
 #include "host/scripted_input.h"
+#include "host/state_marks.h"
 #include "hotspots.h"
 #include "i32/console.h"
 #include "i32/fgemu.h"
@@ -106,7 +107,7 @@ int play_video(const char* path, int interactive, int speed, int loop) {
   if (frame.pixels) {
     anim_to_buffer(anim, frame.pixels);
     int last = tick_count();
-    if (interactive) host_scripted_input_mark("state screen walk");
+    if (interactive) host_scripted_input_mark(kStateScreenWalk);
     for (;;) {
       if (interactive) {
         run_event_loop(kLoopOnePass);
@@ -135,9 +136,7 @@ int play_video(const char* path, int interactive, int speed, int loop) {
       draw_image(&frame, 0, 0, 0);
       show_mouse();
       if (area >= 0) {
-        char mark[32];
-        std::snprintf(mark, sizeof mark, "state walk area %d", area);
-        host_scripted_input_mark(mark);
+        host_scripted_input_mark(state_walk_area(area).c_str());
         copy_image_part(&frame, &saved, 0, 0, saved.height, saved.width, g_walk_overlay_at[area][1],
                         g_walk_overlay_at[area][0], 0);
         free_image(&saved);

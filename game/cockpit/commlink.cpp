@@ -15,6 +15,7 @@
 #include "gfx/hudfont.h"
 #include "host/crt.h"
 #include "host/scripted_input.h"
+#include "host/state_marks.h"
 #include "i32/console.h"
 #include "raster/fixmath.h"
 #include "render/bitmap.h"
@@ -308,7 +309,7 @@ int commlink_channel_step(int x0, int x1, int y0, int y1, int channel) {
       m = nullptr;
     } else {
       --m->phase;
-      if (m->phase == 0) host_scripted_input_mark(("state message " + std::string(m->text ? m->text : "")).c_str());
+      if (m->phase == 0) host_scripted_input_mark(state_message(m->text ? m->text : "").c_str());
     }
   } else if (m->display_ms != 0) {
     if (m->display_ms < 0) {
@@ -318,7 +319,7 @@ int commlink_channel_step(int x0, int x1, int y0, int y1, int channel) {
       if (m->display_ms == 0) m->display_ms = -1;
     }
   } else {
-    if (m->question && g_pending_question != m->question) host_scripted_input_mark("state question");
+    if (m->question && g_pending_question != m->question) host_scripted_input_mark(kStateQuestion);
     g_pending_question = m->question;
   }
   if (!flight || !m) return 0;

@@ -576,6 +576,13 @@ void close_all_menus() {
   g_cockpit_redraw = 1;
 }
 
+void menus_release() {
+  close_all_menus();
+  delete g_panel_menu;
+  g_panel_menu = nullptr;
+  g_menu_armed = 0;
+}
+
 void update_menus() {
   from_tacops = 0;
   g_menu_x = g_mouse_pos[0];

@@ -135,6 +135,9 @@ PopupMenu* menu_build(int* result, PopupMenu* menu, const char* text, int x, int
 PopupMenu* menu_open(MenuProc proc, int* result, const std::string& text);
 // Closes every open menu; the next present redraws the whole cockpit.
 void close_all_menus();
+// Frees every menu, the open chain and a panel not yet drawn: flight and the program call it
+// on their way out, whichever way they leave.
+void menus_release();
 // Once a frame while a chain is open: draws it and delivers a pick.
 void update_menus();
 // A text made safe to stand as one entry (or column) of an item text: the entry separators

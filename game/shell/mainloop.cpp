@@ -13,9 +13,10 @@
 #include "gfx/framebuffer.h"
 #include "gfx/gfx_links.h"
 #include "host/clock.h"
-#include "host/host_sdl.h"
 #include "host/hostfile.h"
+#include "host/hostwindow.h"
 #include "host/scripted_input.h"
+#include "host/state_marks.h"
 #include "i32/console.h"
 #include "i32/fgemu.h"
 #include "i32/input.h"
@@ -146,12 +147,17 @@ void tow_arrival_check() {
 namespace {
 
 // Whether flight took command keys on the last pass: a scripted run waits for them to be taken
-// again after a launch, a load or a ship screen.
+// again after a launch, a load, a ship screen or the tactical map, which takes them first while
+// it shows and is marked as a state of its own.
 bool g_keys_marked = false;
+// Whether the tactical map took them first on the last pass that took them.
+bool g_keys_on_map = false;
 
 void command_keys() {
-  if (!g_keys_marked) host_scripted_input_mark("state flight");
+  const bool map = g_view_region && !g_view_object;
+  if (!g_keys_marked || map != g_keys_on_map) host_scripted_input_mark(map ? kStateTacticalMap : kStateFlight);
   g_keys_marked = true;
+  g_keys_on_map = map;
   flight_command_keys();
 }
 
@@ -241,7 +247,7 @@ void fire_requests() {
 constexpr uint32_t kUnseenFrameMs = 40;
 
 uint32_t shortest_frame_ms() {
-  static const bool unseen = host_sdl_headless() && host_scripted_input_takes_marks();
+  static const bool unseen = !host_window_seen() && host_scripted_input_takes_marks();
   return unseen ? kUnseenFrameMs : static_cast<uint32_t>(kFrameMsMin);
 }
 
@@ -319,6 +325,8 @@ bool run_pass(bool* debrief_mark) {
   if (g_current_craft) commlink_draw(0, 0, 0, 0);
   if (!flying()) {
     g_keys_marked = false;
+    // A menu left open on the way to a screen would hold the world when flight comes back.
+    menus_release();
     if (g_active_screen == kScreenCommlink && g_screen_argument[0] == 'T') *debrief_mark = true;
     g_loop_exit = frontend_switch();
     // Flight without a commander, or with one whose career is over, ends the game.
@@ -381,6 +389,7 @@ int main_loop() {
   bool debrief_mark = false;
   while (run_pass(&debrief_mark)) {
   }
+  menus_release();
   gl_clear(0);
   return g_loop_exit;
 }
@@ -433,7 +442,7 @@ void frame_clock_step() {
   g_minute_ms -= g_frame_ms;
   while (g_minute_ms < 0) {
     ++g_game_minutes;
-    host_scripted_input_mark("state game minute");
+    host_scripted_input_mark(kStateGameMinute);
     g_minute_ms += kMinuteMs;
     event_queue_run(&g_event_queue, static_cast<uint32_t>(g_player_ship ? g_player_ship->Clock() : 0));
   }

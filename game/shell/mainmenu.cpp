@@ -10,6 +10,7 @@
 #include "host/clock.h"
 #include "host/hostfile.h"
 #include "host/scripted_input.h"
+#include "host/state_marks.h"
 #include "i32/console.h"
 #include "i32/input.h"
 #include "i32/mfs.h"
@@ -109,7 +110,7 @@ void show_logo() {
   while (c_KeyReady()) c_PopKey();
   while (next_key()) {
   }
-  host_scripted_input_mark("state logo");
+  host_scripted_input_mark(kStateLogo);
   const uint32_t start = host_time_ms();
   while ((host_time_ms() - start) / 1000 < 3) {
     if (next_key()) break;
@@ -185,7 +186,7 @@ int main_menu_run() {
     show_picture("mmenu.pcx");
     MenuPointer pointer;
     pointer.presses_seen = link_mouse_press(nullptr, nullptr);
-    host_scripted_input_mark("state menu");
+    host_scripted_input_mark(kStateMenu);
     int result = 0;
     while (!result) {
       int x = 0, y = 0, buttons = 0, press_x = 0, press_y = 0;

@@ -12,6 +12,7 @@
 #include "i32/mfs.h"
 #include "keys.h"
 #include "mainloop.h"
+#include "menus/popup_menu.h"
 #include "out_of_memory.h"
 #include "render/renderer.h"
 #include "ship/playership.h"
@@ -36,6 +37,7 @@ void game_shutdown() {
   if (g_quick_exit) return;
   host_remove("PSHADE.$$$");
   release_frontend();
+  menus_release();
   if (g_player_ship) {
     link_free_databases();
     delete g_player_ship;

@@ -19,6 +19,25 @@
 #include "world/probes.h"
 #include "world/regions.h"
 
+CarriedSlot carried_slot(const CraftRecord* craft) {
+  if (!craft) return {};
+  const int slot = craft->craft_slot;
+  // The kind's slots, by the first kind the craft has.
+  const struct {
+    bool is;
+    CarriedKind kind;
+    int first, last;
+  } kinds[] = {{craft->kind_interceptor != 0, CarriedKind::kInterceptor, kInterceptorFirst, kInterceptorLast},
+               {craft->kind_shuttle != 0, CarriedKind::kShuttle, kShuttleFirst, kShuttleLast},
+               {craft->kind_atv != 0, CarriedKind::kAtv, kAtvFirst, kAtvLast}};
+  for (const auto& k : kinds) {
+    if (!k.is) continue;
+    if (slot < k.first || slot > k.last) return {};
+    return {k.kind, slot - k.first};
+  }
+  return {};
+}
+
 namespace {
 
 constexpr int32_t kPoolMax = 32767;
@@ -74,17 +93,17 @@ void small_craft_scan(CraftRecord* c, PlayerShip* p) {
   DynamicObject* target = unscanned_target(c);
   if (!target || !p) return;
   // The sensors are the systems of the craft's own record: a slot of another kind has none.
-  const int slot = c->craft_slot;
+  const CarriedSlot own = carried_slot(c);
   const ShipSystem* systems = nullptr;
   const int16_t* ids = nullptr;
-  if (c->kind_shuttle) {
-    if (slot < kShuttleFirst || slot > kShuttleLast) return;
-    systems = p->shuttles[slot - kShuttleFirst].systems;
+  if (own.kind == CarriedKind::kShuttle) {
+    systems = p->shuttles[own.index].systems;
     ids = kShuttleScanSystems;
-  } else {
-    if (slot < kInterceptorFirst || slot > kInterceptorLast) return;
-    systems = p->interceptors[slot - kInterceptorFirst].systems;
+  } else if (own.kind == CarriedKind::kInterceptor) {
+    systems = p->interceptors[own.index].systems;
     ids = kInterceptorScanSystems;
+  } else {
+    return;
   }
   const int64_t product = int64_t{systems[ids[0]].Condition() + 30} * (systems[ids[1]].Condition() + 20) *
                           (systems[ids[2]].Condition() + 10) / 10000;
@@ -96,7 +115,7 @@ void small_craft_scan(CraftRecord* c, PlayerShip* p) {
     if (coverage != 0) b *= coverage;
   } else {
     if (debug_log_open()) b *= 5;
-    const auto n = static_cast<int16_t>(slot - kInterceptorFirst);
+    const auto n = static_cast<int16_t>(own.index);
     b *= crew_scan_factor(p, p->InterceptorPilot(n));
     b *= crew_scan_factor(p, p->InterceptorCopilot(n));
   }
@@ -104,13 +123,15 @@ void small_craft_scan(CraftRecord* c, PlayerShip* p) {
 }
 
 // The reactor charge of a carried craft's own record, or null.
-int16_t* reactor_charge_of(CraftRecord* c, PlayerShip* p) {
+int16_t* reactor_charge_of(const CraftRecord* c, PlayerShip* p) {
   if (!p) return nullptr;
-  const int slot = c->craft_slot;
-  if (c->kind_interceptor && slot >= kInterceptorFirst && slot <= kInterceptorLast)
-    return &p->interceptors[slot - kInterceptorFirst].reactor_charge;
-  if (c->kind_shuttle && slot >= kShuttleFirst && slot <= kShuttleLast) return &p->shuttles[slot - kShuttleFirst].reactor_charge;
-  if (c->kind_atv && slot >= kAtvFirst && slot <= kAtvLast) return &p->atvs[slot - kAtvFirst].reactor_charge;
+  const CarriedSlot own = carried_slot(c);
+  switch (own.kind) {
+    case CarriedKind::kInterceptor: return &p->interceptors[own.index].reactor_charge;
+    case CarriedKind::kShuttle: return &p->shuttles[own.index].reactor_charge;
+    case CarriedKind::kAtv: return &p->atvs[own.index].reactor_charge;
+    case CarriedKind::kNone: break;
+  }
   return nullptr;
 }
 

@@ -6,6 +6,17 @@
 struct CraftRecord;
 struct DynamicObject;
 
+// A carried craft's own record in the commander's: its kind (the craft's first of interceptor,
+// shuttle, vehicle) and its index among that kind's records, from its slot. Nothing for the
+// capital ship, for a craft of none of those kinds and for a slot outside its kind's slots,
+// whose index would read another record.
+enum class CarriedKind { kNone, kInterceptor, kShuttle, kAtv };
+struct CarriedSlot {
+  CarriedKind kind = CarriedKind::kNone;
+  int index = -1;
+};
+CarriedSlot carried_slot(const CraftRecord* craft);
+
 // The energy counters: the drive's charging of the pool, then the consumers.
 constexpr int kCounterThrust = 3;
 constexpr int kCounterRetro = 4;

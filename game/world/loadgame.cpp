@@ -18,6 +18,7 @@
 #include "gfx/gfx_links.h"
 #include "host/hostfile.h"
 #include "host/scripted_input.h"
+#include "host/state_marks.h"
 #include "i32/console.h"
 #include "i32/input.h"
 #include "menus/menus.h"
@@ -972,7 +973,7 @@ void save_format_error(const char* message, int byte) {
   i_report("%s\n", message);
   // Keys typed before the message do not count.
   while (kbhit()) getch();
-  host_scripted_input_mark("state format error");
+  host_scripted_input_mark(kStateFormatError);
   getch();
   std::exit(1);
 }

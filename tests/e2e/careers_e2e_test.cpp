@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/state_marks.h"
 #include "i32/pcx.h"
 #include "screens/tactical.h"
 #include "ship/crew.h"
@@ -72,8 +73,8 @@ TEST_F(ProgramRun, TheSecondNewCommanderTakesTheNextSlot) {
 TEST_F(ProgramRun, CommandersAndSavedGamesAcrossRuns) {
   const std::string slot0 = click(165, 92), slot1 = click(165, 122), game0 = click(470, 92);
   const std::string load = click(104, 452), remove = click(38, 452), exit = click(172, 452);
-  const std::string commanders = wait_for("state screen commanders"), naming = wait_for("state naming");
-  const std::string load_game = wait_for("state screen load game");
+  const std::string commanders = wait_for(kStateScreenCommanders), naming = wait_for(kStateNaming);
+  const std::string load_game = wait_for(kStateScreenLoadGame);
   const RunResult first = run("-D2", kSpacesPastTheLogo + "0 key N\n" + commanders + slot0 + naming +
                                          "0 key Z\n1f key E\n1f key D\n1f key Return\n1f key Return\n" +
                                          kChooseTheFirstScenario + kContinueToTheCrew + kScreensToFlight + kAltQ +
@@ -85,10 +86,10 @@ TEST_F(ProgramRun, CommandersAndSavedGamesAcrossRuns) {
   const std::string second_script =
       kSpacesPastTheLogo + "0 key N\n" + commanders + "0 shot commanders.pcx\n" + slot1 + naming + "0 key Escape\n" +
       commanders + slot1 + naming + "0 key Return\n1f key Return\n" + kChooseTheFirstScenario +
-      kContinueToTheCrew + kScreensToFlight + kAltQ + "0 key S\n" + wait_for("state screen save game") + game0 +
-      wait_for("state game name") + "0 key O\n1f key N\n1f key E\n1f key Return\n" + wait_for("state menu") +
-      "0 key R\n" + load_game + slot1 + load_game + game0 + load_game + load + wait_for("state flight") + kAltQ +
-      "0 key N\n" + commanders + slot0 + commanders + remove + commanders + exit + wait_for("state menu") +
+      kContinueToTheCrew + kScreensToFlight + kAltQ + "0 key S\n" + wait_for(kStateScreenSaveGame) + game0 +
+      wait_for(kStateGameName) + "0 key O\n1f key N\n1f key E\n1f key Return\n" + wait_for(kStateMenu) +
+      "0 key R\n" + load_game + slot1 + load_game + game0 + load_game + load + wait_for(kStateFlight) + kAltQ +
+      "0 key N\n" + commanders + slot0 + commanders + remove + commanders + exit + wait_for(kStateMenu) +
       "0 key Q\n";
   const RunResult second = run("-D2", second_script, 200);
   EXPECT_EQ(second.exit_code, 0) << second.output;
@@ -128,7 +129,7 @@ TEST_F(ProgramRun, CommandersAndSavedGamesAcrossRuns) {
 // station.
 TEST_F(ProgramRun, CContinuesTheGameThatEndedWithItsSave) {
   const RunResult r = run("-D2", kSpacesPastTheLogo + kNewGameToFlight + kAltQ + "0 key C\n" +
-                                     wait_for("state flight") + kAltQ + "0 key Q\n");
+                                     wait_for(kStateFlight) + kAltQ + "0 key Q\n");
   EXPECT_EQ(r.exit_code, 0) << r.output;
   EXPECT_TRUE(fs::exists(dir_ / "save" / "player0.sav"));
   const std::string log = file_text("vorklog.log");
@@ -160,7 +161,7 @@ TEST_F(ProgramRun, TheCommandersFilesKeepTheCareerAcrossRuns) {
   EXPECT_TRUE(fs::exists(dir_ / "save" / "PLAYER0.CML"));
 
   const RunResult second =
-      run("-D2", kSpacesPastTheLogo + "0 key C\n" + wait_for("state flight") + kAltQ + "0 key Q\n");
+      run("-D2", kSpacesPastTheLogo + "0 key C\n" + wait_for(kStateFlight) + kAltQ + "0 key Q\n");
   EXPECT_EQ(second.exit_code, 0) << second.output;
   std::string log = file_text("vorklog.log");
   EXPECT_NE(log.find("Loaded save\\player0.sav\n"), std::string::npos) << log;
@@ -213,8 +214,8 @@ TEST_F(ProgramRun, SavesAcrossRunsADamagedOneAndOnePastTheFileSizeLimit) {
   std::ofstream(dir_ / "save" / "playerxc.sav", std::ios::binary) << damaged;
 
   // The key comes two seconds after the error shows.
-  const std::string second_script = kSpacesPastTheLogo + new_game_to_flight(1) + wait_for("state game minute") +
-                                    kAltQ + "0 key C\n" + wait_for("state flight") + with_ctrl("F4") +
+  const std::string second_script = kSpacesPastTheLogo + new_game_to_flight(1) + wait_for(kStateGameMinute) +
+                                    kAltQ + "0 key C\n" + wait_for(kStateFlight) + with_ctrl("F4") +
                                     wait_for("Loading group CARGO.3DC") + kAltQ + "0 key X\n" +
                                     wait_for(".SAV file Format Error") + "2000 key Space\n";
   rlimit old{};

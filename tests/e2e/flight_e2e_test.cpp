@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/state_marks.h"
 #include "i32/pcx.h"
 #include "screens/tactical.h"
 #include "ship/crew.h"
@@ -55,7 +56,7 @@ const std::string kRaiseTheShields = "0 key ]\n1f key ]\n1f key ]\n1f key ]\n";
 TEST_F(ProgramRun, TheRaidersLeaveTheTugBringsAWreckInAndTheShuttleGoesDown) {
   std::string keys = kSpacesPastTheLogo + kNewGameToFlight + kRaiseTheShields + after_frames(1, with_alt("F1"));
   for (int i = 0; i < 8; ++i) keys += wait_for("after elapse_time") + with_keys({"Left Alt", "Left Ctrl"}, "A");
-  const std::string minute = wait_for("state game minute");
+  const std::string minute = wait_for(kStateGameMinute);
   const RunResult r = run("-D2", keys + wait_for("TER/MIL KESTREL SHUTTLE entered planet at:", 400000) + minute +
                                      minute + kAltQ + "0 key Q\n",
                           600);
@@ -193,7 +194,7 @@ TEST_F(ProgramRun, MainMenuSystemsKeyAndEndOfFlight) {
   const RunResult r = run("-D2", kSpacesPastTheLogo + kNewGameToFlight + main_menu + click(290, 82, 10) +
                                      click(270, 80, 10) + wait_for("Tactical display on.") + "10f key Escape\n" +
                                      "5f key Escape\n" + after_frames(10, main_menu) + click(290, 130, 10) +
-                                     wait_for("state menu") + "0 key Q\n");
+                                     wait_for(kStateMenu) + "0 key Q\n");
   EXPECT_EQ(r.exit_code, 0) << r.output;
   const std::string log = file_text("vorklog.log");
   EXPECT_NE(log.find("Tactical display on."), std::string::npos) << log;
@@ -202,17 +203,32 @@ TEST_F(ProgramRun, MainMenuSystemsKeyAndEndOfFlight) {
   EXPECT_NE(log.find("Player profile 0 saved", saving), std::string::npos) << log;
 }
 
-// Alt+S from the bridge opens the tactical map after the officer's report; held arrows turn
-// it, Home and Page Down zoom it, Esc opens its palette and Esc again returns to the bridge,
-// and the game still ends cleanly.
+// Alt+S from the bridge opens the tactical map after the officer's report, and the map takes
+// the keys: held arrows turn it, Home and Page Down zoom it, Esc opens its palette and Esc again
+// returns to the bridge, where flight takes the keys again; the game still ends cleanly. The map
+// shows in place of the bridge, which comes back as it was.
 TEST_F(ProgramRun, AltSOpensTheTacticalMapAndEscLeavesIt) {
-  const std::string map = with_alt("S") + wait_for("Tactical display on.") +
+  const std::string map = "0 shot before.pcx\n" + with_alt("S") + wait_for("Tactical display on.") +
+                          wait_for(kStateTacticalMap) + "0 shot map.pcx\n" +
                           "10f down Left\n10f up Left\n1f down Home\n6f up Home\n1f down PageDown\n6f up PageDown\n"
-                          "10f key Escape\n5f key Escape\n";
+                          "10f key Escape\n5f key Escape\n" + wait_for(kStateFlight) + "0 shot after.pcx\n";
   const RunResult r = run("-D2", kSpacesPastTheLogo + kNewGameToFlight + map + after_frames(10, kAltQ) + "0 key Q\n");
   EXPECT_EQ(r.exit_code, 0) << r.output;
   const std::string log = file_text("vorklog.log");
   EXPECT_NE(log.find("Tactical display on."), std::string::npos) << log;
+  Shot before, shown, after;
+  for (auto [shot, name] : {std::pair{&before, "before.pcx"}, {&shown, "map.pcx"}, {&after, "after.pcx"}})
+    ASSERT_EQ(v_PcxLoad((dir_ / name).c_str(), &shot->pcx, 1), 1) << name << "\n" << r.output;
+  auto same = [&](const Shot& a, const Shot& b) {
+    int n = 0;
+    for (int y = 0; y < 480; ++y)
+      for (int x = 0; x < 640; ++x) n += a.at(x, y) == b.at(x, y);
+    return n;
+  };
+  // Of the whole picture, the map keeps less than half of the bridge (their black sky, some
+  // 30 %), the bridge that comes back more than half (its art, some 70 %).
+  EXPECT_LT(same(before, shown), 640 * 480 / 2) << "the map shows in place of the bridge";
+  EXPECT_GT(same(before, after), 640 * 480 / 2) << "the bridge comes back";
 }
 
 // On the map Esc opens the palette, whose TAC button (pressed and released) opens the tactical
@@ -220,8 +236,9 @@ TEST_F(ProgramRun, AltSOpensTheTacticalMapAndEscLeavesIt) {
 // leaves the map and Alt+Q ends the game.
 TEST_F(ProgramRun, ThePalettesTacButtonOpensTheTacticalScreenAndFlightReturnsToTheMap) {
   const std::string map = with_alt("S") + wait_for("Tactical display on.") + "10f key Escape\n10f move 67 20\n" +
-                          click(67, 20, 5) + wait_for("state screen tactical") + kBackToFlight +
-                          "0 move 400 300\n10f shot back.pcx\n1f key Escape\n";
+                          click(67, 20, 5) + wait_for(kStateScreenTactical) + kFlightFromTheStrip +
+                          wait_for(kStateTacticalMap) + "0 move 400 300\n10f shot back.pcx\n1f key Escape\n" +
+                          wait_for(kStateFlight);
   const RunResult r = run("-D2", kSpacesPastTheLogo + kNewGameToFlight + map + after_frames(10, kAltQ) + "0 key Q\n");
   EXPECT_EQ(r.exit_code, 0) << r.output;
   const std::string log = file_text("vorklog.log");
@@ -431,7 +448,7 @@ TEST_F(ProgramRun, AltDDocksAtHeadquartersEarlyAndAfterTheFirstMinutes) {
   std::string six;
   for (int i = 0; i < 6; ++i) six += "10f key .\n" + after_frames(10, with_alt("D"));
   const std::string docked = wait_for("Docking clamps engaged.") + kWalkToLaunch;
-  const std::string minute = wait_for("state game minute");
+  const std::string minute = wait_for(kStateGameMinute);
   const std::string fourfold = with_ctrl("A") + after_frames(2, with_ctrl("A"));
   const RunResult r = run("-D2", kSpacesPastTheLogo + kNewGameToFlight + "0 key J\n" + six + docked + fourfold +
                                      minute + minute + minute + with_ctrl("A") + six + docked + kAltQ + "0 key Q\n",
@@ -468,9 +485,9 @@ TEST_F(ProgramRun, TheCommsOfficerAnswersAtHisStationAndTheQuitQuestionBlinksOnT
   std::string ask_shots;
   for (int i = 1; i <= kAskShots; ++i) ask_shots += "2f shot ask-" + std::to_string(i) + ".pcx\n";
   const RunResult r = run("-D2", kSpacesPastTheLogo + kNewGameToFlight + "0 key C\n" +
-                                     wait_for("state message Who shall I hail") + "2f shot comms.pcx\n" +
-                                     "30f shot before.pcx\n" + with_alt("Q") + wait_for("state question") + ask_shots +
-                                     "0 key Y\n" + wait_for("state menu") + "0 key Q\n");
+                                     wait_for(state_message("Who shall I hail")) + "2f shot comms.pcx\n" +
+                                     "30f shot before.pcx\n" + with_alt("Q") + wait_for(kStateQuestion) + ask_shots +
+                                     "0 key Y\n" + wait_for(kStateMenu) + "0 key Q\n");
   EXPECT_EQ(r.exit_code, 0) << r.output;
   Shot comms, before;
   ASSERT_EQ(v_PcxLoad((dir_ / "comms.pcx").c_str(), &comms.pcx, 1), 1) << r.output;
@@ -600,7 +617,7 @@ TEST_F(ProgramRun, GunfireAtATargetedPodOfTheCargoFieldAndTheFieldsRemoval) {
 // at least) apart.
 TEST_F(ProgramRun, SelfDestructCountdownAndTheTargetsHeadingMark) {
   const std::string ctrl_e = with_ctrl("E");
-  const RunResult r = run("-D1", kSpacesPastTheLogo + kNewGameToFlight + ctrl_e + wait_for("state question") +
+  const RunResult r = run("-D1", kSpacesPastTheLogo + kNewGameToFlight + ctrl_e + wait_for(kStateQuestion) +
                                      "0 key M\n20f shot count.pcx\n" + after_frames(2, ctrl_e) +
                                      "20f shot after.pcx\n5f shot before.pcx\n1f key ,\n10f shot target-1.pcx\n"
                                      "5f shot target-2.pcx\n5f shot target-3.pcx\n" + after_frames(10, kAltQ) +

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "host/state_marks.h"
 #include "i32/pcx.h"
 #include "tests/e2e/program_run.h"
 
@@ -35,12 +36,12 @@ int menu_edges(const Shot& shot) {
 // format error in the window, readable, until a key; the program ends with exit code 1 and
 // the file stays as it was.
 TEST_F(ProgramRun, ALoadedGameFliesWithoutThePressOnLoadAndADamagedOneIsToldInTheWindow) {
-  const std::string load_game = wait_for("state screen load game");
+  const std::string load_game = wait_for(kStateScreenLoadGame);
   const RunResult first = run(
-      "-D2", kSpacesPastTheLogo + kNewGameToFlight + kAltQ + "0 key S\n" + wait_for("state screen save game") +
-                 click(470, 92) + wait_for("state game name") + "0 key O\n1f key N\n1f key E\n1f key Return\n" +
-                 wait_for("state menu") + "0 key R\n" + load_game + click(165, 92) + load_game + click(470, 92) +
-                 load_game + "2f press 104 452\n" + wait_for("state flight") + "20f shot held.pcx\n" +
+      "-D2", kSpacesPastTheLogo + kNewGameToFlight + kAltQ + "0 key S\n" + wait_for(kStateScreenSaveGame) +
+                 click(470, 92) + wait_for(kStateGameName) + "0 key O\n1f key N\n1f key E\n1f key Return\n" +
+                 wait_for(kStateMenu) + "0 key R\n" + load_game + click(165, 92) + load_game + click(470, 92) +
+                 load_game + "2f press 104 452\n" + wait_for(kStateFlight) + "20f shot held.pcx\n" +
                  "0 release 104 452\n20f shot flight.pcx\n" + kAltQ + "0 key Q\n");
   ASSERT_EQ(first.exit_code, 0) << first.output;
   EXPECT_NE(file_text("vorklog.log").find("Loaded save\\player0.sav"), std::string::npos) << "the loaded game flies";
@@ -54,7 +55,7 @@ TEST_F(ProgramRun, ALoadedGameFliesWithoutThePressOnLoadAndADamagedOneIsToldInTh
   ASSERT_GT(whole.size(), 12000u);
   fs::resize_file(dir_ / "save" / "player0.sav", 12000);
   const std::string cut = file_text("save/player0.sav");
-  const RunResult second = run("-D2", kSpacesPastTheLogo + "0 key C\n" + wait_for("state format error") +
+  const RunResult second = run("-D2", kSpacesPastTheLogo + "0 key C\n" + wait_for(kStateFormatError) +
                                           "0 shot error.pcx\n0 key Space\n");
   EXPECT_EQ(second.exit_code, 1) << second.output;
   EXPECT_NE(second.output.find(".SAV file Format Error"), std::string::npos) << second.output;

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "host/state_marks.h"
 #include "ship/inifile.h"
 #include "ship/screennumbers.h"
 #include "ship/setupcfg.h"
@@ -63,8 +64,9 @@ RunResult ProgramRun::run(const std::string& args, const std::string& script, in
   const int status = pclose(p);
   r.seconds = since_start();
   r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  // A script line that did not read, or a wait that gave up: the run did not go as written.
-  const size_t complaint = r.output.find("VORK_SCRIPTED_KEYS:");
+  // A script line that did not read, a wait that gave up or events the program ended before:
+  // the run did not go as written.
+  const size_t complaint = scripted_complaints_ ? std::string::npos : r.output.find("VORK_SCRIPTED_KEYS:");
   EXPECT_EQ(complaint, std::string::npos) << r.output.substr(complaint, r.output.find('\n', complaint) - complaint)
                                           << "\n" << script;
   return r;
@@ -163,7 +165,7 @@ std::string typed_in_capitals(const std::string& text) {
 }
 
 std::string commission_only(int slot) {
-  return wait_for("state screen commanders") + click(165, 92 + 30 * slot) + wait_for("state naming") +
+  return wait_for(kStateScreenCommanders) + click(165, 92 + 30 * slot) + wait_for(kStateNaming) +
          "0 key Return\n" + typed_in_capitals("COMMAND SHIP") + "1f key Return\n";
 }
 

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/state_marks.h"
 #include "i32/pcx.h"
 #include "ship/playership.h"
 #include "tools/library_writer.h"
@@ -34,7 +35,9 @@ class ProgramRun : public ::testing::Test {
   void TearDown() override;
 
   // Runs vorkwin with the arguments and, when given, a script of input events; a run that
-  // takes longer than the limit is ended. A wait of the script that gave up fails the test.
+  // takes longer than the limit is ended. A complaint of the scripted input (a line that does
+  // not read, a wait that gave up, events left unplayed when the program ended) fails the test,
+  // unless the test looks at those itself (scripted_complaints_).
   RunResult run(const std::string& args, const std::string& script = "", int limit_seconds = 240);
 
   std::string file_text(const std::string& name);
@@ -52,6 +55,7 @@ class ProgramRun : public ::testing::Test {
 
   std::filesystem::path dir_;
   std::filesystem::path data_;
+  bool scripted_complaints_ = false;  // the test checks the scripted input's complaints itself
 };
 
 // Record names are compared as the library compares them, without regard to case.
@@ -100,27 +104,26 @@ inline std::string with_shift(const std::string& key) { return with_keys({"Left 
 // (The pieces are inline, so that a constant of a test file made of them is made after them.)
 
 // A space ends the logo once it shows; the main menu follows and takes keys.
-inline const std::string kSpacesPastTheLogo = wait_for("state logo") + "0 key Space\n" + wait_for("state menu");
-// Q ends the logo, and Q again quits at the main menu. A run that ends before the menu leaves
-// the rest unread.
+inline const std::string kSpacesPastTheLogo = wait_for(kStateLogo) + "0 key Space\n" + wait_for(kStateMenu);
+// Q ends the logo, and Q again quits at the main menu.
 inline const std::string kQuitAtTheMenu =
-    wait_for("state logo") + "0 key Q\n" + wait_for("state menu") + "0 key Q\n";
+    wait_for(kStateLogo) + "0 key Q\n" + wait_for(kStateMenu) + "0 key Q\n";
 // Alt+Q in flight asks whether to end the game; Y, once the message window shows the question
 // (after the mission's messages on show), ends it, and the main menu comes back.
-inline const std::string kAltQ = with_alt("Q") + wait_for("state message End this game") +
-                                 wait_for("state question") + "0 key Y\n" + wait_for("state menu");
+inline const std::string kAltQ = with_alt("Q") + wait_for(state_message("End this game")) +
+                                 wait_for(kStateQuestion) + "0 key Y\n" + wait_for(kStateMenu);
 
 // The ship screens into flight: the pointer into the top-right corner unrolls the screen menu,
 // a press on its first entry (FLIGHT) goes on to the departure, and a press on the hangar bay's
 // left half launches; the launch's outside view takes no command keys, and the run waits for
 // flight to take them.
 // The screen menu's FLIGHT entry pressed: the departure's walk shows, or flight comes back.
-inline const std::string kFlightFromTheStrip = "0 move 600 20\n" + wait_for("state strip") + click(600, 70);
-inline const std::string kWalkToLaunch = wait_for("state screen walk") + click(100, 240) + wait_for("state flight");
+inline const std::string kFlightFromTheStrip = "0 move 600 20\n" + wait_for(kStateStrip) + click(600, 70);
+inline const std::string kWalkToLaunch = wait_for(kStateScreenWalk) + click(100, 240) + wait_for(kStateFlight);
 inline const std::string kScreensToFlight = kFlightFromTheStrip + kWalkToLaunch;
 // From a ship screen that flight opened (Alt+T, Alt+E, ...), FLIGHT goes back to flight, which
 // then takes keys.
-inline const std::string kBackToFlight = kFlightFromTheStrip + wait_for("state flight");
+inline const std::string kBackToFlight = kFlightFromTheStrip + wait_for(kStateFlight);
 // Keys typing the text in capitals (letters and blanks), Shift held.
 std::string typed_in_capitals(const std::string& text);
 // The commander roster after N: a press on a free commander slot (0-9, 30 rows apart from
@@ -128,9 +131,9 @@ std::string typed_in_capitals(const std::string& text);
 // the ship is named as the game calls a ship without a name, and Enter commissions the
 // commander. The mission selection follows: a press on the first scenario of the list shows its
 // description, and CONTINUE under it leads on to the crew roster.
-inline const std::string kChooseTheFirstScenario = wait_for("state screen missions") + click(100, 86);
+inline const std::string kChooseTheFirstScenario = wait_for(kStateScreenMissions) + click(100, 86);
 inline const std::string kContinueToTheCrew =
-    wait_for("state screen missions") + click(84, 452) + wait_for("state screen roster");
+    wait_for(kStateScreenMissions) + click(84, 452) + wait_for(kStateScreenRoster);
 std::string commission_only(int slot);
 std::string commission_slot(int slot);
 // Past the logo, N starts a new commander in the slot, who goes through the screens into flight.

@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/state_marks.h"
 #include "i32/pcx.h"
 #include "screens/tactical.h"
 #include "ship/crew.h"
@@ -37,11 +38,11 @@ namespace fs = std::filesystem;
 namespace {
 
 // Alt+T in flight opens tactical operations.
-const std::string kTactical = with_alt("T") + wait_for("state screen tactical");
+const std::string kTactical = with_alt("T") + wait_for(kStateScreenTactical);
 // A new commander's first game, ended with its save, for a later run to go on with.
 const std::string kNewCommanderAndQuit = kSpacesPastTheLogo + kNewGameToFlight + kAltQ + "0 key Q\n";
 // C at the menu goes on with the saved game, in flight.
-const std::string kContinueToFlight = kSpacesPastTheLogo + "0 key C\n" + wait_for("state flight");
+const std::string kContinueToFlight = kSpacesPastTheLogo + "0 key C\n" + wait_for(kStateFlight);
 
 // A new commander chooses the scenario: the list shows the starter scenario, a press on it
 // shows its description over CONTINUE and BACK, and CONTINUE leads to the crew roster and on
@@ -49,10 +50,10 @@ const std::string kContinueToFlight = kSpacesPastTheLogo + "0 key C\n" + wait_fo
 // in the corner menu goes back.
 TEST_F(ProgramRun, ANewCommanderReadsTheScenarioAndContinuesToTheCrew) {
   const RunResult r = run("-D2", kSpacesPastTheLogo + "0 key N\n" + commission_only(0) +
-                                     wait_for("state screen missions") + "0 shot list.pcx\n" + click(100, 86) +
-                                     wait_for("state screen missions") + "0 shot description.pcx\n" +
-                                     click(84, 452) + wait_for("state screen roster") + "0 shot crew.pcx\n" +
-                                     kScreensToFlight + with_alt("M") + wait_for("state screen missions") +
+                                     wait_for(kStateScreenMissions) + "0 shot list.pcx\n" + click(100, 86) +
+                                     wait_for(kStateScreenMissions) + "0 shot description.pcx\n" +
+                                     click(84, 452) + wait_for(kStateScreenRoster) + "0 shot crew.pcx\n" +
+                                     kScreensToFlight + with_alt("M") + wait_for(kStateScreenMissions) +
                                      "0 shot underway.pcx\n" + kBackToFlight + kAltQ + "0 key Q\n");
   EXPECT_EQ(r.exit_code, 0) << r.output;
   Shot list, description, crew, underway, buttons;
@@ -100,8 +101,8 @@ TEST_F(ProgramRun, ANewCommanderReadsTheScenarioAndContinuesToTheCrew) {
 // the button. Then the screens go on into flight.
 TEST_F(ProgramRun, TheCrewRosterShowsTheRecordThenTheOfficers) {
   const RunResult r = run("-D2", kSpacesPastTheLogo + "0 key N\n" + commission_slot(0) + "0 shot statistics.pcx\n" +
-                                     "0 move 250 35\n" + wait_for("state strip") + click(250, 57) +
-                                     wait_for("state roster page") + "0 move 400 300\n5f shot officers.pcx\n" +
+                                     "0 move 250 35\n" + wait_for(kStateStrip) + click(250, 57) +
+                                     wait_for(kStateRosterPage) + "0 move 400 300\n5f shot officers.pcx\n" +
                                      kScreensToFlight + kAltQ + "0 key Q\n");
   EXPECT_EQ(r.exit_code, 0) << r.output;
   Shot statistics, officers, statistics_tab, officers_tab;
@@ -137,9 +138,9 @@ TEST_F(ProgramRun, TheCrewRosterShowsTheRecordThenTheOfficers) {
 TEST_F(ProgramRun, ThePowerPageRaisesASliderWithFreedPower) {
   const RunResult first = run("-D2 -I", kNewCommanderAndQuit);
   ASSERT_EQ(first.exit_code, 0) << first.output;
-  const std::string power = wait_for("state screen power");
+  const std::string power = wait_for(kStateScreenPower);
   const RunResult r =
-      run("-D2 -I", kContinueToFlight + with_alt("E") + wait_for("state screen systems") + click(160, 450) + power +
+      run("-D2 -I", kContinueToFlight + with_alt("E") + wait_for(kStateScreenSystems) + click(160, 450) + power +
                         "0 shot before.pcx\n" + click(500, 78) + power + click(570, 129) + power +
                         "0 shot after.pcx\n" + kBackToFlight + kAltQ + "0 key Q\n");
   EXPECT_EQ(r.exit_code, 0) << r.output;
@@ -163,9 +164,9 @@ TEST_F(ProgramRun, ThePowerPageRaisesASliderWithFreedPower) {
 // back through the posts open to him. Back to flight from the screen menu and Alt+T again: the
 // crew list shows the same posts.
 TEST_F(ProgramRun, TacticalOperationsStepsAMarinesPostAndKeepsIt) {
-  const std::string crew = wait_for("state screen crew");
-  const std::string marines = kTactical + click(40, 450) + crew + "0 move 250 35\n" + wait_for("state strip") +
-                              click(250, 141) + wait_for("state roster page") + "0 move 630 470\n";
+  const std::string crew = wait_for(kStateScreenCrew);
+  const std::string marines = kTactical + click(40, 450) + crew + "0 move 250 35\n" + wait_for(kStateStrip) +
+                              click(250, 141) + wait_for(kStateRosterPage) + "0 move 630 470\n";
   std::string step;
   for (int i = 0; i < 3; ++i) step += click(540, 118) + crew;
   const RunResult r = run("-D2", kSpacesPastTheLogo + kNewGameToFlight + marines + "5f shot before.pcx\n" + step +
@@ -192,13 +193,13 @@ TEST_F(ProgramRun, TacticalOperationsStepsAMarinesPostAndKeepsIt) {
 // y 151) unloads it. Back to flight and the same way in again: the slot shows <AVAILABLE>, and
 // so it does after Alt+Q, Y and C go on from the record the game saved.
 TEST_F(ProgramRun, TheLoadingBayUnloadsALauncherSlotAndItStaysEmpty) {
-  const std::string bay = wait_for("state screen loading bay");
+  const std::string bay = wait_for(kStateScreenLoadingBay);
   const std::string launchers =
       kTactical + click(130, 450) + bay + click(180, 35) + bay + click(200, 35) + bay + "0 move 630 470\n5f ";
   const RunResult r = run("-D2", kSpacesPastTheLogo + kNewGameToFlight + launchers + "shot before.pcx\n" +
                                      click(185, 170) + bay + "0 move 630 470\n" + kBackToFlight + launchers +
                                      "shot again.pcx\n" + kBackToFlight + kAltQ + "0 key C\n" +
-                                     wait_for("state flight") + launchers + "shot resumed.pcx\n" + kBackToFlight +
+                                     wait_for(kStateFlight) + launchers + "shot resumed.pcx\n" + kBackToFlight +
                                      kAltQ + "0 key Q\n");
   EXPECT_EQ(r.exit_code, 0) << r.output;
   Shot before, again, resumed;
@@ -222,7 +223,7 @@ TEST_F(ProgramRun, TheLoadingBayUnloadsALauncherSlotAndItStaysEmpty) {
 // the roster seats him as the pilot: the PILOT line then shows his name as the CO-PILOT line
 // showed it before.
 TEST_F(ProgramRun, LaunchControlSeatsAPilotOnInterceptorOne) {
-  const std::string launch = wait_for("state screen launch");
+  const std::string launch = wait_for(kStateScreenLaunch);
   const RunResult r = run("-D2", kSpacesPastTheLogo + kNewGameToFlight + kTactical + click(85, 450) + launch +
                                      "0 move 630 470\n5f shot before.pcx\n" + click(252, 113) + launch +
                                      click(252, 127) + launch + click(450, 122) + launch +
@@ -271,7 +272,7 @@ TEST_F(ProgramRun, TheMedicalBayHealsAWoundedEngineerFromTheRecordAndTheRecordKe
   ASSERT_GE(row, 0) << "the record puts him in the medibay";
   ASSERT_LT(row, kMedicalRows);
 
-  const std::string medical = wait_for("state screen medical");
+  const std::string medical = wait_for(kStateScreenMedical);
   // -I: no hit on the ship damages its compartments, whose occupants it would injure.
   const RunResult second =
       run("-D2 -I", kContinueToFlight + kTactical + click(178, 450) + medical + "0 shot listed.pcx\n" +
@@ -325,9 +326,9 @@ TEST_F(ProgramRun, TheCargoPageJettisonsTwoUnitsAndTheSavedRecordHoldsTwoFewer) 
   }));
   ASSERT_GE(before, 2) << "the new ship carries the first supply";
 
-  const std::string cargo = wait_for("state screen cargo");
+  const std::string cargo = wait_for(kStateScreenCargo);
   const RunResult second =
-      run("-D2 -I", kContinueToFlight + with_alt("E") + wait_for("state screen systems") + click(108, 450) + cargo +
+      run("-D2 -I", kContinueToFlight + with_alt("E") + wait_for(kStateScreenSystems) + click(108, 450) + cargo +
                         click(60, 80) + cargo + click(577, 305) + cargo + "0 move 630 470\n5f shot dialog.pcx\n" +
                         click(380, 345) + cargo + "0 move 630 470\n5f shot after.pcx\n" + kBackToFlight + kAltQ +
                         "0 key Q\n");
@@ -377,9 +378,9 @@ TEST_F(ProgramRun, ARepairWithSparePartsFromTheEngineeringPageGetsAnEngineer) {
   }));
   ASSERT_GE(parts, 2);
 
-  const std::string engineering = wait_for("state screen engineering");
+  const std::string engineering = wait_for(kStateScreenEngineering);
   const RunResult second =
-      run("-D2 -I", kContinueToFlight + with_alt("E") + wait_for("state screen systems") + click(48, 450) +
+      run("-D2 -I", kContinueToFlight + with_alt("E") + wait_for(kStateScreenSystems) + click(48, 450) +
                         engineering + click(100, 215) + engineering + click(100, 215) + engineering +
                         click(400, 80) + engineering + "0 move 630 470\n5f shot options.pcx\n" + click(170, 295) +
                         engineering + "0 move 630 470\n" + click(310, 335) + engineering +
@@ -419,7 +420,7 @@ bool in_log_page(int x, int y) { return x >= 45 && x <= 594 && y >= 80 && y <= 4
 // Alt+C in flight opens the commlink on the career log, its commissioning entry on the page;
 // STATS shows the record, CLEAR and YES leave a log of one new day header; FLIGHT goes back.
 TEST_F(ProgramRun, AltCShowsTheCareerLogItsStatisticsAndClearsIt) {
-  const std::string commlink = wait_for("state screen commlink");
+  const std::string commlink = wait_for(kStateScreenCommlink);
   const RunResult r = run("-D2", kSpacesPastTheLogo + kNewGameToFlight + with_alt("C") + commlink +
                                      "0 shot log.pcx\n0 move 105 450\n" + click(105, 450) + commlink +
                                      "0 shot stats.pcx\n0 move 170 450\n" + click(170, 450) + commlink +
@@ -473,9 +474,9 @@ void expect_message_form(const Shot& message, const Shot& form) {
 // question decides whether the commander leaves the ship before it goes.
 // The question comes after the mission's messages on show.
 const std::string kFastSelfDestruct =
-    "0 down Left Ctrl\n1f key A\n1f key A\n1f key E\n1f up Left Ctrl\n" + wait_for("state question");
+    "0 down Left Ctrl\n1f key A\n1f key A\n1f key E\n1f up Left Ctrl\n" + wait_for(kStateQuestion);
 // The commlink shows fleet command's message once the ship is gone; the press leaves it.
-const std::string kTheMessageAndLeave = wait_for("state screen commlink") + "0 shot message.pcx\n0 move 110 452\n" +
+const std::string kTheMessageAndLeave = wait_for(kStateScreenCommlink) + "0 shot message.pcx\n0 move 110 452\n" +
                                         click(110, 452);
 
 // The self-destruct with A, the automatic evacuation, which the commander survives, loses the
@@ -484,7 +485,7 @@ const std::string kTheMessageAndLeave = wait_for("state screen commlink") + "0 s
 // wounding the crew on their way off.
 TEST_F(ProgramRun, TheSelfDestructBringsTheReplacementShipMessage) {
   const RunResult r = run("-D2 -I", kSpacesPastTheLogo + kNewGameToFlight + kFastSelfDestruct + "0 key A\n" +
-                                        kTheMessageAndLeave + wait_for("state screen commlink") +
+                                        kTheMessageAndLeave + wait_for(kStateScreenCommlink) +
                                         "0 shot log.pcx\n" + kBackToFlight + kAltQ + "0 key Q\n");
   EXPECT_EQ(r.exit_code, 0) << r.output;
   Shot message, log, form;
@@ -510,7 +511,7 @@ TEST_F(ProgramRun, TheSelfDestructBringsTheReplacementShipMessage) {
 // it ends the game; the main menu follows as it was at the start, and Q quits.
 TEST_F(ProgramRun, TheSelfDestructWithTheCommanderAboardEndsTheGameWithHisDeath) {
   const RunResult r = run("-D2", kSpacesPastTheLogo + "0 shot first-menu.pcx\n" + kNewGameToFlight +
-                                     kFastSelfDestruct + "0 key M\n" + kTheMessageAndLeave + wait_for("state menu") +
+                                     kFastSelfDestruct + "0 key M\n" + kTheMessageAndLeave + wait_for(kStateMenu) +
                                      "0 move 0 0\n0 shot menu.pcx\n0 key Q\n");
   EXPECT_EQ(r.exit_code, 0) << r.output;
   Shot message, first_menu, menu, form;
@@ -542,9 +543,9 @@ TEST_F(ProgramRun, TheSelfDestructWithTheCommanderAboardEndsTheGameWithHisDeath)
 // shell's course to MARS's region shows in the debug log as its route search. (The screens of
 // a new game run before its world is built, with no craft to set a course for.)
 TEST_F(ProgramRun, TheChartSetsMarsAsTheDestinationAndFlightSearchesItsRoute) {
-  const std::string chart = wait_for("state screen chart");
+  const std::string chart = wait_for(kStateScreenChart);
   const RunResult r = run("-D2", kSpacesPastTheLogo + kNewGameToFlight + kTactical + "0 move 600 20\n" +
-                                     wait_for("state strip") + click(600, 127) + chart + click(43, 38) + chart +
+                                     wait_for(kStateStrip) + click(600, 127) + chart + click(43, 38) + chart +
                                      click(250, 167) + chart + "5f shot chart.pcx\n" + kBackToFlight + kAltQ +
                                      "0 key Q\n");
   EXPECT_EQ(r.exit_code, 0) << r.output;

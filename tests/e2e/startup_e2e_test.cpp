@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/state_marks.h"
 #include "i32/pcx.h"
 #include "screens/tactical.h"
 #include "ship/crew.h"
@@ -41,10 +42,10 @@ namespace {
 // left half; the press there launches, Alt+Q ends the game and Q quits at the menu.
 TEST_F(ProgramRun, LogoMenuNewGameBackToMenuAndQuit) {
   const std::string script = kSpacesPastTheLogo + "0 key N\n" + commission_slot(0) + "0 shot roster.pcx\n" +
-                             "0 move 600 20\n" + wait_for("state strip entry 0") + "0 move 600 70\n" +
+                             "0 move 600 20\n" + wait_for(state_strip_entry(0)) + "0 move 600 70\n" +
                              "2f shot strip.pcx\n" + click(600, 70) +
-                             wait_for("state screen walk") + "0 move 100 240\n" + wait_for("state walk area 0") +
-                             "0 shot walk.pcx\n" + click(100, 240) + wait_for("state flight") + kAltQ + "0 key Q\n";
+                             wait_for(kStateScreenWalk) + "0 move 100 240\n" + wait_for(state_walk_area(0)) +
+                             "0 shot walk.pcx\n" + click(100, 240) + wait_for(kStateFlight) + kAltQ + "0 key Q\n";
   const RunResult r = run("-D2", script);
   EXPECT_EQ(r.exit_code, 0) << r.output;
   Shot roster, strip, walk, headquarters, menu, lit, plate;
@@ -124,7 +125,7 @@ TEST_F(ProgramRun, LogoMenuNewGameBackToMenuAndQuit) {
 
 TEST_F(ProgramRun, MenuBandClickQuits) {
   // After the logo times out, a press and release on the Q band (y 425..450, x > 430).
-  const RunResult r = run("", wait_for("state menu") + click(500, 440));
+  const RunResult r = run("", wait_for(kStateMenu) + click(500, 440));
   EXPECT_EQ(r.exit_code, 0) << r.output;
 }
 
@@ -133,8 +134,8 @@ TEST_F(ProgramRun, MenuBandClickQuits) {
 // commander and flight; then Q quits. The debug log on the standard output marks each flight's
 // restart.
 TEST_F(ProgramRun, EachMenuChoiceReachesItsScreen) {
-  const RunResult r = run("-D-1", wait_for("state menu") + "0 key R\n" + wait_for("state screen load game") +
-                                      click(172, 452) + wait_for("state menu") + "0 key X\n" + wait_for("state flight") +
+  const RunResult r = run("-D-1", wait_for(kStateMenu) + "0 key R\n" + wait_for(kStateScreenLoadGame) +
+                                      click(172, 452) + wait_for(kStateMenu) + "0 key X\n" + wait_for(kStateFlight) +
                                       kAltQ + kNewGameToFlight + kAltQ + "0 key Q\n");
   EXPECT_EQ(r.exit_code, 0) << r.output;
   const size_t load = r.output.find("Initiailising frontend with 26");
@@ -151,14 +152,14 @@ TEST_F(ProgramRun, EachMenuChoiceReachesItsScreen) {
 // A band is armed by the press and fires on the release: pressed on New Game and released
 // over Quit, it starts a new game.
 TEST_F(ProgramRun, TheBandUnderThePressFiresOnTheRelease) {
-  const RunResult r = run("", wait_for("state menu") + "0 press 500 300\n2f move 500 440\n2f release 500 440\n" +
+  const RunResult r = run("", wait_for(kStateMenu) + "0 press 500 300\n2f move 500 440\n2f release 500 440\n" +
                               commission_slot(0) + kScreensToFlight + kAltQ + "0 key Q\n");
   EXPECT_EQ(r.exit_code, 0) << r.output;
   EXPECT_TRUE(fs::exists(dir_ / "save" / "PLAYER0.CMD")) << "a new commander\n" << r.output;
 }
 
 TEST_F(ProgramRun, LogLevelThreeListsTheAbstractClasses) {
-  const RunResult r = run("-D3", wait_for("state menu") + click(500, 440));
+  const RunResult r = run("-D3", wait_for(kStateMenu) + click(500, 440));
   EXPECT_EQ(r.exit_code, 0) << r.output;
   const std::string log = file_text("vorklog.log");
   EXPECT_NE(log.find("abstract class OBJECT (0) has "), std::string::npos) << log;
@@ -220,6 +221,18 @@ TEST_F(ProgramRun, ALanguageWithoutItsFileDoesNotLockLaterStartsOut) {
   EXPECT_EQ(second.exit_code, 0) << second.output;
   EXPECT_NE(second.output.find("System files loaded ok"), std::string::npos) << second.output;
   EXPECT_EQ(second.output.find("Cannot load"), std::string::npos) << second.output;
+}
+
+// A run that ends before its script does says so when it ends, from the first event left: a
+// wait for flight after the quit at the menu, and the key behind it.
+TEST_F(ProgramRun, EventsTheProgramEndsBeforeAreReportedAtItsExit) {
+  scripted_complaints_ = true;
+  const RunResult r = run("", kQuitAtTheMenu + wait_for(kStateFlight) + "0 key N\n");
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  EXPECT_NE(r.output.find("VORK_SCRIPTED_KEYS: line 5: '0 wait " + std::to_string(kWaitMs) +
+                          " state flight' and 1 more unplayed at exit\n"),
+            std::string::npos)
+      << r.output;
 }
 
 // A SETUP.CFG that names a language without a file starts in English.
@@ -331,7 +344,8 @@ TEST_P(StartupFiles, SayWhatIsWrongAndEndWithTheExpectedExitCode) {
   use_data(data);
   write_setup_cfg_words({g_setup_defaults, g_setup_defaults + kSettingsWords});
   break_file(data);
-  const RunResult r = run("", kQuitAtTheMenu);
+  // A start that fails ends before the menu, where nothing is left to press.
+  const RunResult r = run("", c.exit_code == 0 ? kQuitAtTheMenu : "");
   EXPECT_EQ(r.exit_code, c.exit_code) << r.output;
   for (const std::string& line : c.said)
     EXPECT_NE(r.output.find(line), std::string::npos) << line << "\n" << r.output;

@@ -187,4 +187,20 @@ TEST_F(ScriptedWaits, AWaitPastItsLimitReportsItsLineAndGoesOn) {
   EXPECT_EQ(after_frames(1), "D") << "its delay counts from the wait's end";
 }
 
+// Events the program ends before are reported, from the first of them: a run's script cannot
+// pass on a part it never reached.
+TEST_F(ScriptedWaits, TheEventsLeftUnplayedAreReportedFromTheFirst) {
+  run("0 key A\n0 wait 600000 state menu\n0 key B\n0 key C\n");
+  EXPECT_EQ(after_frames(0), "A");
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(host_scripted_input_report_unplayed());
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "VORK_SCRIPTED_KEYS: line 2: '0 wait 600000 state menu' and 2 more unplayed at exit\n");
+  host_scripted_input_mark("state menu");
+  EXPECT_EQ(after_frames(0), "BC");
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(host_scripted_input_report_unplayed()) << "all played";
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
 }  // namespace

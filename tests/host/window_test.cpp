@@ -3,6 +3,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <regex>
+#include <string>
 #include <vector>
 
 #include "host/host_sdl.h"
@@ -11,6 +13,7 @@
 #include "host/hosttext.h"
 #include "host/hostwindow.h"
 #include "host/scripted_input.h"
+#include "tests/source_scan.h"
 
 namespace {
 
@@ -322,6 +325,25 @@ TEST(HostWindowFullscreen, CursorPositionIsInThePicturesCoordinates) {
   EXPECT_NEAR(ly, 240, 1);
   host_reset_input();
   host_destroy_window(window);
+}
+
+// A window under the headless drivers (the tests' dummy) is one nobody sees, which a scripted
+// run of the game asks the host's public header about.
+TEST_F(HostWindow, AWindowIsSeenButUnderTheHeadlessDrivers) {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  ASSERT_NE(driver, nullptr);
+  const std::string name = driver;
+  EXPECT_EQ(host_window_seen(), name != "dummy" && name != "offscreen") << name;
+}
+
+// The SDL objects are the host layer's inside: the program's other layers reach SDL through the
+// host's public headers only.
+TEST(HostLayer, NoOtherLayerIncludesSdlOrTheHostsInside) {
+  std::vector<std::string> found;
+  for_each_source_match({"game", "screens", "i32", "raster", "ship", "zve", "k3d", "tools"}, "#include", 0,
+                        std::regex(R"(#include\s*["<](host/host_sdl\.h|SDL2?/[^">]*)[">])"),
+                        [&](const std::smatch& m) { found.push_back(m.str()); });
+  EXPECT_EQ(found, std::vector<std::string>{});
 }
 
 }  // namespace

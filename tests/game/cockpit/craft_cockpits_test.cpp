@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <tuple>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "cockpit/layouts.h"
 #include "cockpit/scope.h"
 #include "gfx/framebuffer.h"
+#include "gfx/hudfont.h"
 #include "gfx/palette.h"
 #include "host/crt.h"
 #include "render/scene.h"
@@ -494,6 +496,29 @@ class CockpitCoverage : public CraftCockpits {
     g_joystick.mode_a = 0;
     commlink_post(0, "A MESSAGE FROM THE BRIDGE THAT RUNS ACROSS THE WHOLE WINDOW", nullptr, 60000, 15, 0);
   }
+  // The pixels (x, y, colour) one text of a table draws alone over a cleared frame. The range
+  // readout draws the speed's too, both anchored at their text's bottom: the range keeps the
+  // rows above its anchor, the speed the rows from there on. An instrument's anchor draws none.
+  static std::vector<std::tuple<int, int, int>> text_ink(std::span<const LayoutText> texts, size_t i, int shift) {
+    size_t first = i;
+    int y_min = 0, y_max = 479;
+    if (texts[i].role == TextRole::kSpeed && i > 0) {
+      first = i - 1;
+      y_min = texts[first].y + shift;
+    } else if (texts[i].role == TextRole::kRange) {
+      y_max = texts[i].y + shift - 1;
+    }
+    if (texts[i].role == TextRole::kRange || texts[i].role == TextRole::kSpeed)
+      EXPECT_NE(texts[first].flags & kDrawFontBottom, 0) << "the range split at its anchor";
+    gl_clear(kCleared);
+    clip_reset();
+    draw_cockpit_texts(texts, first, first + 1, shift);
+    std::vector<std::tuple<int, int, int>> ink;
+    for (int y = y_min; y <= y_max; ++y)
+      for (int x = 0; x < 640; ++x)
+        if (g_screen_rows[y][x] != kCleared) ink.emplace_back(x, y, g_screen_rows[y][x]);
+    return ink;
+  }
   // Pixels drawn over a cleared frame outside the picture's windows, over several frames.
   std::string outside(const char* art, const std::function<void()>& draw) {
     const ScreenArtItem* item = art_.find(art);
@@ -513,21 +538,46 @@ class CockpitCoverage : public CraftCockpits {
   ScreenArt art_;
 };
 
+// Each seat's texts draw too, each in the lit seat or over a surface (the visibility), and
+// only through the picture's windows.
 TEST_F(CockpitCoverage, EverySeatDrawsOnlyThroughItsPicturesWindows) {
+  RegionRecord* surface = region_load(region_find("EARTHP"), 1, 1);
+  ASSERT_NE(surface, nullptr);
   struct Seat {
     const char* art;
     int slot, view;
+    std::span<const LayoutText> texts;
   } seats[] = {
-      {"intfwdn.pcx", kInterceptorFirst, kViewCockpit}, {"intrearn.pcx", kInterceptorFirst, kViewCopilot},
-      {"shfwdn.pcx", kShuttleFirst, kViewShuttle},      {"atvfwdn.pcx", kAtvFirst, kViewAtv},
-      {"dhturret.pcx", kCraftCapitalShip, kViewTurret},
+      {"intfwdn.pcx", kInterceptorFirst, kViewCockpit, kInterceptorTexts},
+      {"intrearn.pcx", kInterceptorFirst, kViewCopilot, kInterceptorRearTexts},
+      {"shfwdn.pcx", kShuttleFirst, kViewShuttle, kShuttleTexts},
+      {"atvfwdn.pcx", kAtvFirst, kViewAtv, kAtvTexts},
+      {"dhturret.pcx", kCraftCapitalShip, kViewTurret, {}},
   };
   for (const Seat& s : seats) {
+    SCOPED_TRACE(s.art);
     CraftRecord* c = craft(s.slot);
     light_everything(c);
     c->selected_turret = 1;
     g_view_state = s.view;
     EXPECT_EQ(outside(s.art, [&] { draw_cockpit(earth_, camera_, 1); }), "");
+    const ScreenArtItem* art = art_.find(s.art);
+    ASSERT_NE(art, nullptr);
+    std::vector<bool> drew(s.texts.size());
+    for (RegionRecord* region : {c->region, surface}) {
+      c->region = region;
+      for (size_t i = 0; i < s.texts.size(); ++i) {
+        int under_art = 0;
+        for (auto [x, y, colour] : text_ink(s.texts, i, 0)) {
+          drew[i] = true;
+          under_art += art->picture.pixels[size_t(y) * 640 + size_t(x)] != 0;
+        }
+        EXPECT_EQ(under_art, 0) << "text " << i << " at (" << s.texts[i].x << "," << s.texts[i].y << ")";
+      }
+    }
+    for (size_t i = 0; i < s.texts.size(); ++i)
+      EXPECT_TRUE(drew[i] || s.texts[i].role == TextRole::kInstrument)
+          << "text " << i << " at (" << s.texts[i].x << "," << s.texts[i].y << ") draws nothing";
     commlink_flush();
   }
 }
@@ -535,7 +585,8 @@ TEST_F(CockpitCoverage, EverySeatDrawsOnlyThroughItsPicturesWindows) {
 // No text of an interceptor seat is hidden: every pixel a text writes alone keeps its colour
 // when the whole seat is drawn (nothing drawn later, no readout's black box, covers it) and lies
 // in a window of the seat's picture; in both layouts, in two states that together show every
-// text, the longer ones at their longest (BRAKE, DIRECT, A/P, HAT: VIEW, a visibility of 200 km).
+// text (each draws in one of them at least), the longer ones at their longest (BRAKE, DIRECT,
+// A/P, HAT: VIEW, a visibility of 200 km).
 TEST_F(CockpitCoverage, EveryTextOfTheInterceptorSeatsStaysInSight) {
   RegionRecord* surface = region_load(region_find("EARTHP"), 1, 1);
   ASSERT_NE(surface, nullptr);
@@ -553,7 +604,9 @@ TEST_F(CockpitCoverage, EveryTextOfTheInterceptorSeatsStaysInSight) {
   for (const Seat& seat : seats) {
     const ScreenArtItem* art = art_.find(seat.art);
     ASSERT_NE(art, nullptr);
-    for (int full : {0, 1})
+    for (int full : {0, 1}) {
+      const std::span<const LayoutText> texts = full ? seat.full_texts : seat.texts;
+      std::vector<bool> drew(texts.size());
       for (int state : {0, 1}) {
         SCOPED_TRACE(std::string(seat.art) + (full ? " full view" : "") + " state " + std::to_string(state));
         CraftRecord* c = craft(kInterceptorFirst);
@@ -571,16 +624,10 @@ TEST_F(CockpitCoverage, EveryTextOfTheInterceptorSeatsStaysInSight) {
         }
         g_hud_hidden = full;
         g_view_state = seat.view;
-        const std::span<const LayoutText> texts = full ? seat.full_texts : seat.texts;
         const int shift = full ? seat.full_shift : 0;
         for (size_t i = 0; i < texts.size(); ++i) {
-          gl_clear(kCleared);
-          clip_reset();
-          draw_cockpit_texts(texts, i, i + 1, shift);
-          std::vector<std::tuple<int, int, int>> ink;
-          for (int y = 0; y < 480; ++y)
-            for (int x = 0; x < 640; ++x)
-              if (g_screen_rows[y][x] != kCleared) ink.emplace_back(x, y, g_screen_rows[y][x]);
+          const std::vector<std::tuple<int, int, int>> ink = text_ink(texts, i, shift);
+          if (!ink.empty()) drew[i] = true;
           gl_clear(kCleared);
           clip_reset();
           draw_cockpit(earth_, camera_, 1);
@@ -594,6 +641,11 @@ TEST_F(CockpitCoverage, EveryTextOfTheInterceptorSeatsStaysInSight) {
         }
         commlink_flush();
       }
+      for (size_t i = 0; i < texts.size(); ++i)
+        EXPECT_TRUE(drew[i] || texts[i].role == TextRole::kInstrument)
+            << seat.art << (full ? " full view" : "") << ": text " << i << " at (" << texts[i].x << ","
+            << texts[i].y << ") draws in neither state";
+    }
   }
   g_planetary_visibility = old_visibility;
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "render/scene.h"
 #include "shell/mainloop.h"
 #include "tests/game/world/space_fixture.h"
+#include "tests/raster/sine_fixture.h"
 #include "world/names.h"
 
 namespace {
@@ -483,13 +486,30 @@ TEST_F(Captions, TheHeadingLineRoundsAndReadsTheAltitudeOnASurface) {
 }
 
 // A nose straight up or down, or a placement past it, reads no heading; the doubled sine
-// does not leave 32 bits on the way.
+// does not leave 32 bits on the way. Past straight up, a doubled sine that wrapped would come
+// out near 0, a level nose, and read the heading of the other rows: 180 for a nose turned back.
 TEST_F(Captions, AVerticalNoseAtTheEdgeReadsHeadingZero) {
-  for (int32_t z : {int32_t{1} << 30, -(int32_t{1} << 30), INT32_MAX, INT32_MIN}) {
+  int32_t sines[kSineTableEntries];
+  std::copy(g_sine_table, g_sine_table + kSineTableEntries, sines);
+  fill_sine_table();
+  constexpr int32_t kOne = int32_t{1} << 30, kHalf = int32_t{1} << 29;
+  const struct {
+    int32_t z, x, y;  // the nose's rows
+    int heading;
+  } rows[] = {
+      {0, -kOne, 0, 180},  // level and turned back: the table is there to read a heading
+      {kOne, 0, 0, 0},          {-kOne, 0, 0, 0},        {INT32_MAX, 0, 0, 0},     {INT32_MIN, 0, 0, 0},
+      {INT32_MAX, -kOne, 0, 0}, {INT32_MIN, -kOne, 0, 0}, {INT32_MAX, kHalf, kHalf, 0},
+      {0x60000000, -kHalf, -kHalf, 0}, {-0x60000000, -kOne, 0, 0},
+  };
+  for (const auto& row : rows) {
     Matrix34 m;
-    m.m[2][0] = z;
-    EXPECT_EQ(cockpit_heading(m), 0) << z;
+    m.m[2][0] = row.z;
+    m.m[0][0] = row.x;
+    m.m[1][0] = row.y;
+    EXPECT_EQ(cockpit_heading(m), row.heading) << row.z << " " << row.x << " " << row.y;
   }
+  std::copy(sines, sines + kSineTableEntries, g_sine_table);
 }
 
 // Two long names overrun the 128-character caption: it is cut.

@@ -1002,6 +1002,38 @@ TEST_F(StarterFlight, AltSShowsTheGrowingMapAndEscReturnsToTheBridge) {
   tacops_reset();
 }
 
+// The in-flight menus open when flight is left, for a ship screen or at the game's end, are
+// freed with their children before the screen runs or the loop returns, and the world they
+// held runs again.
+PopupMenu* g_chain_at_screen = nullptr;
+TEST_F(StarterFlight, TheMenusOpenWhenFlightIsLeftAreFreed) {
+  set_frontend_runner([](int screen) {
+    g_chain_at_screen = g_menu_chain;
+    fake_screens(screen);
+  });
+  for (const bool to_screen : {true, false}) {
+    SCOPED_TRACE(to_screen ? "to a screen" : "at the end");
+    g_chain_at_screen = nullptr;
+    g_screens_run.clear();
+    menu_main(nullptr, 0);
+    ASSERT_NE(g_menu_chain, nullptr);
+    g_menu_chain->child = menu_systems(nullptr, 0);
+    ASSERT_EQ(g_hold, 1);
+    if (to_screen) {
+      g_active_screen = kScreenTacticalOps;
+      run_until([] { return !g_screens_run.empty(); });
+      EXPECT_EQ(g_screens_run, std::vector<int>{kScreenTacticalOps});
+      EXPECT_EQ(g_chain_at_screen, nullptr) << "freed before the screen ran";
+    } else {
+      EXPECT_EQ(run_until([] { return true; }), kLoopEndGame);
+    }
+    EXPECT_EQ(g_menu_chain, nullptr);
+    EXPECT_EQ(g_menu_current, nullptr);
+    EXPECT_EQ(g_hold, 0);
+  }
+  set_frontend_runner(fake_screens);
+}
+
 // On the map of the craft's region the contacts enter the display list and the capital ship's
 // waypoint plan shows as numbered markers: squares in the plan's colour with the waypoint's
 // number drawn in black on them.

@@ -283,6 +283,38 @@ TEST_F(CraftSystems, ASmallCraftOutsideItsKindsSlotsScansNothing) {
   EXPECT_GT(t->scan_progress, 0) << "its own slot";
 }
 
+// A carried craft's record is found by its kind's slots alone: each slot of the kind gives its
+// place among them, every slot around them (and a craft of no carried kind) nothing.
+TEST(CarriedSlot, AnswersOnlyInsideTheKindsSlots) {
+  using K = CarriedKind;
+  const struct {
+    int interceptor, shuttle, atv;
+    int slot;
+    CarriedKind kind;
+    int index;
+  } rows[] = {
+      {1, 0, 0, kInterceptorFirst, K::kInterceptor, 0}, {1, 0, 0, kInterceptorLast, K::kInterceptor, 3},
+      {1, 0, 0, kInterceptorFirst - 1, K::kNone, -1},   {1, 0, 0, kInterceptorLast + 1, K::kNone, -1},
+      {1, 0, 0, kAtvLast, K::kNone, -1},                {1, 0, 0, -1, K::kNone, -1},
+      {0, 1, 0, kShuttleFirst, K::kShuttle, 0},         {0, 1, 0, kShuttleFirst + 2, K::kShuttle, 2},
+      {0, 1, 0, kShuttleFirst - 1, K::kNone, -1},       {0, 1, 0, kShuttleLast + 1, K::kNone, -1},
+      {0, 0, 1, kAtvFirst, K::kAtv, 0},                 {0, 0, 1, kAtvLast, K::kAtv, 3},
+      {0, 0, 1, kAtvFirst - 1, K::kNone, -1},           {0, 0, 1, kAtvLast + 1, K::kNone, -1},
+      {0, 0, 0, kInterceptorFirst, K::kNone, -1},       {0, 0, 0, kCraftCapitalShip, K::kNone, -1},
+  };
+  for (const auto& row : rows) {
+    CraftRecord c;
+    c.kind_interceptor = static_cast<uint8_t>(row.interceptor);
+    c.kind_shuttle = static_cast<uint8_t>(row.shuttle);
+    c.kind_atv = static_cast<uint8_t>(row.atv);
+    c.craft_slot = static_cast<int16_t>(row.slot);
+    const CarriedSlot got = carried_slot(&c);
+    EXPECT_EQ(got.kind, row.kind) << row.interceptor << row.shuttle << row.atv << " in slot " << row.slot;
+    EXPECT_EQ(got.index, row.index) << row.interceptor << row.shuttle << row.atv << " in slot " << row.slot;
+  }
+  EXPECT_EQ(carried_slot(nullptr).kind, K::kNone);
+}
+
 TEST_F(CraftSystems, TheCapitalShipRunsOnItsReactorSunAndAllocations) {
   CraftRecord* c = ship_craft_;
   PlayerShip& p = *g_player_ship;

@@ -1,0 +1,46 @@
+// The states the program marks for the scripted input: each named once and told apart from the
+// others, marked and waited on by those names only.
+#include "host/state_marks.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/source_scan.h"
+
+namespace {
+
+// A wait takes the first mark holding its text: a state whose text held another's would answer
+// the other's wait. Only a strip entry holds its strip.
+TEST(StateMarks, EachStateIsNamedOnceAndHoldsNoOther) {
+  std::set<std::string> seen;
+  for (const char* state : kStates) {
+    const std::string text = state;
+    EXPECT_EQ(text.rfind("state ", 0), 0u) << text;
+    EXPECT_TRUE(seen.insert(text).second) << text << " twice";
+    for (const char* other : kStates)
+      if (state != other) EXPECT_EQ(text.find(other), std::string::npos) << text << " holds " << other;
+  }
+  for (const std::string& text : {state_walk_area(0), state_message("End this game"), state_strip_entry(12)})
+    for (const char* state : kStates)
+      if (std::string(state) != kStateStrip || text != state_strip_entry(12))
+        EXPECT_EQ(text.find(state), std::string::npos) << text << " holds " << state;
+  EXPECT_EQ(state_strip_entry(12), "state strip entry 12");
+  EXPECT_EQ(state_walk_area(3), "state walk area 3");
+  EXPECT_EQ(state_message("End this game"), "state message End this game");
+}
+
+// The program marks its states, and the runs of it wait on them, by their names: a state written
+// out as a string is one a misspelling would leave unmarked or unwaited.
+TEST(StateMarks, NoStateIsWrittenOutOutsideItsName) {
+  std::vector<std::string> found;
+  for_each_source_match({"game", "screens", "i32", "ship", "tests/e2e", "fuzz"}, "\"state ", 0,
+                        std::regex(R"("state [a-z][^"\n]*")"),
+                        [&](const std::smatch& m) { found.push_back(m.str()); });
+  EXPECT_EQ(found, std::vector<std::string>{});
+}
+
+}  // namespace
