@@ -192,14 +192,3 @@ void take_bundle_record(CheckedBundle& checked) {
   g_return_screen = static_cast<int16_t>(g_player_ship->saved_screen);
 }
 
-int take_bundle(CheckedBundle& checked) {
-  if (!checked.ship || !write_bundle_files(current_slot(), checked)) return 0;
-  take_bundle_record(checked);
-  return 1;
-}
-
-int load_bundle(int n) {
-  CheckedBundle checked;
-  if (!check_bundle(current_slot(), n, &checked)) return 0;
-  return take_bundle(checked);
-}

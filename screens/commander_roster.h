@@ -99,13 +99,9 @@ struct CheckedBundle {
   int number = -1;  // the bundle slot
 };
 bool check_bundle(int slot, int n, CheckedBundle* out);
-// Loads bundle n of the current commander: 1 when it was taken.
-int load_bundle(int n);
-// Makes a checked bundle the current commander's record, log and save game: 1, or 0 when
-// its files could not be written (nothing changed then).
-int take_bundle(CheckedBundle& checked);
-// The two steps of take_bundle. The log and save game of a commander slot become the
-// bundle's: true, or false with the old files kept and the refusal on the status line.
+// The two steps of taking a checked bundle (the load mode's LOAD). The log and save game of a
+// commander slot become the bundle's: true, or false with the old files kept and the refusal
+// on the status line.
 bool write_bundle_files(int slot, const CheckedBundle& checked);
 // The bundle's record becomes the current one, its files written already.
 void take_bundle_record(CheckedBundle& checked);

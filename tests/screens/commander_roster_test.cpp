@@ -177,6 +177,16 @@ class CommanderScreens : public ScreensTest {
     }
   }
 
+  // The current commander of the slot, with a day in his log and a world, who saved his game
+  // by the name in the row.
+  static void commander_with_saved_game(int slot, const char* name, int row, const char* game) {
+    commander(slot, name, true);
+    g_player_ship->LogDayHeader();
+    cmd_put("save/player" + std::to_string(slot) + ".sav", "THE WORLD");
+    g_commander_roster.bundle_names = free_profile_names();
+    save_bundle(row, game);
+  }
+
   // The scripted player: a click (press for two passes, let go for four) or a key, one step
   // after another; when the script has run out, Esc and EXIT until the screen ends.
   struct Step {
@@ -217,6 +227,19 @@ class CommanderScreens : public ScreensTest {
     files.erase("PLAYER" + std::to_string(current) + ".CML");
     return files;
   }
+  // LOAD of the saved game in the row of the commander slot, pressed as a player presses them on
+  // the load screen, then EXIT when the screen stays: the screen's result.
+  static int load_from_roster(int slot, int row) {
+    steps_.clear();
+    passes_ = 0;
+    click(cmd_slot_row(slot), kSlotX[0]);
+    click(cmd_slot_row(row), kSlotX[1]);
+    click(kBarY, kActionX);
+    click(kBarY, kExitX);
+    g_active_screen = kScreenLoad;  // as the main menu leaves it
+    g_loop_exit = kLoopRuns;
+    return commander_roster(0);
+  }
   // The pixels of the status line's colour on the button bar, where the roster's refusals show,
   // that the background has not.
   static int status_pixels() {
@@ -249,25 +272,25 @@ TEST_F(CommanderScreens, SaveLoadSaveGivesTheSameBundleAndEverySectionBack) {
   ByteReader names(pro);
   EXPECT_STREQ(read_profile_names(names).names[3], "MY GAME");
 
-  // The game goes on; the bundle brings back the moment it was saved.
+  // The game goes on; LOAD brings back the moment it was saved, and flight opens in it.
   g_player_ship->money += 5000;
   g_player_ship->LogEvent("LATER", "SOMETHING HAPPENED");
   cmd_put("save/player2.sav", "ANOTHER WORLD");
-  PlayerShip* before = g_player_ship;
-  g_commander_roster.bundle_taken = 0;
-  g_return_screen = 0;
-  ASSERT_EQ(load_bundle(3), 1);
-  EXPECT_NE(g_player_ship, before);
+  ASSERT_EQ(load_from_roster(2, 3), kScreenFlight);
+  ASSERT_NE(g_player_ship, nullptr);
   EXPECT_EQ(data_of(cmd_image(*g_player_ship)), data_of(image)) << "saved screen included";
   EXPECT_EQ(g_player_ship->saved_screen, 14);
-  EXPECT_EQ(g_return_screen, 14);
-  EXPECT_EQ(g_commander_roster.bundle_taken, 1);
+  EXPECT_EQ(g_return_screen, kScreenFlight);
+  EXPECT_EQ(g_settings[kSettingExitBits], kExitCommanderChanged) << "the same commander, another moment";
   EXPECT_EQ(cmd_file("save/PLAYER2.LOG"), log);
   EXPECT_EQ(cmd_file("save/player2.sav"), world);
 
-  // Each load puts the crew file's lists in reverse order: two rounds give the bundle back.
+  // Saved and loaded once more (a load may turn the crew file's lists round, two give them
+  // back), the bundle comes back byte for byte.
+  g_return_screen = 14;
   save_bundle(3, "MY GAME");
-  ASSERT_EQ(load_bundle(3), 1);
+  ASSERT_EQ(load_from_roster(2, 3), kScreenFlight);
+  g_return_screen = 14;
   save_bundle(3, "MY GAME");
   EXPECT_EQ(cmd_file("save/PLAYER2.sg3"), bundle);
 }
@@ -286,17 +309,13 @@ TEST_F(CommanderScreens, AnEmptyLogAndNoSaveGameAreDeletedOnLoading) {
 
   cmd_put("save/PLAYER1.LOG", std::string("[LATER]\0", 8));
   cmd_put("save/player1.sav", "A WORLD SINCE");
-  ASSERT_EQ(load_bundle(0), 1);
+  ASSERT_EQ(load_from_roster(1, 0), kScreenFlight);
   EXPECT_FALSE(fs::exists("save/PLAYER1.LOG"));
   EXPECT_FALSE(fs::exists("save/player1.sav"));
 }
 
 TEST_F(CommanderScreens, ADamagedBundleChangesNoFileAndNotTheCommander) {
-  commander(0, "CAREFUL", true);
-  g_player_ship->LogDayHeader();
-  cmd_put("save/player0.sav", "THE WORLD");
-  g_commander_roster.bundle_names = free_profile_names();
-  save_bundle(5, "GOOD");
+  commander_with_saved_game(0, "CAREFUL", 5, "GOOD");
   const Bytes good = cmd_file("save/PLAYER0.sg5");
   cmd_put("save/player0.sav", "THE WORLD SINCE");
   const struct {
@@ -316,21 +335,27 @@ TEST_F(CommanderScreens, ADamagedBundleChangesNoFileAndNotTheCommander) {
        },
        "has no end"},
   };
-  const PlayerShip* record = g_player_ship;
-  const Bytes image = cmd_image(*record);
+  const int32_t id = g_player_ship->commander_id;
   for (const auto& row : rows) {
     Bytes bad = good;
     row.damage(bad);
     std::ofstream("save/PLAYER0.sg5", std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(bad.data()), static_cast<std::streamsize>(bad.size()));
-    const auto files = cmd_folder_files();
-    const std::string said = logged([&] { EXPECT_EQ(load_bundle(5), 0) << row.what; });
+    const auto files = files_but_record(0);
+    bool told = false;
+    watch_ = [&told](size_t step) {
+      if (step == 3) told = status_text_shown();
+    };
+    const std::string said = logged([&] { EXPECT_EQ(load_from_roster(0, 5), kScreenLoad) << row.what; });
+    watch_ = nullptr;
     EXPECT_NE(said.find(row.said), std::string::npos) << row.what << ": " << said;
     EXPECT_NE(said.find("PLAYER0.sg5"), std::string::npos) << said;
-    EXPECT_TRUE(status_text_shown()) << row.what;
-    EXPECT_EQ(cmd_folder_files(), files) << row.what;
-    EXPECT_EQ(g_player_ship, record);
-    EXPECT_EQ(cmd_image(*g_player_ship), image);
+    EXPECT_TRUE(told) << row.what;
+    EXPECT_EQ(files_but_record(0), files) << row.what;
+    ASSERT_NE(g_player_ship, nullptr);
+    EXPECT_EQ(g_player_ship->commander_id, id);
+    EXPECT_EQ(g_settings[kSettingExitBits], 0);
+    remove_status_text(1, 0);
   }
 }
 
