@@ -47,6 +47,7 @@
 //                               whose answer leaves the screen taking input
 //   state naming                the new commander's dialog asks for the names
 //   state game name             the save screen's dialog asks for the saved game's name
+//   state roster question       the roster asks before a press deletes or overwrites files
 //   state strip                 a strip (the screen menu in the corner, a page strip) unrolled
 //   state strip entry <n>       its entry n (from 0) lit under the pointer
 //   state roster page           the crew roster or tactical's crew lists drew the page chosen

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "frontend.h"
+#include "host/scripted_input.h"
 #include "hotspots.h"
 #include "i32/console.h"
 #include "i32/fgemu.h"
@@ -48,6 +49,9 @@ constexpr const char* kCommanderMask = "XXXXXXXXXXXXX";
 constexpr const char* kShipMask = "XXXXXXXXXXXXXXXXXXX";
 constexpr const char* kBundleMask = "XXXXXXXXXXXXXXXXXXXXXXXXX";
 constexpr int kRecordNameChars = 20;
+// The answers of a question on the button bar: the action button or Y, EXIT, N or Esc.
+constexpr int kQuestionYes = 1;
+constexpr int kQuestionNo = 5;
 
 CommanderRosterState& roster() { return g_commander_roster; }
 
@@ -212,6 +216,55 @@ void set_text(char* buffer, size_t size, const char* text) {
   buffer[n] = '\0';
 }
 
+// A question on the button bar, before a press deletes or overwrites a player's files: true
+// for the action button or Y, false for EXIT, N or Esc. Only its two buttons take presses
+// meanwhile; the bar and the screen's hotspots come back as they were.
+bool roster_question(const char* text) {
+  CommanderRosterState& s = roster();
+  hide_mouse();
+  remove_status_text(1, 1);
+  const ScreenImage& bar_button = s.bottom_buttons[kButtonExit][1];
+  const int bar_rows = kRosterStatusY + 14 - kCmdButtonY;
+  const int rows = bar_button.height > bar_rows ? bar_button.height : bar_rows;
+  ScreenImage& under = s.under_dialog;
+  free_image(&under);
+  grab_image(&under, kCmdButtonY, 0, rows, kRosterStatusRight, 0);
+  Hotspot* layers[kHotspotLayerCount];
+  std::memcpy(layers, g_hotspot_layers, sizeof layers);
+  std::memset(g_hotspot_layers, 0, sizeof g_hotspot_layers);
+  Hotspot* keys = g_active_text_field;
+  g_active_text_field = nullptr;
+  const int yes = kQuestionYes, no = kQuestionNo;
+  bottom_button(kButtonDelete, 0, kCmdDeleteX, 4, nullptr);
+  bottom_button(kButtonAction, 1, kCmdActionX, 4, &yes);
+  bottom_button(kButtonExit, 1, kCmdExitX, 4, &no);
+  fg_setcolor(kRosterStatusColour);
+  select_font(&s.font);
+  draw_text_left(kRosterStatusY, kRosterStatusX, text);
+  forget_mouse_input();
+  show_mouse();
+  host_scripted_input_mark("state roster question");
+  int answer = 0;
+  while (!answer) {
+    const int pressed = run_event_loop(kLoopOnePass);
+    const int key = g_screen_key;
+    g_screen_key = 0;
+    const int c = key & 0xFF;
+    if (pressed == kQuestionYes || c == 'y' || c == 'Y') answer = yes;
+    else if (pressed == kQuestionNo || c == 'n' || c == 'N' || key == kKeyEsc) answer = no;
+  }
+  hide_mouse();
+  draw_image(&under, kCmdButtonY, 0, 0);
+  free_image(&under);
+  clear_hotspots(0, 1);
+  std::memcpy(g_hotspot_layers, layers, sizeof layers);
+  g_active_text_field = keys;
+  // The press that answered is not one for the screen beneath.
+  forget_mouse_input();
+  show_mouse();
+  return answer == yes;
+}
+
 }  // namespace
 
 void draw_roster_slot(const PlayerShip* record, int loaded, int slot) {
@@ -244,13 +297,19 @@ void list_bundles(int all, int slot) {
   CommanderRosterState& s = roster();
   clear_hotspots(3, 1);
   std::vector<uint8_t> bytes;
+  s.bundle_names = free_profile_names();
   if (cmd_slot_ok(slot) && read_file_bytes(profile_names_path(slot), &bytes)) {
     ByteReader r(bytes);
     s.bundle_names = read_profile_names(r);
-    for (int i = 0; i < kBundleSlots; ++i) s.bundle_flag[i] = all || !profile_name_free(s.bundle_names.names[i]);
-  } else {
-    s.bundle_names = free_profile_names();
-    for (int& flag : s.bundle_flag) flag = all;
+  }
+  // The rows are what the files are: the names file only names them. A kept bundle whose name
+  // does not read still loads; a name without its bundle is a free row.
+  for (int i = 0; i < kBundleSlots; ++i) {
+    char* name = s.bundle_names.names[i];
+    s.bundle_kept[i] = cmd_slot_ok(slot) && host_file_exists(bundle_path(slot, i));
+    if (!s.bundle_kept[i]) set_text(name, sizeof s.bundle_names.names[i], kBundleFree);
+    else if (!profile_name_reads(name)) set_text(name, sizeof s.bundle_names.names[i], kBundleUnnamed);
+    s.bundle_flag[i] = all || s.bundle_kept[i];
   }
   restore_background(kCmdFirstY, kCmdColumnX[1], 370, 301);
   for (int i = 0; i < kBundleSlots; ++i) {
@@ -324,6 +383,18 @@ int bundle_slot_pressed(Hotspot* copy) {
   mark_slot(s.selected_bundle, 0, 1);
   s.selected_bundle = n;
   mark_slot(n, 1, 1);
+  if (s.bundle_kept[n]) {
+    char question[80];
+    std::snprintf(question, sizeof question, "SAVE OVER SAVED GAME %d, %s? Y/N", n + 1, s.bundle_names.names[n]);
+    if (!roster_question(question)) {
+      hide_mouse();
+      mark_slot(n, 0, 1);
+      s.selected_bundle = -1;
+      show_mouse();
+      return 0;
+    }
+    hide_mouse();
+  }
   ScreenImage& under = s.under_dialog;
   int dy = 0, dx = 0;
   open_dialog("ros-sa.pcx", 200, &under, &dy, &dx);

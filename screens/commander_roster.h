@@ -37,6 +37,7 @@ struct CommanderRosterState {
   int selected_bundle = -1;
   int commander_state[kCommanderSlots] = {};
   int bundle_flag[kBundleSlots] = {};
+  int bundle_kept[kBundleSlots] = {};  // the bundle's file is there
   ProfileNames bundle_names{};
   int slot_on_entry = kNoCommander;
   int bundle_taken = 0;

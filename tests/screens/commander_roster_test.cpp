@@ -15,6 +15,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -310,6 +311,7 @@ TEST_F(CommanderScreens, AnEmptyLogAndNoSaveGameAreDeletedOnLoading) {
   cmd_put("save/PLAYER1.LOG", std::string("[LATER]\0", 8));
   cmd_put("save/player1.sav", "A WORLD SINCE");
   ASSERT_EQ(load_from_roster(1, 0), kScreenFlight);
+  EXPECT_STREQ(g_commander_roster.bundle_names.names[0], kBundleUnnamed) << "an empty name does not read";
   EXPECT_FALSE(fs::exists("save/PLAYER1.LOG"));
   EXPECT_FALSE(fs::exists("save/player1.sav"));
 }
@@ -699,6 +701,80 @@ TEST_F(CommanderScreens, ADamagedCommanderIsToldOnTheStatusLineAndTheRosterStays
   EXPECT_EQ(said.find(fs::current_path().string()), std::string::npos) << said;
 }
 
+// The saved-game rows are what the files are: a row whose bundle is kept loads, named as the
+// names file has it when that name reads, else UNNAMED; a name without its bundle is a free
+// row, which LOAD does not offer. Saving over a kept row asks first.
+TEST_F(CommanderScreens, SavedGameRowsAreWhatTheFilesAre) {
+  commander(0, "ROWS", true);
+  g_commander_roster.bundle_names = free_profile_names();
+  save_bundle(0, "ZERO");
+  save_bundle(2, "TWO");
+  const int32_t id = g_player_ship->commander_id;
+  auto names_file = [](std::initializer_list<std::string> names) {
+    std::string pro;
+    for (const std::string& n : names) pro += char(n.size()) + n;
+    return pro;
+  };
+  const struct {
+    const char* what;
+    std::optional<std::string> pro;  // none: no names file
+    std::string names[3];
+  } cases[] = {
+      {"no names file", std::nullopt, {kBundleUnnamed, kBundleFree, kBundleUnnamed}},
+      {"an empty names file", "", {kBundleUnnamed, kBundleFree, kBundleUnnamed}},
+      {"a name outside the font, a free row named", names_file({"ZE\x90RO", "<AVAI", "TWO"}),
+       {kBundleUnnamed, kBundleFree, "TWO"}},
+      {"the names cut short", names_file({"ZERO", "ONE"}) + "\x05TW", {"ZERO", kBundleFree, kBundleUnnamed}},
+      {"a kept game marked free", names_file({kBundleFree, "GHOST", "TWO"}), {kBundleUnnamed, kBundleFree, "TWO"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove("save/PLAYER0.pro");
+    if (c.pro) cmd_put("save/PLAYER0.pro", *c.pro);
+    // LOAD on the free row does nothing and says nothing; on row 0 it loads.
+    const auto files = files_but_record(0);
+    EXPECT_EQ(load_from_roster(0, 1), kScreenLoad);
+    EXPECT_FALSE(status_text_shown());
+    EXPECT_EQ(files_but_record(0), files);
+    for (int row = 0; row < 3; ++row) {
+      EXPECT_EQ(g_commander_roster.bundle_names.names[row], c.names[row]) << row;
+      EXPECT_EQ(g_commander_roster.bundle_flag[row], row != 1) << row;
+    }
+    ASSERT_EQ(load_from_roster(0, 0), kScreenFlight);
+    EXPECT_EQ(g_player_ship->commander_id, id);
+  }
+
+  // S over row 0 asks: N keeps the game, Y saves over it; row 1 is saved at once.
+  const Bytes zero = cmd_file("save/PLAYER0.sg0");
+  g_player_ship->money += 1000;
+  steps_.clear();
+  passes_ = 0;
+  click(cmd_slot_row(0), kSlotX[1]);
+  key(cmd_key_of('N'));
+  click(cmd_slot_row(1), kSlotX[1]);
+  type("NEW ONE");
+  key(kKeyEnter);
+  int asked = 0;
+  watch_ = [&asked](size_t step) { asked += step == 1 && status_pixels() > 100; };
+  save_screen();
+  watch_ = nullptr;
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(cmd_file("save/PLAYER0.sg0"), zero);
+  EXPECT_TRUE(fs::exists("save/PLAYER0.sg1"));
+  steps_.clear();
+  passes_ = 0;
+  click(cmd_slot_row(0), kSlotX[1]);
+  key(cmd_key_of('Y'));
+  key(kKeyEnter);
+  save_screen();
+  EXPECT_NE(cmd_file("save/PLAYER0.sg0"), zero);
+  const Bytes pro = cmd_file("save/PLAYER0.pro");
+  ByteReader names(pro);
+  const ProfileNames p = read_profile_names(names);
+  EXPECT_STREQ(p.names[0], kBundleUnnamed);
+  EXPECT_STREQ(p.names[1], "NEW ONE");
+}
+
 TEST_F(CommanderScreens, TheSaveScreenNamesAGameAndItsDialogKeepsTheColumnBeneathOutOfReach) {
   commander(0, "SAVING", true);
   cmd_put("save/player0.sav", "WORLD");
@@ -728,13 +804,18 @@ TEST_F(CommanderScreens, ALongNameIsCutIntoTheFieldAndEscSavesNothing) {
   commander(0, "LONG NAMES", true);
   const std::string long_name = "ABCDEFGHIJKLMNOPQRSTUVWXYZ12345";
   cmd_put("save/PLAYER0.pro", std::string(1, char(31)) + long_name);
+  cmd_put("save/PLAYER0.sg0", "AN OLD SAVED GAME");
+  const Bytes old_game = cmd_file("save/PLAYER0.sg0");
+  // The row's game is kept: Y says to save over it.
   click(cmd_slot_row(0), kSlotX[1]);
+  key(cmd_key_of('Y'));
   key(kKeyEsc);
   click(cmd_slot_row(0), kSlotX[1]);
+  key(cmd_key_of('Y'));
   key(kKeyEnter);
   bool saved_after_esc = true;
-  watch_ = [&saved_after_esc](size_t step) {
-    if (step == 2) saved_after_esc = fs::exists("save/PLAYER0.sg0");
+  watch_ = [&saved_after_esc, &old_game](size_t step) {
+    if (step == 3) saved_after_esc = cmd_file("save/PLAYER0.sg0") != old_game;
   };
   save_screen();
   watch_ = nullptr;
