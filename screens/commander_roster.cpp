@@ -49,6 +49,8 @@ constexpr const char* kCommanderMask = "XXXXXXXXXXXXX";
 constexpr const char* kShipMask = "XXXXXXXXXXXXXXXXXXX";
 constexpr const char* kBundleMask = "XXXXXXXXXXXXXXXXXXXXXXXXX";
 constexpr int kRecordNameChars = 20;
+constexpr const char* kSlotDamagedText = "<DAMAGED>";
+constexpr const char* kMissingRecord = "it is missing";
 // The answers of a question on the button bar: the action button or Y, EXIT, N or Esc.
 constexpr int kQuestionYes = 1;
 constexpr int kQuestionNo = 5;
@@ -132,8 +134,21 @@ PlayerShip* new_record() {
   return allocate_or_exit("roster", __LINE__, [] { return new PlayerShip; });
 }
 
-// The refusal of a commander's damaged files, told once the roster is drawn.
+// The refusal of a commander's damaged files, told once the roster is drawn, and each damaged
+// slot's, told again when the slot is pressed.
 LoadRefusal g_cmd_refusal;
+LoadRefusal g_slot_refusal[kCommanderSlots];
+
+// The refusal on the status line.
+void refusal_status(const LoadRefusal& r) {
+  char status[96];
+  std::snprintf(status, sizeof status, r.fault == kMissingRecord ? "%s IS MISSING" : "%s IS DAMAGED, NOT LOADED",
+                r.file.c_str());
+  select_font(&roster().font);
+  if (text_width(status) > kRosterStatusRight - kRosterStatusX)
+    std::snprintf(status, sizeof status, "A COMMANDER'S FILE IS DAMAGED, NOT LOADED");
+  roster_status(status);
+}
 
 // Tells the refusal kept, when there is one: on the status line, because console text would
 // scroll the picture away from its hotspots, and in full on the terminal.
@@ -142,25 +157,32 @@ void tell_refusal() {
   if (r.file.empty()) return;
   std::fprintf(stderr, "The commander's file %s cannot be loaded: %s\n", r.file.c_str(), r.fault.c_str());
   // A refused saved game, the answer to a press, stays.
-  if (!status_text_shown()) {
-    char status[96];
-    std::snprintf(status, sizeof status, "%s IS DAMAGED, NOT LOADED", r.file.c_str());
-    select_font(&roster().font);
-    if (text_width(status) > kRosterStatusRight - kRosterStatusX)
-      std::snprintf(status, sizeof status, "A COMMANDER'S FILE IS DAMAGED, NOT LOADED");
-    roster_status(status);
-  }
+  if (!status_text_shown()) refusal_status(r);
   r = LoadRefusal{};
 }
 
 // Loads a slot into the record; a slot without a record file fails without a word, one whose
-// files are damaged is kept to be told.
-bool load_slot(PlayerShip* record, int slot) {
+// files are damaged gives the refusal.
+bool load_slot(PlayerShip* record, int slot, LoadRefusal* refusal = nullptr) {
   if (!cmd_slot_ok(slot) || !host_file_exists(commander_file_path(slot, ".CMD"))) return false;
-  LoadRefusal refusal;
-  if (record->Load(slot, &refusal) == 0) return true;
-  if (g_cmd_refusal.file.empty()) g_cmd_refusal = refusal;
+  LoadRefusal said;
+  if (record->Load(slot, &said) == 0) return true;
+  if (refusal) *refusal = said;
   return false;
+}
+
+// Draws slot's commander as its files have it. Files kept that do not load make the slot
+// damaged, never free: a new commander would delete them.
+void probe_slot(int slot) {
+  PlayerShip* probe = new_record();
+  LoadRefusal refusal;
+  const bool loaded = load_slot(probe, slot, &refusal);
+  const bool damaged = !loaded && commander_files_kept(slot);
+  if (damaged && refusal.file.empty()) refusal = {host_run_name(commander_file_path(slot, ".CMD")), kMissingRecord};
+  g_slot_refusal[slot] = damaged ? refusal : LoadRefusal{};
+  if (damaged && g_cmd_refusal.file.empty()) g_cmd_refusal = refusal;
+  draw_roster_slot(probe, loaded, slot, damaged);
+  probe->Destroy(1);
 }
 
 // The current commander's record, or none and slot 99.
@@ -267,13 +289,19 @@ bool roster_question(const char* text) {
 
 }  // namespace
 
-void draw_roster_slot(const PlayerShip* record, int loaded, int slot) {
+void draw_roster_slot(const PlayerShip* record, int loaded, int slot, bool damaged) {
   CommanderRosterState& s = roster();
   if (!cmd_slot_ok(slot)) return;
   const std::string name = record ? fixed_field_text(record->name, kRecordNameChars) : std::string();
   const bool named = loaded && record && name != kBundleFree;
   const int y = slot_y(slot), x = kCmdColumnX[0];
-  if (named || s.mode == kRosterModeNew) {
+  if (damaged && s.mode != kRosterModeSave) {
+    // Chosen, it lists its saved games, which load mode can take.
+    draw_image(&s.slot_buttons[1], y, x, 0);
+    s.commander_state[slot] = kSlotDamaged;
+    slot_text(slot, 0, kSlotDamagedText, kCmdChoosable);
+    slot_hotspot(slot, 0, select_commander);
+  } else if (named || s.mode == kRosterModeNew) {
     draw_image(&s.slot_buttons[1], y, x, 0);
     s.commander_state[slot] = named ? kSlotTaken : kSlotFree;
     slot_text(slot, 0, loaded && record ? name.c_str() : kBundleFree, kCmdChoosable);
@@ -361,8 +389,12 @@ int select_commander(Hotspot* copy) {
   mark_slot(slot, 1, 0);
   list_bundles(0, slot);
   draw_bottom_buttons();
+  // In load mode the damaged commander's saved games are there to load: the status line says
+  // why he has no name.
+  if (s.commander_state[slot] == kSlotDamaged && s.mode == kRosterModeLoad) refusal_status(g_slot_refusal[slot]);
   show_mouse();
-  return s.commander_state[slot] == kSlotFree && s.mode == kRosterModeNew ? 2 : 0;
+  const bool open = s.commander_state[slot] == kSlotFree || s.commander_state[slot] == kSlotDamaged;
+  return open && s.mode == kRosterModeNew ? 2 : 0;
 }
 
 int bundle_slot_pressed(Hotspot* copy) {
@@ -538,12 +570,8 @@ int commander_roster(int new_flag) {
       g_player_ship->SaveCurrent();
       drop_record();
     }
-    for (int slot = 0; slot < kCommanderSlots; ++slot) {
-      PlayerShip* probe = new_record();
-      const bool loaded = load_slot(probe, slot);
-      draw_roster_slot(probe, loaded, slot);
-      probe->Destroy(1);
-    }
+    g_cmd_refusal = LoadRefusal{};
+    for (int slot = 0; slot < kCommanderSlots; ++slot) probe_slot(slot);
     restore_background(kCmdFirstY, kCmdColumnX[1], 370, 301);
     load_current_record();
     tell_refusal();
@@ -561,6 +589,9 @@ int commander_roster(int new_flag) {
     }
     if (result == kRosterAction) {
       if (!cmd_slot_ok(s.selected_commander)) continue;
+      if (s.commander_state[s.selected_commander] == kSlotDamaged &&
+          !roster_question("DELETE THIS DAMAGED COMMANDER'S FILES AND SAVED GAMES? Y/N"))
+        continue;
       if (s.commander_state[s.selected_commander] > kSlotTaken && !new_commander_dialog()) continue;
       commission();
       break;

@@ -22,6 +22,7 @@ constexpr int kNoCommander = 99;
 // Commander slot states.
 constexpr int kSlotClosed = 0;  // cannot be chosen
 constexpr int kSlotTaken = 1;   // an existing commander
+constexpr int kSlotDamaged = 2;  // files kept that do not load: a new commander asks first
 constexpr int kSlotFree = 3;    // a new commander may take it
 
 // Bottom-button ids.
@@ -63,6 +64,9 @@ int commander_roster_screen(RosterMode mode);
 // Deletes the slot's "PLAYER<slot>.*" of the home save folder and its save game; the number
 // of files that could not be deleted.
 int delete_commander_files(int slot);
+// Whether the slot keeps a commander's record or crew file or a saved game: then it is no
+// free slot, whether its record loads or not.
+bool commander_files_kept(int slot);
 void list_bundles(int all, int slot);
 void draw_bottom_buttons();
 void draw_exit_button();
@@ -70,8 +74,8 @@ void mark_slot(int slot, int selected, int column);
 int select_commander(Hotspot* copy);
 int bundle_slot_pressed(Hotspot* copy);
 // A slot of the commander column for its record (null: none) and whether it loaded; sets the
-// slot's state.
-void draw_roster_slot(const PlayerShip* record, int loaded, int slot);
+// slot's state. A damaged slot (files kept that did not load) shows as taken.
+void draw_roster_slot(const PlayerShip* record, int loaded, int slot, bool damaged = false);
 void roster_outcome();
 // The new-commander dialog: 1 when confirmed (the names filled), else 0.
 int new_commander_dialog();

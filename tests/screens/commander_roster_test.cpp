@@ -68,6 +68,13 @@ std::map<std::string, Bytes> cmd_folder_files() {
     if (e.is_regular_file()) files[e.path().filename().string()] = cmd_file(e.path());
   return files;
 }
+// The save folder holds those files and no other.
+void cmd_put_folder(const std::map<std::string, Bytes>& files) {
+  for (const auto& e : fs::directory_iterator("save")) fs::remove_all(e.path());
+  for (const auto& [name, bytes] : files)
+    std::ofstream(fs::path("save") / name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
 std::vector<std::string> cmd_names_in(const std::map<std::string, Bytes>& files) {
   std::vector<std::string> v;
   for (const auto& [name, bytes] : files) v.push_back(name);
@@ -455,7 +462,6 @@ TEST_F(CommanderScreens, ANewCommanderTakesTheFreeSlotPressedWithTheNamesTyped) 
   const Bytes first = cmd_file("save/PLAYER0.CMD");
   cmd_put("save/player1.sav", "the game of a commander before");
   cmd_put("save/PLAYER1.LOG", "an old career");
-  cmd_put("save/PLAYER1.sg4", "an old bundle");
   click(cmd_slot_row(1), kSlotX[0]);
   type("ZED");
   key(kKeyEnter);
@@ -476,7 +482,6 @@ TEST_F(CommanderScreens, ANewCommanderTakesTheFreeSlotPressedWithTheNamesTyped) 
   EXPECT_EQ(g_return_screen, kScreenShipFirst);
   EXPECT_EQ(g_loop_exit, kLoopRuns);
   EXPECT_FALSE(fs::exists("save/player1.sav")) << "a new commander's world starts afresh";
-  EXPECT_FALSE(fs::exists("save/PLAYER1.sg4"));
   const Bytes log = cmd_file("save/PLAYER1.LOG");
   const std::string text(log.begin(), log.end());
   EXPECT_EQ(text.find("an old career"), std::string::npos);
@@ -676,9 +681,11 @@ TEST_F(CommanderScreens, ADamagedCommanderIsToldOnTheStatusLineAndTheRosterStays
     watch_ = [](size_t step) {
       if (step != 0) return;
       told = status_pixels();
+      // Slot 1 reads <DAMAGED>.
+      auto slot_1 = [](int y, int x) { return y >= cmd_slot_row(1) - 12 && y < cmd_slot_row(1) + 18 && x < 320; };
       for (int y = 0; y < 480; ++y)
         for (int x = 0; x < 640; ++x)
-          if (y < 444 || y >= 444 + 16 || x < 215) shown.push_back(fg_getpixel(x, y));
+          if ((y < 444 || y >= 444 + 16 || x < 215) && !slot_1(y, x)) shown.push_back(fg_getpixel(x, y));
     };
     g_active_screen = kScreenLoad;
     g_loop_exit = kLoopRuns;
@@ -699,6 +706,90 @@ TEST_F(CommanderScreens, ADamagedCommanderIsToldOnTheStatusLineAndTheRosterStays
   EXPECT_NE(said.find("The commander's file save/PLAYER1.CMD cannot be loaded: it has 3000 bytes"), std::string::npos)
       << said;
   EXPECT_EQ(said.find(fs::current_path().string()), std::string::npos) << said;
+}
+
+// A commander whose files are kept but do not load is no free slot: the roster shows it taken,
+// and a new commander over it asks first, for he would delete its files and saved games; N and
+// Esc leave every file as it was. Its saved games load from the load screen, which rebuilds
+// the commander from the one loaded.
+TEST_F(CommanderScreens, ADamagedCommanderKeepsHisSlotAndSavedGamesUntilThePlayerSaysYes) {
+  commander_with_saved_game(0, "SPOILT", 0, "ONE");
+  const int32_t id = g_player_ship->commander_id;
+  drop_ship();  // the current commander, whose files the game finds damaged
+  const auto whole = cmd_folder_files();
+  const struct {
+    const char* what;
+    std::function<void()> damage;
+  } rows[] = {
+      {"a byte of the record changed",
+       [] {
+         Bytes b = cmd_file("save/PLAYER0.CMD");
+         b[1000] ^= 0x55;
+         cmd_put("save/PLAYER0.CMD", std::string(b.begin(), b.end()));
+       }},
+      {"the crew file cut short", [] { fs::resize_file("save/PLAYER0.CML", fs::file_size("save/PLAYER0.CML") / 2); }},
+      {"the record gone", [] { fs::remove("save/PLAYER0.CMD"); }},
+      {"only the saved game kept",
+       [] {
+         for (const char* f : {"save/PLAYER0.CMD", "save/PLAYER0.CML", "save/PLAYER0.LOG", "save/player0.sav"})
+           fs::remove(f);
+       }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    cmd_put_folder(whole);
+    row.damage();
+    const auto files = cmd_folder_files();
+    g_settings[kSettingProfileSlot] = 0;
+    steps_.clear();
+    passes_ = 0;
+    // N, then Esc, to the question; the naming dialog never opens.
+    click(cmd_slot_row(0), kSlotX[0]);
+    key(cmd_key_of('N'));
+    click(cmd_slot_row(0), kSlotX[0]);
+    key(kKeyEsc);
+    click(kBarY, kExitX);
+    int asked = 0, shown = -1;
+    watch_ = [&asked, &shown](size_t step) {
+      if (step == 0) shown = g_commander_roster.commander_state[0];
+      if (step == 1 || step == 3) asked += status_pixels() > 100;
+    };
+    g_loop_exit = kLoopRuns;
+    testing::internal::CaptureStderr();
+    commander_roster(1);
+    const std::string said = testing::internal::GetCapturedStderr();
+    watch_ = nullptr;
+    EXPECT_EQ(shown, kSlotDamaged);
+    EXPECT_EQ(asked, 2) << "asked at each press on the slot";
+    EXPECT_EQ(g_loop_exit, kLoopEndGame);
+    EXPECT_EQ(cmd_folder_files(), files);
+    EXPECT_NE(said.find("save/PLAYER0.C"), std::string::npos) << said;
+
+    // LOAD takes the saved game, whose record the commander is again.
+    EXPECT_EQ(load_from_roster(0, 0), kScreenFlight);
+    ASSERT_NE(g_player_ship, nullptr);
+    EXPECT_EQ(g_player_ship->commander_id, id);
+    EXPECT_STREQ(g_player_ship->name, "SPOILT");
+    EXPECT_EQ(g_settings[kSettingProfileSlot], 0);
+    EXPECT_EQ(cmd_file("save/PLAYER0.sg0"), whole.at("PLAYER0.sg0"));
+    drop_ship();
+  }
+
+  // Y: the files and saved games go, and a new commander takes the slot.
+  steps_.clear();
+  passes_ = 0;
+  click(cmd_slot_row(0), kSlotX[0]);
+  key(cmd_key_of('Y'));
+  type("NEW");
+  key(kKeyEnter);
+  key(kKeyEnter);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(commander_roster(1), kScreenMissions);
+  testing::internal::GetCapturedStderr();
+  ASSERT_NE(g_player_ship, nullptr);
+  EXPECT_STREQ(g_player_ship->name, "NEW");
+  EXPECT_NE(g_player_ship->commander_id, id);
+  EXPECT_FALSE(fs::exists("save/PLAYER0.sg0"));
 }
 
 // The saved-game rows are what the files are: a row whose bundle is kept loads, named as the
