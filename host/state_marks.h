@@ -38,6 +38,8 @@ inline constexpr char kStateScreenMedical[] = "state screen medical";
 inline constexpr char kStateNaming[] = "state naming";
 // The save screen's dialog asks for the saved game's name.
 inline constexpr char kStateGameName[] = "state game name";
+// The roster asks before a press deletes or overwrites a commander's files or a saved game.
+inline constexpr char kStateRosterQuestion[] = "state roster question";
 // A strip (the screen menu in the corner, a page strip) unrolled; state_strip_entry its entry n
 // (from 0) lit under the pointer.
 inline constexpr char kStateStrip[] = "state strip";
@@ -68,6 +70,6 @@ inline constexpr const char* kStates[] = {
     kStateScreenCommlink, kStateScreenSystems, kStateScreenPower,      kStateScreenCargo,
     kStateScreenEngineering, kStateScreenTactical, kStateScreenCrew,   kStateScreenLaunch,
     kStateScreenLoadingBay, kStateScreenMedical, kStateNaming,         kStateGameName,
-    kStateStrip,          kStateRosterPage,    kStateFlight,           kStateTacticalMap,
-    kStateGameMinute,     kStateQuestion,      kStateFormatError,
+    kStateRosterQuestion, kStateStrip,         kStateRosterPage,       kStateFlight,
+    kStateTacticalMap,    kStateGameMinute,    kStateQuestion,         kStateFormatError,
 };

@@ -98,6 +98,15 @@ int delete_commander_files(int slot) {
   return kept;
 }
 
+bool commander_files_kept(int slot) {
+  if (!cmf_slot_ok(slot)) return false;
+  if (host_file_exists(commander_file_path(slot, ".CMD")) || host_file_exists(commander_file_path(slot, ".CML")))
+    return true;
+  for (int n = 0; n < kBundleSlots; ++n)
+    if (host_file_exists(bundle_path(slot, n))) return true;
+  return false;
+}
+
 void save_bundle(int n, const char* name) {
   PlayerShip* ship = g_player_ship;
   const int slot = current_slot();
@@ -192,14 +201,3 @@ void take_bundle_record(CheckedBundle& checked) {
   g_return_screen = static_cast<int16_t>(g_player_ship->saved_screen);
 }
 
-int take_bundle(CheckedBundle& checked) {
-  if (!checked.ship || !write_bundle_files(current_slot(), checked)) return 0;
-  take_bundle_record(checked);
-  return 1;
-}
-
-int load_bundle(int n) {
-  CheckedBundle checked;
-  if (!check_bundle(current_slot(), n, &checked)) return 0;
-  return take_bundle(checked);
-}

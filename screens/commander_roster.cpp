@@ -8,6 +8,7 @@
 
 #include "frontend.h"
 #include "host/state_marks.h"
+#include "host/scripted_input.h"
 #include "hotspots.h"
 #include "i32/console.h"
 #include "i32/fgemu.h"
@@ -49,6 +50,11 @@ constexpr const char* kCommanderMask = "XXXXXXXXXXXXX";
 constexpr const char* kShipMask = "XXXXXXXXXXXXXXXXXXX";
 constexpr const char* kBundleMask = "XXXXXXXXXXXXXXXXXXXXXXXXX";
 constexpr int kRecordNameChars = 20;
+constexpr const char* kSlotDamagedText = "<DAMAGED>";
+constexpr const char* kMissingRecord = "it is missing";
+// The answers of a question on the button bar: the action button or Y, EXIT, N or Esc.
+constexpr int kQuestionYes = 1;
+constexpr int kQuestionNo = 5;
 
 CommanderRosterState& roster() { return g_commander_roster; }
 
@@ -129,8 +135,21 @@ PlayerShip* new_record() {
   return allocate_or_exit("roster", __LINE__, [] { return new PlayerShip; });
 }
 
-// The refusal of a commander's damaged files, told once the roster is drawn.
+// The refusal of a commander's damaged files, told once the roster is drawn, and each damaged
+// slot's, told again when the slot is pressed.
 LoadRefusal g_cmd_refusal;
+LoadRefusal g_slot_refusal[kCommanderSlots];
+
+// The refusal on the status line.
+void refusal_status(const LoadRefusal& r) {
+  char status[96];
+  std::snprintf(status, sizeof status, r.fault == kMissingRecord ? "%s IS MISSING" : "%s IS DAMAGED, NOT LOADED",
+                r.file.c_str());
+  select_font(&roster().font);
+  if (text_width(status) > kRosterStatusRight - kRosterStatusX)
+    std::snprintf(status, sizeof status, "A COMMANDER'S FILE IS DAMAGED, NOT LOADED");
+  roster_status(status);
+}
 
 // Tells the refusal kept, when there is one: on the status line, because console text would
 // scroll the picture away from its hotspots, and in full on the terminal.
@@ -139,25 +158,32 @@ void tell_refusal() {
   if (r.file.empty()) return;
   std::fprintf(stderr, "The commander's file %s cannot be loaded: %s\n", r.file.c_str(), r.fault.c_str());
   // A refused saved game, the answer to a press, stays.
-  if (!status_text_shown()) {
-    char status[96];
-    std::snprintf(status, sizeof status, "%s IS DAMAGED, NOT LOADED", r.file.c_str());
-    select_font(&roster().font);
-    if (text_width(status) > kRosterStatusRight - kRosterStatusX)
-      std::snprintf(status, sizeof status, "A COMMANDER'S FILE IS DAMAGED, NOT LOADED");
-    roster_status(status);
-  }
+  if (!status_text_shown()) refusal_status(r);
   r = LoadRefusal{};
 }
 
 // Loads a slot into the record; a slot without a record file fails without a word, one whose
-// files are damaged is kept to be told.
-bool load_slot(PlayerShip* record, int slot) {
+// files are damaged gives the refusal.
+bool load_slot(PlayerShip* record, int slot, LoadRefusal* refusal = nullptr) {
   if (!cmd_slot_ok(slot) || !host_file_exists(commander_file_path(slot, ".CMD"))) return false;
-  LoadRefusal refusal;
-  if (record->Load(slot, &refusal) == 0) return true;
-  if (g_cmd_refusal.file.empty()) g_cmd_refusal = refusal;
+  LoadRefusal said;
+  if (record->Load(slot, &said) == 0) return true;
+  if (refusal) *refusal = said;
   return false;
+}
+
+// Draws slot's commander as its files have it. Files kept that do not load make the slot
+// damaged, never free: a new commander would delete them.
+void probe_slot(int slot) {
+  PlayerShip* probe = new_record();
+  LoadRefusal refusal;
+  const bool loaded = load_slot(probe, slot, &refusal);
+  const bool damaged = !loaded && commander_files_kept(slot);
+  if (damaged && refusal.file.empty()) refusal = {host_run_name(commander_file_path(slot, ".CMD")), kMissingRecord};
+  g_slot_refusal[slot] = damaged ? refusal : LoadRefusal{};
+  if (damaged && g_cmd_refusal.file.empty()) g_cmd_refusal = refusal;
+  draw_roster_slot(probe, loaded, slot, damaged);
+  probe->Destroy(1);
 }
 
 // The current commander's record, or none and slot 99.
@@ -213,15 +239,70 @@ void set_text(char* buffer, size_t size, const char* text) {
   buffer[n] = '\0';
 }
 
+// A question on the button bar, before a press deletes or overwrites a player's files: true
+// for the action button or Y, false for EXIT, N or Esc. Only its two buttons take presses
+// meanwhile; the bar and the screen's hotspots come back as they were.
+bool roster_question(const char* text) {
+  CommanderRosterState& s = roster();
+  hide_mouse();
+  remove_status_text(1, 1);
+  const ScreenImage& bar_button = s.bottom_buttons[kButtonExit][1];
+  const int bar_rows = kRosterStatusY + 14 - kCmdButtonY;
+  const int rows = bar_button.height > bar_rows ? bar_button.height : bar_rows;
+  ScreenImage& under = s.under_dialog;
+  free_image(&under);
+  grab_image(&under, kCmdButtonY, 0, rows, kRosterStatusRight, 0);
+  Hotspot* layers[kHotspotLayerCount];
+  std::memcpy(layers, g_hotspot_layers, sizeof layers);
+  std::memset(g_hotspot_layers, 0, sizeof g_hotspot_layers);
+  Hotspot* keys = g_active_text_field;
+  g_active_text_field = nullptr;
+  const int yes = kQuestionYes, no = kQuestionNo;
+  bottom_button(kButtonDelete, 0, kCmdDeleteX, 4, nullptr);
+  bottom_button(kButtonAction, 1, kCmdActionX, 4, &yes);
+  bottom_button(kButtonExit, 1, kCmdExitX, 4, &no);
+  fg_setcolor(kRosterStatusColour);
+  select_font(&s.font);
+  draw_text_left(kRosterStatusY, kRosterStatusX, text);
+  forget_mouse_input();
+  show_mouse();
+  host_scripted_input_mark(kStateRosterQuestion);
+  int answer = 0;
+  while (!answer) {
+    const int pressed = run_event_loop(kLoopOnePass);
+    const int key = g_screen_key;
+    g_screen_key = 0;
+    const int c = key & 0xFF;
+    if (pressed == kQuestionYes || c == 'y' || c == 'Y') answer = yes;
+    else if (pressed == kQuestionNo || c == 'n' || c == 'N' || key == kKeyEsc) answer = no;
+  }
+  hide_mouse();
+  draw_image(&under, kCmdButtonY, 0, 0);
+  free_image(&under);
+  clear_hotspots(0, 1);
+  std::memcpy(g_hotspot_layers, layers, sizeof layers);
+  g_active_text_field = keys;
+  // The press that answered is not one for the screen beneath.
+  forget_mouse_input();
+  show_mouse();
+  return answer == yes;
+}
+
 }  // namespace
 
-void draw_roster_slot(const PlayerShip* record, int loaded, int slot) {
+void draw_roster_slot(const PlayerShip* record, int loaded, int slot, bool damaged) {
   CommanderRosterState& s = roster();
   if (!cmd_slot_ok(slot)) return;
   const std::string name = record ? fixed_field_text(record->name, kRecordNameChars) : std::string();
   const bool named = loaded && record && name != kBundleFree;
   const int y = slot_y(slot), x = kCmdColumnX[0];
-  if (named || s.mode == kRosterModeNew) {
+  if (damaged && s.mode != kRosterModeSave) {
+    // Chosen, it lists its saved games, which load mode can take.
+    draw_image(&s.slot_buttons[1], y, x, 0);
+    s.commander_state[slot] = kSlotDamaged;
+    slot_text(slot, 0, kSlotDamagedText, kCmdChoosable);
+    slot_hotspot(slot, 0, select_commander);
+  } else if (named || s.mode == kRosterModeNew) {
     draw_image(&s.slot_buttons[1], y, x, 0);
     s.commander_state[slot] = named ? kSlotTaken : kSlotFree;
     slot_text(slot, 0, loaded && record ? name.c_str() : kBundleFree, kCmdChoosable);
@@ -245,13 +326,19 @@ void list_bundles(int all, int slot) {
   CommanderRosterState& s = roster();
   clear_hotspots(3, 1);
   std::vector<uint8_t> bytes;
+  s.bundle_names = free_profile_names();
   if (cmd_slot_ok(slot) && read_file_bytes(profile_names_path(slot), &bytes)) {
     ByteReader r(bytes);
     s.bundle_names = read_profile_names(r);
-    for (int i = 0; i < kBundleSlots; ++i) s.bundle_flag[i] = all || !profile_name_free(s.bundle_names.names[i]);
-  } else {
-    s.bundle_names = free_profile_names();
-    for (int& flag : s.bundle_flag) flag = all;
+  }
+  // The rows are what the files are: the names file only names them. A kept bundle whose name
+  // does not read still loads; a name without its bundle is a free row.
+  for (int i = 0; i < kBundleSlots; ++i) {
+    char* name = s.bundle_names.names[i];
+    s.bundle_kept[i] = cmd_slot_ok(slot) && host_file_exists(bundle_path(slot, i));
+    if (!s.bundle_kept[i]) set_text(name, sizeof s.bundle_names.names[i], kBundleFree);
+    else if (!profile_name_reads(name)) set_text(name, sizeof s.bundle_names.names[i], kBundleUnnamed);
+    s.bundle_flag[i] = all || s.bundle_kept[i];
   }
   restore_background(kCmdFirstY, kCmdColumnX[1], 370, 301);
   for (int i = 0; i < kBundleSlots; ++i) {
@@ -303,8 +390,12 @@ int select_commander(Hotspot* copy) {
   mark_slot(slot, 1, 0);
   list_bundles(0, slot);
   draw_bottom_buttons();
+  // In load mode the damaged commander's saved games are there to load: the status line says
+  // why he has no name.
+  if (s.commander_state[slot] == kSlotDamaged && s.mode == kRosterModeLoad) refusal_status(g_slot_refusal[slot]);
   show_mouse();
-  return s.commander_state[slot] == kSlotFree && s.mode == kRosterModeNew ? 2 : 0;
+  const bool open = s.commander_state[slot] == kSlotFree || s.commander_state[slot] == kSlotDamaged;
+  return open && s.mode == kRosterModeNew ? 2 : 0;
 }
 
 int bundle_slot_pressed(Hotspot* copy) {
@@ -325,6 +416,18 @@ int bundle_slot_pressed(Hotspot* copy) {
   mark_slot(s.selected_bundle, 0, 1);
   s.selected_bundle = n;
   mark_slot(n, 1, 1);
+  if (s.bundle_kept[n]) {
+    char question[80];
+    std::snprintf(question, sizeof question, "SAVE OVER SAVED GAME %d, %s? Y/N", n + 1, s.bundle_names.names[n]);
+    if (!roster_question(question)) {
+      hide_mouse();
+      mark_slot(n, 0, 1);
+      s.selected_bundle = -1;
+      show_mouse();
+      return 0;
+    }
+    hide_mouse();
+  }
   ScreenImage& under = s.under_dialog;
   int dy = 0, dx = 0;
   open_dialog("ros-sa.pcx", 200, &under, &dy, &dx);
@@ -468,12 +571,8 @@ int commander_roster(int new_flag) {
       g_player_ship->SaveCurrent();
       drop_record();
     }
-    for (int slot = 0; slot < kCommanderSlots; ++slot) {
-      PlayerShip* probe = new_record();
-      const bool loaded = load_slot(probe, slot);
-      draw_roster_slot(probe, loaded, slot);
-      probe->Destroy(1);
-    }
+    g_cmd_refusal = LoadRefusal{};
+    for (int slot = 0; slot < kCommanderSlots; ++slot) probe_slot(slot);
     restore_background(kCmdFirstY, kCmdColumnX[1], 370, 301);
     load_current_record();
     tell_refusal();
@@ -491,6 +590,9 @@ int commander_roster(int new_flag) {
     }
     if (result == kRosterAction) {
       if (!cmd_slot_ok(s.selected_commander)) continue;
+      if (s.commander_state[s.selected_commander] == kSlotDamaged &&
+          !roster_question("DELETE THIS DAMAGED COMMANDER'S FILES AND SAVED GAMES? Y/N"))
+        continue;
       if (s.commander_state[s.selected_commander] > kSlotTaken && !new_commander_dialog()) continue;
       commission();
       break;

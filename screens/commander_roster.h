@@ -22,6 +22,7 @@ constexpr int kNoCommander = 99;
 // Commander slot states.
 constexpr int kSlotClosed = 0;  // cannot be chosen
 constexpr int kSlotTaken = 1;   // an existing commander
+constexpr int kSlotDamaged = 2;  // files kept that do not load: a new commander asks first
 constexpr int kSlotFree = 3;    // a new commander may take it
 
 // Bottom-button ids.
@@ -37,6 +38,7 @@ struct CommanderRosterState {
   int selected_bundle = -1;
   int commander_state[kCommanderSlots] = {};
   int bundle_flag[kBundleSlots] = {};
+  int bundle_kept[kBundleSlots] = {};  // the bundle's file is there
   ProfileNames bundle_names{};
   int slot_on_entry = kNoCommander;
   int bundle_taken = 0;
@@ -62,6 +64,9 @@ int commander_roster_screen(RosterMode mode);
 // Deletes the slot's "PLAYER<slot>.*" of the home save folder and its save game; the number
 // of files that could not be deleted.
 int delete_commander_files(int slot);
+// Whether the slot keeps a commander's record or crew file or a saved game: then it is no
+// free slot, whether its record loads or not.
+bool commander_files_kept(int slot);
 void list_bundles(int all, int slot);
 void draw_bottom_buttons();
 void draw_exit_button();
@@ -69,8 +74,8 @@ void mark_slot(int slot, int selected, int column);
 int select_commander(Hotspot* copy);
 int bundle_slot_pressed(Hotspot* copy);
 // A slot of the commander column for its record (null: none) and whether it loaded; sets the
-// slot's state.
-void draw_roster_slot(const PlayerShip* record, int loaded, int slot);
+// slot's state. A damaged slot (files kept that did not load) shows as taken.
+void draw_roster_slot(const PlayerShip* record, int loaded, int slot, bool damaged = false);
 void roster_outcome();
 // The new-commander dialog: 1 when confirmed (the names filled), else 0.
 int new_commander_dialog();
@@ -99,13 +104,9 @@ struct CheckedBundle {
   int number = -1;  // the bundle slot
 };
 bool check_bundle(int slot, int n, CheckedBundle* out);
-// Loads bundle n of the current commander: 1 when it was taken.
-int load_bundle(int n);
-// Makes a checked bundle the current commander's record, log and save game: 1, or 0 when
-// its files could not be written (nothing changed then).
-int take_bundle(CheckedBundle& checked);
-// The two steps of take_bundle. The log and save game of a commander slot become the
-// bundle's: true, or false with the old files kept and the refusal on the status line.
+// The two steps of taking a checked bundle (the load mode's LOAD). The log and save game of a
+// commander slot become the bundle's: true, or false with the old files kept and the refusal
+// on the status line.
 bool write_bundle_files(int slot, const CheckedBundle& checked);
 // The bundle's record becomes the current one, its files written already.
 void take_bundle_record(CheckedBundle& checked);

@@ -91,6 +91,13 @@ bool profile_name_free(const char* name) {
   return std::strcmp(name, kBundleFree) == 0 || std::strcmp(name, kBundleFreeOld) == 0;
 }
 
+bool profile_name_reads(const char* name) {
+  if (!*name || profile_name_free(name)) return false;
+  for (const unsigned char* c = reinterpret_cast<const unsigned char*>(name); *c; ++c)
+    if (*c < ' ' || *c > '~') return false;
+  return true;
+}
+
 std::string stored_bundle_name(const char* typed) {
   size_t n = strnlen(typed, kBundleNameWritten);
   while (n > 0 && static_cast<unsigned char>(typed[n - 1]) <= ' ') --n;

@@ -19,6 +19,7 @@ constexpr int kBundleNameMax = 31;      // characters kept in memory
 constexpr int kBundleNameWritten = 25;  // characters a name is written with
 constexpr const char* kBundleFree = "<AVAILABLE>";
 constexpr const char* kBundleFreeOld = "<BLANK>";  // what the older roster wrote
+constexpr const char* kBundleUnnamed = "UNNAMED";  // a kept bundle whose name does not read
 constexpr const char* kLogEnd = "<END OF LOG>";
 constexpr int kLogRecordMax = 255;  // a log record with its NUL
 
@@ -48,6 +49,9 @@ ProfileNames read_profile_names(ByteReader& r);
 void write_profile_names(ByteWriter& w, const ProfileNames& names);
 // "<AVAILABLE>" and "<BLANK>" mark a free bundle slot.
 bool profile_name_free(const char* name);
+// A name that names a kept bundle: not empty, not a free slot's mark, and only characters a
+// name field takes (which the screens' font draws).
+bool profile_name_reads(const char* name);
 // A typed name as it is stored: its first 25 characters up to the last that is neither blank
 // nor a control character.
 std::string stored_bundle_name(const char* typed);

@@ -41,6 +41,14 @@ namespace {
 // not.
 constexpr size_t kFileSizeLimit = 29 * 1024;
 
+// The pixels of the text on a commander slot of the roster's shot.
+int text_in_slot(const Shot& roster, int slot) {
+  int n = 0;
+  for (int y = 80 + 30 * slot; y < 106 + 30 * slot; ++y)
+    for (int x = 27; x < 303; ++x) n += roster.at(x, y) == 127;
+  return n;
+}
+
 // Two runs in one folder: the second New Game commissions slot 1 and builds its world afresh
 // instead of taking up the first commander's save.
 TEST_F(ProgramRun, TheSecondNewCommanderTakesTheNextSlot) {
@@ -113,15 +121,9 @@ TEST_F(ProgramRun, CommandersAndSavedGamesAcrossRuns) {
   // The roster of run 2: zed's name in slot 0 is not the "<AVAILABLE>" of the free slots.
   Shot roster;
   ASSERT_EQ(v_PcxLoad((dir_ / "commanders.pcx").c_str(), &roster.pcx, 1), 1) << second.output;
-  auto text_in_slot = [&](int slot) {
-    int n = 0;
-    for (int y = 80 + 30 * slot; y < 106 + 30 * slot; ++y)
-      for (int x = 27; x < 303; ++x) n += roster.at(x, y) == 127;
-    return n;
-  };
-  EXPECT_GT(text_in_slot(1), 0);
-  EXPECT_EQ(text_in_slot(1), text_in_slot(2));
-  EXPECT_NE(text_in_slot(0), text_in_slot(1));
+  EXPECT_GT(text_in_slot(roster, 1), 0);
+  EXPECT_EQ(text_in_slot(roster, 1), text_in_slot(roster, 2));
+  EXPECT_NE(text_in_slot(roster, 0), text_in_slot(roster, 1));
 }
 
 // Alt+Q, Y ends the game with its save; C at the menu goes on with the same commander, and the
@@ -151,14 +153,37 @@ TEST_F(ProgramRun, CContinuesTheGameThatEndedWithItsSave) {
   EXPECT_EQ(count("Invalid save game"), 1) << log;
 }
 
-// The commander's files keep a career across runs: the first run ends a game with its save, the
-// second goes on with C from the loaded commander and world. With the record image damaged the
-// next run refuses it on the console and starts a new commander.
+// Every file of the save folder and the settings, with its bytes.
+std::vector<std::pair<std::string, std::string>> kept_files(const fs::path& dir) {
+  std::vector<std::pair<std::string, std::string>> files;
+  for (const auto& e : fs::directory_iterator(dir / "save")) {
+    std::ifstream f(e.path(), std::ios::binary);
+    files.emplace_back(e.path().filename().string(), std::string(std::istreambuf_iterator<char>(f), {}));
+  }
+  std::ifstream setup(dir / "SETUP.CFG", std::ios::binary);
+  files.emplace_back("SETUP.CFG", std::string(std::istreambuf_iterator<char>(setup), {}));
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// The commander's files keep a career across runs: the first run ends a game with its save and
+// saves it by name in row 0, the second goes on with C from the loaded commander and world.
+// With the record image damaged, the next run's C and N show slot 0 damaged, not free, and a
+// press on it asks before a new commander deletes its files: Esc and N leave every file as it
+// was. The last run's R loads the saved game, and the commander is whole again.
 TEST_F(ProgramRun, TheCommandersFilesKeepTheCareerAcrossRuns) {
-  const RunResult first = run("-D2", kSpacesPastTheLogo + kNewGameToFlight + kAltQ + "0 key Q\n");
+  const std::string commanders = wait_for(kStateScreenCommanders), question = wait_for(kStateRosterQuestion);
+  const std::string load_game = wait_for(kStateScreenLoadGame);
+  const std::string slot0 = click(165, 92), game0 = click(470, 92), exit = click(172, 452);
+  const RunResult first = run("-D2", kSpacesPastTheLogo + kNewGameToFlight + kAltQ + "0 key S\n" +
+                                         wait_for(kStateScreenSaveGame) + game0 + wait_for(kStateGameName) +
+                                         typed_in_capitals("ONE") + "1f key Return\n" + wait_for(kStateMenu) +
+                                         "0 key Q\n");
   EXPECT_EQ(first.exit_code, 0) << first.output;
   EXPECT_EQ(fs::file_size(dir_ / "save" / "PLAYER0.CMD"), 24324u);
   EXPECT_TRUE(fs::exists(dir_ / "save" / "PLAYER0.CML"));
+  const std::string saved_game = file_text("save/PLAYER0.sg0");
+  ASSERT_GT(saved_game.size(), 24324u);
 
   const RunResult second =
       run("-D2", kSpacesPastTheLogo + "0 key C\n" + wait_for(kStateFlight) + kAltQ + "0 key Q\n");
@@ -171,16 +196,31 @@ TEST_F(ProgramRun, TheCommandersFilesKeepTheCareerAcrossRuns) {
   std::string damaged = file_text("save/PLAYER0.CMD");
   damaged[1000] = static_cast<char>(damaged[1000] ^ 0x55);
   std::ofstream(dir_ / "save" / "PLAYER0.CMD", std::ios::binary | std::ios::trunc) << damaged;
-  // C finds no commander to go on with: the roster offers slot 0 afresh.
+  const auto files = kept_files(dir_);
+  // C finds no commander to go on with and opens the roster, as N does.
   const RunResult third =
-      run("-D2", kSpacesPastTheLogo + "0 key C\n" + commission_slot(0) + kScreensToFlight + kAltQ + "0 key Q\n");
+      run("-D2", kSpacesPastTheLogo + "0 key C\n" + commanders + "0 shot commanders.pcx\n" + slot0 + question +
+                     "0 key Escape\n" + commanders + exit + wait_for(kStateMenu) + "0 key N\n" + commanders +
+                     slot0 + question + "0 key N\n" + commanders + exit + wait_for(kStateMenu) + "0 key Q\n");
   EXPECT_EQ(third.exit_code, 0) << third.output;
   EXPECT_NE(third.output.find("PLAYER0.CMD cannot be loaded: its checksum does not match"), std::string::npos)
       << third.output;
   log = file_text("vorklog.log");
   EXPECT_NE(log.find("Loaded player 0, status is"), std::string::npos) << log;
-  EXPECT_NE(log.find("Launch from station"), std::string::npos) << "a new commander's game\n" << log;
-  EXPECT_NE(file_text("save/PLAYER0.CMD"), damaged) << "the new commander saved over it";
+  EXPECT_TRUE(kept_files(dir_) == files) << "a file changed";
+  // Slot 0's text is not the "<AVAILABLE>" of the free slots.
+  Shot roster;
+  ASSERT_EQ(v_PcxLoad((dir_ / "commanders.pcx").c_str(), &roster.pcx, 1), 1) << third.output;
+  EXPECT_GT(text_in_slot(roster, 0), 0);
+  EXPECT_NE(text_in_slot(roster, 0), text_in_slot(roster, 1));
+
+  const RunResult fourth = run("-D2", kSpacesPastTheLogo + "0 key R\n" + load_game + slot0 + load_game + game0 +
+                                          load_game + click(104, 452) + wait_for(kStateFlight) + kAltQ +
+                                          "0 key Q\n");
+  EXPECT_EQ(fourth.exit_code, 0) << fourth.output;
+  EXPECT_NE(file_text("vorklog.log").find("Loaded save\\player0.sav"), std::string::npos) << "the saved game flies";
+  EXPECT_EQ(file_text("save/PLAYER0.sg0"), saved_game);
+  EXPECT_TRUE(with_commander(0, [](PlayerShip&) { return false; })) << "the commander loads again";
 }
 
 // The times of the "Game ended at" lines, in order.

@@ -15,6 +15,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,13 @@ std::map<std::string, Bytes> cmd_folder_files() {
   for (const auto& e : fs::directory_iterator("save"))
     if (e.is_regular_file()) files[e.path().filename().string()] = cmd_file(e.path());
   return files;
+}
+// The save folder holds those files and no other.
+void cmd_put_folder(const std::map<std::string, Bytes>& files) {
+  for (const auto& e : fs::directory_iterator("save")) fs::remove_all(e.path());
+  for (const auto& [name, bytes] : files)
+    std::ofstream(fs::path("save") / name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 std::vector<std::string> cmd_names_in(const std::map<std::string, Bytes>& files) {
   std::vector<std::string> v;
@@ -177,6 +185,16 @@ class CommanderScreens : public ScreensTest {
     }
   }
 
+  // The current commander of the slot, with a day in his log and a world, who saved his game
+  // by the name in the row.
+  static void commander_with_saved_game(int slot, const char* name, int row, const char* game) {
+    commander(slot, name, true);
+    g_player_ship->LogDayHeader();
+    cmd_put("save/player" + std::to_string(slot) + ".sav", "THE WORLD");
+    g_commander_roster.bundle_names = free_profile_names();
+    save_bundle(row, game);
+  }
+
   // The scripted player: a click (press for two passes, let go for four) or a key, one step
   // after another; when the script has run out, Esc and EXIT until the screen ends.
   struct Step {
@@ -217,6 +235,19 @@ class CommanderScreens : public ScreensTest {
     files.erase("PLAYER" + std::to_string(current) + ".CML");
     return files;
   }
+  // LOAD of the saved game in the row of the commander slot, pressed as a player presses them on
+  // the load screen, then EXIT when the screen stays: the screen's result.
+  static int load_from_roster(int slot, int row) {
+    steps_.clear();
+    passes_ = 0;
+    click(cmd_slot_row(slot), kSlotX[0]);
+    click(cmd_slot_row(row), kSlotX[1]);
+    click(kBarY, kActionX);
+    click(kBarY, kExitX);
+    g_active_screen = kScreenLoad;  // as the main menu leaves it
+    g_loop_exit = kLoopRuns;
+    return commander_roster(0);
+  }
   // The pixels of the status line's colour on the button bar, where the roster's refusals show,
   // that the background has not.
   static int status_pixels() {
@@ -249,25 +280,25 @@ TEST_F(CommanderScreens, SaveLoadSaveGivesTheSameBundleAndEverySectionBack) {
   ByteReader names(pro);
   EXPECT_STREQ(read_profile_names(names).names[3], "MY GAME");
 
-  // The game goes on; the bundle brings back the moment it was saved.
+  // The game goes on; LOAD brings back the moment it was saved, and flight opens in it.
   g_player_ship->money += 5000;
   g_player_ship->LogEvent("LATER", "SOMETHING HAPPENED");
   cmd_put("save/player2.sav", "ANOTHER WORLD");
-  PlayerShip* before = g_player_ship;
-  g_commander_roster.bundle_taken = 0;
-  g_return_screen = 0;
-  ASSERT_EQ(load_bundle(3), 1);
-  EXPECT_NE(g_player_ship, before);
+  ASSERT_EQ(load_from_roster(2, 3), kScreenFlight);
+  ASSERT_NE(g_player_ship, nullptr);
   EXPECT_EQ(data_of(cmd_image(*g_player_ship)), data_of(image)) << "saved screen included";
   EXPECT_EQ(g_player_ship->saved_screen, 14);
-  EXPECT_EQ(g_return_screen, 14);
-  EXPECT_EQ(g_commander_roster.bundle_taken, 1);
+  EXPECT_EQ(g_return_screen, kScreenFlight);
+  EXPECT_EQ(g_settings[kSettingExitBits], kExitCommanderChanged) << "the same commander, another moment";
   EXPECT_EQ(cmd_file("save/PLAYER2.LOG"), log);
   EXPECT_EQ(cmd_file("save/player2.sav"), world);
 
-  // Each load puts the crew file's lists in reverse order: two rounds give the bundle back.
+  // Saved and loaded once more (a load may turn the crew file's lists round, two give them
+  // back), the bundle comes back byte for byte.
+  g_return_screen = 14;
   save_bundle(3, "MY GAME");
-  ASSERT_EQ(load_bundle(3), 1);
+  ASSERT_EQ(load_from_roster(2, 3), kScreenFlight);
+  g_return_screen = 14;
   save_bundle(3, "MY GAME");
   EXPECT_EQ(cmd_file("save/PLAYER2.sg3"), bundle);
 }
@@ -286,17 +317,14 @@ TEST_F(CommanderScreens, AnEmptyLogAndNoSaveGameAreDeletedOnLoading) {
 
   cmd_put("save/PLAYER1.LOG", std::string("[LATER]\0", 8));
   cmd_put("save/player1.sav", "A WORLD SINCE");
-  ASSERT_EQ(load_bundle(0), 1);
+  ASSERT_EQ(load_from_roster(1, 0), kScreenFlight);
+  EXPECT_STREQ(g_commander_roster.bundle_names.names[0], kBundleUnnamed) << "an empty name does not read";
   EXPECT_FALSE(fs::exists("save/PLAYER1.LOG"));
   EXPECT_FALSE(fs::exists("save/player1.sav"));
 }
 
 TEST_F(CommanderScreens, ADamagedBundleChangesNoFileAndNotTheCommander) {
-  commander(0, "CAREFUL", true);
-  g_player_ship->LogDayHeader();
-  cmd_put("save/player0.sav", "THE WORLD");
-  g_commander_roster.bundle_names = free_profile_names();
-  save_bundle(5, "GOOD");
+  commander_with_saved_game(0, "CAREFUL", 5, "GOOD");
   const Bytes good = cmd_file("save/PLAYER0.sg5");
   cmd_put("save/player0.sav", "THE WORLD SINCE");
   const struct {
@@ -316,21 +344,27 @@ TEST_F(CommanderScreens, ADamagedBundleChangesNoFileAndNotTheCommander) {
        },
        "has no end"},
   };
-  const PlayerShip* record = g_player_ship;
-  const Bytes image = cmd_image(*record);
+  const int32_t id = g_player_ship->commander_id;
   for (const auto& row : rows) {
     Bytes bad = good;
     row.damage(bad);
     std::ofstream("save/PLAYER0.sg5", std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(bad.data()), static_cast<std::streamsize>(bad.size()));
-    const auto files = cmd_folder_files();
-    const std::string said = logged([&] { EXPECT_EQ(load_bundle(5), 0) << row.what; });
+    const auto files = files_but_record(0);
+    bool told = false;
+    watch_ = [&told](size_t step) {
+      if (step == 3) told = status_text_shown();
+    };
+    const std::string said = logged([&] { EXPECT_EQ(load_from_roster(0, 5), kScreenLoad) << row.what; });
+    watch_ = nullptr;
     EXPECT_NE(said.find(row.said), std::string::npos) << row.what << ": " << said;
     EXPECT_NE(said.find("PLAYER0.sg5"), std::string::npos) << said;
-    EXPECT_TRUE(status_text_shown()) << row.what;
-    EXPECT_EQ(cmd_folder_files(), files) << row.what;
-    EXPECT_EQ(g_player_ship, record);
-    EXPECT_EQ(cmd_image(*g_player_ship), image);
+    EXPECT_TRUE(told) << row.what;
+    EXPECT_EQ(files_but_record(0), files) << row.what;
+    ASSERT_NE(g_player_ship, nullptr);
+    EXPECT_EQ(g_player_ship->commander_id, id);
+    EXPECT_EQ(g_settings[kSettingExitBits], 0);
+    remove_status_text(1, 0);
   }
 }
 
@@ -428,7 +462,6 @@ TEST_F(CommanderScreens, ANewCommanderTakesTheFreeSlotPressedWithTheNamesTyped) 
   const Bytes first = cmd_file("save/PLAYER0.CMD");
   cmd_put("save/player1.sav", "the game of a commander before");
   cmd_put("save/PLAYER1.LOG", "an old career");
-  cmd_put("save/PLAYER1.sg4", "an old bundle");
   click(cmd_slot_row(1), kSlotX[0]);
   type("ZED");
   key(kKeyEnter);
@@ -449,7 +482,6 @@ TEST_F(CommanderScreens, ANewCommanderTakesTheFreeSlotPressedWithTheNamesTyped) 
   EXPECT_EQ(g_return_screen, kScreenShipFirst);
   EXPECT_EQ(g_loop_exit, kLoopRuns);
   EXPECT_FALSE(fs::exists("save/player1.sav")) << "a new commander's world starts afresh";
-  EXPECT_FALSE(fs::exists("save/PLAYER1.sg4"));
   const Bytes log = cmd_file("save/PLAYER1.LOG");
   const std::string text(log.begin(), log.end());
   EXPECT_EQ(text.find("an old career"), std::string::npos);
@@ -649,9 +681,11 @@ TEST_F(CommanderScreens, ADamagedCommanderIsToldOnTheStatusLineAndTheRosterStays
     watch_ = [](size_t step) {
       if (step != 0) return;
       told = status_pixels();
+      // Slot 1 reads <DAMAGED>.
+      auto slot_1 = [](int y, int x) { return y >= cmd_slot_row(1) - 12 && y < cmd_slot_row(1) + 18 && x < 320; };
       for (int y = 0; y < 480; ++y)
         for (int x = 0; x < 640; ++x)
-          if (y < 444 || y >= 444 + 16 || x < 215) shown.push_back(fg_getpixel(x, y));
+          if ((y < 444 || y >= 444 + 16 || x < 215) && !slot_1(y, x)) shown.push_back(fg_getpixel(x, y));
     };
     g_active_screen = kScreenLoad;
     g_loop_exit = kLoopRuns;
@@ -672,6 +706,164 @@ TEST_F(CommanderScreens, ADamagedCommanderIsToldOnTheStatusLineAndTheRosterStays
   EXPECT_NE(said.find("The commander's file save/PLAYER1.CMD cannot be loaded: it has 3000 bytes"), std::string::npos)
       << said;
   EXPECT_EQ(said.find(fs::current_path().string()), std::string::npos) << said;
+}
+
+// A commander whose files are kept but do not load is no free slot: the roster shows it taken,
+// and a new commander over it asks first, for he would delete its files and saved games; N and
+// Esc leave every file as it was. Its saved games load from the load screen, which rebuilds
+// the commander from the one loaded.
+TEST_F(CommanderScreens, ADamagedCommanderKeepsHisSlotAndSavedGamesUntilThePlayerSaysYes) {
+  commander_with_saved_game(0, "SPOILT", 0, "ONE");
+  const int32_t id = g_player_ship->commander_id;
+  drop_ship();  // the current commander, whose files the game finds damaged
+  const auto whole = cmd_folder_files();
+  const struct {
+    const char* what;
+    std::function<void()> damage;
+  } rows[] = {
+      {"a byte of the record changed",
+       [] {
+         Bytes b = cmd_file("save/PLAYER0.CMD");
+         b[1000] ^= 0x55;
+         cmd_put("save/PLAYER0.CMD", std::string(b.begin(), b.end()));
+       }},
+      {"the crew file cut short", [] { fs::resize_file("save/PLAYER0.CML", fs::file_size("save/PLAYER0.CML") / 2); }},
+      {"the record gone", [] { fs::remove("save/PLAYER0.CMD"); }},
+      {"only the saved game kept",
+       [] {
+         for (const char* f : {"save/PLAYER0.CMD", "save/PLAYER0.CML", "save/PLAYER0.LOG", "save/player0.sav"})
+           fs::remove(f);
+       }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    cmd_put_folder(whole);
+    row.damage();
+    const auto files = cmd_folder_files();
+    g_settings[kSettingProfileSlot] = 0;
+    steps_.clear();
+    passes_ = 0;
+    // N, then Esc, to the question; the naming dialog never opens.
+    click(cmd_slot_row(0), kSlotX[0]);
+    key(cmd_key_of('N'));
+    click(cmd_slot_row(0), kSlotX[0]);
+    key(kKeyEsc);
+    click(kBarY, kExitX);
+    int asked = 0, shown = -1;
+    watch_ = [&asked, &shown](size_t step) {
+      if (step == 0) shown = g_commander_roster.commander_state[0];
+      if (step == 1 || step == 3) asked += status_pixels() > 100;
+    };
+    g_loop_exit = kLoopRuns;
+    testing::internal::CaptureStderr();
+    commander_roster(1);
+    const std::string said = testing::internal::GetCapturedStderr();
+    watch_ = nullptr;
+    EXPECT_EQ(shown, kSlotDamaged);
+    EXPECT_EQ(asked, 2) << "asked at each press on the slot";
+    EXPECT_EQ(g_loop_exit, kLoopEndGame);
+    EXPECT_EQ(cmd_folder_files(), files);
+    EXPECT_NE(said.find("save/PLAYER0.C"), std::string::npos) << said;
+
+    // LOAD takes the saved game, whose record the commander is again.
+    EXPECT_EQ(load_from_roster(0, 0), kScreenFlight);
+    ASSERT_NE(g_player_ship, nullptr);
+    EXPECT_EQ(g_player_ship->commander_id, id);
+    EXPECT_STREQ(g_player_ship->name, "SPOILT");
+    EXPECT_EQ(g_settings[kSettingProfileSlot], 0);
+    EXPECT_EQ(cmd_file("save/PLAYER0.sg0"), whole.at("PLAYER0.sg0"));
+    drop_ship();
+  }
+
+  // Y: the files and saved games go, and a new commander takes the slot.
+  steps_.clear();
+  passes_ = 0;
+  click(cmd_slot_row(0), kSlotX[0]);
+  key(cmd_key_of('Y'));
+  type("NEW");
+  key(kKeyEnter);
+  key(kKeyEnter);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(commander_roster(1), kScreenMissions);
+  testing::internal::GetCapturedStderr();
+  ASSERT_NE(g_player_ship, nullptr);
+  EXPECT_STREQ(g_player_ship->name, "NEW");
+  EXPECT_NE(g_player_ship->commander_id, id);
+  EXPECT_FALSE(fs::exists("save/PLAYER0.sg0"));
+}
+
+// The saved-game rows are what the files are: a row whose bundle is kept loads, named as the
+// names file has it when that name reads, else UNNAMED; a name without its bundle is a free
+// row, which LOAD does not offer. Saving over a kept row asks first.
+TEST_F(CommanderScreens, SavedGameRowsAreWhatTheFilesAre) {
+  commander(0, "ROWS", true);
+  g_commander_roster.bundle_names = free_profile_names();
+  save_bundle(0, "ZERO");
+  save_bundle(2, "TWO");
+  const int32_t id = g_player_ship->commander_id;
+  auto names_file = [](std::initializer_list<std::string> names) {
+    std::string pro;
+    for (const std::string& n : names) pro += char(n.size()) + n;
+    return pro;
+  };
+  const struct {
+    const char* what;
+    std::optional<std::string> pro;  // none: no names file
+    std::string names[3];
+  } cases[] = {
+      {"no names file", std::nullopt, {kBundleUnnamed, kBundleFree, kBundleUnnamed}},
+      {"an empty names file", "", {kBundleUnnamed, kBundleFree, kBundleUnnamed}},
+      {"a name outside the font, a free row named", names_file({"ZE\x90RO", "<AVAI", "TWO"}),
+       {kBundleUnnamed, kBundleFree, "TWO"}},
+      {"the names cut short", names_file({"ZERO", "ONE"}) + "\x05TW", {"ZERO", kBundleFree, kBundleUnnamed}},
+      {"a kept game marked free", names_file({kBundleFree, "GHOST", "TWO"}), {kBundleUnnamed, kBundleFree, "TWO"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove("save/PLAYER0.pro");
+    if (c.pro) cmd_put("save/PLAYER0.pro", *c.pro);
+    // LOAD on the free row does nothing and says nothing; on row 0 it loads.
+    const auto files = files_but_record(0);
+    EXPECT_EQ(load_from_roster(0, 1), kScreenLoad);
+    EXPECT_FALSE(status_text_shown());
+    EXPECT_EQ(files_but_record(0), files);
+    for (int row = 0; row < 3; ++row) {
+      EXPECT_EQ(g_commander_roster.bundle_names.names[row], c.names[row]) << row;
+      EXPECT_EQ(g_commander_roster.bundle_flag[row], row != 1) << row;
+    }
+    ASSERT_EQ(load_from_roster(0, 0), kScreenFlight);
+    EXPECT_EQ(g_player_ship->commander_id, id);
+  }
+
+  // S over row 0 asks: N keeps the game, Y saves over it; row 1 is saved at once.
+  const Bytes zero = cmd_file("save/PLAYER0.sg0");
+  g_player_ship->money += 1000;
+  steps_.clear();
+  passes_ = 0;
+  click(cmd_slot_row(0), kSlotX[1]);
+  key(cmd_key_of('N'));
+  click(cmd_slot_row(1), kSlotX[1]);
+  type("NEW ONE");
+  key(kKeyEnter);
+  int asked = 0;
+  watch_ = [&asked](size_t step) { asked += step == 1 && status_pixels() > 100; };
+  save_screen();
+  watch_ = nullptr;
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(cmd_file("save/PLAYER0.sg0"), zero);
+  EXPECT_TRUE(fs::exists("save/PLAYER0.sg1"));
+  steps_.clear();
+  passes_ = 0;
+  click(cmd_slot_row(0), kSlotX[1]);
+  key(cmd_key_of('Y'));
+  key(kKeyEnter);
+  save_screen();
+  EXPECT_NE(cmd_file("save/PLAYER0.sg0"), zero);
+  const Bytes pro = cmd_file("save/PLAYER0.pro");
+  ByteReader names(pro);
+  const ProfileNames p = read_profile_names(names);
+  EXPECT_STREQ(p.names[0], kBundleUnnamed);
+  EXPECT_STREQ(p.names[1], "NEW ONE");
 }
 
 TEST_F(CommanderScreens, TheSaveScreenNamesAGameAndItsDialogKeepsTheColumnBeneathOutOfReach) {
@@ -703,13 +895,18 @@ TEST_F(CommanderScreens, ALongNameIsCutIntoTheFieldAndEscSavesNothing) {
   commander(0, "LONG NAMES", true);
   const std::string long_name = "ABCDEFGHIJKLMNOPQRSTUVWXYZ12345";
   cmd_put("save/PLAYER0.pro", std::string(1, char(31)) + long_name);
+  cmd_put("save/PLAYER0.sg0", "AN OLD SAVED GAME");
+  const Bytes old_game = cmd_file("save/PLAYER0.sg0");
+  // The row's game is kept: Y says to save over it.
   click(cmd_slot_row(0), kSlotX[1]);
+  key(cmd_key_of('Y'));
   key(kKeyEsc);
   click(cmd_slot_row(0), kSlotX[1]);
+  key(cmd_key_of('Y'));
   key(kKeyEnter);
   bool saved_after_esc = true;
-  watch_ = [&saved_after_esc](size_t step) {
-    if (step == 2) saved_after_esc = fs::exists("save/PLAYER0.sg0");
+  watch_ = [&saved_after_esc, &old_game](size_t step) {
+    if (step == 3) saved_after_esc = cmd_file("save/PLAYER0.sg0") != old_game;
   };
   save_screen();
   watch_ = nullptr;
