@@ -25,6 +25,7 @@
 #include "world/names.h"
 #include "world/objects.h"
 #include "world/orders.h"
+#include "world/rates.h"
 #include "world/regions.h"
 #include "world/transit.h"
 #include "world/update.h"
@@ -299,7 +300,8 @@ void simple_timers(DynamicObject* o, int ms) {
 
 // 1 when a gun or turret charges in this update.
 bool recharge(DynamicObject* o, int ms) {
-  const int64_t by = int64_t{ms} * object_weapon_condition(o) / 100;
+  // Cut once a frame, a damaged weapon recharged slower on a fast machine: the rest is kept.
+  const int64_t by = rate_carry(int64_t{ms} * object_weapon_condition(o), 100, &o->recharge_rest);
   bool charging = false;
   if (o->gun_timer != 0) {
     o->gun_timer = lower(o->gun_timer, by);
@@ -343,9 +345,9 @@ void jump_charge(DynamicObject* o, int ms) {
   const CraftRecord* own = craft_record_of(o);
   int64_t by;
   if (object_is_capital_ship(o) && own && enm_ready(own) && o->object_class)
-    by = int64_t{ms} * o->object_class->jump_time_ms / kJumpChargeDivisor;
+    by = rate_carry(int64_t{ms} * o->object_class->jump_time_ms, kJumpChargeDivisor, &o->jump_rest);
   else
-    by = int64_t{ms} * object_drive_condition(o) / 100;
+    by = rate_carry(int64_t{ms} * object_drive_condition(o), 100, &o->jump_rest);
   o->jump_timer = lower(o->jump_timer, by);
 }
 
@@ -409,8 +411,12 @@ void condition_step(DynamicObject* o) {
   if (o->derelict != before) radar_recolour_contact(o);
   if (o->craft_slot < 0 || o->craft_slot >= kCraftSlots) {
     const int type = object_class_type(o);
-    if (o->shield != 0 && o->shield < o->shield_max && tick_gate_due(shield_gate(type))) ++o->shield;
-    if (self_repairs(type) && o->hull >= 1 && o->hull <= 99 && tick_gate_due(kGateSelfRepair)) self_repair(o, type);
+    // A gate's every period in the frame counts: once a frame, a slow machine's frame of
+    // 100 ms held two 50-ms periods and mended one point.
+    if (o->shield != 0 && o->shield < o->shield_max)
+      o->shield = static_cast<int16_t>(std::min(o->shield + tick_gate_count(shield_gate(type)), int{o->shield_max}));
+    if (self_repairs(type))
+      for (int n = tick_gate_count(kGateSelfRepair); n > 0 && o->hull >= 1 && o->hull <= 99; --n) self_repair(o, type);
   }
   if (o->radar_display != 0) o->radar_display = static_cast<uint8_t>(o->radar_display >= kScanPulseLast ? 0 : o->radar_display + 1);
 }

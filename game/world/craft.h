@@ -220,6 +220,9 @@ struct CraftRecord : DynamicObject {
   // the last frame, for the next (world/rates.h).
   int32_t energy_step_ms = 0;              // the energy model's time toward its next step
   int32_t thrust_usage[2] = {};            // the thrust's and the retro's demand of a step, this frame
+  int64_t radiation_rest = 0;              // capital ship: the radiation's fall
+  int64_t reserve_rest = 0;                // capital ship: the shield reserve's use
+  int64_t drive_use_rest = 0;              // capital ship: the drive energy's use
 };
 constexpr int kCraftRecordBytes = 1568;
 // The jolt table row whose first two bytes are the left display's interference counters.

@@ -4,19 +4,28 @@
 // settings are among the rows, where a share of a short frame is smallest.
 #include <map>
 
+#include "ai/ai.h"
 #include "shell/flightcontrols.h"
+#include "shell/mainloop.h"
 #include "tests/game/world/combat_fixture.h"
 #include "world/craftsystems.h"
 #include "world/rates.h"
+#include "world/weapons.h"
 
 namespace {
 
 constexpr int kCuts[] = {10, 16, 40, 100};
 
-// What the rates run on: the capital ship and interceptor 1 in flight, apart.
+// What the rates run on: the capital ship and interceptor 1 in flight, someone else's ship, two
+// bases whose shields mend by the 50-ms and the 75-ms tick gate, and what the ship beams.
+// Apart, so that nothing stands in another's way.
 struct Rig {
   CraftRecord* ship = nullptr;
   CraftRecord* craft = nullptr;
+  DynamicObject* other = nullptr;
+  DynamicObject* gate50 = nullptr;
+  DynamicObject* gate75 = nullptr;
+  DynamicObject* target = nullptr;
   PlayerShip* p = nullptr;
 };
 
@@ -60,6 +69,48 @@ void interceptor(Rig& r, int16_t shield_setting, int32_t weapon_energy) {
   c->throttle = 0;
 }
 
+// The capital ship's consumables with nothing in store, its drive on at normal efficiency
+// (as a reset leaves it) with energy for long.
+void consumables(Rig& r) {
+  CraftRecord* s = r.ship;
+  craft_reset_state(s);
+  for (int16_t code : {58, 67, 71, 332}) r.p->item_counts[code] = 0;
+  s->cloak_level = 0;
+  s->shield_setting = 0;
+  s->shield_energy = 0;
+  s->shield_reserve = 0;
+  s->radiation = 0;
+  s->drive_available = 1;
+  s->drive_energy = 1000000;
+  s->tow = nullptr;
+}
+
+void reserve(Rig& r, int32_t shield_energy) {
+  consumables(r);
+  r.ship->shield_setting = 20;
+  r.ship->shield_energy = shield_energy;
+  r.ship->shield_reserve = 9000;
+}
+
+// Someone else's ship, its timers long, its systems at the condition, no decision to take.
+void other(Rig& r, int8_t condition) {
+  DynamicObject* o = r.other;
+  o->integrity_drive = o->integrity_530 = o->integrity_531 = o->integrity_532 = condition;
+  o->hull = condition;
+  o->think_ms = 1000000;
+  o->gun_timer = 100000;
+  o->jump_timer = 100000;
+  o->recharge_rest = o->jump_rest = 0;
+  o->target = nullptr;
+}
+
+void base(DynamicObject* o) {
+  o->shield = 1;
+  o->shield_max = 30000;
+  o->think_ms = 1000000;
+  std::fill(std::begin(g_tick_gates), std::end(g_tick_gates), 0);
+}
+
 // ---- the frames ----
 
 void ship_frame(Rig& r, int) { craft_systems_update(r.ship); }
@@ -69,6 +120,23 @@ void thrust_frame(Rig& r, int ms) {
   r.craft->velocity = Vec3{};  // the demand is the same in every frame
   craft_flight_model(r.craft, ms);
   craft_systems_update(r.craft);
+}
+void consumables_frame(Rig&, int) { capital_ship_consumables(); }
+// As the frame loop runs the world: the gates take the frame, the object is updated, and the
+// gates give up the periods they held.
+void update(DynamicObject* o, int ms) {
+  tick_gates_advance();
+  dynamic_update(o, ms);
+  tick_gates_reduce();
+}
+void other_frame(Rig& r, int ms) { update(r.other, ms); }
+void gate50_frame(Rig& r, int ms) { update(r.gate50, ms); }
+void gate75_frame(Rig& r, int ms) { update(r.gate75, ms); }
+void beam_frame(Rig& r, int) {
+  Matrix34 aim;
+  matrix_identity(&aim);
+  r.target->frame_start_position = r.target->position;
+  random_weapon_fire(r.ship, aim);
 }
 
 const RateRow kRates[] = {
@@ -94,6 +162,44 @@ const RateRow kRates[] = {
      [](const Rig& r) -> int64_t { return r.craft->drive_energy; }},
     {"the interceptor's shields under thrust", 2000, 0, [](Rig& r) { interceptor(r, 100, 30000); }, thrust_frame,
      [](const Rig& r) -> int64_t { return r.craft->shield_energy; }},
+    // The capital ship's consumables.
+    {"the capital ship's radiation, falling, cloak at 40 %",
+     1000, 1,
+     [](Rig& r) {
+       consumables(r);
+       r.ship->radiation = 100000;
+       r.p->systems[20].condition = 40;
+     },
+     consumables_frame, [](const Rig& r) -> int64_t { return r.ship->radiation; }},
+    {"the shield reserve at full shield energy", 1000, 1, [](Rig& r) { reserve(r, 50000); }, consumables_frame,
+     [](const Rig& r) -> int64_t { return r.ship->shield_reserve; }},
+    {"the shield reserve at low shield energy", 1000, 1, [](Rig& r) { reserve(r, 2000); }, consumables_frame,
+     [](const Rig& r) -> int64_t { return r.ship->shield_reserve; }},
+    {"the drive energy at the best efficiencies",
+     1000, 1,
+     [](Rig& r) {
+       consumables(r);
+       r.ship->drive_efficiency_1 = r.ship->drive_efficiency_2 = 500;
+     },
+     consumables_frame, [](const Rig& r) -> int64_t { return r.ship->drive_energy; }},
+    // Someone else's ship: recharge and jump charge by damaged systems, mending by the gates.
+    {"another ship's gun recharge, weapons at 55 %", 1000, 1, [](Rig& r) { other(r, 55); }, other_frame,
+     [](const Rig& r) -> int64_t { return r.other->gun_timer; }},
+    {"another ship's jump charge, drive at 55 %", 1000, 1, [](Rig& r) { other(r, 55); }, other_frame,
+     [](const Rig& r) -> int64_t { return r.other->jump_timer; }},
+    {"a base's shields mending by the 50-ms gate", 1000, 1, [](Rig& r) { base(r.gate50); }, gate50_frame,
+     [](const Rig& r) -> int64_t { return r.gate50->shield; }},
+    {"a base's shields mending by the 75-ms gate", 1000, 1, [](Rig& r) { base(r.gate75); }, gate75_frame,
+     [](const Rig& r) -> int64_t { return r.gate75->shield; }},
+    // The capital ship at its target.
+    {"the beam's damage",
+     1000, 1,
+     [](Rig& r) {
+       r.target->shield = r.target->shield_max = 30000;
+       g_beam_cooldown = 0;
+       g_beam_damage_rest = 0;
+     },
+     beam_frame, [](const Rig& r) -> int64_t { return r.target->shield; }},
 };
 
 class FrameRates : public Combat {
@@ -105,11 +211,22 @@ class FrameRates : public Combat {
     g_log_file = nullptr;
     rig_.p = g_player_ship;
     rig_.ship = own_craft(kCraftCapitalShip, "DREADHULL");
+    rig_.ship->object_class->eye = Vec3{};
     rig_.craft = own_craft(kInterceptorFirst, "INTERCEPTOR", Vec3{0, 0, 4000000});
+    rig_.other = theirs("SCORPION", Vec3{0, 4000000, 0});
+    rig_.gate50 = theirs("BASE", Vec3{0, -4000000, 0});
+    retype(rig_.gate50, 26);
+    rig_.gate75 = theirs("BASE", Vec3{0, 0, -4000000});
+    retype(rig_.gate75, 24);
+    rig_.target = ours("ZERATHA", Vec3{3000000, 0, 0});
+    std::fill(std::begin(g_tick_gates), std::end(g_tick_gates), 0);
   }
   void TearDown() override {
     g_log_file = log_;
     g_frame_ms = 100;
+    g_beam_cooldown = 0;
+    g_beam_damage_rest = 0;
+    std::fill(std::begin(g_tick_gates), std::end(g_tick_gates), 0);
     Combat::TearDown();
   }
   // The quantity after the row's time cut into frames of ms (the last frame takes what is
