@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "ai/ai.h"
 #include "cockpit/cockpit.h"
 #include "gfx/gfx_links.h"
 #include "render/backdrop.h"
@@ -270,10 +271,14 @@ void scan_advance(DynamicObject* target, const DynamicObject* scanner, int32_t a
   if (debug_log_open()) target->scan_progress = kScanDebugStart;
   if (!see_cloaked && target->cloak_level == 127) return;
   const int k = object_is_friendly(target, scanner) ? kFriendlyScanDivisor : 1;
-  int64_t q = (int64_t{target->radar_display} + 1) * g_frame_ms / k;
-  q = target->radius * q / 31;
+  // amount x (pulse + 1) x ms / k x radius / 31 / (distance + 31), divided once with the rest
+  // kept: a step at a time, a short frame's came to 0 for a far, small or friendly target, and
+  // a fast machine never finished its scan. The pulse counts as it stands ms by ms.
   const Vec3 d = vec_sub(target->position, scanner->position);
-  const int64_t step = amount * q / (int64_t{vec_length(d.x, d.y, d.z)} + 31);
+  const __int128 product = static_cast<__int128>(std::max(amount, 0)) * scan_pulse_weight(target, g_frame_ms) *
+                           std::max(target->radius, 0);
+  const int64_t step =
+      rate_carry(product, int64_t{k} * 31 * (int64_t{vec_length(d.x, d.y, d.z)} + 31), &target->scan_rest);
   if (int64_t{target->scan_progress} + step > kScanSteps) {
     target->scan_progress = kScanComplete;
     g_radar_count = -1;

@@ -17,8 +17,8 @@ namespace {
 constexpr int kCuts[] = {10, 16, 40, 100};
 
 // What the rates run on: the capital ship and interceptor 1 in flight, someone else's ship, two
-// bases whose shields mend by the 50-ms and the 75-ms tick gate, and what the ship beams.
-// Apart, so that nothing stands in another's way.
+// bases whose shields mend by the 50-ms and the 75-ms tick gate, and what the ship scans and
+// beams. Apart, so that nothing stands in another's way.
 struct Rig {
   CraftRecord* ship = nullptr;
   CraftRecord* craft = nullptr;
@@ -27,6 +27,7 @@ struct Rig {
   DynamicObject* gate75 = nullptr;
   DynamicObject* target = nullptr;
   PlayerShip* p = nullptr;
+  RegionRecord* region = nullptr;
 };
 
 struct RateRow {
@@ -101,7 +102,10 @@ void other(Rig& r, int8_t condition) {
   o->gun_timer = 100000;
   o->jump_timer = 100000;
   o->recharge_rest = o->jump_rest = 0;
+  o->spin_rate = 0;
+  o->velocity = Vec3{};
   o->target = nullptr;
+  object_place_facing(o, o->position, vec_add(o->position, Vec3{1000, 0, 0}));
 }
 
 void base(DynamicObject* o) {
@@ -109,6 +113,18 @@ void base(DynamicObject* o) {
   o->shield_max = 30000;
   o->think_ms = 1000000;
   std::fill(std::begin(g_tick_gates), std::end(g_tick_gates), 0);
+}
+
+// The ship's target far away, its scan not begun.
+void scan(Rig& r, uint8_t pulse) {
+  DynamicObject* t = r.target;
+  t->scan_progress = 0;
+  t->scan_rest = 0;
+  t->radar_display = pulse;
+  t->pulse_ms = 0;
+  t->think_ms = 1000000;
+  r.ship->hud_target = t;
+  r.ship->target_lock = 0;
 }
 
 // ---- the frames ----
@@ -130,6 +146,13 @@ void update(DynamicObject* o, int ms) {
   tick_gates_reduce();
 }
 void other_frame(Rig& r, int ms) { update(r.other, ms); }
+void brake_frame(Rig& r, int ms) { object_velocity_damp(r.other, ms); }
+// Over the ground only while it lands.
+void landing_frame(Rig& r, int ms) {
+  r.region->surface_kind = 7;
+  action_land(r.other, ms);
+  r.region->surface_kind = 0;
+}
 void gate50_frame(Rig& r, int ms) { update(r.gate50, ms); }
 void gate75_frame(Rig& r, int ms) { update(r.gate75, ms); }
 void beam_frame(Rig& r, int) {
@@ -137,6 +160,11 @@ void beam_frame(Rig& r, int) {
   matrix_identity(&aim);
   r.target->frame_start_position = r.target->position;
   random_weapon_fire(r.ship, aim);
+}
+// As the frame loop runs them: the own craft's systems, then the world.
+void scan_frame(Rig& r, int ms) {
+  craft_systems_update(r.ship);
+  update(r.target, ms);
 }
 
 const RateRow kRates[] = {
@@ -191,6 +219,28 @@ const RateRow kRates[] = {
      [](const Rig& r) -> int64_t { return r.gate50->shield; }},
     {"a base's shields mending by the 75-ms gate", 1000, 1, [](Rig& r) { base(r.gate75); }, gate75_frame,
      [](const Rig& r) -> int64_t { return r.gate75->shield; }},
+    {"a tumbling ship's spin",
+     1000, 5,
+     [](Rig& r) {
+       other(r, 100);
+       r.other->spin_axis = Vec3{0, 0, kFixedOne30};
+       r.other->spin_rate = 0x4000;
+     },
+     other_frame, [](const Rig& r) -> int64_t { return r.other->spin_rate; }},
+    {"the brake of a ship moving backward",
+     1000, 10,
+     [](Rig& r) {
+       other(r, 100);
+       r.other->velocity = Vec3{-75000, 0, 0};
+     },
+     brake_frame, [](const Rig& r) -> int64_t { return r.other->velocity.x; }},
+    {"the brake of a ship coming in to land",
+     1000, 10,
+     [](Rig& r) {
+       other(r, 100);
+       r.other->velocity = Vec3{400000, 0, 0};
+     },
+     landing_frame, [](const Rig& r) -> int64_t { return r.other->velocity.x; }},
     // The capital ship at its target.
     {"the beam's damage",
      1000, 1,
@@ -200,6 +250,10 @@ const RateRow kRates[] = {
        g_beam_damage_rest = 0;
      },
      beam_frame, [](const Rig& r) -> int64_t { return r.target->shield; }},
+    {"the scan of a far friend", 1000, 1, [](Rig& r) { scan(r, 0); }, scan_frame,
+     [](const Rig& r) -> int64_t { return r.target->scan_progress; }},
+    {"the scan of a far friend through its scan pulse", 2000, 1, [](Rig& r) { scan(r, 1); }, scan_frame,
+     [](const Rig& r) -> int64_t { return r.target->scan_progress; }},
 };
 
 class FrameRates : public Combat {
@@ -210,6 +264,7 @@ class FrameRates : public Combat {
     log_ = g_log_file;
     g_log_file = nullptr;
     rig_.p = g_player_ship;
+    rig_.region = &region_;
     rig_.ship = own_craft(kCraftCapitalShip, "DREADHULL");
     rig_.ship->object_class->eye = Vec3{};
     rig_.craft = own_craft(kInterceptorFirst, "INTERCEPTOR", Vec3{0, 0, 4000000});
