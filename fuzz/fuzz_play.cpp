@@ -263,7 +263,8 @@ void keep_globals() {
   k.keep(g_selected_object), k.keep(g_dock_target), k.keep(g_player_missile), k.keep(g_entry_camera_state);
   k.keep(g_entry_camera_region), k.keep(g_entry_camera_target), k.keep(g_race_relations), k.keep(g_player_caste);
   k.keep(g_bases_captured), k.keep(g_last_hit_point), k.keep(g_hit_mark), k.keep(g_autogen), k.keep(g_fleet_link);
-  k.keep(g_beam_cooldown), k.keep(g_text_buffer), k.keep(g_ageing_ticks_done), k.keep(g_clunk_timer);
+  k.keep(g_beam_cooldown), k.keep(g_beam_damage_rest), k.keep(g_text_buffer), k.keep(g_ageing_ticks_done);
+  k.keep(g_clunk_timer);
   k.keep(g_ai_steer_angle), k.keep(g_ai_position), k.keep(g_ai_steer_point), k.keep(g_ai_nav_point);
   k.keep(g_ai_zero_speed), k.keep(g_world_up), k.keep(g_team_plan_map), k.keep(g_script_special);
   k.keep(g_acm_state), k.keep(g_acm_skip_enabled), k.keep(g_acm_deadline);

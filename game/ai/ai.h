@@ -198,6 +198,10 @@ extern Vec3 g_world_up;
 void object_start_jink(DynamicObject* object);
 // The condition in percent that scales the object's weapon recharge.
 int object_weapon_condition(const DynamicObject* object);
+// The scan pulse (the radar state byte) rises by 1 each 100 ms of the object's updates from
+// its start and ends after 32. Its weight in a scan of the object over the next ms: the sum of
+// (pulse + 1) over those ms, as the updates will step it.
+int64_t scan_pulse_weight(const DynamicObject* object, int ms);
 // This frame, the guided weapon's target breaks its lock: it is fully cloaked, or its EMD beats
 // one draw of the generator (drawn only while the EMD runs). The weapon then flies unguided.
 bool guided_lock_jammed(const DynamicObject* weapon);

@@ -18,6 +18,7 @@
 #include "world/names.h"
 #include "world/objects.h"
 #include "world/orders.h"
+#include "world/rates.h"
 #include "world/regionchange.h"
 #include "world/regions.h"
 #include "world/spawn.h"
@@ -30,7 +31,7 @@ constexpr int32_t kTakeOffVelocity = 180000;
 constexpr int32_t kTakeOffSpeed = 150000;
 
 constexpr int32_t kLandingSpeed = 75000;
-constexpr int kLandingBrakeDivisor = 2000;
+constexpr int kLandingBrakeKeep = 19, kLandingBrakeKeepOf = 20;  // of the velocity each 100 ms
 constexpr int32_t kLandingFall = -9216;
 constexpr int kLandingFallDivisor = 25;
 constexpr int32_t kLandingRateScale = 4000000;
@@ -128,9 +129,10 @@ void action_land(DynamicObject* o, int ms) {
   }
   const int64_t s = vec_length(v.x, v.y, v.z);
   if (s > kLandingSpeed) {
-    v = Vec3{static_cast<int32_t>(v.x - int64_t{v.x} * ms / kLandingBrakeDivisor),
-             static_cast<int32_t>(v.y - int64_t{v.y} * ms / kLandingBrakeDivisor),
-             static_cast<int32_t>(v.z - int64_t{v.z} * ms / kLandingBrakeDivisor)};
+    // A share of each 100 ms, as the brake of an object not moving forward.
+    v = Vec3{v.x - rate_decay_loss(v.x, kLandingBrakeKeep, kLandingBrakeKeepOf, ms),
+             v.y - rate_decay_loss(v.y, kLandingBrakeKeep, kLandingBrakeKeepOf, ms),
+             v.z - rate_decay_loss(v.z, kLandingBrakeKeep, kLandingBrakeKeepOf, ms)};
     land_turn(o, g_world_up, ms);
     return;
   }

@@ -22,6 +22,7 @@
 #include "world/names.h"
 #include "world/objects.h"
 #include "world/orders.h"
+#include "world/rates.h"
 #include "world/regions.h"
 #include "world/transit.h"
 #include "world/update.h"
@@ -121,8 +122,8 @@ const Vec3 kWorldDown{0, 0, -kFixedOne30};
 // Slightly nose-down of straight up (0xfd000001 as a signed x).
 const Vec3 kHoldAttitude{-50331647, 0, kFixedOne30};
 
-// The brake of an object not moving forward.
-constexpr int32_t kDampDivisor = 750;
+// The brake of an object not moving forward: it keeps 650 / 750 of its velocity each 100 ms.
+constexpr int kDampKeep = 13, kDampKeepOf = 15;
 
 int32_t clamp32(int64_t v) {
   return static_cast<int32_t>(std::clamp<int64_t>(v, -std::numeric_limits<int32_t>::max(),
@@ -674,8 +675,10 @@ void terrain_lookahead_step(DynamicObject* o, int slice_ms) {
 void object_velocity_damp(DynamicObject* o, int frame_ms) {
   const Vec3 fwd = nose(o);
   if (vec_dot(o->velocity.x, o->velocity.y, o->velocity.z, fwd.x, fwd.y, fwd.z) > 0) return;
+  // A share of each 100 ms: taken as velocity x ms / 750 once a frame, it braked the objects of
+  // a fast machine less than a slow one's.
   Vec3& v = o->velocity;
-  v.x = wrap_sub32(v.x, fixed_muldiv(v.x, frame_ms, kDampDivisor));
-  v.y = wrap_sub32(v.y, fixed_muldiv(v.y, frame_ms, kDampDivisor));
-  v.z = wrap_sub32(v.z, fixed_muldiv(v.z, frame_ms, kDampDivisor));
+  v.x = wrap_sub32(v.x, rate_decay_loss(v.x, kDampKeep, kDampKeepOf, frame_ms));
+  v.y = wrap_sub32(v.y, rate_decay_loss(v.y, kDampKeep, kDampKeepOf, frame_ms));
+  v.z = wrap_sub32(v.z, rate_decay_loss(v.z, kDampKeep, kDampKeepOf, frame_ms));
 }

@@ -25,6 +25,7 @@
 #include "world/names.h"
 #include "world/objects.h"
 #include "world/orders.h"
+#include "world/rates.h"
 #include "world/regions.h"
 #include "world/transit.h"
 #include "world/update.h"
@@ -43,11 +44,11 @@ namespace {
 
 DynamicUpdateHook g_update_hook = nullptr;
 
-constexpr int32_t kMsPerSecond = 1000;
 constexpr int kAiLogOpen = 1;                     // an open debug log is at level 1 or more
 constexpr int32_t kDormant = INT32_MIN;
 constexpr int64_t kWorldBound = 0x30000000;
 constexpr int32_t kTumbleStops = 16;            // a rate inside +-16 stops
+constexpr int kTumbleKeep = 9, kTumbleKeepOf = 10;  // what a tumble keeps of its rate each 100 ms
 constexpr int kCloakFull = 127;
 constexpr int kCloakReferencesCleared = 126;
 constexpr int kHullCrippledBelow = 15;
@@ -193,7 +194,9 @@ void spin(DynamicObject* o) {
 
 void tumble(DynamicObject* o, int ms) {
   if (o->spin_rate == 0) return;
-  const int32_t angle = fixed_muldiv(o->spin_rate, ms, kMsPerSecond);
+  // The rate loses a tenth of itself each 100 ms, and the turn is what it loses: taken once a
+  // frame as rate x ms / 1000, a fast machine's debris spun longer and further.
+  const int32_t angle = rate_decay_loss(o->spin_rate, kTumbleKeep, kTumbleKeepOf, ms);
   Matrix34 r;
   matrix_from_axis_angle(&r, o->spin_axis.x, o->spin_axis.y, o->spin_axis.z, angle);
   for (int j = 0; j < 3; ++j) {
@@ -299,7 +302,8 @@ void simple_timers(DynamicObject* o, int ms) {
 
 // 1 when a gun or turret charges in this update.
 bool recharge(DynamicObject* o, int ms) {
-  const int64_t by = int64_t{ms} * object_weapon_condition(o) / 100;
+  // Cut once a frame, a damaged weapon recharged slower on a fast machine: the rest is kept.
+  const int64_t by = rate_carry(int64_t{ms} * object_weapon_condition(o), 100, &o->recharge_rest);
   bool charging = false;
   if (o->gun_timer != 0) {
     o->gun_timer = lower(o->gun_timer, by);
@@ -343,9 +347,9 @@ void jump_charge(DynamicObject* o, int ms) {
   const CraftRecord* own = craft_record_of(o);
   int64_t by;
   if (object_is_capital_ship(o) && own && enm_ready(own) && o->object_class)
-    by = int64_t{ms} * o->object_class->jump_time_ms / kJumpChargeDivisor;
+    by = rate_carry(int64_t{ms} * o->object_class->jump_time_ms, kJumpChargeDivisor, &o->jump_rest);
   else
-    by = int64_t{ms} * object_drive_condition(o) / 100;
+    by = rate_carry(int64_t{ms} * object_drive_condition(o), 100, &o->jump_rest);
   o->jump_timer = lower(o->jump_timer, by);
 }
 
@@ -396,10 +400,21 @@ void self_repair(DynamicObject* o, int type) {
     o->cloak_level = 1;
 }
 
-void condition_step(DynamicObject* o) {
+uint8_t next_pulse(uint8_t pulse) { return static_cast<uint8_t>(pulse >= kScanPulseLast ? 0 : pulse + 1); }
+
+// The scan of the object runs faster while its pulse lasts: counted in frames, the pulse
+// lasted a tenth as long on a fast machine.
+void scan_pulse(DynamicObject* o, int ms) {
+  for (int n = rate_steps(ms, &o->pulse_ms); n > 0 && o->radar_display != 0; --n)
+    o->radar_display = next_pulse(o->radar_display);
+  if (o->radar_display == 0) o->pulse_ms = 0;
+}
+
+void condition_step(DynamicObject* o, int ms) {
   if (!is_alive_object(o)) {
     o->disabled = 0;
     o->radar_display = 0;
+    o->pulse_ms = 0;
     return;
   }
   const uint8_t before = o->derelict;
@@ -409,10 +424,14 @@ void condition_step(DynamicObject* o) {
   if (o->derelict != before) radar_recolour_contact(o);
   if (o->craft_slot < 0 || o->craft_slot >= kCraftSlots) {
     const int type = object_class_type(o);
-    if (o->shield != 0 && o->shield < o->shield_max && tick_gate_due(shield_gate(type))) ++o->shield;
-    if (self_repairs(type) && o->hull >= 1 && o->hull <= 99 && tick_gate_due(kGateSelfRepair)) self_repair(o, type);
+    // A gate's every period in the frame counts: once a frame, a slow machine's frame of
+    // 100 ms held two 50-ms periods and mended one point.
+    if (o->shield != 0 && o->shield < o->shield_max)
+      o->shield = static_cast<int16_t>(std::min(o->shield + tick_gate_count(shield_gate(type)), int{o->shield_max}));
+    if (self_repairs(type))
+      for (int n = tick_gate_count(kGateSelfRepair); n > 0 && o->hull >= 1 && o->hull <= 99; --n) self_repair(o, type);
   }
-  if (o->radar_display != 0) o->radar_display = static_cast<uint8_t>(o->radar_display >= kScanPulseLast ? 0 : o->radar_display + 1);
+  if (o->radar_display != 0) scan_pulse(o, ms);
 }
 
 // ---- step 22: the AI levels ----
@@ -584,7 +603,7 @@ void dynamic_update(DynamicObject* o, int frame_ms) {
   if (o->blast_timer != 0) o->blast_timer = o->blast_timer < 3 ? 0 : static_cast<uint8_t>(o->blast_timer - 2);
   jump_charge(o, ms);
   if (o->script_text[kScriptBuffer] && !o->script_start_order) script_next_start_order(o);
-  condition_step(o);
+  condition_step(o, ms);
   object_motion_step(o, ms);
   object_hit_faces_age(o);
   if (o->shield_glow != 0) --o->shield_glow;
@@ -629,6 +648,23 @@ int object_weapon_condition(const DynamicObject* o) {
     if (object_is_capital_ship(o)) return ship->systems[kShipWeaponSystem].Condition();
   }
   return o->integrity_530;
+}
+
+int64_t scan_pulse_weight(const DynamicObject* o, int ms) {
+  uint8_t pulse = o->radar_display;
+  int32_t into = std::clamp(o->pulse_ms, 0, kRateStepMs - 1);
+  int64_t weight = 0;
+  for (int left = std::max(ms, 0); left > 0;) {
+    const int span = pulse == 0 ? left : std::min(left, kRateStepMs - into);
+    weight += int64_t{pulse + 1} * span;
+    left -= span;
+    into += span;
+    if (into >= kRateStepMs) {
+      into = 0;
+      pulse = next_pulse(pulse);
+    }
+  }
+  return weight;
 }
 
 int class_is_type_5_to_9(const ClassRecord* cls) { return cls && cls->type >= 5 && cls->type <= 9 ? 1 : 0; }

@@ -215,10 +215,10 @@ void speed_model(CraftRecord* c, int a, int32_t vmax_override) {
     const int32_t k = std::clamp(s, kThrustSpeedMin, kThrustSpeedMax);
     const int32_t thrust = fixed_muldiv(vmax, k, kThrustSpeedMax);
     target = forward ? thrust : -thrust;
-    craft_add_usage(c, forward ? kCounterThrust : kCounterRetro, u);
+    craft_thrust_usage(c, forward ? kCounterThrust : kCounterRetro, u);
   } else {
     u = fixed_muldiv(fixed_muldiv(acc, kCruiseAcceleration, 1), saturate32(int64_t{vmax} - s), vmax);
-    craft_add_usage(c, kCounterThrust, u / kCruiseUsageDivisor);
+    craft_thrust_usage(c, kCounterThrust, u / kCruiseUsageDivisor);
   }
   if (u >= 0) {
     u = fixed_muldiv(u, object_drive_condition(c), 100);

@@ -219,18 +219,13 @@ void region_activity_marks() {
 }
 
 void update_regions() {
-  for (int32_t& gate : g_tick_gates) gate += g_frame_ms;
+  tick_gates_advance();
   g_battle_distance = kBattleFar;
   for (RegionRecord* r = g_active_regions; r; r = r->next) {
     if (!(r->activity_flags & kRegionUpdated)) continue;
     region_update_objects(g_frame_ms, r);
     anomaly_update(r, g_frame_ms);
   }
-}
-
-void reduce_tick_gates() {
-  for (int k = 0; k < kTickGates; ++k)
-    if (tick_gate_due(k)) g_tick_gates[k] -= kTickGatePeriods[k];
 }
 
 void fire_requests() {
@@ -309,7 +304,7 @@ bool world_steps() {
   region_activity_marks();
   update_regions();
   distant_battle_sound();
-  reduce_tick_gates();
+  tick_gates_reduce();
   craft->object_flags &= static_cast<uint8_t>(~kObjectBeamShown);
   fire_requests();
   frame_clock_step();
@@ -369,6 +364,14 @@ bool run_pass(bool* debrief_mark) {
 }
 
 }  // namespace
+
+void tick_gates_advance() {
+  for (int32_t& gate : g_tick_gates) gate += g_frame_ms;
+}
+
+void tick_gates_reduce() {
+  for (int k = 0; k < kTickGates; ++k) g_tick_gates[k] -= tick_gate_count(k) * kTickGatePeriods[k];
+}
 
 void distant_battle_sound() {
   if (g_current_craft->combat_state != 2 || g_view_state == kViewExternal || g_view_state == kViewTacticalMap)

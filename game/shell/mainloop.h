@@ -35,7 +35,16 @@ extern int32_t g_twelve_second_ms;  // toward the next 12-second step
 constexpr int kTickGates = 8;
 inline constexpr int32_t kTickGatePeriods[kTickGates] = {50, 75, 100, 125, 100, 150, 200, 1000};
 extern int32_t g_tick_gates[kTickGates];
-inline bool tick_gate_due(int k) { return g_tick_gates[k] > kTickGatePeriods[k]; }
+// The whole periods gate k holds past its period's due mark (1 or more while it is due): a frame
+// longer than the period holds several.
+inline int tick_gate_count(int k) {
+  return g_tick_gates[k] > kTickGatePeriods[k] ? (g_tick_gates[k] - 1) / kTickGatePeriods[k] : 0;
+}
+inline bool tick_gate_due(int k) { return tick_gate_count(k) > 0; }
+// The frame time added to every gate before the world update, and each gate's due periods
+// taken off after it.
+void tick_gates_advance();
+void tick_gates_reduce();
 
 extern int g_slow_blink;         // 1 while g_minute_ms % 750 > 600
 extern int g_blink;              // 1 while g_tick_count % 4 < 2 (kept while on hold)

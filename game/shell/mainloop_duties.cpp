@@ -25,6 +25,7 @@
 #include "world/launchers.h"
 #include "world/objects.h"
 #include "world/playercraft.h"
+#include "world/rates.h"
 #include "world/transit.h"
 
 int g_pilot_life_reported = 100;
@@ -184,8 +185,10 @@ void radiation(CraftRecord& ship) {
     for (const int32_t mark : kRadiationWarnings)
       if (before < mark && ship.radiation >= mark) queue_voice("DHV15.WAV", kRadiationVoiceMs);
   } else {
+    // The unit more a frame cooled a fast machine's ship ten times as fast: it is the unit of
+    // a 100-ms frame, and every rate here carries what it cuts off.
     const int condition = g_player_ship->systems[kCloakSystem].condition;
-    ship.radiation -= static_cast<int32_t>(int64_t{2} * g_frame_ms * condition / 300 + 1);
+    ship.radiation -= static_cast<int32_t>(rate_frame(int64_t{2} * condition, 300, 1, g_frame_ms, &ship.radiation_rest));
   }
   ship.radiation = std::clamp(ship.radiation, 0, kRadiationMax);
 }
@@ -194,7 +197,7 @@ void shield_reserve(CraftRecord& ship) {
   PlayerShip* p = g_player_ship;
   if (ship.shield_setting == 0) return;
   const int32_t divisor = p->ItemCount(kItemShieldSaver) ? kShieldDrainDivisorSaver : kShieldDrainDivisor;
-  ship.shield_reserve -= static_cast<int32_t>(int64_t{ship.shield_energy} * g_frame_ms / divisor + 1);
+  ship.shield_reserve -= static_cast<int32_t>(rate_frame(ship.shield_energy, divisor, 1, g_frame_ms, &ship.reserve_rest));
   if (ship.shield_reserve > 0) return;
   ship.shield_reserve = 0;
   if (p->ItemCount(kItemShieldUnit)) {
@@ -222,9 +225,11 @@ void drive_energy(CraftRecord& ship) {
     return;
   }
   if (!ship.drive_available) return;
-  int32_t use = fixed_muldiv(10, g_frame_ms, ship.drive_efficiency_1) + fixed_muldiv(10, g_frame_ms, ship.drive_efficiency_2);
-  if (ship.tow) use += fixed_muldiv(25, g_frame_ms, ship.drive_efficiency_2);
-  ship.drive_energy -= use;
+  // 10 / e1 + 10 / e2 (+ 25 / e2 towing) a ms; cut once a frame, a fast machine's drive burned
+  // nothing at the higher efficiencies. An efficiency of 0 or less (a damaged record) is 1.
+  const int64_t e1 = std::max<int64_t>(ship.drive_efficiency_1, 1), e2 = std::max<int64_t>(ship.drive_efficiency_2, 1);
+  const int64_t per_ms = 10 * e2 + (ship.tow ? 35 : 10) * e1;
+  ship.drive_energy -= static_cast<int32_t>(rate_frame(per_ms, e1 * e2, 0, g_frame_ms, &ship.drive_use_rest));
 }
 
 }  // namespace

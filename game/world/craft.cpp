@@ -97,6 +97,9 @@ void craft_reset_state(CraftRecord* c) {
   c->drive_energy = kDriveEnergyStart;
   c->weapon_energy = kWeaponEnergyStart;
   for (int i = 0; i < kEnergyCounters; ++i) c->energy[i] = kEnergyStart[i];
+  c->energy_step_ms = 0;
+  c->thrust_usage[0] = c->thrust_usage[1] = 0;
+  c->radiation_rest = c->reserve_rest = c->drive_use_rest = 0;
 }
 
 int craft_index_of(const SpaceObject* object) {

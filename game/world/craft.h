@@ -216,6 +216,13 @@ struct CraftRecord : DynamicObject {
   uint8_t special_weapon = 0;              // +1463 1: the capital ship's special weapon is armed
   uint8_t reserved_1464[2] = {};           // +1464
   uint8_t reserved_1466[102] = {};         // +1466
+  // In memory only: what the craft's frame-time rates cut off below a whole unit or step in
+  // the last frame, for the next (world/rates.h).
+  int32_t energy_step_ms = 0;              // the energy model's time toward its next step
+  int32_t thrust_usage[2] = {};            // the thrust's and the retro's demand of a step, this frame
+  int64_t radiation_rest = 0;              // capital ship: the radiation's fall
+  int64_t reserve_rest = 0;                // capital ship: the shield reserve's use
+  int64_t drive_use_rest = 0;              // capital ship: the drive energy's use
 };
 constexpr int kCraftRecordBytes = 1568;
 // The jolt table row whose first two bytes are the left display's interference counters.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "ai/ai.h"
 #include "cockpit/cockpit.h"
 #include "gfx/gfx_links.h"
 #include "render/backdrop.h"
@@ -17,6 +18,7 @@
 #include "world/names.h"
 #include "world/objects.h"
 #include "world/probes.h"
+#include "world/rates.h"
 #include "world/regions.h"
 
 CarriedSlot carried_slot(const CraftRecord* craft) {
@@ -135,12 +137,12 @@ int16_t* reactor_charge_of(const CraftRecord* c, PlayerShip* p) {
   return nullptr;
 }
 
-// The drive charges the pool from the drive energy while it is engaged.
-void drive_charge(CraftRecord* c, PlayerShip* p) {
+// The drive charges the pool from the drive energy while it is engaged, for ms of time.
+void drive_charge(CraftRecord* c, PlayerShip* p, int32_t ms) {
   const EnergyCounter& k = c->energy[kCounterDrive];
   int64_t d = 0;
   if (c->drive_engaged && k.scale != 0 && k.period != 0)
-    d = (int64_t{kPoolMax - c->energy_pool} * kScaleOne / k.scale) * g_frame_ms / k.period;
+    d = (int64_t{kPoolMax - c->energy_pool} * kScaleOne / k.scale) * ms / k.period;
   d = std::clamp<int64_t>(d, 0, std::max(c->drive_energy, 0));
   c->drive_energy = saturate32(c->drive_energy - d);
   if (int16_t* charge = reactor_charge_of(c, p)) *charge = static_cast<int16_t>(c->drive_energy / kSystemsDriveEnergyPerCharge);
@@ -177,21 +179,48 @@ int32_t shield_target(const CraftRecord* c) {
   return c->shield_max == 0 ? 0 : fixed_muldiv(c->shield_setting, kShieldEnergyMax, c->shield_max);
 }
 
-void small_craft_update(CraftRecord* c) {
-  PlayerShip* p = g_player_ship;
-  const bool armed = c->kind_atv || c->kind_interceptor;
-  if (c->kind_shuttle || c->kind_interceptor) small_craft_scan(c, p);
-  if (armed) craft_add_usage(c, kCounterWeapons, (kWeaponEnergyMax - c->weapon_energy + 3) / 4);
+// Adds a demand to counter k, a rate scaled by ms when the counter has a period.
+void add_usage(CraftRecord* c, int counter, int32_t amount, int32_t ms) {
+  if (counter < 0 || counter >= kEnergyCounters || amount < 1) return;
+  EnergyCounter& k = c->energy[counter];
+  if (k.scale == 0) return;
+  int64_t a = int64_t{amount} * kScaleOne / k.scale;
+  if (k.period != 0) a = (ms * a + k.period - 1) / k.period;
+  k.requested = saturate32(int64_t{k.requested} + a);
+}
+
+void hold_energies(CraftRecord* c) {
+  c->shield_energy = std::clamp(c->shield_energy, 0, kShieldEnergyMax);
+  c->weapon_energy = std::clamp(c->weapon_energy, 0, kWeaponEnergyMax);
+}
+
+// One step of a small craft's energy, as a frame of kRateStepMs has it: the weapons and the
+// shields ask for a share of what they lack, the drive fills the pool, and the pool pays.
+void small_craft_energy_step(CraftRecord* c, PlayerShip* p, bool armed) {
+  add_usage(c, kCounterThrust, c->thrust_usage[0], kRateStepMs);
+  add_usage(c, kCounterRetro, c->thrust_usage[1], kRateStepMs);
+  if (armed) add_usage(c, kCounterWeapons, (kWeaponEnergyMax - c->weapon_energy + 3) / 4, kRateStepMs);
   c->shield_energy = std::max(c->shield_energy, 0);
   const int32_t target = shield_target(c);
   const bool raise = target > c->shield_energy;
-  craft_add_usage(c, kCounterShields, saturate32(raise ? int64_t{target} - c->shield_energy : int64_t{c->shield_energy} - target));
-  drive_charge(c, p);
+  add_usage(c, kCounterShields, saturate32(raise ? int64_t{target} - c->shield_energy : int64_t{c->shield_energy} - target),
+            kRateStepMs);
+  drive_charge(c, p, kRateStepMs);
   distribute(c);
   c->energy_pool = std::min(c->energy_pool, kPoolMax);
   const int32_t shield_step = saturate32((int64_t{c->energy[kCounterShields].delivered} + 4) / 5);
   c->shield_energy = saturate32(raise ? int64_t{c->shield_energy} + shield_step : int64_t{c->shield_energy} - shield_step);
   if (armed) c->weapon_energy = saturate32(int64_t{c->weapon_energy} + c->energy[kCounterWeapons].delivered);
+  hold_energies(c);
+}
+
+void small_craft_update(CraftRecord* c) {
+  PlayerShip* p = g_player_ship;
+  const bool armed = c->kind_atv || c->kind_interceptor;
+  if (c->kind_shuttle || c->kind_interceptor) small_craft_scan(c, p);
+  // The demands, the drive and the pool feed each other: stepped at one fixed time, they come
+  // out the same however a second is cut into frames. Each step asks the thrust this frame asks.
+  for (int n = rate_steps(g_frame_ms, &c->energy_step_ms); n > 0; --n) small_craft_energy_step(c, p, armed);
 }
 
 int condition(PlayerShip* p, int16_t id) { return p->systems[id].Condition(); }
@@ -212,6 +241,22 @@ void capital_ship_scan(CraftRecord* c, PlayerShip* p) {
   scan_advance(target, c, saturate32(b), see);
 }
 
+// One step of the capital ship's shield and weapon energy, as a frame of kRateStepMs has it:
+// each closes a share of its gap, by its system's condition and its power allocation, and one
+// unit more. Stepped at one fixed time, the shares and the units come out the same however a
+// second is cut into frames: once a frame, the share's rate came to 0 in the short frames of a
+// fast machine and the units gained 1 a frame. The rate scales the gap before it is divided.
+void capital_ship_energy_step(CraftRecord* c, PlayerShip* p) {
+  const int64_t shield_rate = int64_t{condition(p, kShipShieldSystem)} * p->PowerLevel(kConsumerShields) * kRateStepMs;
+  if (c->shield_max != 0)
+    c->shield_energy =
+        saturate32(c->shield_energy + (int64_t{shield_target(c)} - c->shield_energy) * shield_rate / (5000 * 1000) + 1);
+  const int64_t weapon_rate = int64_t{condition(p, kShipWeaponSystem)} * p->PowerLevel(kConsumerWeapons) * kRateStepMs;
+  c->weapon_energy =
+      saturate32(c->weapon_energy + (int64_t{kWeaponEnergyMax} - c->weapon_energy) * weapon_rate / (5000 * 150) + 1);
+  hold_energies(c);
+}
+
 void capital_ship_update(CraftRecord* c) {
   PlayerShip* p = g_player_ship;
   if (!p) return;
@@ -225,14 +270,7 @@ void capital_ship_update(CraftRecord* c) {
   c->sun_power = saturate32(above * (condition(p, kShipSunCollectors[0]) / 2 + condition(p, kShipSunCollectors[1]) / 2) / 100);
   p->aux_rating = static_cast<uint16_t>(std::clamp(c->sun_power, 0, 0xffff));
 
-  // The rate scales the deficit before it is divided down: cut to a whole number first it came
-  // to 0 in the short frames of a fast machine, and the shields hardly charged at all.
-  const int64_t shield_rate = int64_t{condition(p, kShipShieldSystem)} * p->PowerLevel(kConsumerShields) * g_frame_ms;
-  if (c->shield_max != 0)
-    c->shield_energy =
-        saturate32(c->shield_energy + (int64_t{shield_target(c)} - c->shield_energy) * shield_rate / (5000 * 1000) + 1);
-  const int64_t weapon_rate = int64_t{condition(p, kShipWeaponSystem)} * p->PowerLevel(kConsumerWeapons) * g_frame_ms / 5000;
-  c->weapon_energy = saturate32(c->weapon_energy + (int64_t{kWeaponEnergyMax} - c->weapon_energy) * weapon_rate / 150 + 1);
+  for (int n = rate_steps(g_frame_ms, &c->energy_step_ms); n > 0; --n) capital_ship_energy_step(c, p);
 }
 
 }  // namespace
@@ -241,13 +279,12 @@ int craft_is_launched(const CraftRecord* craft) {
   return craft->status == kCraftStatusInFlight || craft->status == kCraftStatusStolenFlying ? 1 : 0;
 }
 
-void craft_add_usage(CraftRecord* craft, int counter, int32_t amount) {
-  if (counter < 0 || counter >= kEnergyCounters || amount < 1) return;
-  EnergyCounter& k = craft->energy[counter];
-  if (k.scale == 0) return;
-  int64_t a = int64_t{amount} * kScaleOne / k.scale;
-  if (k.period != 0) a = (g_frame_ms * a + k.period - 1) / k.period;
-  k.requested = saturate32(int64_t{k.requested} + a);
+void craft_add_usage(CraftRecord* craft, int counter, int32_t amount) { add_usage(craft, counter, amount, g_frame_ms); }
+
+void craft_thrust_usage(CraftRecord* craft, int counter, int32_t amount) {
+  if (counter != kCounterThrust && counter != kCounterRetro) return;
+  int32_t& usage = craft->thrust_usage[counter - kCounterThrust];
+  usage = saturate32(int64_t{usage} + std::max(amount, 0));
 }
 
 void scan_advance(DynamicObject* target, const DynamicObject* scanner, int32_t amount, int see_cloaked) {
@@ -255,10 +292,14 @@ void scan_advance(DynamicObject* target, const DynamicObject* scanner, int32_t a
   if (debug_log_open()) target->scan_progress = kScanDebugStart;
   if (!see_cloaked && target->cloak_level == 127) return;
   const int k = object_is_friendly(target, scanner) ? kFriendlyScanDivisor : 1;
-  int64_t q = (int64_t{target->radar_display} + 1) * g_frame_ms / k;
-  q = target->radius * q / 31;
+  // amount x (pulse + 1) x ms / k x radius / 31 / (distance + 31), divided once with the rest
+  // kept: a step at a time, a short frame's came to 0 for a far, small or friendly target, and
+  // a fast machine never finished its scan. The pulse counts as it stands ms by ms.
   const Vec3 d = vec_sub(target->position, scanner->position);
-  const int64_t step = amount * q / (int64_t{vec_length(d.x, d.y, d.z)} + 31);
+  const __int128 product = static_cast<__int128>(std::max(amount, 0)) * scan_pulse_weight(target, g_frame_ms) *
+                           std::max(target->radius, 0);
+  const int64_t step =
+      rate_carry(product, int64_t{k} * 31 * (int64_t{vec_length(d.x, d.y, d.z)} + 31), &target->scan_rest);
   if (int64_t{target->scan_progress} + step > kScanSteps) {
     target->scan_progress = kScanComplete;
     g_radar_count = -1;
@@ -273,8 +314,8 @@ void craft_systems_update(CraftRecord* craft) {
     small_craft_update(craft);
   else if (craft->kind_capital_ship)
     capital_ship_update(craft);
-  craft->shield_energy = std::clamp(craft->shield_energy, 0, kShieldEnergyMax);
-  craft->weapon_energy = std::clamp(craft->weapon_energy, 0, kWeaponEnergyMax);
+  craft->thrust_usage[0] = craft->thrust_usage[1] = 0;
+  hold_energies(craft);
   craft->shield = static_cast<int16_t>(std::min<int64_t>(
       int64_t{craft->shield_energy} * (2 * int64_t{craft->shield_max} + 1) / 100000, craft->shield_max));
 }

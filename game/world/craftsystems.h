@@ -26,6 +26,9 @@ void craft_systems_update(CraftRecord* craft);
 // Adds a demand of the amount to the craft's energy counter k (scaled by the counter, and by
 // the frame time for a rate); nothing below 1.
 void craft_add_usage(CraftRecord* craft, int counter, int32_t amount);
+// The thrust's demand on counter k (kCounterThrust or kCounterRetro) while it stays as it is
+// this frame: the amount each step of the energy model asks, as a 100-ms frame asked it once.
+void craft_thrust_usage(CraftRecord* craft, int counter, int32_t amount);
 // 1 while the craft flies (in flight, or flying away stolen).
 int craft_is_launched(const CraftRecord* craft);
 // One frame of the scanner's scan of the target, by the amount of its sensors: slower when

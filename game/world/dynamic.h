@@ -257,6 +257,12 @@ struct DynamicObject : Projectile {
   // cloak ordered off).
   SpaceObject* lock_target = nullptr;
   uint8_t cloak_command = 0;
+  // Also in memory only: what its frame-time rates cut off below a whole unit or step in the
+  // last frame, for the next (world/rates.h).
+  int64_t recharge_rest = 0;  // the gun and turret recharge
+  int64_t jump_rest = 0;      // the jump drive's charge
+  int64_t scan_rest = 0;      // the scan of it
+  int32_t pulse_ms = 0;       // its scan pulse's time toward the next step
 };
 constexpr int kDynamicObjectBytes = 641;
 

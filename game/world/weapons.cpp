@@ -14,10 +14,12 @@
 #include "world/craft.h"
 #include "world/launchers.h"
 #include "world/objects.h"
+#include "world/rates.h"
 #include "world/region_lists.h"
 #include "world/update.h"
 
 int32_t g_beam_cooldown = 0;
+int64_t g_beam_damage_rest = 0;
 
 namespace {
 
@@ -340,7 +342,9 @@ void random_weapon_fire(CraftRecord* craft, const Matrix34& aim) {
     }
     craft->beam_end = g_last_hit_point;
     craft->object_flags |= kObjectBeamHits;
-    object_hit(chosen, g_frame_ms / 2 + 1, craft, "pad", 0);
+    // Half a unit a ms and one a 100-ms frame: once a frame, the unit burned a fast machine's
+    // targets a fifth harder.
+    object_hit(chosen, static_cast<int>(rate_frame(1, 2, 1, g_frame_ms, &g_beam_damage_rest)), craft, "pad", 0);
   }
 
   const Vec3 drawn{(cls->eye.x - kBeamStartShift) >> kModelShift, origin.y,

@@ -27,6 +27,8 @@ constexpr int32_t kTurretRetargetMs = 300;
 // The one cooldown all beams share between two hit marks.
 constexpr int32_t kBeamMarkMs = 250;
 extern int32_t g_beam_cooldown;
+// The beams' damage below a whole unit, carried from frame to frame.
+extern int64_t g_beam_damage_rest;
 
 // Distance between the centres less both radii; kFarDistance when either is null.
 int32_t object_distance(const SpaceObject* a, const SpaceObject* b);

@@ -421,9 +421,11 @@ TEST_F(ManeuverWorld, TheBrakeActsOnlyWhenNotMovingForward) {
   object_velocity_damp(o, 100);
   EXPECT_EQ(o->velocity.x, -75000 + 10000);
   EXPECT_EQ(o->velocity.y, 7500 - 1000);
-  o->velocity = Vec3{0, 7500, 0};  // sideways counts as not forward
-  object_velocity_damp(o, 75);
-  EXPECT_EQ(o->velocity.y, 7500 - 750);
+  // Sideways counts as not forward; two frames of 50 ms brake as one of 100.
+  o->velocity = Vec3{0, 7500, 0};
+  object_velocity_damp(o, 50);
+  object_velocity_damp(o, 50);
+  EXPECT_NEAR(o->velocity.y, 7500 - 1000, 1);
   o->velocity = Vec3{1, 7500, 0};
   object_velocity_damp(o, 100);
   EXPECT_EQ(o->velocity.y, 7500);

@@ -179,11 +179,13 @@ TEST_F(AiUpdate, TumbleSlowsAndStopsInsideSixteen) {
     dynamic_update(o, 100);
     EXPECT_EQ(o->spin_rate, 0);
   }
+  // A tenth of the rate each 100 ms, and the turn is what it loses: one frame of 500 ms as five
+  // of 100 (16384 x 0.9^5 is 9675, and 6709 of 65536 a turn is 36.9 degrees).
   o->spin_rate = 0x4000;
   dynamic_update(o, 500);
-  EXPECT_EQ(o->spin_rate, 0x2000);
+  EXPECT_NEAR(o->spin_rate, 9675, 1);
   const Vec3 nose = matrix_column(o->placement, 0);
-  EXPECT_NEAR(std::abs(std::atan2(double(nose.y), double(nose.x))) * 180 / 3.14159265, 45.0, 0.2);
+  EXPECT_NEAR(std::abs(std::atan2(double(nose.y), double(nose.x))) * 180 / 3.14159265, 36.85, 0.2);
 }
 
 TEST_F(AiUpdate, PodsSpinOncePerUpdateSlowerWithCargo) {

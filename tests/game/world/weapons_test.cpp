@@ -21,11 +21,13 @@ class Weapons : public Combat {
     torp_class().missile_min_range = 4000;
     torp_class().missile_max_range = 250000;
     g_beam_cooldown = 0;
+    g_beam_damage_rest = 0;
   }
   void TearDown() override {
     g_ai_steer_point = Vec3{};
     g_ai_nav_point = Vec3{};
     g_beam_cooldown = 0;
+    g_beam_damage_rest = 0;
     Combat::TearDown();
   }
   ClassRecord& torp_class() { return g_class_records[torp_]; }
