@@ -206,7 +206,8 @@ void PlayerShip::WriteCrewLists(ByteWriter& w) const {
 
 namespace {
 
-// Reads "~"-marked entries at the head of the list until "#" or the end of the data.
+// Reads "~"-marked entries at the tail of the list until "#" or the end of the data: the list
+// comes back in the order it was written in, so a load and a save keep it.
 template <class Entry>
 bool read_entries(ByteReader& r, LinkedList<Entry>& list, const char* section, std::string& fault) {
   while (r.remaining() > 0) {
@@ -222,7 +223,7 @@ bool read_entries(ByteReader& r, LinkedList<Entry>& list, const char* section, s
       fault = "an entry of " + std::string(section) + printed(" at %ld runs past the data", static_cast<long>(at));
       return false;
     }
-    list.Prepend(entry.release());
+    list.Append(entry.release());
   }
   return true;
 }

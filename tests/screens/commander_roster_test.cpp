@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <csignal>
@@ -209,8 +210,7 @@ class CommanderScreens : public ScreensTest {
   // Called as each step begins, with its index.
   static inline std::function<void(size_t)> watch_;
 
-  // The files of the save folder but the current commander's record, which the roster saves as
-  // it passes.
+  // The files of the save folder but the current commander's record, which a commission saves.
   static std::map<std::string, Bytes> files_but_record(int current) {
     auto files = cmd_folder_files();
     files.erase("PLAYER" + std::to_string(current) + ".CMD");
@@ -265,9 +265,8 @@ TEST_F(CommanderScreens, SaveLoadSaveGivesTheSameBundleAndEverySectionBack) {
   EXPECT_EQ(cmd_file("save/PLAYER2.LOG"), log);
   EXPECT_EQ(cmd_file("save/player2.sav"), world);
 
-  // Each load puts the crew file's lists in reverse order: two rounds give the bundle back.
-  save_bundle(3, "MY GAME");
-  ASSERT_EQ(load_bundle(3), 1);
+  // The load keeps the crew file's lists in their order: saved again, the bundle is the same.
+  ASSERT_GT(g_player_ship->check_list->Count(), 1);
   save_bundle(3, "MY GAME");
   EXPECT_EQ(cmd_file("save/PLAYER2.sg3"), bundle);
 }
@@ -586,6 +585,34 @@ TEST_F(CommanderScreens, LoadingTakesTheChosenCommandersBundleOnlyWhenItIsWhole)
   EXPECT_EQ(g_return_screen, kScreenFlight);
   const Bytes world = cmd_file("save/player1.sav");
   EXPECT_EQ(std::string(world.begin(), world.end()), "WORLD OF ONE");
+}
+
+// RESTORE GAME looked at and left: the current commander, his saved game pressed and EXIT write
+// no file at all (each is the same file, byte for byte).
+TEST_F(CommanderScreens, LookingAtTheLoadScreenWritesNoFile) {
+  commander(0, "LOOKER", true);
+  g_player_ship->LogDayHeader();
+  g_commander_roster.bundle_names = free_profile_names();
+  save_bundle(0, "ONE");
+  auto inodes = [] {
+    std::map<std::string, ino_t> numbers;
+    for (const auto& e : fs::directory_iterator("save")) {
+      struct stat st {};
+      if (stat(e.path().c_str(), &st) == 0) numbers[e.path().filename().string()] = st.st_ino;
+    }
+    return numbers;
+  };
+  const auto files = cmd_folder_files();
+  const auto numbers = inodes();
+  click(cmd_slot_row(0), kSlotX[0]);
+  click(cmd_slot_row(0), kSlotX[1]);
+  click(kBarY, kExitX);
+  g_active_screen = kScreenLoad;
+  EXPECT_EQ(commander_roster(0), kScreenLoad);
+  EXPECT_EQ(cmd_folder_files(), files);
+  EXPECT_EQ(inodes(), numbers) << "no file was replaced";
+  ASSERT_NE(g_player_ship, nullptr);
+  EXPECT_STREQ(g_player_ship->name, "LOOKER");
 }
 
 // A saved game whose files cannot be written is not loaded: the commander in play stays, with

@@ -144,7 +144,7 @@ class PlayerFiles : public ShipWorld {
   int saved_phase_ = 0;
 };
 
-TEST_F(PlayerFiles, ASavedCareerComesBackWholeWithItsListsReversed) {
+TEST_F(PlayerFiles, ASavedCareerComesBackWholeWithItsListsInOrder) {
   Live();
   g_return_screen = 14;
   ASSERT_EQ(ship->Save(0), 1);
@@ -161,22 +161,21 @@ TEST_F(PlayerFiles, ASavedCareerComesBackWholeWithItsListsReversed) {
     EXPECT_EQ(person_bytes(*back->roster[slot]), person_bytes(*ship->roster[slot])) << slot;
     EXPECT_EQ(back->roster[slot]->Station() != nullptr, ship->roster[slot]->Station() != nullptr) << slot;
   }
-  EXPECT_EQ(command_ids(*back), (std::vector<int>{33, 22, 11}));
+  EXPECT_EQ(command_ids(*back), (std::vector<int>{11, 22, 33}));
   EXPECT_EQ(*back->command_list->ItemAt(1)->voice, "VOICE");
-  std::vector<int> checks = check_messages(*ship);
-  std::reverse(checks.begin(), checks.end());
-  EXPECT_EQ(check_messages(*back), checks);
+  ASSERT_GT(check_messages(*ship).size(), 1u);
+  EXPECT_EQ(check_messages(*back), check_messages(*ship));
   EXPECT_EQ(back->System(5)->power_level, &back->power[2]);
   EXPECT_EQ(back->System(14)->power_level, &back->power[1]);
 
-  // Save, load, save: the same image; two rounds give the first crew file back.
+  // Save, load, save: both files byte for byte, however often.
   const Bytes cmd = file_bytes(Cmd()), cml = file_bytes(Cml());
-  ASSERT_EQ(back->Save(0), 1);
-  EXPECT_EQ(file_bytes(Cmd()), cmd);
-  std::unique_ptr<PlayerShip> again;
-  ASSERT_EQ(LoadNew(again, 0), 0);
-  ASSERT_EQ(again->Save(0), 1);
-  EXPECT_EQ(file_bytes(Cml()), cml);
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_EQ(back->Save(0), 1);
+    EXPECT_EQ(file_bytes(Cmd()), cmd) << round;
+    EXPECT_EQ(file_bytes(Cml()), cml) << round;
+    ASSERT_EQ(LoadNew(back, 0), 0);
+  }
   EXPECT_FALSE(fs::exists(Cmd().string() + ".TMP"));
   EXPECT_FALSE(fs::exists(Cml().string() + ".TMP"));
 }
