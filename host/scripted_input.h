@@ -58,6 +58,9 @@
 //   state message <text>        the message window has opened a message in full
 //   state question              a question in the message window waits for its answer
 //   state format error          a damaged save game's format error is shown until a key
+//   state save failed           a save that could not be written is told until a key
+//   state save set aside        an empty save game, or one of another version, set aside is
+//                               told until a key
 //
 // Buttons stay held until their release, so a left press during a right press makes a
 // two-button drag. A line that does not read is reported with its line number and skipped.

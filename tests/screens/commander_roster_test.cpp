@@ -4,11 +4,9 @@
 // and a dialog given up changes no file.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -39,6 +37,7 @@
 #include "ship/playership.h"
 #include "ship/screennumbers.h"
 #include "ship/setupcfg.h"
+#include "tests/file_size_limit.h"
 #include "tests/scratch_dir.h"
 #include "tests/ship/idx_fixture.h"
 #include "tools/screens_manifest.h"
@@ -355,24 +354,24 @@ TEST_F(CommanderScreens, AFailedSaveKeepsTheOldBundleAndNames) {
     }
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_NE(said.find("Error saving profile"), std::string::npos) << said;
+    EXPECT_NE(said.find("THE GAME WAS NOT SAVED: save/PLAYER0."), std::string::npos) << said;
     return ended;
   };
-  rlimit old_limit{};
-  getrlimit(RLIMIT_FSIZE, &old_limit);
-  rlimit small = old_limit;
-  small.rlim_cur = 1024;
-  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-  setrlimit(RLIMIT_FSIZE, &small);
+  // The reason shows in the window, and the program waits for a key before it ends.
+  static int waits;
+  waits = 0;
+  i_SetReportWait([] { ++waits; });
   g_player_ship->money += 1;
-  const bool ended = save_ends("NEW");
-  setrlimit(RLIMIT_FSIZE, &old_limit);
-  std::signal(SIGXFSZ, old_handler);
+  bool ended = false;
+  with_file_size_limit(1024, [&] { ended = save_ends("NEW"); });
   EXPECT_TRUE(ended);
   EXPECT_EQ(cmd_folder_files(), files);
 
   fs::create_directory("save/PLAYER0.pro.TMP");
   EXPECT_TRUE(save_ends("NEWER"));
   set_frontend_fatal_hook(nullptr);
+  i_SetReportWait(nullptr);
+  EXPECT_EQ(waits, 2);
   auto now = cmd_folder_files();
   EXPECT_NE(now["PLAYER0.sg1"], files["PLAYER0.sg1"]) << "the bundle was written";
   now.erase("PLAYER0.sg1");
