@@ -290,12 +290,12 @@ void keep_aside(const char* name, const char* what) {
   const std::string bad = std::string(name) + ".bad";
   const std::string file = host_run_name(name);
   if (host_rename(name, bad) != 0) {
-    i_ReportUntilKey("state save set aside", "%s %s and cannot be kept aside: a new world begins.\nPress a key.\n",
+    i_ReportUntilKey("state save set aside", "%s %s and cannot be kept aside.\nA new world begins.\nPress a key.\n",
                      file.c_str(), what);
     return;
   }
   if (FILE* log = gfx_debug_log(0)) i_fprintf(log, "%s %s: kept as %s\n", name, what, bad.c_str());
-  i_ReportUntilKey("state save set aside", "%s %s: it is kept as %s, and a new world begins.\nPress a key.\n",
+  i_ReportUntilKey("state save set aside", "%s %s.\nIt is kept as %s, and a new world begins.\nPress a key.\n",
                    file.c_str(), what, host_run_name(bad).c_str());
 }
 

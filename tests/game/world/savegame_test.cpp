@@ -939,7 +939,7 @@ TEST_F(SavedWorld, AnUnreadableSaveIsKeptAsideAndLeftoversGo) {
   const std::string said = testing::internal::GetCapturedStderr();
   i_SetReportWait(nullptr);
   EXPECT_EQ(waits, 1);
-  EXPECT_NE(said.find("save/player3.sav is empty: it is kept as save/player3.sav.bad, and a new world begins."),
+  EXPECT_NE(said.find("save/player3.sav is empty.\nIt is kept as save/player3.sav.bad, and a new world begins."),
             std::string::npos)
       << said;
   EXPECT_FALSE(fs::exists("save/player3.sav"));
