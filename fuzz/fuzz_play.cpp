@@ -496,6 +496,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   if (!game_start(argv)) std::abort();
   i_SetFatalExit(fatal);
   set_frontend_fatal_hook(fatal);
+  // A word shown until a key (a save set aside or not written) waits for no key: the play's
+  // input comes with its frames, which a wait does not draw.
+  i_SetReportWait([] {});
   // A market's drift reseeds the game's generator from the time of day: the play's clock
   // stands in for it, so that a play's draws do not depend on when it runs.
   market_set_time([] { return kMarketDay + int64_t{g_now / 1000}; });

@@ -1,10 +1,12 @@
 #include "hostfile.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -135,7 +137,26 @@ int host_rename(std::string_view from, std::string_view to) {
 
 int host_make_directory(std::string_view name) {
   if (host_directory_exists(name)) return 0;
-  return mkdir(host_resolve_path(name).c_str(), 0777);
+  const std::string path = host_resolve_path(name);
+  // Something else of that name: mkdir's "exists" would hide that no folder is there.
+  if (exists(path)) {
+    errno = ENOTDIR;
+    return -1;
+  }
+  return mkdir(path.c_str(), 0777);
+}
+
+int host_sync_directory(std::string_view name) {
+  const std::string path = host_resolve_path(name);
+  const int fd = open(path.empty() ? "." : path.c_str(), O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return -1;
+  const int result = fsync(fd);
+  close(fd);
+  return result;
+}
+
+int host_truncate(std::string_view name, long long size) {
+  return truncate(host_resolve_path(name).c_str(), static_cast<off_t>(size));
 }
 
 int host_sync(FILE* f) {

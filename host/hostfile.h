@@ -42,8 +42,13 @@ std::string host_open_failure_text(std::string_view name, int errno_value);
 int host_remove(std::string_view name);
 // rename() through the resolver: replaces an existing `to` in one step; 0 on success.
 int host_rename(std::string_view from, std::string_view to);
-// Creates the directory (its parent must exist); 0 on success or when it is there already.
+// Creates the directory (its parent must exist); 0 on success or when it is there already;
+// a file of that name fails it with ENOTDIR.
 int host_make_directory(std::string_view name);
+// Writes the directory's entries (a rename, a new file) through to the disk; 0 on success.
+int host_sync_directory(std::string_view name);
+// Cuts or extends the file to the size; 0 on success.
+int host_truncate(std::string_view name, long long size);
 // Writes what the stream buffers through to the disk; 0 on success.
 int host_sync(FILE* f);
 // 64-bit positions of an open stream: fseek's result (0 on success), and the position or -1.

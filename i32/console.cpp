@@ -25,6 +25,7 @@ ConsoleState g_console = {
 namespace {
 
 FatalExitFn g_fatal_exit = nullptr;
+void (*g_report_wait)() = nullptr;
 
 // Shared by every call; vsnprintf keeps long output inside it.
 char g_format_buffer[kConsoleBufferSize];
@@ -139,13 +140,22 @@ int i_vfprintf(FILE* stream, const char* fmt, va_list ap) {
   return n;
 }
 
+namespace {
+
+int report(const char* fmt, va_list ap) {
+  const int n = format(fmt, ap);
+  if (console_open()) draw_text(g_format_buffer);
+  write_out(stderr, n);
+  return n;
+}
+
+}  // namespace
+
 int i_report(const char* fmt, ...) {
   va_list ap;
   va_start(ap, fmt);
-  const int n = format(fmt, ap);
+  const int n = report(fmt, ap);
   va_end(ap);
-  if (console_open()) draw_text(g_format_buffer);
-  write_out(stderr, n);
   return n;
 }
 
@@ -166,6 +176,30 @@ void i_ConsoleReadable() {
   }
   host_display_present();
 }
+
+void i_ReportUntilKey(const char* mark, const char* fmt, ...) {
+  if (console_open()) {
+    v_ClearDisplay(g_console.bg_color);
+    i_ResetConsole();
+    i_ConsoleReadable();
+  }
+  va_list ap;
+  va_start(ap, fmt);
+  report(fmt, ap);
+  va_end(ap);
+  if (g_report_wait) {
+    host_scripted_input_mark(mark);
+    g_report_wait();
+    return;
+  }
+  // Without a window nobody reads it there, and no key comes.
+  if (!console_open()) return;
+  while (kbhit()) getch();
+  host_scripted_input_mark(mark);
+  getch();
+}
+
+void i_SetReportWait(void (*wait)()) { g_report_wait = wait; }
 
 void i_ScrollConsole(int line_height, const ConsoleRect& client) {
   const int w = host_display_width();

@@ -49,6 +49,14 @@ struct ConsoleRect {
 // last picture left (a faded one is all black): a last message stays readable in the window.
 void i_ConsoleReadable();
 
+// Tells the player something in the window and waits for a key a player can press: the picture
+// cleared, the console's colours made readable, the text from the left of its bottom line (and
+// on the standard error stream, as i_report). Keys typed before it do not count; a scripted run
+// waits for the mark, noted once the text shows. Without a window it only reports.
+void i_ReportUntilKey(const char* mark, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// Test seam: the wait for that key (null: a key from the keyboard).
+void i_SetReportWait(void (*wait)());
+
 // Scrolls the console up one line and clears the bottom line.
 void i_ScrollConsole(int line_height, const ConsoleRect& client);
 // Draws one character opaque at the cursor and advances; 13 only takes a new line.

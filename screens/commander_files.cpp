@@ -1,7 +1,8 @@
 // The commander roster's files: deleting a commander's, and saving and loading the bundles.
 // A bundle is read and checked whole before anything changes, and every file it writes
 // replaces the old one only once the new one is wholly on disk. Faults go to the debug log and
-// a status line: console text would scroll the screen the roster shows.
+// a status line: console text would scroll the screen the roster shows. A bundle that cannot
+// be saved ends the program, after its reason is shown in the window.
 #include <cctype>
 #include <cerrno>
 #include <cstdarg>
@@ -14,11 +15,13 @@
 
 #include "commander_roster.h"
 #include "host/hostfile.h"
+#include "host/state_marks.h"
 #include "i32/console.h"
 #include "i32/fgemu.h"
 #include "shell/startup.h"
 #include "ship/errorlog.h"
 #include "ship/inifile.h"
+#include "ship/saveset.h"
 #include "ship/screennumbers.h"
 #include "ship/setupcfg.h"
 #include "world/savegame.h"
@@ -107,13 +110,40 @@ bool commander_files_kept(int slot) {
   return false;
 }
 
+namespace {
+
+// A named save that cannot be written ends the program; the player reads why first.
+[[noreturn]] void bundle_not_saved(const SaveFailure& f) {
+  cmf_log("The saved game was not written, the old one is kept: " + f.file + ": " + f.reason);
+  i_ReportUntilKey(kStateSaveFailed,
+                   "THE GAME WAS NOT SAVED: %s cannot be written: %s.\n"
+                   "The program ends: Internal Error logged in KESTRAVO.LOG.\nPress a key.\n",
+                   f.file.c_str(), f.reason.c_str());
+  log_internal_error(kSaveProfileError);
+}
+
+void replace_or_end(const std::string& path, const std::vector<uint8_t>& bytes) {
+  if (const int error = replace_file(path, bytes); error != 0)
+    bundle_not_saved(SaveFailure{host_run_name(path), std::strerror(error)});
+}
+
+}  // namespace
+
 void save_bundle(int n, const char* name) {
   PlayerShip* ship = g_player_ship;
   const int slot = current_slot();
   if (!ship || !cmf_slot_ok(slot) || n < 0 || n >= kBundleSlots) return;
   ship->saved_screen = static_cast<uint16_t>(g_return_screen);
-  // Outside a game this writes nothing, and the bundle carries the slot's last save game.
-  save_game();
+  // In a game the world and the record are saved first, as one set, and the bundle carries
+  // them; outside one this writes nothing, and the bundle carries the slot's last save game.
+  SaveSet set(slot);
+  if (g_save_slot != slot) {
+    save_game();
+  } else if (save_game_stage(set)) {
+    ship->StageSave(set, slot);
+    if (SaveFailure failure; !set.Commit(&failure)) bundle_not_saved(failure);
+    career_log_mark(slot);
+  }
 
   Bundle bundle = bundle_of_record(*ship);
   std::vector<uint8_t> bytes;
@@ -123,21 +153,13 @@ void save_bundle(int n, const char* name) {
   write_bundle(out, bundle);
 
   host_make_directory(home_file_path("SAVE"));
-  const std::string path = bundle_path(slot, n);
-  if (const int error = replace_file(path, out.data()); error != 0) {
-    cmf_log("The bundle was not saved, the old one is kept: " + host_open_failure_text(path, error));
-    log_internal_error(kSaveProfileError);
-  }
+  replace_or_end(bundle_path(slot, n), out.data());
   ProfileNames& names = g_commander_roster.bundle_names;
   const std::string stored = stored_bundle_name(name ? name : "");
   std::snprintf(names.names[n], sizeof names.names[n], "%s", stored.c_str());
   ByteWriter pro;
   write_profile_names(pro, names);
-  const std::string pro_path = profile_names_path(slot);
-  if (const int error = replace_file(pro_path, pro.data()); error != 0) {
-    cmf_log("The profile names were not saved, the old ones are kept: " + host_open_failure_text(pro_path, error));
-    log_internal_error(kSaveProfileError);
-  }
+  replace_or_end(profile_names_path(slot), pro.data());
   if (FILE* log = debug_log(1)) i_fprintf(log, "Saved game %d of commander %d\n", n, slot);
 }
 

@@ -535,10 +535,8 @@ bool roster_load() {
   CheckedBundle checked;
   if (!check_bundle(s.selected_commander, s.selected_bundle, &checked)) return false;
   if (!write_bundle_files(s.selected_commander, checked)) return false;
-  if (g_player_ship) {
-    if (current_commander() != kNoCommander) g_player_ship->SaveCurrent();
-    drop_record();
-  }
+  // The record is what its files hold (the game before was saved as it ended): nothing to write.
+  drop_record();
   g_settings[kSettingProfileSlot] = static_cast<int16_t>(s.selected_commander);
   g_player_ship = new_record();
   if (!load_slot(g_player_ship, s.selected_commander)) {
@@ -567,10 +565,8 @@ int commander_roster(int new_flag) {
     hide_mouse();
     clear_hotspots(1, 1);
     draw_bottom_buttons();
-    if (g_player_ship) {
-      g_player_ship->SaveCurrent();
-      drop_record();
-    }
+    // The current record is what its files hold: looking at the rosters writes no file.
+    drop_record();
     g_cmd_refusal = LoadRefusal{};
     for (int slot = 0; slot < kCommanderSlots; ++slot) probe_slot(slot);
     restore_background(kCmdFirstY, kCmdColumnX[1], 370, 301);

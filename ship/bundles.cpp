@@ -35,13 +35,18 @@ std::string profile_names_path(int slot) { return commander_file_path(slot, ".pr
 std::string bundle_path(int slot, int n) { return commander_file_path(slot, ".sg" + std::to_string(n)); }
 std::string career_log_path(int slot) { return commander_file_path(slot, ".LOG"); }
 
-int replace_file(const std::string& path, const std::vector<uint8_t>& bytes) {
-  const std::string temporary = path + kBundleTemporarySuffix;
-  FILE* f = host_fopen(temporary, "wb");
+int write_file_synced(const std::string& path, const std::vector<uint8_t>& bytes) {
+  FILE* f = host_fopen(path, "wb");
   if (!f) return errno ? errno : EIO;
   int error = 0;
   if (std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || host_sync(f) != 0) error = errno ? errno : EIO;
   if (std::fclose(f) != 0 && error == 0) error = errno ? errno : EIO;
+  return error;
+}
+
+int replace_file(const std::string& path, const std::vector<uint8_t>& bytes) {
+  const std::string temporary = path + kBundleTemporarySuffix;
+  int error = write_file_synced(temporary, bytes);
   if (error == 0 && host_rename(temporary, path) != 0) error = errno ? errno : EIO;
   if (error != 0) host_remove(temporary);
   return error;

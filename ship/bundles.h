@@ -29,6 +29,8 @@ std::string profile_names_path(int slot);
 std::string bundle_path(int slot, int n);
 std::string career_log_path(int slot);
 
+// Writes the bytes to the file and through to the disk: the errno of a failure, else 0.
+int write_file_synced(const std::string& path, const std::vector<uint8_t>& bytes);
 // Writes the bytes under a temporary name, through to the disk, then renames it over the
 // file: the errno of a failure (the old file is then as it was), else 0.
 int replace_file(const std::string& path, const std::vector<uint8_t>& bytes);

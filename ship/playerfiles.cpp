@@ -2,8 +2,8 @@
 // and checksummed; "PLAYERn.CML" holds what the record points to (command and check lists,
 // compartments and their links, every person). Both are untrusted when read: a load reads
 // into a new record first and touches the real one only when the pair was taken whole. A
-// save writes both under temporary names and renames them over the old pair, so a failed
-// save never costs the last good career.
+// save puts both into a save set (saveset.h), with the world when a game ends, so a failed
+// or killed save never costs the last good career nor mixes it with another.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -19,6 +19,7 @@
 #include "linkedlist.h"
 #include "playership.h"
 #include "reports.h"
+#include "saveset.h"
 #include "scrambler.h"
 #include "screennumbers.h"
 #include "setupcfg.h"
@@ -28,7 +29,6 @@ namespace {
 
 constexpr int kProfileSlots = 10;
 constexpr int kNoProfile = 99;
-constexpr const char* kSaveFolder = "SAVE";
 constexpr const char* kTemporarySuffix = ".TMP";
 // The crew-list file's section bytes and words.
 constexpr uint8_t kEntryMark = '~';
@@ -109,20 +109,8 @@ bool read_whole_file(const std::string& path, std::vector<uint8_t>& bytes, std::
   return true;
 }
 
-// Writes the bytes to the file and through to the disk; the errno of a failure, else 0.
-int write_synced(const std::string& path, const std::vector<uint8_t>& bytes) {
-  FILE* f = host_fopen(path, "wb");
-  if (!f) return errno;
-  int error = 0;
-  if (std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || host_sync(f) != 0) error = errno ? errno : EIO;
-  if (std::fclose(f) != 0 && error == 0) error = errno;
-  return error;
-}
-
-int save_failed(const char* what, const std::string& path, int error) {
-  i_report("The commander's files were not saved, the old ones are kept: %s %s\n", what,
-           host_open_failure_text(path, error).c_str());
-  return 0;
+void save_failed(const SaveFailure& f) {
+  i_report("The commander's files were not saved, the old ones are kept: %s: %s\n", f.file.c_str(), f.reason.c_str());
 }
 
 void load_refused(const std::string& path, const std::string& fault, LoadRefusal* refusal) {
@@ -206,7 +194,8 @@ void PlayerShip::WriteCrewLists(ByteWriter& w) const {
 
 namespace {
 
-// Reads "~"-marked entries at the head of the list until "#" or the end of the data.
+// Reads "~"-marked entries at the tail of the list until "#" or the end of the data: the list
+// comes back in the order it was written in, so a load and a save keep it.
 template <class Entry>
 bool read_entries(ByteReader& r, LinkedList<Entry>& list, const char* section, std::string& fault) {
   while (r.remaining() > 0) {
@@ -222,7 +211,7 @@ bool read_entries(ByteReader& r, LinkedList<Entry>& list, const char* section, s
       fault = "an entry of " + std::string(section) + printed(" at %ld runs past the data", static_cast<long>(at));
       return false;
     }
-    list.Prepend(entry.release());
+    list.Append(entry.release());
   }
   return true;
 }
@@ -374,6 +363,12 @@ bool take_record(PlayerShip& p, const std::vector<uint8_t>& image, const std::ve
 
 int PlayerShip::Load(int slot, LoadRefusal* refusal) {
   if (slot < 0 || slot >= kProfileSlots) return 1;
+  // A save of the slot that a kill interrupted and the start-up could not complete: its files
+  // may not belong together.
+  if (const std::string mark = save_set_mark_path(slot); host_file_exists(mark)) {
+    load_refused(mark, "the last save did not finish and cannot be completed", refusal);
+    return 1;
+  }
   const std::string cmd = record_path(slot, ".CMD");
   const std::string cml = record_path(slot, ".CML");
   std::vector<uint8_t> image, lists;
@@ -402,37 +397,27 @@ int PlayerShip::Load(int slot, LoadRefusal* refusal) {
   return 0;
 }
 
-int PlayerShip::Save(int slot) {
-  if (slot == kNoProfile) return 1;
-  if (slot < 0 || slot >= kProfileSlots) return 0;
+void PlayerShip::StageSave(SaveSet& set, int slot) {
   RunTicks(0);
   saved_screen = static_cast<uint16_t>(g_return_screen);
   ByteWriter lists;
   WriteCrewLists(lists);
   ByteWriter image;
   WriteImage(image);
+  set.Add(record_path(slot, ".CML"), record_path(slot, ".CML") + kTemporarySuffix, lists.data());
+  set.Add(record_path(slot, ".CMD"), record_path(slot, ".CMD") + kTemporarySuffix, image.data());
+}
 
-  const std::string folder = home_file_path(kSaveFolder);
-  if (host_make_directory(folder) != 0) return save_failed("cannot make the folder", folder, errno);
-  const std::string names[2] = {record_path(slot, ".CML"), record_path(slot, ".CMD")};
-  const std::vector<uint8_t>* bytes[2] = {&lists.data(), &image.data()};
-  std::string temporaries[2];
-  for (int i = 0; i < 2; ++i) temporaries[i] = names[i] + kTemporarySuffix;
-  auto drop_temporaries = [&] {
-    for (const std::string& t : temporaries) host_remove(t);
-  };
-  for (int i = 0; i < 2; ++i)
-    if (const int error = write_synced(temporaries[i], *bytes[i]); error != 0) {
-      drop_temporaries();
-      return save_failed("cannot write", temporaries[i], error);
-    }
-  for (int i = 0; i < 2; ++i)
-    if (host_rename(temporaries[i], names[i]) != 0) {
-      const int error = errno;
-      drop_temporaries();
-      return save_failed("cannot replace", names[i], error);
-    }
-  return 1;
+int PlayerShip::Save(int slot, SaveFailure* failure) {
+  if (slot == kNoProfile) return 1;
+  if (slot < 0 || slot >= kProfileSlots) return 0;
+  SaveSet set(slot);
+  StageSave(set, slot);
+  SaveFailure said;
+  if (set.Commit(&said)) return 1;
+  if (failure) *failure = said;
+  else save_failed(said);
+  return 0;
 }
 
 int PlayerShip::LoadCurrent(LoadRefusal* refusal) {
@@ -443,4 +428,4 @@ int PlayerShip::LoadCurrent(LoadRefusal* refusal) {
   return result;
 }
 
-int PlayerShip::SaveCurrent() { return Save(g_settings[kSettingProfileSlot]); }
+int PlayerShip::SaveCurrent(SaveFailure* failure) { return Save(g_settings[kSettingProfileSlot], failure); }

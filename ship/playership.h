@@ -15,6 +15,8 @@
 
 class CrewMember;
 struct CommandMessage;
+class SaveSet;
+struct SaveFailure;
 struct CheckEntry;
 template <class T>
 class LinkedList;
@@ -163,11 +165,14 @@ class PlayerShip {
   // else on the console.
   int Load(int slot, LoadRefusal* refusal = nullptr);
   // Saves profile slot 0-9 after completing the running minute cycle (99: no profile,
-  // nothing to do): 1 saved, 0 not (the old pair of files is then kept).
-  int Save(int slot);
+  // nothing to do): 1 saved, 0 not (the old pair of files is then kept), with the failure in
+  // *failure when given (the caller tells the player), else on the console.
+  int Save(int slot, SaveFailure* failure = nullptr);
+  // Completes the minute cycle and puts the record's two files for the slot into the set.
+  void StageSave(SaveSet& set, int slot);
   // The same for settings word 13; a failed load sets word 15 to kExitProfileLoadFailed.
   int LoadCurrent(LoadRefusal* refusal = nullptr);
-  int SaveCurrent();
+  int SaveCurrent(SaveFailure* failure = nullptr);
   // The record image scrambled, with its checksum (kPlayerImageSize bytes); the reader
   // unscrambles and takes it, false with the fault when the size, the checksum or a field
   // that is later used as an index is wrong (the record may then hold some of the image).

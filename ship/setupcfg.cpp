@@ -1,9 +1,10 @@
 // SETUP.CFG in the working directory: the 33 settings words as 66 little-endian bytes.
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
 
+#include "bundles.h"
 #include "host/hostfile.h"
 #include "i32/console.h"
 #include "screennumbers.h"
@@ -46,16 +47,15 @@ void read_setup_cfg() {
 }
 
 void write_setup_cfg() {
-  uint8_t bytes[kSetupCfgBytes];
+  std::vector<uint8_t> bytes(kSetupCfgBytes);
   for (int i = 0; i < kSettingsWords; ++i) {
-    bytes[2 * i] = static_cast<uint8_t>(g_settings[i] & 0xff);
-    bytes[2 * i + 1] = static_cast<uint8_t>((g_settings[i] >> 8) & 0xff);
+    bytes[2 * size_t(i)] = static_cast<uint8_t>(g_settings[i] & 0xff);
+    bytes[2 * size_t(i) + 1] = static_cast<uint8_t>((g_settings[i] >> 8) & 0xff);
   }
-  SetupFile f(host_fopen(kSetupFile, "wb"));
-  int error = f ? 0 : errno;
-  if (f && std::fwrite(bytes, 1, sizeof bytes, f.get()) != sizeof bytes) error = errno ? errno : EIO;
-  if (f && std::fclose(f.release()) != 0 && error == 0) error = errno;
+  // Written beside the old file and renamed over it: a kill or a full disk never leaves it cut.
+  const int error = replace_file(kSetupFile, bytes);
   if (error == 0) return;
   g_active_screen = kOptionsScreen;
-  i_report("The settings were not saved: %s\n", host_open_failure_text(kSetupFile, error).c_str());
+  i_report("The settings were not saved, the old ones are kept: %s: %s\n", host_run_name(kSetupFile).c_str(),
+           std::strerror(error));
 }

@@ -7,12 +7,14 @@
 #include "frontend.h"
 #include "gfx/framebuffer.h"
 #include "gfx/gfx_links.h"
+#include "host/state_marks.h"
 #include "i32/console.h"
 #include "keys.h"
 #include "mainloop.h"
 #include "menus/menus.h"
 #include "render/renderer.h"
 #include "ship/playership.h"
+#include "ship/saveset.h"
 #include "ship/screennumbers.h"
 #include "ship/setupcfg.h"
 #include "sound/dhsound.h"
@@ -23,6 +25,7 @@
 #include "world/probes.h"
 #include "world/regions.h"
 #include "world/routes.h"
+#include "world/savegame.h"
 #include "world/world.h"
 
 int16_t g_prev_screen = -1;
@@ -137,18 +140,69 @@ void store_player_location() {
   g_player_ship->SetLocationName(text.c_str());
 }
 
-void save_player_profile() {
+namespace {
+
+// Brings the record up to date and, for a slot 0-9, puts its files into the set (*staged):
+// false when the game keeps no profile (no commander, the arena, a test object).
+bool stage_player_profile(SaveSet& set, bool* staged) {
+  *staged = false;
   PlayerShip* p = g_player_ship;
-  if (g_test_object || !p || p->commander_id == 0 || p->assignment == kAssignmentArena) return;
+  if (g_test_object || !p || p->commander_id == 0 || p->assignment == kAssignmentArena) return false;
   if (g_save_slot >= 0 && g_save_slot < kProfileSlots) store_player_location();
   // Brings the records up to date before they are written: the ship moves on by one phase.
   twelve_second_step();
   g_return_screen = g_active_screen;
-  const int slot = g_settings[kSettingProfileSlot];
-  if (slot < kProfileSlots) {
-    p->SaveCurrent();
-    if (FILE* log = debug_log(1)) i_fprintf(log, "Player profile %d saved status(%d) \n", slot, p->status);
+  if (set.Slot() >= 0 && set.Slot() < kProfileSlots) {
+    p->StageSave(set, set.Slot());
+    *staged = true;
   }
+  return true;
+}
+
+// Commits the set; a failure is told in the window until a key.
+bool commit_or_tell(SaveSet& set, bool with_profile) {
+  SaveFailure failure;
+  const bool saved = set.Commit(&failure);
+  if (!saved) save_game_failed(failure);
+  if (with_profile)
+    if (FILE* log = debug_log(1))
+      i_fprintf(log, "Player profile %d %s status(%d) \n", set.Slot(), saved ? "saved" : "not saved",
+                g_player_ship->status);
+  if (saved) {
+    career_log_mark(set.Slot());
+    return true;
+  }
+  i_ReportUntilKey(kStateSaveFailed,
+                   "THE GAME WAS NOT SAVED: %s cannot be written: %s.\n"
+                   "The files of the last save are kept as they were.\n"
+                   "Press a key.\n",
+                   failure.file.c_str(), failure.reason.c_str());
+  return false;
+}
+
+void write_setup_for(int slot) {
   if (FILE* log = debug_log(1)) i_fprintf(log, "Writing setup.cfg with index %d\n", slot);
   write_setup_cfg();
+}
+
+}  // namespace
+
+void save_player_profile() {
+  SaveSet set(g_settings[kSettingProfileSlot]);
+  bool staged = false;
+  if (!stage_player_profile(set, &staged)) return;
+  commit_or_tell(set, staged);
+  write_setup_for(set.Slot());
+}
+
+void save_game_and_profile() {
+  SaveSet set(g_settings[kSettingProfileSlot]);
+  // The world of another slot than the commander's (none, in practice) is a set of its own.
+  if (g_save_slot == set.Slot()) save_game_stage(set);
+  else save_game();
+  g_save_slot = -1;
+  bool staged = false;
+  const bool profile = stage_player_profile(set, &staged);
+  if (!commit_or_tell(set, staged)) career_log_take_back(set.Slot());
+  if (profile) write_setup_for(set.Slot());
 }

@@ -74,9 +74,7 @@ void game_outer_loop() {
       i_fprintf(log, "Game ended at %s\n", date_time_text(static_cast<uint32_t>(g_game_minutes)));
     palette_fade_out();
     sound_stop_all();
-    save_game();
-    g_save_slot = -1;
-    save_player_profile();
+    save_game_and_profile();
     if (r == 1) return;
   }
 }

@@ -174,8 +174,13 @@ void regions_of_space_load();
 void launch_from_station();
 // Runs the ship screens for g_active_screen: 0 stay in the loop, 1 quit, 2 end the game.
 int frontend_switch();
-// Stores the location, runs the 12-second step, saves the commander profile and SETUP.CFG.
+// Stores the location, runs the 12-second step, saves the commander profile and SETUP.CFG; a
+// profile that cannot be saved is told in the window until a key.
 void save_player_profile();
+// The end of a game: the world (save_game) and the commander profile (save_player_profile)
+// saved as one set of files, then SETUP.CFG. A set that cannot be saved is told in the window
+// until a key, the old set stays, and the career log gives back what this game added to it.
+void save_game_and_profile();
 // The current craft's region as the commander's location (a space region without its zone
 // letter).
 void store_player_location();

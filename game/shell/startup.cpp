@@ -28,11 +28,13 @@
 #include "render/animate.h"
 #include "render/renderer.h"
 #include "ship/playership.h"
+#include "ship/saveset.h"
 #include "ship/setupcfg.h"
 #include "shutdown.h"
 #include "sound/dhsound.h"
 #include "startup_links.h"
 #include "world/objects.h"
+#include "world/savegame.h"
 #include "world/world.h"
 #include "terrain/terrain.h"
 
@@ -250,6 +252,8 @@ int init(char** argv) {
 
   data_paths_init();
   if (link_read_ini_file()) std::exit(0);
+  // What a save that a kill interrupted left behind: completed, or its temporaries removed.
+  save_sets_tidy(kSaveFolder);
 
   log_line(2, "MfsSetLimits(256,0)\n");
   MfsSetLimits(256, 0);

@@ -17,17 +17,15 @@
 #include "gfx/framebuffer.h"
 #include "gfx/gfx_links.h"
 #include "host/hostfile.h"
-#include "host/scripted_input.h"
 #include "host/state_marks.h"
 #include "i32/console.h"
-#include "i32/input.h"
 #include "menus/menus.h"
 #include "render/renderer.h"
-#include "shell/keys.h"
 #include "shell/mainloop.h"
 #include "shell/out_of_memory.h"
 #include "shell/shutdown.h"
 #include "ship/playership.h"
+#include "ship/saveset.h"
 #include "ship/setupcfg.h"
 #include "ship/visitors.h"
 #include "terrain/terrain.h"
@@ -285,13 +283,21 @@ void regions_empty() {
   }
 }
 
-// A save game of another version would be replaced at the end of the new game: it is kept
-// beside it instead (the arena's prepared file is only read, never replaced).
-void keep_aside(const char* name) {
+// A save game that does not load would be replaced at the end of the new game: it is kept
+// beside it instead, and the player told so (the arena's prepared file is only read, never
+// replaced).
+void keep_aside(const char* name, const char* what) {
   if (g_save_slot < 0 || g_save_slot >= kSaveSlots) return;
   const std::string bad = std::string(name) + ".bad";
-  if (host_rename(name, bad) != 0) return;
-  if (FILE* log = gfx_debug_log(0)) i_fprintf(log, "%s is no save game of this version: kept as %s\n", name, bad.c_str());
+  const std::string file = host_run_name(name);
+  if (host_rename(name, bad) != 0) {
+    i_ReportUntilKey(kStateSaveSetAside, "%s %s and cannot be kept aside.\nA new world begins.\nPress a key.\n",
+                     file.c_str(), what);
+    return;
+  }
+  if (FILE* log = gfx_debug_log(0)) i_fprintf(log, "%s %s: kept as %s\n", name, what, bad.c_str());
+  i_ReportUntilKey(kStateSaveSetAside, "%s %s.\nIt is kept as %s, and a new world begins.\nPress a key.\n",
+                   file.c_str(), what, host_run_name(bad).c_str());
 }
 
 void dump(FILE* log, int byte) {
@@ -935,6 +941,8 @@ int load_game_image(const uint8_t* data, size_t size) {
 int load_game() {
   std::fill(std::begin(g_script_flags), std::end(g_script_flags), 0);
   if (!g_player_ship) return 0;
+  // The game begins here: what it adds to the career log goes with its save.
+  career_log_mark(g_settings[kSettingProfileSlot]);
   char name[32];
   if (g_player_ship->assignment == kAssignmentArena) {
     g_save_slot = kArenaSaveSlot;
@@ -951,8 +959,13 @@ int load_game() {
     uint8_t block[4096];
     for (size_t n; (n = std::fread(block, 1, sizeof block, f.get())) > 0;) bytes.insert(bytes.end(), block, block + n);
   }
+  // An empty file is what a full disk or a kill in the middle of an old-style write leaves.
+  if (bytes.empty()) {
+    keep_aside(name, "is empty");
+    return 0;
+  }
   if (!load_game_image(bytes.data(), bytes.size())) {
-    keep_aside(name);
+    keep_aside(name, "is no save game of this version");
     return 0;
   }
   if (FILE* log = gfx_debug_log(1)) i_fprintf(log, "Loaded %s\n", name);
@@ -966,14 +979,20 @@ void save_format_error(const char* message, int byte) {
   }
   // A hook (tests, fuzzing) sees the exit with the world as it stands.
   if (world_exit_hooked()) world_exit(1, message);
-  // The player reads the cause in the window, as a failed start-up shows it, until a key:
-  // the shutdown's fade has left the palette black.
+  // The player reads the cause in the window, and the way on, until a key.
+  const bool arena = g_save_slot == kArenaSaveSlot;
+  char name[32];
+  std::snprintf(name, sizeof name, kSaveFileFormat, g_save_slot);
+  const std::string file = host_run_name(arena ? kArenaSaveFile : name);
   game_shutdown();
-  i_ConsoleReadable();
-  i_report("%s\n", message);
-  // Keys typed before the message do not count.
-  while (kbhit()) getch();
-  host_scripted_input_mark(kStateFormatError);
-  getch();
+  if (arena)
+    i_ReportUntilKey(kStateFormatError, "%s\n%s is damaged.\nPress a key to end.\n", message, file.c_str());
+  else
+    i_ReportUntilKey(kStateFormatError,
+                     "%s\n%s is damaged: C cannot go on from it. The way on:\n"
+                     "RESTORE GAME (R) loads one of this commander's saved games in its place;\n"
+                     "NEW GAME (N) starts a new commander in a free slot (DELETE frees his,\n"
+                     "with his saved games).\nPress a key to end.\n",
+                     message, file.c_str());
   std::exit(1);
 }

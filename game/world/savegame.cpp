@@ -1,8 +1,8 @@
-// The save game writer: the serial numbers, one writer per block, and the file written beside
-// the old save and renamed over it, so that a failed write never costs the previous game.
+// The save game writer: the serial numbers, one writer per block, and the file staged into the
+// save's set of files (ship/saveset.h), so that a failed or killed save never costs the
+// previous game nor mixes it with another record.
 #include "world/savegame.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -16,6 +16,7 @@
 #include "menus/menus.h"
 #include "render/renderer.h"
 #include "shell/mainloop.h"
+#include "ship/saveset.h"
 #include "ship/visitors.h"
 #include "terrain/terrain.h"
 #include "world/alliance.h"
@@ -103,14 +104,6 @@ void write_own_craft(SaveWriter& out, const CraftRecord& craft, int slot) {
   write_base_block(out, craft);
   write_dynamic_block(out, craft);
   write_craft_extras(out, craft);
-}
-
-// Always false: the old save stays.
-bool log_failure(const char* what, const std::string& name, int error) {
-  if (FILE* log = gfx_debug_log(0))
-    i_fprintf(log, "Save game not written, the old one kept: %s %s: %s\n", what, host_full_path(name).c_str(),
-              std::strerror(error));
-  return false;
 }
 
 }  // namespace
@@ -518,47 +511,34 @@ std::vector<uint8_t> save_game_image() {
   return out.data();
 }
 
-bool save_file_replace(const char* name, const std::vector<uint8_t>& bytes) {
-  if (host_make_directory(kSaveFolder) != 0) return log_failure("cannot make the folder", kSaveFolder, errno);
-  const std::string temporary = std::string(name) + kSaveTemporarySuffix;
-  FILE* f = host_fopen(temporary, "wb");
-  if (!f) return log_failure("cannot create", temporary, errno);
-  int error = 0;
-  if (std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || host_sync(f) != 0) error = errno;
-  if (std::fclose(f) != 0 && error == 0) error = errno;
-  if (error != 0) {
-    host_remove(temporary);
-    return log_failure("cannot write", temporary, error);
-  }
-  if (host_rename(temporary, name) != 0) {
-    error = errno;
-    host_remove(temporary);
-    return log_failure("cannot replace", name, error);
-  }
-  return true;
-}
-
-void save_game() {
+bool save_game_stage(SaveSet& set) {
   g_external_view = kExternalLocked;
   horizon_init();
   if (g_save_slot < 0 || g_save_slot >= kSaveSlots) {
     g_current_craft = nullptr;
-    return;
+    return false;
   }
   char name[32];
   std::snprintf(name, sizeof name, kSaveFileFormat, g_save_slot);
   if (FILE* log = gfx_debug_log(1)) i_fprintf(log, "saving %s\n", name);
-  // What a save that was killed half way left behind.
-  if (const std::string stale = std::string(name) + kSaveTemporarySuffix; host_file_exists(stale)) {
-    host_remove(stale);
-    if (FILE* log = gfx_debug_log(0)) i_fprintf(log, "Removed %s, left by a save that did not finish\n", stale.c_str());
-  }
-  const std::vector<uint8_t> bytes = save_game_image();
+  std::vector<uint8_t> bytes = save_game_image();
   if (bytes.empty()) {
     if (FILE* log = gfx_debug_log(0)) i_fprintf(log, "Save game not written, %s kept: no current craft\n", name);
-    return;
+    return false;
   }
-  save_file_replace(name, bytes);
+  set.Add(name, std::string(name) + kSaveTemporarySuffix, std::move(bytes));
+  return true;
+}
+
+void save_game_failed(const SaveFailure& failure) {
+  if (FILE* log = gfx_debug_log(0))
+    i_fprintf(log, "Save game not written, the old one kept: %s: %s\n", failure.file.c_str(), failure.reason.c_str());
+}
+
+void save_game() {
+  SaveSet set(g_save_slot);
+  SaveFailure failure;
+  if (save_game_stage(set) && !set.Commit(&failure)) save_game_failed(failure);
 }
 
 void save_game_remove(int slot) {

@@ -16,6 +16,8 @@
 #include "world/craft.h"
 
 class SaveReader;
+class SaveSet;
+struct SaveFailure;
 struct HyperspaceAnomaly;
 struct CraftRecord;
 struct DynamicObject;
@@ -138,10 +140,11 @@ void event_queue_load(SaveReader& in);
 // The whole file for the world as it stands (serials given first); empty when there is no
 // current craft to name.
 std::vector<uint8_t> save_game_image();
-// Writes the bytes as the file: a temporary file in the save folder (created when missing),
-// every write and the close checked, then renamed over the old save. On failure the old
-// save stays as it was and the reason goes to the debug log; false.
-bool save_file_replace(const char* name, const std::vector<uint8_t>& bytes);
+// What save_game does, with the file put into the set instead of written: false when no file
+// is due (no slot 0-9, no current craft).
+bool save_game_stage(SaveSet& set);
+// The debug log's line for a save game that was not written.
+void save_game_failed(const SaveFailure& failure);
 
 // A new commander's world starts afresh: the slot's save game (0-9; others have none) and
 // what an unfinished save left of it are deleted.

@@ -235,11 +235,11 @@ std::vector<std::string> game_end_times(const std::string& log) {
 // Saves across two runs. The first ends a game with its save. The second run's New Game takes
 // slot 1 and starts the starter world afresh instead of loading that save; Alt+Q, Y and
 // C go on at the clock the game ended at; under a file-size limit that the first save fits and
-// the second (a cargo field bigger) does not, the second fails and the first stays while the
-// program goes on. Then the arena, whose prepared file is the first run's save with stray
-// bytes in its records: the format error is shown on the console and the standard error stream
-// as well as the log, until a key; the program ends with exit code 1 and nothing allocated,
-// and both files stay as they were.
+// the second (a cargo field bigger) does not, the second fails, is told in the window until a
+// key, and the first stays while the program goes on. Then the arena, whose prepared file is the
+// first run's save with stray bytes in its records: the format error is shown on the console
+// and the standard error stream as well as the log, until a key; the program ends with exit
+// code 1 and nothing allocated, and both files stay as they were.
 TEST_F(ProgramRun, SavesAcrossRunsADamagedOneAndOnePastTheFileSizeLimit) {
   const RunResult first = run("", kSpacesPastTheLogo + kNewGameToFlight + kAltQ + "0 key Q\n");
   EXPECT_EQ(first.exit_code, 0) << first.output;
@@ -256,7 +256,7 @@ TEST_F(ProgramRun, SavesAcrossRunsADamagedOneAndOnePastTheFileSizeLimit) {
   // The key comes two seconds after the error shows.
   const std::string second_script = kSpacesPastTheLogo + new_game_to_flight(1) + wait_for(kStateGameMinute) +
                                     kAltQ + "0 key C\n" + wait_for(kStateFlight) + with_ctrl("F4") +
-                                    wait_for("Loading group CARGO.3DC") + kAltQ + "0 key X\n" +
+                                    wait_for("Loading group CARGO.3DC") + kAltQUnsaved + "0 key X\n" +
                                     wait_for(".SAV file Format Error") + "2000 key Space\n";
   rlimit old{};
   getrlimit(RLIMIT_FSIZE, &old);
@@ -275,8 +275,9 @@ TEST_F(ProgramRun, SavesAcrossRunsADamagedOneAndOnePastTheFileSizeLimit) {
        {"Attempting to load save\\player1.sav", "Invalid save game, resetting craft",
         "Launch from station : 'EARTH'", "saving save\\player1.sav", "Player profile 1 saved status(0) ",
         "Attempting to load save\\player1.sav", "Loaded save\\player1.sav", "Loading group CARGO.3DC",
-        "saving save\\player1.sav", "Save game not written, the old one kept: cannot write ",
-        "Player profile 1 saved status(0) ", "Writing setup.cfg with index 1", "Attempting to load save\\playerxc.sav",
+        "saving save\\player1.sav", "Save game not written, the old one kept: save/player1.sav: File too large",
+        "Player profile 1 not saved status(0) ", "THE GAME WAS NOT SAVED: save/player1.sav cannot be written",
+        "Writing setup.cfg with index 1", "Attempting to load save\\playerxc.sav",
         ".SAV file Format Error\n 77 24 00 00", "-- Game shutting down --", ".SAV file Format Error\n"}) {
     const size_t found = log.find(line, at);
     ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << log;

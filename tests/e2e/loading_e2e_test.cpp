@@ -1,9 +1,10 @@
 // Saved games taken up in runs of the real program: a saved game loaded from the roster goes
-// into flight without the press on LOAD, and a damaged save game met with C tells the player
-// why in the window.
+// into flight without the press on LOAD, a damaged save game met with C tells the player why in
+// the window and the way on, and so does a save that cannot be written.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "host/state_marks.h"
@@ -28,6 +29,33 @@ int menu_edges(const Shot& shot) {
   for (int y = 0; y + 1 < 480; ++y)
     for (int x = 0; x < 640; ++x) n += shot.at(x, y) == 48 && shot.at(x, y + 1) == 8;
   return n;
+}
+
+// A message of the program in a shot: on the console's bottom lines, in its colour (10), which
+// the palette shows.
+void expect_message_shown(const fs::path& file, const std::string& output) {
+  Shot shot;
+  ASSERT_EQ(v_PcxLoad(file.c_str(), &shot.pcx, 1), 1) << output;
+  EXPECT_GT(shot_pixels(shot, 10, 0, 420, 640, 480), 100) << "the message drawn";
+  const uint8_t* text = shot.pcx.palette + 3 * 10;
+  EXPECT_GT(text[0] + text[1] + text[2], 60) << "the message's colour is not black";
+}
+
+// A save folder that cannot be written, here because `save` is a file: Alt+Q, Y tells the player
+// in the window, by the file's name in the run folder, until a key; the main menu follows, and
+// Q ends the program as ever.
+TEST_F(ProgramRun, ASaveThatCannotBeWrittenIsToldInTheWindowUntilAKey) {
+  fs::remove_all(dir_ / "save");
+  std::ofstream(dir_ / "save") << "a file where the save folder goes";
+  const RunResult r = run("", kSpacesPastTheLogo + kNewGameToFlight + kAltQAndY + wait_for(kStateSaveFailed) +
+                                  "0 shot refusal.pcx\n0 key Space\n" + wait_for(kStateMenu) + "0 key Q\n");
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  EXPECT_NE(r.output.find("THE GAME WAS NOT SAVED: save/player0.sav cannot be written: Not a directory."),
+            std::string::npos)
+      << r.output;
+  EXPECT_EQ(r.output.find((dir_ / "save").string()), std::string::npos) << "no absolute path\n" << r.output;
+  expect_message_shown(dir_ / "refusal.pcx", r.output);
+  EXPECT_EQ(file_text("save"), "a file where the save folder goes");
 }
 
 // Run 1: a new commander's game, ended, is saved as "one"; R loads it back, and LOAD, whose
@@ -60,12 +88,10 @@ TEST_F(ProgramRun, ALoadedGameFliesWithoutThePressOnLoadAndADamagedOneIsToldInTh
   EXPECT_EQ(second.exit_code, 1) << second.output;
   EXPECT_NE(second.output.find(".SAV file Format Error"), std::string::npos) << second.output;
   EXPECT_EQ(file_text("save/player0.sav"), cut);
-  // The message on the console's bottom lines, in its colour (10), which the palette shows.
-  Shot error;
-  ASSERT_EQ(v_PcxLoad((dir_ / "error.pcx").c_str(), &error.pcx, 1), 1) << second.output;
-  EXPECT_GT(shot_pixels(error, 10, 0, 420, 640, 480), 100) << "the message drawn";
-  const uint8_t* text = error.pcx.palette + 3 * 10;
-  EXPECT_GT(text[0] + text[1] + text[2], 60) << "the message's colour is not black";
+  EXPECT_NE(second.output.find("RESTORE GAME (R) loads one of this commander's saved games in its place"),
+            std::string::npos)
+      << "the way on\n" << second.output;
+  expect_message_shown(dir_ / "error.pcx", second.output);
 }
 
 }  // namespace

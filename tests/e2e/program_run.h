@@ -109,9 +109,13 @@ inline const std::string kSpacesPastTheLogo = wait_for(kStateLogo) + "0 key Spac
 inline const std::string kQuitAtTheMenu =
     wait_for(kStateLogo) + "0 key Q\n" + wait_for(kStateMenu) + "0 key Q\n";
 // Alt+Q in flight asks whether to end the game; Y, once the message window shows the question
-// (after the mission's messages on show), ends it, and the main menu comes back.
-inline const std::string kAltQ = with_alt("Q") + wait_for(state_message("End this game")) +
-                                 wait_for(kStateQuestion) + "0 key Y\n" + wait_for(kStateMenu);
+// (after the mission's messages on show), ends it with its save, and the main menu comes back.
+inline const std::string kAltQAndY =
+    with_alt("Q") + wait_for(state_message("End this game")) + wait_for(kStateQuestion) + "0 key Y\n";
+inline const std::string kAltQ = kAltQAndY + wait_for(kStateMenu);
+// Alt+Q, Y with a save that cannot be written: the refusal shows until a key, then the menu.
+inline const std::string kAltQUnsaved =
+    kAltQAndY + wait_for(kStateSaveFailed) + "0 key Space\n" + wait_for(kStateMenu);
 
 // The ship screens into flight: the pointer into the top-right corner unrolls the screen menu,
 // a press on its first entry (FLIGHT) goes on to the departure, and a press on the hangar bay's

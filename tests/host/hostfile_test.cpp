@@ -86,3 +86,19 @@ TEST_F(Resolver, FullPathsAndOpenFailuresNameWhereTheProgramLooked) {
   EXPECT_EQ(host_run_name(cwd + "x/y"), cwd + "x/y") << "a folder beside the run's that begins alike";
   fs::current_path(old);
 }
+
+// A folder is made through the resolver; a file where it is to be says "not a directory" (mkdir
+// alone would say "exists" as if the folder were there), and a file is cut to a size.
+TEST_F(Resolver, FoldersAreMadeAndFilesCut) {
+  const std::string r = root.string();
+  EXPECT_EQ(host_make_directory(r + "\\data"), 0) << "there already, under another spelling";
+  EXPECT_EQ(host_make_directory(r + "/save"), 0);
+  EXPECT_TRUE(fs::is_directory(root / "save"));
+  EXPECT_EQ(host_sync_directory(r + "/SAVE"), 0);
+  errno = 0;
+  EXPECT_EQ(host_make_directory(r + "/kestravo.ini"), -1);
+  EXPECT_EQ(errno, ENOTDIR);
+  std::ofstream(root / "Data" / "LOG") << "0123456789";
+  EXPECT_EQ(host_truncate(r + "/data/log", 4), 0);
+  EXPECT_EQ(host_file_size(r + "/Data/LOG"), 4);
+}

@@ -4,10 +4,9 @@
 // and a dialog given up changes no file.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -39,6 +38,7 @@
 #include "ship/playership.h"
 #include "ship/screennumbers.h"
 #include "ship/setupcfg.h"
+#include "tests/file_size_limit.h"
 #include "tests/scratch_dir.h"
 #include "tests/ship/idx_fixture.h"
 #include "tools/screens_manifest.h"
@@ -227,8 +227,7 @@ class CommanderScreens : public ScreensTest {
   // Called as each step begins, with its index.
   static inline std::function<void(size_t)> watch_;
 
-  // The files of the save folder but the current commander's record, which the roster saves as
-  // it passes.
+  // The files of the save folder but the current commander's record, which a commission saves.
   static std::map<std::string, Bytes> files_but_record(int current) {
     auto files = cmd_folder_files();
     files.erase("PLAYER" + std::to_string(current) + ".CMD");
@@ -293,11 +292,8 @@ TEST_F(CommanderScreens, SaveLoadSaveGivesTheSameBundleAndEverySectionBack) {
   EXPECT_EQ(cmd_file("save/PLAYER2.LOG"), log);
   EXPECT_EQ(cmd_file("save/player2.sav"), world);
 
-  // Saved and loaded once more (a load may turn the crew file's lists round, two give them
-  // back), the bundle comes back byte for byte.
-  g_return_screen = 14;
-  save_bundle(3, "MY GAME");
-  ASSERT_EQ(load_from_roster(2, 3), kScreenFlight);
+  // The load keeps the crew file's lists in their order: saved again, the bundle is the same.
+  ASSERT_GT(g_player_ship->check_list->Count(), 1);
   g_return_screen = 14;
   save_bundle(3, "MY GAME");
   EXPECT_EQ(cmd_file("save/PLAYER2.sg3"), bundle);
@@ -390,24 +386,24 @@ TEST_F(CommanderScreens, AFailedSaveKeepsTheOldBundleAndNames) {
     }
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_NE(said.find("Error saving profile"), std::string::npos) << said;
+    EXPECT_NE(said.find("THE GAME WAS NOT SAVED: save/PLAYER0."), std::string::npos) << said;
     return ended;
   };
-  rlimit old_limit{};
-  getrlimit(RLIMIT_FSIZE, &old_limit);
-  rlimit small = old_limit;
-  small.rlim_cur = 1024;
-  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-  setrlimit(RLIMIT_FSIZE, &small);
+  // The reason shows in the window, and the program waits for a key before it ends.
+  static int waits;
+  waits = 0;
+  i_SetReportWait([] { ++waits; });
   g_player_ship->money += 1;
-  const bool ended = save_ends("NEW");
-  setrlimit(RLIMIT_FSIZE, &old_limit);
-  std::signal(SIGXFSZ, old_handler);
+  bool ended = false;
+  with_file_size_limit(1024, [&] { ended = save_ends("NEW"); });
   EXPECT_TRUE(ended);
   EXPECT_EQ(cmd_folder_files(), files);
 
   fs::create_directory("save/PLAYER0.pro.TMP");
   EXPECT_TRUE(save_ends("NEWER"));
   set_frontend_fatal_hook(nullptr);
+  i_SetReportWait(nullptr);
+  EXPECT_EQ(waits, 2);
   auto now = cmd_folder_files();
   EXPECT_NE(now["PLAYER0.sg1"], files["PLAYER0.sg1"]) << "the bundle was written";
   now.erase("PLAYER0.sg1");
@@ -618,6 +614,34 @@ TEST_F(CommanderScreens, LoadingTakesTheChosenCommandersBundleOnlyWhenItIsWhole)
   EXPECT_EQ(g_return_screen, kScreenFlight);
   const Bytes world = cmd_file("save/player1.sav");
   EXPECT_EQ(std::string(world.begin(), world.end()), "WORLD OF ONE");
+}
+
+// RESTORE GAME looked at and left: the current commander, his saved game pressed and EXIT write
+// no file at all (each is the same file, byte for byte).
+TEST_F(CommanderScreens, LookingAtTheLoadScreenWritesNoFile) {
+  commander(0, "LOOKER", true);
+  g_player_ship->LogDayHeader();
+  g_commander_roster.bundle_names = free_profile_names();
+  save_bundle(0, "ONE");
+  auto inodes = [] {
+    std::map<std::string, ino_t> numbers;
+    for (const auto& e : fs::directory_iterator("save")) {
+      struct stat st {};
+      if (stat(e.path().c_str(), &st) == 0) numbers[e.path().filename().string()] = st.st_ino;
+    }
+    return numbers;
+  };
+  const auto files = cmd_folder_files();
+  const auto numbers = inodes();
+  click(cmd_slot_row(0), kSlotX[0]);
+  click(cmd_slot_row(0), kSlotX[1]);
+  click(kBarY, kExitX);
+  g_active_screen = kScreenLoad;
+  EXPECT_EQ(commander_roster(0), kScreenLoad);
+  EXPECT_EQ(cmd_folder_files(), files);
+  EXPECT_EQ(inodes(), numbers) << "no file was replaced";
+  ASSERT_NE(g_player_ship, nullptr);
+  EXPECT_STREQ(g_player_ship->name, "LOOKER");
 }
 
 // A saved game whose files cannot be written is not loaded: the commander in play stays, with

@@ -9,12 +9,14 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "engineering_fixture.h"
 #include "ship/inifile.h"
 #include "ship/reports.h"
+#include "ship/saveset.h"
 #include "ship/scrambler.h"
 #include "ship/screennumbers.h"
 #include "ship/setupcfg.h"
@@ -144,7 +146,7 @@ class PlayerFiles : public ShipWorld {
   int saved_phase_ = 0;
 };
 
-TEST_F(PlayerFiles, ASavedCareerComesBackWholeWithItsListsReversed) {
+TEST_F(PlayerFiles, ASavedCareerComesBackWholeWithItsListsInOrder) {
   Live();
   g_return_screen = 14;
   ASSERT_EQ(ship->Save(0), 1);
@@ -161,22 +163,21 @@ TEST_F(PlayerFiles, ASavedCareerComesBackWholeWithItsListsReversed) {
     EXPECT_EQ(person_bytes(*back->roster[slot]), person_bytes(*ship->roster[slot])) << slot;
     EXPECT_EQ(back->roster[slot]->Station() != nullptr, ship->roster[slot]->Station() != nullptr) << slot;
   }
-  EXPECT_EQ(command_ids(*back), (std::vector<int>{33, 22, 11}));
+  EXPECT_EQ(command_ids(*back), (std::vector<int>{11, 22, 33}));
   EXPECT_EQ(*back->command_list->ItemAt(1)->voice, "VOICE");
-  std::vector<int> checks = check_messages(*ship);
-  std::reverse(checks.begin(), checks.end());
-  EXPECT_EQ(check_messages(*back), checks);
+  ASSERT_GT(check_messages(*ship).size(), 1u);
+  EXPECT_EQ(check_messages(*back), check_messages(*ship));
   EXPECT_EQ(back->System(5)->power_level, &back->power[2]);
   EXPECT_EQ(back->System(14)->power_level, &back->power[1]);
 
-  // Save, load, save: the same image; two rounds give the first crew file back.
+  // Save, load, save: both files byte for byte, however often.
   const Bytes cmd = file_bytes(Cmd()), cml = file_bytes(Cml());
-  ASSERT_EQ(back->Save(0), 1);
-  EXPECT_EQ(file_bytes(Cmd()), cmd);
-  std::unique_ptr<PlayerShip> again;
-  ASSERT_EQ(LoadNew(again, 0), 0);
-  ASSERT_EQ(again->Save(0), 1);
-  EXPECT_EQ(file_bytes(Cml()), cml);
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_EQ(back->Save(0), 1);
+    EXPECT_EQ(file_bytes(Cmd()), cmd) << round;
+    EXPECT_EQ(file_bytes(Cml()), cml) << round;
+    ASSERT_EQ(LoadNew(back, 0), 0);
+  }
   EXPECT_FALSE(fs::exists(Cmd().string() + ".TMP"));
   EXPECT_FALSE(fs::exists(Cml().string() + ".TMP"));
 }
@@ -418,7 +419,8 @@ TEST_F(PlayerFiles, AFailedSaveKeepsTheOldPairAndLeavesNoTemporary) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(ship->SaveCurrent(), 0);
   const std::string said = testing::internal::GetCapturedStderr();
-  EXPECT_NE(said.find("PLAYER0.CMD.TMP"), std::string::npos) << said;
+  EXPECT_NE(said.find("SAVE/PLAYER0.CMD: "), std::string::npos) << said;
+  EXPECT_EQ(said.find(work_.path().string()), std::string::npos) << "the run folder's name, no absolute path";
   EXPECT_EQ(file_bytes(Cmd()), cmd);
   EXPECT_EQ(file_bytes(Cml()), cml);
   EXPECT_FALSE(fs::exists(Cmd().string() + ".TMP"));
@@ -431,6 +433,123 @@ TEST_F(PlayerFiles, AFailedSaveKeepsTheOldPairAndLeavesNoTemporary) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(ship->SaveCurrent(), 0);
   EXPECT_NE(testing::internal::GetCapturedStderr().find("SAVE"), std::string::npos);
+}
+
+// The world of a save beside the record: its bytes name the record's clock, so that a world
+// and a record that do not belong together show.
+Bytes world_for(const PlayerShip& p) {
+  const std::string text = "WORLD AT MINUTE " + std::to_string(p.clock);
+  return Bytes(text.begin(), text.end());
+}
+
+// Every file of the save folder with its bytes.
+std::map<std::string, Bytes> save_folder() {
+  std::map<std::string, Bytes> files;
+  for (const auto& e : fs::directory_iterator("SAVE")) files[e.path().filename().string()] = file_bytes(e.path());
+  return files;
+}
+
+// A save of the world and the record as one set, killed or failed at each of its steps (writing
+// the world, the crew file, the image and the mark; renaming the mark, the three files; removing
+// the mark), then the start-up's tidying and the next load: the world and the record that load
+// are the old pair or the new one, never the new world with the old record, and no temporary or
+// mark is left. Before the mark is in place the old pair stays; from then on the new one.
+TEST_F(PlayerFiles, ASaveKilledOrFailedAtAnyStepLeavesTheOldPairOrTheNewOne) {
+  fs::create_directory("SAVE");
+  auto save = [&] {
+    SaveSet set(0);
+    set.Add("save\\player0.sav", "save\\player0.sav.tmp", world_for(*ship));
+    ship->StageSave(set, 0);
+    SaveFailure failure;
+    return set.Commit(&failure);
+  };
+  ASSERT_TRUE(save());
+  const auto old_files = save_folder();
+  ASSERT_EQ(old_files.size(), 3u);
+  ship->clock += 10;  // the game went on ten minutes
+  ASSERT_TRUE(save());
+  const auto new_files = save_folder();
+  ASSERT_NE(new_files, old_files);
+  const int steps = 2 * 3 + 3;
+  const int mark_in_place = 4;
+  for (const SaveStepAction action : {SaveStepAction::kKill, SaveStepAction::kFail}) {
+    for (int step = 0; step < steps; ++step) {
+      SCOPED_TRACE((action == SaveStepAction::kKill ? "killed at step " : "failed at step ") + std::to_string(step));
+      fs::remove_all("SAVE");
+      fs::create_directory("SAVE");
+      for (const auto& [name, bytes] : old_files) put_file(fs::path("SAVE") / name, bytes);
+      save_set_step_hook([&](int at) { return at == step ? action : SaveStepAction::kGo; });
+      const bool saved = save();
+      save_set_step_hook(nullptr);
+      EXPECT_EQ(saved, action == SaveStepAction::kFail && step == steps - 1) << "only a mark that stays is no failure";
+      if (action == SaveStepAction::kFail && step <= mark_in_place) {
+        EXPECT_EQ(save_folder(), old_files) << "a failure before the mark leaves nothing";
+      }
+      testing::internal::CaptureStderr();
+      save_sets_tidy("save");
+      EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+      const auto files = save_folder();
+      EXPECT_EQ(files, step <= mark_in_place ? old_files : new_files);
+      std::unique_ptr<PlayerShip> back;
+      ASSERT_EQ(LoadNew(back, 0), 0);
+      EXPECT_EQ(file_bytes("SAVE/player0.sav"), world_for(*back)) << "the world and the record belong together";
+    }
+  }
+}
+
+// A mark that cannot be completed (the folder is read-only, here a folder stands where a
+// temporary is to be renamed to) stays, and the commander's load refuses the slot with a word.
+TEST_F(PlayerFiles, AnUnfinishedSaveThatCannotBeCompletedIsRefusedAtTheLoad) {
+  ASSERT_EQ(ship->Save(0), 1);
+  // Killed with the mark in place, before the renames.
+  save_set_step_hook([](int at) { return at == 4 ? SaveStepAction::kKill : SaveStepAction::kGo; });
+  ship->clock += 10;
+  SaveFailure failure;
+  EXPECT_EQ(ship->Save(0, &failure), 0);
+  save_set_step_hook(nullptr);
+  ASSERT_TRUE(fs::exists("SAVE/PLAYER0.SET"));
+  fs::remove(Cml());
+  fs::create_directories(Cml() / "in the way");
+  testing::internal::CaptureStderr();
+  save_sets_tidy("save");
+  std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("The last save of commander slot 0 did not finish and cannot be completed: SAVE/PLAYER0.CML"),
+            std::string::npos)
+      << said;
+  EXPECT_TRUE(fs::exists(Cml().string() + ".TMP")) << "what the set waits for stays";
+  std::unique_ptr<PlayerShip> back;
+  EXPECT_EQ(LoadNew(back, 0, &said), 1);
+  EXPECT_NE(said.find("SAVE/PLAYER0.SET cannot be loaded: the last save did not finish"), std::string::npos) << said;
+
+  // Once the way is free the next start-up completes it.
+  fs::remove_all(Cml());
+  save_sets_tidy("save");
+  EXPECT_FALSE(fs::exists("SAVE/PLAYER0.SET"));
+  ASSERT_EQ(LoadNew(back, 0), 0);
+  EXPECT_EQ(back->clock, ship->clock);
+}
+
+// The career log gives back what a game added when its save fails; a log that was not there
+// goes.
+TEST_F(PlayerFiles, AFailedSaveTakesBackWhatTheGameAddedToTheLog) {
+  fs::create_directory("SAVE");
+  ship->LogDayHeader();
+  const Bytes log = file_bytes("SAVE/PLAYER0.LOG");
+  ASSERT_FALSE(log.empty());
+  career_log_mark(0);
+  ship->LogEvent("LATER", "SOMETHING HAPPENED");
+  ASSERT_GT(file_bytes("SAVE/PLAYER0.LOG").size(), log.size());
+  career_log_take_back(1);
+  EXPECT_GT(file_bytes("SAVE/PLAYER0.LOG").size(), log.size()) << "another commander's log is not this one";
+  career_log_take_back(0);
+  EXPECT_EQ(file_bytes("SAVE/PLAYER0.LOG"), log);
+
+  fs::remove("SAVE/PLAYER0.LOG");
+  career_log_mark(0);
+  ship->LogDayHeader();
+  career_log_take_back(0);
+  EXPECT_FALSE(fs::exists("SAVE/PLAYER0.LOG"));
+  career_log_mark(-1);
 }
 
 }  // namespace

@@ -5,11 +5,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "ship/screennumbers.h"
 #include "ship/setupcfg.h"
+#include "tests/file_size_limit.h"
 #include "tests/scratch_dir.h"
 
 namespace fs = std::filesystem;
@@ -144,9 +146,28 @@ TEST_F(SetupCfgFile, AFailedWriteSendsToTheOptionsAndNamesTheFile) {
   testing::internal::CaptureStderr();
   write_setup_cfg();
   const std::string said = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(said.rfind("The settings were not saved: SETUP.CFG: ", 0), 0u) << said;
-  EXPECT_NE(said.find((work_.path() / "SETUP.CFG").string()), std::string::npos) << said;
+  EXPECT_EQ(said.rfind("The settings were not saved, the old ones are kept: SETUP.CFG: ", 0), 0u) << said;
+  EXPECT_EQ(said.find(work_.path().string()), std::string::npos) << "the run folder's name, no absolute path";
   EXPECT_EQ(g_active_screen, 7);
+  EXPECT_FALSE(fs::exists("SETUP.CFG.TMP"));
+  g_active_screen = screen;
+}
+
+// A write cut short (a file-size limit, a full disk, a kill) leaves the old file as it was: the
+// new one is written beside it and renamed over it only once whole.
+TEST_F(SetupCfgFile, AWriteThatFailsKeepsTheOldBytes) {
+  write_setup_cfg();
+  std::ifstream in("SETUP.CFG", std::ios::binary);
+  const std::string old_bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  ASSERT_EQ(old_bytes.size(), 66u);
+  g_settings[kSettingProfileSlot] = 4;
+  const int16_t screen = g_active_screen;
+  // (Standard error is not captured: the limit holds for the file that would take it.)
+  with_file_size_limit(10, write_setup_cfg);
+  EXPECT_EQ(g_active_screen, 7) << "the failure is told";
+  std::ifstream again("SETUP.CFG", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(again), std::istreambuf_iterator<char>()), old_bytes);
+  EXPECT_FALSE(fs::exists("SETUP.CFG.TMP"));
   g_active_screen = screen;
 }
 

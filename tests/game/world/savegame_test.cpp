@@ -3,8 +3,6 @@
 #include "world/savegame.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,6 +20,7 @@
 #include "cockpit/cockpit.h"
 #include "gfx/framebuffer.h"
 #include "gfx/palette.h"
+#include "i32/console.h"
 #include "menus/menus.h"
 #include "render/renderer.h"
 #include "render/transform.h"
@@ -30,10 +29,12 @@
 #include "shell/startup.h"
 #include "ship/crew.h"
 #include "ship/playership.h"
+#include "ship/saveset.h"
 #include "ship/setupcfg.h"
 #include "ship/shipnode.h"
 #include "terrain/terrain.h"
 #include "tests/debug_log.h"
+#include "tests/file_size_limit.h"
 #include "tests/scratch_dir.h"
 #include "tests/ship/idx_fixture.h"
 #include "world/alliance.h"
@@ -176,6 +177,7 @@ class SavedWorld : public ::testing::Test {
     world_set_exit_hook(nullptr);
     close_log();
     reset_saved_globals();
+    career_log_mark(-1);
   }
 
   // The globals a loaded game sets, as the program starts with them.
@@ -899,9 +901,9 @@ TEST_F(SavedWorld, ASlotOutsideZeroToNineWritesNothingAndLeavesNoCurrentCraft) {
   EXPECT_FALSE(fs::exists("save/player0.sav"));
 }
 
-// What lies beside a slot's save: a save of another version is kept aside before a new game
-// replaces it, what a killed save left goes at the next save even when nothing is written,
-// and a new commander's slot loses its old save.
+// What lies beside a slot's save: a save of another version or an empty one is kept aside before
+// a new game replaces it, what a killed save left goes at the next start-up, and a new
+// commander's slot loses its old save.
 TEST_F(SavedWorld, AnUnreadableSaveIsKeptAsideAndLeftoversGo) {
   open_log();
   Bytes other_version = save_game_image();
@@ -924,12 +926,33 @@ TEST_F(SavedWorld, AnUnreadableSaveIsKeptAsideAndLeftoversGo) {
   EXPECT_TRUE(fs::exists("save/playerxc.sav"));
   EXPECT_FALSE(fs::exists("save/playerxc.sav.bad"));
 
-  write_file("save/player3.sav.tmp", Bytes(10, 1));
-  g_save_slot = 3;
-  g_current_craft = nullptr;  // a save that writes nothing
-  save_game();
-  EXPECT_FALSE(fs::exists("save/player3.sav.tmp"));
+  // An empty save, what a full disk or a kill in the middle of a write leaves, is kept aside as
+  // well, and the player told in the window.
+  g_player_ship->assignment = 0;
+  fs::remove("save/player3.sav.bad");
+  write_file("save/player3.sav", Bytes());
+  static int waits;
+  waits = 0;
+  i_SetReportWait([] { ++waits; });
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(load_game(), 0);
+  const std::string said = testing::internal::GetCapturedStderr();
+  i_SetReportWait(nullptr);
+  EXPECT_EQ(waits, 1);
+  EXPECT_NE(said.find("save/player3.sav is empty.\nIt is kept as save/player3.sav.bad, and a new world begins."),
+            std::string::npos)
+      << said;
   EXPECT_FALSE(fs::exists("save/player3.sav"));
+  EXPECT_TRUE(fs::exists("save/player3.sav.bad"));
+
+  // What a killed save left goes at the next start-up.
+  write_file("save/player3.sav.tmp", Bytes(10, 1));
+  write_file("save/PLAYER3.CML.TMP", Bytes(10, 1));
+  save_sets_tidy("save");
+  EXPECT_FALSE(fs::exists("save/player3.sav.tmp"));
+  EXPECT_FALSE(fs::exists("save/PLAYER3.CML.TMP"));
+  EXPECT_FALSE(fs::exists("save/player3.sav"));
+  write_file("save/player3.sav.bad", other_version);
 
   write_file("save/player3.sav", other_version);
   write_file("save/player3.sav.tmp", Bytes(10, 1));
@@ -956,15 +979,7 @@ TEST_F(SavedWorld, AFailedWriteKeepsThePreviousSave) {
   fs::remove("save/player0.sav.tmp");
 
   // The disk takes fewer bytes than the file has.
-  rlimit old{};
-  getrlimit(RLIMIT_FSIZE, &old);
-  signal(SIGXFSZ, SIG_IGN);
-  rlimit small = old;
-  small.rlim_cur = 1000;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  save_game();
-  setrlimit(RLIMIT_FSIZE, &old);
-  signal(SIGXFSZ, SIG_DFL);
+  with_file_size_limit(1000, save_game);
   EXPECT_EQ(file_bytes("save/player0.sav"), before);
   EXPECT_FALSE(fs::exists("save/player0.sav.tmp"));
 
