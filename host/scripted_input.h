@@ -58,6 +58,8 @@
 //   state message <text>        the message window has opened a message in full
 //   state question              a question in the message window waits for its answer
 //   state format error          a damaged save game's format error is shown until a key
+//   state refusal               a refusal the program ends with is shown until a key (a
+//                               damaged or missing file at start-up, among others)
 //
 // Buttons stay held until their release, so a left press during a right press makes a
 // two-button drag. A line that does not read is reported with its line number and skipped.
@@ -101,6 +103,9 @@ void host_scripted_input_run(const std::vector<ScriptedEvent>& events);
 void host_scripted_input_mark(const char* text);
 // Whether marks are taken: a script with events left is running.
 bool host_scripted_input_takes_marks();
+// Whether a key can still come: a window a person sees, or, headless, a script with events
+// left. A wait for a key that nobody can press would never end.
+bool host_key_can_come();
 // Counts a frame the game presented, for the delays in frames.
 void host_scripted_input_frame();
 

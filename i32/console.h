@@ -13,13 +13,33 @@ int i_vfprintf(FILE* stream, const char* format, va_list ap) __attribute__((form
 // A line that tells the player what is wrong with a file or a setting, beside the game's own
 // message: drawn into the console as the standard error stream is, and always written to the
 // terminal's standard error stream too, so that it is still there once the window has closed.
+// The last lines reported are kept for a refusal to show again (i_ShowRefusal).
 int i_report(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Forgets the lines kept: what was reported before a new stage (the game, after start-up) does
+// not explain a refusal met in it.
+void i_ForgetReports();
+// The lines kept, oldest first (at most kReportsKept).
+constexpr int kReportsKept = 12;
+int i_ReportsKept();
+const char* i_ReportKept(int index);
 
-// Message box "FATAL ERROR:" with the message, then the program-wide fatal exit.
+// The one way a refusal the program ends with reaches the player, once the program has let go
+// of what it holds. In the window: the display cleared, the lines reported since the stage
+// began and then the text drawn in the console's colours made readable, the text also written
+// to the standard error stream; then, while a key can still come (host_key_can_come), "Press a
+// key to end." below them, the keys typed before dropped, the state mark noted, and a wait for
+// a key. Without a window: a message box with the text, and the text on the standard error
+// stream. The caller ends the program afterwards.
+constexpr const char* kRefusalMark = "state refusal";
+void i_ShowRefusal(const char* text, const char* mark = kRefusalMark);
+
+// Message box "FATAL ERROR:" with the message, then the program-wide fatal exit. With a fatal
+// exit installed the box is left to it: the game's tells the player in the window.
 [[noreturn]] void i_fail(const char* message);
 
 // The program-wide fatal exit that i_fail ends in. The game installs its own (which shuts
-// the game down first); the default prints "FATAL ERROR, ZVE: %s\n" and exits with code 1.
+// the game down and shows the refusal); the default prints "FATAL ERROR, ZVE: %s\n" and exits
+// with code 1.
 using FatalExitFn = void (*)(const char* message);
 void i_SetFatalExit(FatalExitFn fn);
 [[noreturn]] void i_FatalExit(const char* message);
