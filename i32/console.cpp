@@ -331,6 +331,6 @@ void i_FatalExit(const char* message) {
 
 void i_fail(const char* message) {
   win_ReleaseDirectDrawObjects();
-  host_message_box("FATAL ERROR:", message);
+  if (!g_fatal_exit) host_message_box("FATAL ERROR:", message);
   i_FatalExit(message);
 }

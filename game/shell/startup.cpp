@@ -128,10 +128,7 @@ void parse_argument(const char* arg) {
       case 'O':
         g_test_object = value;
         g_skip_anim_index = 1;
-        if (!host_file_exists(value)) {
-          i_fprintf(stderr, "Test object %s not found\n", value);
-          std::exit(1);
-        }
+        if (!host_file_exists(value)) game_refuse(1, std::string("Test object ") + value + " not found");
         return;  // the rest of the argument is the name
       case 'Q': g_reduced_sim = 1; break;
       case 'R': g_skip_main_menu = 1; break;
@@ -154,12 +151,9 @@ void open_resource_libraries() {
     g_resource_libs[n] = MfsOpenLibrary(0, path);
     if (!g_resource_libs[n]) {
       const int error = errno ? errno : ENOENT;
-      std::string failed = path;  // the path buffer is reused by the shutdown
-      const std::string why = host_open_failure_text(failed, error) + "; " + data_path_origin();
-      game_shutdown();
-      i_fprintf(stderr, "%s %s\n", translate("DHFLIGHT_MFS_ERR1"), failed.c_str());
-      i_report("%s\n", why.c_str());
-      std::exit(1);
+      const std::string failed = host_run_name(path);  // the path buffer is reused by the shutdown
+      game_refuse(1, std::string(translate("DHFLIGHT_MFS_ERR1")) + " " + failed + "\n" +
+                         host_run_failure_text(path, error) + "; " + data_path_origin());
     }
   }
   link_set_idx_library(g_resource_libs[0]);
@@ -258,11 +252,7 @@ int init(char** argv) {
   detect_setup_file();
 
   log_line(2, "Loading anim entries...\n");
-  if (!animate_index_frames()) {
-    game_shutdown();
-    i_fprintf(stderr, "%s\n", translate("DHFLIGHT_MFS_ERR2"));
-    std::exit(1);
-  }
+  if (!animate_index_frames()) game_refuse(1, translate("DHFLIGHT_MFS_ERR2"));
   log_line(2, "done loading.\n");
 
   crt_srand(static_cast<uint32_t>(std::time(nullptr)));
@@ -289,11 +279,7 @@ int init(char** argv) {
   init_gmap();
 
   log_line(1, "Loading trigtable\n");
-  if (!sintab_load()) {
-    game_shutdown();
-    i_fprintf(stderr, "%s sintab\n", translate("ERROR_LOADING"));
-    std::exit(1);
-  }
+  if (!sintab_load()) game_refuse(1, std::string(translate("ERROR_LOADING")) + " sintab\n" + world_record_missing("sintab"));
 
   log_line(1, "iam_init()\n");
   iam_init();
@@ -335,5 +321,7 @@ int init(char** argv) {
   log_line(1, "control_open()\n");
   control_open();
   log_line(1, "init() completed\n");
+  // What start-up reported explains no refusal of a game.
+  i_ForgetReports();
   return 1;
 }

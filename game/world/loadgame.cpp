@@ -17,9 +17,7 @@
 #include "gfx/framebuffer.h"
 #include "gfx/gfx_links.h"
 #include "host/hostfile.h"
-#include "host/scripted_input.h"
 #include "i32/console.h"
-#include "i32/input.h"
 #include "menus/menus.h"
 #include "render/renderer.h"
 #include "shell/keys.h"
@@ -965,14 +963,6 @@ void save_format_error(const char* message, int byte) {
   }
   // A hook (tests, fuzzing) sees the exit with the world as it stands.
   if (world_exit_hooked()) world_exit(1, message);
-  // The player reads the cause in the window, as a failed start-up shows it, until a key:
-  // the shutdown's fade has left the palette black.
-  game_shutdown();
-  i_ConsoleReadable();
-  i_report("%s\n", message);
-  // Keys typed before the message do not count.
-  while (kbhit()) getch();
-  host_scripted_input_mark("state format error");
-  getch();
-  std::exit(1);
+  // The player reads the cause in the window, as a failed start-up shows it, until a key.
+  game_refuse(1, message, "state format error");
 }

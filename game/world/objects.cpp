@@ -5,10 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "data_cursor.h"
-#include "i32/console.h"
+#include "shell/shutdown.h"
 #include "world/object_info.h"
 
 ClassRecord* g_class_records = nullptr;
@@ -70,11 +71,7 @@ void objects_set_data_error(DataErrorFn fn) { g_data_error_hook = fn; }
 
 void objects_data_error(const char* file, const char* message) {
   if (g_data_error_hook) g_data_error_hook(file, message);
-  if (file)
-    i_fprintf(stderr, "%s: %s\n", file, message);
-  else
-    i_fprintf(stderr, "%s\n", message);
-  std::exit(1);
+  game_refuse(1, file ? std::string(file) + ": " + message : std::string(message));
 }
 
 void read_class_record(const uint8_t* p, ClassRecord* r) {

@@ -213,9 +213,7 @@ TEST_F(ProgramRun, ALanguageWithoutItsFileDoesNotLockLaterStartsOut) {
   const RunResult first = run("-L4");
   EXPECT_EQ(first.exit_code, 255) << first.output;
   EXPECT_NE(first.output.find("Cannot load SPANISH.LNG\n"), std::string::npos) << first.output;
-  EXPECT_NE(first.output.find("SPANISH.LNG: No such file or directory (looked for "),
-            std::string::npos)
-      << first.output;
+  EXPECT_NE(first.output.find("SPANISH.LNG: No such file or directory\n"), std::string::npos) << first.output;
   const RunResult second = run("", kQuitAtTheMenu);
   EXPECT_EQ(second.exit_code, 0) << second.output;
   EXPECT_NE(second.output.find("System files loaded ok"), std::string::npos) << second.output;
@@ -325,21 +323,34 @@ class StartupFiles : public ProgramRun, public ::testing::WithParamInterface<Sta
   }
 };
 
+// A start that goes on quits at the menu. A refusal is shown in the window, readable, until a
+// key.
 TEST_P(StartupFiles, SayWhatIsWrongAndEndWithTheExpectedExitCode) {
   const StartupFileCase& c = GetParam();
   const fs::path data = own_data();
   use_data(data);
   write_setup_cfg_words({g_setup_defaults, g_setup_defaults + kSettingsWords});
   break_file(data);
-  const RunResult r = run("", kQuitAtTheMenu);
+  const bool refused = c.exit_code != 0;
+  const RunResult r =
+      run("", refused ? wait_for("state refusal") + "0 shot refusal.pcx\n0 key Space\n" : kQuitAtTheMenu);
   EXPECT_EQ(r.exit_code, c.exit_code) << r.output;
   for (const std::string& line : c.said)
     EXPECT_NE(r.output.find(line), std::string::npos) << line << "\n" << r.output;
+  if (!refused) return;
+  Shot shot;
+  ASSERT_EQ(v_PcxLoad((dir_ / "refusal.pcx").c_str(), &shot.pcx, 1), 1) << r.output;
+  int text = 0;
+  for (int y = 360; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) text += shot.at(x, y) == 10;
+  EXPECT_GT(text, 200) << "the refusal drawn on the console's last lines";
+  const uint8_t* colour = shot.pcx.palette + 3 * 10;
+  EXPECT_GT(colour[0] + colour[1] + colour[2], 60) << "in a colour that reads";
 }
 
 const StartupFileCase kStartupFileCases[] = {
     {"IniMissing", Place::kWorkDir, "KESTRAVO.INI", Fault::kMissing, 255,
-     {"Could not open kestravo.ini\n", "kestravo.ini: No such file or directory (looked for /"}},
+     {"Could not open kestravo.ini\n", "KESTRAVO.INI: No such file or directory"}},
     {"IniEmpty", Place::kWorkDir, "KESTRAVO.INI", Fault::kEmpty, 1,
      {"KESTRAVO: KESTRAVO.INI missing [KESTRAVO]\n", "Internal Error logged in KESTRAVO.LOG"}},
     // Cut after the home line, before the data path.
@@ -348,7 +359,7 @@ const StartupFileCase kStartupFileCases[] = {
     {"IniRandom", Place::kWorkDir, "KESTRAVO.INI", Fault::kRandom, 1,
      {"KESTRAVO: KESTRAVO.INI missing [KESTRAVO]\n"}},
     {"LanguageMissing", Place::kWorkDir, "ENGLISH.LNG", Fault::kMissing, 255,
-     {"Cannot load ENGLISH.LNG\n", "ENGLISH.LNG: No such file or directory (looked for /"}},
+     {"Cannot load ENGLISH.LNG\n", "ENGLISH.LNG: No such file or directory\n"}},
     {"LanguageEmpty", Place::kWorkDir, "ENGLISH.LNG", Fault::kEmpty, 255,
      {"Cannot load ENGLISH.LNG\n", "ENGLISH.LNG: not a language file: it defines none of the"}},
     {"LanguageCut", Place::kWorkDir, "ENGLISH.LNG", Fault::kCut, 0,
@@ -370,14 +381,14 @@ const StartupFileCase kStartupFileCases[] = {
     {"PaletteRandom", Place::kData, "ste/DEFAULT.PAL", Fault::kRandom, 0,
      {"DEFAULT.PAL has components above 63"}},
     {"LibraryMissing", Place::kData, "DH3LIB1A.RES", Fault::kMissing, 1,
-     {"Cannot open the resource library ", "DH3LIB1A.RES: No such file or directory (looked for /",
-      "the data path comes from the CDROM line of KESTRAVO.INI"}},
+     {"Cannot open the resource library data/DH3LIB1A.RES\n",
+      "data/DH3LIB1A.RES: No such file or directory; the data path comes from the CDROM line of KESTRAVO.INI"}},
     {"LibraryEmpty", Place::kData, "DH3LIB1A.RES", Fault::kEmpty, 10,
-     {"Error reading header for library ", "DH3LIB1A.RES"}},
+     {"Error reading header for library data/DH3LIB1A.RES."}},
     {"LibraryCut", Place::kData, "DH3LIB1A.RES", Fault::kCut, 10,
-     {"Error reading header records from library ", "DH3LIB1A.RES"}},
+     {"Error reading header records from library data/DH3LIB1A.RES."}},
     {"LibraryRandom", Place::kData, "DH3LIB1A.RES", Fault::kRandom, 10,
-     {"Error reading header", "DH3LIB1A.RES"}},
+     {"Error reading header", "data/DH3LIB1A.RES"}},
     {"LogoMissing", Place::kRecord, "zqlogo.pcx", Fault::kMissing, 0,
      {"Cannot show the picture zqlogo.pcx: ", "has no record of that name"}},
     {"LogoEmpty", Place::kRecord, "zqlogo.pcx", Fault::kEmpty, 0,
@@ -411,7 +422,7 @@ const StartupFileCase kStartupFileCases[] = {
      {"Sound sample HIT1.WAV: no WAV header: played as raw"}, "", "DH3LIB5A.RES"},
     // The terrain engine's library, on neither the home nor the data path.
     {"ZveLibraryMissing", Place::kData, "ZVE.RES", Fault::kMissing, 1,
-     {"FATAL ERROR, ZVE: MFSfopen(): cannot open MFS library: ZVE.RES"}},
+     {"FATAL ERROR, ZVE: MFSfopen(): cannot open MFS library: ZVE.RES (looked for ZVE.RES and data/ZVE.RES)"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, StartupFiles, ::testing::ValuesIn(kStartupFileCases),
