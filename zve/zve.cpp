@@ -16,6 +16,7 @@
 #include "zve/zveengine.h"
 #include "zve/zvemap.h"
 #include "zve/zvemfs.h"
+#include "zve/zvepof.h"
 
 FILE* g_zve_log = nullptr;
 std::string g_zve_primary_path;
@@ -183,6 +184,12 @@ void zveInitialize(const char* ini_name) {
   }
   k3dSetMfsHandles(g_zve_engine_library, g_zve_tools_library);
   zveReadConfig();
+  // A planet's object file of another version would end every game at its first launch: it is
+  // refused here, before the game starts.
+  for (int i = 0; i < g_zve_physical_planet_count; ++i) {
+    const std::string fault = zvePofVersionFault(g_zve_physical_planets[i].name);
+    if (!fault.empty()) zveFatalError(("zveInitialize(): " + fault).c_str());
+  }
 }
 
 void zveReadConfig() {

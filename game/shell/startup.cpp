@@ -2,6 +2,8 @@
 // game in order. Every failure in here ends the program with its message.
 #include "startup.h"
 
+#include <strings.h>
+
 #include <cctype>
 #include <cerrno>
 #include <cstdarg>
@@ -19,6 +21,7 @@
 #include "gfx/palette.h"
 #include "host/clock.h"
 #include "host/crt.h"
+#include "host/fixed_field.h"
 #include "host/hostfile.h"
 #include "i32/console.h"
 #include "i32/mfs.h"
@@ -27,6 +30,7 @@
 #include "out_of_memory.h"
 #include "render/animate.h"
 #include "render/renderer.h"
+#include "ship/databases.h"
 #include "ship/playership.h"
 #include "ship/setupcfg.h"
 #include "shutdown.h"
@@ -180,6 +184,33 @@ void detect_setup_file() {
 
 }  // namespace
 
+std::string planet_regions_fault() {
+  if (!g_planet_idx) return {};
+  for (int p = 0; p < kLocations; ++p) {
+    const PlanetInfo& row = g_planet_idx[p];
+    const std::string name = fixed_field_text(row.name, sizeof row.name);
+    // A departure from a station leaves into "<name>Z", from a base into "<name>".
+    const struct {
+      const char* kind;
+      std::string place, region;
+    } docks[] = {{"station", fixed_field_text(row.starstation, sizeof row.starstation), name + "Z"},
+                 {"base", fixed_field_text(row.starbase, sizeof row.starbase), name}};
+    for (const auto& dock : docks) {
+      if (dock.place.empty()) continue;
+      for (int r = 0; r < g_region_count; ++r)
+        for (int i = 0; i < g_regions[r].nav_count; ++i) {
+          const char* item = g_regions[r].nav_items[i].name1;
+          const char* region = g_regions[r].locale_name;
+          if (!item || !region || strcasecmp(item, dock.place.c_str()) != 0) continue;
+          if (strcasecmp(region, dock.region.c_str()) != 0)
+            return "PLANET.IDX row " + std::to_string(p) + " (" + name + "): its " + dock.kind + " " + dock.place +
+                   " lies in region " + region + ", but a departure from it would go to " + dock.region;
+        }
+    }
+  }
+  return {};
+}
+
 // The language SETUP.CFG names. English is loaded already: a file that is missing or refused
 // leaves it, so a bad choice never keeps the game from starting.
 void load_saved_language() {
@@ -290,6 +321,9 @@ int init(char** argv) {
   log_line(2, "new PLAYER\n");
   g_player_ship = allocate_or_exit("startup", __LINE__, [] { return new PlayerShip; });
   read_setup_cfg();
+  // Damaged data the game would meet only later, in a game, is refused now, by its name.
+  for (const std::string& fault : {planet_regions_fault(), palette_default_fault(), planet_files_fault()})
+    if (!fault.empty()) game_refuse(1, fault);
 
   i_fprintf(stderr, "System files loaded ok\n");
   startup_sleep(2000);

@@ -257,7 +257,8 @@ int sintab_load();
 // releasing what an earlier call loaded. Bad data goes to objects_data_error.
 void objects_parse(const char* name, const uint8_t* data, size_t size);
 void connect_parse(const char* name, const uint8_t* data, size_t size);
-// Copies the 2052-byte table into g_sine_table.
+// Copies the 2052-byte table into g_sine_table; a table whose entries are not the sines of
+// their angles (to a rounding) is refused, naming the first that is not.
 void sintab_parse(const char* name, const uint8_t* data, size_t size);
 
 // Release everything the parsers hold (the game's data release at shutdown).

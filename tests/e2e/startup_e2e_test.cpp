@@ -246,7 +246,7 @@ TEST_F(ProgramRun, APressOnNewGameDraggedToQuitInOnePollStartsANewGame) {
 
 // ---- Start-up files, each broken one way --------------------------------------------------
 
-enum class Fault { kMissing, kEmpty, kCut, kRandom };
+enum class Fault { kMissing, kEmpty, kCut, kRandom, kZero, kPatch };
 
 // Where a start-up file lives.
 enum class Place {
@@ -264,6 +264,8 @@ struct StartupFileCase {
   std::vector<std::string> said;  // each must be in the output
   const char* cut_before = "";    // kCut: the file is cut where this text begins ("": in half)
   const char* library = "DH3LIB1A.RES";  // kRecord: the library that holds it
+  size_t patch_at = 0;            // kPatch: the byte set to patch_value
+  uint8_t patch_value = 0;
 };
 
 // The bytes of a file after the fault; nullopt for a missing one.
@@ -284,6 +286,12 @@ std::optional<std::vector<uint8_t>> broken(std::vector<uint8_t> bytes, const Sta
       for (uint8_t& b : bytes) b = uint8_t(random());
       return bytes;
     }
+    case Fault::kZero:
+      std::fill(bytes.begin(), bytes.end(), 0);
+      return bytes;
+    case Fault::kPatch:
+      if (c.patch_at < bytes.size()) bytes[c.patch_at] = c.patch_value;
+      return bytes;
   }
   return std::nullopt;
 }
@@ -324,7 +332,7 @@ class StartupFiles : public ProgramRun, public ::testing::WithParamInterface<Sta
 };
 
 // A start that goes on quits at the menu. A refusal is shown in the window, readable, until a
-// key.
+// key, and names the file by its name in the run folder, never by a path from the root.
 TEST_P(StartupFiles, SayWhatIsWrongAndEndWithTheExpectedExitCode) {
   const StartupFileCase& c = GetParam();
   const fs::path data = own_data();
@@ -337,6 +345,7 @@ TEST_P(StartupFiles, SayWhatIsWrongAndEndWithTheExpectedExitCode) {
   EXPECT_EQ(r.exit_code, c.exit_code) << r.output;
   for (const std::string& line : c.said)
     EXPECT_NE(r.output.find(line), std::string::npos) << line << "\n" << r.output;
+  EXPECT_EQ(r.output.find(dir_.string()), std::string::npos) << r.output;
   if (!refused) return;
   Shot shot;
   ASSERT_EQ(v_PcxLoad((dir_ / "refusal.pcx").c_str(), &shot.pcx, 1), 1) << r.output;
@@ -372,14 +381,13 @@ const StartupFileCase kStartupFileCases[] = {
     {"SetupCut", Place::kWorkDir, "SETUP.CFG", Fault::kCut, 0,
      {"SETUP.CFG has 33 bytes, 66 expected: words 16 to 32 take their defaults\n"}},
     {"SetupRandom", Place::kWorkDir, "SETUP.CFG", Fault::kRandom, 0, {"SETUP.CFG word "}},
-    {"PaletteMissing", Place::kData, "ste/DEFAULT.PAL", Fault::kMissing, 0,
-     {"DEFAULT.PAL cannot be opened (No such file or directory; looked for /"}},
-    {"PaletteEmpty", Place::kData, "ste/DEFAULT.PAL", Fault::kEmpty, 0,
-     {"DEFAULT.PAL has 0 bytes, 768 needed: not loaded\n"}},
-    {"PaletteCut", Place::kData, "ste/DEFAULT.PAL", Fault::kCut, 0,
-     {"DEFAULT.PAL has 384 bytes, 768 needed: not loaded\n"}},
-    {"PaletteRandom", Place::kData, "ste/DEFAULT.PAL", Fault::kRandom, 0,
-     {"DEFAULT.PAL has components above 63"}},
+    // Every picture's colours come from it: start-up refuses it.
+    {"PaletteMissing", Place::kData, "ste/DEFAULT.PAL", Fault::kMissing, 1,
+     {"data/ste/DEFAULT.PAL: No such file or directory\n"}},
+    {"PaletteEmpty", Place::kData, "ste/DEFAULT.PAL", Fault::kEmpty, 1, {"data/ste/DEFAULT.PAL: has 0 bytes, 768 needed\n"}},
+    {"PaletteCut", Place::kData, "ste/DEFAULT.PAL", Fault::kCut, 1, {"data/ste/DEFAULT.PAL: has 384 bytes, 768 needed\n"}},
+    {"PaletteRandom", Place::kData, "ste/DEFAULT.PAL", Fault::kRandom, 1,
+     {"data/ste/DEFAULT.PAL: entry 0 has a component above 63"}},
     {"LibraryMissing", Place::kData, "DH3LIB1A.RES", Fault::kMissing, 1,
      {"Cannot open the resource library data/DH3LIB1A.RES\n",
       "data/DH3LIB1A.RES: No such file or directory; the data path comes from the CDROM line of KESTRAVO.INI"}},
@@ -423,6 +431,16 @@ const StartupFileCase kStartupFileCases[] = {
     // The terrain engine's library, on neither the home nor the data path.
     {"ZveLibraryMissing", Place::kData, "ZVE.RES", Fault::kMissing, 1,
      {"FATAL ERROR, ZVE: MFSfopen(): cannot open MFS library: ZVE.RES (looked for ZVE.RES and data/ZVE.RES)"}},
+    // Records that read but hold nonsense, and what a game would meet only at its launch.
+    {"PlanetRenamed", Place::kRecord, "planet.idx", Fault::kPatch, 1,
+     {"PLANET.IDX row 0 (EAXTH): its station ASTCOMHQ lies in region EARTHZ, but a departure from it would go to "
+      "EAXTHZ\n"},
+     "", "DH3LIB1A.RES", 2, 'X'},
+    {"SineTableZeroed", Place::kRecord, "sintab", Fault::kZero, 1,
+     {"sintab in data/DH3LIB4.RES: entry 1 is 0 where a sine table holds 6588387: not a sine table\n"}, "",
+     "DH3LIB4.RES"},
+    {"PlanetObjectsOfAnotherVersion", Place::kWorkDir, "pof/earthp.pof", Fault::kPatch, 1,
+     {"pof/earthp.pof: Invalid .POF version 2 (this game's is 3), probably old or corrupted file\n"}, "", "", 4, 2},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, StartupFiles, ::testing::ValuesIn(kStartupFileCases),
