@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cstring>
-#include <filesystem>
 #include <vector>
 
 namespace {
@@ -85,12 +84,6 @@ std::string host_full_path(std::string_view name) {
 }
 
 std::string host_run_name(std::string_view name) {
-  // A relative name stays relative, as the player walks there from the run folder.
-  const std::string path = host_resolve_path(name);
-  if (!path.empty() && path[0] != '/') {
-    const std::string walked = std::filesystem::path(path).lexically_normal().generic_string();
-    if (!walked.empty()) return walked;
-  }
   const std::string full = host_full_path(name);
   char cwd[4096];
   if (!getcwd(cwd, sizeof cwd)) return full;

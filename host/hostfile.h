@@ -31,9 +31,9 @@ long long host_file_size(std::string_view name);
 // The resolved name as an absolute path (the working directory before a relative one): where
 // an open of the name looks, for messages that say so.
 std::string host_full_path(std::string_view name);
-// The resolved name as a player in the working directory finds it: a relative name stays
-// relative ("../data/ste/DEFAULT.PAL", "./save/x" as "save/x"), an absolute one is made
-// relative when the file lies below it and kept else; for messages that name a file of the run.
+// The resolved name as a player in the working directory finds it: relative to it ("save/x",
+// "../data/ste/DEFAULT.PAL" for a relative name), an absolute one only when the file lies below
+// it; for messages that name a file of the run.
 std::string host_run_name(std::string_view name);
 // What to tell the player about a name that did not open (errno_value as errno left it):
 // "<name>: <reason> (looked for <absolute path>)".

@@ -340,8 +340,10 @@ TEST_P(StartupFiles, SayWhatIsWrongAndEndWithTheExpectedExitCode) {
   write_setup_cfg_words({g_setup_defaults, g_setup_defaults + kSettingsWords});
   break_file(data);
   const bool refused = c.exit_code != 0;
-  const RunResult r =
-      run("", refused ? wait_for("state refusal") + "0 shot refusal.pcx\n0 key Space\n" : kQuitAtTheMenu);
+  // Should the refusal not come, the run goes on to the menu and quits there.
+  const RunResult r = run("", refused ? wait_for("state refusal") + "0 shot refusal.pcx\n0 key Space\n" +
+                                            wait_for("state menu") + "0 key Q\n"
+                                      : kQuitAtTheMenu);
   EXPECT_EQ(r.exit_code, c.exit_code) << r.output;
   for (const std::string& line : c.said)
     EXPECT_NE(r.output.find(line), std::string::npos) << line << "\n" << r.output;
