@@ -19,7 +19,7 @@ namespace {
 
 struct Refused {};
 [[noreturn]] void refuse(const char*) { throw Refused{}; }
-void refuse_mfs() { throw Refused{}; }
+void refuse_mfs(const char*) { throw Refused{}; }
 
 }  // namespace
 

@@ -10,7 +10,7 @@
 
 namespace {
 struct Refused {};
-void refuse() { throw Refused{}; }
+void refuse(const char*) { throw Refused{}; }
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

@@ -98,6 +98,10 @@ std::string host_open_failure_text(std::string_view name, int errno_value) {
          host_full_path(name) + ")";
 }
 
+std::string host_run_failure_text(std::string_view name, int errno_value) {
+  return host_run_name(name) + ": " + std::strerror(errno_value);
+}
+
 FILE* host_fopen(std::string_view name, const char* mode) {
   return std::fopen(host_resolve_path(name).c_str(), mode);
 }

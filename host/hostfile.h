@@ -31,12 +31,15 @@ long long host_file_size(std::string_view name);
 // The resolved name as an absolute path (the working directory before a relative one): where
 // an open of the name looks, for messages that say so.
 std::string host_full_path(std::string_view name);
-// The resolved name as a player in the working directory finds it: relative to it when the
-// file lies below it, else absolute; for messages that name a file of the run.
+// The resolved name as a player in the working directory finds it: relative to it ("save/x",
+// "../data/ste/DEFAULT.PAL" for a relative name), an absolute one only when the file lies below
+// it; for messages that name a file of the run.
 std::string host_run_name(std::string_view name);
 // What to tell the player about a name that did not open (errno_value as errno left it):
 // "<name>: <reason> (looked for <absolute path>)".
 std::string host_open_failure_text(std::string_view name, int errno_value);
+// The same by the name in the run folder (host_run_name): "<run name>: <reason>".
+std::string host_run_failure_text(std::string_view name, int errno_value);
 
 // remove() through the resolver; 0 on success.
 int host_remove(std::string_view name);

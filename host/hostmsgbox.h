@@ -3,3 +3,5 @@
 #pragma once
 
 void host_message_box(const char* caption, const char* text);
+// The box alone: false (and nothing written) when it cannot be shown, headless among others.
+bool host_show_message_box(const char* caption, const char* text);

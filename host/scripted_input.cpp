@@ -311,6 +311,8 @@ bool host_scripted_input_takes_marks() {
   return !g_events.empty();
 }
 
+bool host_key_can_come() { return !host_sdl_headless() || host_scripted_input_takes_marks(); }
+
 bool host_write_display_pcx(const char* path) {
   const int w = host_display_width(), h = host_display_height();
   const uint8_t* pixels = host_display_pixels();

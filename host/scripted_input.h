@@ -86,6 +86,9 @@ void host_scripted_input_mark(const char* text);
 bool host_scripted_input_report_unplayed();
 // Whether marks are taken: a script with events left is running.
 bool host_scripted_input_takes_marks();
+// Whether a key can still come: a window a person sees, or, headless, a script with events
+// left. A wait for a key that nobody can press would never end.
+bool host_key_can_come();
 // Counts a frame the game presented, for the delays in frames.
 void host_scripted_input_frame();
 

@@ -61,6 +61,8 @@ inline std::string state_message(const std::string& text) { return "state messag
 inline constexpr char kStateQuestion[] = "state question";
 // A damaged save game's format error is shown until a key.
 inline constexpr char kStateFormatError[] = "state format error";
+// A refusal the program ends with is shown until a key.
+inline constexpr char kStateRefusal[] = "state refusal";
 // A save that could not be written is told until a key.
 inline constexpr char kStateSaveFailed[] = "state save failed";
 // An empty world save, or one of another version, set aside is told until a key.
@@ -76,5 +78,5 @@ inline constexpr const char* kStates[] = {
     kStateScreenLoadingBay, kStateScreenMedical, kStateNaming,         kStateGameName,
     kStateRosterQuestion, kStateStrip,         kStateRosterPage,       kStateFlight,
     kStateTacticalMap,    kStateGameMinute,    kStateQuestion,         kStateFormatError,
-    kStateSaveFailed,     kStateSaveSetAside,
+    kStateRefusal,        kStateSaveFailed,    kStateSaveSetAside,
 };

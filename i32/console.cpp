@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdlib>
+#include <deque>
 #include <string>
 
 #include "host/hostdisplay.h"
 #include "host/hostmsgbox.h"
+#include "host/hostwindow.h"
 #include "host/scripted_input.h"
 #include "host/hosttext.h"
 #include "input.h"
@@ -27,8 +29,26 @@ namespace {
 FatalExitFn g_fatal_exit = nullptr;
 void (*g_report_wait)() = nullptr;
 
+// How long a refusal's wait for a key sleeps between looks.
+constexpr uint32_t kRefusalPollMs = 10;
+
 // Shared by every call; vsnprintf keeps long output inside it.
 char g_format_buffer[kConsoleBufferSize];
+
+// The last lines reported, for a refusal to show again; a line may be reported in pieces.
+std::deque<std::string> g_reports;
+std::string g_report_pending;
+
+void keep_reported(const char* text) {
+  g_report_pending += text;
+  size_t start = 0;
+  for (size_t end; (end = g_report_pending.find('\n', start)) != std::string::npos; start = end + 1) {
+    if (g_reports.size() == kReportsKept) g_reports.pop_front();
+    g_reports.push_back(g_report_pending.substr(start, end - start));
+  }
+  g_report_pending.erase(0, start);
+  if (g_report_pending.size() > kConsoleBufferSize) g_report_pending.clear();
+}
 
 // Every line of the logging calls is a mark that a scripted run can wait for; a line may be
 // written in pieces.
@@ -62,6 +82,31 @@ ConsoleRect client_rect() {
   int w = 0, h = 0;
   host_client_size(g_main_window, &w, &h);
   return ConsoleRect{0, 0, w, h};
+}
+
+// The text with each line broken at its last blank before the console's right edge, so that
+// no word is cut in two; a word longer than a line is left to the console's own wrap.
+std::string word_wrapped(const std::string& text) {
+  const int cw = std::max(g_console.cell_width, 1);
+  // The console takes a new line once a character reaches the last cell but one.
+  const size_t columns = static_cast<size_t>(std::max((client_rect().right - 2 * cw) / cw - 1, 1));
+  std::string out;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    while (line.size() > columns) {
+      const size_t blank = line.rfind(' ', columns);
+      if (blank == std::string::npos || blank == 0) break;
+      out += line.substr(0, blank) + '\n';
+      line.erase(0, blank + 1);
+    }
+    out += line;
+    if (end < text.size()) out += '\n';
+    start = end + 1;
+  }
+  return out;
 }
 
 int bottom_line_y(const ConsoleRect& client) { return client.bottom - g_console.line_height - 8; }
@@ -156,7 +201,79 @@ int i_report(const char* fmt, ...) {
   va_start(ap, fmt);
   const int n = report(fmt, ap);
   va_end(ap);
+  keep_reported(g_format_buffer);
   return n;
+}
+
+void i_ForgetReports() {
+  g_reports.clear();
+  g_report_pending.clear();
+}
+
+int i_ReportsKept() { return static_cast<int>(g_reports.size()); }
+
+const char* i_ReportKept(int index) {
+  return index >= 0 && index < i_ReportsKept() ? g_reports[static_cast<size_t>(index)].c_str() : "";
+}
+
+namespace {
+
+// What a refusal and a word until a key share: in the window, the text on a clean page (what the
+// game drew, and start-up's lines, would hide it) in the console's colours made readable, after
+// the lines kept when with_reports; the text on the standard error stream too. Then, while a key
+// can still come, the prompt and a wait for a key typed after the text.
+void show_until_key(const std::string& said, const char* mark, const char* prompt, bool with_reports) {
+  const bool shown = console_open();
+  if (shown) {
+    host_display_fill_rect(0, 0, host_display_width() - 1, host_display_height() - 1,
+                           static_cast<uint8_t>(g_console.bg_color));
+    i_ResetConsole();
+    i_ConsoleReadable();
+    if (with_reports)
+      for (const std::string& line : g_reports) draw_text(word_wrapped(line + "\n").c_str());
+    draw_text(word_wrapped(said).c_str());
+  }
+  std::fputs(said.c_str(), stderr);
+  std::fflush(stderr);
+  if (g_report_wait) {
+    host_scripted_input_mark(mark);
+    g_report_wait();
+    return;
+  }
+  // Without a window nobody reads it there, and no key comes.
+  if (!shown || !host_key_can_come()) return;
+  draw_text(prompt);
+  // Keys typed before the text do not count.
+  while (kbhit()) getch();
+  host_scripted_input_mark(mark);
+  for (;;) {
+    if (kbhit()) {
+      getch();
+      return;
+    }
+    if (!host_key_can_come()) return;
+    host_wait_message(kRefusalPollMs);
+  }
+}
+
+std::string with_new_line(std::string text) {
+  if (text.empty() || text.back() != '\n') text += '\n';
+  return text;
+}
+
+}  // namespace
+
+void i_ShowRefusal(const char* text, const char* mark) {
+  const std::string said = with_new_line(text ? text : "");
+  if (!console_open()) {
+    std::fputs(said.c_str(), stderr);
+    std::fflush(stderr);
+    host_show_message_box("FATAL ERROR:", said.c_str());
+    return;
+  }
+  mark_lines(said.c_str());
+  show_until_key(said, mark ? mark : kStateRefusal, "Press a key to end.\n", true);
+  keep_reported(said.c_str());
 }
 
 void i_ResetConsole() {
@@ -178,25 +295,11 @@ void i_ConsoleReadable() {
 }
 
 void i_ReportUntilKey(const char* mark, const char* fmt, ...) {
-  if (console_open()) {
-    v_ClearDisplay(g_console.bg_color);
-    i_ResetConsole();
-    i_ConsoleReadable();
-  }
   va_list ap;
   va_start(ap, fmt);
-  report(fmt, ap);
+  format(fmt, ap);
   va_end(ap);
-  if (g_report_wait) {
-    host_scripted_input_mark(mark);
-    g_report_wait();
-    return;
-  }
-  // Without a window nobody reads it there, and no key comes.
-  if (!console_open()) return;
-  while (kbhit()) getch();
-  host_scripted_input_mark(mark);
-  getch();
+  show_until_key(with_new_line(g_format_buffer), mark, "Press a key.\n", false);
 }
 
 void i_SetReportWait(void (*wait)()) { g_report_wait = wait; }
@@ -273,6 +376,6 @@ void i_FatalExit(const char* message) {
 
 void i_fail(const char* message) {
   win_ReleaseDirectDrawObjects();
-  host_message_box("FATAL ERROR:", message);
+  if (!g_fatal_exit) host_message_box("FATAL ERROR:", message);
   i_FatalExit(message);
 }

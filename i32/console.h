@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "host/state_marks.h"
+
 int i_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 int i_fprintf(FILE* stream, const char* format, ...) __attribute__((format(printf, 2, 3)));
 int i_vfprintf(FILE* stream, const char* format, va_list ap) __attribute__((format(printf, 2, 0)));
@@ -13,13 +15,32 @@ int i_vfprintf(FILE* stream, const char* format, va_list ap) __attribute__((form
 // A line that tells the player what is wrong with a file or a setting, beside the game's own
 // message: drawn into the console as the standard error stream is, and always written to the
 // terminal's standard error stream too, so that it is still there once the window has closed.
+// The last lines reported are kept for a refusal to show again (i_ShowRefusal).
 int i_report(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Forgets the lines kept: what was reported before a new stage (the game, after start-up) does
+// not explain a refusal met in it.
+void i_ForgetReports();
+// The lines kept, oldest first (at most kReportsKept).
+constexpr int kReportsKept = 12;
+int i_ReportsKept();
+const char* i_ReportKept(int index);
 
-// Message box "FATAL ERROR:" with the message, then the program-wide fatal exit.
+// The one way a refusal the program ends with reaches the player, once the program has let go
+// of what it holds. In the window: the display cleared, the lines reported since the stage
+// began and then the text drawn in the console's colours made readable, the text also written
+// to the standard error stream; then, while a key can still come (host_key_can_come), "Press a
+// key to end." below them, the keys typed before dropped, the state mark noted, and a wait for
+// a key. Without a window: a message box with the text, and the text on the standard error
+// stream. The caller ends the program afterwards.
+void i_ShowRefusal(const char* text, const char* mark = kStateRefusal);
+
+// Message box "FATAL ERROR:" with the message, then the program-wide fatal exit. With a fatal
+// exit installed the box is left to it: the game's tells the player in the window.
 [[noreturn]] void i_fail(const char* message);
 
 // The program-wide fatal exit that i_fail ends in. The game installs its own (which shuts
-// the game down first); the default prints "FATAL ERROR, ZVE: %s\n" and exits with code 1.
+// the game down and shows the refusal); the default prints "FATAL ERROR, ZVE: %s\n" and exits
+// with code 1.
 using FatalExitFn = void (*)(const char* message);
 void i_SetFatalExit(FatalExitFn fn);
 [[noreturn]] void i_FatalExit(const char* message);
@@ -49,12 +70,11 @@ struct ConsoleRect {
 // last picture left (a faded one is all black): a last message stays readable in the window.
 void i_ConsoleReadable();
 
-// Tells the player something in the window and waits for a key a player can press: the picture
-// cleared, the console's colours made readable, the text from the left of its bottom line (and
-// on the standard error stream, as i_report). Keys typed before it do not count; a scripted run
-// waits for the mark, noted once the text shows. Without a window it only reports.
+// Tells the player something the game goes on after, as a refusal is shown but without the
+// lines reported before it, and with "Press a key." below it while a key can come; the mark is
+// noted once the text shows. Without a window it only reports.
 void i_ReportUntilKey(const char* mark, const char* format, ...) __attribute__((format(printf, 2, 3)));
-// Test seam: the wait for that key (null: a key from the keyboard).
+// Test seam: the wait for the key of either (null: a key from the keyboard).
 void i_SetReportWait(void (*wait)());
 
 // Scrolls the console up one line and clears the bottom line.

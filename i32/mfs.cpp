@@ -7,6 +7,7 @@
 #include <list>
 
 #include "console.h"
+#include "host/hostfile.h"
 
 namespace {
 
@@ -85,12 +86,12 @@ void MfsSetHooks(MfsFindLocalFn find_local, MfsBeforeFatalFn before_fatal) {
 
 void MfsFatal(const char* format, ...) {
   g_mfs_abort = 1;
-  if (g_mfs_before_fatal) g_mfs_before_fatal();
   char message[1024];
   va_list ap;
   va_start(ap, format);
   std::vsnprintf(message, sizeof message, format, ap);
   va_end(ap);
+  if (g_mfs_before_fatal) g_mfs_before_fatal(message);
   size_t n = std::strlen(message);
   i_fprintf(stderr, "%s%s", message, (n && message[n - 1] == '\n') ? "" : "\n");
   std::fflush(stderr);
@@ -121,7 +122,7 @@ void Read_Library_Header(MfsLibrary* library, FILE* file, const char* file_name)
   uint8_t header[kMfsNewHeaderSize];
   if (std::fseek(file, long(library->base_offset), SEEK_SET) != 0 ||
       std::fread(header, 1, sizeof header, file) != sizeof header)
-    MfsFatal("Error reading header for library %s.\n", file_name);
+    MfsFatal("Error reading header for library %s.\n", host_run_name(file_name).c_str());
   library->count = get_u16(header);
   library->directory_offset = get_u32(header + 2);
   // The format follows from the magic alone; it decides both entry width and key width.
@@ -138,7 +139,7 @@ void Read_Library_Header(MfsLibrary* library, FILE* file, const char* file_name)
   if (length < 0 || dir_end > length || library->directory_offset < header_size ||
       std::fseek(file, long(library->base_offset + library->directory_offset), SEEK_SET) != 0 ||
       std::fread(raw.data(), 1, raw.size(), file) != raw.size())
-    MfsFatal("Error reading header records from library %s.\n", file_name);
+    MfsFatal("Error reading header records from library %s.\n", host_run_name(file_name).c_str());
 
   library->entries.assign(library->count, MfsEntry{});
   uint32_t previous = header_size;
@@ -154,7 +155,7 @@ void Read_Library_Header(MfsLibrary* library, FILE* file, const char* file_name)
     // Records lie between the header and the directory, in ascending order, so every
     // size is non-negative and every read stays inside the file.
     if (e.offset < previous || e.offset > library->directory_offset)
-      MfsFatal("Bad record offsets in library %s.\n", file_name);
+      MfsFatal("Bad record offsets in library %s.\n", host_run_name(file_name).c_str());
     previous = e.offset;
   }
 }
@@ -319,7 +320,7 @@ void MfsAllocSlot(int library_id, MfsSlot* slot) {
     MfsFatal("File '%s' to big to read into MFS buffer.\n", what);
   }
   if (std::fread(g_mfs_cache.get(), 1, size, f) != size)
-    MfsFatal("Error reading record %d from library %s.\n", slot->record - 1, library->name.c_str());
+    MfsFatal("Error reading record %d from library %s.\n", slot->record - 1, host_run_name(library->name).c_str());
 }
 
 uint8_t* DerefLink(int library_id, MfsSlot* slot) {

@@ -82,10 +82,11 @@ FILE* MfsOpenLooseFile(const char* path);
 FILE* MfsLooseFileHandle();
 
 // The game's side. `find_local` returns the path of a local copy of a name, or null
-// (it lists the local data folders); `before_fatal` runs before a fatal exit (the
-// game's shutdown). Either may be null.
+// (it lists the local data folders); `before_fatal` runs before a fatal exit with its message
+// (the game's shutdown, which tells the player and may end the program itself). Either may be
+// null.
 using MfsFindLocalFn = const char* (*)(const char* name);
-using MfsBeforeFatalFn = void (*)();
+using MfsBeforeFatalFn = void (*)(const char* message);
 void MfsSetHooks(MfsFindLocalFn find_local, MfsBeforeFatalFn before_fatal);
 
 // Closes every library, forgets the local slots and frees the cache (the game never

@@ -112,13 +112,10 @@ bool commander_files_kept(int slot) {
 
 namespace {
 
-// A named save that cannot be written ends the program; the player reads why first.
+// A named save that cannot be written ends the program; the refusal shows why above its line.
 [[noreturn]] void bundle_not_saved(const SaveFailure& f) {
   cmf_log("The saved game was not written, the old one is kept: " + f.file + ": " + f.reason);
-  i_ReportUntilKey(kStateSaveFailed,
-                   "THE GAME WAS NOT SAVED: %s cannot be written: %s.\n"
-                   "The program ends: Internal Error logged in KESTRAVO.LOG.\nPress a key.\n",
-                   f.file.c_str(), f.reason.c_str());
+  i_report("THE GAME WAS NOT SAVED: %s cannot be written: %s.\n", f.file.c_str(), f.reason.c_str());
   log_internal_error(kSaveProfileError);
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "databases.h"
+#include "host/hostfile.h"
 #include "i32/mfs.h"
 
 bool idx_fetch_record(int library, const char* record_name, std::vector<uint8_t>* out) {
@@ -19,5 +20,5 @@ bool idx_fetch_record(int library, const char* record_name, std::vector<uint8_t>
 std::string idx_library_name(int library) {
   const MfsLibrary* open = Get_Mfs_Lib(library);
   if (!open || !open->file) return "library " + std::to_string(library) + " (not open)";
-  return MfsLibraryName(open);
+  return host_run_name(MfsLibraryName(open));
 }

@@ -175,10 +175,28 @@ void write_message_entry(ByteWriter& w, const char* voice, const char* text) {
 
 namespace {
 
+const char* kNoTerminator = "text without its terminator";
+const char* kNotText = "a text with a control character in it";
+
+// A text field is text: its NUL inside the field and no control character before it.
 template <size_t N>
-bool terminated(const char (&field)[N]) {
-  return std::memchr(field, 0, N) != nullptr;
+const char* text_problem(const char (&field)[N]) {
+  const auto* end = static_cast<const char*>(std::memchr(field, 0, N));
+  if (!end) return kNoTerminator;
+  for (const char* c = field; c != end; ++c)
+    if (static_cast<unsigned char>(*c) < 0x20 || *c == 0x7f) return kNotText;
+  return nullptr;
 }
+
+// The first problem of the fields, or null.
+template <class... Fields>
+const char* texts_problem(const Fields&... fields) {
+  const char* problem = nullptr;
+  ((problem = problem ? problem : text_problem(fields)), ...);
+  return problem;
+}
+
+bool one_of(char c, const char* letters) { return c != 0 && std::strchr(letters, c) != nullptr; }
 
 std::string row_error(const char* table, int row, const char* what) {
   char text[160];
@@ -218,14 +236,12 @@ bool parse_table(const char* table, const uint8_t* data, size_t size, int rows, 
   return true;
 }
 
-const char* kNoTerminator = "text without its terminator";
-
 }  // namespace
 
 bool parse_systems_idx(const uint8_t* data, size_t size, SystemInfo* out, std::string* error) {
   return parse_table("SYSTEMS.IDX", data, size, kSystemRows, kSystemInfoSize, out, error,
                      read_system_info, [](const SystemInfo& s) -> const char* {
-                       if (!terminated(s.name)) return kNoTerminator;
+                       if (const char* problem = text_problem(s.name)) return problem;
                        // Repairs walk the part list by this count.
                        if (s.part_count > kSystemPartsMax) return "more than 20 parts";
                        return nullptr;
@@ -235,16 +251,15 @@ bool parse_systems_idx(const uint8_t* data, size_t size, SystemInfo* out, std::s
 bool parse_power_idx(const uint8_t* data, size_t size, PowerInfo* out, std::string* error) {
   return parse_table("POWER.IDX", data, size, kPowerConsumers, kPowerInfoSize, out, error,
                      read_power_info, [](const PowerInfo& p) -> const char* {
-                       return terminated(p.name) ? nullptr : kNoTerminator;
+                       return text_problem(p.name);
                      });
 }
 
 bool parse_items_idx(const uint8_t* data, size_t size, ItemInfo* out, std::string* error) {
   return parse_table("ITEMS.IDX", data, size, kItemRows, kItemInfoSize, out, error,
                      read_item_info, [](const ItemInfo& i) -> const char* {
-                       if (!terminated(i.name) || !terminated(i.technology) ||
-                           !terminated(i.system_text))
-                         return kNoTerminator;
+                       if (const char* problem = texts_problem(i.name, i.technology, i.system_text))
+                         return problem;
                        // The stores index their bays by it.
                        if (i.storage_location > kStorageLocationMax) return "bad storage location";
                        return nullptr;
@@ -254,20 +269,24 @@ bool parse_items_idx(const uint8_t* data, size_t size, ItemInfo* out, std::strin
 bool parse_weapons_idx(const uint8_t* data, size_t size, WeaponInfo* out, std::string* error) {
   return parse_table("WEAPONS.IDX", data, size, kWeaponRows, kWeaponInfoSize, out, error,
                      read_weapon_info, [](const WeaponInfo& w) -> const char* {
-                       if (!terminated(w.name) || !terminated(w.guidance) ||
-                           !terminated(w.energy_blast))
-                         return kNoTerminator;
-                       return nullptr;
+                       return texts_problem(w.name, w.guidance, w.energy_blast);
                      });
 }
 
 bool parse_planet_idx(const uint8_t* data, size_t size, PlanetInfo* out, std::string* error) {
   return parse_table("PLANET.IDX", data, size, kLocations, kPlanetInfoSize, out, error,
                      read_planet_info, [](const PlanetInfo& p) -> const char* {
-                       if (!terminated(p.name) || !terminated(p.system_name) ||
-                           !terminated(p.starstation) || !terminated(p.starbase) ||
-                           !terminated(p.class_level))
-                         return kNoTerminator;
+                       if (const char* problem =
+                               texts_problem(p.name, p.system_name, p.starstation, p.starbase, p.class_level))
+                         return problem;
+                       // A location's name is its region's and the way to it: none is nameless.
+                       if (!p.name[0] || !p.system_name[0]) return "a location without its name or star system";
+                       if (!one_of(p.type, "BGMW") || !one_of(p.weather, "CMV") || !one_of(p.temperature, "CHT"))
+                         return "a type, weather or temperature letter the info screen does not know";
+                       if (p.lifeforms > 100 || p.minerals > 100) return "a percentage above 100";
+                       if (p.legality > 1) return "a legality other than 0 or 1";
+                       if (p.chart_x < 0 || p.chart_x > 639 || p.chart_y < 0 || p.chart_y > 479)
+                         return "a chart position off the screen";
                        return nullptr;
                      });
 }
@@ -275,11 +294,7 @@ bool parse_planet_idx(const uint8_t* data, size_t size, PlanetInfo* out, std::st
 bool parse_star_idx(const uint8_t* data, size_t size, StarInfo* out, std::string* error) {
   return parse_table("STAR.IDX", data, size, kStarRows, kStarInfoSize, out, error,
                      read_star_info, [](const StarInfo& s) -> const char* {
-                       if (!terminated(s.name) || !terminated(s.species) ||
-                           !terminated(s.alliance) || !terminated(s.location) ||
-                           !terminated(s.chart_name))
-                         return kNoTerminator;
-                       return nullptr;
+                       return texts_problem(s.name, s.species, s.alliance, s.location, s.chart_name);
                      });
 }
 
@@ -353,6 +368,12 @@ bool fetch(const char* record_name, std::vector<uint8_t>* out) {
 // Why a record was not found: the library the databases are read from lacks it.
 std::string missing_record(const char* record_name) {
   return std::string(record_name) + " is not a record of " + idx_library_name(g_load_library);
+}
+
+bool star_named(const char* name) {
+  for (int s = 0; s < kStarRows; ++s)
+    if (std::strcmp(g_star_idx[s].name, name) == 0) return true;
+  return false;
 }
 
 [[noreturn]] void unable_to_access(const char* table, const std::string& reason) {
@@ -443,6 +464,10 @@ int16_t load_databases(int library) {
     return result;
   if ((result = load_table(g_star_idx, "STAR.IDX", "star.idx", kStarRows, parse_star_idx)))
     return result;
+  // The charts and the markets find a location's star system by its name.
+  for (int p = 0; p < kLocations; ++p)
+    if (!star_named(g_planet_idx[p].system_name))
+      unable_to_access("PLANET.IDX", row_error("PLANET.IDX", p, "its star system is no row of STAR.IDX"));
   if ((result = load_navdata())) return result;
   return load_messages();
 }

@@ -205,7 +205,7 @@ using IdxRecordSource = bool (*)(int library, const char* record_name, std::vect
 void set_idx_record_source(IdxRecordSource source);
 // The record of that name from the resource library, copied; false when it is missing.
 bool idx_fetch_record(int library, const char* record_name, std::vector<uint8_t>* out);
-// The file name of the library the records come from, for messages.
+// The library the records come from by its name in the run folder, for messages.
 std::string idx_library_name(int library);
 
 // Loads the databases not yet loaded, in the order SYSTEMS, POWER, ITEMS, WEAPONS, PLANET,

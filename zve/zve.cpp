@@ -16,6 +16,7 @@
 #include "zve/zveengine.h"
 #include "zve/zvemap.h"
 #include "zve/zvemfs.h"
+#include "zve/zvepof.h"
 
 FILE* g_zve_log = nullptr;
 std::string g_zve_primary_path;
@@ -82,13 +83,14 @@ void zveLogf(const char* format, ...) {
 int zveRandom(int n) { return static_cast<int>(crt_rand() / double(kCrtRandMax) * n); }
 
 void zveConfigure(const char* ini_name) {
-  std::unique_ptr<FILE, HostFileCloser> ini(host_fopen(ini_name ? ini_name : "", "r"));
-  if (!ini) ini.reset(host_fopen("dhtools.ini", "r"));
+  std::string name = ini_name ? ini_name : "";
+  std::unique_ptr<FILE, HostFileCloser> ini(host_fopen(name, "r"));
+  if (!ini) ini.reset(host_fopen(name = "dhtools.ini", "r"));
   if (!ini) zveFatalError("zveConfigure(): failed to open configuration file");
-  zveReadIniKeys(ini.get());
+  zveReadIniKeys(ini.get(), host_run_name(name).c_str());
 }
 
-void zveReadIniKeys(FILE* ini) {
+void zveReadIniKeys(FILE* ini, const char* ini_name) {
   std::string cdrom, home, library;
   bool have_cdrom = false, have_home = false, have_library = false;
   char drive = 0;
@@ -126,8 +128,10 @@ void zveReadIniKeys(FILE* ini) {
     }
     if (std::strstr(line, "toolsres=")) g_zve_tools_name = value.substr(0, kZveToolsNameMax);
   }
+  // Which line is missing, in the words of the file.
   if (!have_cdrom || !have_home || !have_library)
-    zveFatalError("zveConfigure(): .ini file incomplete");
+    zveFatalErrorf("zveConfigure(): .ini file incomplete: %s has no %s line", ini_name,
+                   !have_home ? "home=" : !have_cdrom ? "cdrom=" : "zvefiles=");
   g_zve_library_name = library;
 
   std::string rest = home;
@@ -170,13 +174,22 @@ void zveInitialize(const char* ini_name) {
               g_zve_engine_library, g_zve_primary_path.c_str());
     } else {
       g_zve_engine_library = open_library(128, g_zve_alternate_path + name);
-      if (!g_zve_engine_library) zveFatalErrorf("MFSfopen(): cannot open MFS library: %s", name);
+      if (!g_zve_engine_library)
+        zveFatalErrorf("MFSfopen(): cannot open MFS library: %s (looked for %s and %s)", name,
+                       host_run_name(host_drive_path(g_zve_primary_path + name)).c_str(),
+                       host_run_name(host_drive_path(g_zve_alternate_path + name)).c_str());
       zveLogf("$MFS$ library: \"%s (%d)\" opened on alternate path: \"%s\"\n", name,
               g_zve_engine_library, g_zve_alternate_path.c_str());
     }
   }
   k3dSetMfsHandles(g_zve_engine_library, g_zve_tools_library);
   zveReadConfig();
+  // A planet's object file of another version would end every game at its first launch: it is
+  // refused here, before the game starts.
+  for (int i = 0; i < g_zve_physical_planet_count; ++i) {
+    const std::string fault = zvePofVersionFault(g_zve_physical_planets[i].name);
+    if (!fault.empty()) zveFatalError(("zveInitialize(): " + fault).c_str());
+  }
 }
 
 void zveReadConfig() {

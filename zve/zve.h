@@ -51,8 +51,8 @@ void zveInitialize(const char* ini_name);
 // Reads cdrom=, home=, zvefiles= and toolsres= from the INI file (else dhtools.ini) and builds
 // the two paths; logs the configuration.
 void zveConfigure(const char* ini_name);
-// The same from an open INI stream, which stays open.
-void zveReadIniKeys(FILE* ini);
+// The same from an open INI stream, which stays open; a refusal names the file as `ini_name`.
+void zveReadIniKeys(FILE* ini, const char* ini_name = ".ini file");
 // Opens zve.cfg, reads it into the tables and class lists (both passes) and closes it; the
 // engine library must be open. The part of the start-up after the libraries.
 void zveReadConfig();

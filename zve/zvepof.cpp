@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "host/crt.h"
@@ -150,6 +151,27 @@ FILE* zvePofCreateFile(const char* planet, ZvePofHeader* h) {
   return f;
 }
 
+namespace {
+
+std::string pof_version_text(const char* planet, uint32_t version) {
+  return host_run_name(host_drive_path(zvePofPath(planet))) + ": Invalid .POF version " + std::to_string(version) +
+         " (this game's is " + std::to_string(kZvePofVersion) + "), probably old or corrupted file";
+}
+
+}  // namespace
+
+std::string zvePofVersionFault(const char* planet) {
+  if (!zvePofNameSafe(planet)) return {};
+  std::unique_ptr<FILE, HostFileCloser> f(host_fopen(host_drive_path(zvePofPath(planet)), "rb"));
+  uint8_t raw[kZvePofHeaderBytes];
+  if (!f || std::fread(raw, 1, sizeof raw, f.get()) != sizeof raw) return {};
+  ByteReader r(raw, sizeof raw);
+  ZvePofHeader h;
+  read_zve_pof_header(r, h);
+  if (h.magic != kZvePofMagic || h.closed != 1 || h.version == kZvePofVersion) return {};
+  return pof_version_text(planet, h.version);
+}
+
 FILE* zvePofOpenFile(const char* planet, ZvePofHeader* h) {
   if (!zvePofNameSafe(planet)) return nullptr;
   FILE* f = host_fopen(host_drive_path(zvePofPath(planet)), "r+b");
@@ -169,7 +191,7 @@ FILE* zvePofOpenFile(const char* planet, ZvePofHeader* h) {
   }
   if (h->version != kZvePofVersion) {
     std::fclose(f);
-    zveFatalError("zvePofOpenFile(): Invalid .POF version, probably old or corrupted file");
+    zveFatalError(("zvePofOpenFile(): " + pof_version_text(planet, h->version)).c_str());
   }
   // Appending rewrites the record a chain ends in: each end must be a record of this file.
   for (int m = 0; m < kZvePofStoredMaps; ++m)

@@ -69,6 +69,9 @@ FILE* zvePofCreateFile(const char* planet, ZvePofHeader* h);
 // does not open, is no .pof file, was not closed properly or holds chain ends outside it. A
 // version other than 3 is fatal.
 FILE* zvePofOpenFile(const char* planet, ZvePofHeader* h);
+// What makes the planet's file fatal to open, read without a change: "<file>: Invalid .POF
+// version ..." naming the file in the run folder; "" when none (a missing file among them).
+std::string zvePofVersionFault(const char* planet);
 // zvePofClose(file, header), declared in zve.h for the tear-down: closed flag 1, the header
 // rewritten, the file closed; with neither, the current object file. 1 closed, else 0.
 

@@ -44,12 +44,16 @@ constexpr uint8_t kMissionCloaked = 1;
 constexpr int kMaxScriptBytes = 32766;  // its length and the end byte fit the int16 length
 
 const char* g_fault_token = "SCRIPT_BAD_MISSION";
+constexpr const char* kMissing = "missing";
 const uint8_t* g_source_data = nullptr;
 size_t g_source_size = 0;
 
 [[noreturn]] void mission_fault(const char* file, const char* message) {
   if (FILE* log = gfx_debug_log(kMissionLogOpen)) i_fprintf(log, "Mission file %s: %s\n", file, message);
-  world_fatalf(1, "%s %s\n", translate(g_fault_token), file);
+  // A missing file is what the message names; a damaged one is told as it is.
+  if (std::strcmp(message, kMissing) == 0)
+    world_fatalf(1, "%s %s\n%s\n", translate(g_fault_token), file, world_record_missing(file).c_str());
+  world_fatalf(1, "%s: %s\n", world_record_where(file).c_str(), message);
 }
 
 // A mission file in a buffer of its own, checked whole.
@@ -243,7 +247,7 @@ MissionBuffer mission_open(const char* fault_token) {
   } else {
     MfsSlot* slot = MfsFindEntry(kWorldLibrary, m.name);
     const uint8_t* data = slot ? DerefLink(kWorldLibrary, slot) : nullptr;
-    if (!data) mission_fault(m.name, "missing");
+    if (!data) mission_fault(m.name, kMissing);
     m.bytes.assign(data, data + slot->size);
   }
   check_file(m);

@@ -2,6 +2,7 @@
 // names of the guests they bring aboard, in the language of the settings.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "ai/script.h"
 #include "gfx/gfx_links.h"
@@ -45,34 +46,47 @@ void mission_texts_free() {
   g_mission_text_count = 0;
 }
 
-bool mission_texts_parse(const uint8_t* data, size_t size, int language) {
+bool mission_texts_parse(const uint8_t* data, size_t size, int language, std::string* fault) {
   mission_texts_free();
-  if (!data || size < 4 || language < 0 || language >= kLanguages) return false;
+  std::string scratch;
+  std::string& why = fault ? *fault : scratch;
+  char text[160];
+  auto refuse = [&](const char* format, auto... args) {
+    std::snprintf(text, sizeof text, format, args...);
+    why = text;
+    mission_texts_free();
+    return false;
+  };
+  if (language < 0 || language >= kLanguages) return refuse("no language %d", language);
+  if (!data || size < 4) return refuse("%zu bytes, shorter than its count of texts", data ? size : 0);
   const uint32_t n = u32_at(data);
+  // Entry 0 is always there, empty: a count of 0 is a table that is no table.
   if (n == 0) {
+    if (size > 4) return refuse("a count of 0 texts with %zu bytes after it", size - 4);
     g_mission_texts = new char*[1]{};
     return true;
   }
-  if (uint64_t{n} * kEntryBytes + 4 > size) return false;
+  const uint64_t table_end = uint64_t{n} * kEntryBytes + 4;
+  if (table_end > size) return refuse("a table of %u texts does not fit its %zu bytes", n, size);
   char** table = new char*[n]{};
-  bool ok = true;
-  for (uint32_t i = 1; i < n && ok; ++i) {
-    const uint64_t offset = u32_at(data + 4 + uint64_t{i} * kEntryBytes + 4 * language);
-    ok = offset + 2 < size;
-    if (!ok) break;
-    const auto* text = reinterpret_cast<const char*>(data + offset + 2);
-    const size_t room = size - static_cast<size_t>(offset) - 2;
-    const auto* end = static_cast<const char*>(std::memchr(text, '\0', room));
-    ok = end != nullptr;
-    if (!ok) break;
-    const size_t length = static_cast<size_t>(end - text);
-    table[i] = new char[length + 1];
-    std::memcpy(table[i], text, length + 1);
-  }
   g_mission_texts = table;
   g_mission_text_count = static_cast<int>(n);
-  if (!ok) mission_texts_free();
-  return ok;
+  for (uint32_t i = 1; i < n; ++i) {
+    const uint64_t offset = u32_at(data + 4 + uint64_t{i} * kEntryBytes + 4 * language);
+    // A text follows the table: its length, then its characters and a NUL.
+    if (offset < table_end || offset + 2 >= size) return refuse("text %u lies outside the texts after the table", i);
+    const auto* start = reinterpret_cast<const char*>(data + offset + 2);
+    const size_t room = size - static_cast<size_t>(offset) - 2;
+    const auto* end = static_cast<const char*>(std::memchr(start, '\0', room));
+    if (!end) return refuse("text %u runs past the end of the file", i);
+    const size_t length = static_cast<size_t>(end - start);
+    if (length != (data[offset] | size_t{data[offset + 1]} << 8)) return refuse("text %u is not as long as its length says", i);
+    for (const char* c = start; c != end; ++c)
+      if (static_cast<unsigned char>(*c) < 0x20 || *c == 0x7f) return refuse("text %u holds a control character, not text", i);
+    table[i] = new char[length + 1];
+    std::memcpy(table[i], start, length + 1);
+  }
+  return true;
 }
 
 void mission_texts_load() {
@@ -81,11 +95,15 @@ void mission_texts_load() {
   const int scenario = g_player_ship ? file_number(g_player_ship->scenario) : 0;
   const int mission = g_player_ship ? file_number(g_player_ship->mission) : 0;
   std::snprintf(name, sizeof name, "VORK%02d%02d.DAT", scenario, mission);
+  const std::string where = world_record_where(name);
   MfsSlot* slot = MfsFindEntry(kWorldLibrary, name);
   const uint8_t* data = DerefLink(kWorldLibrary, slot);
-  if (data && mission_texts_parse(data, slot->size, current_language())) return;
+  std::string fault;
+  if (data && mission_texts_parse(data, slot->size, current_language(), &fault)) return;
   if (FILE* log = gfx_debug_log(1)) i_fprintf(log, "Mission texts %s missing or broken\n", name);
-  world_fatalf(1, "%s %s\n", translate("SCRIPT_BAD_ACM"), name);
+  // A missing file is the one the message names; a damaged one is told as it is.
+  if (!data) world_fatalf(1, "%s %s\n%s\n", translate("SCRIPT_BAD_ACM"), name, world_record_missing(name).c_str());
+  world_fatalf(1, "%s: %s\n", where.c_str(), fault.c_str());
 }
 
 const char* mission_text(int index) {

@@ -8,6 +8,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 struct DynamicObject;
 struct RegionRecord;
@@ -181,8 +182,10 @@ const char* mission_text(int index);
 // program); mission_texts_free lets them go.
 void mission_texts_load();
 void mission_texts_free();
-// The texts of one language from a file's bytes: false when a table, offset or text lies
-// outside them. Entry 0 stays null.
-bool mission_texts_parse(const uint8_t* data, size_t size, int language);
+// The texts of one language from a file's bytes: false, with what is wrong in *fault when
+// given, when the table, an offset or a text lies outside them, a text is not as long as its
+// length says or holds a control character, or a count of 0 comes with bytes after it (entry
+// 0, empty, is always written). Entry 0 stays null.
+bool mission_texts_parse(const uint8_t* data, size_t size, int language, std::string* fault = nullptr);
 // Entries of the loaded table (0 when none is loaded).
 int mission_text_count();

@@ -132,8 +132,7 @@ bool fetch_usable(const std::string& file_name, PaletteBytes* out) {
 bool fetch_default(PaletteBytes* out) {
   if (palette_fetch("DEFAULT.PAL", out)) return palette_bytes_usable(*out);
   if (!out->path.empty())
-    i_report("Palette %s cannot be opened (%s; looked for %s): not loaded\n", out->path.c_str(),
-             std::strerror(out->open_error), host_full_path(out->path).c_str());
+    i_report("Palette %s: not loaded\n", host_run_failure_text(out->path, out->open_error).c_str());
   return false;
 }
 
@@ -167,20 +166,38 @@ void write_palette(const Palette& palette, uint8_t out[kPaletteBytes]) {
 
 bool palette_bytes_usable(const PaletteBytes& fetched) {
   size_t n = fetched.bytes.size();
+  const std::string name = fetched.origin == PaletteOrigin::File ? host_run_name(fetched.path) : fetched.path;
   if (fetched.origin == PaletteOrigin::File && n < kPaletteBytes) {
-    i_report("Palette %s has %zu bytes, 768 needed: not loaded\n", fetched.path.c_str(), n);
+    i_report("Palette %s has %zu bytes, 768 needed: not loaded\n", name.c_str(), n);
     return false;
   }
   if (fetched.origin == PaletteOrigin::Library && n != kPaletteBytes) {
-    i_report("Palette record %s has %zu bytes, not 768: not loaded\n", fetched.path.c_str(), n);
+    i_report("Palette record %s has %zu bytes, not 768: not loaded\n", name.c_str(), n);
     return false;
   }
   const auto high = std::find_if(fetched.bytes.begin(), fetched.bytes.begin() + kPaletteBytes,
                                  [](uint8_t b) { return b > 63; });
   if (high != fetched.bytes.begin() + kPaletteBytes)
     i_report("Palette %s has components above 63, the first in entry %d: they are read as 63\n",
-             fetched.path.c_str(), int(high - fetched.bytes.begin()) / 3);
+             name.c_str(), int(high - fetched.bytes.begin()) / 3);
   return true;
+}
+
+std::string palette_default_fault() {
+  PaletteBytes fetched;
+  if (!palette_fetch("DEFAULT.PAL", &fetched))
+    return fetched.path.empty() ? std::string("DEFAULT.PAL: missing")
+                                : host_run_failure_text(fetched.path, fetched.open_error);
+  const std::string name = host_run_name(fetched.path);
+  const size_t n = fetched.bytes.size();
+  if (n < kPaletteBytes || (fetched.origin == PaletteOrigin::Library && n != kPaletteBytes))
+    return name + ": has " + std::to_string(n) + " bytes, 768 needed";
+  const auto high = std::find_if(fetched.bytes.begin(), fetched.bytes.begin() + kPaletteBytes,
+                                 [](uint8_t b) { return b > 63; });
+  if (high != fetched.bytes.begin() + kPaletteBytes)
+    return name + ": entry " + std::to_string((high - fetched.bytes.begin()) / 3) +
+           " has a component above 63, which no palette of 6-bit colours holds";
+  return {};
 }
 
 void palette_load(const char* name, int planet) {

@@ -2,7 +2,9 @@
 // horizon and sky, the sun and its glare, planets and their picture, clouds, and the lines
 // and boxes of beams.
 #pragma once
+#include <string>
 #include <type_traits>
+#include <vector>
 
 #include "render/clipper.h"
 #include "render/meshdraw.h"
@@ -136,6 +138,11 @@ int planet_texture_load(RegionRecord* surface);
 // The cloud texture "<name>.CLD" (DEFAULT.CLD when missing) into g_cloud_bitmap; 0 for a null
 // or empty name.
 int clouds_load(const char* name);
+// What is wrong with a planet surface (.PLT) or a cloud layer (.CLD), "" for nothing: shorter
+// than such a file, or a byte that is no planet colour (160-255; the cockpit's lie below) or no
+// cloud density (0-15).
+std::string plt_fault(const std::vector<uint8_t>& bytes);
+std::string clouds_fault(const std::vector<uint8_t>& bytes);
 // The nebula band of the region around the camera (none without a nebula name or its
 // panorama): radius and heights in mesh units, fixed by the first call.
 void nebula_draw(RegionRecord* region, const Matrix34& view, int32_t radius, int32_t height_a, int32_t height_b);

@@ -1,6 +1,8 @@
 // The planet's surface texture: the day-and-night light levels of its region's sun (cached in
 // PSHADE.$$$), a .PLT file widened to 1024 x 512 or a 1024 x 512 PCX picture through them; and
 // the cloud texture.
+#include <strings.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -42,8 +44,18 @@ bool read_exactly(const std::string& path, size_t bytes, std::vector<uint8_t>* o
   return std::fread(out->data(), 1, bytes, f.get()) == bytes;
 }
 
+// At most `bytes` bytes from the start of the file; false when it does not open.
+bool read_head(const std::string& path, size_t bytes, std::vector<uint8_t>* out) {
+  File f(host_fopen(path, "rb"));
+  if (!f) return false;
+  out->resize(bytes);
+  out->resize(std::fread(out->data(), 1, bytes, f.get()));
+  return true;
+}
+
 // "<name><extension>" of the data folder ste\, or DEFAULT<extension> when that is missing or
-// shorter than `bytes` (logged). Neither there: the program ends with the first path.
+// shorter than `bytes` (logged). Neither there: the program ends with the first path. What the
+// bytes hold start-up has checked (planet_files_fault).
 std::vector<uint8_t> read_ste_or_default(const char* name, const char* extension, size_t bytes) {
   std::vector<uint8_t> data;
   std::string first;
@@ -58,6 +70,21 @@ std::vector<uint8_t> read_ste_or_default(const char* name, const char* extension
   if (first.empty()) first = fallback;
   if (!read_exactly(fallback, bytes, &data)) world_fatalf(1, "Error opening %s\n", first.c_str());
   return data;
+}
+
+// "" for a usable planet picture of 1024 x 512, else what is wrong; the header in *header.
+std::string pcx_picture_fault(const std::vector<uint8_t>& bytes, v_PcxHeader* header) {
+  ByteReader in(bytes);
+  if (bytes.size() < kPcxHeaderBytes + kPcxPaletteBytes || !read_pcx_header(in, header))
+    return "shorter than its header and palette";
+  // A picture of another size would be written past the texture or leave part of it.
+  const int width = int(header->xmax) - int(header->xmin) + 1;
+  if (width != kPlanetTextureWidth || pcx_rows(*header) != kPlanetTextureHeight) return "not 1024 x 512";
+  std::vector<uint8_t> pixels(kTextureBytes);
+  if (pcx_decode_runs(bytes.data() + kPcxHeaderBytes, bytes.size() - kPcxHeaderBytes, pixels.data(),
+                      pixels.size()) == 0)
+    return "its runs end before its pixels";
+  return {};
 }
 
 uint8_t* texels() { return g_planet_texture->rows[0]; }
@@ -138,24 +165,13 @@ int planet_pcx_load(const char* name) {
   const std::string path = data_file_path(kFolderSte, (std::string(name) + ".pcx").c_str());
   std::vector<uint8_t> bytes;
   if (!pcx_read_file(path.c_str(), &bytes)) return 0;
-  ByteReader in(bytes);
   v_PcxHeader header{};
-  if (bytes.size() < kPcxHeaderBytes + kPcxPaletteBytes || !read_pcx_header(in, &header)) {
-    refuse_picture(path, "shorter than its header and palette");
-    return 0;
-  }
-  // A picture of another size would be written past the texture or leave part of it.
-  const int width = int(header.xmax) - int(header.xmin) + 1;
-  if (width != kPlanetTextureWidth || pcx_rows(header) != kPlanetTextureHeight) {
-    refuse_picture(path, "not 1024 x 512");
+  if (const std::string fault = pcx_picture_fault(bytes, &header); !fault.empty()) {
+    refuse_picture(path, fault.c_str());
     return 0;
   }
   std::vector<uint8_t> pixels(kTextureBytes);
-  if (pcx_decode_runs(bytes.data() + kPcxHeaderBytes, bytes.size() - kPcxHeaderBytes, pixels.data(),
-                      pixels.size()) == 0) {
-    refuse_picture(path, "its runs end before its pixels");
-    return 0;
-  }
+  pcx_decode_runs(bytes.data() + kPcxHeaderBytes, bytes.size() - kPcxHeaderBytes, pixels.data(), pixels.size());
   if (header.version == kPcxVersion) {
     palette_fade_out();
     const uint8_t* palette = bytes.data() + bytes.size() - kPcxPaletteBytes;
@@ -205,4 +221,73 @@ int clouds_load(const char* name) {
     for (int x = 0; x < kCloudWidth; ++x)
       g_cloud_bitmap->rows[y][x] = (file[size_t(y) * kCloudWidth + x] & kCloudDensityMask) | kCloudColourBase;
   return 1;
+}
+
+std::string plt_fault(const std::vector<uint8_t>& bytes) {
+  if (bytes.size() < size_t(kPltBytes))
+    return "has " + std::to_string(bytes.size()) + " bytes, " + std::to_string(kPltBytes) + " needed";
+  // The region palettes bring the planet's colours, 160-255; below them lie the cockpit's.
+  for (size_t i = 0; i < size_t(kPltBytes); ++i)
+    if (bytes[i] < kPictureColourFirst)
+      return "the texel at row " + std::to_string(i / kPltRowBytes) + ", column " + std::to_string(i % kPltRowBytes) +
+             " is colour " + std::to_string(bytes[i]) + ", not a planet colour (160-255)";
+  return {};
+}
+
+std::string clouds_fault(const std::vector<uint8_t>& bytes) {
+  if (bytes.size() < size_t(kCloudBytes))
+    return "has " + std::to_string(bytes.size()) + " bytes, " + std::to_string(kCloudBytes) + " needed";
+  for (size_t i = 0; i < size_t(kCloudBytes); ++i)
+    if (bytes[i] & ~kCloudDensityMask)
+      return "byte " + std::to_string(i) + " is " + std::to_string(bytes[i]) + ", not a cloud density (0-15)";
+  return {};
+}
+
+namespace {
+
+// "<file>: <fault>" when the file of ste\ (a .pcx or .PLT surface, a .CLD cloud layer) is there
+// and damaged; "" when it is sound or missing, which *present tells.
+std::string ste_file_fault(const std::string& name, bool* present) {
+  const std::string path = data_file_path(kFolderSte, name.c_str());
+  const std::string extension = name.substr(name.size() - 4);
+  std::vector<uint8_t> bytes;
+  std::string fault;
+  if (strcasecmp(extension.c_str(), ".pcx") == 0) {
+    *present = host_file_exists(path) && pcx_read_file(path.c_str(), &bytes);
+    v_PcxHeader header{};
+    if (*present) fault = pcx_picture_fault(bytes, &header);
+  } else {
+    const bool clouds = strcasecmp(extension.c_str(), ".CLD") == 0;
+    *present = read_head(path, clouds ? kCloudBytes : kPltBytes, &bytes);
+    if (*present) fault = clouds ? clouds_fault(bytes) : plt_fault(bytes);
+  }
+  return fault.empty() ? fault : host_run_name(path) + ": " + fault;
+}
+
+}  // namespace
+
+std::string planet_files_fault() {
+  bool present = false;
+  for (const char* fallback : {"DEFAULT.PLT", "DEFAULT.CLD"}) {
+    if (std::string fault = ste_file_fault(fallback, &present); !fault.empty()) return fault;
+    if (!present)
+      return host_run_name(data_file_path(kFolderSte, fallback)) +
+             ": missing; every planet surface or cloud layer that is not there falls back to it";
+  }
+  for (int i = 0; i < g_region_count; ++i) {
+    const RegionRecord& r = g_regions[i];
+    if (r.surface_kind == 0) continue;
+    const std::string texture = r.planet_texture ? r.planet_texture : "";
+    // The picture the load takes: the first of these that is there.
+    for (const std::string& name : {std::string(r.locale_name ? r.locale_name : "") + ".pcx", texture + ".pcx",
+                                    texture + ".PLT"}) {
+      if (name.size() <= 4) continue;
+      if (std::string fault = ste_file_fault(name, &present); !fault.empty()) return fault;
+      if (present) break;
+    }
+    if (r.cloud_texture && *r.cloud_texture)
+      if (std::string fault = ste_file_fault(std::string(r.cloud_texture) + ".CLD", &present); !fault.empty())
+        return fault;
+  }
+  return {};
 }

@@ -3,6 +3,8 @@
 // render/animate.h), the sky's set-up and release, and the anomalies' frame.
 #pragma once
 
+#include <string>
+
 #include "raster/fixmath.h"
 #include "render/animate.h"
 #include "render/bitmap.h"
@@ -18,6 +20,11 @@ void horizon_slots_clear();
 void horizon_init();
 void planet_init(int radius);
 void planet_free();
+// The files the planets and clouds of the region graph are drawn from, checked as their loads
+// take them: "<file>: <fault>" for the first that is damaged, the file by its name in the run
+// folder; DEFAULT.PLT and DEFAULT.CLD, which stand in for a missing one, must be there. "" when
+// all are sound.
+std::string planet_files_fault();
 void shockwave_init(int inner, int outer);
 
 // The cockpit art to paint next; -1 makes the next cockpit draw paint it again.

@@ -257,11 +257,7 @@ void draw_all() {
   region_draw_frame_start();
   CraftRecord* craft = g_current_craft;
   RegionRecord* r = g_view_region ? g_view_region : (craft ? craft->region : nullptr);
-  if (!r) {
-    game_shutdown();
-    i_fprintf(stderr, "NULL region in draw_all()\n");
-    std::exit(1);
-  }
+  if (!r) game_refuse(1, "NULL region in draw_all()");
   Vec3 e;
   SpaceObject* v = nullptr;
   if (g_external_camera && g_view_object) {

@@ -160,11 +160,8 @@ Bitmap* texture_load(const char* name, int mode) {
   const std::string objtex = allowed ? objtex_path(name) : "";
   v_Pcx image{};
   if (g_test_object) {
-    if (objtex.empty() || !pcx_file_read(objtex.c_str(), &image, palette_flag)) {
-      game_shutdown();
-      i_fprintf(stderr, "Missing texture: %s\n", objtex.empty() ? name : objtex.c_str());
-      std::exit(1);
-    }
+    if (objtex.empty() || !pcx_file_read(objtex.c_str(), &image, palette_flag))
+      game_refuse(1, std::string("Missing texture: ") + (objtex.empty() ? name : objtex.c_str()));
   } else if (!allowed || !(pcx_library_read(name, &image, palette_flag) ||
                            pcx_file_read(name, &image, palette_flag) ||
                            (!objtex.empty() && pcx_file_read(objtex.c_str(), &image, palette_flag)))) {

@@ -141,19 +141,16 @@ void data_paths_init() {
   std::unique_ptr<FILE, HostFileCloser> ini(host_fopen("kestravo.ini", "rb"));
   if (!ini) {
     const int error = errno;
-    i_fprintf(stderr, "Could not open %s\n", "kestravo.ini");
-    i_report("%s\n", host_open_failure_text("kestravo.ini", error).c_str());
-    std::exit(-1);
+    game_refuse(-1, std::string("Could not open kestravo.ini\nKESTRAVO.INI: ") + std::strerror(error) +
+                        ": it names the folder of the game's data (its CDROM line)");
   }
   g_data_path.clear();
   for (const std::string& path : ini_cdrom_paths(ini.get())) {
     i_printf("CDROM path: '%s'\n", path.c_str());
     if (const int error = list_error(path)) {
-      i_printf("Cannot access the CDROM\n");
-      i_report("The data path '%s' from the CDROM line of KESTRAVO.INI cannot be listed: %s "
-               "(looked for %s)\n",
-               path.c_str(), std::strerror(error), host_full_path(path).c_str());
-      std::exit(1);
+      game_refuse(1, "Cannot access the CDROM\nThe data path '" + path +
+                         "' from the CDROM line of KESTRAVO.INI cannot be listed: " + std::strerror(error) +
+                         " (looked for " + host_run_name(path) + ")");
     }
     g_data_path = path;
   }

@@ -174,8 +174,7 @@ bool commit_or_tell(SaveSet& set, bool with_profile) {
   }
   i_ReportUntilKey(kStateSaveFailed,
                    "THE GAME WAS NOT SAVED: %s cannot be written: %s.\n"
-                   "The files of the last save are kept as they were.\n"
-                   "Press a key.\n",
+                   "The files of the last save are kept as they were.\n",
                    failure.file.c_str(), failure.reason.c_str());
   return false;
 }

@@ -13,6 +13,7 @@
 
 #include "host/hostfile.h"
 #include "i32/console.h"
+#include "shutdown.h"
 
 namespace {
 
@@ -234,7 +235,7 @@ bool language_try_load(int index, std::string* fault) {
   // Read only: a read-only installation loads as well.
   std::unique_ptr<FILE, HostFileCloser> f(host_fopen(name, "rb"));
   if (!f) {
-    *fault = host_open_failure_text(name, errno);
+    *fault = host_run_failure_text(name, errno);
     return false;
   }
   std::vector<LanguageNode> read = read_language(f.get());
@@ -242,9 +243,8 @@ bool language_try_load(int index, std::string* fault) {
   const std::vector<const char*> missing = missing_program_tokens(read);
   constexpr size_t kTokens = std::size(kProgramTokens);
   if (missing.size() == kTokens) {
-    *fault = std::string(name) + ": not a language file: it defines none of the " +
-             std::to_string(kTokens) + " texts the program uses (looked for " +
-             host_full_path(name) + ")";
+    *fault = host_run_name(name) + ": not a language file: it defines none of the " +
+             std::to_string(kTokens) + " texts the program uses";
     return false;
   }
   const int count = int(read.size());
@@ -266,9 +266,7 @@ bool language_try_load(int index, std::string* fault) {
 void load_language(int index) {
   std::string fault;
   if (language_try_load(index, &fault)) return;
-  i_fprintf(stderr, "Cannot load %s\n", language_file_name(index));
-  i_report("%s\n", fault.c_str());
-  std::exit(-1);
+  game_refuse(-1, std::string("Cannot load ") + language_file_name(index) + "\n" + fault);
 }
 
 const char* translate(const char* token) {

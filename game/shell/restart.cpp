@@ -208,6 +208,8 @@ void restart() {
   g_fps_display = 0;
   g_message_window_flag = 0;
   palette_fade_out();
+  // A refusal from here on shows what this game's start reported, not what came before.
+  i_ForgetReports();
   if (FILE* log = debug_log(1)) i_fprintf(log, "Entering restart() @ '%s'\n", location_name());
   log_at(2, "Freeing heap\n");
   flush_game();

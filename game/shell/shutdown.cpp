@@ -66,9 +66,20 @@ void free_game_data() {
   mission_texts_free();
 }
 
-void game_mfs_fatal_hook() {
+void game_refuse(int exit_code, const std::string& text, const char* mark) {
+  game_shutdown();
+  i_ShowRefusal(text.c_str(), mark);
+  std::exit(exit_code);
+}
+
+void game_quick_shutdown() {
   g_quick_exit = 1;
   game_shutdown();
+}
+
+void game_mfs_fatal_hook(const char* message) {
+  game_quick_shutdown();
+  game_refuse(10, message ? message : "");
 }
 
 void out_of_memory(const char* source, int line) {
@@ -79,15 +90,11 @@ void out_of_memory(const char* source, int line) {
 }
 
 void frontend_fatal_error(const char* message) {
-  game_shutdown();
-  i_fprintf(stderr, "FATAL ERROR, FRONTEND: %s\n", message ? message : "");
-  std::exit(1);
+  game_refuse(1, std::string("FATAL ERROR, FRONTEND: ") + (message ? message : ""));
 }
 
 void game_fatal_exit(const char* message) {
-  game_shutdown();
-  i_fprintf(stderr, "FATAL ERROR, ZVE: %s\n", message ? message : "");
-  std::exit(1);
+  game_refuse(1, std::string("FATAL ERROR, ZVE: ") + (message ? message : ""));
 }
 
 void install_fatal_exits() {

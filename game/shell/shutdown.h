@@ -4,15 +4,25 @@
 extern int g_shutdown_done;  // 1 once game_shutdown has run
 extern int g_quick_exit;     // 1 when the resource libraries are ending the program
 
+#include <string>
+
+#include "host/state_marks.h"
+
 // Releases what the game holds; only its first call does anything.
 void game_shutdown();
-// The resource libraries' fatal exit runs this first: a quick shutdown.
-void game_mfs_fatal_hook();
-// The fatal exit of the ship screens and the player-ship library: shutdown, then
+// Every refusal the program ends with ends here: the shutdown, then the text in the window
+// until a key (i_ShowRefusal, which notes the mark), then the exit code.
+[[noreturn]] void game_refuse(int exit_code, const std::string& text, const char* mark = kStateRefusal);
+// The shutdown of the resource libraries' fatal exit: it stops before the release steps.
+void game_quick_shutdown();
+// The resource libraries' fatal exit: the quick shutdown, then the message as a refusal with
+// exit code 10.
+[[noreturn]] void game_mfs_fatal_hook(const char* message);
+// The fatal exit of the ship screens and the player-ship library: the refusal
 // "FATAL ERROR, FRONTEND: %s", exit code 1.
 [[noreturn]] void frontend_fatal_error(const char* message);
-// The program-wide fatal exit that i_fail ends in: shutdown, then "FATAL ERROR, ZVE: %s",
-// exit code 1.
+// The program-wide fatal exit that i_fail ends in: the refusal "FATAL ERROR, ZVE: %s", exit
+// code 1.
 [[noreturn]] void game_fatal_exit(const char* message);
 // Installs the fatal exits above in the platform layer and the player-ship library.
 void install_fatal_exits();

@@ -2,6 +2,8 @@
 // game in order. Every failure in here ends the program with its message.
 #include "startup.h"
 
+#include <strings.h>
+
 #include <cctype>
 #include <cerrno>
 #include <cstdarg>
@@ -19,6 +21,7 @@
 #include "gfx/palette.h"
 #include "host/clock.h"
 #include "host/crt.h"
+#include "host/fixed_field.h"
 #include "host/hostfile.h"
 #include "i32/console.h"
 #include "i32/mfs.h"
@@ -27,6 +30,7 @@
 #include "out_of_memory.h"
 #include "render/animate.h"
 #include "render/renderer.h"
+#include "ship/databases.h"
 #include "ship/playership.h"
 #include "ship/saveset.h"
 #include "ship/setupcfg.h"
@@ -130,10 +134,7 @@ void parse_argument(const char* arg) {
       case 'O':
         g_test_object = value;
         g_skip_anim_index = 1;
-        if (!host_file_exists(value)) {
-          i_fprintf(stderr, "Test object %s not found\n", value);
-          std::exit(1);
-        }
+        if (!host_file_exists(value)) game_refuse(1, std::string("Test object ") + value + " not found");
         return;  // the rest of the argument is the name
       case 'Q': g_reduced_sim = 1; break;
       case 'R': g_skip_main_menu = 1; break;
@@ -156,12 +157,9 @@ void open_resource_libraries() {
     g_resource_libs[n] = MfsOpenLibrary(0, path);
     if (!g_resource_libs[n]) {
       const int error = errno ? errno : ENOENT;
-      std::string failed = path;  // the path buffer is reused by the shutdown
-      const std::string why = host_open_failure_text(failed, error) + "; " + data_path_origin();
-      game_shutdown();
-      i_fprintf(stderr, "%s %s\n", translate("DHFLIGHT_MFS_ERR1"), failed.c_str());
-      i_report("%s\n", why.c_str());
-      std::exit(1);
+      const std::string failed = host_run_name(path);  // the path buffer is reused by the shutdown
+      game_refuse(1, std::string(translate("DHFLIGHT_MFS_ERR1")) + " " + failed + "\n" +
+                         host_run_failure_text(path, error) + "; " + data_path_origin());
     }
   }
   link_set_idx_library(g_resource_libs[0]);
@@ -187,6 +185,33 @@ void detect_setup_file() {
 }
 
 }  // namespace
+
+std::string planet_regions_fault() {
+  if (!g_planet_idx) return {};
+  for (int p = 0; p < kLocations; ++p) {
+    const PlanetInfo& row = g_planet_idx[p];
+    const std::string name = fixed_field_text(row.name, sizeof row.name);
+    // A departure from a station leaves into "<name>Z", from a base into "<name>".
+    const struct {
+      const char* kind;
+      std::string place, region;
+    } docks[] = {{"station", fixed_field_text(row.starstation, sizeof row.starstation), name + "Z"},
+                 {"base", fixed_field_text(row.starbase, sizeof row.starbase), name}};
+    for (const auto& dock : docks) {
+      if (dock.place.empty()) continue;
+      for (int r = 0; r < g_region_count; ++r)
+        for (int i = 0; i < g_regions[r].nav_count; ++i) {
+          const char* item = g_regions[r].nav_items[i].name1;
+          const char* region = g_regions[r].locale_name;
+          if (!item || !region || strcasecmp(item, dock.place.c_str()) != 0) continue;
+          if (strcasecmp(region, dock.region.c_str()) != 0)
+            return "PLANET.IDX row " + std::to_string(p) + " (" + name + "): its " + dock.kind + " " + dock.place +
+                   " lies in region " + region + ", but a departure from it would go to " + dock.region;
+        }
+    }
+  }
+  return {};
+}
 
 // The language SETUP.CFG names. English is loaded already: a file that is missing or refused
 // leaves it, so a bad choice never keeps the game from starting.
@@ -262,11 +287,7 @@ int init(char** argv) {
   detect_setup_file();
 
   log_line(2, "Loading anim entries...\n");
-  if (!animate_index_frames()) {
-    game_shutdown();
-    i_fprintf(stderr, "%s\n", translate("DHFLIGHT_MFS_ERR2"));
-    std::exit(1);
-  }
+  if (!animate_index_frames()) game_refuse(1, translate("DHFLIGHT_MFS_ERR2"));
   log_line(2, "done loading.\n");
 
   crt_srand(static_cast<uint32_t>(std::time(nullptr)));
@@ -293,11 +314,7 @@ int init(char** argv) {
   init_gmap();
 
   log_line(1, "Loading trigtable\n");
-  if (!sintab_load()) {
-    game_shutdown();
-    i_fprintf(stderr, "%s sintab\n", translate("ERROR_LOADING"));
-    std::exit(1);
-  }
+  if (!sintab_load()) game_refuse(1, std::string(translate("ERROR_LOADING")) + " sintab\n" + world_record_missing("sintab"));
 
   log_line(1, "iam_init()\n");
   iam_init();
@@ -308,6 +325,9 @@ int init(char** argv) {
   log_line(2, "new PLAYER\n");
   g_player_ship = allocate_or_exit("startup", __LINE__, [] { return new PlayerShip; });
   read_setup_cfg();
+  // Damaged data the game would meet only later, in a game, is refused now, by its name.
+  for (const std::string& fault : {planet_regions_fault(), palette_default_fault(), planet_files_fault()})
+    if (!fault.empty()) game_refuse(1, fault);
 
   i_fprintf(stderr, "System files loaded ok\n");
   startup_sleep(2000);
@@ -339,5 +359,7 @@ int init(char** argv) {
   log_line(1, "control_open()\n");
   control_open();
   log_line(1, "init() completed\n");
+  // What start-up reported explains no refusal of a game.
+  i_ForgetReports();
   return 1;
 }

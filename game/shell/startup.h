@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 // Start-up switches.
 extern int g_auto_pullup;        // A toggles: terrain pull-up near the ground
@@ -67,6 +68,11 @@ const char* resource_library_name(int language, int n);
 void randomise();
 
 int init(char** argv);
+// What keeps PLANET.IDX from leading out of the world's stations and bases: for a station or
+// base that is a navigation item of the region graph, the row that names it must lead into the
+// item's region (a departure goes to "<name>Z" from a station, "<name>" from a base). "PLANET.IDX
+// row ..." naming the row, or "" when every one does.
+std::string planet_regions_fault();
 void show_logo();
 int main_menu();
 int main_menu_run();

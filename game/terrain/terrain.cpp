@@ -161,11 +161,7 @@ struct GroundNormals {
 };
 const GroundNormals g_ground_normals;
 
-[[noreturn]] void mesh_corrupt() {
-  game_shutdown();
-  i_fprintf(stderr, "ZVE mesh is corrupt\n");
-  std::exit(1);
-}
+[[noreturn]] void mesh_corrupt() { game_refuse(1, "ZVE mesh is corrupt"); }
 
 void allocate_mesh(int n) {
   if (FILE* log = debug_log()) i_fprintf(log, "Allocating ZVE mesh structures\n");
@@ -358,9 +354,7 @@ void realise_object(RegionRecord* region, int32_t id, int32_t part, const BaseOb
 }
 
 [[noreturn]] void unknown_object(const char* name) {
-  game_shutdown();
-  i_fprintf(stderr, "ZVE reference to unknown object: %s\n", name);
-  std::exit(1);
+  game_refuse(1, std::string("ZVE reference to unknown object: ") + name);
 }
 
 int object_type_of(const char* model) {

@@ -5,8 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "i32/console.h"
-#include "i32/input.h"
 #include "shell/shutdown.h"
 
 namespace {
@@ -36,9 +34,7 @@ void world_exit(int exit_code, const char* message) {
 
 void world_fatal(int exit_code, const char* message) {
   if (g_exit_hook) g_exit_hook(exit_code, message);
-  game_shutdown();
-  i_fprintf(stderr, "%s", message);
-  std::exit(exit_code);
+  game_refuse(exit_code, message);
 }
 
 void world_fatalf(int exit_code, const char* format, ...) {
@@ -47,15 +43,4 @@ void world_fatalf(int exit_code, const char* format, ...) {
   const Message m = format_message(format, ap);
   va_end(ap);
   world_fatal(exit_code, m.text);
-}
-
-void world_fatal_keyf(int exit_code, const char* format, ...) {
-  va_list ap;
-  va_start(ap, format);
-  const Message m = format_message(format, ap);
-  va_end(ap);
-  if (g_exit_hook) g_exit_hook(exit_code, m.text);
-  i_fprintf(stderr, "%s", m.text);
-  getch();
-  std::exit(exit_code);
 }

@@ -1,7 +1,7 @@
-// The world's fatal exits: the game shutdown, the message on the standard error stream,
-// then the exit code the caller names (the class database and the group cache end the
-// program this way). Tests and fuzz targets set a hook that sees the exit instead; it
-// must not return.
+// The world's fatal exits: the game's refusal (the shutdown, the message in the window until a
+// key and on the standard error stream), then the exit code the caller names (the class
+// database, the group cache and the loaders end the program this way). Tests and fuzz targets
+// set a hook that sees the exit instead; it must not return.
 #pragma once
 
 using WorldExitFn = void (*)(int exit_code, const char* message);
@@ -17,6 +17,3 @@ bool world_exit_hooked();
 [[noreturn]] void world_fatal(int exit_code, const char* message);
 // The same with a printf format.
 [[noreturn]] void world_fatalf(int exit_code, const char* format, ...) __attribute__((format(printf, 2, 3)));
-// The loaders' exit that waits for a key first: the message to the standard error stream, a
-// key, then the exit without the game shutdown. The hook sees it as well.
-[[noreturn]] void world_fatal_keyf(int exit_code, const char* format, ...) __attribute__((format(printf, 2, 3)));

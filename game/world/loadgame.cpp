@@ -291,12 +291,12 @@ void keep_aside(const char* name, const char* what) {
   const std::string bad = std::string(name) + ".bad";
   const std::string file = host_run_name(name);
   if (host_rename(name, bad) != 0) {
-    i_ReportUntilKey(kStateSaveSetAside, "%s %s and cannot be kept aside.\nA new world begins.\nPress a key.\n",
+    i_ReportUntilKey(kStateSaveSetAside, "%s %s and cannot be kept aside.\nA new world begins.\n",
                      file.c_str(), what);
     return;
   }
   if (FILE* log = gfx_debug_log(0)) i_fprintf(log, "%s %s: kept as %s\n", name, what, bad.c_str());
-  i_ReportUntilKey(kStateSaveSetAside, "%s %s.\nIt is kept as %s, and a new world begins.\nPress a key.\n",
+  i_ReportUntilKey(kStateSaveSetAside, "%s %s.\nIt is kept as %s, and a new world begins.\n",
                    file.c_str(), what, host_run_name(bad).c_str());
 }
 
@@ -984,15 +984,12 @@ void save_format_error(const char* message, int byte) {
   char name[32];
   std::snprintf(name, sizeof name, kSaveFileFormat, g_save_slot);
   const std::string file = host_run_name(arena ? kArenaSaveFile : name);
-  game_shutdown();
-  if (arena)
-    i_ReportUntilKey(kStateFormatError, "%s\n%s is damaged.\nPress a key to end.\n", message, file.c_str());
-  else
-    i_ReportUntilKey(kStateFormatError,
-                     "%s\n%s is damaged: C cannot go on from it. The way on:\n"
-                     "RESTORE GAME (R) loads one of this commander's saved games in its place;\n"
-                     "NEW GAME (N) starts a new commander in a free slot (DELETE frees his,\n"
-                     "with his saved games).\nPress a key to end.\n",
-                     message, file.c_str());
-  std::exit(1);
+  game_refuse(1,
+              arena ? std::string(message) + "\n" + file + " is damaged."
+                    : std::string(message) + "\n" + file +
+                          " is damaged: C cannot go on from it. The way on:\n"
+                          "RESTORE GAME (R) loads one of this commander's saved games in its place.\n"
+                          "NEW GAME (N) starts a new commander in a free slot (DELETE frees his, "
+                          "with his saved games).",
+              kStateFormatError);
 }

@@ -2,13 +2,17 @@
 // that the start-up loaders share.
 #include "objects.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <numbers>
+#include <string>
 #include <vector>
 
 #include "data_cursor.h"
-#include "i32/console.h"
+#include "shell/shutdown.h"
 #include "world/object_info.h"
 
 ClassRecord* g_class_records = nullptr;
@@ -19,6 +23,9 @@ uint16_t g_spent_projectile_class = 0;
 SpaceObject* g_selected_object = nullptr;
 
 namespace {
+
+// How far an entry of the sine table may lie from the sine: a rounding, not a wrong value.
+constexpr int64_t kSineTableSlack = 4096;
 
 DataErrorFn g_data_error_hook = nullptr;
 
@@ -70,11 +77,7 @@ void objects_set_data_error(DataErrorFn fn) { g_data_error_hook = fn; }
 
 void objects_data_error(const char* file, const char* message) {
   if (g_data_error_hook) g_data_error_hook(file, message);
-  if (file)
-    i_fprintf(stderr, "%s: %s\n", file, message);
-  else
-    i_fprintf(stderr, "%s\n", message);
-  std::exit(1);
+  game_refuse(1, file ? std::string(file) + ": " + message : std::string(message));
 }
 
 void read_class_record(const uint8_t* p, ClassRecord* r) {
@@ -173,5 +176,14 @@ void sintab_parse(const char* name, const uint8_t* data, size_t size) {
     in.fail("the sine table is %zu bytes, not %d", size, kSineTableBytes);
   int32_t table[kSineTableEntries];
   for (int32_t& v : table) v = in.i32();
+  // Every angle, distance and radar bearing is read from it: entry i is the sine of i/512 of a
+  // quarter turn in 1.31, to a rounding.
+  for (int i = 0; i < kSineTableEntries; ++i) {
+    const double sine = std::sin(i * (std::numbers::pi / 2) / (kSineTableEntries - 1)) * 2147483648.0;
+    const int64_t want = std::min<int64_t>(std::llround(sine), kFixedOne31);
+    if (std::llabs(table[i] - want) > kSineTableSlack)
+      in.fail("entry %d is %d where a sine table holds %lld: not a sine table", i, table[i],
+              static_cast<long long>(want));
+  }
   std::memcpy(g_sine_table, table, sizeof table);
 }

@@ -6,6 +6,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "raster/fixmath.h"
 
@@ -234,8 +235,16 @@ constexpr int kWorldLibrary = 4;
 // until the next library read anywhere.
 const uint8_t* world_record(const char* name, size_t* size);
 
-// "Loading %s\n" to the debug log; a record missing from library 4 writes the translated
-// ERROR_LOADING and the name to the standard error stream and exits with code 1.
+// Library 4 by its name in the run folder.
+std::string world_library_name();
+// What to tell the player about a record missing from library 4: "<name> is not a record of
+// <library>".
+std::string world_record_missing(const char* name);
+// Where the player finds a record of library 4: "<name> in <library>", or the file in the run
+// folder that stands in for it.
+std::string world_record_where(const char* name);
+// "Loading %s\n" to the debug log; a record missing from library 4 is refused with the
+// translated ERROR_LOADING and the name (game_refuse), exit code 1.
 void objects_load(const char* name);
 // Also sets g_null_region.
 void connect_load(const char* name);
@@ -248,15 +257,16 @@ int sintab_load();
 // releasing what an earlier call loaded. Bad data goes to objects_data_error.
 void objects_parse(const char* name, const uint8_t* data, size_t size);
 void connect_parse(const char* name, const uint8_t* data, size_t size);
-// Copies the 2052-byte table into g_sine_table.
+// Copies the 2052-byte table into g_sine_table; a table whose entries are not the sines of
+// their angles (to a rounding) is refused, naming the first that is not.
 void sintab_parse(const char* name, const uint8_t* data, size_t size);
 
 // Release everything the parsers hold (the game's data release at shutdown).
 void objects_free();
 void connect_free();
 
-// The start-up loaders' data-error exit: writes "%s: %s\n" with the file and the fault to
-// the standard error stream and ends the program with exit code 1. A hook set by
+// The start-up loaders' data-error exit: the refusal "%s: %s" with the file and the fault
+// (game_refuse) and exit code 1. A hook set by
 // objects_set_data_error replaces it (it must not return; the fuzz target throws).
 using DataErrorFn = void (*)(const char* file, const char* message);
 void objects_set_data_error(DataErrorFn fn);

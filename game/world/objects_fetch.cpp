@@ -1,22 +1,40 @@
 // Start-up loading of the class table, the region graph and the sine table from
 // resource library 4; the checking and filling is done by the parsers of objects.h.
-#include <cstdlib>
+#include <string>
 
 #include "gfx/gfx_links.h"
+#include "host/hostfile.h"
 #include "i32/console.h"
 #include "i32/mfs.h"
 #include "objects.h"
 #include "shell/language.h"
+#include "shell/shutdown.h"
 
 namespace {
 
-// A missing class table or region graph ends the program at once, without a shutdown.
+// A missing class table or region graph ends the program.
 [[noreturn]] void missing(const char* name) {
-  i_fprintf(stderr, "%s %s\n", translate("ERROR_LOADING"), name);
-  std::exit(1);
+  game_refuse(1, std::string(translate("ERROR_LOADING")) + " " + name + "\n" + world_record_missing(name));
 }
 
 }  // namespace
+
+std::string world_library_name() {
+  const MfsLibrary* library = Get_Mfs_Lib(kWorldLibrary);
+  return library && library->file ? host_run_name(MfsLibraryName(library)) : "library 4";
+}
+
+std::string world_record_missing(const char* name) {
+  return std::string(name) + " is not a record of " + world_library_name();
+}
+
+std::string world_record_where(const char* name) {
+  const MfsLibrary* library = Get_Mfs_Lib(kWorldLibrary);
+  if (!library || !library->file) return name;
+  const MfsSlot* slot = MfsFindEntry(kWorldLibrary, name);
+  if (slot && slot->source < 0) return host_run_name(slot->path);
+  return std::string(name) + " in " + world_library_name();
+}
 
 const uint8_t* world_record(const char* name, size_t* size) {
   MfsSlot* slot = MfsFindEntry(kWorldLibrary, name);
@@ -25,26 +43,31 @@ const uint8_t* world_record(const char* name, size_t* size) {
   return data;
 }
 
+// The refusals of the parsers name the record where the player finds it; the name is made
+// before the data is read, which the next library read replaces.
 void objects_load(const char* name) {
   if (FILE* log = gfx_debug_log(1)) i_fprintf(log, "Loading %s\n", name);
+  const std::string where = world_record_where(name);
   size_t size;
   const uint8_t* data = world_record(name, &size);
   if (!data) missing(name);
-  objects_parse(name, data, size);
+  objects_parse(where.c_str(), data, size);
 }
 
 void connect_load(const char* name) {
   if (FILE* log = gfx_debug_log(1)) i_fprintf(log, "Loading %s\n", name);
+  const std::string where = world_record_where(name);
   size_t size;
   const uint8_t* data = world_record(name, &size);
   if (!data) missing(name);
-  connect_parse(name, data, size);
+  connect_parse(where.c_str(), data, size);
 }
 
 int sintab_load() {
+  const std::string where = world_record_where("sintab");
   size_t size;
   const uint8_t* data = world_record("sintab", &size);
   if (!data) return 0;
-  sintab_parse("sintab", data, size);
+  sintab_parse(where.c_str(), data, size);
   return 1;
 }

@@ -366,7 +366,7 @@ void trail_points_free(RegionRecord* region) {
 // ---- life cycle ----
 
 RegionRecord* region_load(RegionRecord* region, int with_mission, int with_scripts) {
-  if (!region) world_fatal_keyf(1, "NULL region in region_load\n");
+  if (!region) world_fatalf(1, "NULL region in region_load\n");
   if (region->loaded) return region;
 
   region->next = nullptr;
@@ -377,7 +377,7 @@ RegionRecord* region_load(RegionRecord* region, int with_mission, int with_scrip
   const std::string name =
       region->surface_kind != 0 ? kSurfaceGroup : std::string(region->locale_name ? region->locale_name : "") + ".3DC";
   Mesh* group = group_load(name.c_str(), region);
-  if (!group) world_fatal_keyf(1, "Error Loading %s\n", name.c_str());
+  if (!group) world_fatalf(1, "Error Loading %s\n", name.c_str());
   group->flags |= kGroupInUse;
   region->loaded = 1;
 

@@ -214,9 +214,7 @@ TEST_F(ProgramRun, ALanguageWithoutItsFileDoesNotLockLaterStartsOut) {
   const RunResult first = run("-L4");
   EXPECT_EQ(first.exit_code, 255) << first.output;
   EXPECT_NE(first.output.find("Cannot load SPANISH.LNG\n"), std::string::npos) << first.output;
-  EXPECT_NE(first.output.find("SPANISH.LNG: No such file or directory (looked for "),
-            std::string::npos)
-      << first.output;
+  EXPECT_NE(first.output.find("SPANISH.LNG: No such file or directory\n"), std::string::npos) << first.output;
   const RunResult second = run("", kQuitAtTheMenu);
   EXPECT_EQ(second.exit_code, 0) << second.output;
   EXPECT_NE(second.output.find("System files loaded ok"), std::string::npos) << second.output;
@@ -261,7 +259,7 @@ TEST_F(ProgramRun, APressOnNewGameDraggedToQuitInOnePollStartsANewGame) {
 
 // ---- Start-up files, each broken one way --------------------------------------------------
 
-enum class Fault { kMissing, kEmpty, kCut, kRandom };
+enum class Fault { kMissing, kEmpty, kCut, kRandom, kZero, kPatch };
 
 // Where a start-up file lives.
 enum class Place {
@@ -279,6 +277,8 @@ struct StartupFileCase {
   std::vector<std::string> said;  // each must be in the output
   const char* cut_before = "";    // kCut: the file is cut where this text begins ("": in half)
   const char* library = "DH3LIB1A.RES";  // kRecord: the library that holds it
+  size_t patch_at = 0;            // kPatch: the byte set to patch_value
+  uint8_t patch_value = 0;
 };
 
 // The bytes of a file after the fault; nullopt for a missing one.
@@ -299,6 +299,12 @@ std::optional<std::vector<uint8_t>> broken(std::vector<uint8_t> bytes, const Sta
       for (uint8_t& b : bytes) b = uint8_t(random());
       return bytes;
     }
+    case Fault::kZero:
+      std::fill(bytes.begin(), bytes.end(), 0);
+      return bytes;
+    case Fault::kPatch:
+      if (c.patch_at < bytes.size()) bytes[c.patch_at] = c.patch_value;
+      return bytes;
   }
   return std::nullopt;
 }
@@ -338,22 +344,36 @@ class StartupFiles : public ProgramRun, public ::testing::WithParamInterface<Sta
   }
 };
 
+// A start that goes on quits at the menu. A refusal is shown in the window, readable, until a
+// key, and names the file by its name in the run folder, never by a path from the root.
 TEST_P(StartupFiles, SayWhatIsWrongAndEndWithTheExpectedExitCode) {
   const StartupFileCase& c = GetParam();
   const fs::path data = own_data();
   use_data(data);
   write_setup_cfg_words({g_setup_defaults, g_setup_defaults + kSettingsWords});
   break_file(data);
-  // A start that fails ends before the menu, where nothing is left to press.
-  const RunResult r = run("", c.exit_code == 0 ? kQuitAtTheMenu : "");
+  // A start that fails shows its refusal until a key, and nothing is left to press after it.
+  const bool refused = c.exit_code != 0;
+  const RunResult r =
+      run("", refused ? wait_for(kStateRefusal) + "0 shot refusal.pcx\n0 key Space\n" : kQuitAtTheMenu);
   EXPECT_EQ(r.exit_code, c.exit_code) << r.output;
   for (const std::string& line : c.said)
     EXPECT_NE(r.output.find(line), std::string::npos) << line << "\n" << r.output;
+  EXPECT_EQ(r.output.find(dir_.string()), std::string::npos) << r.output;
+  if (!refused) return;
+  Shot shot;
+  ASSERT_EQ(v_PcxLoad((dir_ / "refusal.pcx").c_str(), &shot.pcx, 1), 1) << r.output;
+  int text = 0;
+  for (int y = 360; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) text += shot.at(x, y) == 10;
+  EXPECT_GT(text, 200) << "the refusal drawn on the console's last lines";
+  const uint8_t* colour = shot.pcx.palette + 3 * 10;
+  EXPECT_GT(colour[0] + colour[1] + colour[2], 60) << "in a colour that reads";
 }
 
 const StartupFileCase kStartupFileCases[] = {
     {"IniMissing", Place::kWorkDir, "KESTRAVO.INI", Fault::kMissing, 255,
-     {"Could not open kestravo.ini\n", "kestravo.ini: No such file or directory (looked for /"}},
+     {"Could not open kestravo.ini\n", "KESTRAVO.INI: No such file or directory"}},
     {"IniEmpty", Place::kWorkDir, "KESTRAVO.INI", Fault::kEmpty, 1,
      {"KESTRAVO: KESTRAVO.INI missing [KESTRAVO]\n", "Internal Error logged in KESTRAVO.LOG"}},
     // Cut after the home line, before the data path.
@@ -362,7 +382,7 @@ const StartupFileCase kStartupFileCases[] = {
     {"IniRandom", Place::kWorkDir, "KESTRAVO.INI", Fault::kRandom, 1,
      {"KESTRAVO: KESTRAVO.INI missing [KESTRAVO]\n"}},
     {"LanguageMissing", Place::kWorkDir, "ENGLISH.LNG", Fault::kMissing, 255,
-     {"Cannot load ENGLISH.LNG\n", "ENGLISH.LNG: No such file or directory (looked for /"}},
+     {"Cannot load ENGLISH.LNG\n", "ENGLISH.LNG: No such file or directory\n"}},
     {"LanguageEmpty", Place::kWorkDir, "ENGLISH.LNG", Fault::kEmpty, 255,
      {"Cannot load ENGLISH.LNG\n", "ENGLISH.LNG: not a language file: it defines none of the"}},
     {"LanguageCut", Place::kWorkDir, "ENGLISH.LNG", Fault::kCut, 0,
@@ -375,23 +395,22 @@ const StartupFileCase kStartupFileCases[] = {
     {"SetupCut", Place::kWorkDir, "SETUP.CFG", Fault::kCut, 0,
      {"SETUP.CFG has 33 bytes, 66 expected: words 16 to 32 take their defaults\n"}},
     {"SetupRandom", Place::kWorkDir, "SETUP.CFG", Fault::kRandom, 0, {"SETUP.CFG word "}},
-    {"PaletteMissing", Place::kData, "ste/DEFAULT.PAL", Fault::kMissing, 0,
-     {"DEFAULT.PAL cannot be opened (No such file or directory; looked for /"}},
-    {"PaletteEmpty", Place::kData, "ste/DEFAULT.PAL", Fault::kEmpty, 0,
-     {"DEFAULT.PAL has 0 bytes, 768 needed: not loaded\n"}},
-    {"PaletteCut", Place::kData, "ste/DEFAULT.PAL", Fault::kCut, 0,
-     {"DEFAULT.PAL has 384 bytes, 768 needed: not loaded\n"}},
-    {"PaletteRandom", Place::kData, "ste/DEFAULT.PAL", Fault::kRandom, 0,
-     {"DEFAULT.PAL has components above 63"}},
+    // Every picture's colours come from it: start-up refuses it.
+    {"PaletteMissing", Place::kData, "ste/DEFAULT.PAL", Fault::kMissing, 1,
+     {"data/ste/DEFAULT.PAL: No such file or directory\n"}},
+    {"PaletteEmpty", Place::kData, "ste/DEFAULT.PAL", Fault::kEmpty, 1, {"data/ste/DEFAULT.PAL: has 0 bytes, 768 needed\n"}},
+    {"PaletteCut", Place::kData, "ste/DEFAULT.PAL", Fault::kCut, 1, {"data/ste/DEFAULT.PAL: has 384 bytes, 768 needed\n"}},
+    {"PaletteRandom", Place::kData, "ste/DEFAULT.PAL", Fault::kRandom, 1,
+     {"data/ste/DEFAULT.PAL: entry 0 has a component above 63"}},
     {"LibraryMissing", Place::kData, "DH3LIB1A.RES", Fault::kMissing, 1,
-     {"Cannot open the resource library ", "DH3LIB1A.RES: No such file or directory (looked for /",
-      "the data path comes from the CDROM line of KESTRAVO.INI"}},
+     {"Cannot open the resource library data/DH3LIB1A.RES\n",
+      "data/DH3LIB1A.RES: No such file or directory; the data path comes from the CDROM line of KESTRAVO.INI"}},
     {"LibraryEmpty", Place::kData, "DH3LIB1A.RES", Fault::kEmpty, 10,
-     {"Error reading header for library ", "DH3LIB1A.RES"}},
+     {"Error reading header for library data/DH3LIB1A.RES."}},
     {"LibraryCut", Place::kData, "DH3LIB1A.RES", Fault::kCut, 10,
-     {"Error reading header records from library ", "DH3LIB1A.RES"}},
+     {"Error reading header records from library data/DH3LIB1A.RES."}},
     {"LibraryRandom", Place::kData, "DH3LIB1A.RES", Fault::kRandom, 10,
-     {"Error reading header", "DH3LIB1A.RES"}},
+     {"Error reading header", "data/DH3LIB1A.RES"}},
     {"LogoMissing", Place::kRecord, "zqlogo.pcx", Fault::kMissing, 0,
      {"Cannot show the picture zqlogo.pcx: ", "has no record of that name"}},
     {"LogoEmpty", Place::kRecord, "zqlogo.pcx", Fault::kEmpty, 0,
@@ -425,7 +444,17 @@ const StartupFileCase kStartupFileCases[] = {
      {"Sound sample HIT1.WAV: no WAV header: played as raw"}, "", "DH3LIB5A.RES"},
     // The terrain engine's library, on neither the home nor the data path.
     {"ZveLibraryMissing", Place::kData, "ZVE.RES", Fault::kMissing, 1,
-     {"FATAL ERROR, ZVE: MFSfopen(): cannot open MFS library: ZVE.RES"}},
+     {"FATAL ERROR, ZVE: MFSfopen(): cannot open MFS library: ZVE.RES (looked for ZVE.RES and data/ZVE.RES)"}},
+    // Records that read but hold nonsense, and what a game would meet only at its launch.
+    {"PlanetRenamed", Place::kRecord, "planet.idx", Fault::kPatch, 1,
+     {"PLANET.IDX row 0 (EAXTH): its station ASTCOMHQ lies in region EARTHZ, but a departure from it would go to "
+      "EAXTHZ\n"},
+     "", "DH3LIB1A.RES", 2, 'X'},
+    {"SineTableZeroed", Place::kRecord, "sintab", Fault::kZero, 1,
+     {"sintab in data/DH3LIB4.RES: entry 1 is 0 where a sine table holds 6588387: not a sine table\n"}, "",
+     "DH3LIB4.RES"},
+    {"PlanetObjectsOfAnotherVersion", Place::kWorkDir, "pof/earthp.pof", Fault::kPatch, 1,
+     {"pof/earthp.pof: Invalid .POF version 2 (this game's is 3), probably old or corrupted file\n"}, "", "", 4, 2},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, StartupFiles, ::testing::ValuesIn(kStartupFileCases),

@@ -81,6 +81,12 @@ TEST_F(Resolver, FullPathsAndOpenFailuresNameWhereTheProgramLooked) {
             "ENGLISH.LNG: No such file or directory (looked for " + cwd + "/ENGLISH.LNG)");
   // A file of the run as a player in its folder finds it: below the folder by the way there.
   EXPECT_EQ(host_run_name(".\\data\\sfx\\boom.wav"), "Data/SFX/Boom.WAV");
+  // Data beside the run folder, as KESTRAVO.INI names it: relative, never from the root.
+  fs::current_path(root / "Data");
+  EXPECT_EQ(host_run_name("..\\DATA\\sfx\\boom.wav"), "../Data/SFX/Boom.WAV");
+  EXPECT_EQ(host_run_name(".\\..\\data\\sfx\\"), "../Data/SFX/");
+  EXPECT_EQ(host_run_failure_text("..\\data\\sfx\\gone.wav", ENOENT), "../Data/SFX/gone.wav: No such file or directory");
+  fs::current_path(root);
   EXPECT_EQ(host_run_name(cwd + "/kestravo.ini"), "KESTRAVO.INI");
   EXPECT_EQ(host_run_name("/abs/x"), "/abs/x");
   EXPECT_EQ(host_run_name(cwd + "x/y"), cwd + "x/y") << "a folder beside the run's that begins alike";

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -175,6 +176,82 @@ TEST_F(Console, LineInputIsBoundedAndEdits) {
   char buffer[4];
   EXPECT_STREQ(lgets(buffer, sizeof buffer), "acd");
   EXPECT_EQ(g_console.x, kCell);  // Enter took a new line
+}
+
+// A refusal the program ends with: on a clean page, the lines reported since the stage began,
+// then its text, in the console's colours made readable; "Press a key to end." and a wait for a
+// key typed after it, which a scripted run gives once the state mark is noted.
+TEST_F(Console, ARefusalIsReadInTheWindowUntilAKeyTypedAfterIt) {
+  HostRgb before[256];
+  for (int i = 0; i < 256; ++i) before[i] = host_display_palette_entry(i);
+  host_display_fill_rect(0, 0, 639, 479, 7);
+  const HostRgb black[256] = {};
+  host_display_set_palette(0, 256, black);
+  i_report("said before the stage\n");
+  i_ForgetReports();
+  ::testing::internal::CaptureStderr();
+  i_report("DATA.RES: damaged\n");
+  win_GetWinEvents();
+  c_ResetKeyQueues();
+  push_chord({SDL_SCANCODE_A});  // typed before the refusal: it does not end it
+  std::istringstream script("0 wait 5000 state refusal\n0 key Space\n");
+  std::vector<ScriptedEvent> events;
+  ASSERT_TRUE(host_scripted_input_read(script, &events).empty());
+  host_scripted_input_run(events);
+  i_ShowRefusal("The game cannot start.");
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(host_scripted_input_takes_marks()) << "the key came after the mark, and ended the wait";
+  EXPECT_FALSE(kbhit()) << "A was dropped, Space taken";
+  EXPECT_EQ(err, "DATA.RES: damaged\nThe game cannot start.\n") << "the reports reached the terminal once";
+  EXPECT_EQ(i_ReportsKept(), 2);
+  EXPECT_STREQ(i_ReportKept(0), "DATA.RES: damaged");
+  EXPECT_EQ(lit_in(0, 0, 640, 480, 7), 0) << "a clean page";
+  const HostRgb text = host_display_palette_entry(g_console.text_color);
+  EXPECT_GT(text.r + text.g + text.b, 300) << "readable after a fade";
+  if (host_text_available()) {
+    // Four lines from the bottom up: the report, the text, the key's line, the empty last line.
+    EXPECT_GT(lit_in(0, kBottomY - 3 * kLine, 640, kBottomY - 2 * kLine, 10), 0) << "the report";
+    EXPECT_GT(lit_in(0, kBottomY - 2 * kLine, 640, kBottomY - kLine, 10), 0) << "the text";
+    EXPECT_GT(lit_in(0, kBottomY - kLine, 640, kBottomY, 10), 0) << "press a key";
+    EXPECT_EQ(lit_in(0, 0, 640, kBottomY - 3 * kLine, 10), 0) << "nothing from before the stage";
+  }
+  i_ForgetReports();
+  EXPECT_EQ(i_ReportsKept(), 0);
+  host_display_set_palette(0, 256, before);
+}
+
+// Headless with no script to give a key, nobody could end a wait: the refusal is drawn and
+// written, and returns at once. A long line is broken at a blank, never inside a word.
+TEST_F(Console, ARefusalThatNoKeyCanEndDoesNotWaitAndBreaksLinesBetweenWords) {
+  host_scripted_input_run({});
+  ASSERT_FALSE(host_key_can_come());
+  i_ForgetReports();
+  const std::string text = std::string(70, 'a') + " " + std::string(12, 'b');
+  ::testing::internal::CaptureStderr();
+  i_ShowRefusal(text.c_str());
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), text + "\n") << "the terminal's line is whole";
+  if (host_text_available()) {
+    EXPECT_EQ(lit_in(0, kBottomY, 640, 480, 10), 0) << "no line asks for a key";
+    const int upper = kBottomY - 2 * kLine, lower = kBottomY - kLine;
+    EXPECT_EQ(lit_in(71 * kCell, upper, 640, lower, 10), 0) << "the b's left the a's line";
+    EXPECT_GT(lit_in(7 * kCell, lower, 13 * kCell, kBottomY, 10), 0) << "all twelve b's on the next";
+  }
+  i_ForgetReports();
+}
+
+// Only the last lines reported are kept, each whole even when written in pieces.
+TEST_F(Console, TheLastReportedLinesAreKept) {
+  i_ForgetReports();
+  ::testing::internal::CaptureStderr();
+  for (int i = 0; i < kReportsKept + 3; ++i) i_report("line %d\n", i);
+  i_report("in ");
+  i_report("pieces\n");
+  ::testing::internal::GetCapturedStderr();
+  ASSERT_EQ(i_ReportsKept(), kReportsKept);
+  EXPECT_STREQ(i_ReportKept(0), "line 4");
+  EXPECT_STREQ(i_ReportKept(kReportsKept - 1), "in pieces");
+  EXPECT_STREQ(i_ReportKept(kReportsKept), "");
+  i_ForgetReports();
 }
 
 TEST(ConsoleBeforeTheWindow, WritesToTheStreamsAndFailsWithABox) {

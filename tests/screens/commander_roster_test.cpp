@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "host/crt.h"
+#include "i32/console.h"
 #include "i32/input.h"
 #include "i32/mfs.h"
 #include "screens/commander_roster.h"
@@ -387,12 +388,15 @@ TEST_F(CommanderScreens, AFailedSaveKeepsTheOldBundleAndNames) {
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_NE(said.find("Error saving profile"), std::string::npos) << said;
     EXPECT_NE(said.find("THE GAME WAS NOT SAVED: save/PLAYER0."), std::string::npos) << said;
+    // The refusal the program ends with shows the lines kept: the reason is among them.
+    bool kept = false;
+    for (int i = 0; i < i_ReportsKept(); ++i)
+      kept = kept || std::string(i_ReportKept(i)).starts_with("THE GAME WAS NOT SAVED: save/PLAYER0.");
+    EXPECT_TRUE(kept);
+    i_ForgetReports();
     return ended;
   };
-  // The reason shows in the window, and the program waits for a key before it ends.
-  static int waits;
-  waits = 0;
-  i_SetReportWait([] { ++waits; });
+  i_ForgetReports();
   g_player_ship->money += 1;
   bool ended = false;
   with_file_size_limit(1024, [&] { ended = save_ends("NEW"); });
@@ -402,8 +406,6 @@ TEST_F(CommanderScreens, AFailedSaveKeepsTheOldBundleAndNames) {
   fs::create_directory("save/PLAYER0.pro.TMP");
   EXPECT_TRUE(save_ends("NEWER"));
   set_frontend_fatal_hook(nullptr);
-  i_SetReportWait(nullptr);
-  EXPECT_EQ(waits, 2);
   auto now = cmd_folder_files();
   EXPECT_NE(now["PLAYER0.sg1"], files["PLAYER0.sg1"]) << "the bundle was written";
   now.erase("PLAYER0.sg1");

@@ -169,7 +169,7 @@ TEST_F(Databases, StarterDataMakesSense) {
 TEST_F(Databases, MissingOrShortRecordsEndInTheInternalError) {
   struct Case {
     const char* record;
-    int keep;  // bytes left of the record; -1: the record is missing
+    int keep;  // bytes left of the record; -1: the record is missing; -2: row 0's star renamed
     const char* log;
     const char* why;  // the line before the logged one, which is printed too
   } cases[] = {
@@ -180,10 +180,13 @@ TEST_F(Databases, MissingOrShortRecordsEndInTheInternalError) {
       {"star.idx", 0, "KESTRAVO: unable to access STAR.IDX", "STAR.IDX: record of 0 bytes"},
       {"message.idx", 100, "KESTRAVO: unable to access MESSAGE.IDX",
        "MESSAGE.IDX: record of 100 bytes ends in row"},
+      // A location's star system that STAR.IDX lacks: the charts and markets could not find it.
+      {"planet.idx", -2, "KESTRAVO: unable to access PLANET.IDX", "PLANET.IDX row 0: its star system is no row of STAR.IDX"},
   };
   for (const Case& c : cases) {
     g_records = starter_records();
-    if (c.keep < 0) g_records.erase(c.record);
+    if (c.keep == -2) g_records[c.record][10] = 'X';  // row 0's star system SOL becomes XOL
+    else if (c.keep < 0) g_records.erase(c.record);
     else g_records[c.record].resize(static_cast<size_t>(c.keep));
     testing::internal::CaptureStderr();
     EXPECT_EQ(load_error(), c.log) << c.record;
@@ -233,11 +236,30 @@ TEST(DatabaseParse, FixedTablesCheckSizeAndTexts) {
       {36, {'A', 'B', 'C'}, "ITEMS.IDX row 3: text without its terminator"},
       {39, std::vector<uint8_t>(11, 'S'), "ITEMS.IDX row 3: text without its terminator"},
       {35, {6}, "ITEMS.IDX row 3: bad storage location"},
+      // A text is text: a byte below the blank is no character the screens draw.
+      {0, {'A', 0x01, 'B', 0}, "ITEMS.IDX row 3: a text with a control character in it"},
   };
   for (const Case& c : item_cases) {
     std::vector<uint8_t> bad = items;
     std::copy(c.bytes.begin(), c.bytes.end(), bad.begin() + 3 * kItemInfoSize + c.offset);
     EXPECT_FALSE(parse_items_idx(bad.data(), bad.size(), its.data(), &error));
+    EXPECT_EQ(error, c.error);
+  }
+  // A location is what the info screen and the charts show of it.
+  const std::vector<uint8_t>& planets = starter_records().at("planet.idx");
+  std::vector<PlanetInfo> places(kLocations);
+  EXPECT_TRUE(parse_planet_idx(planets.data(), planets.size(), places.data(), &error)) << error;
+  Case planet_cases[] = {
+      {0, {0}, "PLANET.IDX row 3: a location without its name or star system"},
+      {37, {'X'}, "PLANET.IDX row 3: a type, weather or temperature letter the info screen does not know"},
+      {41, {101}, "PLANET.IDX row 3: a percentage above 100"},
+      {67, {2}, "PLANET.IDX row 3: a legality other than 0 or 1"},
+      {79, {0xE0, 0x01}, "PLANET.IDX row 3: a chart position off the screen"},
+  };
+  for (const Case& c : planet_cases) {
+    std::vector<uint8_t> bad = planets;
+    std::copy(c.bytes.begin(), c.bytes.end(), bad.begin() + 3 * kPlanetInfoSize + c.offset);
+    EXPECT_FALSE(parse_planet_idx(bad.data(), bad.size(), places.data(), &error));
     EXPECT_EQ(error, c.error);
   }
   // A longer record is fine: only rows x size bytes are read.

@@ -72,11 +72,16 @@ TEST_F(ZveStartup, IniKeysGiveThePathsAndNames) {
     EXPECT_EQ(host_drive_path(g_zve_primary_path), r.primary_opened) << r.ini;
     EXPECT_EQ(host_drive_path(g_zve_alternate_path), r.alternate_opened) << r.ini;
   }
-  // Each of the three keys is needed; toolsres= is not.
-  for (const char* ini : {"cdrom=D\nzvefiles=Z\n", "home=\\H\nzvefiles=Z\n", "home=\\H\ncdrom=D\n"}) {
-    write_text("TEST.INI", ini);
-    EXPECT_EQ(fatal_message([] { zveConfigure("TEST.INI"); }), "zveConfigure(): .ini file incomplete")
-        << ini;
+  // Each of the three keys is needed, and the refusal names the one missing; toolsres= is not.
+  const struct {
+    const char* ini;
+    const char* missing;
+  } incomplete[] = {{"cdrom=D\nzvefiles=Z\n", "home="}, {"home=\\H\nzvefiles=Z\n", "cdrom="}, {"home=\\H\ncdrom=D\n", "zvefiles="}};
+  for (const auto& c : incomplete) {
+    write_text("TEST.INI", c.ini);
+    EXPECT_EQ(fatal_message([] { zveConfigure("TEST.INI"); }),
+              std::string("zveConfigure(): .ini file incomplete: TEST.INI has no ") + c.missing + " line")
+        << c.ini;
   }
   // dhtools.ini when the named file does not open, else the end.
   write_text("dhtools.ini", "home=\\T\ncdrom=D\nzvefiles=Z\n");

@@ -442,8 +442,15 @@ TEST_F(ZvePof, ReadingAndOpeningRefuseLinksOutsideTheFile) {
   h.version = 2;
   pof_write("pof/alpha.pof", header_image(h));
   ZvePofHeader own;
-  EXPECT_EQ(fatal_message([&] { zvePofOpenFile("alpha", &own); }),
-            "zvePofOpenFile(): Invalid .POF version, probably old or corrupted file");
+  // The refusal names the file as it lies in the run folder, and both versions.
+  const std::string fault = "pof/alpha.pof: Invalid .POF version 2 (this game's is 3), probably old or corrupted file";
+  EXPECT_EQ(fatal_message([&] { zvePofOpenFile("alpha", &own); }), "zvePofOpenFile(): " + fault);
+  EXPECT_EQ(zvePofVersionFault("alpha"), fault);
+  EXPECT_EQ(pof_bytes("pof/alpha.pof"), header_image(h)) << "the look changes nothing";
+  h.version = kZvePofVersion;
+  pof_write("pof/alpha.pof", header_image(h));
+  EXPECT_EQ(zvePofVersionFault("alpha"), "");
+  EXPECT_EQ(zvePofVersionFault("missing"), "");
 }
 
 TEST_F(ZvePof, GlobalGenerationWritesTheWholeFileFromTheSeed) {

@@ -3,6 +3,7 @@
 // hook. The files stand in as loose files for library 4's records.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -263,17 +264,19 @@ TEST_F(MissionFile, DamagedFilesAreRefused) {
     use(bytes, ++mission);
     char name[32];
     std::snprintf(name, sizeof name, "VORK00%02d.MIS", mission);
+    // A damaged file is told as damaged, by its name and the fault, never as missing.
     const WorldExit objects = world_exit_of([] { mission_objects_load(region_find("EARTHZ")); });
     EXPECT_EQ(objects.code, 1) << d.what;
-    EXPECT_EQ(objects.message, std::string("SCRIPT_BAD_MISSION ") + name + "\n") << d.what;
-    const WorldExit zone_exit = world_exit_of([] { mission_zones_load(); });
-    EXPECT_EQ(zone_exit.message, std::string("SCRIPT_BAD_ACM ") + name + "\n") << d.what;
-    EXPECT_EQ(world_exit_of([] { acm_load(); }).message, std::string("SCRIPT_BAD_ACM ") + name + "\n") << d.what;
+    EXPECT_EQ(objects.message.rfind(std::string(name) + ": ", 0), 0u) << d.what << ": " << objects.message;
+    EXPECT_GT(objects.message.size(), std::strlen(name) + 8) << d.what << ": " << objects.message;
+    EXPECT_EQ(world_exit_of([] { mission_zones_load(); }).message, objects.message) << d.what;
+    EXPECT_EQ(world_exit_of([] { acm_load(); }).message, objects.message) << d.what;
     EXPECT_EQ(acm_step_count(), 0) << d.what;
     EXPECT_TRUE(mission_objects(region_find("EARTHZ")).empty()) << d.what << ": nothing taken from it";
   }
   g_player_ship->mission = 98;
-  EXPECT_EQ(world_exit_of([] { mission_zones_load(); }).message, "SCRIPT_BAD_ACM VORK0098.MIS\n") << "missing";
+  EXPECT_EQ(world_exit_of([] { mission_zones_load(); }).message.rfind("SCRIPT_BAD_ACM VORK0098.MIS\n", 0), 0u)
+      << "missing";
 }
 
 }  // namespace

@@ -635,7 +635,9 @@ TEST_F(Script, TheCurrentScenariosTextsLoadOnFirstUseAndAgainAfterAFree) {
   mission_texts_free();
   const WorldExit exit = world_exit_of([] { mission_text(1); });
   EXPECT_EQ(exit.code, 1);
-  EXPECT_EQ(exit.message, "SCRIPT_BAD_ACM VORK0400.DAT\n");
+  // A missing file is what the message names, and the refusal says where it was looked for.
+  EXPECT_EQ(exit.message.rfind("SCRIPT_BAD_ACM VORK0400.DAT\nVORK0400.DAT is not a record of ", 0), 0u) << exit.message;
+  EXPECT_NE(exit.message.find("DH3LIB4.RES\n"), std::string::npos) << exit.message;
   g_settings[0] = language;
 }
 

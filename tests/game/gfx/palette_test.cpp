@@ -145,8 +145,9 @@ TEST_F(PaletteTest, ShortOrMissingPalettesAreRefused) {
   EXPECT_FALSE(read_palette(file.bytes, &p));
 }
 
+// Each names the file as it lies in the run folder. A load goes on without it; start-up, where
+// nothing else stands in for it, refuses it.
 TEST_F(PaletteTest, EveryFaultOfDefaultPalSaysSo) {
-  const std::string where = std::filesystem::current_path().string() + "/ste/DEFAULT.PAL";
   std::vector<uint8_t> high(kPaletteBytes, 7);
   high[3 * 9 + 1] = 64;
   struct Case {
@@ -154,16 +155,17 @@ TEST_F(PaletteTest, EveryFaultOfDefaultPalSaysSo) {
     std::vector<uint8_t> file;  // empty with missing set: no file at all
     bool missing;
     std::string said;
+    std::string refused;
   } cases[] = {
-      {"missing", {}, true,
-       "Palette .\\ste\\DEFAULT.PAL cannot be opened (No such file or directory; looked for " +
-           where + "): not loaded\n"},
-      {"empty", {}, false, "Palette .\\ste\\DEFAULT.PAL has 0 bytes, 768 needed: not loaded\n"},
-      {"cut", std::vector<uint8_t>(300, 7), false,
-       "Palette .\\ste\\DEFAULT.PAL has 300 bytes, 768 needed: not loaded\n"},
+      {"missing", {}, true, "Palette ste/DEFAULT.PAL: No such file or directory: not loaded\n",
+       "ste/DEFAULT.PAL: No such file or directory"},
+      {"empty", {}, false, "Palette ste/DEFAULT.PAL has 0 bytes, 768 needed: not loaded\n",
+       "ste/DEFAULT.PAL: has 0 bytes, 768 needed"},
+      {"cut", std::vector<uint8_t>(300, 7), false, "Palette ste/DEFAULT.PAL has 300 bytes, 768 needed: not loaded\n",
+       "ste/DEFAULT.PAL: has 300 bytes, 768 needed"},
       {"components above 63", high, false,
-       "Palette .\\ste\\DEFAULT.PAL has components above 63, the first in entry 9: they are read "
-       "as 63\n"},
+       "Palette ste/DEFAULT.PAL has components above 63, the first in entry 9: they are read as 63\n",
+       "ste/DEFAULT.PAL: entry 9 has a component above 63, which no palette of 6-bit colours holds"},
   };
   for (const Case& c : cases) {
     std::filesystem::remove(dir_ / "ste" / "DEFAULT.PAL");
@@ -174,9 +176,11 @@ TEST_F(PaletteTest, EveryFaultOfDefaultPalSaysSo) {
       EXPECT_EQ(testing::internal::GetCapturedStderr(), c.said)
           << c.what << " " << (name ? name : "");
     }
+    EXPECT_EQ(palette_default_fault(), c.refused) << c.what;
   }
-  // A missing region palette falls back to DEFAULT.PAL without a word.
   write_pal("DEFAULT.PAL", numbered(3));
+  EXPECT_EQ(palette_default_fault(), "");
+  // A missing region palette falls back to DEFAULT.PAL without a word.
   testing::internal::CaptureStderr();
   palette_load("NOWHERE", 0);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");

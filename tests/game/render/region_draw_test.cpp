@@ -38,7 +38,7 @@
 
 namespace {
 
-constexpr uint8_t kBackground = 0;
+constexpr uint8_t kClearColour = 0;
 constexpr int kRootPoints = 4 * 64;
 
 // A region of the test's own with an eye at the origin looking along world x: a world point
@@ -164,7 +164,7 @@ class RegionDraw : public ClearFrameTest {
 
   // One call as draw_all makes it, on a cleared frame.
   void draw(int flags = 0) {
-    std::memset(g_frame_buffer, kBackground, size_t(kScreenWidth) * kScreenHeight);
+    std::memset(g_frame_buffer, kClearColour, size_t(kScreenWidth) * kScreenHeight);
     region_draw_frame_start();
     draw_region(&region_, root_.get(), 0, view_, view_, flags, 1);
   }
@@ -225,13 +225,13 @@ TEST_F(RegionDraw, GroupItemsShowWhileTheirGroupBitsMeetTheMask) {
   for (const Case& c : cases) {
     g_group_mask = c.mask;
     draw();
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(at(320 - 43 + 43 * i, 240), c.shown[i] ? 0x21 + i : kBackground) << c.mask;
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(at(320 - 43 + 43 * i, 240), c.shown[i] ? 0x21 + i : kClearColour) << c.mask;
   }
   // A dot is a disc of 150 x radius / depth pixels at its projected centre.
   g_group_mask = 0xffffff;
   draw();
   EXPECT_EQ(at(320, 240 - 2), 0x22);
-  EXPECT_EQ(at(320, 240 - 3), kBackground);
+  EXPECT_EQ(at(320, 240 - 3), kClearColour);
 }
 
 TEST_F(RegionDraw, OnTheTacticalMapUnscannedCraftAreHidden) {
@@ -256,7 +256,7 @@ TEST_F(RegionDraw, CloakLevelsHideGlowOrDrawSolid) {
   // Tables that show the glow level: table B's row L gives L, the brightness rows keep a
   // colour, and any colour glows brighter than the background.
   for (int r = 0; r < 64; ++r) std::memset(g_shade_table_b[r], r, 256);
-  for (int c = 0; c < 256; ++c) g_colour_level[c] = c == kBackground ? 0 : 40;
+  for (int c = 0; c < 256; ++c) g_colour_level[c] = c == kClearColour ? 0 : 40;
   auto frame = [&](int cloak) {
     ghost->cloak_level = static_cast<int8_t>(cloak);
     draw();
@@ -264,16 +264,16 @@ TEST_F(RegionDraw, CloakLevelsHideGlowOrDrawSolid) {
     return std::vector<uint8_t>(g_frame_buffer, g_frame_buffer + size_t(kScreenWidth) * kScreenHeight);
   };
   const std::vector<uint8_t> solid = frame(0);
-  const int drawn = int(solid.size()) - pixels_of_colour(solid, kBackground);
+  const int drawn = int(solid.size()) - pixels_of_colour(solid, kClearColour);
   ASSERT_GT(drawn, 1000);
   EXPECT_EQ(frame(1), solid) << "level 1 counts as 0";
   EXPECT_EQ(frame(-128), solid) << "the most negative level glows at 255: solid";
-  EXPECT_EQ(pixels_of_colour(frame(127), kBackground), int(solid.size())) << "127 is not drawn";
+  EXPECT_EQ(pixels_of_colour(frame(127), kClearColour), int(solid.size())) << "127 is not drawn";
   // 64 glows at 255 - 128 = 127, which the filler takes as level 127 x 0x1fff >> 16 = 15. The
   // glow goes through the texture mapper, whose fill rule leaves the right and bottom edges
   // to the neighbours that the flat filler covers too.
   const std::vector<uint8_t> glowing = frame(64);
-  const int glowed = int(glowing.size()) - pixels_of_colour(glowing, kBackground);
+  const int glowed = int(glowing.size()) - pixels_of_colour(glowing, kClearColour);
   EXPECT_EQ(pixels_of_colour(glowing, 15), glowed);
   EXPECT_NEAR(glowed, drawn, drawn / 10);
   EXPECT_EQ(frame(-64), glowing) << "a negative level counts by its size";
@@ -317,7 +317,7 @@ TEST_F(RegionDraw, BeamFireDrawsItsBoxesForOneFrame) {
     EXPECT_EQ(at(320, 240), hits ? 0x5e : 0x9f);
     EXPECT_EQ(gunner->object_flags & kObjectBeamShown, 0);
     draw();
-    EXPECT_EQ(at(320, 240), kBackground) << "one frame per shot";
+    EXPECT_EQ(at(320, 240), kClearColour) << "one frame per shot";
   }
 }
 
@@ -556,7 +556,7 @@ TEST_F(RegionDraw, ACloudLayerSplitsTheDrawingAndShadesTheViewNearIt) {
   for (const Case& c : cases) {
     g_eye_point = Vec3{0, 0, c.eye};
     draw();
-    EXPECT_EQ(at(3, 3), c.level < 0 ? kBackground : c.level) << c.eye;
+    EXPECT_EQ(at(3, 3), c.level < 0 ? kClearColour : c.level) << c.eye;
   }
   g_eye_point = Vec3{};
   g_settings[kSettingClouds] = clouds;

@@ -142,21 +142,21 @@ TEST_F(DataPaths, LocalCopiesReachTheResourceLibraries) {
 }
 
 TEST_F(DataPaths, FailuresEndTheProgram) {
+  // Each refusal names the file as it lies in the run folder, never by a path from the root.
   EXPECT_EXIT(data_paths_init(), ::testing::ExitedWithCode(255),
-              "Could not open kestravo.ini\n"
-              "kestravo.ini: No such file or directory \\(looked for /");
-  write_ini("[KESTRAVO]\nCDROM=/no/such/folder\n");
-  // These lines go to the standard output; the child sends it where the death test looks.
+              "^Could not open kestravo.ini\n"
+              "KESTRAVO.INI: No such file or directory: it names the folder of the game's data \\(its "
+              "CDROM line\\)\n$");
+  write_ini("[KESTRAVO]\nCDROM=../no/such/folder\n");
+  // The path's line goes to the standard output; the child sends it where the death test looks.
   auto unreachable = [] {
     dup2(STDERR_FILENO, STDOUT_FILENO);
     data_paths_init();
   };
   EXPECT_EXIT(unreachable(), ::testing::ExitedWithCode(1),
-              "CDROM path: '/NO/SUCH/FOLDER\\\\'\n(.|\n)*Cannot access the CDROM");
-  // "Cannot access the CDROM" goes to the standard output; the line that says why to stderr.
-  EXPECT_EXIT(data_paths_init(), ::testing::ExitedWithCode(1),
-              "The data path '/NO/SUCH/FOLDER.' from the CDROM line of KESTRAVO.INI cannot be "
-              "listed: No such file or directory \\(looked for /NO/SUCH/FOLDER/\\)");
+              "CDROM path: '../NO/SUCH/FOLDER\\\\'\nCannot access the CDROM\n"
+              "The data path '../NO/SUCH/FOLDER.' from the CDROM line of KESTRAVO.INI cannot be "
+              "listed: No such file or directory \\(looked for ../NO/SUCH/FOLDER/\\)\n$");
 }
 
 TEST(ShutdownDeathTest, ResourceFatalExitRunsTheQuickShutdown) {
@@ -169,7 +169,7 @@ TEST(ShutdownDeathTest, ResourceFatalExitRunsTheQuickShutdown) {
   // What the hook does, seen from this process.
   g_shutdown_done = 0;
   g_quick_exit = 0;
-  game_mfs_fatal_hook();
+  game_quick_shutdown();
   EXPECT_EQ(g_quick_exit, 1);
   EXPECT_EQ(g_shutdown_done, 1);
   game_shutdown();  // later calls return at once

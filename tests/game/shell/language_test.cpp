@@ -225,18 +225,18 @@ TEST_F(LanguageFiles, UnusableFilesAreRefusedAndLeaveTheTextsAsTheyWere) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "Tokens Read: " + kTokenCount + "\n")
       << "complete: no warning";
 
-  const std::string where = fs::current_path().string() + "/";
+  // The file by its name in the run folder, never by a path from the root.
+  const std::string not_language =
+      "GERMAN.LNG: not a language file: it defines none of the " + kTokenCount + " texts the program uses";
   struct Case {
     const char* name;
     std::string content;  // "-" for no file at all
     std::string fault;
   } cases[] = {
-      {"missing", "-",
-       "GERMAN.LNG: No such file or directory (looked for " + where + "GERMAN.LNG)"},
-      {"empty", "", "GERMAN.LNG: not a language file: it defines none of the " + kTokenCount +
-                    " texts the program uses (looked for " + where + "GERMAN.LNG)"},
-      {"other tokens only", "HELLO Hallo\nBYE Tschuess\n", "GERMAN.LNG: not a language file"},
-      {"random bytes", std::string("\x8f\x01 \xff\n\x7f{\x02", 9), "GERMAN.LNG: not a language"},
+      {"missing", "-", "GERMAN.LNG: No such file or directory"},
+      {"empty", "", not_language},
+      {"other tokens only", "HELLO Hallo\nBYE Tschuess\n", not_language},
+      {"random bytes", std::string("\x8f\x01 \xff\n\x7f{\x02", 9), not_language},
   };
   for (const Case& c : cases) {
     fs::remove("GERMAN.LNG");
@@ -245,7 +245,7 @@ TEST_F(LanguageFiles, UnusableFilesAreRefusedAndLeaveTheTextsAsTheyWere) {
     testing::internal::CaptureStderr();
     EXPECT_FALSE(language_try_load(1, &fault)) << c.name;
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.name << ": the caller reports";
-    EXPECT_EQ(fault.substr(0, c.fault.size()), c.fault) << c.name;
+    EXPECT_EQ(fault, c.fault) << c.name;
     EXPECT_STREQ(translate("ERROR_LOADING"), "english") << c.name;
     EXPECT_STREQ(translate("HELLO"), "HELLO") << c.name;
   }

@@ -203,7 +203,7 @@ TEST_F(StartupTest, ALanguageWithoutItsFileIsNeverSaved) {
   testing::internal::CaptureStderr();
   load_saved_language();
   const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("SPANISH.LNG: No such file or directory (looked for "), std::string::npos);
+  EXPECT_NE(err.find("SPANISH.LNG: No such file or directory\n"), std::string::npos) << err;
   EXPECT_NE(err.find("SETUP.CFG names language 4 (SPANISH.LNG), which cannot be loaded: the game "
                      "goes on in English\n"),
             std::string::npos)
@@ -349,7 +349,7 @@ TEST_F(StartupTest, QuickExitKeepsTheLogAndTheRecord) {
   auto* ship = new PlayerShip;
   ship->status = 6;
   g_player_ship = ship;
-  game_mfs_fatal_hook();
+  game_quick_shutdown();
   EXPECT_EQ(g_quick_exit, 1);
   EXPECT_EQ(g_shutdown_done, 1);
   EXPECT_NE(g_log_file, nullptr) << "the quick exit stops before the release steps";
