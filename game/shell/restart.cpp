@@ -350,6 +350,7 @@ void launch_from_station() {
   craft->target_lock = 0;
   craft->hud_target = nullptr;
   object_set_target(craft, nullptr);
+  craft->fly_to_target = 0;
   if (object_is_interceptor(craft)) craft->drive_energy = kInterceptorLaunchEnergy;
   // The scene from outside: beside the craft at random, the camera then staying put.
   set_external_view((crt_rand() & 2) ? 2 : 3, kExternalLocked);
