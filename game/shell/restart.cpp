@@ -203,6 +203,11 @@ void restart() {
   g_bases_captured = 0;
   g_tick_count = 0;
   g_ageing_ticks_done = 0;
+  // The ship's minute cycle starts afresh with every game: the game before (the arena's, say)
+  // leaves it part way, and the clock by which this game's scheduled events fall due would
+  // reach its minutes at other times than in a game started without it.
+  g_twelve_second_ms = 0;
+  g_tick_phase = 0;
   clear_recent_lists();
   menu_order_context_clear();
   g_fps_display = 0;
