@@ -77,9 +77,9 @@ void scenario_message(const char* text, int duration) {
 }  // namespace
 
 void fly_to_target(CraftRecord* c) {
-  // A flight whose target went (a launch or a jump clears it) is no flight to switch off: F
-  // starts a new one, which is what the player sees on the screen.
-  if (c->fly_to_target && c->target) {
+  // On, F stops the flight, whether its target is still there or not: a launch and a jump
+  // that clear the target switch the flight off with it.
+  if (c->fly_to_target) {
     c->fly_to_target = 0;
     object_set_target(c, nullptr);
     return;

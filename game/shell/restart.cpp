@@ -203,6 +203,11 @@ void restart() {
   g_bases_captured = 0;
   g_tick_count = 0;
   g_ageing_ticks_done = 0;
+  // The ship's minute cycle starts afresh with every game: the game before (the arena's, say)
+  // leaves it part way, and the clock by which this game's scheduled events fall due would
+  // reach its minutes at other times than in a game started without it.
+  g_twelve_second_ms = 0;
+  g_tick_phase = 0;
   clear_recent_lists();
   menu_order_context_clear();
   g_fps_display = 0;
@@ -352,6 +357,7 @@ void launch_from_station() {
   craft->target_lock = 0;
   craft->hud_target = nullptr;
   object_set_target(craft, nullptr);
+  craft->fly_to_target = 0;
   if (object_is_interceptor(craft)) craft->drive_energy = kInterceptorLaunchEnergy;
   // The scene from outside: beside the craft at random, the camera then staying put.
   set_external_view((crt_rand() & 2) ? 2 : 3, kExternalLocked);

@@ -191,9 +191,14 @@ int dock_range_check() {
 
 int dock_hostile_check() {
   const CraftRecord* craft = g_current_craft;
-  if (!craft || docking_debug_log_open() || craft->intruder_mark == 0) return 0;
+  if (!craft || craft->intruder_mark == 0) return 0;
   const SpaceObject* target = craft->hud_target;
   if (target && object_is_dynamic(target) && disabled(static_cast<const DynamicObject*>(target))) return 0;
+  // The debug log lets the docking pass, and notes the refusal it passed over.
+  if (FILE* log = gfx_debug_log(0)) {
+    i_fprintf(log, "Docking denied: hostiles near; passed for the debug log\n");
+    return 0;
+  }
   deny_docking();
   return 1;
 }

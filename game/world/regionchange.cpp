@@ -75,7 +75,11 @@ void compose_region_news(const DynamicObject* o, const char* what, const RegionR
 void forget_statics_of(DynamicObject* o, const RegionRecord* from) {
   auto of_from = [from](const SpaceObject* s) { return from && s && !object_is_dynamic(s) && s->region == from; };
   if (of_from(o->goal)) o->goal = nullptr;
-  if (of_from(o->target)) o->target = nullptr;
+  if (of_from(o->target)) {
+    o->target = nullptr;
+    // An own craft's flight to it ends with it: F then starts a flight to the next target.
+    if (CraftRecord* craft = craft_record_of(o)) craft->fly_to_target = 0;
+  }
   o->nav_object = nullptr;
 }
 

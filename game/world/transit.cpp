@@ -281,6 +281,7 @@ void transit_phase_end() {
   g_external_view = kExternalLocked;
   if (!craft) return;
   object_set_target(craft, nullptr);
+  craft->fly_to_target = 0;  // the flight to it ends with it
   craft->hud_target = nullptr;
   craft->target_lock = 0;
   g_view_state = cockpit_view_of(craft);

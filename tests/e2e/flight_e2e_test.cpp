@@ -45,25 +45,28 @@ const std::string kIntoInterceptorOne =
 // "]" four times raises the shields all the way.
 const std::string kRaiseTheShields = "0 key ]\n1f key ]\n1f key ]\n1f key ]\n";
 
-// A long run through the raid into the patrol: the first raiders, broken off, flee and are gone
-// (down into EARTH, or through a gate), and the raid's wingmen turn for the Mars gate once
-// headquarters downs their leader; headquarters' tug locks on the crippled raider and docks at
-// headquarters with it in tow; and with the patrol KESTREL's shuttle makes planetfall on EARTH.
-// Interceptor 1 flies beside the ship and its shields are up, so that the ship lives to see it;
-// Alt+Ctrl+A skips the raid should it still run, after each of the first eight 12-second steps.
-// The run flies on for two game minutes after the planetfall, which comes before the raid's
-// end. The longest run, it comes first, so that it starts first.
+// A long run through the raid into the patrol, flown at fourfold time (Ctrl+A twice): the first
+// raiders, broken off, flee and are gone (down into EARTH, through a gate, or out of play at the
+// raid's end), and the raid's wingmen turn for the Mars gate once headquarters downs their
+// leader; the raid ends two game minutes after it began, and every raider still in the region,
+// crippled or not, goes out of play with it; headquarters' tug locks on the crippled raider and
+// docks at headquarters with it in tow; and with the patrol, which follows the raid, KESTREL's
+// shuttle makes planetfall on EARTH. Interceptor 1 flies beside the ship and its shields are up,
+// so that the ship lives to see it. The run flies on for two game minutes after the planetfall.
+// The longest run, it comes first, so that it starts first.
 TEST_F(ProgramRun, TheRaidersLeaveTheTugBringsAWreckInAndTheShuttleGoesDown) {
-  std::string keys = kSpacesPastTheLogo + kNewGameToFlight + kRaiseTheShields + after_frames(1, with_alt("F1"));
-  for (int i = 0; i < 8; ++i) keys += wait_for("after elapse_time") + with_keys({"Left Alt", "Left Ctrl"}, "A");
   const std::string minute = wait_for(kStateGameMinute);
-  const RunResult r = run("-D2", keys + wait_for("TER/MIL KESTREL SHUTTLE entered planet at:", 400000) + minute +
-                                     minute + kAltQ + "0 key Q\n",
+  const RunResult r = run("-D2",
+                          kSpacesPastTheLogo + kNewGameToFlight + kRaiseTheShields + after_frames(1, with_alt("F1")) +
+                              with_ctrl("A") + after_frames(2, with_ctrl("A")) +
+                              wait_for("TER/MIL KESTREL SHUTTLE entered planet at:", 400000) + minute + minute +
+                              kAltQ + "0 key Q\n",
                           600);
   EXPECT_EQ(r.exit_code, 0) << r.output;
   const std::string log = file_text("vorklog.log");
   const bool gone = log.find("\nZER/MIL RAIDER vanished\n") != std::string::npos ||
-                    log.find(" has entered MARS\n") != std::string::npos;
+                    log.find(" has entered MARS\n") != std::string::npos ||
+                    log.find("\ndeactivate hiding ZER/MIL RAIDER\n") != std::string::npos;
   EXPECT_TRUE(gone) << log;
   // The wingmen turn for home once their leader is down. Headquarters' fighters may have shot
   // one down before that: its remains keep its script but fly nowhere.
@@ -77,6 +80,16 @@ TEST_F(ProgramRun, TheRaidersLeaveTheTugBringsAWreckInAndTheShuttleGoesDown) {
     ++homeward;
   }
   EXPECT_GE(homeward, 1) << "both wingmen were down before their leader\n" << log;
+  // At the raid's end (headquarters tests the region of each raider) the raid's own are gone:
+  // destroyed, through the gate, or out of play.
+  const size_t end = log.find("\nscript (cond: 19,2053) branch");
+  ASSERT_NE(end, std::string::npos) << log;
+  for (const std::string raider : {"ZER/MIL RAID LEADER", "ZER/MIL RAIDER WING 1", "ZER/MIL RAIDER WING 2",
+                                   "ZER/MIL SCORPION"}) {
+    const size_t out = std::min({log.find("\n" + raider + " destroyed"), log.find("\n" + raider + " has entered MARS"),
+                                 log.find("\ndeactivate hiding " + raider + "\n")});
+    EXPECT_NE(out, std::string::npos) << raider << "\n" << log.substr(end);
+  }
   const size_t lock = log.find("\nTER/MIL HQ TUG tractor lock on ZER/MIL CRIPPLED RAIDER\n");
   ASSERT_NE(lock, std::string::npos) << log;
   EXPECT_NE(log.find("\nTER/MIL HQ TUG attempting dock with TER/MIL ASTCOMHQ", lock), std::string::npos) << log;
@@ -436,36 +449,42 @@ TEST_F(ProgramRun, TheNewCareersMissionPlaysAndTheShipOutlivesTheRaidersFirstPas
   EXPECT_NE(hull.at(52 + 2 * 10, 210), kUnlit) << "the hull stands at half or below";
 }
 
-// Alt+D docks at headquarters, early in a new game and again after its mission's first minutes
-// (flown at fourfold time, Ctrl+A twice, and back to normal with a third): J gives the
-// navigation display the focus, which it keeps, and "." steps the HUD target through its
-// contacts from the first, the planet EARTH, after a launch: the Mars gate, the navigation point
-// ASTCOMHQ, the flux field and the debris field, then the station ASTCOMHQ, with Alt+D at each
-// (the debug log lets the distance and the hostiles pass). The navigation point is no ship and
-// is passed over (the debug log notes it), the station docks; the docking is announced and the
-// front end opens on the departure, whose walk launches from the hangar bay.
-TEST_F(ProgramRun, AltDDocksAtHeadquartersEarlyAndAfterTheFirstMinutes) {
+// Alt+D docks at headquarters, early in a new game and again once its raid is over, the
+// shields up all the while: J gives the navigation display the focus, which it keeps, and "."
+// steps the HUD target through its contacts from the first, the planet EARTH, after a launch:
+// the Mars gate, the navigation point ASTCOMHQ, the flux field and the debris field, then the
+// station ASTCOMHQ, with Alt+D at each (the debug log lets the distance pass, and would let
+// hostiles pass, noting it). The navigation point is no ship and is passed over (the debug log
+// notes it), the station docks; the docking is announced and the front end opens on the
+// departure, whose walk launches from the hangar bay. The raid runs from the second game minute
+// to the fourth: after five game minutes from the launch, flown at fourfold time (Ctrl+A twice,
+// a third time back to normal), every raider left in the region is gone and nothing hostile
+// holds the docking back.
+TEST_F(ProgramRun, AltDDocksAtHeadquartersEarlyAndAfterTheRaid) {
   std::string six;
   for (int i = 0; i < 6; ++i) six += "10f key .\n" + after_frames(10, with_alt("D"));
   const std::string docked = wait_for("Docking clamps engaged.") + kWalkToLaunch;
-  const std::string minute = wait_for(kStateGameMinute);
   const std::string fourfold = with_ctrl("A") + after_frames(2, with_ctrl("A"));
-  const RunResult r = run("-D2", kSpacesPastTheLogo + kNewGameToFlight + "0 key J\n" + six + docked + fourfold +
-                                     minute + minute + minute + with_ctrl("A") + six + docked + kAltQ + "0 key Q\n",
+  std::string five_minutes;
+  for (int i = 0; i < 5; ++i) five_minutes += wait_for(kStateGameMinute);
+  const RunResult r = run("-D2", kSpacesPastTheLogo + kNewGameToFlight + kRaiseTheShields + "1f key J\n" + six +
+                                     docked + fourfold + five_minutes + with_ctrl("A") + six + docked + kAltQ +
+                                     "0 key Q\n",
                           400);
   EXPECT_EQ(r.exit_code, 0) << r.output;
   const std::string log = file_text("vorklog.log");
   size_t at = 0;
   for (int n = 0; n < 2; ++n) {
-    SCOPED_TRACE(n == 0 ? "early" : "after the first minutes");
+    SCOPED_TRACE(n == 0 ? "early" : "after the raid");
     const size_t point = log.find("\nDock command at ASTCOMHQ: no ship, passed over\n", at);
     ASSERT_NE(point, std::string::npos) << log;
     const size_t station = log.find("\nDock command at TER/MIL ASTCOMHQ\n", point);
     ASSERT_NE(station, std::string::npos) << log;
     const size_t clamps = log.find("\ncommlink -1: Docking clamps engaged.", station);
     ASSERT_NE(clamps, std::string::npos) << log;
-    // No refusal between: the navigation point and the rest were passed over without a word.
-    const std::string between = log.substr(point, station - point);
+    // No refusal between: the navigation point and the rest were passed over without a word,
+    // and no hostile was near the station.
+    const std::string between = log.substr(point, clamps - point);
     EXPECT_EQ(between.find("We cannot dock"), std::string::npos) << between;
     EXPECT_EQ(between.find("Docking denied"), std::string::npos) << between;
     EXPECT_GT(log.find("\nDock command at ", station + 1), clamps) << "docked with the station";

@@ -360,21 +360,49 @@ TEST_F(CommandKeys, KeysPostTheirMessages) {
   ship_craft_->hud_target = nullptr;
 }
 
-TEST_F(CommandKeys, FlyToTargetTakesTheTargetAndTogglesOff) {
-  press({kF});
-  EXPECT_EQ(ship_craft_->fly_to_target, 0) << "no target to fly to";
+// F over each state of the flight flag, the object target and the HUD target: on, F stops
+// the flight and clears the object target, target or none (a flight whose target went is
+// still a flight); off, it flies to the object target, else to the HUD target, and stays off
+// with neither.
+TEST_F(CommandKeys, FlyToTargetStopsAFlightAndElseFliesToTheTargetOrTheHudTarget) {
   DynamicObject* pod = spawn("CARGO", Vec3{200000, 0, 0});
-  ship_craft_->hud_target = pod;
-  ship_craft_->maneuver = kManeuverNone;
-  press({kF});
-  EXPECT_EQ(ship_craft_->target, pod);
-  EXPECT_EQ(ship_craft_->fly_to_target, 1);
-  EXPECT_EQ(ship_craft_->maneuver, kManeuverFollow);
-  EXPECT_EQ(ship_craft_->action, kActionPursue);
-  press({kF});
-  EXPECT_EQ(ship_craft_->fly_to_target, 0);
-  EXPECT_EQ(ship_craft_->target, nullptr);
-  EXPECT_EQ(ship_craft_->hud_target, pod) << "the craft's own target stays";
+  DynamicObject* marked = spawn("CARGO2", Vec3{-200000, 0, 0});
+  enum Target { kNone, kPod, kMarked };
+  struct Case {
+    int flag;
+    Target target, hud;
+    int flag_after;
+    Target target_after;
+  };
+  const Case cases[] = {
+      {1, kPod, kMarked, 0, kNone}, {1, kPod, kNone, 0, kNone},      {1, kNone, kMarked, 0, kNone},
+      {1, kNone, kNone, 0, kNone},  {0, kPod, kMarked, 1, kPod},     {0, kPod, kNone, 1, kPod},
+      {0, kNone, kMarked, 1, kMarked}, {0, kNone, kNone, 0, kNone},
+  };
+  auto object = [&](Target t) -> DynamicObject* { return t == kPod ? pod : t == kMarked ? marked : nullptr; };
+  const char* const names[] = {"none", "a pod", "another pod"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "flag " << c.flag << ", target " << names[c.target] << ", HUD target "
+                                    << names[c.hud]);
+    ship_craft_->fly_to_target = static_cast<uint8_t>(c.flag);
+    object_set_target(ship_craft_, object(c.target));
+    ship_craft_->hud_target = object(c.hud);
+    ship_craft_->maneuver = kManeuverNone;
+    ship_craft_->action = kActionWayfollow;
+    press({kF});
+    EXPECT_EQ(ship_craft_->fly_to_target, c.flag_after);
+    EXPECT_EQ(ship_craft_->target, object(c.target_after));
+    EXPECT_EQ(ship_craft_->hud_target, object(c.hud)) << "the craft's own target stays";
+    if (c.flag_after) {
+      EXPECT_EQ(ship_craft_->maneuver, kManeuverFollow);
+      EXPECT_EQ(ship_craft_->action, kActionPursue);
+    } else {
+      EXPECT_EQ(ship_craft_->maneuver, kManeuverNone);
+    }
+  }
+  object_set_target(ship_craft_, nullptr);
+  ship_craft_->hud_target = nullptr;
+  ship_craft_->fly_to_target = 0;
 }
 
 TEST_F(CommandKeys, TargetKeysTakeTheContactsOfTheRegion) {

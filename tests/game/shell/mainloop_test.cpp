@@ -921,6 +921,31 @@ TEST_F(StarterFlight, RestartBuildsTheWorldAroundTheCapitalShip) {
   }
 }
 
+// A game started after another (the arena's, whose minutes leave the ship's minute cycle part
+// way) is the game started without it: an event the game schedules a game minute on (as the
+// raid's start schedules the end of its leader) falls due after the same flight time.
+TEST_F(StarterFlight, AGameAfterAnotherGetsItsScheduledEventWhenAGameWithoutItDoes) {
+  constexpr int16_t kUserEvent = 99;
+  auto flight_to_the_event = [](int phase, int32_t twelve_second_ms) {
+    g_tick_phase = phase;
+    g_twelve_second_ms = twelve_second_ms;
+    restart();
+    g_settings[kSettingExitBits] = static_cast<int16_t>(g_settings[kSettingExitBits] & ~kExitLaunchFromStation);
+    g_view_state = kViewBridge;
+    g_active_screen = kScreenFlight;
+    event_add(kEventOneOff, nullptr, g_player_ship->Clock() + 1, &g_event_queue, 0, kUserEvent, 0);
+    const uint32_t from = g_now;
+    run_until([] { return !event_queue_has_user_event(g_event_queue, kUserEvent); }, 180000);
+    EXPECT_FALSE(event_queue_has_user_event(g_event_queue, kUserEvent)) << "not due within three minutes";
+    return g_now - from;
+  };
+  const uint32_t afresh = flight_to_the_event(0, 0);
+  for (int phase = 1; phase < 5; ++phase) {
+    SCOPED_TRACE(phase);
+    EXPECT_EQ(flight_to_the_event(phase, 7000), afresh);
+  }
+}
+
 TEST_F(StarterFlight, AFrameRunsTheWorldAndEndsOnAltQ) {
   g_tick_ms = -500;  // ticks owed
   EXPECT_EQ(run_frames(3), kLoopEndGame);

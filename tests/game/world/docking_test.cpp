@@ -186,7 +186,7 @@ TEST_F(DockCommand, AHostileTargetMustBeDisabledAndUnfrozen) {
 
 // While a hostile is in its region (the mark set) the capital ship docks at headquarters or a
 // station only when its target is a disabled ship; the flight officer refuses anything else.
-// Other craft never carry the mark.
+// Other craft never carry the mark. The debug log lets the docking pass, and notes the refusal.
 TEST_F(DockCommand, TheHostileMarkLetsOnlyADisabledTargetDock) {
   close_log();
   ship_craft_->intruder_mark = 1;
@@ -210,6 +210,19 @@ TEST_F(DockCommand, TheHostileMarkLetsOnlyADisabledTargetDock) {
   EXPECT_EQ(g_active_screen, 5);
   EXPECT_EQ(g_player_ship->flown_craft_slot, kInterceptorFirst);
   EXPECT_EQ(dock_hostile_check(), 0);
+
+  g_log_file = saved_log_;
+  const std::string note = "Docking denied: hostiles near; passed for the debug log";
+  hq->disabled = 0;
+  g_active_screen = kScreenFlight;
+  g_player_ship->docked_station[0] = '\0';
+  dock_with(ship_craft_, hq);
+  EXPECT_EQ(g_active_screen, kScreenShipFirst);
+  EXPECT_STREQ(g_player_ship->docked_station, "ASTCOMHQ");
+  EXPECT_EQ(log_lines(note), 1);
+  ship_craft_->intruder_mark = 0;
+  dock_with(ship_craft_, hq);
+  EXPECT_EQ(log_lines(note), 1) << "no hostile, no note";
 }
 
 // At headquarters the capital ship's docking is announced by the first named person, its cloak

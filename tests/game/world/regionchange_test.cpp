@@ -288,7 +288,9 @@ TEST_F(Transit, TheCapitalShipOnARouteAdvancesItsHopAndTarget) {
   RegionRecord* centauri = region("CENTAURIZ");
   ship_craft_->route_destination = centauri->index;
   ship_craft_->nav_page = 1;
+  ship_craft_->fly_to_target = 1;  // as a course set on the navigation chart leaves it, without a target
   ASSERT_EQ(region_transit(ship_craft_, item(earth_, "GATE-MARS"), nullptr), 1);
+  EXPECT_EQ(ship_craft_->fly_to_target, 1) << "no target went with the jump";
   // Routes take gates and wormholes, not flux fields: on through XC1Z.
   SpaceObject* passage = item(mars_, "PASSAGE-XC1")->static_object;
   EXPECT_EQ(ship_craft_->nav_row, 1) << "the hop counted on the waypoint page";
@@ -310,13 +312,15 @@ TEST_F(Transit, TheCapitalShipOnARouteAdvancesItsHopAndTarget) {
 }
 
 // What a region change does to the object and an own craft: statics of the old region are
-// forgotten, dynamic objects not, the displays, radar filter and mounts start afresh, the
-// counters reset, the location is stored, the event runs and the map follows the player.
+// forgotten, the flight to its target with it, dynamic objects not, the displays, radar filter
+// and mounts start afresh, the counters reset, the location is stored, the event runs and the
+// map follows the player.
 TEST_F(Transit, ARegionChangeResetsTheOwnCraftAndTheMapFollowsThePlayer) {
   DynamicObject* other = flying(earth_, "INTERCEPTOR", Vec3{500000, 0, 0});
   SpaceObject* gate = item(earth_, "GATE-MARS")->static_object;
   CraftRecord& s = *ship_craft_;
   object_set_target(&s, gate);
+  s.fly_to_target = 1;
   s.goal = other;
   s.former_leader = other;
   s.ai_reference = other;
@@ -339,6 +343,7 @@ TEST_F(Transit, ARegionChangeResetsTheOwnCraftAndTheMapFollowsThePlayer) {
 
   object_change_region(&s, Vec3{7, 8, 9}, Vec3{7, 8, 1000}, earth_, mars_);
   EXPECT_EQ(s.target, nullptr) << "a static of the old region";
+  EXPECT_EQ(s.fly_to_target, 0) << "the flight to it ended with it";
   EXPECT_EQ(s.goal, other) << "a dynamic object is no static";
   EXPECT_EQ(s.former_leader, nullptr) << "not in the new region";
   EXPECT_EQ(s.ai_reference, nullptr);

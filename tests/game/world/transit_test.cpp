@@ -261,13 +261,19 @@ TEST_F(TransitScene, TheOrbitIsReachedByTheCraftsOwnRequest) {
 // ---- the scenes ----
 
 // The launch scene holds the camera still for its last 5000 ms and ends after 5500 ms with the
-// ship at low throttle, seen from the bridge.
+// ship at low throttle, seen from the bridge, its targets cleared and the flight to its target
+// off with them.
 TEST_F(TransitScene, TheLaunchSceneEndsAfterItsTime) {
   g_transit_phase = kTransitLaunch;
   g_transit_timer = kTransitLaunchMs;
   g_view_object = ship_craft_;
   g_external_camera = 1;
   g_camera_yaw = 100;
+  SpaceObject* gate = item(earth_, "GATE-MARS")->static_object;
+  object_set_target(ship_craft_, gate);
+  ship_craft_->hud_target = gate;
+  ship_craft_->target_lock = 1;
+  ship_craft_->fly_to_target = 1;
   frames(54);
   EXPECT_EQ(g_transit_phase, kTransitLaunch);
   EXPECT_EQ(g_camera_yaw, 0);
@@ -277,6 +283,10 @@ TEST_F(TransitScene, TheLaunchSceneEndsAfterItsTime) {
   EXPECT_EQ(g_view_state, kViewBridge);
   EXPECT_EQ(g_view_object, nullptr);
   EXPECT_EQ(g_external_camera, 0);
+  EXPECT_EQ(ship_craft_->target, nullptr);
+  EXPECT_EQ(ship_craft_->hud_target, nullptr);
+  EXPECT_EQ(ship_craft_->target_lock, 0);
+  EXPECT_EQ(ship_craft_->fly_to_target, 0);
 }
 
 // The approach flies the craft across the planet for 7000 ms and then puts it on the surface;
