@@ -874,7 +874,10 @@ TEST_F(ProgramRun, TheBridgeCyclesItsPanelsAndOpensThePersonnelScan) {
   const std::initializer_list<int> lamps = {10, 71, 79, 96};
   EXPECT_GT(pixels(bridge, dh, {15}), 10) << "DH";
   EXPECT_GT(pixels(bridge, labels, lamps), 200) << "the system column";
-  EXPECT_EQ(pixels(panels, dh, {15}), 0) << "the craft list hidden";
+  // The view shows through between the letters: a star or a far ship there is a few pixels of
+  // the texts' colours, a text is a score of them.
+  constexpr int kShowingThrough = 6;
+  EXPECT_LT(pixels(panels, dh, {15}), kShowingThrough) << "the craft list hidden";
   EXPECT_LT(pixels(panels, labels, lamps), pixels(bridge, labels, lamps) / 4) << "the system column hidden";
   constexpr int kArtFill = 22;
   EXPECT_GT(pixels(bridge, {0, 0, 639, 117}, {kArtFill}), 3000) << "the picture";
@@ -891,7 +894,7 @@ TEST_F(ProgramRun, TheBridgeCyclesItsPanelsAndOpensThePersonnelScan) {
     const LayoutRect line = {612, y, 639, y + 6};
     const bool ready = k <= 4;
     EXPECT_GT(pixels(bridge, line, {ready ? 10 : 96}), 25) << "craft line " << k + 1;
-    EXPECT_EQ(pixels(bridge, line, {ready ? 96 : 10, 79, 95, 15}), 0) << "craft line " << k + 1;
+    EXPECT_LT(pixels(bridge, line, {ready ? 96 : 10, 79, 95, 15}), kShowingThrough) << "craft line " << k + 1;
   }
   // The status column: the cloak line, the points, the rank and the alert lamps in the HUD's
   // green, each with its right end at x 430 and its bottom on its row, 13 rows apart upwards;
