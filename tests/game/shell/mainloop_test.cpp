@@ -804,6 +804,8 @@ class StarterFlight : public FrameClock {
     gl_set_present_hook(nullptr);
     cockpit_art_free();  // its see-through spans go with gl_close
     g_cockpit_art = -1;
+    // What a test's animate_init made, as start-up would, and the textures the frames cached.
+    animate_free_all();
     gl_close();
     radar_contacts_free();
     g_radar_count = -1;
