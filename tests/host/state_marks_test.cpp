@@ -22,12 +22,15 @@ TEST(StateMarks, EachStateIsNamedOnceAndHoldsNoOther) {
     EXPECT_EQ(text.rfind("state ", 0), 0u) << text;
     EXPECT_TRUE(seen.insert(text).second) << text << " twice";
     for (const char* other : kStates)
-      if (state != other) EXPECT_EQ(text.find(other), std::string::npos) << text << " holds " << other;
+      if (state != other) {
+        EXPECT_EQ(text.find(other), std::string::npos) << text << " holds " << other;
+      }
   }
   for (const std::string& text : {state_walk_area(0), state_message("End this game"), state_strip_entry(12)})
     for (const char* state : kStates)
-      if (std::string(state) != kStateStrip || text != state_strip_entry(12))
+      if (std::string(state) != kStateStrip || text != state_strip_entry(12)) {
         EXPECT_EQ(text.find(state), std::string::npos) << text << " holds " << state;
+      }
   EXPECT_EQ(state_strip_entry(12), "state strip entry 12");
   EXPECT_EQ(state_walk_area(3), "state walk area 3");
   EXPECT_EQ(state_message("End this game"), "state message End this game");

@@ -508,8 +508,9 @@ class CockpitCoverage : public CraftCockpits {
     } else if (texts[i].role == TextRole::kRange) {
       y_max = texts[i].y + shift - 1;
     }
-    if (texts[i].role == TextRole::kRange || texts[i].role == TextRole::kSpeed)
+    if (texts[i].role == TextRole::kRange || texts[i].role == TextRole::kSpeed) {
       EXPECT_NE(texts[first].flags & kDrawFontBottom, 0) << "the range split at its anchor";
+    }
     gl_clear(kCleared);
     clip_reset();
     draw_cockpit_texts(texts, first, first + 1, shift);
