@@ -72,17 +72,18 @@ std::vector<uint8_t> read_ste_or_default(const char* name, const char* extension
   return data;
 }
 
-// "" for a usable planet picture of 1024 x 512, else what is wrong; the header in *header.
-std::string pcx_picture_fault(const std::vector<uint8_t>& bytes, v_PcxHeader* header) {
+// "" for a usable planet picture of 1024 x 512, else what is wrong; the header in *header and
+// the picture's pixels in *pixels (kTextureBytes of them).
+std::string pcx_picture_fault(const std::vector<uint8_t>& bytes, v_PcxHeader* header, std::vector<uint8_t>* pixels) {
   ByteReader in(bytes);
   if (bytes.size() < kPcxHeaderBytes + kPcxPaletteBytes || !read_pcx_header(in, header))
     return "shorter than its header and palette";
   // A picture of another size would be written past the texture or leave part of it.
   const int width = int(header->xmax) - int(header->xmin) + 1;
   if (width != kPlanetTextureWidth || pcx_rows(*header) != kPlanetTextureHeight) return "not 1024 x 512";
-  std::vector<uint8_t> pixels(kTextureBytes);
-  if (pcx_decode_runs(bytes.data() + kPcxHeaderBytes, bytes.size() - kPcxHeaderBytes, pixels.data(),
-                      pixels.size()) == 0)
+  pixels->resize(kTextureBytes);
+  if (pcx_decode_runs(bytes.data() + kPcxHeaderBytes, bytes.size() - kPcxHeaderBytes, pixels->data(),
+                      pixels->size()) == 0)
     return "its runs end before its pixels";
   return {};
 }
@@ -166,12 +167,11 @@ int planet_pcx_load(const char* name) {
   std::vector<uint8_t> bytes;
   if (!pcx_read_file(path.c_str(), &bytes)) return 0;
   v_PcxHeader header{};
-  if (const std::string fault = pcx_picture_fault(bytes, &header); !fault.empty()) {
+  std::vector<uint8_t> pixels;
+  if (const std::string fault = pcx_picture_fault(bytes, &header, &pixels); !fault.empty()) {
     refuse_picture(path, fault.c_str());
     return 0;
   }
-  std::vector<uint8_t> pixels(kTextureBytes);
-  pcx_decode_runs(bytes.data() + kPcxHeaderBytes, bytes.size() - kPcxHeaderBytes, pixels.data(), pixels.size());
   if (header.version == kPcxVersion) {
     palette_fade_out();
     const uint8_t* palette = bytes.data() + bytes.size() - kPcxPaletteBytes;
@@ -255,7 +255,8 @@ std::string ste_file_fault(const std::string& name, bool* present) {
   if (strcasecmp(extension.c_str(), ".pcx") == 0) {
     *present = host_file_exists(path) && pcx_read_file(path.c_str(), &bytes);
     v_PcxHeader header{};
-    if (*present) fault = pcx_picture_fault(bytes, &header);
+    std::vector<uint8_t> pixels;
+    if (*present) fault = pcx_picture_fault(bytes, &header, &pixels);
   } else {
     const bool clouds = strcasecmp(extension.c_str(), ".CLD") == 0;
     *present = read_head(path, clouds ? kCloudBytes : kPltBytes, &bytes);
