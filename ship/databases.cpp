@@ -6,6 +6,7 @@
 #include <new>
 
 #include "errorlog.h"
+#include "host/fixed_field.h"
 #include "i32/console.h"
 #include "playership.h"
 
@@ -183,9 +184,7 @@ template <size_t N>
 const char* text_problem(const char (&field)[N]) {
   const auto* end = static_cast<const char*>(std::memchr(field, 0, N));
   if (!end) return kNoTerminator;
-  for (const char* c = field; c != end; ++c)
-    if (static_cast<unsigned char>(*c) < 0x20 || *c == 0x7f) return kNotText;
-  return nullptr;
+  return holds_control_character(field, end) ? kNotText : nullptr;
 }
 
 // The first problem of the fields, or null.

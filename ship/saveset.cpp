@@ -2,7 +2,8 @@
 // how a kill at any moment is met).
 #include "saveset.h"
 
-#include <cctype>
+#include <strings.h>
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -26,12 +27,7 @@ std::function<SaveStepAction(int)> g_step_hook;
 
 SaveStepAction step_action(int step) { return g_step_hook ? g_step_hook(step) : SaveStepAction::kGo; }
 
-bool same_text(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
+bool same_text(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
 
 bool ends_with(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && same_text(text.substr(text.size() - end.size()), end);

@@ -56,6 +56,6 @@ void write_setup_cfg() {
   const int error = replace_file(kSetupFile, bytes);
   if (error == 0) return;
   g_active_screen = kOptionsScreen;
-  i_report("The settings were not saved, the old ones are kept: %s: %s\n", host_run_name(kSetupFile).c_str(),
-           std::strerror(error));
+  i_report("The settings were not saved, the old ones are kept: %s\n",
+           host_run_failure_text(kSetupFile, error).c_str());
 }

@@ -22,7 +22,6 @@
 #include "world/data_cursor.h"
 #include "world/dynamic.h"
 #include "world/events.h"
-#include "world/fatal.h"
 #include "world/names.h"
 #include "world/objects.h"
 #include "world/regions.h"
@@ -50,10 +49,7 @@ size_t g_source_size = 0;
 
 [[noreturn]] void mission_fault(const char* file, const char* message) {
   if (FILE* log = gfx_debug_log(kMissionLogOpen)) i_fprintf(log, "Mission file %s: %s\n", file, message);
-  // A missing file is what the message names; a damaged one is told as it is.
-  if (std::strcmp(message, kMissing) == 0)
-    world_fatalf(1, "%s %s\n%s\n", translate(g_fault_token), file, world_record_missing(file).c_str());
-  world_fatalf(1, "%s: %s\n", world_record_where(file).c_str(), message);
+  world_record_refused(translate(g_fault_token), file, std::strcmp(message, kMissing) == 0 ? nullptr : message);
 }
 
 // A mission file in a buffer of its own, checked whole.

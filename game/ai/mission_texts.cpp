@@ -6,12 +6,12 @@
 
 #include "ai/script.h"
 #include "gfx/gfx_links.h"
+#include "host/fixed_field.h"
 #include "i32/console.h"
 #include "i32/mfs.h"
 #include "ship/playership.h"
 #include "ship/setupcfg.h"
 #include "shell/language.h"
-#include "world/fatal.h"
 #include "world/objects.h"
 
 namespace {
@@ -81,8 +81,7 @@ bool mission_texts_parse(const uint8_t* data, size_t size, int language, std::st
     if (!end) return refuse("text %u runs past the end of the file", i);
     const size_t length = static_cast<size_t>(end - start);
     if (length != (data[offset] | size_t{data[offset + 1]} << 8)) return refuse("text %u is not as long as its length says", i);
-    for (const char* c = start; c != end; ++c)
-      if (static_cast<unsigned char>(*c) < 0x20 || *c == 0x7f) return refuse("text %u holds a control character, not text", i);
+    if (holds_control_character(start, end)) return refuse("text %u holds a control character, not text", i);
     table[i] = new char[length + 1];
     std::memcpy(table[i], start, length + 1);
   }
@@ -95,15 +94,12 @@ void mission_texts_load() {
   const int scenario = g_player_ship ? file_number(g_player_ship->scenario) : 0;
   const int mission = g_player_ship ? file_number(g_player_ship->mission) : 0;
   std::snprintf(name, sizeof name, "VORK%02d%02d.DAT", scenario, mission);
-  const std::string where = world_record_where(name);
   MfsSlot* slot = MfsFindEntry(kWorldLibrary, name);
   const uint8_t* data = DerefLink(kWorldLibrary, slot);
   std::string fault;
   if (data && mission_texts_parse(data, slot->size, current_language(), &fault)) return;
   if (FILE* log = gfx_debug_log(1)) i_fprintf(log, "Mission texts %s missing or broken\n", name);
-  // A missing file is the one the message names; a damaged one is told as it is.
-  if (!data) world_fatalf(1, "%s %s\n%s\n", translate("SCRIPT_BAD_ACM"), name, world_record_missing(name).c_str());
-  world_fatalf(1, "%s: %s\n", where.c_str(), fault.c_str());
+  world_record_refused(translate("SCRIPT_BAD_ACM"), name, data ? fault.c_str() : nullptr);
 }
 
 const char* mission_text(int index) {

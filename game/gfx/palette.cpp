@@ -136,6 +136,20 @@ bool fetch_default(PaletteBytes* out) {
   return false;
 }
 
+// A palette's size: a file of at least 768 bytes (more are ignored), a record of 768.
+bool palette_size_fits(const PaletteBytes& fetched) {
+  const size_t n = fetched.bytes.size();
+  return fetched.origin == PaletteOrigin::Library ? n == kPaletteBytes : n >= kPaletteBytes;
+}
+
+// The first entry with a component above 63, which no palette of 6-bit colours holds; -1 for
+// none. The size must fit.
+int first_entry_above_63(const PaletteBytes& fetched) {
+  const auto begin = fetched.bytes.begin(), end = begin + kPaletteBytes;
+  const auto high = std::find_if(begin, end, [](uint8_t b) { return b > 63; });
+  return high == end ? -1 : int(high - begin) / 3;
+}
+
 }  // namespace
 
 void palette_set_dacs_hook(SetDacsHook hook) { g_dacs_hook = hook; }
@@ -167,19 +181,16 @@ void write_palette(const Palette& palette, uint8_t out[kPaletteBytes]) {
 bool palette_bytes_usable(const PaletteBytes& fetched) {
   size_t n = fetched.bytes.size();
   const std::string name = fetched.origin == PaletteOrigin::File ? host_run_name(fetched.path) : fetched.path;
-  if (fetched.origin == PaletteOrigin::File && n < kPaletteBytes) {
-    i_report("Palette %s has %zu bytes, 768 needed: not loaded\n", name.c_str(), n);
+  if (!palette_size_fits(fetched)) {
+    if (fetched.origin == PaletteOrigin::File)
+      i_report("Palette %s has %zu bytes, 768 needed: not loaded\n", name.c_str(), n);
+    else
+      i_report("Palette record %s has %zu bytes, not 768: not loaded\n", name.c_str(), n);
     return false;
   }
-  if (fetched.origin == PaletteOrigin::Library && n != kPaletteBytes) {
-    i_report("Palette record %s has %zu bytes, not 768: not loaded\n", name.c_str(), n);
-    return false;
-  }
-  const auto high = std::find_if(fetched.bytes.begin(), fetched.bytes.begin() + kPaletteBytes,
-                                 [](uint8_t b) { return b > 63; });
-  if (high != fetched.bytes.begin() + kPaletteBytes)
+  if (const int high = first_entry_above_63(fetched); high >= 0)
     i_report("Palette %s has components above 63, the first in entry %d: they are read as 63\n",
-             name.c_str(), int(high - fetched.bytes.begin()) / 3);
+             name.c_str(), high);
   return true;
 }
 
@@ -189,13 +200,10 @@ std::string palette_default_fault() {
     return fetched.path.empty() ? std::string("DEFAULT.PAL: missing")
                                 : host_run_failure_text(fetched.path, fetched.open_error);
   const std::string name = host_run_name(fetched.path);
-  const size_t n = fetched.bytes.size();
-  if (n < kPaletteBytes || (fetched.origin == PaletteOrigin::Library && n != kPaletteBytes))
-    return name + ": has " + std::to_string(n) + " bytes, 768 needed";
-  const auto high = std::find_if(fetched.bytes.begin(), fetched.bytes.begin() + kPaletteBytes,
-                                 [](uint8_t b) { return b > 63; });
-  if (high != fetched.bytes.begin() + kPaletteBytes)
-    return name + ": entry " + std::to_string((high - fetched.bytes.begin()) / 3) +
+  if (!palette_size_fits(fetched))
+    return name + ": has " + std::to_string(fetched.bytes.size()) + " bytes, 768 needed";
+  if (const int high = first_entry_above_63(fetched); high >= 0)
+    return name + ": entry " + std::to_string(high) +
            " has a component above 63, which no palette of 6-bit colours holds";
   return {};
 }

@@ -235,14 +235,16 @@ constexpr int kWorldLibrary = 4;
 // until the next library read anywhere.
 const uint8_t* world_record(const char* name, size_t* size);
 
-// Library 4 by its name in the run folder.
-std::string world_library_name();
 // What to tell the player about a record missing from library 4: "<name> is not a record of
 // <library>".
 std::string world_record_missing(const char* name);
 // Where the player finds a record of library 4: "<name> in <library>", or the file in the run
 // folder that stands in for it.
 std::string world_record_where(const char* name);
+// A record of library 4 a game cannot go on without, refused (world_fatalf, exit code 1): a
+// missing one (null fault) with the text the game says for it, its name and where it was looked
+// for; a damaged one by where the player finds it and what is wrong with it.
+[[noreturn]] void world_record_refused(const char* missing_text, const char* name, const char* fault);
 // "Loading %s\n" to the debug log; a record missing from library 4 is refused with the
 // translated ERROR_LOADING and the name (game_refuse), exit code 1.
 void objects_load(const char* name);

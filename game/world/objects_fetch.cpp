@@ -9,6 +9,8 @@
 #include "objects.h"
 #include "shell/language.h"
 #include "shell/shutdown.h"
+#include "ship/databases.h"
+#include "world/fatal.h"
 
 namespace {
 
@@ -19,13 +21,8 @@ namespace {
 
 }  // namespace
 
-std::string world_library_name() {
-  const MfsLibrary* library = Get_Mfs_Lib(kWorldLibrary);
-  return library && library->file ? host_run_name(MfsLibraryName(library)) : "library 4";
-}
-
 std::string world_record_missing(const char* name) {
-  return std::string(name) + " is not a record of " + world_library_name();
+  return std::string(name) + " is not a record of " + idx_library_name(kWorldLibrary);
 }
 
 std::string world_record_where(const char* name) {
@@ -33,7 +30,12 @@ std::string world_record_where(const char* name) {
   if (!library || !library->file) return name;
   const MfsSlot* slot = MfsFindEntry(kWorldLibrary, name);
   if (slot && slot->source < 0) return host_run_name(slot->path);
-  return std::string(name) + " in " + world_library_name();
+  return std::string(name) + " in " + idx_library_name(kWorldLibrary);
+}
+
+void world_record_refused(const char* missing_text, const char* name, const char* fault) {
+  if (!fault) world_fatalf(1, "%s %s\n%s\n", missing_text, name, world_record_missing(name).c_str());
+  world_fatalf(1, "%s: %s\n", world_record_where(name).c_str(), fault);
 }
 
 const uint8_t* world_record(const char* name, size_t* size) {
