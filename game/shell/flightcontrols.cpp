@@ -14,6 +14,7 @@
 #include "world/craftsystems.h"
 #include "world/names.h"
 #include "world/objects.h"
+#include "world/rates.h"
 #include "world/regions.h"
 #include "world/update.h"
 
@@ -22,6 +23,7 @@ int g_gun_aim_yaw = 0;
 int g_gun_aim_active = 0;
 int g_turret_elevation = 0;
 int g_last_throttle = 0;
+int32_t g_level_ms = 0;
 
 namespace {
 
@@ -54,8 +56,8 @@ constexpr int kTurretElevationLimit = 15474;  // about 85 degrees
 constexpr int kTurretTurnDivisor = 250;
 constexpr int32_t kTurretDegenerate = 0x3fff0000;  // aim nearly along the mount: use the craft's
 
-constexpr int kLevelRollStep = 20;
-constexpr int kLevelPitchStep = 10;
+constexpr int kLevelNoseStep = 20;
+constexpr int kLevelWingStep = 10;
 
 // Ground vehicle.
 constexpr int32_t kAtvCreepMax = 400;       // a crawl that stops by itself
@@ -157,16 +159,20 @@ void external_camera_keys(int a) {
   }
 }
 
-// Keypad 5: the craft's wings back to the horizontal plane and its nose to the horizon.
-void level_craft(CraftRecord* c, int a) {
+// Keypad 5: the craft's wings back to the horizontal plane and its nose to the horizon, one
+// step of a held 100 ms. A turn below the sine table's 32 units is no turn, so the step runs
+// once for every 100 ms the key is held, whatever the frame time: short frames level the craft
+// as far as long ones.
+void level_craft(CraftRecord* c) {
+  constexpr int a = kRateStepMs;
   Matrix34& m = c->placement;
   const int32_t z0 = m.m[2][0];
   const int32_t z1 = m.m[2][1];
   const int32_t z2 = m.m[2][2];
-  int32_t e = z0 == 0 ? 0 : z0 > 0 ? kLevelRollStep : -kLevelRollStep;
+  int32_t e = z0 == 0 ? 0 : z0 > 0 ? kLevelNoseStep : -kLevelNoseStep;
   int32_t angle = e + (z0 >> 16) * a / 1000;
   matrix_rotate_y(&m, z2 < 0 ? angle : -angle);
-  e = z1 == 0 ? 0 : z1 > 0 ? kLevelPitchStep : -kLevelPitchStep;
+  e = z1 == 0 ? 0 : z1 > 0 ? kLevelWingStep : -kLevelWingStep;
   matrix_rotate_x(&m, e + (z1 >> 15) * a / 1000);
   if (c->hover) c->velocity = Vec3{c->velocity.x >> 1, c->velocity.y >> 1, c->velocity.z >> 1};
 }
@@ -327,7 +333,8 @@ void player_flight_controls(CraftRecord* c, int a) {
   if (g_external_camera) external_camera_keys(a);
 
   const bool levelled = held(kScanPad5) && !g_external_camera && !c->landed;
-  if (levelled) level_craft(c, a);
+  if (levelled)
+    for (int n = rate_steps(a, &g_level_ms); n > 0; --n) level_craft(c);
   gun_aiming(c, a);
 
   if (levelled || ((c->control_mode & 1) && !c->selected_turret)) return;
@@ -411,4 +418,5 @@ void flight_controls_reset() {
   g_gun_aim_pitch = g_gun_aim_yaw = g_gun_aim_active = 0;
   g_turret_elevation = 0;
   g_last_throttle = 0;
+  g_level_ms = 0;
 }

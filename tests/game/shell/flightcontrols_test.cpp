@@ -225,6 +225,41 @@ TEST_F(FlightModel, KeypadFiveLevelsTheCraftAndSkipsTheFlightModel) {
   EXPECT_EQ(craft_->rate_targets[0], 0);
 }
 
+// Held for 3 s, keypad 5 levels a craft as far in frames of 10 or 40 ms as in frames of
+// 100 ms: a planetfall's shallow dive, a steep climb and a bank. Within a step's turn of the
+// horizon the step's angle stays below the sine table's 32 units, which turn nothing: the nose
+// ends within 120 x 65536 (0.4 degrees) and the wings within 220 x 32768 of it.
+TEST_F(FlightModel, KeypadFiveLevelsAsFarInEveryFrameTime) {
+  struct Tilt {
+    const char* what;
+    int32_t roll, pitch;  // matrix_rotate_x, matrix_rotate_y
+  };
+  const Tilt tilts[] = {{"a planetfall's dive of 2 degrees", 0, 364}, {"climbing at 40 degrees", 0, -7282},
+                        {"banked 30 degrees, nose 10 up", 5461, -1820}};
+  HeldKeys keys;
+  for (const Tilt& t : tilts) {
+    Matrix34 levelled[3];
+    int k = 0;
+    for (int ms : {100, 40, 10}) {
+      matrix_identity(&craft_->placement);
+      matrix_rotate_x(&craft_->placement, t.roll);
+      matrix_rotate_y(&craft_->placement, t.pitch);
+      flight_controls_reset();
+      keys.down(SDL_SCANCODE_KP_5);
+      frames(3000 / ms, ms);
+      keys.release_all();
+      levelled[k++] = craft_->placement;
+      SCOPED_TRACE(testing::Message() << t.what << ", " << ms << "-ms frames");
+      EXPECT_LT(std::abs(craft_->placement.m[2][0] >> 16), 120) << "the nose";
+      EXPECT_LT(std::abs(craft_->placement.m[2][1] >> 15), 220) << "the wings";
+      EXPECT_GT(craft_->placement.m[2][2], 0) << "upright";
+    }
+    for (int i = 1; i < 3; ++i)
+      for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) EXPECT_EQ(levelled[i].m[r][c], levelled[0].m[r][c]) << t.what << " " << i;
+  }
+}
+
 struct SpeedCase {
   int32_t forward_speed;  // along the craft's axis, negative astern
   int32_t throttle;
