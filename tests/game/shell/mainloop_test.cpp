@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -41,6 +42,7 @@
 #include "render/transform.h"
 #include "shell/commandkeys.h"
 #include "shell/datapath.h"
+#include "shell/flightcontrols.h"
 #include "shell/frontend.h"
 #include "held_keys.h"
 #include "shell/keys.h"
@@ -2259,15 +2261,15 @@ TEST_F(StarterSurfaceFlight, TheShipComesDownOverTheGroundAndFliesToTheBase) {
     EXPECT_EQ(g_last_frame[size_t(yc + dy) * g_last_frame_width + xc + dx], g_surface_colour_map.at(cx + dx, cy + dy))
         << dx << "," << dy;
 
-  // The base of the zsbase tile (tile 4, 3 of eight) in cell 127, 153: its world position.
+  // The base of the zsbase tile (63, 64, beside the centre) in cell 127, 153: its world position.
   const int64_t half = 4 * int64_t{kZveTileUnits};
-  const int64_t base_gx = 4 * int64_t{kZveTileUnits} + 127 * 8000 + 4000;
-  const int64_t base_gy = 3 * int64_t{kZveTileUnits} + 153 * 8000 + 4000;
+  const int64_t base_gx = 3 * int64_t{kZveTileUnits} + 127 * 8000 + 4000;
+  const int64_t base_gy = 4 * int64_t{kZveTileUnits} + 153 * 8000 + 4000;
   const Vec3 base{static_cast<int32_t>(-(base_gy - half) * 100 / 32), static_cast<int32_t>((base_gx - half) * 100 / 32),
                   20000};
   const Vec3 from{ship.position.x, ship.position.y, 20000};
   const double dx = base.x - from.x, dy = base.y - from.y, length = std::sqrt(dx * dx + dy * dy);
-  const int cells = static_cast<int>(length / 25000) - 4;  // stopping with the base ahead
+  const int cells = static_cast<int>(length / 25000) - 2;  // stopping with the base ahead
   ASSERT_GT(cells, 130);
   const size_t reloads_at_entry = reloads();
   for (int k = 1; k <= cells; ++k) {
@@ -2464,6 +2466,126 @@ TEST_F(StarterSurfaceFlight, TheCloudLayerShowsFromAnInterceptorsCockpitBelowAnd
   // The panel's lamps, gauges and readouts fill part of the art's windows.
   EXPECT_GT(changed(120000, 10000), 5000) << "clouds below";
   EXPECT_LT(changed(120000, 210000), 2000) << "no clouds above the layer";
+}
+
+// Brought down into EARTHP as the player's interceptor comes and flown on at full throttle for a
+// game minute, in frames of 10, 40 and 100 ms. The frames after the arrival are the world's
+// without the picture: the flight controls, the region's update and the terrain window
+// following the craft.
+class ArrivalFlight : public StarterSurfaceFlight {
+ protected:
+  void SetUp() override {
+    StarterSurfaceFlight::SetUp();
+    interceptor_command(0);
+    EXPECT_EQ(run_frames(3), kLoopEndGame);
+    interceptor_command(0);
+    EXPECT_EQ(run_frames(3), kLoopEndGame);
+    craft_ = g_current_craft;
+    ASSERT_STREQ(object_name(craft_), "IC-1");
+    space_ = region("EARTHZ");
+    surface_ = region("EARTHP");
+    planet_ = matrix_column(space_->nav_items[0].static_object->placement, 3);
+  }
+  // The craft comes down into EARTHP at full throttle from inside the planet's approach; every
+  // arrival after the first comes out where the first did (the entry point's draw is random).
+  void arrive() {
+    const Vec3 near_planet{planet_.x - 4400000, planet_.y, planet_.z};
+    if (craft_->region != space_) object_change_region(craft_, near_planet, planet_, craft_->region, space_);
+    object_place_facing(craft_, near_planet, planet_);
+    craft_->velocity = Vec3{};
+    craft_->throttle = kThrottleFull;
+    EXPECT_EQ(run_frames(2), kLoopEndGame);
+    ASSERT_EQ(craft_->region, surface_);
+    ASSERT_EQ(craft_->control_mode & 3, 0) << "the player flies it";
+    if (!arrived_) {
+      arrived_ = true;
+      entry_ = craft_->position, entry_velocity_ = craft_->velocity, entry_attitude_ = craft_->placement;
+    } else {
+      craft_->position = craft_->frame_start_position = craft_->previous_position = entry_;
+      craft_->velocity = entry_velocity_;
+      craft_->placement = entry_attitude_;
+    }
+    flight_controls_reset();
+  }
+  void fly(int ms, int time) {
+    for (int t = 0; t < time; t += ms) {
+      g_frame_ms = ms;
+      terrain_update_view(surface_, craft_->placement, 1);
+      player_flight_controls(craft_, ms);
+      tick_gates_advance();
+      region_update_objects(ms, surface_);
+      tick_gates_reduce();
+    }
+  }
+  // Alive, airborne, unharmed, clear of the ground and at full speed.
+  void flying_on() const {
+    ASSERT_EQ(craft_->state, kObjectAlive);
+    EXPECT_EQ(craft_->landed, 0);
+    EXPECT_EQ(craft_->hull, 100) << "no touch-down";
+    const Vec3 p = craft_->position;
+    EXPECT_GT(p.z, ground_height(p.x, p.y, p.z)) << "over the ground";
+    EXPECT_GT(vec_unrotate(craft_->velocity, craft_->placement).x, 740000) << "at full speed";
+  }
+  static constexpr int kCuts[] = {100, 40, 10};
+
+  CraftRecord* craft_ = nullptr;
+  RegionRecord* space_ = nullptr;
+  RegionRecord* surface_ = nullptr;
+  Vec3 planet_{};
+  bool arrived_ = false;
+  Vec3 entry_{}, entry_velocity_{};
+  Matrix34 entry_attitude_{};
+};
+
+// Set level where it comes out, its nose and its way along the horizon, the craft holds its
+// height to the unit through a minute of acceleration to full speed: its lift, its forward speed
+// with level wings at full drive, lies far above the 85,000 below which gravity pulls.
+TEST_F(ArrivalFlight, SetLevelItHoldsItsHeightInEveryFrameTime) {
+  for (int ms : kCuts) {
+    SCOPED_TRACE(testing::Message() << ms << "-ms frames");
+    arrive();
+    fly(ms, ms);  // its height takes the ground's height at the entry point while a map is loaded
+    const Vec3 p = craft_->position;
+    const Vec3 heading{craft_->velocity.x, craft_->velocity.y, 0};
+    object_place_facing(craft_, p, vec_add(p, heading));
+    craft_->velocity = vec_scale_fixed(matrix_column(craft_->placement, 0), 250000);
+    fly(ms, 60000);
+    flying_on();
+    EXPECT_NEAR(craft_->position.z, p.z, 10);
+  }
+}
+
+// Levelled by keypad 5 held for 3 s, as the player levels it, the craft flies on a minute at
+// full throttle in every frame time, over land all the way: the steps leave its nose within 0.4
+// degrees of the horizon and, the velocity following the nose within its own turn's 0.2
+// degrees, it sinks less than 0.6 degrees' worth, some 15,000 units at 23,437 a second, alike in
+// every cut within what those turns leave.
+TEST_F(ArrivalFlight, LevelledByKeypadFiveItFliesOnInEveryFrameTime) {
+  std::map<int, int32_t> sank;
+  for (int ms : kCuts) {
+    SCOPED_TRACE(testing::Message() << ms << "-ms frames");
+    arrive();
+    EXPECT_LT(craft_->placement.m[2][0], -kFixedOne30 / 60) << "diving as it comes out";
+    {
+      HeldKeys keys;
+      keys.down(SDL_SCANCODE_KP_5);
+      fly(ms, 3000);
+    }
+    EXPECT_LT(std::abs(craft_->placement.m[2][0] >> 16), 120) << "the nose on the horizon";
+    const int32_t levelled = craft_->position.z;
+    // Land under it all the way: the tile it flies into from the entry point is a zone's.
+    int32_t lowest_ground = INT32_MAX;
+    for (int t = 0; t < 60000; t += 5000) {
+      fly(ms, 5000);
+      const Vec3 p = craft_->position;
+      lowest_ground = std::min(lowest_ground, ground_height(p.x, p.y, p.z));
+    }
+    EXPECT_GT(lowest_ground, 0) << "over land";
+    flying_on();
+    sank[ms] = levelled - craft_->position.z;
+    EXPECT_LT(std::abs(sank[ms]), 15000);
+  }
+  for (int ms : {40, 10}) EXPECT_NEAR(sank[ms], sank[100], 4400) << ms << "-ms frames";
 }
 
 // A probe launched from slot 0 and jumped through the gate into MARSZ relays the destruction
