@@ -675,10 +675,9 @@ void terrain_lookahead_step(DynamicObject* o, int slice_ms) {
 void object_velocity_damp(DynamicObject* o, int frame_ms) {
   const Vec3 fwd = nose(o);
   if (vec_dot(o->velocity.x, o->velocity.y, o->velocity.z, fwd.x, fwd.y, fwd.z) > 0) return;
-  // A share of each 100 ms: taken as velocity x ms / 750 once a frame, it braked the objects of
-  // a fast machine less than a slow one's.
+  // A share of the velocity each 100 ms, alike in every frame time.
   Vec3& v = o->velocity;
-  v.x = wrap_sub32(v.x, rate_decay_loss(v.x, kDampKeep, kDampKeepOf, frame_ms));
-  v.y = wrap_sub32(v.y, rate_decay_loss(v.y, kDampKeep, kDampKeepOf, frame_ms));
-  v.z = wrap_sub32(v.z, rate_decay_loss(v.z, kDampKeep, kDampKeepOf, frame_ms));
+  v.x = wrap_sub32(v.x, rate_decay_loss(v.x, kDampKeep, kDampKeepOf, frame_ms, &o->brake_rest[0]));
+  v.y = wrap_sub32(v.y, rate_decay_loss(v.y, kDampKeep, kDampKeepOf, frame_ms, &o->brake_rest[1]));
+  v.z = wrap_sub32(v.z, rate_decay_loss(v.z, kDampKeep, kDampKeepOf, frame_ms, &o->brake_rest[2]));
 }

@@ -194,9 +194,9 @@ void spin(DynamicObject* o) {
 
 void tumble(DynamicObject* o, int ms) {
   if (o->spin_rate == 0) return;
-  // The rate loses a tenth of itself each 100 ms, and the turn is what it loses: taken once a
-  // frame as rate x ms / 1000, a fast machine's debris spun longer and further.
-  const int32_t angle = rate_decay_loss(o->spin_rate, kTumbleKeep, kTumbleKeepOf, ms);
+  // The rate loses a tenth of itself each 100 ms, and the turn is what it loses, so that
+  // debris spins as far and as long in every frame time.
+  const int32_t angle = rate_decay_loss(o->spin_rate, kTumbleKeep, kTumbleKeepOf, ms, &o->tumble_rest);
   Matrix34 r;
   matrix_from_axis_angle(&r, o->spin_axis.x, o->spin_axis.y, o->spin_axis.z, angle);
   for (int j = 0; j < 3; ++j) {
@@ -204,7 +204,10 @@ void tumble(DynamicObject* o, int ms) {
     matrix_set_column(&o->placement, j, axis.x, axis.y, axis.z);
   }
   o->spin_rate -= angle;
-  if (o->spin_rate > -kTumbleStops && o->spin_rate < kTumbleStops) o->spin_rate = 0;
+  if (o->spin_rate > -kTumbleStops && o->spin_rate < kTumbleStops) {
+    o->spin_rate = 0;
+    o->tumble_rest = 0;
+  }
 }
 
 // ---- step 11: trails ----
@@ -302,7 +305,7 @@ void simple_timers(DynamicObject* o, int ms) {
 
 // 1 when a gun or turret charges in this update.
 bool recharge(DynamicObject* o, int ms) {
-  // Cut once a frame, a damaged weapon recharged slower on a fast machine: the rest is kept.
+  // By the weapons' condition, the part of a ms below a whole one kept for the next frame.
   const int64_t by = rate_carry(int64_t{ms} * object_weapon_condition(o), 100, &o->recharge_rest);
   bool charging = false;
   if (o->gun_timer != 0) {
@@ -402,8 +405,7 @@ void self_repair(DynamicObject* o, int type) {
 
 uint8_t next_pulse(uint8_t pulse) { return static_cast<uint8_t>(pulse >= kScanPulseLast ? 0 : pulse + 1); }
 
-// The scan of the object runs faster while its pulse lasts: counted in frames, the pulse
-// lasted a tenth as long on a fast machine.
+// The scan of the object runs faster while its pulse lasts; the pulse rises once each 100 ms.
 void scan_pulse(DynamicObject* o, int ms) {
   for (int n = rate_steps(ms, &o->pulse_ms); n > 0 && o->radar_display != 0; --n)
     o->radar_display = next_pulse(o->radar_display);
@@ -424,8 +426,7 @@ void condition_step(DynamicObject* o, int ms) {
   if (o->derelict != before) radar_recolour_contact(o);
   if (o->craft_slot < 0 || o->craft_slot >= kCraftSlots) {
     const int type = object_class_type(o);
-    // A gate's every period in the frame counts: once a frame, a slow machine's frame of
-    // 100 ms held two 50-ms periods and mended one point.
+    // Every period of a gate that the frame holds mends a point.
     if (o->shield != 0 && o->shield < o->shield_max)
       o->shield = static_cast<int16_t>(std::min(o->shield + tick_gate_count(shield_gate(type)), int{o->shield_max}));
     if (self_repairs(type))

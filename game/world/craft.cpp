@@ -99,6 +99,7 @@ void craft_reset_state(CraftRecord* c) {
   for (int i = 0; i < kEnergyCounters; ++i) c->energy[i] = kEnergyStart[i];
   c->energy_step_ms = 0;
   c->thrust_usage[0] = c->thrust_usage[1] = 0;
+  c->thrust_asked[0] = c->thrust_asked[1] = 0;
   c->radiation_rest = c->reserve_rest = c->drive_use_rest = 0;
 }
 

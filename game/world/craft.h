@@ -219,7 +219,8 @@ struct CraftRecord : DynamicObject {
   // In memory only: what the craft's frame-time rates cut off below a whole unit or step in
   // the last frame, for the next (world/rates.h).
   int32_t energy_step_ms = 0;              // the energy model's time toward its next step
-  int32_t thrust_usage[2] = {};            // the thrust's and the retro's demand of a step, this frame
+  int32_t thrust_usage[2] = {};            // the thrust's and the retro's demand this frame, as a step's
+  int64_t thrust_asked[2] = {};            // their demands x ms toward the next step
   int64_t radiation_rest = 0;              // capital ship: the radiation's fall
   int64_t reserve_rest = 0;                // capital ship: the shield reserve's use
   int64_t drive_use_rest = 0;              // capital ship: the drive energy's use

@@ -194,11 +194,21 @@ void hold_energies(CraftRecord* c) {
   c->weapon_energy = std::clamp(c->weapon_energy, 0, kWeaponEnergyMax);
 }
 
-// One step of a small craft's energy, as a frame of kRateStepMs has it: the weapons and the
-// shields ask for a share of what they lack, the drive fills the pool, and the pool pays.
+// The whole demand a thrust counter's frames asked over the step, the part of a unit below a
+// whole one kept for the next.
+int32_t thrust_asked(CraftRecord* c, int k) {
+  int64_t& asked = c->thrust_asked[k];
+  const int64_t whole = asked / kRateStepMs;
+  asked -= whole * kRateStepMs;
+  return saturate32(whole);
+}
+
+// One step of a small craft's energy, as a frame of kRateStepMs has it: the thrust asks what its
+// frames asked, the weapons and the shields a share of what they lack, the drive fills the pool,
+// and the pool pays.
 void small_craft_energy_step(CraftRecord* c, PlayerShip* p, bool armed) {
-  add_usage(c, kCounterThrust, c->thrust_usage[0], kRateStepMs);
-  add_usage(c, kCounterRetro, c->thrust_usage[1], kRateStepMs);
+  add_usage(c, kCounterThrust, thrust_asked(c, 0), kRateStepMs);
+  add_usage(c, kCounterRetro, thrust_asked(c, 1), kRateStepMs);
   if (armed) add_usage(c, kCounterWeapons, (kWeaponEnergyMax - c->weapon_energy + 3) / 4, kRateStepMs);
   c->shield_energy = std::max(c->shield_energy, 0);
   const int32_t target = shield_target(c);
@@ -219,8 +229,19 @@ void small_craft_update(CraftRecord* c) {
   const bool armed = c->kind_atv || c->kind_interceptor;
   if (c->kind_shuttle || c->kind_interceptor) small_craft_scan(c, p);
   // The demands, the drive and the pool feed each other: stepped at one fixed time, they come
-  // out the same however a second is cut into frames. Each step asks the thrust this frame asks.
-  for (int n = rate_steps(g_frame_ms, &c->energy_step_ms); n > 0; --n) small_craft_energy_step(c, p, armed);
+  // out the same however a second is cut into frames. The thrust's demand of a frame counts in
+  // each step by the part of the step the frame takes.
+  int32_t into = std::clamp(c->energy_step_ms, 0, kRateStepMs - 1);
+  for (int32_t left = std::max(g_frame_ms, 0); left > 0;) {
+    const int32_t span = std::min(left, kRateStepMs - into);
+    for (int k = 0; k < 2; ++k) c->thrust_asked[k] += int64_t{c->thrust_usage[k]} * span;
+    left -= span;
+    into += span;
+    if (into < kRateStepMs) break;
+    into = 0;
+    small_craft_energy_step(c, p, armed);
+  }
+  c->energy_step_ms = into;
 }
 
 int condition(PlayerShip* p, int16_t id) { return p->systems[id].Condition(); }
@@ -244,8 +265,7 @@ void capital_ship_scan(CraftRecord* c, PlayerShip* p) {
 // One step of the capital ship's shield and weapon energy, as a frame of kRateStepMs has it:
 // each closes a share of its gap, by its system's condition and its power allocation, and one
 // unit more. Stepped at one fixed time, the shares and the units come out the same however a
-// second is cut into frames: once a frame, the share's rate came to 0 in the short frames of a
-// fast machine and the units gained 1 a frame. The rate scales the gap before it is divided.
+// second is cut into frames. The rate scales the gap before it is divided.
 void capital_ship_energy_step(CraftRecord* c, PlayerShip* p) {
   const int64_t shield_rate = int64_t{condition(p, kShipShieldSystem)} * p->PowerLevel(kConsumerShields) * kRateStepMs;
   if (c->shield_max != 0)
@@ -293,8 +313,8 @@ void scan_advance(DynamicObject* target, const DynamicObject* scanner, int32_t a
   if (!see_cloaked && target->cloak_level == 127) return;
   const int k = object_is_friendly(target, scanner) ? kFriendlyScanDivisor : 1;
   // amount x (pulse + 1) x ms / k x radius / 31 / (distance + 31), divided once with the rest
-  // kept: a step at a time, a short frame's came to 0 for a far, small or friendly target, and
-  // a fast machine never finished its scan. The pulse counts as it stands ms by ms.
+  // kept, so that a short frame's share of a far, small or friendly target's scan adds up. The
+  // pulse counts as it stands ms by ms.
   const Vec3 d = vec_sub(target->position, scanner->position);
   const __int128 product = static_cast<__int128>(std::max(amount, 0)) * scan_pulse_weight(target, g_frame_ms) *
                            std::max(target->radius, 0);

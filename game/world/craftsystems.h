@@ -26,8 +26,8 @@ void craft_systems_update(CraftRecord* craft);
 // Adds a demand of the amount to the craft's energy counter k (scaled by the counter, and by
 // the frame time for a rate); nothing below 1.
 void craft_add_usage(CraftRecord* craft, int counter, int32_t amount);
-// The thrust's demand on counter k (kCounterThrust or kCounterRetro) while it stays as it is
-// this frame: the amount each step of the energy model asks, as a 100-ms frame asked it once.
+// The thrust's demand on counter k (kCounterThrust or kCounterRetro) this frame, as a 100-ms
+// frame asks it: each step of the energy model takes it by the part of the step the frame covers.
 void craft_thrust_usage(CraftRecord* craft, int counter, int32_t amount);
 // 1 while the craft flies (in flight, or flying away stolen).
 int craft_is_launched(const CraftRecord* craft);

@@ -233,7 +233,8 @@ DynamicObject* dynamic_init(DynamicObject* o, RegionRecord* region, int object_t
   o->speed_match = nullptr;
   o->lock_target = nullptr;
   o->cloak_command = 0;
-  o->recharge_rest = o->jump_rest = o->scan_rest = 0;
+  o->recharge_rest = o->jump_rest = o->scan_rest = o->tumble_rest = 0;
+  o->brake_rest[0] = o->brake_rest[1] = o->brake_rest[2] = 0;
   o->pulse_ms = 0;
   o->tow = nullptr;
   o->towed_by = nullptr;

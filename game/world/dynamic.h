@@ -263,6 +263,8 @@ struct DynamicObject : Projectile {
   int64_t jump_rest = 0;      // the jump drive's charge
   int64_t scan_rest = 0;      // the scan of it
   int32_t pulse_ms = 0;       // its scan pulse's time toward the next step
+  int64_t tumble_rest = 0;    // the fall of its tumble's rate
+  int64_t brake_rest[3] = {}; // the brakes' take of its velocity, by component
 };
 constexpr int kDynamicObjectBytes = 641;
 

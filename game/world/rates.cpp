@@ -33,12 +33,20 @@ int rate_steps(int32_t ms, int32_t* leftover_ms) {
   return static_cast<int>(time / kRateStepMs);
 }
 
-int32_t rate_decay_loss(int32_t v, int keep_num, int keep_den, int32_t ms) {
+int32_t rate_decay_loss(int32_t v, int keep_num, int keep_den, int32_t ms, int64_t* rest) {
   if (v == 0 || ms <= 0 || keep_num <= 0 || keep_num >= keep_den) return 0;
-  // The share lost over ms; at a whole number of steps the power is exact, and the quotient of
-  // the step's own integers decides the rounding there.
-  if (ms == kRateStepMs) return static_cast<int32_t>(int64_t{v} * (keep_den - keep_num) / keep_den);
-  // Elsewhere to the nearest: cut toward zero, a run of short frames would gather the cuts.
-  const double left = std::pow(static_cast<double>(keep_num) / keep_den, static_cast<double>(ms) / kRateStepMs);
-  return static_cast<int32_t>(std::llround(static_cast<double>(v) * (1.0 - left)));
+  // The loss of |v| in units of 1 / (keep_den x 2^20): exact for a step, the nearest such unit of
+  // the share lost over any other frame; cut toward zero, with v's sign.
+  constexpr int64_t kFraction = int64_t{1} << 20;
+  const int64_t magnitude = std::abs(int64_t{v});
+  const int64_t denominator = int64_t{keep_den} * kFraction;
+  int64_t numerator;
+  if (ms == kRateStepMs) {
+    numerator = magnitude * (keep_den - keep_num) * kFraction;
+  } else {
+    const double left = std::pow(static_cast<double>(keep_num) / keep_den, static_cast<double>(ms) / kRateStepMs);
+    numerator = std::llround(static_cast<double>(magnitude) * (1.0 - left) * static_cast<double>(denominator));
+  }
+  const int64_t loss = std::min<int64_t>(rate_carry(numerator, denominator, rest), magnitude);
+  return static_cast<int32_t>(v < 0 ? -loss : loss);
 }

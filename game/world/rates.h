@@ -1,6 +1,6 @@
 // Rates scaled by the frame time. Whatever is cut off in one frame is kept for the next, so a
-// second of 10-ms frames comes out as a second of 100-ms frames: a fast machine neither starves
-// a rate whose frame share rounds to 0 nor feeds one that a per-frame "+1" floors.
+// second of 10-ms frames comes out as a second of 100-ms frames: a rate whose share of a short
+// frame is below a unit still runs, and a per-frame "+1" counts once for each 100 ms.
 #pragma once
 #include <cstdint>
 
@@ -25,6 +25,7 @@ int rate_steps(int32_t ms, int32_t* leftover_ms);
 
 // What a decay that leaves keep_num / keep_den (0 < keep_num < keep_den) of v every
 // kRateStepMs takes from v over a frame of ms: the same share of a second in every cut of it.
-// A frame of kRateStepMs takes the step's own v x (keep_den - keep_num) / keep_den, cut toward
-// zero; another frame its share rounded to the nearest.
-int32_t rate_decay_loss(int32_t v, int keep_num, int keep_den, int32_t ms);
+// The loss is cut toward zero and what it leaves below a unit is carried in *rest, as
+// rate_carry does, so that a small v still decays in short frames. A frame of kRateStepMs
+// takes v x (keep_den - keep_num) / keep_den and the rest.
+int32_t rate_decay_loss(int32_t v, int keep_num, int keep_den, int32_t ms, int64_t* rest);

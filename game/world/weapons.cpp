@@ -342,8 +342,7 @@ void random_weapon_fire(CraftRecord* craft, const Matrix34& aim) {
     }
     craft->beam_end = g_last_hit_point;
     craft->object_flags |= kObjectBeamHits;
-    // Half a unit a ms and one a 100-ms frame: once a frame, the unit burned a fast machine's
-    // targets a fifth harder.
+    // Half a unit a ms and one more each 100 ms, whatever the frame time.
     object_hit(chosen, static_cast<int>(rate_frame(1, 2, 1, g_frame_ms, &g_beam_damage_rest)), craft, "pad", 0);
   }
 

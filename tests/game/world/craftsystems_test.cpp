@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "cockpit/cockpit.h"
 #include "render/backdrop.h"
 #include "transit_fixture.h"
@@ -131,6 +133,36 @@ TEST_F(CraftSystems, ADemandAboveThePoolPaysEveryoneTheSameFraction) {
   craft_add_usage(c, 3, 500);
   craft_systems_update(c);
   EXPECT_EQ(c->energy[3].delivered, 0);
+}
+
+// The thrust's demand is charged for the part of each 100-ms step that its frames take: a burst
+// of 30 ms asks 30 % of the demand a frame of 100 ms asks, the frame that ends the step only its
+// own share, and a frame of 100 ms the whole, as the rule has it.
+TEST_F(CraftSystems, AThrustBurstIsChargedForThePartOfTheStepItTakes) {
+  struct Burst {
+    const char* what;
+    int ms;
+    std::vector<bool> thrust;  // frame by frame, a step's time in all
+    int32_t charged;
+  };
+  const Burst bursts[] = {
+      {"a frame of 100 ms", 100, {true}, 1000},
+      {"30 ms of thrust, then 70 without", 10, {true, true, true, false, false, false, false, false, false, false}, 300},
+      {"thrust in the step's last 10 ms", 10, {false, false, false, false, false, false, false, false, false, true}, 100},
+      {"frames of 40 ms, the first and the third with thrust", 40, {true, false, true}, 600},
+  };
+  for (const Burst& b : bursts) {
+    SCOPED_TRACE(b.what);
+    CraftRecord* c = interceptor();
+    c->energy_pool = 32767;  // pays every demand in full
+    for (bool thrust : b.thrust) {
+      g_frame_ms = b.ms;
+      if (thrust) craft_thrust_usage(c, kCounterThrust, 1000);
+      craft_systems_update(c);
+    }
+    EXPECT_EQ(c->energy[kCounterThrust].delivered, b.charged);
+  }
+  g_frame_ms = 100;
 }
 
 TEST_F(CraftSystems, TheDriveChargesThePoolFromItsEnergyWhileEngaged) {

@@ -1,12 +1,17 @@
-// Every rate the game scales by the frame time comes out the same over a second however the
-// second is cut into frames: 10 ms (a fast machine), 16, 40 (a headless run) and 100 ms (the
-// game's first frame, for which the formulas were written). Damaged systems and low power
-// settings are among the rows, where a share of a short frame is smallest.
+// Every rate the game scales by the frame time comes out over a second as its rule gives it for
+// frames of 100 ms (the game's first frame, for which the formulas were written), however the
+// second is cut into frames: 10 ms (a fast machine), 16, 40 (a headless run) and 100 ms. Each
+// row's expected value is the rule's own at 100-ms frames, stepped here from its text, with the
+// parts of a unit the rule cuts off each frame and without them: a rate that carries its cuts
+// lands between the two. Damaged systems and low power settings are among the rows, where a
+// share of a short frame is smallest.
+#include <cmath>
 #include <map>
 
 #include "ai/ai.h"
 #include "shell/flightcontrols.h"
 #include "shell/mainloop.h"
+#include "ship/crew.h"
 #include "tests/game/world/combat_fixture.h"
 #include "world/craftsystems.h"
 #include "world/rates.h"
@@ -30,13 +35,20 @@ struct Rig {
   RegionRecord* region = nullptr;
 };
 
+// The rule's value after n frames of 100 ms: with its cuts, and with every part of a unit kept.
+struct Expect {
+  int64_t cut;
+  double whole;
+};
+
 struct RateRow {
   const char* name;
   int ms;             // the time run: a second, or two where the rate saturates
-  int64_t rounding;   // what the cuts may differ by
+  int64_t rounding;   // what a cut may lie outside the rule's two values
   void (*start)(Rig&);
   void (*frame)(Rig&, int ms);
   int64_t (*read)(const Rig&);
+  Expect (*rule)(const Rig&, int n);  // from the start the row made
 };
 
 // ---- the starts ----
@@ -167,93 +179,262 @@ void scan_frame(Rig& r, int ms) {
   update(r.target, ms);
 }
 
+// ---- the rules at 100-ms frames ----
+
+constexpr int kStepMs = 100;
+
+// The capital ship's weapon energy: r := condition of system 24 x power of consumer 9 x frame
+// / 5000; energy += (30000 - energy) x r / 150 + 1, held to 0..30000.
+Expect capital_weapons_rule(const Rig& r, int n) {
+  const int64_t cp = int64_t{r.p->systems[24].Condition()} * r.p->PowerLevel(9) * kStepMs;
+  int64_t cut = r.ship->weapon_energy;
+  double whole = static_cast<double>(cut);
+  for (int i = 0; i < n; ++i) {
+    cut = std::clamp<int64_t>(cut + (30000 - cut) * (cp / 5000) / 150 + 1, 0, 30000);
+    whole = std::min(whole + (30000 - whole) * (cp / 5000.0) / 150 + 1, 30000.0);
+  }
+  return {cut, whole};
+}
+
+// The capital ship's shield energy E: r := condition of system 52 x power of consumer 8 x
+// frame / 5000; E += (T - E) x r / 1000 + 1 with T = setting x 50000 / maximum, held to 0..50000.
+Expect capital_shields_rule(const Rig& r, int n) {
+  const int64_t cp = int64_t{r.p->systems[52].Condition()} * r.p->PowerLevel(8) * kStepMs;
+  const int64_t target = int64_t{r.ship->shield_setting} * 50000 / r.ship->shield_max;
+  int64_t cut = r.ship->shield_energy;
+  double whole = static_cast<double>(cut);
+  for (int i = 0; i < n; ++i) {
+    cut = std::clamp<int64_t>(cut + (target - cut) * (cp / 5000) / 1000 + 1, 0, 50000);
+    whole = std::min(whole + (target - whole) * (cp / 5000.0) / 1000 + 1, 50000.0);
+  }
+  return {cut, whole};
+}
+
+// A small craft's energy model, one 100-ms frame at a time, every counter at scale 256: the
+// thrust asks `thrust` a frame (the speed model's u), the weapons (30000 - W + 3) / 4, the shields
+// |T - E| (a rate of 200 ms, rounded up); the drive fills the pool by (32767 - pool) x frame /
+// 1000 from its energy; the pool pays the demands, in full or each the same fraction
+// (pool x 65536 / sum - 1); the shields move by (paid + 4) / 5 toward T, the weapons gain theirs.
+struct SmallCraft {
+  int64_t pool, drive, shields, weapons;
+};
+SmallCraft small_craft_rule(const CraftRecord* c, int n, int64_t thrust) {
+  SmallCraft s{c->energy_pool, c->drive_energy, c->shield_energy, c->weapon_energy};
+  const int64_t target = c->shield_max ? int64_t{c->shield_setting} * 50000 / c->shield_max : 0;
+  for (int i = 0; i < n; ++i) {
+    const int64_t weapons = std::max<int64_t>((30000 - s.weapons + 3) / 4, 0);
+    s.shields = std::max<int64_t>(s.shields, 0);
+    const int64_t gap = std::abs(target - s.shields);
+    const int64_t shields = gap >= 1 ? (kStepMs * gap + 199) / 200 : 0;
+    const int64_t d = std::min((32767 - s.pool) * kStepMs / 1000, s.drive);
+    s.drive -= d;
+    s.pool += d;
+    const int64_t asked[3] = {weapons, shields, std::max<int64_t>(thrust, 0)};
+    const int64_t sum = asked[0] + asked[1] + asked[2];
+    int64_t paid[3] = {asked[0], asked[1], asked[2]};
+    if (sum > s.pool) {
+      const int64_t f = (s.pool << 16) / sum - 1;
+      for (int k = 0; k < 3; ++k) paid[k] = (f * asked[k]) >> 16;
+      s.pool = 0;
+    } else {
+      s.pool -= sum;
+    }
+    s.pool = std::min<int64_t>(s.pool, 32767);
+    s.shields += (target > s.shields ? 1 : -1) * ((paid[1] + 4) / 5);
+    s.weapons += paid[0];
+    s.shields = std::clamp<int64_t>(s.shields, 0, 50000);
+    s.weapons = std::clamp<int64_t>(s.weapons, 0, 30000);
+  }
+  return s;
+}
+Expect exact(int64_t v) { return {v, static_cast<double>(v)}; }
+// The thrust's demand u of the speed model at rest: acceleration x 8 x (vmax - 1) / vmax, with
+// vmax 1500000 x 1.5 in space.
+int64_t thrust_at_rest(const CraftRecord* c) {
+  constexpr int64_t kVmax = 1500000 + 1500000 / 2;
+  return int64_t{c->object_class->acceleration} * 8 * (kVmax - 1) / kVmax;
+}
+
+// A quantity falling by per_ms x frame + 1 a frame, not below 0.
+Expect falling_rule(int64_t from, double per_ms, int n) {
+  int64_t cut = from;
+  double whole = static_cast<double>(from);
+  for (int i = 0; i < n; ++i) {
+    cut = std::max<int64_t>(cut - static_cast<int64_t>(per_ms * kStepMs) - 1, 0);
+    whole = std::max(whole - per_ms * kStepMs - 1, 0.0);
+  }
+  return {cut, whole};
+}
+
+// A quantity losing keep_lost / keep_of of itself each frame (cut toward zero), and 0 once it
+// lies inside +-stops.
+Expect decay_rule(int64_t from, int lost, int of, int n, int64_t stops = 0) {
+  int64_t cut = from;
+  for (int i = 0; i < n; ++i) {
+    cut -= cut * lost / of;
+    if (std::abs(cut) < stops) cut = 0;
+  }
+  double whole = from * std::pow(1.0 - double(lost) / of, n);
+  if (std::abs(whole) < stops) whole = 0;
+  return {cut, whole};
+}
+
+// The scan of the ship's target: amount B := (c12 + 20) x (c3 + 20) x (c13 + 50) / 1000 x 2
+// (no lock) x 10, x (level + 100) with the research engineer on station; each frame
+// q := (pulse + 1) x frame / k (k 8 when the target treats the ship as a friend, else 1),
+// q := radius x q / 31, progress += B x q / (distance + 31); the pulse rises by one a frame and
+// is 0 after 32.
+Expect scan_rule(const Rig& r, int n) {
+  const PlayerShip* p = r.p;
+  int64_t b = int64_t{p->systems[12].Condition() + 20} * (p->systems[3].Condition() + 20) *
+              (p->systems[13].Condition() + 50) / 1000 * 2 * 10;
+  const CrewMember* research = p->Person(7);
+  if (research && research->Post() == 301) b *= research->Level() + 100;
+  const Vec3 d = vec_sub(r.target->position, r.ship->position);
+  const int64_t distance = vec_length(d.x, d.y, d.z) + 31;
+  const int64_t radius = r.target->radius;
+  const int k = object_is_friendly(r.target, r.ship) ? 8 : 1;
+  int pulse = r.target->radar_display;
+  int64_t cut = r.target->scan_progress;
+  double whole = static_cast<double>(cut);
+  for (int i = 0; i < n; ++i) {
+    const int64_t q = radius * ((pulse + 1) * kStepMs / k) / 31;
+    cut += b * q / distance;
+    whole += double(b) * radius * (pulse + 1) * kStepMs / k / 31 / distance;
+    if (pulse != 0) pulse = pulse >= 32 ? 0 : pulse + 1;
+  }
+  return {cut, whole};
+}
+
 const RateRow kRates[] = {
     // The capital ship's weapon energy: the three cases and a damaged, starved one.
-    {"the capital ship's weapon energy, weapons at 50 %, power 5", 2000, 0, [](Rig& r) { capital_weapons(r, 50, 5); },
-     ship_frame, [](const Rig& r) -> int64_t { return r.ship->weapon_energy; }},
-    {"the capital ship's weapon energy, healthy, power 2", 2000, 0, [](Rig& r) { capital_weapons(r, 100, 2); }, ship_frame,
-     [](const Rig& r) -> int64_t { return r.ship->weapon_energy; }},
-    {"the capital ship's weapon energy, healthy, full power", 1000, 0, [](Rig& r) { capital_weapons(r, 100, 5); },
-     ship_frame, [](const Rig& r) -> int64_t { return r.ship->weapon_energy; }},
-    {"the capital ship's weapon energy, weapons at 10 %, power 2", 1000, 0, [](Rig& r) { capital_weapons(r, 10, 2); },
-     ship_frame, [](const Rig& r) -> int64_t { return r.ship->weapon_energy; }},
-    {"the capital ship's shield energy, generator at 30 %, power 8", 2000, 0, [](Rig& r) { capital_shields(r, 30, 8); },
-     ship_frame, [](const Rig& r) -> int64_t { return r.ship->shield_energy; }},
-    {"the capital ship's shield energy, healthy, power 3", 1000, 0, [](Rig& r) { capital_shields(r, 100, 3); },
-     ship_frame, [](const Rig& r) -> int64_t { return r.ship->shield_energy; }},
+    {"the capital ship's weapon energy, weapons at 50 %, power 5", 2000, 1, [](Rig& r) { capital_weapons(r, 50, 5); },
+     ship_frame, [](const Rig& r) -> int64_t { return r.ship->weapon_energy; }, capital_weapons_rule},
+    {"the capital ship's weapon energy, healthy, power 2", 2000, 1, [](Rig& r) { capital_weapons(r, 100, 2); },
+     ship_frame, [](const Rig& r) -> int64_t { return r.ship->weapon_energy; }, capital_weapons_rule},
+    {"the capital ship's weapon energy, healthy, full power", 1000, 1, [](Rig& r) { capital_weapons(r, 100, 5); },
+     ship_frame, [](const Rig& r) -> int64_t { return r.ship->weapon_energy; }, capital_weapons_rule},
+    {"the capital ship's weapon energy, weapons at 10 %, power 2", 1000, 1, [](Rig& r) { capital_weapons(r, 10, 2); },
+     ship_frame, [](const Rig& r) -> int64_t { return r.ship->weapon_energy; }, capital_weapons_rule},
+    {"the capital ship's shield energy, generator at 30 %, power 8", 2000, 1, [](Rig& r) { capital_shields(r, 30, 8); },
+     ship_frame, [](const Rig& r) -> int64_t { return r.ship->shield_energy; }, capital_shields_rule},
+    {"the capital ship's shield energy, healthy, power 3", 1000, 1, [](Rig& r) { capital_shields(r, 100, 3); },
+     ship_frame, [](const Rig& r) -> int64_t { return r.ship->shield_energy; }, capital_shields_rule},
     // The interceptor's pool feeds its weapons and shields in proportion to their demands.
     {"the interceptor's weapon energy, charged from nothing", 1000, 0, [](Rig& r) { interceptor(r, 0, 0); }, craft_frame,
-     [](const Rig& r) -> int64_t { return r.craft->weapon_energy; }},
+     [](const Rig& r) -> int64_t { return r.craft->weapon_energy; },
+     [](const Rig& r, int n) { return exact(small_craft_rule(r.craft, n, 0).weapons); }},
     {"the interceptor's shields at a low setting, beside its weapons", 1000, 0, [](Rig& r) { interceptor(r, 30, 0); },
-     craft_frame, [](const Rig& r) -> int64_t { return r.craft->shield_energy; }},
+     craft_frame, [](const Rig& r) -> int64_t { return r.craft->shield_energy; },
+     [](const Rig& r, int n) { return exact(small_craft_rule(r.craft, n, 0).shields); }},
     {"the interceptor's drive, filling its pool", 1000, 0, [](Rig& r) { interceptor(r, 100, 0); }, craft_frame,
-     [](const Rig& r) -> int64_t { return r.craft->drive_energy; }},
+     [](const Rig& r) -> int64_t { return r.craft->drive_energy; },
+     [](const Rig& r, int n) { return exact(small_craft_rule(r.craft, n, 0).drive); }},
     {"the interceptor's shields under thrust", 2000, 0, [](Rig& r) { interceptor(r, 100, 30000); }, thrust_frame,
-     [](const Rig& r) -> int64_t { return r.craft->shield_energy; }},
-    // The capital ship's consumables.
-    {"the capital ship's radiation, falling, cloak at 40 %",
-     1000, 1,
+     [](const Rig& r) -> int64_t { return r.craft->shield_energy; },
+     [](const Rig& r, int n) { return exact(small_craft_rule(r.craft, n, thrust_at_rest(r.craft)).shields); }},
+    // The capital ship's consumables: the radiation falls by 2 x frame x condition of system 20
+    // / 300 + 1, the shield reserve by shield energy x frame / 1000000 + 1, the drive energy by
+    // 10 x frame / each efficiency.
+    {"the capital ship's radiation, falling, cloak at 40 %", 1000, 0,
      [](Rig& r) {
        consumables(r);
        r.ship->radiation = 100000;
        r.p->systems[20].condition = 40;
      },
-     consumables_frame, [](const Rig& r) -> int64_t { return r.ship->radiation; }},
-    {"the shield reserve at full shield energy", 1000, 1, [](Rig& r) { reserve(r, 50000); }, consumables_frame,
-     [](const Rig& r) -> int64_t { return r.ship->shield_reserve; }},
-    {"the shield reserve at low shield energy", 1000, 1, [](Rig& r) { reserve(r, 2000); }, consumables_frame,
-     [](const Rig& r) -> int64_t { return r.ship->shield_reserve; }},
-    {"the drive energy at the best efficiencies",
-     1000, 1,
+     consumables_frame, [](const Rig& r) -> int64_t { return r.ship->radiation; },
+     [](const Rig& r, int n) { return falling_rule(r.ship->radiation, 2.0 * r.p->systems[20].condition / 300, n); }},
+    {"the shield reserve at full shield energy", 1000, 0, [](Rig& r) { reserve(r, 50000); }, consumables_frame,
+     [](const Rig& r) -> int64_t { return r.ship->shield_reserve; },
+     [](const Rig& r, int n) { return falling_rule(r.ship->shield_reserve, r.ship->shield_energy / 1e6, n); }},
+    {"the shield reserve at low shield energy", 1000, 0, [](Rig& r) { reserve(r, 2000); }, consumables_frame,
+     [](const Rig& r) -> int64_t { return r.ship->shield_reserve; },
+     [](const Rig& r, int n) { return falling_rule(r.ship->shield_reserve, r.ship->shield_energy / 1e6, n); }},
+    {"the drive energy at the best efficiencies", 1000, 0,
      [](Rig& r) {
        consumables(r);
        r.ship->drive_efficiency_1 = r.ship->drive_efficiency_2 = 500;
      },
-     consumables_frame, [](const Rig& r) -> int64_t { return r.ship->drive_energy; }},
-    // Someone else's ship: recharge and jump charge by damaged systems, mending by the gates.
-    {"another ship's gun recharge, weapons at 55 %", 1000, 1, [](Rig& r) { other(r, 55); }, other_frame,
-     [](const Rig& r) -> int64_t { return r.other->gun_timer; }},
-    {"another ship's jump charge, drive at 55 %", 1000, 1, [](Rig& r) { other(r, 55); }, other_frame,
-     [](const Rig& r) -> int64_t { return r.other->jump_timer; }},
+     consumables_frame, [](const Rig& r) -> int64_t { return r.ship->drive_energy; },
+     [](const Rig& r, int n) {
+       const int64_t e1 = r.ship->drive_efficiency_1, e2 = r.ship->drive_efficiency_2;
+       return Expect{r.ship->drive_energy - n * (10 * kStepMs / e1 + 10 * kStepMs / e2),
+                     r.ship->drive_energy - n * (10.0 * kStepMs / e1 + 10.0 * kStepMs / e2)};
+     }},
+    // Someone else's ship: the gun recharge and the jump charge fall by frame x the weapons' or
+    // the drive's condition / 100.
+    {"another ship's gun recharge, weapons at 55 %", 1000, 0, [](Rig& r) { other(r, 55); }, other_frame,
+     [](const Rig& r) -> int64_t { return r.other->gun_timer; },
+     [](const Rig& r, int n) { return exact(r.other->gun_timer - n * kStepMs * r.other->integrity_530 / 100); }},
+    {"another ship's jump charge, drive at 55 %", 1000, 0, [](Rig& r) { other(r, 55); }, other_frame,
+     [](const Rig& r) -> int64_t { return r.other->jump_timer; },
+     [](const Rig& r, int n) { return exact(r.other->jump_timer - n * kStepMs * r.other->integrity_drive / 100); }},
+    // A point for each period of the gate: a frame longer than the period holds more than one
+    // (at 100-ms frames the rule mended one a frame, and the gate's count grew without end).
     {"a base's shields mending by the 50-ms gate", 1000, 1, [](Rig& r) { base(r.gate50); }, gate50_frame,
-     [](const Rig& r) -> int64_t { return r.gate50->shield; }},
+     [](const Rig& r) -> int64_t { return r.gate50->shield; },
+     [](const Rig& r, int n) { return exact(r.gate50->shield + n * kStepMs / 50); }},
     {"a base's shields mending by the 75-ms gate", 1000, 1, [](Rig& r) { base(r.gate75); }, gate75_frame,
-     [](const Rig& r) -> int64_t { return r.gate75->shield; }},
+     [](const Rig& r) -> int64_t { return r.gate75->shield; },
+     [](const Rig& r, int n) { return exact(r.gate75->shield + n * kStepMs / 75); }},
+    // A tumble loses rate x frame / 1000 a frame and stops inside +-16; the brakes take
+    // velocity x frame / 750 (moving backward) and / 2000 (coming in to land).
     {"a tumbling ship's spin",
-     1000, 5,
+     1000, 0,
      [](Rig& r) {
        other(r, 100);
        r.other->spin_axis = Vec3{0, 0, kFixedOne30};
        r.other->spin_rate = 0x4000;
      },
-     other_frame, [](const Rig& r) -> int64_t { return r.other->spin_rate; }},
+     other_frame, [](const Rig& r) -> int64_t { return r.other->spin_rate; },
+     [](const Rig& r, int n) { return decay_rule(r.other->spin_rate, 1, 10, n, 16); }},
+    {"a slow tumble, to its stop",
+     1000, 0,
+     [](Rig& r) {
+       other(r, 100);
+       r.other->spin_axis = Vec3{0, 0, kFixedOne30};
+       r.other->spin_rate = 40;
+     },
+     other_frame, [](const Rig& r) -> int64_t { return r.other->spin_rate; },
+     [](const Rig& r, int n) { return decay_rule(r.other->spin_rate, 1, 10, n, 16); }},
     {"the brake of a ship moving backward",
-     1000, 10,
+     1000, 0,
      [](Rig& r) {
        other(r, 100);
        r.other->velocity = Vec3{-75000, 0, 0};
      },
-     brake_frame, [](const Rig& r) -> int64_t { return r.other->velocity.x; }},
+     brake_frame, [](const Rig& r) -> int64_t { return r.other->velocity.x; },
+     [](const Rig& r, int n) { return decay_rule(r.other->velocity.x, 2, 15, n); }},
+    {"the brake of a ship backing slowly, near its stop",
+     3000, 0,
+     [](Rig& r) {
+       other(r, 100);
+       r.other->velocity = Vec3{-100, 0, 0};
+     },
+     brake_frame, [](const Rig& r) -> int64_t { return r.other->velocity.x; },
+     [](const Rig& r, int n) { return decay_rule(r.other->velocity.x, 2, 15, n); }},
     {"the brake of a ship coming in to land",
-     1000, 10,
+     1000, 0,
      [](Rig& r) {
        other(r, 100);
        r.other->velocity = Vec3{400000, 0, 0};
      },
-     landing_frame, [](const Rig& r) -> int64_t { return r.other->velocity.x; }},
-    // The capital ship at its target.
+     landing_frame, [](const Rig& r) -> int64_t { return r.other->velocity.x; },
+     [](const Rig& r, int n) { return decay_rule(r.other->velocity.x, 1, 20, n); }},
+    // The capital ship at its target: the beam hits for frame / 2 + 1 a frame.
     {"the beam's damage",
-     1000, 1,
+     1000, 0,
      [](Rig& r) {
        r.target->shield = r.target->shield_max = 30000;
        g_beam_cooldown = 0;
        g_beam_damage_rest = 0;
      },
-     beam_frame, [](const Rig& r) -> int64_t { return r.target->shield; }},
-    {"the scan of a far friend", 1000, 1, [](Rig& r) { scan(r, 0); }, scan_frame,
-     [](const Rig& r) -> int64_t { return r.target->scan_progress; }},
-    {"the scan of a far friend through its scan pulse", 2000, 1, [](Rig& r) { scan(r, 1); }, scan_frame,
-     [](const Rig& r) -> int64_t { return r.target->scan_progress; }},
+     beam_frame, [](const Rig& r) -> int64_t { return r.target->shield; },
+     [](const Rig& r, int n) { return exact(r.target->shield - n * (kStepMs / 2 + 1)); }},
+    {"the scan of a far ship of ours", 1000, 1, [](Rig& r) { scan(r, 0); }, scan_frame,
+     [](const Rig& r) -> int64_t { return r.target->scan_progress; }, scan_rule},
+    {"the scan of a far ship of ours through its scan pulse", 2000, 1, [](Rig& r) { scan(r, 1); }, scan_frame,
+     [](const Rig& r) -> int64_t { return r.target->scan_progress; }, scan_rule},
 };
 
 class FrameRates : public Combat {
@@ -300,17 +481,24 @@ class FrameRates : public Combat {
   FILE* log_ = nullptr;
 };
 
-TEST_F(FrameRates, EveryRateComesOutTheSameInEveryCutOfItsTime) {
+TEST_F(FrameRates, EveryRateComesOutAsItsRuleGivesItInEveryCutOfItsTime) {
   for (const RateRow& row : kRates) {
     row.start(rig_);
     const int64_t before = row.read(rig_);
+    const Expect rule = row.rule(rig_, row.ms / kStepMs);
     std::map<int, int64_t> after;
     for (int ms : kCuts) after[ms] = run(row, ms);
     std::string cuts;
     for (const auto& [ms, value] : after) cuts += " " + std::to_string(ms) + " ms: " + std::to_string(value) + ";";
-    SCOPED_TRACE(testing::Message() << row.name << " from " << before << " after " << row.ms << " ms of" << cuts);
-    EXPECT_NE(after[100], before) << "the rate runs";
-    for (int ms : kCuts) EXPECT_LE(std::abs(after[ms] - after[100]), row.rounding) << ms << "-ms frames";
+    SCOPED_TRACE(testing::Message() << row.name << " from " << before << " after " << row.ms << " ms of" << cuts
+                                    << " the rule: " << rule.cut << " cut, " << rule.whole << " whole");
+    EXPECT_NE(rule.cut, before) << "the rate runs";
+    const double low = std::min<double>(rule.cut, rule.whole) - row.rounding;
+    const double high = std::max<double>(rule.cut, rule.whole) + row.rounding;
+    for (int ms : kCuts) {
+      EXPECT_GE(after[ms], std::floor(low)) << ms << "-ms frames";
+      EXPECT_LE(after[ms], std::ceil(high)) << ms << "-ms frames";
+    }
   }
 }
 
@@ -331,6 +519,21 @@ TEST(RateCarry, AddsUpToTheWholeQuotientDownwardAndRestartsARestThatDoesNotFit) 
   rest = 0;
   EXPECT_EQ(rate_carry(static_cast<__int128>(INT64_MAX) * 8, 2, &rest), INT64_MAX);
   EXPECT_EQ(rate_carry(7, 0, &rest), 0);
+}
+
+TEST(RateDecayLoss, CutsTowardZeroAndCarriesWhatItCuts) {
+  int64_t rest = 0;
+  EXPECT_EQ(rate_decay_loss(-17, 9, 10, 100, &rest), -1) << "a step's tenth, cut toward zero";
+  EXPECT_EQ(rate_decay_loss(-17, 9, 10, 100, &rest), -2) << "with the 0.7 the first step cut";
+  // A value whose share of a 10-ms frame is a third of a unit still decays, by what a second of
+  // 100-ms frames takes: 30 x (1 - 0.9^10) is 19.5.
+  rest = 0;
+  int32_t v = 30;
+  for (int frame = 0; frame < 100; ++frame) v -= rate_decay_loss(v, 9, 10, 10, &rest);
+  EXPECT_NEAR(v, 30 - 19.5, 1);
+  for (int32_t ms : {0, -10}) EXPECT_EQ(rate_decay_loss(1000, 9, 10, ms, &rest), 0);
+  EXPECT_EQ(rate_decay_loss(1000, 10, 10, 100, &rest), 0) << "nothing kept is no decay";
+  EXPECT_EQ(rate_decay_loss(0, 9, 10, 100, &rest), 0);
 }
 
 TEST(RateSteps, CountWholeStepsAndKeepTheTimeShortOfTheNext) {
