@@ -773,6 +773,67 @@ int differ_outside_windows(const Shot& shot, const Shot& art, int first_row, int
   return n;
 }
 
+// The README's recipe "Land on EARTH and fly over its terrain", key by key from a new game with
+// the debug log's fourfold time: interceptor 1 launched and flown, EARTH targeted, the jump toward
+// it, full throttle, fourfold time until the navigator says the planet is close, then normal time
+// and the approach down to EARTHP (flight takes keys again after its outside view). Keypad 5
+// levels the interceptor, and some game seconds later it flies on over land; Shift+E lands it
+// (LAND, then TAXI) and takes it off; the planet's map opens, and three Esc lead to the bridge.
+// The flight mode is the HUD's word left of the ladder (right-aligned at x 240 on row 157): its
+// pixels in the HUD's green tell FTOL, LAND and TAXI apart.
+TEST_F(ProgramRun, TheReadmesPlanetfallComesDownOverLandAndLandsAndTakesOff) {
+  const std::string ctrl_a = with_ctrl("A");
+  const std::string recipe =
+      kIntoInterceptorOne + "30f key J\n5f key .\n" + after_frames(5, with_shift("9")) + "5f key 9\n" +
+      after_frames(5, ctrl_a) + after_frames(2, ctrl_a) + wait_for("We are close to the planet", 600000) + ctrl_a +
+      wait_for("IC-1 entered planet at") + wait_for(kStateFlight) +
+      // Keypad 5 held for 50 frames, two seconds of game time at least.
+      "0 down Keypad 5\n50f up Keypad 5\n100f shot flying.pcx\n" + after_frames(1, with_shift("E")) +
+      "20f shot landing.pcx\n" +
+      // The landing takes some 40 s of game time; 1500 frames are 60 s at least.
+      "1500f shot standing.pcx\n" + after_frames(1, with_shift("E")) + "100f shot climbing.pcx\n1f key A\n" +
+      after_frames(5, with_alt("S")) + wait_for(kStateTacticalMap) + "10f key Escape\n10f key Escape\n" +
+      wait_for(kStateFlight) + "10f key Escape\n20f shot bridge.pcx\n";
+  const RunResult r = run("-D1", kSpacesPastTheLogo + kNewGameToFlight + recipe + after_frames(10, kAltQ) + "0 key Q\n",
+                          600);
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  const std::string log = file_text("vorklog.log");
+  EXPECT_NE(log.find("\nradio IC-1: Jump drive engaged.\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("\nIC-1 on planet at:"), std::string::npos) << log;
+  EXPECT_EQ(log.find("hit on IC-1 by Ground collision"), std::string::npos) << "no hard touch-down";
+  EXPECT_EQ(log.find("\nIC-1 destroyed"), std::string::npos) << log;
+  Shot flying, landing, standing, climbing, bridge, bridge_art;
+  for (auto [shot, name] : {std::pair{&flying, "flying.pcx"}, {&landing, "landing.pcx"}, {&standing, "standing.pcx"},
+                            {&climbing, "climbing.pcx"}, {&bridge, "bridge.pcx"}})
+    ASSERT_EQ(v_PcxLoad((dir_ / name).c_str(), &shot->pcx, 1), 1) << name << "\n" << r.output;
+  // Over land: below the horizon the view shows the ground's ramps (160-223), not the sea's blue
+  // (224-239).
+  int ground = 0, sea = 0;
+  for (int y = 120; y <= 230; ++y)
+    for (int x = 250; x <= 390; ++x) {
+      const int c = flying.at(x, y);
+      ground += c >= 160 && c <= 223;
+      sea += c >= 224 && c <= 239;
+    }
+  EXPECT_GT(ground, 5000) << "land below, sea " << sea;
+  EXPECT_LT(sea, ground / 10);
+  constexpr int kHudGreen = 10;
+  auto word = [&](const Shot& s) {
+    std::string w;
+    for (int y = 149; y <= 158; ++y)
+      for (int x = 218; x <= 241; ++x) w += s.at(x, y) == kHudGreen ? '#' : '.';
+    return w;
+  };
+  const std::string ftol = word(flying), land = word(landing), taxi = word(standing);
+  EXPECT_NE(ftol.find('#'), std::string::npos) << "a flight mode drawn";
+  EXPECT_NE(land, ftol) << "LAND";
+  EXPECT_NE(taxi, land) << "TAXI after LAND";
+  EXPECT_NE(taxi, ftol);
+  EXPECT_EQ(word(climbing), ftol) << "FTOL again after the take-off";
+  ASSERT_TRUE(load_library_picture(data_ / "DH3LIB3.RES", "DHBRIDGE.PCX", &bridge_art));
+  EXPECT_EQ(differ_outside_windows(bridge, bridge_art, 90, 325), 0) << "the bridge after the third Esc";
+}
+
 // The cockpit art of the views: the bridge's picture frames the viewscreen, the left view's
 // caption sits on the top rows, and in the interceptor its cockpit covers all but its windows.
 TEST_F(ProgramRun, EachViewShowsItsCockpitArt) {
