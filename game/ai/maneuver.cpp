@@ -612,11 +612,16 @@ void object_motion_step(DynamicObject* o, int frame_ms) {
   if (o->speed > kMovingSpeed) g_ai_position = vec_add(g_ai_position, travel(o->velocity, f));
   if (o->maneuver != kManeuverFixedOrbit && !o->landed && !player_hovers(o) && o->speed > kNoseFollowSpeed &&
       !has_flag(o, kNoseOffVelocity)) {
-    // The velocity swings toward the nose, or toward the tail when it flies backward.
-    const Vec3 heading = nose(o);
-    const bool backward = vec_dot_negative(o->velocity, heading) != 0;
-    object_rotate_toward(o, 1, backward ? vec_negate(heading) : heading, vec_normalize(o->velocity),
-                         kNoseFollowRate, kNoseFollowMaximum, 0, &o->velocity);
+    // The velocity swings toward the nose, or toward the tail when it flies backward, once a
+    // frame; while the object lands, once for every 100 ms of time, so that the descent LAND
+    // adds by the frame time holds against the swing alike in every frame time.
+    const int swings = o->action == kActionLand ? rate_steps(f, &o->nose_follow_ms) : 1;
+    for (int n = swings; n > 0; --n) {
+      const Vec3 heading = nose(o);
+      const bool backward = vec_dot_negative(o->velocity, heading) != 0;
+      object_rotate_toward(o, 1, backward ? vec_negate(heading) : heading, vec_normalize(o->velocity),
+                           kNoseFollowRate, kNoseFollowMaximum, 0, &o->velocity);
+    }
   }
   g_ai_zero_speed = 1;
 }

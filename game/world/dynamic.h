@@ -265,6 +265,7 @@ struct DynamicObject : Projectile {
   int32_t pulse_ms = 0;       // its scan pulse's time toward the next step
   int64_t tumble_rest = 0;    // the fall of its tumble's rate
   int64_t brake_rest[3] = {}; // the brakes' take of its velocity, by component
+  int32_t nose_follow_ms = 0; // landing, its velocity's swing to its nose: the time toward the next
 };
 constexpr int kDynamicObjectBytes = 641;
 

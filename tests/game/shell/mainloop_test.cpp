@@ -2511,6 +2511,7 @@ class ArrivalFlight : public StarterSurfaceFlight {
     for (int t = 0; t < time; t += ms) {
       g_frame_ms = ms;
       terrain_update_view(surface_, craft_->placement, 1);
+      flight_command_keys();
       player_flight_controls(craft_, ms);
       tick_gates_advance();
       region_update_objects(ms, surface_);
@@ -2527,6 +2528,7 @@ class ArrivalFlight : public StarterSurfaceFlight {
     EXPECT_GT(vec_unrotate(craft_->velocity, craft_->placement).x, 740000) << "at full speed";
   }
   static constexpr int kCuts[] = {100, 40, 10};
+  static constexpr int kKeyShiftE = 118;
 
   CraftRecord* craft_ = nullptr;
   RegionRecord* space_ = nullptr;
@@ -2586,6 +2588,43 @@ TEST_F(ArrivalFlight, LevelledByKeypadFiveItFliesOnInEveryFrameTime) {
     EXPECT_LT(std::abs(sank[ms]), 15000);
   }
   for (int ms : {40, 10}) EXPECT_NEAR(sank[ms], sank[100], 4400) << ms << "-ms frames";
+}
+
+// Levelled and flown on a few seconds, Shift+E lands the craft: LAND slows it to 75,000 and
+// takes it down, and it stands on the ground (TAXI) within some half a minute of game time in
+// every frame time, unharmed by the touch-down; Shift+E again takes it off, and it climbs.
+// While it lands its velocity swings toward its nose once each 100 ms, against the descent LAND
+// adds by the frame time: a swing each frame held the descent of 10-ms frames to a tenth.
+TEST_F(ArrivalFlight, ShiftELandsItWithinHalfAMinuteInEveryFrameTimeAndTakesItOff) {
+  std::map<int, int> standing_ms;
+  for (int ms : kCuts) {
+    SCOPED_TRACE(testing::Message() << ms << "-ms frames");
+    arrive();
+    {
+      HeldKeys keys;
+      keys.down(SDL_SCANCODE_KP_5);
+      fly(ms, 3000);
+    }
+    fly(ms, 5000);
+    const int16_t hull = craft_->hull;
+    inject_key(kKeyShiftE);
+    fly(ms, ms);
+    EXPECT_EQ(craft_->action, kActionLand);
+    int t = 0;
+    for (; t < 180000 && !craft_->landed; t += ms) fly(ms, ms);
+    ASSERT_EQ(craft_->landed, 1) << "standing after " << t << " ms";
+    standing_ms[ms] = t;
+    EXPECT_EQ(craft_->hull, hull) << "a soft touch-down";
+    const int32_t ground = craft_->position.z;
+    inject_key(kKeyShiftE);
+    fly(ms, 5000);
+    EXPECT_EQ(craft_->landed, 0) << "off again";
+    EXPECT_GT(craft_->position.z, ground + 3000) << "climbing";
+  }
+  for (int ms : kCuts) EXPECT_LT(standing_ms[ms], 40000) << ms << "-ms frames";
+  // What remains between the cuts: LAND's descent rises over a 100-ms step in short frames and
+  // stands whole over a long one, and the craft goes down by its mean.
+  for (int ms : {40, 10}) EXPECT_NEAR(standing_ms[ms], standing_ms[100], standing_ms[100] / 2) << ms << "-ms frames";
 }
 
 // A probe launched from slot 0 and jumped through the gate into MARSZ relays the destruction
