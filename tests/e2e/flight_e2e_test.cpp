@@ -790,8 +790,8 @@ TEST_F(ProgramRun, TheReadmesPlanetfallComesDownOverLandAndLandsAndTakesOff) {
       // Keypad 5 held for 50 frames, two seconds of game time at least.
       "0 down Keypad 5\n50f up Keypad 5\n100f shot flying.pcx\n" + after_frames(1, with_shift("E")) +
       "20f shot landing.pcx\n" +
-      // The landing takes some 40 s of game time; 1500 frames are 60 s at least.
-      "1500f shot standing.pcx\n" + after_frames(1, with_shift("E")) + "100f shot climbing.pcx\n1f key A\n" +
+      // The landing takes some 30 s of game time; 1000 frames are 40 s at least.
+      "1000f shot standing.pcx\n" + after_frames(1, with_shift("E")) + "100f shot climbing.pcx\n1f key A\n" +
       after_frames(5, with_alt("S")) + wait_for(kStateTacticalMap) + "10f key Escape\n10f key Escape\n" +
       wait_for(kStateFlight) + "10f key Escape\n20f shot bridge.pcx\n";
   const RunResult r = run("-D1", kSpacesPastTheLogo + kNewGameToFlight + recipe + after_frames(10, kAltQ) + "0 key Q\n",

@@ -220,8 +220,9 @@ TEST_F(StarterTerrain, PlanetfallEntersEveryPlanet) {
     EXPECT_STREQ(g_zve_current_planet->name, name);
     EXPECT_FALSE(g_zve_global_bitmap.pixels.empty());
     if (std::strcmp(name, "earthp") != 0) continue;
-    // The base's zone holds the camera; the window shows land and sea.
-    const int tile = zveTileIndex(view.fine_position.x, view.fine_position.y);
+    // The base's zone lies across the centre from the entry point, where the planetfall flies on
+    // toward its aim at the centre: land from its first seconds. The window shows land and sea.
+    const int tile = zveTileIndex(int32_t(half - offset), int32_t(half + offset));
     ASSERT_GE(g_zve_tile_map[size_t(tile)], 16);
     EXPECT_STREQ(p->mzones[g_zve_tile_map[size_t(tile)] - 16].name, "zsbase");
     int sea = 0, land = 0;
