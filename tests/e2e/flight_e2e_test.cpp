@@ -798,7 +798,7 @@ TEST_F(ProgramRun, TheReadmesPlanetfallComesDownOverLandAndLandsAndTakesOff) {
                           600);
   EXPECT_EQ(r.exit_code, 0) << r.output;
   const std::string log = file_text("vorklog.log");
-  EXPECT_NE(log.find("\nradio IC-1: Jump drive engaged.\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("\nIC-1 leaving hyperspace\n"), std::string::npos) << "the jump toward EARTH\n" << log;
   EXPECT_NE(log.find("\nIC-1 on planet at:"), std::string::npos) << log;
   EXPECT_EQ(log.find("hit on IC-1 by Ground collision"), std::string::npos) << "no hard touch-down";
   EXPECT_EQ(log.find("\nIC-1 destroyed"), std::string::npos) << log;
