@@ -336,6 +336,12 @@ TEST_F(HostWindow, AWindowIsSeenButUnderTheHeadlessDrivers) {
   EXPECT_EQ(host_window_seen(), name != "dummy" && name != "offscreen") << name;
 }
 
+// The press on the window that brings it to the front from another program's reaches the game:
+// SDL drops a press that comes with the focus unless told to let it through.
+TEST_F(HostWindow, ThePressThatBringsTheWindowToTheFrontReachesTheGame) {
+  EXPECT_TRUE(SDL_GetHintBoolean(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, SDL_FALSE));
+}
+
 // The SDL objects are the host layer's inside: the program's other layers reach SDL through the
 // host's public headers only.
 TEST(HostLayer, NoOtherLayerIncludesSdlOrTheHostsInside) {
