@@ -257,6 +257,27 @@ TEST_F(ProgramRun, APressOnNewGameDraggedToQuitInOnePollStartsANewGame) {
   EXPECT_TRUE(fs::exists(dir_ / "save" / "PLAYER0.CMD")) << "a new commander\n" << r.output;
 }
 
+// A refusal closed by the window's close box, as a window manager sends it, ends with the
+// refusal's own code, as one ended by its key does: a garbled KESTRAVO.INI with 1, an
+// ENGLISH.LNG that cannot be loaded with 255 (-1). The key behind the close is never played:
+// the close ended the program.
+TEST_F(ProgramRun, ARefusalClosedByItsCloseBoxEndsWithItsOwnCode) {
+  scripted_complaints_ = true;
+  const std::string close = wait_for(kStateRefusal) + "0 close\n1000 key Space\n";
+  const std::string unplayed = "'1000 key Space' and 0 more unplayed at exit\n";
+  fs::remove(dir_ / "ENGLISH.LNG");
+  const RunResult language = run("", close);
+  EXPECT_EQ(language.exit_code, 255) << language.output;
+  EXPECT_NE(language.output.find("Cannot load ENGLISH.LNG\n"), std::string::npos) << language.output;
+  EXPECT_NE(language.output.find(unplayed), std::string::npos) << language.output;
+  use_data(data_);
+  std::ofstream(dir_ / "KESTRAVO.INI", std::ios::trunc) << "garbled\n";
+  const RunResult ini = run("", close);
+  EXPECT_EQ(ini.exit_code, 1) << ini.output;
+  EXPECT_NE(ini.output.find("KESTRAVO: KESTRAVO.INI missing [KESTRAVO]\n"), std::string::npos) << ini.output;
+  EXPECT_NE(ini.output.find(unplayed), std::string::npos) << ini.output;
+}
+
 // ---- Start-up files, each broken one way --------------------------------------------------
 
 enum class Fault { kMissing, kEmpty, kCut, kRandom, kZero, kPatch };
