@@ -69,6 +69,8 @@ inline constexpr char kStateSaveFailed[] = "state save failed";
 inline constexpr char kStateSaveSetAside[] = "state save set aside";
 // A language file that lacks texts the program uses is told until a key.
 inline constexpr char kStateTextsMissing[] = "state texts missing";
+// Sound samples start-up found missing or damaged are told until a key.
+inline constexpr char kStateSoundsDamaged[] = "state sounds damaged";
 
 // Every state without a variable part, for the tests of the names.
 inline constexpr const char* kStates[] = {
@@ -81,4 +83,5 @@ inline constexpr const char* kStates[] = {
     kStateRosterQuestion, kStateStrip,         kStateRosterPage,       kStateFlight,
     kStateTacticalMap,    kStateGameMinute,    kStateQuestion,         kStateFormatError,
     kStateRefusal,        kStateSaveFailed,    kStateSaveSetAside,     kStateTextsMissing,
+    kStateSoundsDamaged,
 };

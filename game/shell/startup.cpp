@@ -13,6 +13,7 @@
 #include <ctime>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "cockpit/cockpit.h"
 #include "datapath.h"
@@ -354,6 +355,14 @@ int init(char** argv) {
   terrain_init();
   log_line(1, "sound_init()\n");
   sound_init();
+  // The game goes on without a sample it cannot load, or plays one without its header as it is;
+  // the player is told which before hearing it.
+  if (const std::vector<std::string> faults = sound_sample_faults(); !faults.empty()) {
+    std::string said;
+    for (const std::string& line : faults) said += line + "\n";
+    i_ReportUntilKey(kStateSoundsDamaged, "%sThe game goes on: such a sound is silent, or played as it is.\n",
+                     said.c_str());
+  }
   log_line(1, "keyboard_open()\n");
   keyboard_open();
   log_line(1, "Initialise clouds\n");

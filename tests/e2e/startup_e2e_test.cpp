@@ -480,13 +480,14 @@ const StartupFileCase kStartupFileCases[] = {
      {"PLANET.IDX row 0: a location without its name or star system\n", "KESTRAVO: PLANET.IDX is damaged\n"}},
     // A sample that sound loads at start-up.
     {"SoundMissing", Place::kRecord, "HIT1.WAV", Fault::kMissing, 0,
-     {"Sound sample HIT1.WAV is missing: no record of that name in "}, "", "DH3LIB5A.RES"},
+     {"Sound sample HIT1.WAV is missing: no record of that name in "}, "", "DH3LIB5A.RES", 0, 0, kStateSoundsDamaged},
     {"SoundEmpty", Place::kRecord, "HIT1.WAV", Fault::kEmpty, 0,
-     {"Sound sample HIT1.WAV refused: "}, "", "DH3LIB5A.RES"},
+     {"Sound sample HIT1.WAV refused: "}, "", "DH3LIB5A.RES", 0, 0, kStateSoundsDamaged},
     {"SoundCut", Place::kRecord, "HIT1.WAV", Fault::kCut, 0,
-     {"Sound sample HIT1.WAV: the record ends before the data its header announces"}, "", "DH3LIB5A.RES"},
+     {"Sound sample HIT1.WAV: the record ends before the data its header announces"}, "", "DH3LIB5A.RES", 0, 0,
+     kStateSoundsDamaged},
     {"SoundRandom", Place::kRecord, "HIT1.WAV", Fault::kRandom, 0,
-     {"Sound sample HIT1.WAV: no WAV header: played as raw"}, "", "DH3LIB5A.RES"},
+     {"Sound sample HIT1.WAV: no WAV header: played as raw"}, "", "DH3LIB5A.RES", 0, 0, kStateSoundsDamaged},
     // The terrain engine's library, on neither the home nor the data path.
     {"ZveLibraryMissing", Place::kData, "ZVE.RES", Fault::kMissing, 1,
      {"FATAL ERROR, ZVE: MFSfopen(): cannot open MFS library: ZVE.RES (looked for ZVE.RES and data/ZVE.RES)"}},

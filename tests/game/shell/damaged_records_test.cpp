@@ -45,6 +45,13 @@ void write_bytes(const fs::path& path, const Bytes& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
+// Every byte of the file flipped by the mask.
+void flip_bytes(const fs::path& path, uint8_t mask) {
+  Bytes b = file_bytes(path);
+  for (uint8_t& c : b) c ^= mask;
+  write_bytes(path, b);
+}
+
 // A record of a starter library.
 Bytes record(const char* library, const char* name) {
   for (const LibraryRecord& r : read_library((kData / library).string()))
@@ -241,9 +248,7 @@ TEST_F(DamagedRecords, EachIsRefusedByItsName) {
        },
        "ste/EARTH.PAL: has 384 bytes, 768 needed"},
       {"a region's palette of bytes flipped", [] {
-         Bytes b = file_bytes("ste/MARS.PAL");
-         for (uint8_t& c : b) c ^= 0xC0;
-         write_bytes("ste/MARS.PAL", b);
+         flip_bytes("ste/MARS.PAL", 0xC0);
          return region_palettes_refusal();
        },
        "ste/MARS.PAL: entry 0 has a component above 63, which no palette of 6-bit colours holds"},
@@ -272,9 +277,7 @@ TEST_F(DamagedRecords, EachIsRefusedByItsName) {
        },
        "ste/EARTHTX.PLT: the texel at row 100, column 7 is colour "},
       {"a cloud layer of bytes flipped", [] {
-         Bytes b = file_bytes("ste/CLOUDS1.CLD");
-         for (uint8_t& c : b) c ^= 0xA5;
-         write_bytes("ste/CLOUDS1.CLD", b);
+         flip_bytes("ste/CLOUDS1.CLD", 0xA5);
          return planet_files_refusal();
        },
        "ste/CLOUDS1.CLD: byte 0 is "},
