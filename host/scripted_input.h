@@ -12,6 +12,7 @@
 //   <delay> rrelease <x> <y>       pointer there, right button up
 //   <delay> shot <file>            the displayed 8-bit picture with its palette, as a PCX
 //   <delay> wait <limit ms> <text> holds the later events until a mark holding the text
+//   <delay> close                  the window's close box, as a window manager sends it
 // A delay counts from the previous event (the first from the first pump): "N" is N ms of the
 // wall clock, "Nf" N frames the game presented (on its still pictures, the logo and the main
 // menu, which present none, its passes there; headless, flight presents one every 40 ms at
@@ -49,7 +50,7 @@
 #include <string>
 #include <vector>
 
-enum class ScriptedKind { Key, Down, Up, Move, Press, Release, Shot, RightPress, RightRelease, Wait };
+enum class ScriptedKind { Key, Down, Up, Move, Press, Release, Shot, RightPress, RightRelease, Wait, Close };
 
 // One event of a script; scancode is an SDL scan code.
 struct ScriptedEvent {

@@ -67,6 +67,10 @@ inline constexpr char kStateRefusal[] = "state refusal";
 inline constexpr char kStateSaveFailed[] = "state save failed";
 // An empty world save, or one of another version, set aside is told until a key.
 inline constexpr char kStateSaveSetAside[] = "state save set aside";
+// A language file that lacks texts the program uses is told until a key.
+inline constexpr char kStateTextsMissing[] = "state texts missing";
+// Sound samples start-up found missing or damaged are told until a key.
+inline constexpr char kStateSoundsDamaged[] = "state sounds damaged";
 
 // Every state without a variable part, for the tests of the names.
 inline constexpr const char* kStates[] = {
@@ -78,5 +82,6 @@ inline constexpr const char* kStates[] = {
     kStateScreenLoadingBay, kStateScreenMedical, kStateNaming,         kStateGameName,
     kStateRosterQuestion, kStateStrip,         kStateRosterPage,       kStateFlight,
     kStateTacticalMap,    kStateGameMinute,    kStateQuestion,         kStateFormatError,
-    kStateRefusal,        kStateSaveFailed,    kStateSaveSetAside,
+    kStateRefusal,        kStateSaveFailed,    kStateSaveSetAside,     kStateTextsMissing,
+    kStateSoundsDamaged,
 };

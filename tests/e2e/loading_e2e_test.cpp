@@ -62,7 +62,7 @@ TEST_F(ProgramRun, ASaveThatCannotBeWrittenIsToldInTheWindowUntilAKey) {
 // button lies over the bridge's left display, is held down well into flight: flight opens
 // with no menu, for the press was the roster's. Run 2: C on the save game cut short shows the
 // format error in the window, readable, until a key; the program ends with exit code 1 and
-// the file stays as it was.
+// the file stays as it was. Run 3: the same closed by the close box ends with 1 too.
 TEST_F(ProgramRun, ALoadedGameFliesWithoutThePressOnLoadAndADamagedOneIsToldInTheWindow) {
   const std::string load_game = wait_for(kStateScreenLoadGame);
   const RunResult first = run(
@@ -92,6 +92,16 @@ TEST_F(ProgramRun, ALoadedGameFliesWithoutThePressOnLoadAndADamagedOneIsToldInTh
             std::string::npos)
       << "the way on\n" << second.output;
   expect_message_shown(dir_ / "error.pcx", second.output);
+
+  // Closed by the window's close box instead of its key, the format error ends the program with
+  // its code all the same; the key behind the close is never played.
+  scripted_complaints_ = true;
+  const RunResult closed =
+      run("", kSpacesPastTheLogo + "0 key C\n" + wait_for(kStateFormatError) + "0 close\n1000 key Space\n");
+  EXPECT_EQ(closed.exit_code, 1) << closed.output;
+  EXPECT_NE(closed.output.find("'1000 key Space' and 0 more unplayed at exit\n"), std::string::npos)
+      << closed.output;
+  EXPECT_EQ(file_text("save/player0.sav"), cut);
 }
 
 }  // namespace
