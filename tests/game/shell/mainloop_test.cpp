@@ -1770,6 +1770,51 @@ TEST_F(StarterFlight, AfterADockAndALaunchFAndShiftNineTakeTheShipThroughTheGate
   EXPECT_EQ(ship.region, region("MARSZ")) << "through the gate, now in " << region_name(ship.region);
 }
 
+
+// A course through two gates: F at the first, whose jump forgets that target, and the second by
+// the plan on autopilot, its waypoint at the gate: the flight to target stays on across the
+// first jump, as only F ends it, and the ship comes out in the third region.
+TEST_F(StarterFlight, AfterOneFTheAutopilotTakesTheShipThroughTheSecondGateByItsPlan) {
+  gl_set_present_hook(present_a_tenth_of_a_second);
+  constexpr int kKeyFullThrottle = 10;  // 9
+  CraftRecord& ship = g_craft[kCraftCapitalShip];
+  auto item = [](RegionRecord* r, const char* name) -> SpaceObject* {
+    for (int i = 0; r && i < r->nav_count; ++i)
+      if (std::string(r->nav_items[i].name1) == name) return r->nav_items[i].static_object;
+    ADD_FAILURE() << "no " << name;
+    return nullptr;
+  };
+  RegionRecord* mars = region("MARSZ");
+  SpaceObject* gate = item(region("EARTHZ"), "GATE-MARS");
+  SpaceObject* passage = item(mars, "PASSAGE-XC1");
+  ASSERT_TRUE(gate && passage);
+  const Vec3 gate_at = matrix_column(gate->placement, 3), passage_at = matrix_column(passage->placement, 3);
+  waypoint_plans_reset();
+  WaypointPlan& plan = waypoint_plans_data()[kCraftCapitalShip];
+  plan.kind[0] = kWaypointPosition;
+  plan.position[0] = passage_at;
+  plan.action[0] = kWaypointTaskWait;  // the ship flies up to the waypoint and waits there
+  waypoint_set_region(&plan, 0, mars);
+  ASSERT_EQ(ship.control_mode & 1, 1) << "the autopilot flies it from the start";
+  object_place_facing(&ship, vec_add(gate_at, Vec3{-150000, 0, 0}), gate_at);
+  ship.velocity = Vec3{};
+  ship.hud_target = gate;
+  inject_key(kKeyFlyToTarget);
+  inject_key(kKeyFullThrottle);
+  run_frames(3);
+  ASSERT_EQ(ship.fly_to_target, 1);
+  run_until([] { return g_craft[kCraftCapitalShip].region == region_find("MARSZ"); });
+  ASSERT_EQ(ship.region, mars) << "through the first gate, its target";
+  EXPECT_EQ(object_target(&ship), nullptr) << "the jump forgot the gate";
+  EXPECT_EQ(ship.fly_to_target, 1) << "the flight to target stays on";
+  // The plan flies at the ship's own height: it comes up level with the passage.
+  object_place_facing(&ship, vec_add(passage_at, Vec3{0, -150000, 0}), passage_at);
+  run_until([] { return g_craft[kCraftCapitalShip].region == region_find("XC1Z"); });
+  EXPECT_EQ(ship.region, region("XC1Z")) << "through the second gate by the plan, now in "
+                                         << region_name(ship.region);
+  waypoint_plans_reset();
+}
+
 TEST_F(StarterFlight, TheEndOfTheGameOpensTheDebriefAndEndsTheGame) {
   g_craft[kCraftCapitalShip].status = kCraftStatusAboard;
   EXPECT_EQ(run_frames(2), kLoopEndGame);
