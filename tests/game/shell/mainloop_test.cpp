@@ -1861,6 +1861,61 @@ TEST_F(StarterFlight, TheIntruderAlarmCallsThreeTimesASecondApartAndNotAgainWhil
   g_sound_on = 0;
 }
 
+// The hostile mark counts every object of the capital ship's region that the ship treats as
+// hostile: a crippled raider that fought the ship (joined to it, as an attack order on the ship
+// joins them) still counts and bars docking, a crippled one that never did is no hostile any
+// more; what the ship tows and an invulnerable object are no intruders.
+TEST_F(StarterFlight, TheHostileMarkCountsACrippledHostileThatFoughtTheShip) {
+  RegionRecord* earth = region("EARTHZ");
+  for (DynamicObject* o = earth->objects; o; o = static_cast<DynamicObject*>(o->next))
+    if (o->class_def && std::strcmp(o->class_def->name, "RAIDER") == 0) o->race = 1;  // not hostile
+  CraftRecord& ship = g_craft[kCraftCapitalShip];
+  auto add_hostile = [earth] {
+    auto* o = dynamic_init(new DynamicObject, earth, class_find_by_name("SCORPION")->concrete_index, nullptr);
+    o->race = 10;  // the races 1 and 10 are always enemies
+    region_add_object(earth, o, nullptr);
+    return o;
+  };
+  DynamicObject* stranger = add_hostile();
+  DynamicObject* met = nullptr;  // joined to the ship once the stranger's rows are done: a
+                                 // joined object counts out of play too
+  struct Case {
+    const char* what;
+    bool fought;
+    uint8_t disabled;
+    bool towed, invulnerable;
+    uint8_t mark;
+  };
+  const Case cases[] = {
+      {"a healthy hostile", false, 0, false, false, 1},
+      {"a crippled hostile that never fought the ship", false, kObjectDisabled, false, false, 0},
+      {"an invulnerable hostile", false, 0, false, true, 0},
+      {"a crippled hostile that fought the ship", true, kObjectDisabled, false, false, 1},
+      {"a crippled hostile the ship tows", true, kObjectDisabled, true, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.fought && !met) {
+      stranger->race = 1;
+      met = add_hostile();
+      object_mark_hostile(met, &ship);
+    }
+    DynamicObject* o = c.fought ? met : stranger;
+    o->disabled = c.disabled;
+    o->towed_by = c.towed ? &ship : nullptr;
+    o->invulnerable = c.invulnerable ? 1 : 0;
+    ship.intruder_mark = c.mark ? 0 : 1;  // the search must change it
+    g_alarm_repeats = 0;
+    g_alarm_ms = 2500;  // past the search's wait
+    intruder_alarm_step();
+    EXPECT_EQ(ship.intruder_mark, c.mark);
+  }
+  if (met) met->towed_by = nullptr;
+  g_alarm_repeats = 0;
+  g_alarm_ms = 0;
+  take_voices();
+}
+
 // The capital ship's mounts 1-8 fire at their own targets only once locked (lock state 2): a
 // loaded launcher sends its missile away, an attempt that launches nothing is reported; either
 // resets the mount, and a tracking mount waits.
