@@ -35,7 +35,7 @@ const ScreenTextRow kTextRows[] = {
     {"the scenario list", kPlaces, {"mis-back.pcx"}, {30, 63, 610, 350}, {250, 254}},
     {"the mission orders and their notes", kPlaces, {"mis-back.pcx", "mis-on.pcx"}, {40, 80, 610, 424}, {250}},
     // The crew roster.
-    {"the crew roster's pages", kPlaces, {"ros-on.pcx"}, {25, 62, 615, 440}, kCrewKinds},
+    {"the crew roster's pages", kPlaces, {"ros-on.pcx"}, {25, 62, 615, 452}, kCrewKinds},
     // Tactical operations.
     {"the crew list", kPlaces, {"tac-cre.pcx"}, {22, 62, 618, 428}, kCrewKinds},
     {"the medical bay's list", kPlaces, {"tac-med.pcx"}, {50, 52, 460, 420}, {5, 6, 7, 8, 250, 251, 252, 253, 254}},
