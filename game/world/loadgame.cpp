@@ -959,7 +959,7 @@ int load_game() {
     uint8_t block[4096];
     for (size_t n; (n = std::fread(block, 1, sizeof block, f.get())) > 0;) bytes.insert(bytes.end(), block, block + n);
   }
-  // An empty file is what a full disk or a kill in the middle of an old-style write leaves.
+  // An empty file holds no world: it is kept aside, told, and a new world built.
   if (bytes.empty()) {
     keep_aside(name, "is empty");
     return 0;

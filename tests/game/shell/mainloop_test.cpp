@@ -1770,6 +1770,51 @@ TEST_F(StarterFlight, AfterADockAndALaunchFAndShiftNineTakeTheShipThroughTheGate
   EXPECT_EQ(ship.region, region("MARSZ")) << "through the gate, now in " << region_name(ship.region);
 }
 
+
+// A course through two gates: F at the first, whose jump forgets that target, and the second by
+// the plan on autopilot, its waypoint at the gate: the flight to target stays on across the
+// first jump, as only F ends it, and the ship comes out in the third region.
+TEST_F(StarterFlight, AfterOneFTheAutopilotTakesTheShipThroughTheSecondGateByItsPlan) {
+  gl_set_present_hook(present_a_tenth_of_a_second);
+  constexpr int kKeyFullThrottle = 10;  // 9
+  CraftRecord& ship = g_craft[kCraftCapitalShip];
+  auto item = [](RegionRecord* r, const char* name) -> SpaceObject* {
+    for (int i = 0; r && i < r->nav_count; ++i)
+      if (std::string(r->nav_items[i].name1) == name) return r->nav_items[i].static_object;
+    ADD_FAILURE() << "no " << name;
+    return nullptr;
+  };
+  RegionRecord* mars = region("MARSZ");
+  SpaceObject* gate = item(region("EARTHZ"), "GATE-MARS");
+  SpaceObject* passage = item(mars, "PASSAGE-XC1");
+  ASSERT_TRUE(gate && passage);
+  const Vec3 gate_at = matrix_column(gate->placement, 3), passage_at = matrix_column(passage->placement, 3);
+  waypoint_plans_reset();
+  WaypointPlan& plan = waypoint_plans_data()[kCraftCapitalShip];
+  plan.kind[0] = kWaypointPosition;
+  plan.position[0] = passage_at;
+  plan.action[0] = kWaypointTaskWait;  // the ship flies up to the waypoint and waits there
+  waypoint_set_region(&plan, 0, mars);
+  ASSERT_EQ(ship.control_mode & 1, 1) << "the autopilot flies it from the start";
+  object_place_facing(&ship, vec_add(gate_at, Vec3{-150000, 0, 0}), gate_at);
+  ship.velocity = Vec3{};
+  ship.hud_target = gate;
+  inject_key(kKeyFlyToTarget);
+  inject_key(kKeyFullThrottle);
+  run_frames(3);
+  ASSERT_EQ(ship.fly_to_target, 1);
+  run_until([] { return g_craft[kCraftCapitalShip].region == region_find("MARSZ"); });
+  ASSERT_EQ(ship.region, mars) << "through the first gate, its target";
+  EXPECT_EQ(object_target(&ship), nullptr) << "the jump forgot the gate";
+  EXPECT_EQ(ship.fly_to_target, 1) << "the flight to target stays on";
+  // The plan flies at the ship's own height: it comes up level with the passage.
+  object_place_facing(&ship, vec_add(passage_at, Vec3{0, -150000, 0}), passage_at);
+  run_until([] { return g_craft[kCraftCapitalShip].region == region_find("XC1Z"); });
+  EXPECT_EQ(ship.region, region("XC1Z")) << "through the second gate by the plan, now in "
+                                         << region_name(ship.region);
+  waypoint_plans_reset();
+}
+
 TEST_F(StarterFlight, TheEndOfTheGameOpensTheDebriefAndEndsTheGame) {
   g_craft[kCraftCapitalShip].status = kCraftStatusAboard;
   EXPECT_EQ(run_frames(2), kLoopEndGame);
@@ -1814,6 +1859,61 @@ TEST_F(StarterFlight, TheIntruderAlarmCallsThreeTimesASecondApartAndNotAgainWhil
   hostile->towed_by = nullptr;
   EXPECT_EQ(run_seconds(5).size(), 3u) << "a hostile found again";
   g_sound_on = 0;
+}
+
+// The hostile mark counts every object of the capital ship's region that the ship treats as
+// hostile: a crippled raider that fought the ship (joined to it, as an attack order on the ship
+// joins them) still counts and bars docking, a crippled one that never did is no hostile any
+// more; what the ship tows and an invulnerable object are no intruders.
+TEST_F(StarterFlight, TheHostileMarkCountsACrippledHostileThatFoughtTheShip) {
+  RegionRecord* earth = region("EARTHZ");
+  for (DynamicObject* o = earth->objects; o; o = static_cast<DynamicObject*>(o->next))
+    if (o->class_def && std::strcmp(o->class_def->name, "RAIDER") == 0) o->race = 1;  // not hostile
+  CraftRecord& ship = g_craft[kCraftCapitalShip];
+  auto add_hostile = [earth] {
+    auto* o = dynamic_init(new DynamicObject, earth, class_find_by_name("SCORPION")->concrete_index, nullptr);
+    o->race = 10;  // the races 1 and 10 are always enemies
+    region_add_object(earth, o, nullptr);
+    return o;
+  };
+  DynamicObject* stranger = add_hostile();
+  DynamicObject* met = nullptr;  // joined to the ship once the stranger's rows are done: a
+                                 // joined object counts out of play too
+  struct Case {
+    const char* what;
+    bool fought;
+    uint8_t disabled;
+    bool towed, invulnerable;
+    uint8_t mark;
+  };
+  const Case cases[] = {
+      {"a healthy hostile", false, 0, false, false, 1},
+      {"a crippled hostile that never fought the ship", false, kObjectDisabled, false, false, 0},
+      {"an invulnerable hostile", false, 0, false, true, 0},
+      {"a crippled hostile that fought the ship", true, kObjectDisabled, false, false, 1},
+      {"a crippled hostile the ship tows", true, kObjectDisabled, true, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.fought && !met) {
+      stranger->race = 1;
+      met = add_hostile();
+      object_mark_hostile(met, &ship);
+    }
+    DynamicObject* o = c.fought ? met : stranger;
+    o->disabled = c.disabled;
+    o->towed_by = c.towed ? &ship : nullptr;
+    o->invulnerable = c.invulnerable ? 1 : 0;
+    ship.intruder_mark = c.mark ? 0 : 1;  // the search must change it
+    g_alarm_repeats = 0;
+    g_alarm_ms = 2500;  // past the search's wait
+    intruder_alarm_step();
+    EXPECT_EQ(ship.intruder_mark, c.mark);
+  }
+  if (met) met->towed_by = nullptr;
+  g_alarm_repeats = 0;
+  g_alarm_ms = 0;
+  take_voices();
 }
 
 // The capital ship's mounts 1-8 fire at their own targets only once locked (lock state 2): a
