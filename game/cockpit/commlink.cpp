@@ -187,6 +187,12 @@ bool is_pilot(int person) { return person >= kPilotFirst && person <= kPilotLast
 
 CrewMember* person_of(int slot) { return g_player_ship ? g_player_ship->Person(static_cast<int16_t>(slot)) : nullptr; }
 
+// An empty roster slot is nobody on station.
+bool officer_on_station(int person) {
+  const CrewMember* officer = person_of(person);
+  return officer && officer->Post() == kPostOnStation;
+}
+
 bool aboard_capital_ship() { return g_current_craft && g_current_craft->kind_capital_ship; }
 bool aboard_launched_capital_ship() {
   return aboard_capital_ship() && g_craft[kCraftCapitalShip].status == kCraftStatusInFlight;
@@ -430,6 +436,10 @@ void commlink_init() {
   g_face_bitmap = nullptr;
 }
 
+bool commlink_officer_heard(int person) {
+  return is_officer(person) && officer_on_station(person) && !person_of(person)->RadioSilent() && aboard_capital_ship();
+}
+
 void commlink_post(int person, const char* text, const char* const* voices, int duration, int colour,
                    int type) {
   const char* voice1 = voices ? voices[0] : nullptr;
@@ -439,13 +449,9 @@ void commlink_post(int person, const char* text, const char* const* voices, int 
               voice1 ? voice1 : "-", voice2 ? voice2 : "-", duration, colour, type);
   if (g_post_hook) g_post_hook(person, text, voices, duration, colour, type);
 
-  if (is_officer(person)) {
-    // An empty roster slot is nobody on station.
-    const CrewMember* officer = person_of(person);
-    if (!officer || officer->Post() != kPostOnStation) return;
-  }
+  if (is_officer(person) && !officer_on_station(person)) return;
   const char* sender = speaker_name(person);
-  if (is_officer(person) && (person_of(person)->RadioSilent() || !aboard_capital_ship())) {
+  if (is_officer(person) && !commlink_officer_heard(person)) {
     g_player_ship->LogEvent(sender, text ? text : "");
     return;
   }
