@@ -65,6 +65,7 @@ constexpr int kFontText = 0;
 constexpr int kFontWarning = 1;
 constexpr int kAlignCentre = kDrawFontCentreX | kDrawFontCentreY;
 constexpr int kAlignBottomRight = kDrawFontRight | kDrawFontBottom;
+constexpr int kAlignTopRight = kDrawFontRight;
 constexpr int kColourWindow = 0;
 constexpr int kColourFlash = 8;
 constexpr int kColourText = 15;
@@ -338,13 +339,13 @@ int commlink_channel_step(int x0, int x1, int y0, int y1, int channel) {
   return 1;
 }
 
-// The version and gamma line, or the frame-rate line, at the bottom right of the window.
-void status_line(int x1, int y1) {
+// The version and gamma line, or the frame-rate line, at (x, y) in the alignment.
+void status_line(int x, int y, int align) {
   char line[96];
   if (g_version_line_ms > 0) {
     const int gamma = g_settings[1];
     std::snprintf(line, sizeof line, "V%s, GAMMA=%d.%02d", kVersion, gamma / 100, gamma % 100);
-    drawfont_text(line, x1, y1, kAlignBottomRight, kFontText, kColourText);
+    drawfont_text(line, x, y, align, kFontText, kColourText);
     g_version_line_ms = std::max(0, g_version_line_ms - g_frame_ms);
     return;
   }
@@ -358,7 +359,7 @@ void status_line(int x1, int y1) {
   const char mode = g_message_window_flag >= 0 && g_message_window_flag <= 2 ? kModes[g_message_window_flag] : '?';
   std::snprintf(line, sizeof line, "V%s/%s, %ld mS,%2ld FPS (%c)", kVersion, kPlatform, average,
                 average ? 1000 / average : 0, mode);
-  drawfont_text(line, x1, y1, kAlignBottomRight, kFontText, kColourText);
+  drawfont_text(line, x, y, align, kFontText, kColourText);
 }
 
 bool fills_window() {
@@ -385,7 +386,12 @@ int draw_window(int x0, int x1, int y0, int y1) {
     gl_fill_rect(x0, y0, x1, y1, g_comms_flash ? kColourFlash : kColourWindow, 1);
     g_comms_flash = 0;
   }
-  status_line(x1, y1);
+  // At the bottom right of the window; the map's clock stands there, so on the map the line
+  // goes to the screen's top right corner, which nothing else takes.
+  if (g_view_state == kViewTacticalMap)
+    status_line(g_screen_width - 1, 1, kAlignTopRight);
+  else
+    status_line(x1, y1, kAlignBottomRight);
   if (aboard_launched_capital_ship()) {
     for (int c = 1; c <= kSlotChannelLast; ++c) commlink_channel_step(x0, x1, y0, y1, c);
     return commlink_channel_step(x0, x1, y0, y1, 0);
