@@ -856,13 +856,17 @@ void RoleChecker::check_walk_titles() {
       if (dash != std::string::npos) place_of[video] = line.substr(dash + 3);
     }
   }
+  const auto room_place = [&](int p) {
+    const auto room = place_of.find("room" + std::to_string(p) + ".smk");
+    return room == place_of.end() ? std::string() : room->second;
+  };
   std::set<std::string> room_places;
-  for (int p = 0; p <= 3; ++p) room_places.insert(place_of["room" + std::to_string(p) + ".smk"]);
+  for (int p = 0; p <= 3; ++p) room_places.insert(room_place(p));
   for (const auto& [name, place] : place_of) {
     if (name.rfind("bay", 0) != 0 || name.size() < 4) continue;
     const int p = name[3] - '0';
     for (const int shown_at : p == 2 ? std::vector<int>{1, 2} : std::vector<int>{p}) {
-      const std::string room = place_of["room" + std::to_string(shown_at) + ".smk"];
+      const std::string room = room_place(shown_at);
       if (place != room && room_places.count(place))
         problems_.push_back(std::string("walk.txt: ") + name + ": its title names " + place + ", but it is shown at place " +
                             std::to_string(shown_at) + ", whose crew room names " + room +
