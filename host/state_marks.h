@@ -67,6 +67,10 @@ inline constexpr char kStateRefusal[] = "state refusal";
 inline constexpr char kStateSaveFailed[] = "state save failed";
 // An empty world save, or one of another version, set aside is told until a key.
 inline constexpr char kStateSaveSetAside[] = "state save set aside";
+// A save whose files are written but not all put in place is told until a key.
+inline constexpr char kStateSaveWaiting[] = "state save waiting";
+// Settings that could not be written are told until a key.
+inline constexpr char kStateSettingsNotSaved[] = "state settings not saved";
 
 // Every state without a variable part, for the tests of the names.
 inline constexpr const char* kStates[] = {
@@ -78,5 +82,6 @@ inline constexpr const char* kStates[] = {
     kStateScreenLoadingBay, kStateScreenMedical, kStateNaming,         kStateGameName,
     kStateRosterQuestion, kStateStrip,         kStateRosterPage,       kStateFlight,
     kStateTacticalMap,    kStateGameMinute,    kStateQuestion,         kStateFormatError,
-    kStateRefusal,        kStateSaveFailed,    kStateSaveSetAside,
+    kStateRefusal,        kStateSaveFailed,    kStateSaveSetAside,     kStateSaveWaiting,
+    kStateSettingsNotSaved,
 };
