@@ -22,9 +22,14 @@ constexpr int16_t kOptionsScreen = 7;
 
 using SetupFile = std::unique_ptr<FILE, HostFileCloser>;
 
+// The settings in memory are newer than the file: its last write failed.
+bool g_settings_unwritten = false;
+
 }  // namespace
 
 void read_setup_cfg() {
+  // The player was told that the game goes on with the settings he has.
+  if (g_settings_unwritten) return;
   std::memset(g_settings, 0, sizeof g_settings);
   SetupFile f(host_fopen(kSetupFile, "rb"));
   if (!f) {
@@ -52,5 +57,7 @@ int write_setup_cfg() {
     bytes[2 * size_t(i) + 1] = static_cast<uint8_t>((g_settings[i] >> 8) & 0xff);
   }
   // Written beside the old file and renamed over it: a kill or a full disk never leaves it cut.
-  return replace_file(kSetupFile, bytes);
+  const int error = replace_file(kSetupFile, bytes);
+  g_settings_unwritten = error != 0;
+  return error;
 }

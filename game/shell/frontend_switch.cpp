@@ -169,8 +169,8 @@ bool commit_or_tell(SaveSet& set, bool with_profile) {
   if (!saved) save_game_failed(failure);
   if (with_profile)
     if (FILE* log = debug_log(1))
-      i_fprintf(log, "Player profile %d %s status(%d) \n", set.Slot(), saved ? "saved" : "not saved",
-                g_player_ship->status);
+      i_fprintf(log, "Player profile %d %s status(%d) \n", set.Slot(),
+                saved ? "saved" : failure.waiting ? "saved, not in place yet," : "not saved", g_player_ship->status);
   if (!saved) set_not_saved(failure, set.Slot());
   return saved;
 }

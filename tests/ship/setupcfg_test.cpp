@@ -169,6 +169,14 @@ TEST_F(SetupCfgFile, AWriteThatFailsKeepsTheOldBytesAndTheScreen) {
   EXPECT_EQ(g_active_screen, 20);
   EXPECT_FALSE(fs::exists("SETUP.CFG.TMP"));
   EXPECT_EQ(g_settings[kSettingProfileSlot], 4) << "the settings in memory stay";
+  // Nor does the next read take them back to the file's, until a write is through.
+  read_setup_cfg();
+  EXPECT_EQ(g_settings[kSettingProfileSlot], 4);
+  fs::remove_all("SETUP.CFG");
+  ASSERT_EQ(write_setup_cfg(), 0);
+  g_settings[kSettingProfileSlot] = 5;
+  read_setup_cfg();
+  EXPECT_EQ(g_settings[kSettingProfileSlot], 4) << "read from the file again";
   g_active_screen = screen;
 }
 

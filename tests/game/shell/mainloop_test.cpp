@@ -2739,6 +2739,8 @@ TEST_F(StarterFlight, EverySaveThatFailsIsToldAndTakesTheLogBack) {
   EXPECT_EQ(told, 1);
   EXPECT_NE(said.find("THE SETTINGS WERE NOT SAVED: SETUP.CFG: "), std::string::npos) << said;
   EXPECT_EQ(g_active_screen, kScreenCommlink) << "no detour to the options";
+  std::filesystem::remove_all("SETUP.CFG.TMP");
+  ASSERT_EQ(write_setup_cfg(), 0);  // the settings in memory are the file's again
   i_SetReportWait(nullptr);
   free(g_home_dir);
   g_home_dir = home;
