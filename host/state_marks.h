@@ -71,6 +71,10 @@ inline constexpr char kStateSaveSetAside[] = "state save set aside";
 inline constexpr char kStateTextsMissing[] = "state texts missing";
 // Sound samples start-up found missing or damaged are told until a key.
 inline constexpr char kStateSoundsDamaged[] = "state sounds damaged";
+// A save whose files are written but not all put in place is told until a key.
+inline constexpr char kStateSaveWaiting[] = "state save waiting";
+// Settings that could not be written are told until a key.
+inline constexpr char kStateSettingsNotSaved[] = "state settings not saved";
 
 // Every state without a variable part, for the tests of the names.
 inline constexpr const char* kStates[] = {
@@ -83,5 +87,5 @@ inline constexpr const char* kStates[] = {
     kStateRosterQuestion, kStateStrip,         kStateRosterPage,       kStateFlight,
     kStateTacticalMap,    kStateGameMinute,    kStateQuestion,         kStateFormatError,
     kStateRefusal,        kStateSaveFailed,    kStateSaveSetAside,     kStateTextsMissing,
-    kStateSoundsDamaged,
+    kStateSoundsDamaged,  kStateSaveWaiting,   kStateSettingsNotSaved,
 };

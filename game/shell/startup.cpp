@@ -289,8 +289,11 @@ int init(char** argv) {
 
   data_paths_init();
   if (link_read_ini_file()) std::exit(0);
-  // What a save that a kill interrupted left behind: completed, or its temporaries removed.
-  save_sets_tidy(kSaveFolder);
+  // What a save that a kill interrupted left behind: completed, or its temporaries removed. A
+  // commander whose set cannot be completed is refused when he is loaded.
+  for (const WaitingSet& w : save_sets_tidy())
+    i_report("The last save of commander slot %d cannot be put in place: %s: %s\n", w.slot, w.failure.file.c_str(),
+             w.failure.reason.c_str());
 
   log_line(2, "MfsSetLimits(256,0)\n");
   MfsSetLimits(256, 0);

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -25,6 +26,7 @@
 #include "gfx/palette.h"
 #include "host/clock.h"
 #include "host/crt.h"
+#include "i32/console.h"
 #include "i32/input.h"
 #include "menus/cockpit_click.h"
 #include "menus/menu_orders.h"
@@ -49,7 +51,9 @@
 #include "ship/craftrecords.h"
 #include "ship/crew.h"
 #include "ship/engineering.h"
+#include "ship/inifile.h"
 #include "ship/playership.h"
+#include "ship/saveset.h"
 #include "ship/screennumbers.h"
 #include "ship/setupcfg.h"
 #include "ship/shipnode.h"
@@ -64,6 +68,7 @@
 #include "tests/ship/idx_fixture.h"
 #include "tests/voice_queue.h"
 #include "world/alliance.h"
+#include "world/savegame.h"
 #include "world/combat.h"
 #include "world/craft.h"
 #include "world/classdb.h"
@@ -2761,6 +2766,84 @@ TEST_F(StarterFlight, TheProfileIsSavedExceptInTheArenaOrWithoutACommanderId) {
     EXPECT_EQ(g_return_screen, c.saved ? kScreenCommlink : kScreenFlight);
   }
   close_log();
+}
+
+// Every road that commits a set checks it. A save that fails, at the ship's loss or at the
+// game's end, is told in the window and the career log gives back what the game added since the
+// last set; a set that waits to be put in place is told as the save it is, keeps the log and
+// loads; settings that cannot be written are told, and the game stays where it is.
+TEST_F(StarterFlight, EverySaveThatFailsIsToldAndTakesTheLogBack) {
+  char* const home = g_home_dir;
+  g_home_dir = strdup(".");
+  std::filesystem::create_directory("save");  // the commander's files and the world, as in a run
+  PlayerShip* p = commander();
+  g_settings[kSettingProfileSlot] = 0;
+  static int told;
+  told = 0;
+  i_SetReportWait([] { ++told; });
+  auto log_now = [] {
+    std::ifstream in("save/PLAYER0.LOG", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  // Saves as the road does, with the step hook's answer for the set's steps of the kind: what
+  // the window was told.
+  auto save = [&](void (*road)(), SaveStepKind kind, SaveStepAction action) {
+    g_save_slot = 0;
+    g_active_screen = kScreenCommlink;
+    save_step_hook([kind, action](const SaveStep& s) {
+      return s.kind == kind && s.path.rfind("SETUP.CFG", 0) != 0 ? action : SaveStepAction::kGo;
+    });
+    testing::internal::CaptureStderr();
+    road();
+    save_step_hook(nullptr);
+    return testing::internal::GetCapturedStderr();
+  };
+  p->LogDayHeader();
+  EXPECT_EQ(save(save_game_and_profile, SaveStepKind::kWrite, SaveStepAction::kGo), "");
+  const std::string saved_log = log_now();
+  ASSERT_FALSE(saved_log.empty());
+  EXPECT_EQ(told, 0);
+
+  for (void (*road)() : {save_player_profile, save_game_and_profile}) {
+    p->LogEvent("LATER", "NOT SAVED");
+    const std::string said = save(road, SaveStepKind::kWrite, SaveStepAction::kFail);
+    EXPECT_EQ(told, 1) << said;
+    EXPECT_NE(said.find("THE GAME WAS NOT SAVED: save/"), std::string::npos) << said;
+    EXPECT_EQ(log_now(), saved_log);
+    told = 0;
+  }
+
+  // The arena saves nothing of the commander, and keeps nothing in his log.
+  p->assignment = kAssignmentArena;
+  p->LogEvent("ARENA", "NOT HIS CAREER");
+  g_save_slot = kArenaSaveSlot;
+  CraftRecord* const craft = g_current_craft;  // the arena's world leaves none
+  save_game_and_profile();
+  EXPECT_EQ(log_now(), saved_log);
+  p->assignment = 0;
+  g_current_craft = craft;
+
+  p->LogEvent("LATER", "SAVED, NOT IN PLACE");
+  const std::string waiting_log = log_now();
+  std::string said = save(save_game_and_profile, SaveStepKind::kPlace, SaveStepAction::kFail);
+  EXPECT_EQ(told, 1);
+  EXPECT_NE(said.find("THE GAME IS SAVED, BUT save/player0.sav IS NOT IN PLACE YET"), std::string::npos) << said;
+  EXPECT_EQ(log_now(), waiting_log);
+  PlayerShip back;
+  EXPECT_EQ(back.LoadCurrent(), 0) << "the set goes in place with the load";
+  EXPECT_EQ(log_now(), waiting_log);
+  told = 0;
+
+  std::filesystem::create_directories("SETUP.CFG.TMP/in the way");
+  said = save(save_player_profile, SaveStepKind::kWrite, SaveStepAction::kGo);
+  EXPECT_EQ(told, 1);
+  EXPECT_NE(said.find("THE SETTINGS WERE NOT SAVED: SETUP.CFG: "), std::string::npos) << said;
+  EXPECT_EQ(g_active_screen, kScreenCommlink) << "no detour to the options";
+  std::filesystem::remove_all("SETUP.CFG.TMP");
+  ASSERT_EQ(write_setup_cfg(), 0);  // the settings in memory are the file's again
+  i_SetReportWait(nullptr);
+  free(g_home_dir);
+  g_home_dir = home;
 }
 
 TEST_F(StarterFlight, ADestinationFromTheNavigationChartClearsTheTargets) {
