@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "frontend.h"
-#include "host/state_marks.h"
+#include "i32/state_marks.h"
 #include "host/scripted_input.h"
 #include "hotspots.h"
 #include "i32/console.h"
