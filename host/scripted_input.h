@@ -36,11 +36,12 @@
 //   VORK_SCRIPTED_KEYS: line N: '<event>' and K more unplayed at exit
 // so that a run cannot pass on the part of its script it never reached.
 //
+// A state is a mark whose text begins with the word "state" and a blank: the program marks one
+// when a screen, dialog or refusal is shown and takes input. The host knows no state's name;
+// the game names its own.
+//
 // With VORK_SCRIPTED_MARKS set, the states are written to the standard error as they are
 // marked, for writing a script.
-//
-// The states the game marks, each when it is shown and takes input, are named in state_marks.h
-// ("state menu", "state flight", "state screen <name>", ...).
 //
 // Buttons stay held until their release, so a left press during a right press makes a
 // two-button drag. A line that does not read is reported with its line number and skipped.

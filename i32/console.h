@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdio>
 
-#include "host/state_marks.h"
+#include "i32/state_marks.h"
 
 int i_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 int i_fprintf(FILE* stream, const char* format, ...) __attribute__((format(printf, 2, 3)));

@@ -15,7 +15,7 @@
 
 #include "commander_roster.h"
 #include "host/hostfile.h"
-#include "host/state_marks.h"
+#include "i32/state_marks.h"
 #include "i32/console.h"
 #include "i32/fgemu.h"
 #include "shell/startup.h"

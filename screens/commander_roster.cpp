@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "frontend.h"
-#include "host/state_marks.h"
+#include "i32/state_marks.h"
 #include "hotspots.h"
 #include "i32/console.h"
 #include "i32/fgemu.h"

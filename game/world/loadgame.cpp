@@ -17,7 +17,7 @@
 #include "gfx/framebuffer.h"
 #include "gfx/gfx_links.h"
 #include "host/hostfile.h"
-#include "host/state_marks.h"
+#include "i32/state_marks.h"
 #include "i32/console.h"
 #include "menus/menus.h"
 #include "render/renderer.h"

@@ -7,8 +7,8 @@
 #include <fstream>
 #include <string>
 
-#include "host/state_marks.h"
 #include "i32/pcx.h"
+#include "i32/state_marks.h"
 #include "tests/e2e/program_run.h"
 
 namespace fs = std::filesystem;

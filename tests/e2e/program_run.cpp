@@ -13,7 +13,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "host/state_marks.h"
+#include "i32/state_marks.h"
 #include "ship/inifile.h"
 #include "ship/screennumbers.h"
 #include "ship/setupcfg.h"

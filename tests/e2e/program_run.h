@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "host/state_marks.h"
 #include "i32/pcx.h"
+#include "i32/state_marks.h"
 #include "ship/playership.h"
 #include "tools/library_writer.h"
 

@@ -356,4 +356,13 @@ TEST(HostLayer, NoOtherLayerIncludesSdlOrTheHostsInside) {
   EXPECT_EQ(found, std::vector<std::string>{});
 }
 
+// The host notes the game's marks and knows none of its states: their names (the screens,
+// dialogs and refusals) are the game's, in code and in comments alike.
+TEST(HostLayer, NamesNoStateOfTheGame) {
+  std::vector<std::string> found;
+  for_each_source_match({"host"}, "\"state ", 0, std::regex(R"("state [A-Za-z][^"\n]*)"),
+                        [&](const std::smatch& m, const std::string& file) { found.push_back(file + ": " + m.str()); });
+  EXPECT_EQ(found, std::vector<std::string>{});
+}
+
 }  // namespace

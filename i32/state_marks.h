@@ -1,6 +1,7 @@
-// The states the program marks for the scripted input's waits (scripted_input.h), each named
+// The states the game marks for the scripted input's waits (host/scripted_input.h), each named
 // once: the game and the screens mark them by these names, and the tests wait on the same, so
 // that a misspelt state is a name the compiler does not know rather than a wait that times out.
+// The names are the game's: the host only notes marks and knows none of them.
 // A state is marked when it is shown and takes input. No state's text holds another's, but for
 // the strip's in its entries'.
 #pragma once
