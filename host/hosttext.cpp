@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL_ttf.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <memory>
@@ -77,10 +78,12 @@ const GlyphMask* glyph(unsigned char ch) {
       if (s) {
         if (SDL_LockSurface(s) == 0) {
           const int bpp = s->format->BytesPerPixel;
-          for (int y = 0; y < kCellH && y < s->h; ++y)
+          // A glyph's rows below the cell (the underscore's, a descender's last) go into its
+          // last row: cut off, an underscore would read as a blank.
+          for (int y = 0; y < s->h; ++y)
             for (int x = 0; x < kCellW && x < s->w; ++x) {
               const uint8_t* p = static_cast<const uint8_t*>(s->pixels) + y * s->pitch + x * bpp;
-              m[y][x] = *p != 0;
+              if (*p) m[std::min(y, kCellH - 1)][x] = 1;
             }
           SDL_UnlockSurface(s);
         }

@@ -361,6 +361,9 @@ bool host_sdl_video_init() {
   // Ctrl+C in the terminal must end the process even while the game does not pump.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+  // The click that brings the window to the front is the player's first press on it, not a
+  // press to be lost.
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
   g_sdl_started = true;
   std::atexit(host_sdl_shutdown);

@@ -137,6 +137,15 @@ void push_button(int x, int y, int button, bool down) {
   SDL_PushEvent(&e);
 }
 
+// The request a window manager's close box sends.
+void push_close() {
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.windowID = window_id();
+  e.window.event = SDL_WINDOWEVENT_CLOSE;
+  SDL_PushEvent(&e);
+}
+
 // Reads digits only, at most nine of them.
 bool whole_number(const std::string& text, uint32_t* value) {
   if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) return false;
@@ -181,6 +190,13 @@ bool host_scripted_input_parse(const std::string& text, ScriptedEvent* event, st
              : word == "release" ? Kind::Release
              : word == "rpress"  ? Kind::RightPress
                                  : Kind::RightRelease;
+  } else if (word == "close") {
+    std::string rest;
+    if (s >> rest) {
+      if (error) *error = "'close' takes nothing after it";
+      return false;
+    }
+    e.kind = Kind::Close;
   } else if (word == "shot") {
     if (!(s >> e.file)) return false;
     e.kind = Kind::Shot;
@@ -218,13 +234,14 @@ std::vector<std::string> host_scripted_input_read(std::istream& in, std::vector<
 }
 
 std::string host_scripted_input_format(const ScriptedEvent& e) {
-  static const char* const kWords[] = {"key",  "down",   "up",       "move", "press",
-                                       "release", "shot", "rpress", "rrelease", "wait"};
+  static const char* const kWords[] = {"key",     "down", "up",     "move",     "press", "release",
+                                       "shot",    "rpress", "rrelease", "wait", "close"};
   std::string line = std::to_string(e.delay) + (e.in_frames ? "f " : " ") + kWords[static_cast<int>(e.kind)] + " ";
   if (e.kind == Kind::Key || e.kind == Kind::Down || e.kind == Kind::Up)
     return line + SDL_GetScancodeName(static_cast<SDL_Scancode>(e.scancode));
   if (e.kind == Kind::Shot) return line + e.file;
   if (e.kind == Kind::Wait) return line + std::to_string(e.limit) + " " + e.file;
+  if (e.kind == Kind::Close) return line.substr(0, line.size() - 1);
   return line + std::to_string(e.x) + " " + std::to_string(e.y);
 }
 
@@ -244,6 +261,7 @@ void host_scripted_input_push(const ScriptedEvent& e) {
         std::fprintf(stderr, "VORK_SCRIPTED_KEYS: cannot write %s\n", e.file.c_str());
       break;
     case Kind::Wait: break;  // the pump's
+    case Kind::Close: push_close(); break;
   }
 }
 

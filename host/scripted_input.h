@@ -12,6 +12,7 @@
 //   <delay> rrelease <x> <y>       pointer there, right button up
 //   <delay> shot <file>            the displayed 8-bit picture with its palette, as a PCX
 //   <delay> wait <limit ms> <text> holds the later events until a mark holding the text
+//   <delay> close                  the window's close box, as a window manager sends it
 // A delay counts from the previous event (the first from the first pump): "N" is N ms of the
 // wall clock, "Nf" N frames the game presented (on its still pictures, the logo and the main
 // menu, which present none, its passes there; headless, flight presents one every 40 ms at
@@ -35,11 +36,12 @@
 //   VORK_SCRIPTED_KEYS: line N: '<event>' and K more unplayed at exit
 // so that a run cannot pass on the part of its script it never reached.
 //
+// A state is a mark whose text begins with the word "state" and a blank: the program marks one
+// when a screen, dialog or refusal is shown and takes input. The host knows no state's name;
+// the game names its own.
+//
 // With VORK_SCRIPTED_MARKS set, the states are written to the standard error as they are
 // marked, for writing a script.
-//
-// The states the game marks, each when it is shown and takes input, are named in state_marks.h
-// ("state menu", "state flight", "state screen <name>", ...).
 //
 // Buttons stay held until their release, so a left press during a right press makes a
 // two-button drag. A line that does not read is reported with its line number and skipped.
@@ -49,7 +51,7 @@
 #include <string>
 #include <vector>
 
-enum class ScriptedKind { Key, Down, Up, Move, Press, Release, Shot, RightPress, RightRelease, Wait };
+enum class ScriptedKind { Key, Down, Up, Move, Press, Release, Shot, RightPress, RightRelease, Wait, Close };
 
 // One event of a script; scancode is an SDL scan code.
 struct ScriptedEvent {

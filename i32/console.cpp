@@ -263,7 +263,7 @@ std::string with_new_line(std::string text) {
 
 }  // namespace
 
-void i_ShowRefusal(const char* text, const char* mark) {
+void i_ShowRefusal(const char* text, int exit_code, const char* mark) {
   const std::string said = with_new_line(text ? text : "");
   if (!console_open()) {
     std::fputs(said.c_str(), stderr);
@@ -272,7 +272,11 @@ void i_ShowRefusal(const char* text, const char* mark) {
     return;
   }
   mark_lines(said.c_str());
+  // The close box ends the wait as a key does, and the program with the refusal's code.
+  const int close_code = g_close_exit_code;
+  g_close_exit_code = exit_code;
   show_until_key(said, mark ? mark : kStateRefusal, "Press a key to end.\n", true);
+  g_close_exit_code = close_code;
   keep_reported(said.c_str());
 }
 

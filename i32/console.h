@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdio>
 
-#include "host/state_marks.h"
+#include "i32/state_marks.h"
 
 int i_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 int i_fprintf(FILE* stream, const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -30,9 +30,10 @@ const char* i_ReportKept(int index);
 // began and then the text drawn in the console's colours made readable, the text also written
 // to the standard error stream; then, while a key can still come (host_key_can_come), "Press a
 // key to end." below them, the keys typed before dropped, the state mark noted, and a wait for
-// a key. Without a window: a message box with the text, and the text on the standard error
-// stream. The caller ends the program afterwards.
-void i_ShowRefusal(const char* text, const char* mark = kStateRefusal);
+// a key, which a close of the window ends as well, the process then ending with exit_code.
+// Without a window: a message box with the text, and the text on the standard error stream.
+// The caller ends the program afterwards with exit_code.
+void i_ShowRefusal(const char* text, int exit_code, const char* mark = kStateRefusal);
 
 // Message box "FATAL ERROR:" with the message, then the program-wide fatal exit. With a fatal
 // exit installed the box is left to it: the game's tells the player in the window.

@@ -14,6 +14,7 @@ HWND g_display_dc = 0;
 int g_directdraw_available = 0;
 int g_window_being_replaced = 0;
 void (*g_redraw_callback)() = nullptr;
+int g_close_exit_code = 0;
 
 namespace {
 
@@ -137,7 +138,7 @@ LRESULT i_WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       }
       v_ReleaseAllSurfaces();
       win_ReleaseDirectDrawObjects();
-      host_post_quit_message(0);
+      host_post_quit_message(g_close_exit_code);
       return 0;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:

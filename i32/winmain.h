@@ -30,6 +30,9 @@ extern HWND g_display_dc;              // the window whose display the console d
 extern int g_directdraw_available;     // 1 when full-screen modes can be offered
 extern int g_window_being_replaced;    // set while the video layer swaps the window
 extern void (*g_redraw_callback)();    // called on WM_PAINT when set
+// The exit code a close of the window ends the process with: 0, but while a refusal is shown
+// the refusal's own, so that however its window is closed a refused start is no clean end.
+extern int g_close_exit_code;
 
 // Returns -1 when the class cannot be registered, -2 when the window cannot be created;
 // otherwise the process ends inside i_Terminate once the game's main returns.

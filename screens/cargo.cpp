@@ -6,9 +6,9 @@
 #include <cstdio>
 
 #include "frontend.h"
-#include "host/state_marks.h"
 #include "hotspots.h"
 #include "i32/fgemu.h"
+#include "i32/state_marks.h"
 #include "screentext.h"
 #include "shell/startup.h"
 #include "ship/databases.h"

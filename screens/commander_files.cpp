@@ -1,9 +1,9 @@
 // The commander roster's files: deleting a commander's, and saving and loading the bundles.
-// A bundle is read and checked whole before anything changes, and every file it writes
-// replaces the old one only once the new one is wholly on disk. Faults go to the debug log and
-// a status line: console text would scroll the screen the roster shows. A bundle that cannot
-// be saved ends the program, after its reason is shown in the window.
-#include <cctype>
+// A bundle is read and checked whole before anything changes; LOAD puts its world, record and
+// log in place as one set (ship/saveset.h), so that a kill at any moment leaves the commander's
+// files as they were or the saved game's. Faults go to the debug log and a status line: console
+// text would scroll the screen the roster shows. A bundle that cannot be saved ends the
+// program, after its reason is shown in the window.
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -15,7 +15,7 @@
 
 #include "commander_roster.h"
 #include "host/hostfile.h"
-#include "host/state_marks.h"
+#include "i32/state_marks.h"
 #include "i32/console.h"
 #include "i32/fgemu.h"
 #include "shell/startup.h"
@@ -33,17 +33,6 @@ constexpr const char* kSaveProfileError = "Error saving profile";
 
 int current_slot() { return g_settings[kSettingProfileSlot]; }
 
-bool cmf_slot_ok(int slot) { return slot >= 0 && slot < kCommanderSlots; }
-
-// "player<slot>." in any letter case.
-bool names_slot_file(const std::string& name, int slot) {
-  const std::string prefix = "player" + std::to_string(slot) + ".";
-  if (name.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(name[i])) != prefix[i]) return false;
-  return true;
-}
-
 void cmf_log(const std::string& text) {
   if (FILE* log = debug_log(0)) i_fprintf(log, "%s\n", text.c_str());
 }
@@ -58,11 +47,11 @@ __attribute__((format(printf, 1, 2))) void cmf_status(const char* format, ...) {
   roster_status(status);
 }
 
-// Puts the fresh file in the old one's place, or with no fresh file takes the old one away;
-// false when that could not be done.
-bool put_in_place(const std::string& fresh, const std::string& path, bool has_fresh) {
-  if (has_fresh) return host_rename(fresh, path) == 0;
-  return !host_file_exists(path) || host_remove(path) == 0;
+// Whether the file's name cannot be looked up for another reason than its absence.
+bool cannot_be_read(const std::string& name) {
+  std::error_code ec;
+  static_cast<void>(std::filesystem::status(host_resolve_path(name), ec));
+  return ec && ec != std::errc::no_such_file_or_directory;
 }
 
 }  // namespace
@@ -72,21 +61,35 @@ void roster_status(const char* text) {
   show_status_text(kRosterStatusY, kRosterStatusX, text);
 }
 
-std::string save_game_path(int slot) {
-  char name[32];
-  std::snprintf(name, sizeof name, kSaveFileFormat, slot);
-  return name;
+std::string save_game_path(int slot) { return save_set_file_path(slot, SetFile::kWorld); }
+
+std::string save_folder_fault() {
+  for (const std::string& folder : {home_file_path("SAVE"), std::string(kWorldFolder)}) {
+    std::error_code ec;
+    const auto state = std::filesystem::status(host_resolve_path(folder), ec);
+    if (ec == std::errc::no_such_file_or_directory) continue;
+    int error = ec ? ec.value() : 0;
+    if (!error && !std::filesystem::is_directory(state)) error = ENOTDIR;
+    if (!error) std::filesystem::directory_iterator(host_resolve_path(folder), ec);
+    if (!error && ec) error = ec.value();
+    if (error) return host_run_failure_text(folder, error);
+  }
+  return {};
+}
+
+bool commander_files_readable(int slot) {
+  return !cannot_be_read(commander_file_path(slot, ".CMD")) && !cannot_be_read(commander_file_path(slot, ".CML"));
 }
 
 int delete_commander_files(int slot) {
-  if (!cmf_slot_ok(slot)) return 0;
+  if (!commander_slot_ok(slot)) return 0;
   namespace fs = std::filesystem;
   const fs::path folder = host_resolve_path(home_file_path("SAVE"));
   // Listed once: a file that cannot be deleted is reported, never tried forever.
   std::vector<fs::path> matches;
   std::error_code ec;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-    if (names_slot_file(it->path().filename().string(), slot)) matches.push_back(it->path());
+    if (commander_slot_file(it->path().filename().string(), slot)) matches.push_back(it->path());
   int kept = 0;
   for (const fs::path& file : matches) {
     std::error_code removed;
@@ -102,7 +105,7 @@ int delete_commander_files(int slot) {
 }
 
 bool commander_files_kept(int slot) {
-  if (!cmf_slot_ok(slot)) return false;
+  if (!commander_slot_ok(slot)) return false;
   if (host_file_exists(commander_file_path(slot, ".CMD")) || host_file_exists(commander_file_path(slot, ".CML")))
     return true;
   for (int n = 0; n < kBundleSlots; ++n)
@@ -115,7 +118,11 @@ namespace {
 // A named save that cannot be written ends the program; the refusal shows why above its line.
 [[noreturn]] void bundle_not_saved(const SaveFailure& f) {
   cmf_log("The saved game was not written, the old one is kept: " + f.file + ": " + f.reason);
-  i_report("THE GAME WAS NOT SAVED: %s cannot be written: %s.\n", f.file.c_str(), f.reason.c_str());
+  if (f.waiting)
+    i_report("THE GAME IS SAVED, BUT %s IS NOT IN PLACE YET: %s.\nThe saved game was not written.\n", f.file.c_str(),
+             f.reason.c_str());
+  else
+    i_report("THE GAME WAS NOT SAVED: %s cannot be written: %s.\n", f.file.c_str(), f.reason.c_str());
   log_internal_error(kSaveProfileError);
 }
 
@@ -124,12 +131,18 @@ void replace_or_end(const std::string& path, const std::vector<uint8_t>& bytes) 
     bundle_not_saved(SaveFailure{host_run_name(path), std::strerror(error)});
 }
 
+// Commits the set, and a set left waiting is put in place at once: false with the failure when
+// it is not in place.
+bool commit_now(SaveSet& set, SaveFailure* failure) {
+  return set.Commit(failure) || (failure->waiting && save_set_complete(set.Slot(), failure));
+}
+
 }  // namespace
 
 void save_bundle(int n, const char* name) {
   PlayerShip* ship = g_player_ship;
   const int slot = current_slot();
-  if (!ship || !cmf_slot_ok(slot) || n < 0 || n >= kBundleSlots) return;
+  if (!ship || !commander_slot_ok(slot) || n < 0 || n >= kBundleSlots) return;
   ship->saved_screen = static_cast<uint16_t>(g_return_screen);
   // In a game the world and the record are saved first, as one set, and the bundle carries
   // them; outside one this writes nothing, and the bundle carries the slot's last save game.
@@ -137,9 +150,8 @@ void save_bundle(int n, const char* name) {
   if (g_save_slot != slot) {
     save_game();
   } else if (save_game_stage(set)) {
-    ship->StageSave(set, slot);
-    if (SaveFailure failure; !set.Commit(&failure)) bundle_not_saved(failure);
-    career_log_mark(slot);
+    ship->StageSave(set);
+    if (SaveFailure failure; !commit_now(set, &failure)) bundle_not_saved(failure);
   }
 
   Bundle bundle = bundle_of_record(*ship);
@@ -161,7 +173,7 @@ void save_bundle(int n, const char* name) {
 }
 
 bool check_bundle(int slot, int n, CheckedBundle* out) {
-  if (!cmf_slot_ok(slot) || n < 0 || n >= kBundleSlots) return false;
+  if (!commander_slot_ok(slot) || n < 0 || n >= kBundleSlots) return false;
   out->number = n;
   const std::string path = bundle_path(slot, n);
   std::vector<uint8_t> bytes;
@@ -176,40 +188,26 @@ bool check_bundle(int slot, int n, CheckedBundle* out) {
   return false;
 }
 
-bool write_bundle_files(int slot, const CheckedBundle& checked) {
-  if (!cmf_slot_ok(slot)) return false;
-  ByteWriter log;
-  write_log_records(log, checked.parts.log);
-  const bool has_log = !checked.parts.log.empty();
-  const bool has_save = checked.parts.save_game.size() >= 2;
-  const std::string log_path = career_log_path(slot);
-  const std::string save_path = save_game_path(slot);
-  host_make_directory(home_file_path("SAVE"));
-  host_make_directory(kSaveFolder);
-  // Both files are written before either replaces its old one.
-  int error = has_log ? replace_file(log_path + ".NEW", log.data()) : 0;
-  if (error == 0 && has_save) error = replace_file(save_path + ".new", checked.parts.save_game);
-  std::string fault = error ? std::strerror(error) : "";
-  if (fault.empty()) {
-    // The old log comes back when the save game cannot follow it.
-    std::vector<uint8_t> old_log;
-    const bool had_log = read_file_bytes(log_path, &old_log);
-    if (!put_in_place(log_path + ".NEW", log_path, has_log)) {
-      fault = log_path + ": " + std::strerror(errno);
-    } else if (!put_in_place(save_path + ".new", save_path, has_save)) {
-      fault = save_path + ": " + std::strerror(errno);
-      if (had_log) replace_file(log_path, old_log);
-      else host_remove(log_path);
-    }
+bool write_bundle_files(int slot, CheckedBundle& checked) {
+  if (!commander_slot_ok(slot) || !checked.ship) return false;
+  // The world, the record and the log of the saved game, as one set: what a game's end writes.
+  SaveSet set(slot);
+  if (checked.parts.save_game.size() >= 2) set.Add(SetFile::kWorld, checked.parts.save_game);
+  else set.Remove(SetFile::kWorld);
+  checked.ship->StageRecord(set);
+  if (checked.parts.log.empty()) {
+    set.Remove(SetFile::kLog);
+  } else {
+    ByteWriter log;
+    write_log_records(log, checked.parts.log);
+    set.Add(SetFile::kLog, log.data());
   }
-  if (fault.empty()) {
-    if (!has_save) save_game_remove(slot);
-    return true;
-  }
-  host_remove(log_path + ".NEW");
-  host_remove(save_path + ".new");
-  cmf_status("SAVED GAME %d NOT LOADED, FILES NOT WRITTEN", checked.number + 1);
-  cmf_log("The saved game was not loaded: its files cannot be written: " + fault);
+  SaveFailure failure;
+  if (commit_now(set, &failure)) return true;
+  cmf_status(failure.waiting ? "SAVED GAME %d NOT LOADED, FILES NOT IN PLACE" : "SAVED GAME %d NOT LOADED, FILES NOT WRITTEN",
+             checked.number + 1);
+  cmf_log("The saved game was not loaded: its files cannot be " +
+          std::string(failure.waiting ? "put in place: " : "written: ") + failure.file + ": " + failure.reason);
   return false;
 }
 

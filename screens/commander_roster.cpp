@@ -3,12 +3,12 @@
 // current commander's record lives while it waits.
 #include "commander_roster.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 
 #include "frontend.h"
-#include "host/state_marks.h"
-#include "host/scripted_input.h"
+#include "i32/state_marks.h"
 #include "hotspots.h"
 #include "i32/console.h"
 #include "i32/fgemu.h"
@@ -51,6 +51,7 @@ constexpr const char* kShipMask = "XXXXXXXXXXXXXXXXXXX";
 constexpr const char* kBundleMask = "XXXXXXXXXXXXXXXXXXXXXXXXX";
 constexpr int kRecordNameChars = 20;
 constexpr const char* kSlotDamagedText = "<DAMAGED>";
+constexpr const char* kSlotUnreadableText = "<UNREADABLE>";
 constexpr const char* kMissingRecord = "it is missing";
 // The answers of a question on the button bar: the action button or Y, EXIT, N or Esc.
 constexpr int kQuestionYes = 1;
@@ -59,7 +60,6 @@ constexpr int kQuestionNo = 5;
 CommanderRosterState& roster() { return g_commander_roster; }
 
 int slot_y(int slot) { return kCmdFirstY + kCmdSlotGap * slot; }
-bool cmd_slot_ok(int slot) { return slot >= 0 && slot < kCommanderSlots; }
 int current_commander() { return g_settings[kSettingProfileSlot]; }
 
 // Text centred on a slot button.
@@ -151,9 +151,27 @@ void refusal_status(const LoadRefusal& r) {
   roster_status(status);
 }
 
+// A save folder that cannot be used on the status line, in the font's capitals.
+void folder_fault_status(const std::string& fault) {
+  std::string status = "THE FOLDER " + fault;
+  const size_t colon = status.find(": ");
+  if (colon != std::string::npos) status.replace(colon, 2, " CANNOT BE USED, ");
+  for (char& c : status) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  select_font(&roster().font);
+  if (text_width(status.c_str()) > kRosterStatusRight - kRosterStatusX) status = "THE SAVE FOLDER CANNOT BE USED";
+  roster_status(status.c_str());
+}
+
 // Tells the refusal kept, when there is one: on the status line, because console text would
-// scroll the picture away from its hotspots, and in full on the terminal.
+// scroll the picture away from its hotspots, and in full on the terminal. A save folder that
+// cannot be used comes first: no commander's files can be read while it stays.
 void tell_refusal() {
+  if (const std::string fault = save_folder_fault(); !fault.empty()) {
+    std::fprintf(stderr, "The commanders' files cannot be read: %s\n", fault.c_str());
+    if (!status_text_shown()) folder_fault_status(fault);
+    g_cmd_refusal = LoadRefusal{};
+    return;
+  }
   LoadRefusal& r = g_cmd_refusal;
   if (r.file.empty()) return;
   std::fprintf(stderr, "The commander's file %s cannot be loaded: %s\n", r.file.c_str(), r.fault.c_str());
@@ -165,7 +183,7 @@ void tell_refusal() {
 // Loads a slot into the record; a slot without a record file fails without a word, one whose
 // files are damaged gives the refusal.
 bool load_slot(PlayerShip* record, int slot, LoadRefusal* refusal = nullptr) {
-  if (!cmd_slot_ok(slot) || !host_file_exists(commander_file_path(slot, ".CMD"))) return false;
+  if (!commander_slot_ok(slot) || !host_file_exists(commander_file_path(slot, ".CMD"))) return false;
   LoadRefusal said;
   if (record->Load(slot, &said) == 0) return true;
   if (refusal) *refusal = said;
@@ -173,17 +191,27 @@ bool load_slot(PlayerShip* record, int slot, LoadRefusal* refusal = nullptr) {
 }
 
 // Draws slot's commander as its files have it. Files kept that do not load make the slot
-// damaged, never free: a new commander would delete them.
-void probe_slot(int slot) {
-  PlayerShip* probe = new_record();
+// damaged, never free: a new commander would delete them. Files that cannot be read are not
+// known to be free either.
+void draw_slot_from_files(int slot) {
+  PlayerShip* record = new_record();
   LoadRefusal refusal;
-  const bool loaded = load_slot(probe, slot, &refusal);
-  const bool damaged = !loaded && commander_files_kept(slot);
+  const bool loaded = load_slot(record, slot, &refusal);
+  const bool unreadable = !loaded && !commander_files_readable(slot);
+  const bool damaged = !loaded && !unreadable && commander_files_kept(slot);
   if (damaged && refusal.file.empty()) refusal = {host_run_name(commander_file_path(slot, ".CMD")), kMissingRecord};
   g_slot_refusal[slot] = damaged ? refusal : LoadRefusal{};
   if (damaged && g_cmd_refusal.file.empty()) g_cmd_refusal = refusal;
-  draw_roster_slot(probe, loaded, slot, damaged);
-  probe->Destroy(1);
+  draw_roster_slot(record, loaded, slot, damaged, unreadable);
+  record->Destroy(1);
+}
+
+// Whether the slot's record loads as it stands.
+bool slot_record_loads(int slot) {
+  PlayerShip* record = new_record();
+  const bool loaded = load_slot(record, slot);
+  record->Destroy(1);
+  return loaded;
 }
 
 // The current commander's record, or none and slot 99.
@@ -191,7 +219,7 @@ void load_current_record() {
   drop_record();
   PlayerShip* record = new_record();
   LoadRefusal refusal;
-  if (cmd_slot_ok(current_commander()) && host_file_exists(commander_file_path(current_commander(), ".CMD")) &&
+  if (commander_slot_ok(current_commander()) && host_file_exists(commander_file_path(current_commander(), ".CMD")) &&
       record->LoadCurrent(&refusal) == 0) {
     g_player_ship = record;
     return;
@@ -266,10 +294,10 @@ bool roster_question(const char* text) {
   draw_text_left(kRosterStatusY, kRosterStatusX, text);
   forget_mouse_input();
   show_mouse();
-  host_scripted_input_mark(kStateRosterQuestion);
   int answer = 0;
-  while (!answer) {
-    const int pressed = run_event_loop(kLoopOnePass);
+  // The loop marks the question as it first takes input.
+  for (const char* mark = kStateRosterQuestion; !answer; mark = nullptr) {
+    const int pressed = run_event_loop(kLoopOnePass, mark);
     const int key = g_screen_key;
     g_screen_key = 0;
     const int c = key & 0xFF;
@@ -290,13 +318,17 @@ bool roster_question(const char* text) {
 
 }  // namespace
 
-void draw_roster_slot(const PlayerShip* record, int loaded, int slot, bool damaged) {
+void draw_roster_slot(const PlayerShip* record, int loaded, int slot, bool damaged, bool unreadable) {
   CommanderRosterState& s = roster();
-  if (!cmd_slot_ok(slot)) return;
+  if (!commander_slot_ok(slot)) return;
   const std::string name = record ? fixed_field_text(record->name, kRecordNameChars) : std::string();
   const bool named = loaded && record && name != kBundleFree;
   const int y = slot_y(slot), x = kCmdColumnX[0];
-  if (damaged && s.mode != kRosterModeSave) {
+  if (unreadable && s.mode != kRosterModeSave) {
+    draw_image(&s.slot_buttons[0], y, x, 0);
+    s.commander_state[slot] = kSlotClosed;
+    slot_text(slot, 0, kSlotUnreadableText, kCmdGrey);
+  } else if (damaged && s.mode != kRosterModeSave) {
     // Chosen, it lists its saved games, which load mode can take.
     draw_image(&s.slot_buttons[1], y, x, 0);
     s.commander_state[slot] = kSlotDamaged;
@@ -327,7 +359,7 @@ void list_bundles(int all, int slot) {
   clear_hotspots(3, 1);
   std::vector<uint8_t> bytes;
   s.bundle_names = free_profile_names();
-  if (cmd_slot_ok(slot) && read_file_bytes(profile_names_path(slot), &bytes)) {
+  if (commander_slot_ok(slot) && read_file_bytes(profile_names_path(slot), &bytes)) {
     ByteReader r(bytes);
     s.bundle_names = read_profile_names(r);
   }
@@ -335,7 +367,7 @@ void list_bundles(int all, int slot) {
   // does not read still loads; a name without its bundle is a free row.
   for (int i = 0; i < kBundleSlots; ++i) {
     char* name = s.bundle_names.names[i];
-    s.bundle_kept[i] = cmd_slot_ok(slot) && host_file_exists(bundle_path(slot, i));
+    s.bundle_kept[i] = commander_slot_ok(slot) && host_file_exists(bundle_path(slot, i));
     if (!s.bundle_kept[i]) set_text(name, sizeof s.bundle_names.names[i], kBundleFree);
     else if (!profile_name_reads(name)) set_text(name, sizeof s.bundle_names.names[i], kBundleUnnamed);
     s.bundle_flag[i] = all || s.bundle_kept[i];
@@ -381,7 +413,7 @@ void draw_exit_button() {
 int select_commander(Hotspot* copy) {
   CommanderRosterState& s = roster();
   const int slot = copy->id;
-  if (!cmd_slot_ok(slot)) return 0;
+  if (!commander_slot_ok(slot)) return 0;
   hide_mouse();
   mark_slot(s.selected_bundle, 0, 1);
   mark_slot(s.selected_commander, 0, 0);
@@ -489,7 +521,7 @@ int new_commander_dialog() {
 void commission() {
   CommanderRosterState& s = roster();
   const int slot = s.selected_commander;
-  if (!cmd_slot_ok(slot)) return;
+  if (!commander_slot_ok(slot)) return;
   if (g_player_ship) {
     if (current_commander() != kNoCommander) g_player_ship->SaveCurrent();
     drop_record();
@@ -527,20 +559,22 @@ void roster_outcome() {
 
 namespace {
 
-// The load mode's LOAD: the bundle is checked and its files written before the commander
-// changes at all; when either fails the commander in play stays.
+// The load mode's LOAD: the bundle is checked and its world, record and log put in place as
+// one set before the commander in play changes at all; when either fails he stays.
 bool roster_load() {
   CommanderRosterState& s = roster();
-  if (!cmd_slot_ok(s.selected_commander) || s.selected_bundle < 0) return false;
+  const int slot = s.selected_commander;
+  if (!commander_slot_ok(slot) || s.selected_bundle < 0) return false;
   CheckedBundle checked;
-  if (!check_bundle(s.selected_commander, s.selected_bundle, &checked)) return false;
-  if (!write_bundle_files(s.selected_commander, checked)) return false;
-  // The record is what its files hold (the game before was saved as it ended): nothing to write.
+  if (!check_bundle(slot, s.selected_bundle, &checked)) return false;
+  // A slot that held no commander begins a career, which the saved game then replaces.
+  const bool held = slot_record_loads(slot);
+  if (!write_bundle_files(slot, checked)) return false;
   drop_record();
-  g_settings[kSettingProfileSlot] = static_cast<int16_t>(s.selected_commander);
+  g_settings[kSettingProfileSlot] = static_cast<int16_t>(slot);
   g_player_ship = new_record();
-  if (!load_slot(g_player_ship, s.selected_commander)) {
-    g_player_ship->NewCareer(static_cast<uint16_t>(s.selected_commander));
+  if (!held) {
+    g_player_ship->NewCareer(static_cast<uint16_t>(slot));
     g_screen_procs.generate_market(2);
   }
   take_bundle_record(checked);
@@ -568,14 +602,14 @@ int commander_roster(int new_flag) {
     // The current record is what its files hold: looking at the rosters writes no file.
     drop_record();
     g_cmd_refusal = LoadRefusal{};
-    for (int slot = 0; slot < kCommanderSlots; ++slot) probe_slot(slot);
+    for (int slot = 0; slot < kCommanderSlots; ++slot) draw_slot_from_files(slot);
     restore_background(kCmdFirstY, kCmdColumnX[1], 370, 301);
     load_current_record();
     tell_refusal();
     show_mouse();
     const int result = event_loop(s.mode == kRosterModeNew ? kStateScreenCommanders : kStateScreenLoadGame);
     if (result == kRosterDelete) {
-      if (cmd_slot_ok(s.selected_commander)) {
+      if (commander_slot_ok(s.selected_commander)) {
         if (s.selected_commander == current_commander()) {
           drop_record();
           g_settings[kSettingProfileSlot] = kNoCommander;
@@ -585,7 +619,7 @@ int commander_roster(int new_flag) {
       continue;
     }
     if (result == kRosterAction) {
-      if (!cmd_slot_ok(s.selected_commander)) continue;
+      if (!commander_slot_ok(s.selected_commander)) continue;
       if (s.commander_state[s.selected_commander] == kSlotDamaged &&
           !roster_question("DELETE THIS DAMAGED COMMANDER'S FILES AND SAVED GAMES? Y/N"))
         continue;
@@ -622,9 +656,9 @@ int save_screen() {
   const int slot = current_commander();
   s.selected_commander = slot;
   // Without a commander there is nothing to save: only the way out.
-  if (g_player_ship && cmd_slot_ok(slot)) list_bundles(1, slot);
+  if (g_player_ship && commander_slot_ok(slot)) list_bundles(1, slot);
   draw_exit_button();
-  if (g_player_ship && cmd_slot_ok(slot)) {
+  if (g_player_ship && commander_slot_ok(slot)) {
     draw_roster_slot(g_player_ship, 0, slot);
     mark_slot(slot, 1, 0);
   }

@@ -67,6 +67,12 @@ int delete_commander_files(int slot);
 // Whether the slot keeps a commander's record or crew file or a saved game: then it is no
 // free slot, whether its record loads or not.
 bool commander_files_kept(int slot);
+// Whether the slot's record and crew file can be looked up (there or not): a save folder that
+// is a plain file, or cannot be listed, makes them unreadable.
+bool commander_files_readable(int slot);
+// What keeps the save folders (the commanders' and the worlds') from use, as
+// "<folder>: <reason>"; empty when they are folders that can be read, or not there yet.
+std::string save_folder_fault();
 void list_bundles(int all, int slot);
 void draw_bottom_buttons();
 void draw_exit_button();
@@ -74,8 +80,9 @@ void mark_slot(int slot, int selected, int column);
 int select_commander(Hotspot* copy);
 int bundle_slot_pressed(Hotspot* copy);
 // A slot of the commander column for its record (null: none) and whether it loaded; sets the
-// slot's state. A damaged slot (files kept that did not load) shows as taken.
-void draw_roster_slot(const PlayerShip* record, int loaded, int slot, bool damaged = false);
+// slot's state. A damaged slot (files kept that did not load) shows as taken; one whose files
+// cannot be read is no free slot either: it cannot be chosen.
+void draw_roster_slot(const PlayerShip* record, int loaded, int slot, bool damaged = false, bool unreadable = false);
 void roster_outcome();
 // The new-commander dialog: 1 when confirmed (the names filled), else 0.
 int new_commander_dialog();
@@ -104,9 +111,9 @@ struct CheckedBundle {
   int number = -1;  // the bundle slot
 };
 bool check_bundle(int slot, int n, CheckedBundle* out);
-// The two steps of taking a checked bundle (the load mode's LOAD). The log and save game of a
-// commander slot become the bundle's: true, or false with the old files kept and the refusal
-// on the status line.
-bool write_bundle_files(int slot, const CheckedBundle& checked);
+// The two steps of taking a checked bundle (the load mode's LOAD). The world, the record and
+// the log of a commander slot become the bundle's, as one set: true, or false with the old files
+// kept (or the set left to the commander's next load) and the refusal on the status line.
+bool write_bundle_files(int slot, CheckedBundle& checked);
 // The bundle's record becomes the current one, its files written already.
 void take_bundle_record(CheckedBundle& checked);

@@ -9,10 +9,10 @@
 
 #include "crew_roster.h"
 #include "frontend.h"
-#include "host/state_marks.h"
 #include "hotspots.h"
 #include "host/hostfile.h"
 #include "i32/fgemu.h"
+#include "i32/state_marks.h"
 #include "screentext.h"
 #include "shell/mainloop.h"
 #include "shell/shutdown.h"

@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "frontend.h"
-#include "host/state_marks.h"
 #include "hotspots.h"
 #include "i32/fgemu.h"
+#include "i32/state_marks.h"
 #include "part_positions.h"
 #include "screentext.h"
 #include "shell/startup.h"

@@ -119,7 +119,7 @@ int run_event_loop(int mode, const char* mark) {
   // Clicks made before the screen waited are not for it; a caller that polls in single passes
   // keeps those made between its passes.
   if (!one_pass) forget_mouse_presses();
-  if (mark && !one_pass) host_scripted_input_mark(mark);
+  if (mark) host_scripted_input_mark(mark);
   for (;;) {
     if (g_idle_callback) g_idle_callback();
     int x = 0, y = 0, buttons = 0;

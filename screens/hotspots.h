@@ -78,8 +78,9 @@ extern int g_screen_key;
 
 // Runs the loop. Returns a pressed hotspot's id, a procedure's result (flag 8), the screen the
 // corner menu chose, or -1: after one pass that found nothing (mode bit 0) and when Esc
-// cancels a text field. The loop notes the mark (host/scripted_input.h), when given, once it
-// takes input (a modal loop) and after each press whose answer leaves it running.
+// cancels a text field. The loop notes the mark (host/scripted_input.h), when given, as it
+// takes input and after each press whose answer leaves it running; a caller that polls in single
+// passes gives it on its first pass.
 int run_event_loop(int mode, const char* mark = nullptr);
 // The usual modal wait of a screen: the loop with the corner menu.
 int event_loop(const char* mark = nullptr);

@@ -3,9 +3,9 @@
 #include <cstdio>
 
 #include "frontend.h"
-#include "host/state_marks.h"
 #include "hotspots.h"
 #include "i32/fgemu.h"
+#include "i32/state_marks.h"
 #include "loading_bay.h"
 #include "screentext.h"
 #include "screenui.h"

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "frontend.h"
-#include "host/state_marks.h"
 #include "hotspots.h"
 #include "i32/console.h"
 #include "i32/fgemu.h"
+#include "i32/state_marks.h"
 #include "mission_select.h"
 #include "screentext.h"
 #include "shell/startup.h"

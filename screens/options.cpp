@@ -4,11 +4,12 @@
 #include <cstring>
 
 #include "frontend.h"
-#include "host/state_marks.h"
 #include "hotspots.h"
 #include "i32/fgemu.h"
+#include "i32/state_marks.h"
 #include "screentext.h"
 #include "shell/datapath.h"
+#include "shell/mainloop.h"
 #include "shell/startup.h"
 #include "ship/screennumbers.h"
 #include "ship/setupcfg.h"
@@ -148,7 +149,7 @@ int options_screen() {
   const int result = event_loop(kStateScreenOptions);
   if (result == kOptAccept) {
     std::memcpy(g_settings, g_opt_working, sizeof g_settings);
-    write_setup_cfg();
+    save_settings();
   }
   clear_hotspots(1, 1);
   select_font(nullptr);

@@ -7,9 +7,9 @@
 #include <cstring>
 
 #include "frontend.h"
-#include "host/state_marks.h"
 #include "hotspots.h"
 #include "i32/fgemu.h"
+#include "i32/state_marks.h"
 #include "shell/startup.h"
 #include "ship/craftrecords.h"
 #include "ship/crew.h"

@@ -10,9 +10,9 @@
 
 #include "cargo.h"
 #include "frontend.h"
-#include "host/state_marks.h"
 #include "hotspots.h"
 #include "i32/fgemu.h"
+#include "i32/state_marks.h"
 #include "screentext.h"
 #include "shell/startup.h"
 #include "ship/crew.h"

@@ -1,6 +1,8 @@
 // Saved-game bundles and the profile names file, with the paths of a commander's files.
 #include "bundles.h"
 
+#include <strings.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -11,8 +13,6 @@
 #include "scrambler.h"
 
 namespace {
-
-constexpr const char* kBundleTemporarySuffix = ".TMP";
 
 std::string bundle_printed(const char* format, long a, long b = 0) {
   char text[160];
@@ -28,6 +28,13 @@ void set_name(char* out, const char* text, size_t length) {
 
 }  // namespace
 
+bool commander_slot_ok(int slot) { return slot >= 0 && slot < kCommanderSlots; }
+
+bool commander_slot_file(const std::string& name, int slot) {
+  const std::string prefix = "player" + std::to_string(slot) + ".";
+  return name.size() > prefix.size() && strncasecmp(name.c_str(), prefix.c_str(), prefix.size()) == 0;
+}
+
 std::string commander_file_path(int slot, const std::string& extension) {
   return home_file_path("SAVE\\PLAYER" + std::to_string(slot) + extension);
 }
@@ -41,14 +48,6 @@ int write_file_synced(const std::string& path, const std::vector<uint8_t>& bytes
   int error = 0;
   if (std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || host_sync(f) != 0) error = errno ? errno : EIO;
   if (std::fclose(f) != 0 && error == 0) error = errno ? errno : EIO;
-  return error;
-}
-
-int replace_file(const std::string& path, const std::vector<uint8_t>& bytes) {
-  const std::string temporary = path + kBundleTemporarySuffix;
-  int error = write_file_synced(temporary, bytes);
-  if (error == 0 && host_rename(temporary, path) != 0) error = errno ? errno : EIO;
-  if (error != 0) host_remove(temporary);
   return error;
 }
 

@@ -23,6 +23,12 @@ constexpr const char* kBundleUnnamed = "UNNAMED";  // a kept bundle whose name d
 constexpr const char* kLogEnd = "<END OF LOG>";
 constexpr int kLogRecordMax = 255;  // a log record with its NUL
 
+// A commander slot 0-9.
+bool commander_slot_ok(int slot);
+// Whether a file's name (its folder left out) is one of commander slot s's: "player<s>." and
+// more, in any letter case.
+bool commander_slot_file(const std::string& name, int slot);
+
 // The files of commander slot s in the home directory's save folder.
 std::string commander_file_path(int slot, const std::string& extension);
 std::string profile_names_path(int slot);
@@ -31,9 +37,6 @@ std::string career_log_path(int slot);
 
 // Writes the bytes to the file and through to the disk: the errno of a failure, else 0.
 int write_file_synced(const std::string& path, const std::vector<uint8_t>& bytes);
-// Writes the bytes under a temporary name, through to the disk, then renames it over the
-// file: the errno of a failure (the old file is then as it was), else 0.
-int replace_file(const std::string& path, const std::vector<uint8_t>& bytes);
 // The whole file into bytes; false when it does not open or read.
 bool read_file_bytes(const std::string& path, std::vector<uint8_t>* bytes);
 

@@ -178,6 +178,9 @@ namespace {
 
 const char* kNoTerminator = "text without its terminator";
 const char* kNotText = "a text with a control character in it";
+// Every row of a table stands for something the screens name: a row without its name is zeros
+// or garbage, not a row.
+const char* kNameless = "a row without its name";
 
 // A text field is text: its NUL inside the field and no control character before it.
 template <size_t N>
@@ -241,6 +244,7 @@ bool parse_systems_idx(const uint8_t* data, size_t size, SystemInfo* out, std::s
   return parse_table("SYSTEMS.IDX", data, size, kSystemRows, kSystemInfoSize, out, error,
                      read_system_info, [](const SystemInfo& s) -> const char* {
                        if (const char* problem = text_problem(s.name)) return problem;
+                       if (!s.name[0]) return kNameless;
                        // Repairs walk the part list by this count.
                        if (s.part_count > kSystemPartsMax) return "more than 20 parts";
                        return nullptr;
@@ -250,7 +254,8 @@ bool parse_systems_idx(const uint8_t* data, size_t size, SystemInfo* out, std::s
 bool parse_power_idx(const uint8_t* data, size_t size, PowerInfo* out, std::string* error) {
   return parse_table("POWER.IDX", data, size, kPowerConsumers, kPowerInfoSize, out, error,
                      read_power_info, [](const PowerInfo& p) -> const char* {
-                       return text_problem(p.name);
+                       if (const char* problem = text_problem(p.name)) return problem;
+                       return p.name[0] ? nullptr : kNameless;
                      });
 }
 
@@ -259,6 +264,7 @@ bool parse_items_idx(const uint8_t* data, size_t size, ItemInfo* out, std::strin
                      read_item_info, [](const ItemInfo& i) -> const char* {
                        if (const char* problem = texts_problem(i.name, i.technology, i.system_text))
                          return problem;
+                       if (!i.name[0]) return kNameless;
                        // The stores index their bays by it.
                        if (i.storage_location > kStorageLocationMax) return "bad storage location";
                        return nullptr;
@@ -268,7 +274,8 @@ bool parse_items_idx(const uint8_t* data, size_t size, ItemInfo* out, std::strin
 bool parse_weapons_idx(const uint8_t* data, size_t size, WeaponInfo* out, std::string* error) {
   return parse_table("WEAPONS.IDX", data, size, kWeaponRows, kWeaponInfoSize, out, error,
                      read_weapon_info, [](const WeaponInfo& w) -> const char* {
-                       return texts_problem(w.name, w.guidance, w.energy_blast);
+                       if (const char* problem = texts_problem(w.name, w.guidance, w.energy_blast)) return problem;
+                       return w.name[0] ? nullptr : kNameless;
                      });
 }
 
@@ -293,7 +300,9 @@ bool parse_planet_idx(const uint8_t* data, size_t size, PlanetInfo* out, std::st
 bool parse_star_idx(const uint8_t* data, size_t size, StarInfo* out, std::string* error) {
   return parse_table("STAR.IDX", data, size, kStarRows, kStarInfoSize, out, error,
                      read_star_info, [](const StarInfo& s) -> const char* {
-                       return texts_problem(s.name, s.species, s.alliance, s.location, s.chart_name);
+                       if (const char* problem = texts_problem(s.name, s.species, s.alliance, s.location, s.chart_name))
+                         return problem;
+                       return s.name[0] ? nullptr : kNameless;
                      });
 }
 
@@ -302,11 +311,14 @@ bool parse_navdata(const char* block, size_t size, NameTree* tree, std::string* 
   for (size_t pos = 0; pos < size;) {
     const void* nul = std::memchr(block + pos, 0, size - pos);
     size_t end = nul ? static_cast<size_t>(static_cast<const char*>(nul) - block) : size;
-    if (!nul || size - end < 3) {
+    if (!nul || size - end < 3 || end == pos) {
       if (error) {
         char text[128];
-        std::snprintf(text, sizeof text, "NAVDATA.IDX: entry at %zu runs past the record of %zu bytes",
-                      pos, size);
+        if (end == pos)
+          std::snprintf(text, sizeof text, "NAVDATA.IDX: entry at %zu has no name", pos);
+        else
+          std::snprintf(text, sizeof text, "NAVDATA.IDX: entry at %zu runs past the record of %zu bytes",
+                        pos, size);
         *error = text;
       }
       return false;
@@ -347,6 +359,17 @@ bool parse_messages(const char* block, size_t size, MessageInfo* table, std::str
     rows[row].voice = texts[0];
     rows[row].text = texts[1];
   }
+  // The record holds the rows and nothing else: bytes behind them are a record of another
+  // layout, or zeros.
+  if (pos < size) {
+    if (error) {
+      char text[128];
+      std::snprintf(text, sizeof text, "MESSAGE.IDX: %zu bytes behind row %d, where the record should end",
+                    size - pos, kMessageRows - 1);
+      *error = text;
+    }
+    return false;
+  }
   std::copy(rows.begin(), rows.end(), table);
   return true;
 }
@@ -381,6 +404,12 @@ bool star_named(const char* name) {
   log_internal_error(message.c_str());
 }
 
+// A record that is there but does not read as its table is damaged, not out of reach.
+[[noreturn]] void damaged(const char* table, const std::string& reason) {
+  i_report("%s\n", reason.c_str());
+  log_internal_error((std::string(table) + " is damaged").c_str());
+}
+
 template <class T, class Parse>
 int16_t load_table(T*& global, const char* table, const char* record_name, int rows,
                    Parse parse) {
@@ -392,7 +421,7 @@ int16_t load_table(T*& global, const char* table, const char* record_name, int r
   std::string error;
   if (!parse(record.data(), record.size(), loaded, &error)) {
     delete[] loaded;
-    unable_to_access(table, error);
+    damaged(table, error);
   }
   global = loaded;
   return 0;
@@ -419,7 +448,7 @@ int16_t load_navdata() {
   if (!parse_navdata(block, record.size(), tree, &error)) {
     delete tree;
     delete[] block;
-    unable_to_access("NAVDATA.IDX", error);
+    damaged("NAVDATA.IDX", error);
   }
   g_navdata_block = block;
   g_navdata_names = tree;
@@ -435,7 +464,7 @@ int16_t load_messages() {
   std::string error;
   if (!parse_messages(block, record.size(), g_message_table, &error)) {
     delete[] block;
-    unable_to_access("MESSAGE.IDX", error);
+    damaged("MESSAGE.IDX", error);
   }
   g_message_block = block;
   return 0;
@@ -466,7 +495,7 @@ int16_t load_databases(int library) {
   // The charts and the markets find a location's star system by its name.
   for (int p = 0; p < kLocations; ++p)
     if (!star_named(g_planet_idx[p].system_name))
-      unable_to_access("PLANET.IDX", row_error("PLANET.IDX", p, "its star system is no row of STAR.IDX"));
+      damaged("PLANET.IDX", row_error("PLANET.IDX", p, "its star system is no row of STAR.IDX"));
   if ((result = load_navdata())) return result;
   return load_messages();
 }

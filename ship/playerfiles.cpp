@@ -27,9 +27,7 @@
 
 namespace {
 
-constexpr int kProfileSlots = 10;
 constexpr int kNoProfile = 99;
-constexpr const char* kTemporarySuffix = ".TMP";
 // The crew-list file's section bytes and words.
 constexpr uint8_t kEntryMark = '~';
 constexpr uint8_t kSectionEnd = '#';
@@ -110,7 +108,9 @@ bool read_whole_file(const std::string& path, std::vector<uint8_t>& bytes, std::
 }
 
 void save_failed(const SaveFailure& f) {
-  i_report("The commander's files were not saved, the old ones are kept: %s: %s\n", f.file.c_str(), f.reason.c_str());
+  i_report(f.waiting ? "The commander's files were saved but not all put in place, which the next load does: %s: %s\n"
+                     : "The commander's files were not saved, the old ones are kept: %s: %s\n",
+           f.file.c_str(), f.reason.c_str());
 }
 
 void load_refused(const std::string& path, const std::string& fault, LoadRefusal* refusal) {
@@ -362,11 +362,11 @@ bool take_record(PlayerShip& p, const std::vector<uint8_t>& image, const std::ve
 }  // namespace
 
 int PlayerShip::Load(int slot, LoadRefusal* refusal) {
-  if (slot < 0 || slot >= kProfileSlots) return 1;
-  // A save of the slot that a kill interrupted and the start-up could not complete: its files
-  // may not belong together.
-  if (const std::string mark = save_set_mark_path(slot); host_file_exists(mark)) {
-    load_refused(mark, "the last save did not finish and cannot be completed", refusal);
+  if (!commander_slot_ok(slot)) return 1;
+  // A set of the slot waiting to be put in place is the last save: it goes in place first. One
+  // that cannot be leaves files that may not belong together.
+  if (SaveFailure waiting; !save_set_complete(slot, &waiting)) {
+    load_refused(waiting.file, "the last save cannot be put in place: " + waiting.reason, refusal);
     return 1;
   }
   const std::string cmd = record_path(slot, ".CMD");
@@ -397,22 +397,26 @@ int PlayerShip::Load(int slot, LoadRefusal* refusal) {
   return 0;
 }
 
-void PlayerShip::StageSave(SaveSet& set, int slot) {
+void PlayerShip::StageSave(SaveSet& set) {
   RunTicks(0);
   saved_screen = static_cast<uint16_t>(g_return_screen);
+  StageRecord(set);
+}
+
+void PlayerShip::StageRecord(SaveSet& set) {
   ByteWriter lists;
   WriteCrewLists(lists);
   ByteWriter image;
   WriteImage(image);
-  set.Add(record_path(slot, ".CML"), record_path(slot, ".CML") + kTemporarySuffix, lists.data());
-  set.Add(record_path(slot, ".CMD"), record_path(slot, ".CMD") + kTemporarySuffix, image.data());
+  set.Add(SetFile::kCrewLists, lists.data());
+  set.Add(SetFile::kRecord, image.data());
 }
 
 int PlayerShip::Save(int slot, SaveFailure* failure) {
   if (slot == kNoProfile) return 1;
-  if (slot < 0 || slot >= kProfileSlots) return 0;
+  if (!commander_slot_ok(slot)) return 0;
   SaveSet set(slot);
-  StageSave(set, slot);
+  StageSave(set);
   SaveFailure said;
   if (set.Commit(&said)) return 1;
   if (failure) *failure = said;
@@ -421,8 +425,7 @@ int PlayerShip::Save(int slot, SaveFailure* failure) {
 }
 
 int PlayerShip::LoadCurrent(LoadRefusal* refusal) {
-  if (g_settings[kSettingProfileSlot] < 0 || g_settings[kSettingProfileSlot] >= kProfileSlots)
-    g_settings[kSettingProfileSlot] = 0;
+  if (!commander_slot_ok(g_settings[kSettingProfileSlot])) g_settings[kSettingProfileSlot] = 0;
   const int result = Load(g_settings[kSettingProfileSlot], refusal);
   if (result != 0) g_settings[kSettingExitBits] = static_cast<int16_t>(kExitProfileLoadFailed);
   return result;

@@ -160,16 +160,19 @@ class PlayerShip {
   [[nodiscard]] int16_t LoadDatabases(int library);
   static void FreeDatabases();
   // ---- The player-record files "<home>\SAVE\PLAYERn.CMD" and ".CML" ----
-  // Loads profile slot 0-9: 0 loaded, 1 failed. A failed load leaves the record as it was
-  // and names the file and the fault: in *refusal when given (the caller tells the player),
-  // else on the console.
+  // Loads profile slot 0-9, once a set of the slot waiting to be put in place is (saveset.h):
+  // 0 loaded, 1 failed. A failed load leaves the record as it was and names the file and the
+  // fault: in *refusal when given (the caller tells the player), else on the console.
   int Load(int slot, LoadRefusal* refusal = nullptr);
   // Saves profile slot 0-9 after completing the running minute cycle (99: no profile,
-  // nothing to do): 1 saved, 0 not (the old pair of files is then kept), with the failure in
-  // *failure when given (the caller tells the player), else on the console.
+  // nothing to do): 1 saved, 0 not (the old pair of files is then kept, or the new one waits to
+  // be put in place by the next load: SaveFailure::waiting), with the failure in *failure when
+  // given (the caller tells the player), else on the console.
   int Save(int slot, SaveFailure* failure = nullptr);
-  // Completes the minute cycle and puts the record's two files for the slot into the set.
-  void StageSave(SaveSet& set, int slot);
+  // Completes the minute cycle and puts the record's two files into the set.
+  void StageSave(SaveSet& set);
+  // The record's two files as they stand into the set.
+  void StageRecord(SaveSet& set);
   // The same for settings word 13; a failed load sets word 15 to kExitProfileLoadFailed.
   int LoadCurrent(LoadRefusal* refusal = nullptr);
   int SaveCurrent(SaveFailure* failure = nullptr);

@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -13,24 +14,33 @@
 
 #include "bundles.h"
 #include "host/hostfile.h"
-#include "i32/console.h"
 #include "inifile.h"
 
 namespace {
 
-constexpr const char* kMarkExtension = ".SET";
-constexpr const char* kMarkTemporary = ".TMP";
-constexpr const char* kSetupTemporary = "SETUP.CFG.TMP";
-constexpr int kSetSlots = kCommanderSlots;
+constexpr const char* kListExtension = ".SET";
+constexpr const char* kTemporarySuffix = ".TMP";
+constexpr const char* kLogLengthExtension = ".LEN";
+constexpr const char* kSetupFile = "SETUP.CFG";
+constexpr SetFile kSetFiles[] = {SetFile::kWorld, SetFile::kCrewLists, SetFile::kRecord, SetFile::kLog,
+                                 SetFile::kLogLength};
+// A log's length is written as decimal digits and a line end.
+constexpr size_t kLogLengthTextMax = 20;
 
-std::function<SaveStepAction(int)> g_step_hook;
+std::function<SaveStepAction(const SaveStep&)> g_step_hook;
 
-SaveStepAction step_action(int step) { return g_step_hook ? g_step_hook(step) : SaveStepAction::kGo; }
+// The hook's answer for the next step of a commit or a replacement.
+SaveStepAction step_action(int* number, SaveStepKind kind, const std::string& path) {
+  const SaveStep step{(*number)++, kind, path};
+  return g_step_hook ? g_step_hook(step) : SaveStepAction::kGo;
+}
 
-bool same_text(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
+bool same_text_ignoring_case(const std::string& a, const std::string& b) {
+  return strcasecmp(a.c_str(), b.c_str()) == 0;
+}
 
-bool ends_with(const std::string& text, const std::string& end) {
-  return text.size() >= end.size() && same_text(text.substr(text.size() - end.size()), end);
+bool ends_with_ignoring_case(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && same_text_ignoring_case(text.substr(text.size() - end.size()), end);
 }
 
 // The folder part of a game name ("" for the working directory).
@@ -39,158 +49,295 @@ std::string folder_of(const std::string& name) {
   return cut == std::string::npos ? std::string() : name.substr(0, cut);
 }
 
-std::string file_part(const std::string& name) {
-  const size_t cut = name.find_last_of("\\/");
-  return cut == std::string::npos ? name : name.substr(cut + 1);
-}
+int error_now() { return errno ? errno : EIO; }
 
-// "player<slot>." in any letter case: the only files a mark of the slot may put in place.
-bool slot_file(const std::string& name, int slot) {
-  const std::string prefix = "player" + std::to_string(slot) + ".";
-  const std::string file = file_part(name);
-  return file.size() > prefix.size() && same_text(file.substr(0, prefix.size()), prefix);
-}
-
-void sync_folder(const std::string& name) { host_sync_directory(folder_of(name)); }
-
-bool failed(SaveFailure* failure, const std::string& file, int error, const std::string& more = {}) {
-  if (failure) *failure = SaveFailure{host_run_name(file), std::strerror(error ? error : EIO) + more};
+bool failed(SaveFailure* failure, const std::string& file, int error, bool waiting = false,
+            const std::string& more = {}) {
+  if (failure) *failure = SaveFailure{host_run_name(file), std::strerror(error ? error : EIO) + more, waiting};
   return false;
 }
 
-// The pairs {temporary, name} a mark lists; lines that do not read are left out.
-std::vector<std::pair<std::string, std::string>> mark_lines(const std::vector<uint8_t>& bytes, int slot) {
-  std::vector<std::pair<std::string, std::string>> lines;
-  const std::string text(bytes.begin(), bytes.end());
-  for (size_t at = 0; at < text.size();) {
-    size_t end = text.find('\n', at);
-    if (end == std::string::npos) end = text.size();
-    const std::string line = text.substr(at, end - at);
-    at = end + 1;
-    const size_t tab = line.find('\t');
-    if (tab == std::string::npos) continue;
-    std::string temporary = line.substr(0, tab), name = line.substr(tab + 1);
-    if (!slot_file(name, slot) || temporary.size() <= name.size() || !same_text(temporary.substr(0, name.size()), name) ||
-        !ends_with(temporary, kMarkTemporary))
-      continue;
-    lines.emplace_back(std::move(temporary), std::move(name));
+// Writes a file as the step's action has it: a stop leaves it half written, as a kill does.
+int write_as_told(const std::string& path, const std::vector<uint8_t>& bytes, SaveStepAction action) {
+  if (action == SaveStepAction::kStop) {
+    write_file_synced(path, std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(bytes.size() / 2)));
+    return 0;
   }
-  return lines;
+  return action == SaveStepAction::kFail ? EIO : write_file_synced(path, bytes);
 }
 
-bool slot_ok(int slot) { return slot >= 0 && slot < kSetSlots; }
+// Syncs the folder as the step's action has it: false when that failed.
+bool sync_as_told(int* step, const std::string& folder, SaveStepAction* action) {
+  *action = step_action(step, SaveStepKind::kSyncFolder, folder);
+  if (*action == SaveStepAction::kStop) return false;
+  return *action == SaveStepAction::kGo && host_sync_directory(folder) == 0;
+}
+
+// Only the world and the log may go with a set.
+bool may_go(SetFile file) { return file == SetFile::kWorld || file == SetFile::kLog; }
+
+std::string list_line(int slot, SetFile file, bool goes) {
+  const std::string name = save_set_file_path(slot, file);
+  return (goes ? std::string() : save_temporary_path(name)) + "\t" + name;
+}
+
+// The longest list a set of the slot writes: each of its files once, put in place.
+long long list_size_most(int slot) {
+  long long most = 0;
+  for (const SetFile file : kSetFiles) most += static_cast<long long>(list_line(slot, file, false).size()) + 1;
+  return most;
+}
+
+// The length the log had when the slot's set was saved; -1 when none is kept or it does not read.
+long long kept_log_length(int slot) {
+  std::vector<uint8_t> bytes;
+  const std::string path = save_set_file_path(slot, SetFile::kLogLength);
+  if (host_file_size(path) > static_cast<long long>(kLogLengthTextMax) || !read_file_bytes(path, &bytes)) return -1;
+  long long length = 0;
+  size_t at = 0;
+  for (; at < bytes.size() && bytes[at] >= '0' && bytes[at] <= '9'; ++at) length = length * 10 + (bytes[at] - '0');
+  const bool whole = at > 0 && at + 1 == bytes.size() && bytes[at] == '\n';
+  return whole ? length : -1;
+}
+
+std::vector<uint8_t> log_length_text(long long length) {
+  const std::string text = std::to_string(length < 0 ? 0 : length) + "\n";
+  return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+enum class Completion { kDone, kWaits, kDamaged };
+
+bool list_damaged(SaveFailure* failure, const std::string& list, const std::string& why) {
+  if (failure)
+    *failure = SaveFailure{host_run_name(list), why + ": nothing it names was put in place"};
+  return false;
+}
+
+// The files a list names, in its order, each of the slot's own set; false when a line is anything
+// else or the list is larger than a set's list can be.
+struct Listed {
+  SetFile file;
+  bool goes;
+};
+bool read_list(int slot, const std::string& list, std::vector<Listed>* listed, SaveFailure* failure, bool* damaged) {
+  *damaged = true;
+  const long long size = host_file_size(list);
+  if (size > list_size_most(slot)) return list_damaged(failure, list, "it is larger than a save's list");
+  std::vector<uint8_t> bytes;
+  if (!read_file_bytes(list, &bytes)) {
+    *damaged = false;
+    return failed(failure, list, error_now(), true);
+  }
+  const std::string text(bytes.begin(), bytes.end());
+  std::set<SetFile> seen;
+  int number = 0;
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = text.find('\n', at);
+    ++number;
+    if (end == std::string::npos) return list_damaged(failure, list, "its last line has no end");
+    const std::string line = text.substr(at, end - at);
+    at = end + 1;
+    bool known = false;
+    for (const SetFile file : kSetFiles)
+      for (const bool goes : {false, true}) {
+        if (known || (goes && !may_go(file)) || !same_text_ignoring_case(line, list_line(slot, file, goes))) continue;
+        known = seen.insert(file).second;
+        if (known) listed->push_back({file, goes});
+      }
+    if (!known)
+      return list_damaged(failure, list,
+                          "line " + std::to_string(number) + " names no file of this commander's save, or one twice");
+  }
+  return true;
+}
+
+Completion complete_set(int slot, SaveFailure* failure) {
+  if (!commander_slot_ok(slot)) return Completion::kDone;
+  const std::string list = save_set_list_path(slot);
+  host_remove(save_temporary_path(list));
+  if (!host_file_exists(list)) return Completion::kDone;
+  std::vector<Listed> listed;
+  bool damaged = false;
+  if (!read_list(slot, list, &listed, failure, &damaged)) return damaged ? Completion::kDamaged : Completion::kWaits;
+  for (const Listed& l : listed) {
+    const std::string name = save_set_file_path(slot, l.file);
+    const std::string temporary = save_temporary_path(name);
+    const bool placed = l.goes ? !host_file_exists(name) || host_remove(name) == 0
+                               : !host_file_exists(temporary) || host_rename(temporary, name) == 0;
+    if (!placed) {
+      failed(failure, name, error_now(), true);
+      return Completion::kWaits;
+    }
+    host_sync_directory(folder_of(name));
+  }
+  if (host_remove(list) != 0) {
+    failed(failure, list, error_now(), true);
+    return Completion::kWaits;
+  }
+  return Completion::kDone;
+}
 
 }  // namespace
 
-void save_set_step_hook(std::function<SaveStepAction(int step)> hook) { g_step_hook = std::move(hook); }
+void save_step_hook(std::function<SaveStepAction(const SaveStep& step)> hook) { g_step_hook = std::move(hook); }
 
-std::string save_set_mark_path(int slot) { return commander_file_path(slot, kMarkExtension); }
+std::string save_set_file_path(int slot, SetFile file) {
+  switch (file) {
+    case SetFile::kWorld: {
+      char name[32];
+      std::snprintf(name, sizeof name, kWorldFileFormat, slot);
+      return name;
+    }
+    case SetFile::kCrewLists:
+      return commander_file_path(slot, ".CML");
+    case SetFile::kRecord:
+      return commander_file_path(slot, ".CMD");
+    case SetFile::kLog:
+      return career_log_path(slot);
+    case SetFile::kLogLength:
+      return commander_file_path(slot, kLogLengthExtension);
+  }
+  return {};
+}
 
-void SaveSet::Add(const std::string& name, const std::string& temporary, std::vector<uint8_t> bytes) {
-  files_.push_back(File{name, temporary, std::move(bytes)});
+std::string save_temporary_path(const std::string& name) { return name + kTemporarySuffix; }
+
+std::string save_set_list_path(int slot) { return commander_file_path(slot, kListExtension); }
+
+void SaveSet::Put(File file) {
+  for (File& f : files_)
+    if (f.which == file.which) {
+      f = std::move(file);
+      return;
+    }
+  files_.push_back(std::move(file));
+}
+
+void SaveSet::Add(SetFile file, std::vector<uint8_t> bytes) { Put(File{file, std::move(bytes), false}); }
+
+void SaveSet::Remove(SetFile file) {
+  if (may_go(file)) Put(File{file, {}, true});
 }
 
 bool SaveSet::Commit(SaveFailure* failure) {
   if (files_.empty()) return true;
-  const std::string mark = save_set_mark_path(slot_);
-  const std::string mark_temporary = mark + kMarkTemporary;
-  if (!slot_ok(slot_)) return failed(failure, mark, EINVAL);
-  // A set of this slot that a kill interrupted goes first.
-  if (!save_set_complete(slot_, failure)) return false;
+  const std::string list = save_set_list_path(slot_);
+  const std::string list_temporary = save_temporary_path(list);
+  if (!commander_slot_ok(slot_)) return failed(failure, list, EINVAL);
+  // A set of this slot still waiting goes in place first: this one follows it. A damaged list
+  // is carried out in no part, and this set's own list replaces it.
+  if (complete_set(slot_, failure) == Completion::kWaits) {
+    if (failure) failure->waiting = false;
+    return false;
+  }
+  // The log's length goes with the set: the staged log's, or the log's as it stands.
+  long long log_length = host_file_size(save_set_file_path(slot_, SetFile::kLog));
+  for (const File& f : files_)
+    if (f.which == SetFile::kLog) log_length = f.goes ? 0 : static_cast<long long>(f.bytes.size());
+  Put(File{SetFile::kLogLength, log_length_text(log_length), false});
+
   std::vector<std::string> names;
-  for (const File& f : files_) names.push_back(f.name);
-  names.push_back(mark);
+  for (const File& f : files_) names.push_back(save_set_file_path(slot_, f.which));
+  // A folder where a file of the set goes would refuse its rename past the list, for good.
+  for (const std::string& name : names)
+    if (host_directory_exists(name)) return failed(failure, name, EISDIR);
   for (const std::string& name : names)
     if (const std::string folder = folder_of(name); !folder.empty() && host_make_directory(folder) != 0)
-      return failed(failure, name, errno);
+      return failed(failure, name, error_now());
+  if (const std::string folder = folder_of(list); !folder.empty() && host_make_directory(folder) != 0)
+    return failed(failure, list, error_now());
 
   auto drop_temporaries = [&] {
-    for (const File& f : files_) host_remove(f.temporary);
-    host_remove(mark_temporary);
+    for (const std::string& name : names) host_remove(save_temporary_path(name));
+    host_remove(list_temporary);
   };
-  // Writes a temporary; a kill leaves it half written.
-  auto write = [&](const std::string& path, const std::vector<uint8_t>& bytes, SaveStepAction action) {
-    if (action == SaveStepAction::kKill) {
-      const std::vector<uint8_t> half(bytes.begin(), bytes.begin() + static_cast<long>(bytes.size() / 2));
-      write_file_synced(path, half);
-      return 0;
-    }
-    return action == SaveStepAction::kFail ? EIO : write_file_synced(path, bytes);
-  };
-  auto killed = [&] { return failed(failure, mark, EINTR, " (stopped on purpose)"); };
-
   int step = 0;
-  for (const File& f : files_) {
-    const SaveStepAction action = step_action(step++);
-    const int error = write(f.temporary, f.bytes, action);
-    if (action == SaveStepAction::kKill) return killed();
+  bool past_list = false;
+  auto stopped = [&] { return failed(failure, list, EINTR, past_list, " (stopped on purpose)"); };
+
+  std::set<std::string> folders;
+  for (size_t i = 0; i < files_.size(); ++i) {
+    if (files_[i].goes) continue;
+    const std::string temporary = save_temporary_path(names[i]);
+    const SaveStepAction action = step_action(&step, SaveStepKind::kWrite, temporary);
+    const int error = write_as_told(temporary, files_[i].bytes, action);
+    if (action == SaveStepAction::kStop) return stopped();
     if (error != 0) {
       drop_temporaries();
-      return failed(failure, f.name, error);
+      return failed(failure, names[i], error);
     }
+    folders.insert(folder_of(temporary));
   }
+  // The temporaries' entries reach the disk before the list that names them.
+  for (const std::string& folder : folders) {
+    SaveStepAction action;
+    if (sync_as_told(&step, folder, &action)) continue;
+    if (action == SaveStepAction::kStop) return stopped();
+    drop_temporaries();
+    return failed(failure, folder.empty() ? "." : folder, EIO);
+  }
+
   std::string listing;
-  for (const File& f : files_) listing += f.temporary + "\t" + f.name + "\n";
-  SaveStepAction action = step_action(step++);
-  int error = write(mark_temporary, std::vector<uint8_t>(listing.begin(), listing.end()), action);
-  if (action == SaveStepAction::kKill) return killed();
+  for (size_t i = 0; i < files_.size(); ++i) listing += list_line(slot_, files_[i].which, files_[i].goes) + "\n";
+  SaveStepAction action = step_action(&step, SaveStepKind::kWriteList, list_temporary);
+  int error = write_as_told(list_temporary, std::vector<uint8_t>(listing.begin(), listing.end()), action);
+  if (action == SaveStepAction::kStop) return stopped();
   if (error == 0) {
-    action = step_action(step++);
-    if (action == SaveStepAction::kKill) return killed();
+    action = step_action(&step, SaveStepKind::kPlaceList, list);
+    if (action == SaveStepAction::kStop) return stopped();
     if (action == SaveStepAction::kFail) error = EIO;
-    else if (host_rename(mark_temporary, mark) != 0) error = errno ? errno : EIO;
+    else if (host_rename(list_temporary, list) != 0) error = error_now();
+  }
+  if (error == 0 && !sync_as_told(&step, folder_of(list), &action)) {
+    if (action == SaveStepAction::kStop) return stopped();
+    // A list that may not be on disk must not have its files put in place: the old set stays.
+    host_remove(list);
+    error = EIO;
   }
   if (error != 0) {
     drop_temporaries();
-    return failed(failure, mark, error);
+    return failed(failure, list, error);
   }
-  sync_folder(mark);
 
-  // Past the mark the new set is the save: what a refused rename leaves, the next start-up
-  // completes.
-  for (const File& f : files_) {
-    action = step_action(step++);
-    if (action == SaveStepAction::kKill) return killed();
-    if (action == SaveStepAction::kFail || host_rename(f.temporary, f.name) != 0)
-      return failed(failure, f.name, action == SaveStepAction::kFail ? EIO : errno,
-                    ": it is put in place at the next start");
+  // Past the list the new set is the save: what a refused rename leaves, the next load of the
+  // commander or the next start-up puts in place.
+  past_list = true;
+  folders.clear();
+  for (size_t i = 0; i < files_.size(); ++i) {
+    action = step_action(&step, SaveStepKind::kPlace, names[i]);
+    if (action == SaveStepAction::kStop) return stopped();
+    const bool placed = action == SaveStepAction::kGo &&
+                        (files_[i].goes ? !host_file_exists(names[i]) || host_remove(names[i]) == 0
+                                        : host_rename(save_temporary_path(names[i]), names[i]) == 0);
+    if (!placed) return failed(failure, names[i], action == SaveStepAction::kFail ? EIO : error_now(), true);
+    folders.insert(folder_of(names[i]));
   }
-  for (const File& f : files_) sync_folder(f.name);
-  action = step_action(step++);
-  if (action == SaveStepAction::kKill) return killed();
-  // A mark that stays lists temporaries that are gone: the next completion only removes it.
-  if (action == SaveStepAction::kGo) host_remove(mark);
+  // A list that stays is completed again at the next load, which then only removes it.
+  bool synced = true;
+  for (const std::string& folder : folders) {
+    synced = sync_as_told(&step, folder, &action) && synced;
+    if (action == SaveStepAction::kStop) return stopped();
+  }
+  action = step_action(&step, SaveStepKind::kRemoveList, list);
+  if (action == SaveStepAction::kStop) return stopped();
+  if (synced && action == SaveStepAction::kGo) host_remove(list);
   return true;
 }
 
-bool save_set_complete(int slot, SaveFailure* failure) {
-  if (!slot_ok(slot)) return true;
-  const std::string mark = save_set_mark_path(slot);
-  host_remove(mark + kMarkTemporary);
-  if (!host_file_exists(mark)) return true;
-  std::vector<uint8_t> bytes;
-  if (!read_file_bytes(mark, &bytes)) return failed(failure, mark, errno);
-  for (const auto& [temporary, name] : mark_lines(bytes, slot)) {
-    if (!host_file_exists(temporary)) continue;
-    if (host_rename(temporary, name) != 0) return failed(failure, name, errno);
-    sync_folder(name);
-  }
-  if (host_remove(mark) != 0) return failed(failure, mark, errno);
-  return true;
-}
+bool save_set_complete(int slot, SaveFailure* failure) { return complete_set(slot, failure) == Completion::kDone; }
 
-void save_sets_tidy(const std::string& world_folder) {
-  std::set<int> waiting;
-  for (int slot = 0; slot < kSetSlots; ++slot) {
+std::vector<WaitingSet> save_sets_tidy() {
+  std::vector<WaitingSet> waiting;
+  std::set<int> kept;
+  for (int slot = 0; slot < kCommanderSlots; ++slot) {
     SaveFailure f;
     if (save_set_complete(slot, &f)) continue;
-    waiting.insert(slot);
-    i_report("The last save of commander slot %d did not finish and cannot be completed: %s: %s\n", slot,
-             f.file.c_str(), f.reason.c_str());
+    waiting.push_back(WaitingSet{slot, f});
+    kept.insert(slot);
   }
   namespace fs = std::filesystem;
   std::set<fs::path> folders;
-  for (const std::string& name : {home_file_path("SAVE"), world_folder}) {
+  for (const std::string& name : {home_file_path("SAVE"), std::string(kWorldFolder)}) {
     std::error_code ec;
     folders.insert(fs::weakly_canonical(host_resolve_path(name), ec));
   }
@@ -199,38 +346,54 @@ void save_sets_tidy(const std::string& world_folder) {
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
       const std::string file = it->path().filename().string();
-      if (!ends_with(file, ".tmp") && !ends_with(file, ".new")) continue;
-      for (int slot = 0; slot < kSetSlots; ++slot)
-        if (slot_file(file, slot) && !waiting.count(slot)) stale.push_back(it->path());
+      if (!ends_with_ignoring_case(file, ".tmp") && !ends_with_ignoring_case(file, ".new")) continue;
+      for (int slot = 0; slot < kCommanderSlots; ++slot)
+        if (commander_slot_file(file, slot) && !kept.count(slot)) stale.push_back(it->path());
     }
     for (const fs::path& file : stale) {
       std::error_code removed;
       fs::remove(file, removed);
     }
   }
-  host_remove(kSetupTemporary);
+  for (int slot = 0; slot < kCommanderSlots; ++slot)
+    if (!kept.count(slot)) career_log_take_back(slot);
+  host_remove(save_temporary_path(kSetupFile));
+  return waiting;
 }
 
-namespace {
-
-// The log's size as the last save left it (-1: no log).
-struct LogMark {
-  int slot = -1;
-  long long size = -1;
-};
-LogMark g_log_mark;
-
-}  // namespace
-
-void career_log_mark(int slot) {
-  g_log_mark = LogMark{slot, slot_ok(slot) ? host_file_size(career_log_path(slot)) : -1};
+void career_log_baseline(int slot) {
+  if (!commander_slot_ok(slot) || kept_log_length(slot) >= 0) return;
+  replace_file(save_set_file_path(slot, SetFile::kLogLength),
+               log_length_text(host_file_size(save_set_file_path(slot, SetFile::kLog))));
 }
 
 void career_log_take_back(int slot) {
-  if (!slot_ok(slot) || slot != g_log_mark.slot) return;
-  const std::string path = career_log_path(slot);
-  const long long size = host_file_size(path);
-  if (size < 0 || size == g_log_mark.size) return;
-  if (g_log_mark.size < 0) host_remove(path);
-  else if (size > g_log_mark.size) host_truncate(path, g_log_mark.size);
+  if (!commander_slot_ok(slot) || host_file_exists(save_set_list_path(slot))) return;
+  const long long length = kept_log_length(slot);
+  const std::string log = save_set_file_path(slot, SetFile::kLog);
+  const long long size = host_file_size(log);
+  if (length < 0 || size < 0) return;
+  if (length == 0) host_remove(log);
+  else if (size > length) host_truncate(log, length);
+}
+
+int replace_file(const std::string& path, const std::vector<uint8_t>& bytes) {
+  const std::string temporary = save_temporary_path(path);
+  int step = 0;
+  SaveStepAction action = step_action(&step, SaveStepKind::kWrite, temporary);
+  int error = write_as_told(temporary, bytes, action);
+  if (action == SaveStepAction::kStop) return EINTR;
+  if (error == 0) {
+    action = step_action(&step, SaveStepKind::kPlace, path);
+    if (action == SaveStepAction::kStop) return EINTR;
+    if (action == SaveStepAction::kFail) error = EIO;
+    else if (host_rename(temporary, path) != 0) error = error_now();
+  }
+  if (error != 0) {
+    host_remove(temporary);
+    return error;
+  }
+  // The rename reaches the disk with the folder's entries.
+  sync_as_told(&step, folder_of(path), &action);
+  return 0;
 }

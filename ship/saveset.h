@@ -1,18 +1,24 @@
-// The files of one save as a set: the world "save\player<c>.sav" and the commander's record
-// and crew lists "PLAYER<c>.CMD" and ".CML". A kill at any moment leaves either the old set or
-// the new one in place, never the new world with the old record.
+// The files of one save as a set: the world "save\player<c>.sav", the commander's record and
+// crew lists "PLAYER<c>.CMD" and ".CML", his career log "PLAYER<c>.LOG" and the log's length
+// "PLAYER<c>.LEN". A kill at any moment leaves either the old set or the new one in place,
+// never the new world with the old record.
 //
-// How: every file of the set is written whole beside its old one (its name and a temporary
-// suffix) and synced. Then the set's mark "PLAYER<c>.SET" is made, listing the files: written as
+// How: every file of the set is written whole under its temporary name (the set gives it: the
+// name and ".TMP") and synced, and so is every folder a temporary lies in. Then the set's list
+// "PLAYER<c>.SET" names each temporary beside its file (or a file that goes): written as
 // "PLAYER<c>.SET.TMP" and renamed, so it is there whole or not at all. Then each temporary is
-// renamed over its file, and the mark goes. The mark is the moment the save happens:
+// renamed over its file, and the list goes. The list is the moment the save happens:
 // - killed before it, the old files are all in place and the temporaries are stale: the
 //   start-up removes them (save_sets_tidy);
-// - killed after it (between any two renames too), every new file is whole on disk: the
-//   start-up renames the ones still waiting and the new set is complete (save_set_complete);
-// - a mark that cannot be completed (the folder became read-only) stays, and the commander's
+// - killed after it (between any two renames too), every new file is whole on disk: the next
+//   start-up, or the commander's next load, puts the waiting ones in place (save_set_complete);
+// - a list that cannot be completed (the folder became read-only) stays, and so does one that
+//   names anything but this slot's own files: nothing it names is renamed, and the commander's
 //   load refuses the slot with a word instead of taking a mixed set.
-// Files written before sets existed have no mark and load as they always did.
+// The career log grows in place between saves: the length file says how long it was when its
+// set was saved, and what a game added since goes when that game's set is not saved (a failure
+// told, a kill, the window closed: then at the next start).
+// A slot without a list has no save under way: its files load as they are.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -23,46 +29,82 @@
 struct SaveFailure {
   std::string file;
   std::string reason;
+  // The new set is the save, but a file of it could not be put in place: the commander's next
+  // load or the next start puts it there. Otherwise the old set is kept whole.
+  bool waiting = false;
 };
+
+// The world of commander slot c, in the run folder's "save".
+constexpr const char* kWorldFolder = "save";
+constexpr const char* kWorldFileFormat = "save\\player%d.sav";
+// The files a set of commander slot c writes, each under a name of its own.
+enum class SetFile { kWorld, kCrewLists, kRecord, kLog, kLogLength };
+std::string save_set_file_path(int slot, SetFile file);
+// The name a file is written under before it replaces the file.
+std::string save_temporary_path(const std::string& name);
 
 class SaveSet {
  public:
   explicit SaveSet(int slot) : slot_(slot) {}
   int Slot() const { return slot_; }
   bool Empty() const { return files_.empty(); }
-  // A file of the set: `bytes` go to `temporary` first, then replace `name`.
-  void Add(const std::string& name, const std::string& temporary, std::vector<uint8_t> bytes);
-  // Writes the set and puts it in place. False with the failure when the new set is not in
-  // place: before the mark the old set stays whole and no temporary is left; past the mark
-  // (a rename refused) the new set waits to be completed at the next start-up.
+  // A file of the set: the bytes go to its temporary first, then replace it.
+  void Add(SetFile file, std::vector<uint8_t> bytes);
+  // A file that goes with the set (a saved game without a world or a log): only the world and
+  // the log.
+  void Remove(SetFile file);
+  // Writes the set and puts it in place, the log's length with it. False with the failure when
+  // the new set is not in place: before the list the old set stays whole and no temporary is
+  // left; past the list (a rename refused) the set waits (failure->waiting).
   bool Commit(SaveFailure* failure);
 
  private:
   struct File {
-    std::string name, temporary;
+    SetFile which;
     std::vector<uint8_t> bytes;
+    bool goes;
   };
+  void Put(File file);
   int slot_;
   std::vector<File> files_;
 };
 
-// The mark of commander slot c's set while it is put in place.
-std::string save_set_mark_path(int slot);
-// Completes the set of the slot that a kill left past its mark: true when no mark is left.
+// The list of commander slot c's set while it is put in place.
+std::string save_set_list_path(int slot);
+// Puts in place the set of the slot whose list a kill or a refused rename left: true when no
+// list is left. A list that names anything but the slot's own files, or is larger than a set's
+// list can be, is carried out in no part: false, with the list as the failure's file.
 bool save_set_complete(int slot, SaveFailure* failure);
-// At start-up: completes every slot's interrupted set (a slot whose set cannot be completed is
-// told on the console) and removes the temporaries no set waits for, in the commander files'
-// folder, in `world_folder` and SETUP.CFG's.
-void save_sets_tidy(const std::string& world_folder);
+// A slot whose set could not be completed at the start, and why.
+struct WaitingSet {
+  int slot;
+  SaveFailure failure;
+};
+// At start-up: completes every slot's waiting set, removes the temporaries no set waits for (in
+// the commander files' folder, the worlds' and SETUP.CFG's), and takes back from each career
+// log what a game added past its set. The slots whose sets still wait, for the shell to tell.
+std::vector<WaitingSet> save_sets_tidy();
 
-// The career log goes with the save: a save that fails takes back what the log gained since
-// the game began (career_log_mark at the world's load, and again after each save).
-void career_log_mark(int slot);
+// At a game's start: a slot that keeps no length of its log yet keeps the log's present length.
+void career_log_baseline(int slot);
+// Takes back what the slot's career log gained since its last set was saved (a set waiting to
+// be put in place keeps it: the log goes with that set).
 void career_log_take_back(int slot);
 
-// Test seam: asked before each step of a commit (writing file i, for i from 0; writing the
-// mark; renaming the mark into place; renaming file i; removing the mark), numbered from 0.
-// kKill stops the commit there as a killed program would, a file being written left half
+// Writes the bytes under the file's temporary name, through to the disk, renames it over the
+// file and syncs the folder: the errno of a failure (the old file is then as it was), else 0.
+int replace_file(const std::string& path, const std::vector<uint8_t>& bytes);
+
+// Test seam: asked before each step of a commit or a replace_file, numbered from 0 in each:
+// writing a temporary, syncing a folder, writing the list, renaming the list into place,
+// putting a file in place (renamed, or removed when it goes), removing the list.
+// kStop stops the commit there as a killed program stops, a temporary being written left half
 // written; kFail makes the step fail as a full disk would.
-enum class SaveStepAction { kGo, kKill, kFail };
-void save_set_step_hook(std::function<SaveStepAction(int step)> hook);
+enum class SaveStepKind { kWrite, kSyncFolder, kWriteList, kPlaceList, kPlace, kRemoveList };
+struct SaveStep {
+  int number;
+  SaveStepKind kind;
+  std::string path;
+};
+enum class SaveStepAction { kGo, kStop, kFail };
+void save_step_hook(std::function<SaveStepAction(const SaveStep& step)> hook);

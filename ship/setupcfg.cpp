@@ -4,9 +4,8 @@
 #include <memory>
 #include <vector>
 
-#include "bundles.h"
 #include "host/hostfile.h"
-#include "i32/console.h"
+#include "saveset.h"
 #include "screennumbers.h"
 #include "setupcfg.h"
 
@@ -18,16 +17,21 @@ int16_t g_settings[kSettingsWords] = {0, 140, 5, 0, 0, 0, 0, 1, 1, 0, 0, 1, 1, 0
 namespace {
 
 constexpr const char* kSetupFile = "SETUP.CFG";
-// Where the front end goes when the settings cannot be kept: the options screen.
+// Where the front end goes when there are no settings to read: the options screen.
 constexpr int16_t kOptionsScreen = 7;
 
 using SetupFile = std::unique_ptr<FILE, HostFileCloser>;
 
+// The settings in memory are newer than the file: its last write failed.
+bool g_settings_unwritten = false;
+
 }  // namespace
 
 void read_setup_cfg() {
+  // The player was told that the game goes on with the settings he has.
+  if (g_settings_unwritten) return;
   std::memset(g_settings, 0, sizeof g_settings);
-  SetupFile f(host_fopen(kSetupFile, "r+b"));
+  SetupFile f(host_fopen(kSetupFile, "rb"));
   if (!f) {
     // The caller sees the -1 and writes the defaults.
     g_settings[0] = -1;
@@ -46,7 +50,7 @@ void read_setup_cfg() {
   if (replaced) write_setup_cfg();
 }
 
-void write_setup_cfg() {
+int write_setup_cfg() {
   std::vector<uint8_t> bytes(kSetupCfgBytes);
   for (int i = 0; i < kSettingsWords; ++i) {
     bytes[2 * size_t(i)] = static_cast<uint8_t>(g_settings[i] & 0xff);
@@ -54,8 +58,6 @@ void write_setup_cfg() {
   }
   // Written beside the old file and renamed over it: a kill or a full disk never leaves it cut.
   const int error = replace_file(kSetupFile, bytes);
-  if (error == 0) return;
-  g_active_screen = kOptionsScreen;
-  i_report("The settings were not saved, the old ones are kept: %s\n",
-           host_run_failure_text(kSetupFile, error).c_str());
+  g_settings_unwritten = error != 0;
+  return error;
 }

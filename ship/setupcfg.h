@@ -26,10 +26,12 @@ extern const int16_t g_setup_defaults[kSettingsWords];
 
 // Reads SETUP.CFG in the working directory into the settings. A file of another size or with
 // words outside their ranges is put right (see setup_cfg_check) and written back, so each
-// fault is reported once.
+// fault is reported once. While the last write has failed the settings in memory, newer than
+// the file, are kept.
 void read_setup_cfg();
-// Writes the settings to SETUP.CFG in the working directory.
-void write_setup_cfg();
+// Writes the settings to SETUP.CFG in the working directory: 0, or the errno of a failure (the
+// old file is then as it was). The settings in memory stay as they are either way.
+int write_setup_cfg();
 
 // Checks the words read from a SETUP.CFG of file_bytes bytes: the words the file did not hold
 // whole and the words outside their ranges take their defaults, each with a report line naming

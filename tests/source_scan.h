@@ -7,13 +7,15 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 // Every match of the pattern in the .cpp and .h files under the source folders named (those
 // that exist), in no particular file order. A match starts `before` characters ahead of an
 // occurrence of the word, which the pattern holds at that offset; matches are tried at each
 // occurrence, so the text before a match takes part as it would in a search from the start
-// (\b, or a character the pattern takes before the word).
+// (\b, or a character the pattern takes before the word). on_match takes the match, or the
+// match and the file's path under the source folder ("i32/console.h").
 template <typename OnMatch>
 void for_each_source_match(const std::vector<const char*>& folders, const std::string& word, size_t before,
                            const std::regex& pattern, OnMatch&& on_match) {
@@ -32,7 +34,11 @@ void for_each_source_match(const std::vector<const char*>& folders, const std::s
         auto flags = std::regex_constants::match_continuous;
         if (start > 0) flags |= std::regex_constants::match_prev_avail;
         std::smatch m;
-        if (std::regex_search(text.begin() + static_cast<std::ptrdiff_t>(start), text.end(), m, pattern, flags))
+        if (!std::regex_search(text.begin() + static_cast<std::ptrdiff_t>(start), text.end(), m, pattern, flags))
+          continue;
+        if constexpr (std::is_invocable_v<OnMatch&, const std::smatch&, const std::string&>)
+          on_match(m, (fs::path(folder) / entry.path().lexically_relative(root)).generic_string());
+        else
           on_match(m);
       }
     }

@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 
 const char* const kTableFiles[] = {"idx/items.tsv", "idx/weapons.tsv", "idx/power.tsv", "idx/systems.tsv",
                                    "idx/message.tsv", "idx/star.tsv",  "idx/planet.tsv", "connect.tsv",
-                                   "objects.tsv", "classes.tsv"};
+                                   "objects.tsv", "classes.tsv", "screens/walk.txt"};
 
 std::string upper(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -103,6 +103,7 @@ class RoleChecker {
   void check_objects();
   void check_base_tug(const std::map<std::string, size_t>& objects_by_name);
   void check_scenery();
+  void check_walk_titles();
 
   const StarterTables& tables_;
   std::map<std::string, TsvDocument> docs_;
@@ -826,6 +827,54 @@ void RoleChecker::check_scenery() {
     fail(c, row(kGroundObjects), "a surface scatters a random concrete class under position 22: it needs one");
 }
 
+// The walk's videos name in their title the place they show: the crew room of place p is
+// "roomp.smk"; the hangar bay "bayp<craft>.smk", whose starstation bay (p 2) is also
+// headquarters' (p 1). A title names a place a video is shown at, or a word that names none of
+// the places (one for both).
+void RoleChecker::check_walk_titles() {
+  const char* const file = "screens/walk.txt";
+  const auto text = tables_.text.find(file);
+  if (text == tables_.text.end()) {
+    problems_.push_back(std::string("walk.txt: missing"));
+    return;
+  }
+  // The title of each video: its label of the form "<AREA> - <PLACE>".
+  std::map<std::string, std::string> place_of;
+  std::istringstream in(text->second);
+  std::string video;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    std::string op;
+    words >> op;
+    if (op == "video") {
+      words >> video;
+      video = lower(video);
+    } else if (op == "picture") {
+      video.clear();
+    } else if (op == "label" && !video.empty()) {
+      const size_t dash = line.find(" - ");
+      if (dash != std::string::npos) place_of[video] = line.substr(dash + 3);
+    }
+  }
+  const auto room_place = [&](int p) {
+    const auto room = place_of.find("room" + std::to_string(p) + ".smk");
+    return room == place_of.end() ? std::string() : room->second;
+  };
+  std::set<std::string> room_places;
+  for (int p = 0; p <= 3; ++p) room_places.insert(room_place(p));
+  for (const auto& [name, place] : place_of) {
+    if (name.rfind("bay", 0) != 0 || name.size() < 4) continue;
+    const int p = name[3] - '0';
+    for (const int shown_at : p == 2 ? std::vector<int>{1, 2} : std::vector<int>{p}) {
+      const std::string room = room_place(shown_at);
+      if (place != room && room_places.count(place))
+        problems_.push_back(std::string("walk.txt: ") + name + ": its title names " + place + ", but it is shown at place " +
+                            std::to_string(shown_at) + ", whose crew room names " + room +
+                            ": a bay of several places names none of them alone");
+    }
+  }
+}
+
 std::vector<std::string> RoleChecker::run() {
   bool ok = load("idx/items.tsv", "", "code", &items_);
   ok &= load("idx/weapons.tsv", "", "item", &weapons_);
@@ -851,6 +900,7 @@ std::vector<std::string> RoleChecker::run() {
   check_regions();
   check_objects();
   check_scenery();
+  check_walk_titles();
   return problems_;
 }
 

@@ -456,21 +456,5 @@ bool screens_palette_check(const PaletteImage& p, std::string* error) {
   };
   if (rgb(0) != std::array<int, 3>{0, 0, 0}) return refuse(0, "black");
   if (rgb(255) != std::array<int, 3>{63, 63, 63}) return refuse(255, "white");
-  // The first colour of each cycle as its table stores it.
-  const struct {
-    int entry;
-    std::array<int, 3> stored;
-  } kCycleStarts[] = {{246, {63, 0, 0}},     {250, {20, 20, 100}}, {251, {100, 0, 0}},
-                      {252, {0, 85, 0}},     {253, {100, 100, 0}}, {254, {55, 55, 55}}};
-  for (const auto& start : kCycleStarts) {
-    std::array<int, 3> shown = start.stored;
-    if (std::any_of(shown.begin(), shown.end(), [](int v) { return v >= 64; }))
-      for (int& v : shown) v >>= 2;
-    if (rgb(start.entry) != shown) return refuse(start.entry, "the first colour of its cycle");
-  }
-  for (int e : {7, 8, 15, 16, 127}) {
-    const std::array<int, 3> c = rgb(e);
-    if (*std::max_element(c.begin(), c.end()) < 24) return refuse(e, "a text colour light enough to read");
-  }
   return true;
 }

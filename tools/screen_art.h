@@ -69,8 +69,6 @@ bool screen_art_from_text(std::string_view text, ScreenArt* art, std::string* er
 // the rule a picture breaks (a missing one is the manifest's to report).
 bool check_launch_pictures(const ScreenArt& art, std::string* error);
 
-// The screens palette's roles: black 0 and white 255; 246 and 250-254 start at the first
-// colours of their cycles as the palette setter shows them (components of 64 and more are
-// 8-bit), so that text reads where cycles never run; the text colours 7, 8, 15, 16 and 127
-// are light enough to read on the dark content areas. false with "entry N: rule".
+// The screens palette's roles: black 0 and white 255 (the text colours are checked against
+// what they are drawn over, tools/screen_texts.h). false with "entry N: rule".
 bool screens_palette_check(const PaletteImage& palette, std::string* error);

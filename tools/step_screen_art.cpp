@@ -13,6 +13,7 @@
 #include "pcx_writer.h"
 #include "plan_parts.h"
 #include "screen_art.h"
+#include "screen_texts.h"
 #include "screens_manifest.h"
 #include "weapons_art.h"
 #include "ship/databases.h"
@@ -127,6 +128,10 @@ bool step_screen_art(BuildContext& ctx) {
   if (!add_nav_chart_art(ctx, &art)) return false;
   if (!check_plan_parts(art, &error) || !check_launch_pictures(art, &error)) {
     ctx.fail("screens: " + error);
+    return false;
+  }
+  if (!check_screen_texts(art, screen_text_rows(), &error)) {
+    ctx.fail("screens: texts that do not read:\n" + error);
     return false;
   }
   bool ok = true;

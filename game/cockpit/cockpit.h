@@ -61,6 +61,9 @@ void commlink_init();
 // the question type (0 none).
 void commlink_post(int person, const char* text, const char* const* voices, int duration, int colour,
                    int type);
+// Whether an officer's message (1-8) would reach the window now: the officer is on station, not
+// gagged, and the player aboard the capital ship. Otherwise it is dropped or only logged.
+bool commlink_officer_heard(int person);
 // The usual text colour of a message, and the plain and short-notice types.
 inline constexpr int kColourMessage = 15;
 inline constexpr int kMessagePlain = 0;

@@ -15,8 +15,8 @@
 #include "gfx/hudfont.h"
 #include "host/crt.h"
 #include "host/scripted_input.h"
-#include "host/state_marks.h"
 #include "i32/console.h"
+#include "i32/state_marks.h"
 #include "raster/fixmath.h"
 #include "render/bitmap.h"
 #include "shell/language.h"
@@ -65,6 +65,7 @@ constexpr int kFontText = 0;
 constexpr int kFontWarning = 1;
 constexpr int kAlignCentre = kDrawFontCentreX | kDrawFontCentreY;
 constexpr int kAlignBottomRight = kDrawFontRight | kDrawFontBottom;
+constexpr int kAlignTopRight = kDrawFontRight;
 constexpr int kColourWindow = 0;
 constexpr int kColourFlash = 8;
 constexpr int kColourText = 15;
@@ -186,6 +187,12 @@ bool is_officer(int person) { return person >= kOfficerFirst && person <= kOffic
 bool is_pilot(int person) { return person >= kPilotFirst && person <= kPilotLast; }
 
 CrewMember* person_of(int slot) { return g_player_ship ? g_player_ship->Person(static_cast<int16_t>(slot)) : nullptr; }
+
+// An empty roster slot is nobody on station.
+bool officer_on_station(int person) {
+  const CrewMember* officer = person_of(person);
+  return officer && officer->Post() == kPostOnStation;
+}
 
 bool aboard_capital_ship() { return g_current_craft && g_current_craft->kind_capital_ship; }
 bool aboard_launched_capital_ship() {
@@ -332,13 +339,13 @@ int commlink_channel_step(int x0, int x1, int y0, int y1, int channel) {
   return 1;
 }
 
-// The version and gamma line, or the frame-rate line, at the bottom right of the window.
-void status_line(int x1, int y1) {
+// The version and gamma line, or the frame-rate line, at (x, y) in the alignment.
+void status_line(int x, int y, int align) {
   char line[96];
   if (g_version_line_ms > 0) {
     const int gamma = g_settings[1];
     std::snprintf(line, sizeof line, "V%s, GAMMA=%d.%02d", kVersion, gamma / 100, gamma % 100);
-    drawfont_text(line, x1, y1, kAlignBottomRight, kFontText, kColourText);
+    drawfont_text(line, x, y, align, kFontText, kColourText);
     g_version_line_ms = std::max(0, g_version_line_ms - g_frame_ms);
     return;
   }
@@ -352,7 +359,7 @@ void status_line(int x1, int y1) {
   const char mode = g_message_window_flag >= 0 && g_message_window_flag <= 2 ? kModes[g_message_window_flag] : '?';
   std::snprintf(line, sizeof line, "V%s/%s, %ld mS,%2ld FPS (%c)", kVersion, kPlatform, average,
                 average ? 1000 / average : 0, mode);
-  drawfont_text(line, x1, y1, kAlignBottomRight, kFontText, kColourText);
+  drawfont_text(line, x, y, align, kFontText, kColourText);
 }
 
 bool fills_window() {
@@ -379,7 +386,12 @@ int draw_window(int x0, int x1, int y0, int y1) {
     gl_fill_rect(x0, y0, x1, y1, g_comms_flash ? kColourFlash : kColourWindow, 1);
     g_comms_flash = 0;
   }
-  status_line(x1, y1);
+  // At the bottom right of the window; the map's clock stands there, so on the map the line
+  // goes to the screen's top right corner, which nothing else takes.
+  if (g_view_state == kViewTacticalMap)
+    status_line(g_screen_width - 1, 1, kAlignTopRight);
+  else
+    status_line(x1, y1, kAlignBottomRight);
   if (aboard_launched_capital_ship()) {
     for (int c = 1; c <= kSlotChannelLast; ++c) commlink_channel_step(x0, x1, y0, y1, c);
     return commlink_channel_step(x0, x1, y0, y1, 0);
@@ -430,6 +442,10 @@ void commlink_init() {
   g_face_bitmap = nullptr;
 }
 
+bool commlink_officer_heard(int person) {
+  return is_officer(person) && officer_on_station(person) && !person_of(person)->RadioSilent() && aboard_capital_ship();
+}
+
 void commlink_post(int person, const char* text, const char* const* voices, int duration, int colour,
                    int type) {
   const char* voice1 = voices ? voices[0] : nullptr;
@@ -439,13 +455,9 @@ void commlink_post(int person, const char* text, const char* const* voices, int 
               voice1 ? voice1 : "-", voice2 ? voice2 : "-", duration, colour, type);
   if (g_post_hook) g_post_hook(person, text, voices, duration, colour, type);
 
-  if (is_officer(person)) {
-    // An empty roster slot is nobody on station.
-    const CrewMember* officer = person_of(person);
-    if (!officer || officer->Post() != kPostOnStation) return;
-  }
+  if (is_officer(person) && !officer_on_station(person)) return;
   const char* sender = speaker_name(person);
-  if (is_officer(person) && (person_of(person)->RadioSilent() || !aboard_capital_ship())) {
+  if (is_officer(person) && !commlink_officer_heard(person)) {
     g_player_ship->LogEvent(sender, text ? text : "");
     return;
   }

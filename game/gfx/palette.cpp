@@ -194,11 +194,10 @@ bool palette_bytes_usable(const PaletteBytes& fetched) {
   return true;
 }
 
-std::string palette_default_fault() {
-  PaletteBytes fetched;
-  if (!palette_fetch("DEFAULT.PAL", &fetched))
-    return fetched.path.empty() ? std::string("DEFAULT.PAL: missing")
-                                : host_run_failure_text(fetched.path, fetched.open_error);
+namespace {
+
+// The fault of a palette's bytes, "<file>: <fault>", or "" when they are sound.
+std::string fetched_fault(const PaletteBytes& fetched) {
   const std::string name = host_run_name(fetched.path);
   if (!palette_size_fits(fetched))
     return name + ": has " + std::to_string(fetched.bytes.size()) + " bytes, 768 needed";
@@ -206,6 +205,22 @@ std::string palette_default_fault() {
     return name + ": entry " + std::to_string(high) +
            " has a component above 63, which no palette of 6-bit colours holds";
   return {};
+}
+
+}  // namespace
+
+std::string palette_file_fault(const std::string& file_name, bool* present) {
+  PaletteBytes fetched;
+  *present = palette_fetch(file_name, &fetched);
+  return *present ? fetched_fault(fetched) : std::string();
+}
+
+std::string palette_default_fault() {
+  PaletteBytes fetched;
+  if (!palette_fetch("DEFAULT.PAL", &fetched))
+    return fetched.path.empty() ? std::string("DEFAULT.PAL: missing")
+                                : host_run_failure_text(fetched.path, fetched.open_error);
+  return fetched_fault(fetched);
 }
 
 void palette_load(const char* name, int planet) {

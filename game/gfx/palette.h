@@ -92,9 +92,12 @@ bool palette_fetch(const std::string& file_name, PaletteBytes* out);
 // Checks fetched bytes: a file shorter than 768 bytes or a record of another size is refused
 // with a report line; components above 63 are reported and read as 63.
 bool palette_bytes_usable(const PaletteBytes& fetched);
+// What makes a palette file of ste\ damaged: "<file>: <fault>" with the file by its name in the
+// run folder (short, or a component above 63, which no 6-bit palette holds); "" when it is sound
+// or not there, which *present tells.
+std::string palette_file_fault(const std::string& file_name, bool* present);
 // What keeps DEFAULT.PAL, every picture's palette and every other's fall-back, from being the
-// game's palette: "<file>: <fault>" with the file by its name in the run folder (missing, short,
-// or a component above 63, which no 6-bit palette holds); "" when it is sound.
+// game's palette: palette_file_fault, or that it is missing; "" when it is sound.
 std::string palette_default_fault();
 
 // Sets display palette entries (6-bit triples). Tests may watch them through the hook.

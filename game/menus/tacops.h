@@ -101,6 +101,12 @@ extern char g_tacops_launch_caption[20];
 extern char g_tacops_head_count[12];
 extern char g_tacops_load[16];
 extern int32_t g_tacops_first_use;
+// The map's own camera angles as it was last left: the camera angles are shared with the
+// outside views, which turn them meanwhile, and the map opens again as it was left.
+struct TacopsAngles {
+  int32_t yaw = 0, pitch = 0xc000, roll = 0;
+};
+extern TacopsAngles g_tacops_left_angles;
 extern TacopsButton g_tacops_buttons[kTacopsButtons];
 
 // Drawing state: the time since the map was entered (drives the reveals) and the title.

@@ -46,6 +46,7 @@ char g_tacops_launch_caption[20] = {};
 char g_tacops_head_count[12] = "??";
 char g_tacops_load[16] = "100%";
 int32_t g_tacops_first_use = 0;
+TacopsAngles g_tacops_left_angles;
 uint32_t g_tacops_elapsed_ms = 0;
 char g_tacops_title[64] = {};
 int32_t g_tacops_cursor_x = 0, g_tacops_cursor_y = 0, g_tacops_mouse_bits = 0;
@@ -74,6 +75,7 @@ void tacops_reset() {
   std::snprintf(g_tacops_head_count, sizeof g_tacops_head_count, "??");
   std::snprintf(g_tacops_load, sizeof g_tacops_load, "100%%");
   g_tacops_first_use = 0;
+  g_tacops_left_angles = TacopsAngles{};
   for (TacopsButton& b : g_tacops_buttons) b = TacopsButton{};
   g_tacops_elapsed_ms = 0;
   g_tacops_title[0] = '\0';
@@ -245,11 +247,21 @@ void tacops_open_taclink() {
   if (!g_view_region && g_current_craft) g_view_region = g_current_craft->region;
   if (!g_view_region) return;
   g_view_object = nullptr;
+  const bool again = g_tacops_first_use != 0;
   tacops_enter(0);
+  if (again) {
+    g_camera_yaw = g_tacops_left_angles.yaw;
+    g_camera_pitch = g_tacops_left_angles.pitch;
+    g_camera_roll = g_tacops_left_angles.roll;
+  }
   g_tacops_cursor_world = g_tacops_centre;
 }
 
 void tacops_leave() {
+  // Only the map itself has the map's angles: from an outside view of an object they are that
+  // view's.
+  if (g_view_state == kViewTacticalMap && !g_view_object)
+    g_tacops_left_angles = TacopsAngles{g_camera_yaw, g_camera_pitch, g_camera_roll};
   tacops_zoom_free();
   g_hold = 0;
   g_view_region = nullptr;

@@ -7,12 +7,14 @@
 #include "frontend.h"
 #include "gfx/framebuffer.h"
 #include "gfx/gfx_links.h"
-#include "host/state_marks.h"
+#include "host/hostfile.h"
 #include "i32/console.h"
+#include "i32/state_marks.h"
 #include "keys.h"
 #include "mainloop.h"
 #include "menus/menus.h"
 #include "render/renderer.h"
+#include "ship/bundles.h"
 #include "ship/playership.h"
 #include "ship/saveset.h"
 #include "ship/screennumbers.h"
@@ -34,7 +36,7 @@ uint8_t g_nav_screen_visited = 0;
 
 namespace {
 
-constexpr int kProfileSlots = 10;
+constexpr const char* kSetupFile = "SETUP.CFG";
 
 bool runs_the_screens(int screen) {
   switch (screen) {
@@ -114,8 +116,9 @@ int frontend_switch() {
   if (g_settings[kSettingExitBits] & kExitCommanderChanged) {
     g_settings[kSettingExitBits] = static_cast<int16_t>(g_settings[kSettingExitBits] & ~kExitCommanderChanged);
     if (FILE* log = debug_log(1)) i_fprintf(log, "PLAYER CHANGED TO %d\n", g_settings[kSettingProfileSlot]);
-    write_setup_cfg();
-    save_game();
+    save_settings();
+    const int slot = g_save_slot;
+    if (SaveFailure failure; !save_game(&failure)) set_not_saved(failure, slot);
     g_save_slot = -1;
   }
   g_cockpit_art = -1;
@@ -148,43 +151,64 @@ bool stage_player_profile(SaveSet& set, bool* staged) {
   *staged = false;
   PlayerShip* p = g_player_ship;
   if (g_test_object || !p || p->commander_id == 0 || p->assignment == kAssignmentArena) return false;
-  if (g_save_slot >= 0 && g_save_slot < kProfileSlots) store_player_location();
+  if (g_save_slot >= 0 && g_save_slot < kSaveSlots) store_player_location();
   // Brings the records up to date before they are written: the ship moves on by one phase.
   twelve_second_step();
   g_return_screen = g_active_screen;
-  if (set.Slot() >= 0 && set.Slot() < kProfileSlots) {
-    p->StageSave(set, set.Slot());
+  if (commander_slot_ok(set.Slot())) {
+    p->StageSave(set);
     *staged = true;
   }
   return true;
 }
 
-// Commits the set; a failure is told in the window until a key.
+// Commits the set; one that is not put in place is told in the window until a key.
 bool commit_or_tell(SaveSet& set, bool with_profile) {
   SaveFailure failure;
   const bool saved = set.Commit(&failure);
   if (!saved) save_game_failed(failure);
   if (with_profile)
     if (FILE* log = debug_log(1))
-      i_fprintf(log, "Player profile %d %s status(%d) \n", set.Slot(), saved ? "saved" : "not saved",
-                g_player_ship->status);
-  if (saved) {
-    career_log_mark(set.Slot());
-    return true;
+      i_fprintf(log, "Player profile %d %s status(%d) \n", set.Slot(),
+                saved ? "saved" : failure.waiting ? "saved, not in place yet," : "not saved", g_player_ship->status);
+  if (!saved) set_not_saved(failure, set.Slot());
+  return saved;
+}
+
+void write_setup_for(int slot) {
+  if (FILE* log = debug_log(1)) i_fprintf(log, "Writing setup.cfg with index %d\n", slot);
+  save_settings();
+}
+
+}  // namespace
+
+void set_not_saved(const SaveFailure& failure, int slot) {
+  if (failure.waiting) {
+    // The set is the save: its log stays with it.
+    i_ReportUntilKey(kStateSaveWaiting,
+                     "THE GAME IS SAVED, BUT %s IS NOT IN PLACE YET: %s.\n"
+                     "It is put in place when this commander is next loaded, or at the next start.\n",
+                     failure.file.c_str(), failure.reason.c_str());
+    return;
   }
   i_ReportUntilKey(kStateSaveFailed,
                    "THE GAME WAS NOT SAVED: %s cannot be written: %s.\n"
                    "The files of the last save are kept as they were.\n",
                    failure.file.c_str(), failure.reason.c_str());
+  career_log_take_back(slot);
+}
+
+bool save_settings() {
+  const int error = write_setup_cfg();
+  if (error == 0) return true;
+  const std::string said = host_run_failure_text(kSetupFile, error);
+  if (FILE* log = debug_log(0)) i_fprintf(log, "SETUP.CFG not written, the old one kept: %s\n", said.c_str());
+  i_ReportUntilKey(kStateSettingsNotSaved,
+                   "THE SETTINGS WERE NOT SAVED: %s.\n"
+                   "The game goes on with them as they are; SETUP.CFG keeps the ones before.\n",
+                   said.c_str());
   return false;
 }
-
-void write_setup_for(int slot) {
-  if (FILE* log = debug_log(1)) i_fprintf(log, "Writing setup.cfg with index %d\n", slot);
-  write_setup_cfg();
-}
-
-}  // namespace
 
 void save_player_profile() {
   SaveSet set(g_settings[kSettingProfileSlot]);
@@ -195,13 +219,19 @@ void save_player_profile() {
 }
 
 void save_game_and_profile() {
-  SaveSet set(g_settings[kSettingProfileSlot]);
+  const int slot = g_settings[kSettingProfileSlot];
+  SaveSet set(slot);
   // The world of another slot than the commander's (none, in practice) is a set of its own.
-  if (g_save_slot == set.Slot()) save_game_stage(set);
-  else save_game();
+  if (g_save_slot == set.Slot()) {
+    save_game_stage(set);
+  } else if (SaveFailure failure; !save_game(&failure)) {
+    set_not_saved(failure, g_save_slot);
+  }
   g_save_slot = -1;
   bool staged = false;
   const bool profile = stage_player_profile(set, &staged);
-  if (!commit_or_tell(set, staged)) career_log_take_back(set.Slot());
+  // A game that saves nothing of its commander (the arena) keeps nothing in his log either.
+  if (set.Empty()) career_log_take_back(slot);
+  else commit_or_tell(set, staged);
   if (profile) write_setup_for(set.Slot());
 }

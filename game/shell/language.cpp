@@ -255,9 +255,19 @@ bool language_try_load(int index, std::string* fault) {
     for (size_t i = 0; i < missing.size() && i < kGapsNamed; ++i)
       first += std::string(i ? ", " : "") + missing[i];
     if (missing.size() > kGapsNamed) first += ", ...";
-    i_report("%s lacks %zu of the %zu texts the program uses (%s): their token names are shown "
-             "instead\n",
-             name, missing.size(), kTokens, first.c_str());
+    const bool stand_in = std::all_of(missing.begin(), missing.end(), [](const char* token) {
+      int depth = 0;
+      return find_node(token, &depth) >= 0;
+    });
+    // Token names in place of texts are what the player would read: that is told until a key.
+    if (stand_in)
+      i_report("%s lacks %zu of the %zu texts the program uses (%s): the texts loaded before stand in\n",
+               name, missing.size(), kTokens, first.c_str());
+    else
+      i_ReportUntilKey(kStateTextsMissing,
+                       "%s lacks %zu of the %zu texts the program uses (%s): their token names are shown "
+                       "instead\n",
+                       name, missing.size(), kTokens, first.c_str());
   }
   developer_check();
   return true;

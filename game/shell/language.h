@@ -9,7 +9,7 @@ constexpr int kLanguageCount = 10;
 constexpr int kLanguageRecordMax = 1023;  // longer lines go on as the next record
 
 // The tokens the program translates by name. A file that defines none of them is no language
-// file and is refused like a missing one; a file that lacks some loads with a warning.
+// file and is refused like a missing one; a file that lacks some loads, and says so.
 inline constexpr const char* kProgramTokens[] = {
     // The tactical map: its title, the palette's captions and the interceptors' flight profiles.
     "TACOPS_TACLINK_LOCAL", "TACOPS_EXIT", "TACOPS_BRIDGE", "TACOPS_SPACE", "TACOPS_ZOOM_OUT", "TACOPS_ZOOM_IN",
@@ -169,7 +169,8 @@ const char* language_file_name(int index);
 void load_language(int index);
 // The same without ending the program: false when the file cannot be opened or defines none of
 // the program's tokens, with the line that says why in *fault (the texts stay as they were).
-// A file that lacks some of them is loaded and says which, once per file and run.
+// A file that lacks some of them is loaded and says which, once per file and run: in the window
+// until a key when their token names would show, on the console when texts loaded before stand in.
 bool language_try_load(int index, std::string* fault);
 // Reads one language file from a stream into the texts; the number of records read.
 int language_load_stream(FILE* f);

@@ -175,12 +175,21 @@ void launch_from_station();
 // Runs the ship screens for g_active_screen: 0 stay in the loop, 1 quit, 2 end the game.
 int frontend_switch();
 // Stores the location, runs the 12-second step, saves the commander profile and SETUP.CFG; a
-// profile that cannot be saved is told in the window until a key.
+// profile that cannot be saved is told in the window until a key, as the game's end tells it.
 void save_player_profile();
 // The end of a game: the world (save_game) and the commander profile (save_player_profile)
-// saved as one set of files, then SETUP.CFG. A set that cannot be saved is told in the window
-// until a key, the old set stays, and the career log gives back what this game added to it.
+// saved as one set of files, then SETUP.CFG. A set that is not put in place is told in the
+// window until a key (set_not_saved); a game that saves nothing of its commander (the arena)
+// takes back what it added to his career log.
 void save_game_and_profile();
+struct SaveFailure;
+// Tells a set of the slot that was not put in place in the window until a key: one that waits
+// is the save, and keeps its career log; otherwise the old set stays and the log gives back
+// what the game added to it.
+void set_not_saved(const SaveFailure& failure, int slot);
+// Writes SETUP.CFG; a write that fails is told in the window until a key, and the game goes
+// on with the settings in memory. False when it failed.
+bool save_settings();
 // The current craft's region as the commander's location (a space region without its zone
 // letter).
 void store_player_location();

@@ -185,8 +185,8 @@ void radiation(CraftRecord& ship) {
     for (const int32_t mark : kRadiationWarnings)
       if (before < mark && ship.radiation >= mark) queue_voice("DHV15.WAV", kRadiationVoiceMs);
   } else {
-    // The unit more a frame cooled a fast machine's ship ten times as fast: it is the unit of
-    // a 100-ms frame, and every rate here carries what it cuts off.
+    // The "+1" is one unit per 100 ms of frame time, and the cut-off rest carries to the next
+    // frame: the ship cools alike at any frame rate.
     const int condition = g_player_ship->systems[kCloakSystem].condition;
     ship.radiation -= static_cast<int32_t>(rate_frame(int64_t{2} * condition, 300, 1, g_frame_ms, &ship.radiation_rest));
   }
@@ -225,8 +225,8 @@ void drive_energy(CraftRecord& ship) {
     return;
   }
   if (!ship.drive_available) return;
-  // 10 / e1 + 10 / e2 (+ 25 / e2 towing) a ms; cut once a frame, a fast machine's drive burned
-  // nothing at the higher efficiencies. An efficiency of 0 or less (a damaged record) is 1.
+  // 10 / e1 + 10 / e2 (+ 25 / e2 towing) a ms, the cut-off rest carried to the next frame so
+  // that short frames burn their share too. An efficiency of 0 or less (a damaged record) is 1.
   const int64_t e1 = std::max<int64_t>(ship.drive_efficiency_1, 1), e2 = std::max<int64_t>(ship.drive_efficiency_2, 1);
   const int64_t per_ms = 10 * e2 + (ship.tow ? 35 : 10) * e1;
   ship.drive_energy -= static_cast<int32_t>(rate_frame(per_ms, e1 * e2, 0, g_frame_ms, &ship.drive_use_rest));

@@ -1,5 +1,6 @@
 // The logo, the main menu with its keys and mouse bands, the language switch and the visit
 // to the options screen.
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -10,16 +11,17 @@
 #include "host/clock.h"
 #include "host/hostfile.h"
 #include "host/scripted_input.h"
-#include "host/state_marks.h"
 #include "i32/console.h"
 #include "i32/input.h"
 #include "i32/mfs.h"
+#include "i32/state_marks.h"
 #include "keys.h"
 #include "language.h"
 #include "out_of_memory.h"
 #include "raster/fixmath.h"
 #include "render/bitmap.h"
 #include "render/renderer.h"
+#include "ship/crew.h"
 #include "ship/playership.h"
 #include "ship/screennumbers.h"
 #include "ship/setupcfg.h"
@@ -93,6 +95,11 @@ void start_arena_commander() {
   if (g_player_ship) g_player_ship->Destroy(1);
   g_player_ship = allocate_or_exit("mainmenu", __LINE__, [] { return new PlayerShip; });
   g_player_ship->NewCareer(33);
+  // In the arena the commander flies interceptor 1 as its pilot (the arena's end counts that
+  // pilot's kills): he goes by the pilot's call sign, where a new career leaves the free
+  // slot's mark as his name.
+  if (const auto* pilot = dynamic_cast<const Officer*>(g_player_ship->Person(kFirstPilot)); pilot && pilot->Name())
+    std::snprintf(g_player_ship->name, sizeof g_player_ship->name, "%s", pilot->Name());
   g_player_ship->assignment = 21;
   g_player_ship->scenario = 99;
   g_player_ship->mission = 0;

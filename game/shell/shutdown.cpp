@@ -68,7 +68,7 @@ void free_game_data() {
 
 void game_refuse(int exit_code, const std::string& text, const char* mark) {
   game_shutdown();
-  i_ShowRefusal(text.c_str(), mark);
+  i_ShowRefusal(text.c_str(), exit_code, mark);
   std::exit(exit_code);
 }
 

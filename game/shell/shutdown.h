@@ -6,7 +6,7 @@ extern int g_quick_exit;     // 1 when the resource libraries are ending the pro
 
 #include <string>
 
-#include "host/state_marks.h"
+#include "i32/state_marks.h"
 
 // Releases what the game holds; only its first call does anything.
 void game_shutdown();

@@ -13,6 +13,7 @@
 #include <ctime>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "cockpit/cockpit.h"
 #include "datapath.h"
@@ -205,10 +206,21 @@ std::string planet_regions_fault() {
           const char* region = g_regions[r].locale_name;
           if (!item || !region || strcasecmp(item, dock.place.c_str()) != 0) continue;
           if (strcasecmp(region, dock.region.c_str()) != 0)
-            return "PLANET.IDX row " + std::to_string(p) + " (" + name + "): its " + dock.kind + " " + dock.place +
-                   " lies in region " + region + ", but a departure from it would go to " + dock.region;
+            return "PLANET.IDX row " + std::to_string(p) + " (" + shown_text(name) + "): its " + dock.kind + " " +
+                   shown_text(dock.place) + " lies in region " + shown_text(region) +
+                   ", but a departure from it would go to " + shown_text(dock.region);
         }
     }
+  }
+  return {};
+}
+
+std::string region_palettes_fault() {
+  for (int r = 0; r < g_region_count; ++r) {
+    const char* name = g_regions[r].palette_name;
+    if (!name || !*name) continue;
+    bool present = false;
+    if (std::string fault = palette_file_fault(std::string(name) + ".PAL", &present); !fault.empty()) return fault;
   }
   return {};
 }
@@ -277,8 +289,11 @@ int init(char** argv) {
 
   data_paths_init();
   if (link_read_ini_file()) std::exit(0);
-  // What a save that a kill interrupted left behind: completed, or its temporaries removed.
-  save_sets_tidy(kSaveFolder);
+  // What a save that a kill interrupted left behind: completed, or its temporaries removed. A
+  // commander whose set cannot be completed is refused when he is loaded.
+  for (const WaitingSet& w : save_sets_tidy())
+    i_report("The last save of commander slot %d cannot be put in place: %s: %s\n", w.slot, w.failure.file.c_str(),
+             w.failure.reason.c_str());
 
   log_line(2, "MfsSetLimits(256,0)\n");
   MfsSetLimits(256, 0);
@@ -326,7 +341,8 @@ int init(char** argv) {
   g_player_ship = allocate_or_exit("startup", __LINE__, [] { return new PlayerShip; });
   read_setup_cfg();
   // Damaged data the game would meet only later, in a game, is refused now, by its name.
-  for (const std::string& fault : {planet_regions_fault(), palette_default_fault(), planet_files_fault()})
+  for (const std::string& fault :
+       {planet_regions_fault(), palette_default_fault(), region_palettes_fault(), planet_files_fault()})
     if (!fault.empty()) game_refuse(1, fault);
 
   i_fprintf(stderr, "System files loaded ok\n");
@@ -342,6 +358,14 @@ int init(char** argv) {
   terrain_init();
   log_line(1, "sound_init()\n");
   sound_init();
+  // The game goes on without a sample it cannot load, or plays one without its header as it is;
+  // the player is told which before hearing it.
+  if (const std::vector<std::string> faults = sound_sample_faults(); !faults.empty()) {
+    std::string said;
+    for (const std::string& line : faults) said += line + "\n";
+    i_ReportUntilKey(kStateSoundsDamaged, "%sThe game goes on: such a sound is silent, or played as it is.\n",
+                     said.c_str());
+  }
   log_line(1, "keyboard_open()\n");
   keyboard_open();
   log_line(1, "Initialise clouds\n");

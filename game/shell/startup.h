@@ -73,6 +73,9 @@ int init(char** argv);
 // item's region (a departure goes to "<name>Z" from a station, "<name>" from a base). "PLANET.IDX
 // row ..." naming the row, or "" when every one does.
 std::string planet_regions_fault();
+// The first palette a region names that is there but damaged (palette_file_fault), or "": it is
+// refused at start-up, before a game meets it. A missing one falls back to DEFAULT.PAL by design.
+std::string region_palettes_fault();
 void show_logo();
 int main_menu();
 int main_menu_run();

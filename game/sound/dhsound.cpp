@@ -439,25 +439,25 @@ SoundSample* sample_find_or_load(const char* name, int* id) {
       return s;
     }
   }
+  // A sample not kept is looked for again on every use: it is said once.
+  auto say = [m, &upper](const std::string& line) {
+    if (!m->reported.insert(upper).second) return;
+    i_fprintf(stderr, "%s\n", line.c_str());
+    m->faults.push_back(line);
+  };
   std::span<const uint8_t> record;
   if (!g_fetch(upper.c_str(), &record)) {
-    // Not kept as a sample, so it is looked for again on every use: say so once.
-    if (m->reported.insert(upper).second)
-      i_fprintf(stderr, "Sound sample %s is missing: no record of that name in %s\n", upper.c_str(),
-                sound_library_name().c_str());
+    say("Sound sample " + upper + " is missing: no record of that name in " + sound_library_name());
     return nullptr;
   }
   WaveFormat format;
   std::span<const uint8_t> pcm;
   const char* error = nullptr;
   if (!sound_parse_record(record, format, pcm, &error)) {
-    if (m->reported.insert(upper).second)
-      i_fprintf(stderr, "Sound sample %s refused: %s (in %s)\n", upper.c_str(), error,
-                sound_library_name().c_str());
+    say("Sound sample " + upper + " refused: " + error + " (in " + sound_library_name() + ")");
     return nullptr;
   }
-  if (error && m->reported.insert(upper).second)
-    i_fprintf(stderr, "Sound sample %s: %s (in %s)\n", upper.c_str(), error, sound_library_name().c_str());
+  if (error) say("Sound sample " + upper + ": " + error + " (in " + sound_library_name() + ")");
   auto* s = new (std::nothrow) SoundSample;
   if (!s) out_of_memory(kModule, 166);
   s->data.reset(new (std::nothrow) uint8_t[pcm.size() ? pcm.size() : 1]);
@@ -496,6 +496,10 @@ void sound_init() {
   g_sound_manager = m;
   for (const Preload& p : kPreloads) sample_find_or_load(p.name, p.id);
   g_sound_on = 1;
+}
+
+std::vector<std::string> sound_sample_faults() {
+  return g_sound_manager ? g_sound_manager->faults : std::vector<std::string>{};
 }
 
 void sound_shutdown() {

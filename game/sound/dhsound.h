@@ -9,6 +9,7 @@
 #include <set>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "host/sound.h"
 #include "raster/fixmath.h"
@@ -100,6 +101,7 @@ struct SoundManager {
   SoundSample* samples = nullptr;  // newest first; owned
   std::array<SoundChannel, kSoundChannels> channels;
   std::set<std::string> reported;  // names already reported missing or refused
+  std::vector<std::string> faults;  // the lines reported of them, in order
 };
 
 struct VoiceEntry {
@@ -144,6 +146,8 @@ void sound_debug_overlay();
 // library has no usable record (a missing or refused record is reported once per name).
 // The id goes to *id when given.
 SoundSample* sample_find_or_load(const char* name, int* id);
+// The lines said of the samples found missing or damaged since sound_init, one per sample.
+std::vector<std::string> sound_sample_faults();
 
 // Level of a packed volume in hundredths of a decibel (-10000 silent).
 int32_t sound_level_centibels(uint32_t packed);

@@ -79,10 +79,17 @@ int class_type_named(const char* name) {
   return def ? def->concrete_index : 0;
 }
 
+// A refusal the player caused is told in the window: by the officer who gives it when his
+// word reaches the window, else on the general channel (he is off station or gagged, or the
+// player flies a small craft, where an officer's word only goes to the log).
+void tell_refusal(int officer, const char* text) {
+  transit_message(commlink_officer_heard(officer) ? officer : kPersonGeneral, text, nullptr, kRefusalMs);
+}
+
 void refuse(const char* label, int number, const char* why_token_text) {
   char text[128];
   std::snprintf(text, sizeof text, "%s-%d %s", label, number, why_token_text);
-  transit_message(kCombatOfficerSpeaker, text, nullptr, kRefusalMs);
+  tell_refusal(kCombatOfficerSpeaker, text);
 }
 
 // What a launch reads of the carried craft's record.
@@ -144,7 +151,7 @@ bool record_releases(PlayerShip& p, CraftRecord* craft, int n, const LaunchRecor
   if (craft->kind_atv) return true;
   const char* why = craft->kind_interceptor ? p.LaunchInterceptor(static_cast<int16_t>(n))
                                             : p.LaunchShuttle(static_cast<int16_t>(n));
-  if (why) transit_message(kCombatOfficerSpeaker, why, nullptr, kRefusalMs);
+  if (why) tell_refusal(kCombatOfficerSpeaker, why);
   return why == nullptr;
 }
 
@@ -355,6 +362,10 @@ void interceptor_command(int n) {
     case kCraftStatusInFlight:
       player_switch_craft(kInterceptorFirst + n);
       return;
+    case kCraftStatusBailedOut:
+      // Its crew ejected: only the pod is out, and a key for it is told so.
+      if (g_current_craft == &ship) refuse("IC", n + 1, translate("TRANSIT_LAUNCH_NOT_READY"));
+      return;
     default:
       return;
   }
@@ -372,7 +383,7 @@ void shuttle_command(int n) {
   if (state == kCraftReady) {
     if (in_hyperspace(&ship) || g_current_craft != &ship) return;
     if (const char* why = g_player_ship->LaunchShuttle(static_cast<int16_t>(n))) {
-      transit_message(kFlightOfficerSpeaker, why, nullptr, kRefusalMs);
+      tell_refusal(kFlightOfficerSpeaker, why);
       return;
     }
     if (!craft_launch(craft, &ship)) return;
@@ -390,7 +401,7 @@ void atv_command(int n) {
   if (state == kCraftReady) {
     if (!shuttle || !object_is_shuttle(shuttle)) return;
     if (!object_in_surface_region(shuttle)) {
-      transit_message(kTacticalOfficerSpeaker, translate("TRANSIT_ATV_SPACE_DEPLOY"), nullptr, kRefusalMs);
+      tell_refusal(kTacticalOfficerSpeaker, translate("TRANSIT_ATV_SPACE_DEPLOY"));
       return;
     }
     if (g_player_ship->shuttles[shuttle->craft_slot - kShuttleFirst].atv != n) return;

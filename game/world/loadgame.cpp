@@ -17,7 +17,7 @@
 #include "gfx/framebuffer.h"
 #include "gfx/gfx_links.h"
 #include "host/hostfile.h"
-#include "host/state_marks.h"
+#include "i32/state_marks.h"
 #include "i32/console.h"
 #include "menus/menus.h"
 #include "render/renderer.h"
@@ -51,6 +51,8 @@ constexpr int kDumpShownFirst = 21;
 constexpr int kDumpShownLast = 126;
 constexpr int32_t kMessageDurationDefault = 2;
 constexpr int32_t kMessageDurationMax = 9;
+// The damaged save games of a slot kept aside at most, each under a number of its own.
+constexpr int kKeptAsideMost = 99;
 // The least bytes an anomaly entry and a placed-instance entry take.
 constexpr size_t kAnomalyEntryBytes = 20;
 constexpr size_t kInstanceEntryBytes = 32;
@@ -284,13 +286,14 @@ void regions_empty() {
 }
 
 // A save game that does not load would be replaced at the end of the new game: it is kept
-// beside it instead, and the player told so (the arena's prepared file is only read, never
-// replaced).
+// beside it instead, under the first of "<name>.bad", ".bad2", ... that no file has, and the
+// player told so (the arena's prepared file is only read, never replaced).
 void keep_aside(const char* name, const char* what) {
   if (g_save_slot < 0 || g_save_slot >= kSaveSlots) return;
-  const std::string bad = std::string(name) + ".bad";
+  std::string bad = std::string(name) + ".bad";
+  for (int n = 2; n <= kKeptAsideMost && host_file_exists(bad); ++n) bad = std::string(name) + ".bad" + std::to_string(n);
   const std::string file = host_run_name(name);
-  if (host_rename(name, bad) != 0) {
+  if (host_file_exists(bad) || host_rename(name, bad) != 0) {
     i_ReportUntilKey(kStateSaveSetAside, "%s %s and cannot be kept aside.\nA new world begins.\n",
                      file.c_str(), what);
     return;
@@ -942,7 +945,7 @@ int load_game() {
   std::fill(std::begin(g_script_flags), std::end(g_script_flags), 0);
   if (!g_player_ship) return 0;
   // The game begins here: what it adds to the career log goes with its save.
-  career_log_mark(g_settings[kSettingProfileSlot]);
+  career_log_baseline(g_settings[kSettingProfileSlot]);
   char name[32];
   if (g_player_ship->assignment == kAssignmentArena) {
     g_save_slot = kArenaSaveSlot;
@@ -959,7 +962,7 @@ int load_game() {
     uint8_t block[4096];
     for (size_t n; (n = std::fread(block, 1, sizeof block, f.get())) > 0;) bytes.insert(bytes.end(), block, block + n);
   }
-  // An empty file is what a full disk or a kill in the middle of an old-style write leaves.
+  // An empty file holds no world: it is kept aside, told, and a new world built.
   if (bytes.empty()) {
     keep_aside(name, "is empty");
     return 0;

@@ -132,7 +132,12 @@ void player_switch_craft(int n) {
   if (n < 0 || n >= kCraftSlots || !old) return;
   CraftRecord* capital = &g_craft[kCraftCapitalShip];
   CraftRecord* craft = &g_craft[n];
-  if (craft->status == kCraftStatusBailedOut || capital->status != kCraftStatusInFlight) return;
+  if (craft->status == kCraftStatusBailedOut) return;
+  // Without the capital ship in flight the player moves into no other craft. Where there is
+  // none at all (the arena) the craft he is in still gives its cockpit back, as leaving the
+  // tactical map asks; during a loss the loss's view stays.
+  const bool no_capital_ship = capital->status == kCraftStatusAboard && craft == old;
+  if (capital->status != kCraftStatusInFlight && !no_capital_ship) return;
   if (object_is_atv(craft) && craft->status == kCraftStatusInFlight && craft->region &&
       craft->region->surface_kind == 0)
     return;

@@ -71,15 +71,13 @@ void compose_region_news(const DynamicObject* o, const char* what, const RegionR
   log_line(g_text_buffer);
 }
 
-// Statics of the region being left are nothing to the object once it is elsewhere.
+// Statics of the region being left are nothing to the object once it is elsewhere. An own
+// craft's flight to target stays on: it is the autopilot's engage flag, by which the plan takes
+// the craft through the next gate, and only F ends it.
 void forget_statics_of(DynamicObject* o, const RegionRecord* from) {
   auto of_from = [from](const SpaceObject* s) { return from && s && !object_is_dynamic(s) && s->region == from; };
   if (of_from(o->goal)) o->goal = nullptr;
-  if (of_from(o->target)) {
-    o->target = nullptr;
-    // An own craft's flight to it ends with it: F then starts a flight to the next target.
-    if (CraftRecord* craft = craft_record_of(o)) craft->fly_to_target = 0;
-  }
+  if (of_from(o->target)) o->target = nullptr;
   o->nav_object = nullptr;
 }
 

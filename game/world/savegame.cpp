@@ -518,34 +518,38 @@ bool save_game_stage(SaveSet& set) {
     g_current_craft = nullptr;
     return false;
   }
-  char name[32];
-  std::snprintf(name, sizeof name, kSaveFileFormat, g_save_slot);
-  if (FILE* log = gfx_debug_log(1)) i_fprintf(log, "saving %s\n", name);
+  const std::string name = save_set_file_path(g_save_slot, SetFile::kWorld);
+  if (set.Slot() != g_save_slot) return false;
+  if (FILE* log = gfx_debug_log(1)) i_fprintf(log, "saving %s\n", name.c_str());
   std::vector<uint8_t> bytes = save_game_image();
   if (bytes.empty()) {
-    if (FILE* log = gfx_debug_log(0)) i_fprintf(log, "Save game not written, %s kept: no current craft\n", name);
+    if (FILE* log = gfx_debug_log(0)) i_fprintf(log, "Save game not written, %s kept: no current craft\n", name.c_str());
     return false;
   }
-  set.Add(name, std::string(name) + kSaveTemporarySuffix, std::move(bytes));
+  set.Add(SetFile::kWorld, std::move(bytes));
   return true;
 }
 
 void save_game_failed(const SaveFailure& failure) {
   if (FILE* log = gfx_debug_log(0))
-    i_fprintf(log, "Save game not written, the old one kept: %s: %s\n", failure.file.c_str(), failure.reason.c_str());
+    i_fprintf(log, failure.waiting ? "Save game written, not yet in place: %s: %s\n"
+                                   : "Save game not written, the old one kept: %s: %s\n",
+              failure.file.c_str(), failure.reason.c_str());
 }
 
-void save_game() {
+bool save_game(SaveFailure* failure) {
   SaveSet set(g_save_slot);
-  SaveFailure failure;
-  if (save_game_stage(set) && !set.Commit(&failure)) save_game_failed(failure);
+  SaveFailure said;
+  if (!save_game_stage(set) || set.Commit(&said)) return true;
+  save_game_failed(said);
+  if (failure) *failure = said;
+  return false;
 }
 
 void save_game_remove(int slot) {
   if (slot < 0 || slot >= kSaveSlots) return;
-  char name[32];
-  std::snprintf(name, sizeof name, kSaveFileFormat, slot);
+  const std::string name = save_set_file_path(slot, SetFile::kWorld);
   if (host_remove(name) == 0)
-    if (FILE* log = gfx_debug_log(1)) i_fprintf(log, "Deleted %s of the commander before\n", name);
-  host_remove(std::string(name) + kSaveTemporarySuffix);
+    if (FILE* log = gfx_debug_log(1)) i_fprintf(log, "Deleted %s of the commander before\n", name.c_str());
+  host_remove(save_temporary_path(name));
 }

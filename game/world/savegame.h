@@ -13,11 +13,10 @@
 
 #include "i32/bytes.h"
 #include "raster/fixmath.h"
+#include "ship/saveset.h"
 #include "world/craft.h"
 
 class SaveReader;
-class SaveSet;
-struct SaveFailure;
 struct HyperspaceAnomaly;
 struct CraftRecord;
 struct DynamicObject;
@@ -29,11 +28,8 @@ struct Route;
 struct SpaceObject;
 struct WaypointPlan;
 
-constexpr const char* kSaveFileFormat = "save\\player%d.sav";
+constexpr const char* kSaveFileFormat = kWorldFileFormat;
 constexpr const char* kArenaSaveFile = "save\\playerxc.sav";
-constexpr const char* kSaveFolder = "save";
-// The file a save is written to before it replaces the old one.
-constexpr const char* kSaveTemporarySuffix = ".tmp";
 constexpr int kSaveSlots = 10;      // g_save_slot 0-9 write a file
 constexpr int kArenaSaveSlot = 10;  // the arena's prepared file, only read
 constexpr int32_t kSaveVersion = 2;
@@ -140,8 +136,8 @@ void event_queue_load(SaveReader& in);
 // The whole file for the world as it stands (serials given first); empty when there is no
 // current craft to name.
 std::vector<uint8_t> save_game_image();
-// What save_game does, with the file put into the set instead of written: false when no file
-// is due (no slot 0-9, no current craft).
+// What save_game does, with the file put into the set (of g_save_slot) instead of written: false
+// when no file is due (no slot 0-9, another slot's set, no current craft).
 bool save_game_stage(SaveSet& set);
 // The debug log's line for a save game that was not written.
 void save_game_failed(const SaveFailure& failure);

@@ -20,9 +20,11 @@ int player_craft_is_atv();
 // The region of a craft, or null.
 RegionRecord* craft_region(CraftRecord* craft);
 
+struct SaveFailure;
 // Writes the game in progress to the save game of g_save_slot (0-9; any other slot writes
-// nothing and leaves no current craft).
-void save_game();
+// nothing and leaves no current craft) with its set (saveset.h): false, with the failure when
+// given, when it was not put in place.
+bool save_game(SaveFailure* failure = nullptr);
 // Reads the save game of the current commander slot back into the empty world a restart left:
 // 1 when a game was read, 0 when there is none or it has another version.
 int load_game();

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -19,9 +20,10 @@
 #include <utility>
 #include <vector>
 
-#include "host/state_marks.h"
 #include "i32/pcx.h"
+#include "i32/state_marks.h"
 #include "screens/tactical.h"
+#include "ship/bundles.h"
 #include "ship/crew.h"
 #include "ship/inifile.h"
 #include "ship/playership.h"
@@ -221,6 +223,134 @@ TEST_F(ProgramRun, TheCommandersFilesKeepTheCareerAcrossRuns) {
   EXPECT_NE(file_text("vorklog.log").find("Loaded save\\player0.sav"), std::string::npos) << "the saved game flies";
   EXPECT_EQ(file_text("save/PLAYER0.sg0"), saved_game);
   EXPECT_TRUE(with_commander(0, [](PlayerShip&) { return false; })) << "the commander loads again";
+}
+
+// R and LOAD put the saved game's world, record and career log in place as one set: a kill in
+// the flight that follows leaves the three together, and the next start finds them so. Run 1 ends
+// a game and saves it as row 0; run 2 goes on with C into a later game and ends it; run 3 loads
+// row 0 and is killed in flight; run 4 starts and quits.
+TEST_F(ProgramRun, ALoadKilledInFlightLeavesTheSavedGamesWorldRecordAndLogTogether) {
+  const std::string load_game = wait_for(kStateScreenLoadGame);
+  const std::string slot0 = click(165, 92), game0 = click(470, 92);
+  const RunResult first = run("-D2", kSpacesPastTheLogo + kNewGameToFlight + kAltQ + "0 key S\n" +
+                                         wait_for(kStateScreenSaveGame) + game0 + wait_for(kStateGameName) +
+                                         typed_in_capitals("ONE") + "1f key Return\n" + wait_for(kStateMenu) +
+                                         "0 key Q\n");
+  ASSERT_EQ(first.exit_code, 0) << first.output;
+  auto clock_of_slot_0 = [&] {
+    uint32_t clock = 0;
+    EXPECT_TRUE(with_commander(0, [&](PlayerShip& p) {
+      clock = p.clock;
+      return false;
+    }));
+    return clock;
+  };
+  // The saved game's record, world and log as its bundle holds them.
+  uint32_t saved_clock = 0;
+  std::string saved_world, saved_log;
+  ASSERT_TRUE(with_commander(0, [&](PlayerShip&) {
+    const std::string bytes = file_text("save/PLAYER0.sg0");
+    Bundle parts;
+    std::unique_ptr<PlayerShip> record;
+    std::string fault;
+    EXPECT_TRUE(read_bundle(std::vector<uint8_t>(bytes.begin(), bytes.end()), &parts, &record, &fault)) << fault;
+    if (record) saved_clock = record->clock;
+    saved_world.assign(parts.save_game.begin(), parts.save_game.end());
+    ByteWriter log;
+    write_log_records(log, parts.log);
+    saved_log.assign(log.data().begin(), log.data().end());
+    return false;
+  }));
+  ASSERT_EQ(saved_world, file_text("save/player0.sav"));
+  ASSERT_FALSE(saved_log.empty());
+
+  const RunResult second = run("-D2", kSpacesPastTheLogo + "0 key C\n" + wait_for(kStateFlight) +
+                                          wait_for(kStateGameMinute) + kAltQ + "0 key Q\n");
+  ASSERT_EQ(second.exit_code, 0) << second.output;
+  ASSERT_GT(clock_of_slot_0(), saved_clock) << "the later game went on";
+  ASSERT_NE(file_text("save/player0.sav"), saved_world);
+
+  const RunResult third = run("-D2", kSpacesPastTheLogo + "0 key R\n" + load_game + slot0 + load_game + game0 +
+                                         load_game + click(104, 452) + wait_for(kStateFlight) +
+                                         wait_for(kStateGameMinute),
+                              240, "VORK_SCRIPTED_MARKS: " + std::string(kStateFlight));
+  EXPECT_EQ(third.exit_code, -1) << "killed in flight\n" << third.output;
+
+  const RunResult fourth = run("-D2", kQuitAtTheMenu);
+  EXPECT_EQ(fourth.exit_code, 0) << fourth.output;
+  EXPECT_EQ(file_text("save/player0.sav"), saved_world);
+  EXPECT_EQ(clock_of_slot_0(), saved_clock) << "the record of the saved game beside its world";
+  EXPECT_EQ(file_text("save/PLAYER0.LOG"), saved_log);
+  EXPECT_FALSE(fs::exists(dir_ / "save" / "PLAYER0.SET"));
+}
+
+// A list of a save in progress that names a file outside the commander's own set (here one
+// outside the run folder, its twin waiting beside it) is carried out in no part: the start
+// renames nothing and says why; C finds the commander refused, the list named on the roster's
+// status line, and every file stays as it was.
+TEST_F(ProgramRun, AHandMadeListRenamesNoFileOutsideTheSet) {
+  const RunResult first = run("", kSpacesPastTheLogo + kNewGameToFlight + kAltQ + "0 key Q\n");
+  ASSERT_EQ(first.exit_code, 0) << first.output;
+  const fs::path outside = dir_.parent_path() / (dir_.filename().string() + "_x");
+  fs::create_directories(outside);
+  std::ofstream(outside / "player0.a") << "OUTSIDE";
+  std::ofstream(outside / "player0.a.TMP") << "ITS TWIN";
+  const std::string name = "../" + outside.filename().string() + "/player0.a";
+  std::ofstream(dir_ / "save" / "PLAYER0.SET") << name << ".TMP\t" << name << "\n";
+  const auto files = kept_files(dir_);
+  const RunResult second = run("", kSpacesPastTheLogo + "0 key C\n" + wait_for(kStateScreenCommanders) +
+                                       "0 shot commanders.pcx\n" + click(172, 452) + wait_for(kStateMenu) +
+                                       "0 key Q\n");
+  EXPECT_EQ(second.exit_code, 0) << second.output;
+  std::ifstream a(outside / "player0.a"), twin(outside / "player0.a.TMP");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(a), {}), "OUTSIDE");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(twin), {}), "ITS TWIN");
+  fs::remove_all(outside);
+  EXPECT_TRUE(kept_files(dir_) == files) << "a file of the run changed";
+  EXPECT_NE(second.output.find("The last save of commander slot 0 cannot be put in place: save/PLAYER0.SET: line 1 "
+                               "names no file of this commander's save"),
+            std::string::npos)
+      << second.output;
+  EXPECT_NE(second.output.find("save/PLAYER0.SET cannot be loaded"), std::string::npos) << second.output;
+  Shot roster;
+  ASSERT_EQ(v_PcxLoad((dir_ / "commanders.pcx").c_str(), &roster.pcx, 1), 1) << second.output;
+  EXPECT_GT(shot_pixels(roster, 127, 215, 444, 640, 462), 100) << "the refusal on the status line";
+}
+
+// A save whose list is in place when the program ends is put in place by the next start, though
+// no commander of its slot is loaded then.
+TEST_F(ProgramRun, TheStartPutsAWaitingSetInPlace) {
+  fs::create_directories(dir_ / "save");
+  for (const char* file : {"PLAYER1.CMD", "PLAYER1.CML", "player1.sav"})
+    std::ofstream(dir_ / "save" / (std::string(file) + ".TMP")) << "NEW " << file;
+  std::ofstream(dir_ / "save" / "PLAYER1.SET") << "save\\player1.sav.TMP\tsave\\player1.sav\n"
+                                                 ".\\SAVE\\PLAYER1.CML.TMP\t.\\SAVE\\PLAYER1.CML\n"
+                                                 ".\\SAVE\\PLAYER1.CMD.TMP\t.\\SAVE\\PLAYER1.CMD\n";
+  const RunResult r = run("", kQuitAtTheMenu);
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  for (const char* file : {"PLAYER1.CMD", "PLAYER1.CML", "player1.sav"})
+    EXPECT_EQ(file_text(std::string("save/") + file), std::string("NEW ") + file);
+  EXPECT_FALSE(fs::exists(dir_ / "save" / "PLAYER1.SET"));
+}
+
+// Settings that cannot be written (here a folder stands where SETUP.CFG's temporary goes) never
+// keep the player from flight: the new commander's FLIGHT flies, once the window has told that
+// SETUP.CFG was not saved until a key, and the game's end tells it again. SETUP.CFG stays.
+TEST_F(ProgramRun, SettingsThatCannotBeWrittenAreToldAndFlightGoesOn) {
+  fs::create_directories(dir_ / "SETUP.CFG.TMP" / "in the way");
+  const std::string setup = file_text("SETUP.CFG");
+  const RunResult r =
+      run("", kSpacesPastTheLogo + "0 key N\n" + commission_slot(0) + kFlightFromTheStrip +
+                  wait_for(kStateScreenWalk) + click(100, 240) + wait_for(kStateSettingsNotSaved) +
+                  "0 shot settings.pcx\n0 key Space\n" + wait_for(kStateFlight) + kAltQAndY +
+                  wait_for(kStateSettingsNotSaved) + "0 key Space\n" + wait_for(kStateMenu) + "0 key Q\n");
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  EXPECT_NE(r.output.find("THE SETTINGS WERE NOT SAVED: SETUP.CFG: Is a directory."), std::string::npos) << r.output;
+  EXPECT_EQ(file_text("SETUP.CFG"), setup);
+  Shot shot;
+  ASSERT_EQ(v_PcxLoad((dir_ / "settings.pcx").c_str(), &shot.pcx, 1), 1) << r.output;
+  EXPECT_GT(shot_pixels(shot, 10, 0, 0, 640, 480), 100) << "the message drawn";
+  EXPECT_TRUE(fs::exists(dir_ / "save" / "PLAYER0.CMD")) << "the game was saved";
 }
 
 // The times of the "Game ended at" lines, in order.

@@ -20,8 +20,8 @@
 #include <utility>
 #include <vector>
 
-#include "host/state_marks.h"
 #include "i32/pcx.h"
+#include "i32/state_marks.h"
 #include "screens/tactical.h"
 #include "ship/crew.h"
 #include "ship/inifile.h"
@@ -219,18 +219,25 @@ TEST_F(ProgramRun, MainMenuSystemsKeyAndEndOfFlight) {
 // Alt+S from the bridge opens the tactical map after the officer's report, and the map takes
 // the keys: held arrows turn it, Home and Page Down zoom it, Esc opens its palette and Esc again
 // returns to the bridge, where flight takes the keys again; the game still ends cleanly. The map
-// shows in place of the bridge, which comes back as it was.
+// shows in place of the bridge, which comes back as it was. Opened again after an outside view
+// (F8) was turned, the map looks as it was left.
 TEST_F(ProgramRun, AltSOpensTheTacticalMapAndEscLeavesIt) {
   const std::string map = "0 shot before.pcx\n" + with_alt("S") + wait_for("Tactical display on.") +
                           wait_for(kStateTacticalMap) + "0 shot map.pcx\n" +
                           "10f down Left\n10f up Left\n1f down Home\n6f up Home\n1f down PageDown\n6f up PageDown\n"
-                          "10f key Escape\n5f key Escape\n" + wait_for(kStateFlight) + "0 shot after.pcx\n";
-  const RunResult r = run("-D2", kSpacesPastTheLogo + kNewGameToFlight + map + after_frames(10, kAltQ) + "0 key Q\n");
+                          "1f shot turned.pcx\n10f key Escape\n5f key Escape\n" + wait_for(kStateFlight) +
+                          "0 shot after.pcx\n";
+  const std::string again = "0 key F8\n5f down Right\n20f up Right\n1f down Insert\n20f up Insert\n5f key F1\n" +
+                            after_frames(5, with_alt("S")) + wait_for(kStateTacticalMap) + "2f shot again.pcx\n" +
+                            "1f key Escape\n5f key Escape\n" + wait_for(kStateFlight);
+  const RunResult r =
+      run("-D2", kSpacesPastTheLogo + kNewGameToFlight + map + again + after_frames(10, kAltQ) + "0 key Q\n");
   EXPECT_EQ(r.exit_code, 0) << r.output;
   const std::string log = file_text("vorklog.log");
   EXPECT_NE(log.find("Tactical display on."), std::string::npos) << log;
-  Shot before, shown, after;
-  for (auto [shot, name] : {std::pair{&before, "before.pcx"}, {&shown, "map.pcx"}, {&after, "after.pcx"}})
+  Shot before, shown, after, turned, reopened;
+  for (auto [shot, name] : {std::pair{&before, "before.pcx"}, {&shown, "map.pcx"}, {&after, "after.pcx"},
+                            {&turned, "turned.pcx"}, {&reopened, "again.pcx"}})
     ASSERT_EQ(v_PcxLoad((dir_ / name).c_str(), &shot->pcx, 1), 1) << name << "\n" << r.output;
   auto same = [&](const Shot& a, const Shot& b) {
     int n = 0;
@@ -242,6 +249,9 @@ TEST_F(ProgramRun, AltSOpensTheTacticalMapAndEscLeavesIt) {
   // 30 %), the bridge that comes back more than half (its art, some 70 %).
   EXPECT_LT(same(before, shown), 640 * 480 / 2) << "the map shows in place of the bridge";
   EXPECT_GT(same(before, after), 640 * 480 / 2) << "the bridge comes back";
+  // The grid the map was left with, not the outside view's tilt: some 94 % alike (the objects
+  // move, the message line changes), where the tilt keeps some 58 %.
+  EXPECT_GT(same(turned, reopened), 640 * 480 * 4 / 5) << "the map opens again as it was left";
 }
 
 // On the map Esc opens the palette, whose TAC button (pressed and released) opens the tactical
@@ -997,4 +1007,29 @@ TEST_F(ProgramRun, TheBridgeCyclesItsPanelsAndOpensThePersonnelScan) {
     EXPECT_GT(pixels(*shot, right_display, {kScreenBlack}), 20000) << name << ": the right display's black";
     EXPECT_GT(pixels(*shot, left_display, {kScreenBlack}), 15000) << name << ": the left display's black";
   }
+}
+
+// The arena as the README leads a newcomer there: X shows the launch, then the COMMLINK screen
+// with the arena's orders; FLIGHT in the corner menu leads to the interceptor, Alt+C to the
+// COMMLINK screen and FLIGHT back; Alt+Q, Y ends it at the main menu. Its log lines go to no
+// commander's career log (this folder's current slot is 0). With the debug log open the arena
+// starts in flight, and its tactical map, Esc and Esc, bring the interceptor's cockpit back.
+TEST_F(ProgramRun, TheArenaAsTheReadmeLeadsThere) {
+  const std::string to_flight = kFlightFromTheStrip + wait_for(kStateFlight);
+  const RunResult plain = run("", kSpacesPastTheLogo + "0 key X\n" + wait_for(kStateScreenCommlink) + to_flight +
+                                      with_alt("C") + wait_for(kStateScreenCommlink) + to_flight + kAltQ + "0 key Q\n");
+  EXPECT_EQ(plain.exit_code, 0) << plain.output;
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "save" / "PLAYER0.LOG")) << "the arena writes no career log";
+  const std::string map = "30f shot cockpit.pcx\n" + with_alt("S") + wait_for(kStateTacticalMap) +
+                          "10f key Escape\n5f key Escape\n" + wait_for(kStateFlight) + "10f shot back.pcx\n";
+  const RunResult logged = run("-D1", kSpacesPastTheLogo + "0 key X\n" + wait_for(kStateFlight) + map + kAltQ + "0 key Q\n");
+  EXPECT_EQ(logged.exit_code, 0) << logged.output;
+  Shot cockpit, back;
+  ASSERT_EQ(v_PcxLoad((dir_ / "cockpit.pcx").c_str(), &cockpit.pcx, 1), 1) << logged.output;
+  ASSERT_EQ(v_PcxLoad((dir_ / "back.pcx").c_str(), &back.pcx, 1), 1) << logged.output;
+  // The cockpit's art below the view (rows 230 on) stands still; a bare view shows space there.
+  int same = 0;
+  for (int y = 230; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) same += cockpit.at(x, y) == back.at(x, y);
+  EXPECT_GT(same, 640 * 250 * 8 / 10) << "the interceptor's cockpit comes back";
 }

@@ -7,21 +7,13 @@
 #include <fstream>
 #include <string>
 
-#include "host/state_marks.h"
 #include "i32/pcx.h"
+#include "i32/state_marks.h"
 #include "tests/e2e/program_run.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// The pixels of a shot in a colour within a rectangle.
-int shot_pixels(const Shot& shot, int colour, int x0, int y0, int x1, int y1) {
-  int n = 0;
-  for (int y = y0; y < y1; ++y)
-    for (int x = x0; x < x1; ++x) n += shot.at(x, y) == colour;
-  return n;
-}
 
 // The bevelled boxes of the cockpit's menus: a light top edge (48) over their fill (8).
 int menu_edges(const Shot& shot) {
@@ -41,20 +33,39 @@ void expect_message_shown(const fs::path& file, const std::string& output) {
   EXPECT_GT(text[0] + text[1] + text[2], 60) << "the message's colour is not black";
 }
 
-// A save folder that cannot be written, here because `save` is a file: Alt+Q, Y tells the player
-// in the window, by the file's name in the run folder, until a key; the main menu follows, and
-// Q ends the program as ever.
+// A save that cannot be written (here a folder stands where the world's temporary goes): Alt+Q,
+// Y tells the player in the window, by the file's name in the run folder, until a key; the main
+// menu follows, and Q ends the program as ever.
 TEST_F(ProgramRun, ASaveThatCannotBeWrittenIsToldInTheWindowUntilAKey) {
-  fs::remove_all(dir_ / "save");
-  std::ofstream(dir_ / "save") << "a file where the save folder goes";
+  fs::create_directories(dir_ / "save" / "player0.sav.TMP" / "in the way");
   const RunResult r = run("", kSpacesPastTheLogo + kNewGameToFlight + kAltQAndY + wait_for(kStateSaveFailed) +
                                   "0 shot refusal.pcx\n0 key Space\n" + wait_for(kStateMenu) + "0 key Q\n");
   EXPECT_EQ(r.exit_code, 0) << r.output;
-  EXPECT_NE(r.output.find("THE GAME WAS NOT SAVED: save/player0.sav cannot be written: Not a directory."),
+  EXPECT_NE(r.output.find("THE GAME WAS NOT SAVED: save/player0.sav cannot be written: Is a directory."),
             std::string::npos)
       << r.output;
   EXPECT_EQ(r.output.find((dir_ / "save").string()), std::string::npos) << "no absolute path\n" << r.output;
   expect_message_shown(dir_ / "refusal.pcx", r.output);
+  EXPECT_FALSE(fs::exists(dir_ / "save" / "player0.sav"));
+}
+
+// With `save` a plain file no commander's files can be read or written: C opens the roster of
+// new commanders with the folder's fault on its status line, and no slot offered free (each
+// reads <UNREADABLE> in grey, where a free one reads <AVAILABLE> in the choosable colour): a press
+// on slot 0 opens no naming dialog, and EXIT leads back to the menu.
+TEST_F(ProgramRun, ASaveFolderThatIsAFileIsNamedOnTheRosterWithNoFreeSlot) {
+  fs::remove_all(dir_ / "save");
+  std::ofstream(dir_ / "save") << "a file where the save folder goes";
+  const RunResult r =
+      run("", kSpacesPastTheLogo + "0 key C\n" + wait_for(kStateScreenCommanders) + "0 shot roster.pcx\n" +
+                  click(165, 92) + click(172, 452) + wait_for(kStateMenu) + "0 key Q\n");
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  EXPECT_NE(r.output.find("The commanders' files cannot be read: save: Not a directory"), std::string::npos) << r.output;
+  Shot roster;
+  ASSERT_EQ(v_PcxLoad((dir_ / "roster.pcx").c_str(), &roster.pcx, 1), 1) << r.output;
+  EXPECT_GT(shot_pixels(roster, 127, 215, 444, 640, 462), 100) << "the status line";
+  for (int slot = 0; slot < 10; ++slot)
+    EXPECT_EQ(shot_pixels(roster, 127, 27, 80 + 30 * slot, 303, 106 + 30 * slot), 0) << "slot " << slot << " offered";
   EXPECT_EQ(file_text("save"), "a file where the save folder goes");
 }
 
@@ -62,7 +73,7 @@ TEST_F(ProgramRun, ASaveThatCannotBeWrittenIsToldInTheWindowUntilAKey) {
 // button lies over the bridge's left display, is held down well into flight: flight opens
 // with no menu, for the press was the roster's. Run 2: C on the save game cut short shows the
 // format error in the window, readable, until a key; the program ends with exit code 1 and
-// the file stays as it was.
+// the file stays as it was. Run 3: the same closed by the close box ends with 1 too.
 TEST_F(ProgramRun, ALoadedGameFliesWithoutThePressOnLoadAndADamagedOneIsToldInTheWindow) {
   const std::string load_game = wait_for(kStateScreenLoadGame);
   const RunResult first = run(
@@ -92,6 +103,16 @@ TEST_F(ProgramRun, ALoadedGameFliesWithoutThePressOnLoadAndADamagedOneIsToldInTh
             std::string::npos)
       << "the way on\n" << second.output;
   expect_message_shown(dir_ / "error.pcx", second.output);
+
+  // Closed by the window's close box instead of its key, the format error ends the program with
+  // its code all the same; the key behind the close is never played.
+  scripted_complaints_ = true;
+  const RunResult closed =
+      run("", kSpacesPastTheLogo + "0 key C\n" + wait_for(kStateFormatError) + "0 close\n1000 key Space\n");
+  EXPECT_EQ(closed.exit_code, 1) << closed.output;
+  EXPECT_NE(closed.output.find("'1000 key Space' and 0 more unplayed at exit\n"), std::string::npos)
+      << closed.output;
+  EXPECT_EQ(file_text("save/player0.sav"), cut);
 }
 
 }  // namespace

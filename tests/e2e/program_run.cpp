@@ -3,6 +3,7 @@
 
 #include <stdlib.h>
 #include <strings.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,7 +13,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "host/state_marks.h"
+#include "i32/state_marks.h"
 #include "ship/inifile.h"
 #include "ship/screennumbers.h"
 #include "ship/setupcfg.h"
@@ -41,27 +42,49 @@ void ProgramRun::TearDown() {
   fs::remove_all(dir_, ec);
 }
 
-RunResult ProgramRun::run(const std::string& args, const std::string& script, int limit_seconds) {
+RunResult ProgramRun::run(const std::string& args, const std::string& script, int limit_seconds,
+                          const std::string& killed_at) {
   std::string env = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy VORK_CONSOLE_ECHO=1 ";
   if (!script.empty()) {
     std::ofstream(dir_ / "input.txt") << script;
     env += "VORK_SCRIPTED_KEYS=input.txt ";
   }
+  if (!killed_at.empty()) env += "VORK_SCRIPTED_MARKS=1 ";
   const std::string program = (fs::path(VORK_BINARY_DIR) / "game" / "vorkwin").string();
-  const std::string command = "cd '" + dir_.string() + "' && " + env + "timeout " + std::to_string(limit_seconds) +
-                              " '" + program + "' " + args + " 2>&1";
+  // In the foreground the time limit stays in this run's process group, which a kill ends whole.
+  const std::string command = "cd '" + dir_.string() + "' && " + env + "timeout --foreground " +
+                              std::to_string(limit_seconds) + " '" + program + "' " + args + " 2>&1";
   RunResult r;
   const auto start = std::chrono::steady_clock::now();
   auto since_start = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return r;
+  int out[2];
+  if (pipe(out) != 0) return r;
+  const pid_t child = fork();
+  if (child < 0) return r;
+  if (child == 0) {
+    setpgid(0, 0);
+    dup2(out[1], STDOUT_FILENO);
+    close(out[0]);
+    close(out[1]);
+    execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  setpgid(child, child);
+  close(out[1]);
   char buffer[4096];
   ssize_t n;
-  while ((n = read(fileno(p), buffer, sizeof buffer)) > 0) {
+  bool killed = false;
+  while ((n = read(out[0], buffer, sizeof buffer)) > 0) {
     r.output.append(buffer, size_t(n));
     r.arrivals.emplace_back(since_start(), r.output.size());
+    if (!killed && !killed_at.empty() && r.output.find(killed_at) != std::string::npos) {
+      kill(-child, SIGKILL);
+      killed = true;
+    }
   }
-  const int status = pclose(p);
+  close(out[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
   r.seconds = since_start();
   r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   // A script line that did not read, a wait that gave up or events the program ended before:
@@ -133,6 +156,13 @@ bool load_picture(const fs::path& data, const char* name, Shot* shot) {
   std::vector<LibraryRecord> pictures = read_library((data / "DH3LIB1A.RES").string());
   auto it = std::find_if(pictures.begin(), pictures.end(), [&](auto& p) { return same_name(p, name); });
   return it != pictures.end() && v_PcxLoadFromMemory(it->data.data(), it->data.size(), &shot->pcx) == 1;
+}
+
+int shot_pixels(const Shot& shot, int colour, int x0, int y0, int x1, int y1) {
+  int n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) n += shot.at(x, y) == colour;
+  return n;
 }
 
 // ---- Pieces of script ------------------------------------------------------------------------

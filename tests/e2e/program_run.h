@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "host/state_marks.h"
 #include "i32/pcx.h"
+#include "i32/state_marks.h"
 #include "ship/playership.h"
 #include "tools/library_writer.h"
 
@@ -37,8 +37,12 @@ class ProgramRun : public ::testing::Test {
   // Runs vorkwin with the arguments and, when given, a script of input events; a run that
   // takes longer than the limit is ended. A complaint of the scripted input (a line that does
   // not read, a wait that gave up, events left unplayed when the program ended) fails the test,
-  // unless the test looks at those itself (scripted_complaints_).
-  RunResult run(const std::string& args, const std::string& script = "", int limit_seconds = 240);
+  // unless the test looks at those itself (scripted_complaints_). With a text to be killed at,
+  // the program is killed (SIGKILL, as a crash or a power cut ends it) once its output holds the
+  // text; the states the script's waits see are written to the output as they come
+  // ("VORK_SCRIPTED_MARKS: state flight").
+  RunResult run(const std::string& args, const std::string& script = "", int limit_seconds = 240,
+                const std::string& killed_at = "");
 
   std::string file_text(const std::string& name);
 
@@ -71,6 +75,8 @@ struct Shot {
 
 // A picture of the screens' library.
 bool load_picture(const std::filesystem::path& data, const char* name, Shot* shot);
+// The pixels of a shot in a colour within the rectangle [x0, x1) x [y0, y1).
+int shot_pixels(const Shot& shot, int colour, int x0, int y0, int x1, int y1);
 
 // The corner where the logo turns: x 530-639, y 0-50.
 inline bool in_logo_corner(int x, int y) { return x >= 530 && y <= 50; }

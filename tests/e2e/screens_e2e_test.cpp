@@ -20,8 +20,8 @@
 #include <utility>
 #include <vector>
 
-#include "host/state_marks.h"
 #include "i32/pcx.h"
+#include "i32/state_marks.h"
 #include "screens/tactical.h"
 #include "ship/crew.h"
 #include "ship/inifile.h"

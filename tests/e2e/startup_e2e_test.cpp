@@ -20,8 +20,8 @@
 #include <utility>
 #include <vector>
 
-#include "host/state_marks.h"
 #include "i32/pcx.h"
+#include "i32/state_marks.h"
 #include "screens/tactical.h"
 #include "ship/crew.h"
 #include "ship/inifile.h"
@@ -257,6 +257,27 @@ TEST_F(ProgramRun, APressOnNewGameDraggedToQuitInOnePollStartsANewGame) {
   EXPECT_TRUE(fs::exists(dir_ / "save" / "PLAYER0.CMD")) << "a new commander\n" << r.output;
 }
 
+// A refusal closed by the window's close box, as a window manager sends it, ends with the
+// refusal's own code, as one ended by its key does: a garbled KESTRAVO.INI with 1, an
+// ENGLISH.LNG that cannot be loaded with 255 (-1). The key behind the close is never played:
+// the close ended the program.
+TEST_F(ProgramRun, ARefusalClosedByItsCloseBoxEndsWithItsOwnCode) {
+  scripted_complaints_ = true;
+  const std::string close = wait_for(kStateRefusal) + "0 close\n1000 key Space\n";
+  const std::string unplayed = "'1000 key Space' and 0 more unplayed at exit\n";
+  fs::remove(dir_ / "ENGLISH.LNG");
+  const RunResult language = run("", close);
+  EXPECT_EQ(language.exit_code, 255) << language.output;
+  EXPECT_NE(language.output.find("Cannot load ENGLISH.LNG\n"), std::string::npos) << language.output;
+  EXPECT_NE(language.output.find(unplayed), std::string::npos) << language.output;
+  use_data(data_);
+  std::ofstream(dir_ / "KESTRAVO.INI", std::ios::trunc) << "garbled\n";
+  const RunResult ini = run("", close);
+  EXPECT_EQ(ini.exit_code, 1) << ini.output;
+  EXPECT_NE(ini.output.find("KESTRAVO: KESTRAVO.INI missing [KESTRAVO]\n"), std::string::npos) << ini.output;
+  EXPECT_NE(ini.output.find(unplayed), std::string::npos) << ini.output;
+}
+
 // ---- Start-up files, each broken one way --------------------------------------------------
 
 enum class Fault { kMissing, kEmpty, kCut, kRandom, kZero, kPatch };
@@ -279,6 +300,7 @@ struct StartupFileCase {
   const char* library = "DH3LIB1A.RES";  // kRecord: the library that holds it
   size_t patch_at = 0;            // kPatch: the byte set to patch_value
   uint8_t patch_value = 0;
+  const char* told = nullptr;     // a start that goes on: the mark of its word shown until a key
 };
 
 // The bytes of a file after the fault; nullopt for a missing one.
@@ -344,8 +366,9 @@ class StartupFiles : public ProgramRun, public ::testing::WithParamInterface<Sta
   }
 };
 
-// A start that goes on quits at the menu. A refusal is shown in the window, readable, until a
-// key, and names the file by its name in the run folder, never by a path from the root.
+// A start that goes on quits at the menu, after a key where it tells a word until one. A refusal
+// is shown in the window, readable, until a key, and names the file by its name in the run
+// folder, never by a path from the root.
 TEST_P(StartupFiles, SayWhatIsWrongAndEndWithTheExpectedExitCode) {
   const StartupFileCase& c = GetParam();
   const fs::path data = own_data();
@@ -354,13 +377,22 @@ TEST_P(StartupFiles, SayWhatIsWrongAndEndWithTheExpectedExitCode) {
   break_file(data);
   // A start that fails shows its refusal until a key, and nothing is left to press after it.
   const bool refused = c.exit_code != 0;
-  const RunResult r =
-      run("", refused ? wait_for(kStateRefusal) + "0 shot refusal.pcx\n0 key Space\n" : kQuitAtTheMenu);
+  const std::string shown = "0 shot refusal.pcx\n0 key Space\n";
+  const RunResult r = run("", refused  ? wait_for(kStateRefusal) + shown
+                              : c.told ? wait_for(c.told) + shown + kQuitAtTheMenu
+                                       : kQuitAtTheMenu);
   EXPECT_EQ(r.exit_code, c.exit_code) << r.output;
   for (const std::string& line : c.said)
     EXPECT_NE(r.output.find(line), std::string::npos) << line << "\n" << r.output;
   EXPECT_EQ(r.output.find(dir_.string()), std::string::npos) << r.output;
-  if (!refused) return;
+  // Whatever a damaged file holds, what is said of it is text.
+  const auto not_text = std::find_if(r.output.begin(), r.output.end(), [](char ch) {
+    const auto byte = static_cast<unsigned char>(ch);
+    return (byte < 0x20 && ch != '\n' && ch != '\t' && ch != '\r') || byte >= 0x7f;
+  });
+  EXPECT_EQ(not_text, r.output.end()) << "a byte " << int(static_cast<unsigned char>(*not_text)) << " at "
+                                      << (not_text - r.output.begin()) << "\n" << r.output;
+  if (!refused && !c.told) return;
   Shot shot;
   ASSERT_EQ(v_PcxLoad((dir_ / "refusal.pcx").c_str(), &shot.pcx, 1), 1) << r.output;
   int text = 0;
@@ -385,8 +417,10 @@ const StartupFileCase kStartupFileCases[] = {
      {"Cannot load ENGLISH.LNG\n", "ENGLISH.LNG: No such file or directory\n"}},
     {"LanguageEmpty", Place::kWorkDir, "ENGLISH.LNG", Fault::kEmpty, 255,
      {"Cannot load ENGLISH.LNG\n", "ENGLISH.LNG: not a language file: it defines none of the"}},
+    // Token names in place of texts: the player reads that first, until a key.
     {"LanguageCut", Place::kWorkDir, "ENGLISH.LNG", Fault::kCut, 0,
-     {"ENGLISH.LNG lacks ", "texts the program uses ("}},
+     {"ENGLISH.LNG lacks ", "texts the program uses (", "their token names are shown instead\n"},
+     "", "", 0, 0, kStateTextsMissing},
     {"LanguageRandom", Place::kWorkDir, "ENGLISH.LNG", Fault::kRandom, 255,
      {"Cannot load ENGLISH.LNG\n", "ENGLISH.LNG: not a language file"}},
     {"SetupMissing", Place::kWorkDir, "SETUP.CFG", Fault::kMissing, 0, {"Creating Setup File\n"}},
@@ -402,6 +436,13 @@ const StartupFileCase kStartupFileCases[] = {
     {"PaletteCut", Place::kData, "ste/DEFAULT.PAL", Fault::kCut, 1, {"data/ste/DEFAULT.PAL: has 384 bytes, 768 needed\n"}},
     {"PaletteRandom", Place::kData, "ste/DEFAULT.PAL", Fault::kRandom, 1,
      {"data/ste/DEFAULT.PAL: entry 0 has a component above 63"}},
+    // A region's palette, which only a game meets: start-up refuses it all the same; a missing
+    // one falls back to DEFAULT.PAL.
+    {"RegionPaletteMissing", Place::kData, "ste/EARTH.PAL", Fault::kMissing, 0, {"System files loaded ok\n"}},
+    {"RegionPaletteCut", Place::kData, "ste/EARTH.PAL", Fault::kCut, 1,
+     {"data/ste/EARTH.PAL: has 384 bytes, 768 needed\n"}},
+    {"RegionPaletteRandom", Place::kData, "ste/EARTH.PAL", Fault::kRandom, 1,
+     {"data/ste/EARTH.PAL: entry 0 has a component above 63"}},
     {"LibraryMissing", Place::kData, "DH3LIB1A.RES", Fault::kMissing, 1,
      {"Cannot open the resource library data/DH3LIB1A.RES\n",
       "data/DH3LIB1A.RES: No such file or directory; the data path comes from the CDROM line of KESTRAVO.INI"}},
@@ -430,18 +471,23 @@ const StartupFileCase kStartupFileCases[] = {
     {"DatabaseMissing", Place::kRecord, "systems.idx", Fault::kMissing, 1,
      {"systems.idx is not a record of ", "KESTRAVO: unable to access SYSTEMS.IDX\n"}},
     {"DatabaseEmpty", Place::kRecord, "systems.idx", Fault::kEmpty, 1,
-     {"SYSTEMS.IDX: record of 0 bytes", "KESTRAVO: unable to access SYSTEMS.IDX\n"}},
+     {"SYSTEMS.IDX: record of 0 bytes", "KESTRAVO: SYSTEMS.IDX is damaged\n"}},
     {"DatabaseCut", Place::kRecord, "systems.idx", Fault::kCut, 1,
-     {"SYSTEMS.IDX: record of ", "KESTRAVO: unable to access SYSTEMS.IDX\n"}},
+     {"SYSTEMS.IDX: record of ", "KESTRAVO: SYSTEMS.IDX is damaged\n"}},
+    {"DatabaseZeroed", Place::kRecord, "systems.idx", Fault::kZero, 1,
+     {"SYSTEMS.IDX row 0: a row without its name\n", "KESTRAVO: SYSTEMS.IDX is damaged\n"}},
+    {"PlanetsZeroed", Place::kRecord, "planet.idx", Fault::kZero, 1,
+     {"PLANET.IDX row 0: a location without its name or star system\n", "KESTRAVO: PLANET.IDX is damaged\n"}},
     // A sample that sound loads at start-up.
     {"SoundMissing", Place::kRecord, "HIT1.WAV", Fault::kMissing, 0,
-     {"Sound sample HIT1.WAV is missing: no record of that name in "}, "", "DH3LIB5A.RES"},
+     {"Sound sample HIT1.WAV is missing: no record of that name in "}, "", "DH3LIB5A.RES", 0, 0, kStateSoundsDamaged},
     {"SoundEmpty", Place::kRecord, "HIT1.WAV", Fault::kEmpty, 0,
-     {"Sound sample HIT1.WAV refused: "}, "", "DH3LIB5A.RES"},
+     {"Sound sample HIT1.WAV refused: "}, "", "DH3LIB5A.RES", 0, 0, kStateSoundsDamaged},
     {"SoundCut", Place::kRecord, "HIT1.WAV", Fault::kCut, 0,
-     {"Sound sample HIT1.WAV: the record ends before the data its header announces"}, "", "DH3LIB5A.RES"},
+     {"Sound sample HIT1.WAV: the record ends before the data its header announces"}, "", "DH3LIB5A.RES", 0, 0,
+     kStateSoundsDamaged},
     {"SoundRandom", Place::kRecord, "HIT1.WAV", Fault::kRandom, 0,
-     {"Sound sample HIT1.WAV: no WAV header: played as raw"}, "", "DH3LIB5A.RES"},
+     {"Sound sample HIT1.WAV: no WAV header: played as raw"}, "", "DH3LIB5A.RES", 0, 0, kStateSoundsDamaged},
     // The terrain engine's library, on neither the home nor the data path.
     {"ZveLibraryMissing", Place::kData, "ZVE.RES", Fault::kMissing, 1,
      {"FATAL ERROR, ZVE: MFSfopen(): cannot open MFS library: ZVE.RES (looked for ZVE.RES and data/ZVE.RES)"}},
@@ -450,6 +496,11 @@ const StartupFileCase kStartupFileCases[] = {
      {"PLANET.IDX row 0 (EAXTH): its station ASTCOMHQ lies in region EARTHZ, but a departure from it would go to "
       "EAXTHZ\n"},
      "", "DH3LIB1A.RES", 2, 'X'},
+    // A name of the file is quoted as any text is shown: a byte that is no character by its code.
+    {"PlanetNameOfNoCharacter", Place::kRecord, "planet.idx", Fault::kPatch, 1,
+     {"PLANET.IDX row 0 (\\xFFARTH): its station ASTCOMHQ lies in region EARTHZ, but a departure from it would go "
+      "to \\xFFARTHZ\n"},
+     "", "DH3LIB1A.RES", 0, 0xFF},
     {"SineTableZeroed", Place::kRecord, "sintab", Fault::kZero, 1,
      {"sintab in data/DH3LIB4.RES: entry 1 is 0 where a sine table holds 6588387: not a sine table\n"}, "",
      "DH3LIB4.RES"},

@@ -35,6 +35,7 @@ TEST(ScriptedInput, LinesReadAsEventsAndEventsWriteTheSameLines) {
       {"0 wait 60000 state menu", ScriptedKind::Wait, 0, 0, 0, 0, false, 60000, "state menu"},
       {"12f wait 0 Launch from station : 'EARTH'", ScriptedKind::Wait, 12, 0, 0, 0, true, 0,
        "Launch from station : 'EARTH'"},
+      {"2f close", ScriptedKind::Close, 2, 0, 0, 0, true},
   };
   for (const auto& c : cases) {
     ScriptedEvent e;
@@ -77,6 +78,7 @@ TEST(ScriptedInput, CommentsBlanksAndLinesThatDoNotRead) {
       {"100 mpress 5 6", false, "unknown event 'mpress'"},
       {"100 key NoSuchKey", false, "unknown key 'NoSuchKey'"},
       {"100 jump 1 2", false, "unknown event 'jump'"},
+      {"0 close now", false, "'close' takes nothing after it"},
   };
   for (const auto& c : cases) {
     ScriptedEvent e;

@@ -264,16 +264,20 @@ TEST(HostText, DrawsInsideOneCell) {
   EXPECT_EQ(host_text_metrics().cell_width, 8);
   EXPECT_EQ(host_text_metrics().line_height, 13);
   if (!host_text_available()) GTEST_SKIP() << "console font not installed";
-  host_display_fill_rect(0, 0, 100, 100, 0);
-  host_text_draw_char(16, 26, 'W', 10, -1);
-  int inside = 0, outside = 0;
-  for (int y = 0; y <= 100; ++y)
-    for (int x = 0; x <= 100; ++x) {
-      if (host_display_pixel(x, y) == 0) continue;
-      (x >= 16 && x < 24 && y >= 26 && y < 39) ? ++inside : ++outside;
-    }
-  EXPECT_GT(inside, 5);
-  EXPECT_EQ(outside, 0);
+  // Each shows inside its cell: the underscore of a token name, whose glyph lies below the
+  // font's height, and the descenders too.
+  for (const char ch : {'W', '_', 'g', 'j', '|'}) {
+    host_display_fill_rect(0, 0, 100, 100, 0);
+    host_text_draw_char(16, 26, ch, 10, -1);
+    int inside = 0, outside = 0;
+    for (int y = 0; y <= 100; ++y)
+      for (int x = 0; x <= 100; ++x) {
+        if (host_display_pixel(x, y) == 0) continue;
+        (x >= 16 && x < 24 && y >= 26 && y < 39) ? ++inside : ++outside;
+      }
+    EXPECT_GE(inside, ch == '_' ? 4 : 5) << ch;
+    EXPECT_EQ(outside, 0) << ch;
+  }
   host_text_draw_char(16, 26, ' ', 10, 4);  // opaque: the whole cell takes the background
   EXPECT_EQ(host_display_pixel(16, 26), 4);
   EXPECT_EQ(host_display_pixel(23, 38), 4);
@@ -336,6 +340,12 @@ TEST_F(HostWindow, AWindowIsSeenButUnderTheHeadlessDrivers) {
   EXPECT_EQ(host_window_seen(), name != "dummy" && name != "offscreen") << name;
 }
 
+// The press on the window that brings it to the front from another program's reaches the game:
+// SDL drops a press that comes with the focus unless told to let it through.
+TEST_F(HostWindow, ThePressThatBringsTheWindowToTheFrontReachesTheGame) {
+  EXPECT_TRUE(SDL_GetHintBoolean(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, SDL_FALSE));
+}
+
 // The SDL objects are the host layer's inside: the program's other layers reach SDL through the
 // host's public headers only.
 TEST(HostLayer, NoOtherLayerIncludesSdlOrTheHostsInside) {
@@ -343,6 +353,15 @@ TEST(HostLayer, NoOtherLayerIncludesSdlOrTheHostsInside) {
   for_each_source_match({"game", "screens", "i32", "raster", "ship", "zve", "k3d", "tools"}, "#include", 0,
                         std::regex(R"(#include\s*["<](host/host_sdl\.h|SDL2?/[^">]*)[">])"),
                         [&](const std::smatch& m) { found.push_back(m.str()); });
+  EXPECT_EQ(found, std::vector<std::string>{});
+}
+
+// The host notes the game's marks and knows none of its states: their names (the screens,
+// dialogs and refusals) are the game's, in code and in comments alike.
+TEST(HostLayer, NamesNoStateOfTheGame) {
+  std::vector<std::string> found;
+  for_each_source_match({"host"}, "\"state ", 0, std::regex(R"("state [A-Za-z][^"\n]*)"),
+                        [&](const std::smatch& m, const std::string& file) { found.push_back(file + ": " + m.str()); });
   EXPECT_EQ(found, std::vector<std::string>{});
 }
 

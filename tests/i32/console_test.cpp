@@ -198,7 +198,7 @@ TEST_F(Console, ARefusalIsReadInTheWindowUntilAKeyTypedAfterIt) {
   std::vector<ScriptedEvent> events;
   ASSERT_TRUE(host_scripted_input_read(script, &events).empty());
   host_scripted_input_run(events);
-  i_ShowRefusal("The game cannot start.");
+  i_ShowRefusal("The game cannot start.", 1);
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_FALSE(host_scripted_input_takes_marks()) << "the key came after the mark, and ended the wait";
   EXPECT_FALSE(kbhit()) << "A was dropped, Space taken";
@@ -228,7 +228,7 @@ TEST_F(Console, ARefusalThatNoKeyCanEndDoesNotWaitAndBreaksLinesBetweenWords) {
   i_ForgetReports();
   const std::string text = std::string(70, 'a') + " " + std::string(12, 'b');
   ::testing::internal::CaptureStderr();
-  i_ShowRefusal(text.c_str());
+  i_ShowRefusal(text.c_str(), 1);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), text + "\n") << "the terminal's line is whole";
   if (host_text_available()) {
     EXPECT_EQ(lit_in(0, kBottomY, 640, 480, 10), 0) << "no line asks for a key";
@@ -252,6 +252,40 @@ TEST_F(Console, TheLastReportedLinesAreKept) {
   EXPECT_STREQ(i_ReportKept(kReportsKept - 1), "in pieces");
   EXPECT_STREQ(i_ReportKept(kReportsKept), "");
   i_ForgetReports();
+}
+
+void run_script(const char* text) {
+  std::istringstream script(text);
+  std::vector<ScriptedEvent> events;
+  ASSERT_TRUE(host_scripted_input_read(script, &events).empty());
+  host_scripted_input_run(events);
+}
+
+// The close box while a refusal waits for its key ends the process with the refusal's own code,
+// a launcher reading it sees no clean end; a word the game goes on after, closed, ends with 0 as
+// a close at any other time does, also after a refusal's wait ended by its key. The key behind
+// the close comes only when the close was not taken.
+TEST(ConsoleCloseBox, EndsARefusalWithItsOwnCode) {
+  for (const int code : {1, 10, 255})
+    EXPECT_EXIT(
+        {
+          ensure_window();
+          run_script("0 wait 5000 state refusal\n0 close\n1000 key Space\n");
+          i_ShowRefusal("The game cannot start.", code);
+          std::exit(99);
+        },
+        ::testing::ExitedWithCode(code), "The game cannot start.")
+        << code;
+  EXPECT_EXIT(
+      {
+        ensure_window();
+        run_script("0 wait 5000 state refusal\n0 key Space\n0 wait 5000 state save failed\n0 close\n"
+                   "1000 key Space\n");
+        i_ShowRefusal("The game cannot start.", 1);
+        i_ReportUntilKey(kStateSaveFailed, "The game was not saved.");
+        std::exit(99);
+      },
+      ::testing::ExitedWithCode(0), "The game was not saved.");
 }
 
 TEST(ConsoleBeforeTheWindow, WritesToTheStreamsAndFailsWithABox) {

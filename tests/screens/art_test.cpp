@@ -168,30 +168,18 @@ TEST(ScreenArtKit, BadSourcesNameTheLine) {
   }
 }
 
+// Black 0 and white 255; what the text colours need is checked against the art they are
+// drawn over (tools/screen_texts.h).
 TEST(ScreenArtKit, TheScreensPaletteRoles) {
   PaletteImage good{};
   std::string error;
-  auto set = [&good](int e, int r, int g, int b) {
-    good[size_t(e) * 3] = uint8_t(r);
-    good[size_t(e) * 3 + 1] = uint8_t(g);
-    good[size_t(e) * 3 + 2] = uint8_t(b);
-  };
-  set(255, 63, 63, 63);
-  set(246, 63, 0, 0);
-  set(250, 5, 5, 25);
-  set(251, 25, 0, 0);
-  set(252, 0, 21, 0);
-  set(253, 25, 25, 0);
-  set(254, 55, 55, 55);
-  for (int e : {7, 8, 15, 16, 127}) set(e, 40, 40, 40);
+  good[255 * 3] = good[255 * 3 + 1] = good[255 * 3 + 2] = 63;
   ASSERT_TRUE(screens_palette_check(good, &error)) << error;
   const struct {
     int entry, r, g, b;
     const char* said;
   } kBad[] = {
-      {250, 20, 20, 63, "entry 250: the first colour of its cycle"},
-      {246, 62, 0, 0, "entry 246: the first colour of its cycle"},
-      {16, 0, 0, 23, "entry 16: a text colour light enough to read"},
+      {0, 0, 0, 1, "entry 0: black"},
       {255, 63, 63, 62, "entry 255: white"},
   };
   for (const auto& bad : kBad) {

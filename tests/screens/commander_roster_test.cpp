@@ -29,6 +29,7 @@
 #include "screens_fixture.h"
 #include "ship/crew.h"
 #include "ship/playership.h"
+#include "ship/saveset.h"
 #include "ship/shipnode.h"
 #include "text_fixture.h"
 #include "shell/datapath.h"
@@ -660,7 +661,7 @@ TEST_F(CommanderScreens, ASavedGameWhoseFilesCannotBeWrittenKeepsTheCommanderInP
   const int32_t id = g_player_ship->commander_id;
   cmd_put("save/PLAYER1.LOG", std::string("[SINCE]\0", 8));
   cmd_put("save/player1.sav", "WORLD SINCE");
-  for (const char* obstacle : {"save/PLAYER1.LOG.NEW.TMP/x", "save/player1.sav/x"}) {
+  for (const char* obstacle : {"save/PLAYER1.LOG.TMP/x", "save/player1.sav/x"}) {
     SCOPED_TRACE(obstacle);
     const fs::path folder = fs::path(obstacle).parent_path();
     if (folder == "save/player1.sav") fs::remove(folder);
@@ -689,6 +690,81 @@ TEST_F(CommanderScreens, ASavedGameWhoseFilesCannotBeWrittenKeepsTheCommanderInP
     fs::remove_all(folder);
     remove_status_text(1, 0);
   }
+}
+
+// LOAD writes the saved game's world, record and log as one set, the set a game's end writes:
+// stopped as a kill stops it, or failed, at each of its steps, then started again, the slot
+// holds the files of the later game or those of the saved game, never a mix of them.
+TEST_F(CommanderScreens, ALoadStoppedAtAnyStepLeavesTheLaterGameOrTheSavedOne) {
+  commander_with_saved_game(1, "SAVER", 2, "TWO");
+  // The game goes on and ends with its set.
+  g_player_ship->money += 5000;
+  g_player_ship->LogEvent("LATER", "SOMETHING HAPPENED");
+  {
+    SaveSet later(1);
+    later.Add(SetFile::kWorld, Bytes{'S', 'I', 'N', 'C', 'E'});
+    g_player_ship->StageSave(later);
+    SaveFailure failure;
+    ASSERT_TRUE(later.Commit(&failure)) << failure.reason;
+  }
+  commander(0, "OTHER", true);
+  const auto later_files = cmd_folder_files();
+  std::vector<SaveStep> steps;
+  save_step_hook([&](const SaveStep& step) {
+    steps.push_back(step);
+    return SaveStepAction::kGo;
+  });
+  ASSERT_EQ(load_from_roster(1, 2), kScreenFlight);
+  save_step_hook(nullptr);
+  const auto loaded_files = cmd_folder_files();
+  ASSERT_NE(loaded_files.at("player1.sav"), later_files.at("player1.sav"));
+  ASSERT_NE(loaded_files.at("PLAYER1.CMD"), later_files.at("PLAYER1.CMD"));
+  ASSERT_NE(loaded_files.at("PLAYER1.LOG"), later_files.at("PLAYER1.LOG"));
+  ASSERT_GT(steps.size(), 10u);
+  for (const SaveStepAction action : {SaveStepAction::kStop, SaveStepAction::kFail}) {
+    for (const SaveStep& at : steps) {
+      SCOPED_TRACE((action == SaveStepAction::kStop ? "stopped at step " : "failed at step ") + std::to_string(at.number));
+      cmd_put_folder(later_files);
+      drop_ship();
+      g_settings[kSettingProfileSlot] = 0;
+      save_step_hook([&](const SaveStep& step) { return step.number == at.number ? action : SaveStepAction::kGo; });
+      testing::internal::CaptureStderr();
+      logged([] { load_from_roster(1, 2); });
+      testing::internal::GetCapturedStderr();
+      save_step_hook(nullptr);
+      remove_status_text(1, 0);
+      EXPECT_TRUE(save_sets_tidy().empty());
+      const auto files = cmd_folder_files();
+      EXPECT_TRUE(files == later_files || files == loaded_files) << "a mix of the two";
+    }
+  }
+}
+
+// A save folder that cannot be used (here "save" is a plain file) is named on the status line,
+// and no commander slot is offered free: his files there cannot be read, nor any be written.
+TEST_F(CommanderScreens, ASaveFolderThatCannotBeUsedIsToldAndOffersNoFreeSlot) {
+  fs::remove_all("save");
+  cmd_put("save", "a file where the save folder goes");
+  int told = 0;
+  int states[kCommanderSlots] = {};
+  watch_ = [&](size_t step) {
+    if (step != 0) return;
+    told = status_pixels();
+    std::copy(std::begin(g_commander_roster.commander_state), std::end(g_commander_roster.commander_state), states);
+  };
+  click(cmd_slot_row(0), kSlotX[0]);
+  click(kBarY, kExitX);
+  g_loop_exit = kLoopRuns;
+  testing::internal::CaptureStderr();
+  commander_roster(1);
+  const std::string said = testing::internal::GetCapturedStderr();
+  watch_ = nullptr;
+  EXPECT_GT(told, 100) << "the folder named on the status line";
+  EXPECT_NE(said.find("The commanders' files cannot be read: save: Not a directory"), std::string::npos) << said;
+  for (int slot = 0; slot < kCommanderSlots; ++slot) EXPECT_EQ(states[slot], kSlotClosed) << slot;
+  EXPECT_EQ(g_loop_exit, kLoopEndGame) << "the press on slot 0 opened no dialog";
+  const std::string kept = "a file where the save folder goes";
+  EXPECT_EQ(cmd_file("save"), Bytes(kept.begin(), kept.end()));
 }
 
 // A commander's damaged files are told on the status line and in full on the terminal, by
@@ -791,17 +867,22 @@ TEST_F(CommanderScreens, ADamagedCommanderKeepsHisSlotAndSavedGamesUntilThePlaye
     EXPECT_EQ(cmd_folder_files(), files);
     EXPECT_NE(said.find("save/PLAYER0.C"), std::string::npos) << said;
 
-    // LOAD takes the saved game, whose record the commander is again.
+    // LOAD takes the saved game, whose record the commander is again, in his files too.
     EXPECT_EQ(load_from_roster(0, 0), kScreenFlight);
     ASSERT_NE(g_player_ship, nullptr);
     EXPECT_EQ(g_player_ship->commander_id, id);
     EXPECT_STREQ(g_player_ship->name, "SPOILT");
     EXPECT_EQ(g_settings[kSettingProfileSlot], 0);
     EXPECT_EQ(cmd_file("save/PLAYER0.sg0"), whole.at("PLAYER0.sg0"));
+    PlayerShip back;
+    EXPECT_EQ(back.Load(0), 0);
+    EXPECT_EQ(back.commander_id, id);
     drop_ship();
   }
 
   // Y: the files and saved games go, and a new commander takes the slot.
+  cmd_put_folder(whole);
+  rows[0].damage();
   steps_.clear();
   passes_ = 0;
   click(cmd_slot_row(0), kSlotX[0]);

@@ -32,6 +32,7 @@
 #include "starter_fixture.h"
 #include "tests/scratch_dir.h"
 #include "tests/ship/crew_fixture.h"
+#include "text_rows.h"
 #include "tools/screens_manifest.h"
 
 namespace {
@@ -510,6 +511,31 @@ TEST_F(Commlink, PagesOfTwentyFourLinesWithHalfHeightEmptyLines) {
     draw_log_page(0);
     EXPECT_EQ(first_row(kText, 80, 439, 45, 100), top + step) << "after '" << lead << "'";
   }
+}
+
+// What the log, its statistics, its clear question and a message of fleet command write lies
+// where the builder checks it reads: each text colour in the table's rows for that page.
+TEST_F(Commlink, EveryPageWritesItsTextsWhereTheBuilderChecksThem) {
+  WriteLog(records(50, "A LINE OF THE LOG LONG ENOUGH TO BE WRAPPED AT THE PAGE'S WIDTH OF FIVE HUNDRED PIXELS "
+                       "SOMEWHERE ALONG THE WAY"));
+  static std::string stray[4];
+  for (std::string& s : stray) s = "(not shown)";
+  RunScreen([] {
+    draw_log_page(0);  // a whole page
+    stray[0] = text_outside_rows("com-log.pcx");
+    press(6);  // statistics
+    stray[1] = text_outside_rows("com-sta.pcx");
+    press(7);  // the clear question
+    stray[2] = text_outside_rows("com-clr.pcx");
+    answer(0);
+  });
+  EXPECT_EQ(stray[0], "") << "the log";
+  EXPECT_EQ(stray[1], "") << "the statistics";
+  EXPECT_EQ(stray[2], "") << "the clear question";
+  code("RASTCOMHQ");  // the longest message: the replacement with its roll call
+  g_active_screen = kScreenCommlink;  // leaving the log went back to flight
+  RunScreen([] { stray[3] = text_outside_rows("com-dead.pcx"); });
+  EXPECT_EQ(stray[3], "") << "a message";
 }
 
 TEST_F(Commlink, TheClearTabLeavesOnlyANewDayHeader) {

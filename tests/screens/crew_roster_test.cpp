@@ -34,6 +34,7 @@
 #include "ship/playership.h"
 #include "ship/screennumbers.h"
 #include "tests/ship/crew_fixture.h"
+#include "text_rows.h"
 #include "tools/screens_manifest.h"
 
 namespace {
@@ -447,6 +448,7 @@ TEST_F(RosterScreen, TheTabLeavesTheTitleAndTheTextsLieOnTheContentArea) {
   EXPECT_GT(on_fill, 2000);
   EXPECT_EQ(off_fill, 0);
   EXPECT_GT(count(250, 435, 344, 449, 610), 50) << "TOTAL ON BOARD";
+  EXPECT_EQ(text_outside_rows("ros-on.pcx"), "") << "each text where the builder checks it reads";
   g_location_index = 0;
 }
 

@@ -13,6 +13,8 @@
 #include "screens/anim.h"
 #include "screens/screentext.h"
 #include "screens_fixture.h"
+#include "tools/palette_data.h"
+#include "tools/screen_texts.h"
 #include "tools/screens_manifest.h"
 
 namespace {
@@ -28,6 +30,9 @@ TEST_F(BuiltScreenData, EveryAssetOfTheManifestOpens) {
   MfsSetLimits(256, 0);
   const int library = MfsOpenLibrary(0, (data / kScreenPictureLibrary).string().c_str());
   ASSERT_GT(library, 0);
+  PaletteImage screens_palette{};
+  std::string error;
+  ASSERT_TRUE(palette_image_from_file(VORK_SOURCE_DIR "/data/palettes/screens.txt", &screens_palette, &error)) << error;
   int pictures = 0, fonts = 0, videos = 0;
   for (const ScreenAsset& asset : screen_assets()) {
     switch (asset.kind) {
@@ -128,8 +133,8 @@ TEST_F(BuiltScreenData, EveryAssetOfTheManifestOpens) {
         const size_t n = size_t(image.width) * size_t(image.height);
         EXPECT_EQ(std::count_if(image.pixels, image.pixels + n, [](uint8_t v) { return v >= 246 && v <= 254; }), 0)
             << asset.name;
-        // The options blue where text goes.
-        EXPECT_EQ(palette[3 * 250 + 2], 25) << asset.name;
+        // The screens palette, whose text colours the builder has checked.
+        EXPECT_TRUE(std::equal(palette, palette + 768, screens_palette.begin())) << asset.name;
         free_image(&image);
         ++pictures;
         break;
@@ -178,6 +183,47 @@ TEST_F(BuiltScreenData, EveryAssetOfTheManifestOpens) {
   EXPECT_EQ(pictures, 13 + 9 + 20 + 19 + 26 + 11 + 4 + 18 + 23 + 9 + 26 + 9 + 24 + 4 + 2);
   EXPECT_EQ(fonts, 3);
   EXPECT_EQ(videos, 2 + 1 + 12 + 4 + 4);
+}
+
+// The built pictures that the screens write their texts over, with the screens palette: every
+// text reads; the options' dark blue that entry 250 held would leave the log and the mission
+// orders unread, which the builder refuses.
+TEST_F(BuiltScreenData, EveryTextReadsOnTheBuiltPicturesButTheOldDarkBlueWouldNot) {
+  MfsCloseAll();
+  MfsSetLimits(256, 0);
+  const int library =
+      MfsOpenLibrary(0, (fs::path(VORK_BINARY_DIR) / "data" / kScreenPictureLibrary).string().c_str());
+  ASSERT_GT(library, 0);
+  ScreenArt art;
+  auto add = [&](const std::string& name) {
+    if (art.find(name)) return;
+    ScreenImage image;
+    uint8_t palette[768];
+    load_image_pcx(library, name.c_str(), &image, palette);
+    ASSERT_GT(image.width, 0) << name;
+    ScreenArtItem item;
+    item.name = name;
+    item.picture.width = image.width;
+    item.picture.height = image.height;
+    for (int r = 0; r < image.height; ++r)  // top row first
+      for (int c = 0; c < image.width; ++c) item.picture.pixels.push_back(pixel(image, r, c));
+    std::copy(palette, palette + 768, art.palette.begin());
+    art.items.push_back(std::move(item));
+    free_image(&image);
+  };
+  for (const ScreenTextRow& row : screen_text_rows()) {
+    for (const std::string& name : row.pictures) add(name);
+    for (const std::string& name : row.overlays) add(name);
+  }
+  MfsCloseAll();
+  std::string error;
+  EXPECT_TRUE(check_screen_texts(art, screen_text_rows(), &error)) << error;
+  art.palette[250 * 3] = art.palette[250 * 3 + 1] = 5;
+  art.palette[250 * 3 + 2] = 25;
+  EXPECT_FALSE(check_screen_texts(art, screen_text_rows(), &error));
+  for (const char* texts : {"the commlink log, its malfunction lines and its question", "the mission orders and their notes"})
+    EXPECT_NE(error.find(std::string(texts) + ": colour 250 (5, 5, 25) on colour 49"), std::string::npos)
+        << texts << ":\n" << error;
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "tools/library_writer.h"
 #include "tools/scrambled_lines.h"
 #include "starter_fixture.h"
+#include "text_rows.h"
 #include "screens/frontend.h"
 
 namespace fs = std::filesystem;
@@ -263,6 +264,8 @@ TEST_F(MissionScreen, ANewCommanderChoosesReadsTheDescriptionAndContinues) {
   menu_bar_lock(1);
   static int list_text, list_locked, described, back_to_list, again;
   static bool continue_there;
+  static std::string stray_list, stray_orders;  // texts outside the builder's rows for the page
+  stray_list = stray_orders = "(not shown)";
   list_text = list_locked = described = back_to_list = again = 0;
   continue_there = false;
   script_ = [](int pass) {
@@ -272,7 +275,9 @@ TEST_F(MissionScreen, ANewCommanderChoosesReadsTheDescriptionAndContinues) {
       mouse_at(86, 60, 1);
     }
     if (pass == 12) mouse_at(86, 60, 0);
+    if (pass == 10) stray_list = text_outside_rows("mis-back.pcx");
     if (pass == 20) {
+      stray_orders = text_outside_rows("mis-on.pcx");
       described = text_pixels();
       continue_there = hotspot_at(450, 80, g_hotspot_layers, kHotspotLayerCount, 0) != nullptr;
       mouse_at(450, 150, 1);  // BACK
@@ -293,6 +298,8 @@ TEST_F(MissionScreen, ANewCommanderChoosesReadsTheDescriptionAndContinues) {
   EXPECT_GT(list_text, 0);
   EXPECT_EQ(list_locked, 1);
   EXPECT_GT(described, 2000);
+  EXPECT_EQ(stray_list, "") << "the list";
+  EXPECT_EQ(stray_orders, "") << "the orders";
   EXPECT_TRUE(continue_there);
   EXPECT_GT(back_to_list, 0);
   EXPECT_EQ(again, described);

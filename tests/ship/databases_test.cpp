@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -166,28 +167,42 @@ TEST_F(Databases, StarterDataMakesSense) {
     EXPECT_STRNE(g_message_table[row].Voice(), "") << row;
 }
 
-TEST_F(Databases, MissingOrShortRecordsEndInTheInternalError) {
+// A record that is not there cannot be accessed; one that is there but does not read is damaged.
+TEST_F(Databases, MissingOrDamagedRecordsEndInTheInternalError) {
+  constexpr int kMissing = -1, kStarRenamed = -2, kZeroed = -3;
   struct Case {
     const char* record;
-    int keep;  // bytes left of the record; -1: the record is missing; -2: row 0's star renamed
+    int keep;  // bytes left of the record, or one of the faults above
     const char* log;
     const char* why;  // the line before the logged one, which is printed too
   } cases[] = {
-      {"systems.idx", -1, "KESTRAVO: unable to access SYSTEMS.IDX",
+      {"systems.idx", kMissing, "KESTRAVO: unable to access SYSTEMS.IDX",
        "systems.idx is not a record of library 1 (not open)"},
-      {"items.idx", 358 * 57 - 1, "KESTRAVO: unable to access ITEMS.IDX",
+      {"items.idx", 358 * 57 - 1, "KESTRAVO: ITEMS.IDX is damaged",
        "ITEMS.IDX: record of 20405 bytes, 358 rows of 57 need 20406"},
-      {"star.idx", 0, "KESTRAVO: unable to access STAR.IDX", "STAR.IDX: record of 0 bytes"},
-      {"message.idx", 100, "KESTRAVO: unable to access MESSAGE.IDX",
-       "MESSAGE.IDX: record of 100 bytes ends in row"},
+      {"star.idx", 0, "KESTRAVO: STAR.IDX is damaged", "STAR.IDX: record of 0 bytes"},
+      {"message.idx", 100, "KESTRAVO: MESSAGE.IDX is damaged", "MESSAGE.IDX: record of 100 bytes ends in row"},
       // A location's star system that STAR.IDX lacks: the charts and markets could not find it.
-      {"planet.idx", -2, "KESTRAVO: unable to access PLANET.IDX", "PLANET.IDX row 0: its star system is no row of STAR.IDX"},
+      {"planet.idx", kStarRenamed, "KESTRAVO: PLANET.IDX is damaged",
+       "PLANET.IDX row 0: its star system is no row of STAR.IDX"},
+      // Records of their full size, every byte 0.
+      {"systems.idx", kZeroed, "KESTRAVO: SYSTEMS.IDX is damaged", "SYSTEMS.IDX row 0: a row without its name"},
+      {"power.idx", kZeroed, "KESTRAVO: POWER.IDX is damaged", "POWER.IDX row 0: a row without its name"},
+      {"items.idx", kZeroed, "KESTRAVO: ITEMS.IDX is damaged", "ITEMS.IDX row 0: a row without its name"},
+      {"weapons.idx", kZeroed, "KESTRAVO: WEAPONS.IDX is damaged", "WEAPONS.IDX row 0: a row without its name"},
+      {"planet.idx", kZeroed, "KESTRAVO: PLANET.IDX is damaged",
+       "PLANET.IDX row 0: a location without its name or star system"},
+      {"star.idx", kZeroed, "KESTRAVO: STAR.IDX is damaged", "STAR.IDX row 0: a row without its name"},
+      {"navdata.idx", kZeroed, "KESTRAVO: NAVDATA.IDX is damaged", "NAVDATA.IDX: entry at 0 has no name"},
+      {"message.idx", kZeroed, "KESTRAVO: MESSAGE.IDX is damaged", "MESSAGE.IDX: "},
   };
   for (const Case& c : cases) {
     g_records = starter_records();
-    if (c.keep == -2) g_records[c.record][10] = 'X';  // row 0's star system SOL becomes XOL
-    else if (c.keep < 0) g_records.erase(c.record);
-    else g_records[c.record].resize(static_cast<size_t>(c.keep));
+    std::vector<uint8_t>& record = g_records[c.record];
+    if (c.keep == kStarRenamed) record[10] = 'X';  // row 0's star system SOL becomes XOL
+    else if (c.keep == kZeroed) std::fill(record.begin(), record.end(), 0);
+    else if (c.keep == kMissing) g_records.erase(c.record);
+    else record.resize(static_cast<size_t>(c.keep));
     testing::internal::CaptureStderr();
     EXPECT_EQ(load_error(), c.log) << c.record;
     const std::string said = testing::internal::GetCapturedStderr();
@@ -198,7 +213,7 @@ TEST_F(Databases, MissingOrShortRecordsEndInTheInternalError) {
   // A navigation name that runs off the end of its record.
   g_records = starter_records();
   g_records["navdata.idx"].pop_back();
-  EXPECT_EQ(load_error(), "KESTRAVO: unable to access NAVDATA.IDX");
+  EXPECT_EQ(load_error(), "KESTRAVO: NAVDATA.IDX is damaged");
   // The tables before the failing one stay loaded; the next load fetches only the rest.
   EXPECT_NE(g_star_idx, nullptr);
   EXPECT_EQ(g_navdata_names, nullptr);
@@ -303,6 +318,12 @@ TEST(DatabaseParse, NavdataEntriesMustLieInsideTheRecord) {
   }
   NameTree empty;
   EXPECT_TRUE(parse_navdata("", 0, &empty, nullptr));
+  // Every entry names a place: an empty name is zeros where entries should be.
+  const std::string nameless = good + record({{"", 7}});
+  NameTree tree;
+  std::string error;
+  EXPECT_FALSE(parse_navdata(nameless.data(), nameless.size(), &tree, &error));
+  EXPECT_EQ(error, "NAVDATA.IDX: entry at " + std::to_string(good.size()) + " has no name");
 }
 
 TEST(DatabaseParse, MessagesNeedAll581Pairs) {
@@ -323,6 +344,11 @@ TEST(DatabaseParse, MessagesNeedAll581Pairs) {
     EXPECT_NE(error.find("ends in row"), std::string::npos);
     EXPECT_EQ(untouched[0].text, nullptr);  // nothing filled in
   }
+  // The rows end the record: bytes behind them are no row of it.
+  const std::string longer = block + std::string(3, '\0');
+  EXPECT_FALSE(parse_messages(longer.data(), longer.size(), untouched.data(), &error));
+  EXPECT_EQ(error, "MESSAGE.IDX: 3 bytes behind row 580, where the record should end");
+  EXPECT_EQ(untouched[0].text, nullptr);
 }
 
 TEST(DatabaseRecords, ImagesHaveTheFieldOffsets) {

@@ -450,46 +450,58 @@ std::map<std::string, Bytes> save_folder() {
 }
 
 // A save of the world and the record as one set, killed or failed at each of its steps (writing
-// the world, the crew file, the image and the mark; renaming the mark, the three files; removing
-// the mark), then the start-up's tidying and the next load: the world and the record that load
+// the world, the crew file, the image and the log's length; syncing their folders; writing the
+// list, renaming it, syncing its folder; renaming the four files; syncing their folders; removing
+// the list), then the start-up's tidying and the next load: the world and the record that load
 // are the old pair or the new one, never the new world with the old record, and no temporary or
-// mark is left. Before the mark is in place the old pair stays; from then on the new one.
+// list is left. Until the list is in place and on disk the old pair stays; from then on the new
+// one.
 TEST_F(PlayerFiles, ASaveKilledOrFailedAtAnyStepLeavesTheOldPairOrTheNewOne) {
   fs::create_directory("SAVE");
   auto save = [&] {
     SaveSet set(0);
-    set.Add("save\\player0.sav", "save\\player0.sav.tmp", world_for(*ship));
-    ship->StageSave(set, 0);
+    set.Add(SetFile::kWorld, world_for(*ship));
+    ship->StageSave(set);
     SaveFailure failure;
     return set.Commit(&failure);
   };
   ASSERT_TRUE(save());
   const auto old_files = save_folder();
-  ASSERT_EQ(old_files.size(), 3u);
+  ASSERT_EQ(old_files.size(), 4u) << "the world, the record, its crew and the log's length";
   ship->clock += 10;  // the game went on ten minutes
+  std::vector<SaveStep> steps;
+  save_step_hook([&](const SaveStep& s) {
+    steps.push_back(s);
+    return SaveStepAction::kGo;
+  });
   ASSERT_TRUE(save());
+  save_step_hook(nullptr);
   const auto new_files = save_folder();
   ASSERT_NE(new_files, old_files);
-  const int steps = 2 * 3 + 3;
-  const int mark_in_place = 4;
-  for (const SaveStepAction action : {SaveStepAction::kKill, SaveStepAction::kFail}) {
-    for (int step = 0; step < steps; ++step) {
-      SCOPED_TRACE((action == SaveStepAction::kKill ? "killed at step " : "failed at step ") + std::to_string(step));
+  size_t list_placed = 0;
+  while (list_placed < steps.size() && steps[list_placed].kind != SaveStepKind::kPlaceList) ++list_placed;
+  ASSERT_LT(list_placed + 1, steps.size());
+  ASSERT_EQ(steps[list_placed + 1].kind, SaveStepKind::kSyncFolder) << "the list reaches the disk before its files";
+  for (const SaveStepAction action : {SaveStepAction::kStop, SaveStepAction::kFail}) {
+    for (const SaveStep& at : steps) {
+      const size_t step = size_t(at.number);
+      SCOPED_TRACE((action == SaveStepAction::kStop ? "killed at step " : "failed at step ") + std::to_string(step));
       fs::remove_all("SAVE");
       fs::create_directory("SAVE");
       for (const auto& [name, bytes] : old_files) put_file(fs::path("SAVE") / name, bytes);
-      save_set_step_hook([&](int at) { return at == step ? action : SaveStepAction::kGo; });
+      save_step_hook([&](const SaveStep& s) { return size_t(s.number) == step ? action : SaveStepAction::kGo; });
       const bool saved = save();
-      save_set_step_hook(nullptr);
-      EXPECT_EQ(saved, action == SaveStepAction::kFail && step == steps - 1) << "only a mark that stays is no failure";
-      if (action == SaveStepAction::kFail && step <= mark_in_place) {
-        EXPECT_EQ(save_folder(), old_files) << "a failure before the mark leaves nothing";
+      save_step_hook(nullptr);
+      // A list that may not be on disk is taken back with its files; past that the new pair is
+      // the save.
+      const bool old_stays = step <= list_placed || (step == list_placed + 1 && action == SaveStepAction::kFail);
+      const bool placed = step > list_placed + 1 && at.kind != SaveStepKind::kPlace;
+      EXPECT_EQ(saved, action == SaveStepAction::kFail && placed) << "only a list that stays is no failure";
+      if (action == SaveStepAction::kFail && old_stays) {
+        EXPECT_EQ(save_folder(), old_files) << "a failure before the list leaves nothing";
       }
-      testing::internal::CaptureStderr();
-      save_sets_tidy("save");
-      EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-      const auto files = save_folder();
-      EXPECT_EQ(files, step <= mark_in_place ? old_files : new_files);
+      EXPECT_TRUE(save_sets_tidy().empty());
+      EXPECT_EQ(save_folder(), old_stays ? old_files : new_files);
       std::unique_ptr<PlayerShip> back;
       ASSERT_EQ(LoadNew(back, 0), 0);
       EXPECT_EQ(file_bytes("SAVE/player0.sav"), world_for(*back)) << "the world and the record belong together";
@@ -497,59 +509,55 @@ TEST_F(PlayerFiles, ASaveKilledOrFailedAtAnyStepLeavesTheOldPairOrTheNewOne) {
   }
 }
 
-// A mark that cannot be completed (the folder is read-only, here a folder stands where a
-// temporary is to be renamed to) stays, and the commander's load refuses the slot with a word.
+// A set whose first rename past the list was refused is the save: a load of the commander right
+// after puts it in place and takes its record, instead of refusing the slot.
+TEST_F(PlayerFiles, ALoadPutsAWaitingSetInPlaceFirst) {
+  fs::create_directory("SAVE");
+  ASSERT_EQ(ship->Save(0), 1);
+  ship->clock += 10;
+  save_step_hook([](const SaveStep& s) { return s.kind == SaveStepKind::kPlace ? SaveStepAction::kFail : SaveStepAction::kGo; });
+  SaveFailure failure;
+  EXPECT_EQ(ship->Save(0, &failure), 0);
+  save_step_hook(nullptr);
+  EXPECT_TRUE(failure.waiting) << failure.file << ": " << failure.reason;
+  ASSERT_TRUE(fs::exists("SAVE/PLAYER0.SET"));
+  std::unique_ptr<PlayerShip> back;
+  std::string said;
+  ASSERT_EQ(LoadNew(back, 0, &said), 0) << said;
+  EXPECT_EQ(back->clock, ship->clock) << "the new record";
+  EXPECT_FALSE(fs::exists("SAVE/PLAYER0.SET"));
+}
+
+// A list that cannot be completed (here a folder stands where a temporary is to be renamed to)
+// stays, and the commander's load refuses the slot with a word naming the file.
 TEST_F(PlayerFiles, AnUnfinishedSaveThatCannotBeCompletedIsRefusedAtTheLoad) {
   ASSERT_EQ(ship->Save(0), 1);
-  // Killed with the mark in place, before the renames.
-  save_set_step_hook([](int at) { return at == 4 ? SaveStepAction::kKill : SaveStepAction::kGo; });
+  // Killed with the list in place, before the renames.
+  save_step_hook([](const SaveStep& s) { return s.kind == SaveStepKind::kPlace ? SaveStepAction::kStop : SaveStepAction::kGo; });
   ship->clock += 10;
   SaveFailure failure;
   EXPECT_EQ(ship->Save(0, &failure), 0);
-  save_set_step_hook(nullptr);
+  save_step_hook(nullptr);
   ASSERT_TRUE(fs::exists("SAVE/PLAYER0.SET"));
   fs::remove(Cml());
   fs::create_directories(Cml() / "in the way");
-  testing::internal::CaptureStderr();
-  save_sets_tidy("save");
-  std::string said = testing::internal::GetCapturedStderr();
-  EXPECT_NE(said.find("The last save of commander slot 0 did not finish and cannot be completed: SAVE/PLAYER0.CML"),
-            std::string::npos)
-      << said;
+  const std::vector<WaitingSet> waiting = save_sets_tidy();
+  ASSERT_EQ(waiting.size(), 1u);
+  EXPECT_EQ(waiting[0].slot, 0);
+  EXPECT_EQ(waiting[0].failure.file, "SAVE/PLAYER0.CML");
   EXPECT_TRUE(fs::exists(Cml().string() + ".TMP")) << "what the set waits for stays";
   std::unique_ptr<PlayerShip> back;
+  std::string said;
   EXPECT_EQ(LoadNew(back, 0, &said), 1);
-  EXPECT_NE(said.find("SAVE/PLAYER0.SET cannot be loaded: the last save did not finish"), std::string::npos) << said;
+  EXPECT_NE(said.find("SAVE/PLAYER0.CML cannot be loaded: the last save cannot be put in place"), std::string::npos)
+      << said;
 
   // Once the way is free the next start-up completes it.
   fs::remove_all(Cml());
-  save_sets_tidy("save");
+  EXPECT_TRUE(save_sets_tidy().empty());
   EXPECT_FALSE(fs::exists("SAVE/PLAYER0.SET"));
   ASSERT_EQ(LoadNew(back, 0), 0);
   EXPECT_EQ(back->clock, ship->clock);
-}
-
-// The career log gives back what a game added when its save fails; a log that was not there
-// goes.
-TEST_F(PlayerFiles, AFailedSaveTakesBackWhatTheGameAddedToTheLog) {
-  fs::create_directory("SAVE");
-  ship->LogDayHeader();
-  const Bytes log = file_bytes("SAVE/PLAYER0.LOG");
-  ASSERT_FALSE(log.empty());
-  career_log_mark(0);
-  ship->LogEvent("LATER", "SOMETHING HAPPENED");
-  ASSERT_GT(file_bytes("SAVE/PLAYER0.LOG").size(), log.size());
-  career_log_take_back(1);
-  EXPECT_GT(file_bytes("SAVE/PLAYER0.LOG").size(), log.size()) << "another commander's log is not this one";
-  career_log_take_back(0);
-  EXPECT_EQ(file_bytes("SAVE/PLAYER0.LOG"), log);
-
-  fs::remove("SAVE/PLAYER0.LOG");
-  career_log_mark(0);
-  ship->LogDayHeader();
-  career_log_take_back(0);
-  EXPECT_FALSE(fs::exists("SAVE/PLAYER0.LOG"));
-  career_log_mark(-1);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "engineering_fixture.h"
 #include "tests/scratch_dir.h"
+#include "ship/bundles.h"
 #include "ship/datetext.h"
 #include "ship/inifile.h"
 #include "ship/reports.h"
@@ -303,6 +304,28 @@ TEST_F(CareerLog, TheCurrentCommandIsLoggedUnderItsReporter) {
   const std::string log = Log();
   ASSERT_GE(log.size(), expected.size());
   EXPECT_EQ(log.substr(log.size() - expected.size()), expected);
+}
+
+// The arena's commander has no career: what his game logs goes to the log of no commander's
+// slot, which the main menu deletes, and the career log of the commander who played last is
+// neither written nor read.
+TEST_F(CareerLog, TheArenasLinesStayOutOfTheLastCommandersCareer) {
+  fs::create_directory(scratch_.path() / "SAVE");
+  ship->LogEvent("ASTCOM HQ", "DREADHULL COMMISSIONED");
+  const std::string career = Log();
+  PlayerShip* const saved = g_player_ship;
+  g_player_ship = ship.get();
+  ship->assignment = kAssignmentArena;
+  ship->LogEvent("ASTCOM HQ", "HOLD THE OUTPOST");
+  EXPECT_EQ(career_log_path(), career_log_path(99));
+  ship->assignment = 0;
+  EXPECT_EQ(career_log_path(), career_log_path(3));
+  g_player_ship = saved;
+  EXPECT_EQ(Log(), career);
+  std::ifstream arena(scratch_.path() / "SAVE" / "PLAYER99.LOG", std::ios::binary);
+  std::stringstream text;
+  text << arena.rdbuf();
+  EXPECT_NE(text.str().find("HOLD THE OUTPOST"), std::string::npos);
 }
 
 TEST_F(CareerLog, ALogThatCannotBeOpenedIsSkipped) {

@@ -2,6 +2,7 @@
 // named once.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -139,35 +140,59 @@ TEST_F(SetupCfgFile, AMissingFileLeavesTheWordsClearedAndSendsToTheOptions) {
   g_active_screen = screen;
 }
 
-TEST_F(SetupCfgFile, AFailedWriteSendsToTheOptionsAndNamesTheFile) {
-  const int16_t screen = g_active_screen;
-  g_active_screen = 20;
-  fs::create_directory("SETUP.CFG");
-  testing::internal::CaptureStderr();
-  write_setup_cfg();
-  const std::string said = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(said.rfind("The settings were not saved, the old ones are kept: SETUP.CFG: ", 0), 0u) << said;
-  EXPECT_EQ(said.find(work_.path().string()), std::string::npos) << "the run folder's name, no absolute path";
-  EXPECT_EQ(g_active_screen, 7);
-  EXPECT_FALSE(fs::exists("SETUP.CFG.TMP"));
-  g_active_screen = screen;
-}
-
-// A write cut short (a file-size limit, a full disk, a kill) leaves the old file as it was: the
-// new one is written beside it and renamed over it only once whole.
-TEST_F(SetupCfgFile, AWriteThatFailsKeepsTheOldBytes) {
-  write_setup_cfg();
+// A write that fails says why to its caller, which tells the player, and leaves the old file as
+// it was and the screen where it is: flight goes on with the settings in memory. A folder where
+// the file goes, and a write cut short (a file-size limit, a full disk): the new file is written
+// beside the old one and renamed over it only once whole.
+TEST_F(SetupCfgFile, AWriteThatFailsKeepsTheOldBytesAndTheScreen) {
+  ASSERT_EQ(write_setup_cfg(), 0);
   std::ifstream in("SETUP.CFG", std::ios::binary);
   const std::string old_bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   ASSERT_EQ(old_bytes.size(), 66u);
   g_settings[kSettingProfileSlot] = 4;
   const int16_t screen = g_active_screen;
+  g_active_screen = 20;
+  int error = 0;
   // (Standard error is not captured: the limit holds for the file that would take it.)
-  with_file_size_limit(10, write_setup_cfg);
-  EXPECT_EQ(g_active_screen, 7) << "the failure is told";
+  with_file_size_limit(10, [&] { error = write_setup_cfg(); });
+  EXPECT_EQ(error, EFBIG);
   std::ifstream again("SETUP.CFG", std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(again), std::istreambuf_iterator<char>()), old_bytes);
   EXPECT_FALSE(fs::exists("SETUP.CFG.TMP"));
+  EXPECT_EQ(g_active_screen, 20) << "the game is not sent to the options";
+
+  fs::remove("SETUP.CFG");
+  fs::create_directories("SETUP.CFG/in the way");
+  testing::internal::CaptureStderr();
+  EXPECT_NE(write_setup_cfg(), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "the caller tells it, in the window";
+  EXPECT_EQ(g_active_screen, 20);
+  EXPECT_FALSE(fs::exists("SETUP.CFG.TMP"));
+  EXPECT_EQ(g_settings[kSettingProfileSlot], 4) << "the settings in memory stay";
+  // Nor does the next read take them back to the file's, until a write is through.
+  read_setup_cfg();
+  EXPECT_EQ(g_settings[kSettingProfileSlot], 4);
+  fs::remove_all("SETUP.CFG");
+  ASSERT_EQ(write_setup_cfg(), 0);
+  g_settings[kSettingProfileSlot] = 5;
+  read_setup_cfg();
+  EXPECT_EQ(g_settings[kSettingProfileSlot], 4) << "read from the file again";
+  g_active_screen = screen;
+}
+
+// A settings file that cannot be written is still read (only a user other than root is refused
+// a write).
+TEST_F(SetupCfgFile, AReadOnlyFileIsRead) {
+  g_settings[1] = 300;
+  ASSERT_EQ(write_setup_cfg(), 0);
+  fs::permissions("SETUP.CFG", fs::perms::owner_read);
+  g_settings[1] = 0;
+  const int16_t screen = g_active_screen;
+  g_active_screen = 20;
+  read_setup_cfg();
+  fs::permissions("SETUP.CFG", fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(g_settings[1], 300);
+  EXPECT_EQ(g_active_screen, 20);
   g_active_screen = screen;
 }
 

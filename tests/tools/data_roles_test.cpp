@@ -224,6 +224,23 @@ TEST(DataRoles, ARowThatBreaksItsRoleIsRefusedWithTableRowAndRule) {
   }
 }
 
+// The starstation's hangar bay is also headquarters': its title names neither alone, where the
+// crew rooms of the two name each its own place.
+TEST(DataRoles, AWalkTitleNamesThePlacesItIsShownAt) {
+  StarterTables t = starter();
+  std::string& walk = t.text["screens/walk.txt"];
+  const std::string shared = "HANGAR BAY - STATION";
+  for (size_t at = walk.find(shared); at != std::string::npos; at = walk.find(shared, at))
+    walk.replace(at, shared.size(), "HANGAR BAY - STARSTATION");
+  std::string all;
+  for (const std::string& p : check_data_roles(t)) all += "\n  " + p;
+  EXPECT_NE(all.find("walk.txt: bay20.smk: its title names STARSTATION, but it is shown at place 1, whose crew room "
+                     "names HEADQUARTERS"),
+            std::string::npos)
+      << all;
+  EXPECT_EQ(all.find("place 2"), std::string::npos) << "where its room names it, it is right";
+}
+
 TEST(DataRoles, AMissingOrMalformedTableIsReported) {
   StarterTables t = starter();
   t.text.erase("idx/power.tsv");

@@ -21,6 +21,7 @@
 #include "menus/tacops.h"
 #include "menus/tacops_panel.h"
 #include "shell/mainloop.h"
+#include "shell/startup.h"
 #include "tests/game/menus/menu_fixture.h"
 #include "world/craft.h"
 #include "world/dynamic.h"
@@ -149,6 +150,37 @@ TEST_F(TacopsPanel, TheSideBarLabelsStandOnTheRectanglesTheClicksTest) {
   const CockpitHotspot* miscam = cockpit_hotspot_at(610, first - 28 * kLine);
   ASSERT_NE(miscam, nullptr);
   EXPECT_EQ(miscam->id, 50);
+}
+
+// The frame-rate line (Ctrl+V) and the version line keep clear of the readout's clock at the
+// bottom right: on the map they stand in the screen's top right corner.
+TEST_F(TacopsPanel, TheFrameRateLineKeepsClearOfTheClock) {
+  const int16_t screen = g_active_screen;
+  g_active_screen = kScreenFlight;
+  gl_clear(0);
+  tacops_side_panel();
+  const std::vector<uint8_t> without = picture();
+  for (const bool version : {false, true}) {
+    SCOPED_TRACE(version ? "the version line" : "the frame-rate line");
+    g_fps_display = version ? 0 : 1;
+    g_version_line_ms = version ? 1000 : 0;
+    gl_clear(0);
+    tacops_side_panel();
+    const std::vector<uint8_t> with = picture();
+    int ink_below = 0, ink_top_right = 0;
+    for (int y = 0; y < g_screen_height; ++y)
+      for (int x = 0; x < g_screen_width; ++x) {
+        const size_t at = size_t(y) * size_t(g_screen_width) + size_t(x);
+        if (with[at] == without[at]) continue;
+        if (y < kLine && x >= g_screen_width / 2) ++ink_top_right;
+        else ++ink_below;
+      }
+    EXPECT_GT(ink_top_right, 0);
+    EXPECT_EQ(ink_below, 0) << "nothing else changed, the clock least of all";
+  }
+  g_fps_display = 0;
+  g_version_line_ms = 0;
+  g_active_screen = screen;
 }
 
 // With the readout off the side bar starts at the bottom line and carries no labels.

@@ -235,6 +235,41 @@ TEST_F(TacopsState, EnteringResetsTheViewOnceAndFreesTheHistoryEveryTime) {
   EXPECT_EQ(g_tacops_scale, 0x3f000000) << "asked for: the full view again";
 }
 
+// Alt+S opens the map as it was last left, looking the way the player turned it: the outside
+// views turn the same camera angles meanwhile. The first opening looks straight down.
+TEST_F(TacopsState, TheMapOpensAgainLookingAsItWasLeft) {
+  RegionRecord region{};
+  const auto outside_view_turns = [] {
+    g_camera_yaw = 0x1234;
+    g_camera_pitch = 0x2000;
+    g_camera_roll = 0x8000;
+  };
+  const auto angles = [] { return std::vector<int>{g_camera_yaw, g_camera_pitch, g_camera_roll}; };
+  outside_view_turns();
+  g_view_region = &region;
+  tacops_open_taclink();
+  EXPECT_EQ(angles(), (std::vector<int>{0, 0xc000, 0})) << "the first opening";
+  g_camera_yaw = 0x100;
+  g_camera_pitch = 0xb000;
+  g_tacops_scale = 5000;
+  tacops_leave();
+  outside_view_turns();
+  g_view_region = &region;
+  tacops_open_taclink();
+  EXPECT_EQ(angles(), (std::vector<int>{0x100, 0xb000, 0}));
+  EXPECT_EQ(g_tacops_scale, 5000);
+  // Left from the outside view of an object (F10 on the map), the map keeps its own angles.
+  DynamicObject object;
+  g_view_object = &object;
+  outside_view_turns();
+  tacops_leave();
+  g_view_object = nullptr;
+  g_view_region = &region;
+  tacops_open_taclink();
+  EXPECT_EQ(angles(), (std::vector<int>{0x100, 0xb000, 0}));
+  tacops_leave();
+}
+
 // Run under the sanitizer build this also shows that no node outlives its history.
 TEST_F(TacopsState, AThousandEntriesAndExitsLeaveNoNode) {
   for (int i = 0; i < 1000; ++i) {

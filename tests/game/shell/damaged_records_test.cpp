@@ -3,19 +3,24 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "ai/script.h"
 #include "host/fixed_field.h"
+#include "i32/console.h"
 #include "render/backdrop.h"
 #include "render/planet.h"
 #include "render/renderer.h"
 #include "ship/databases.h"
+#include "ship/errorlog.h"
+#include "ship/playership.h"
 #include "shell/startup.h"
 #include "tests/scratch_dir.h"
 #include "tools/library_writer.h"
@@ -38,6 +43,13 @@ Bytes file_bytes(const fs::path& path) {
 
 void write_bytes(const fs::path& path, const Bytes& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+// Every byte of the file flipped by the mask.
+void flip_bytes(const fs::path& path, uint8_t mask) {
+  Bytes b = file_bytes(path);
+  for (uint8_t& c : b) c ^= mask;
+  write_bytes(path, b);
 }
 
 // A record of a starter library.
@@ -90,6 +102,48 @@ std::string planet_refusal(const Bytes& bytes) {
   return fault;
 }
 
+// The databases' records of the starter library; a case damages one.
+std::map<std::string, Bytes> g_idx_records;  // by lower-case name
+
+bool idx_record(int, const char* name, Bytes* out) {
+  const auto it = g_idx_records.find(name);
+  if (it == g_idx_records.end()) return false;
+  *out = it->second;
+  return true;
+}
+
+struct InternalError {};
+[[noreturn]] void end_by_throwing(const char*) { throw InternalError{}; }
+
+// The databases loaded as the player ship loads them, with the record's bytes in place of the
+// starter data's: the lines the refusal shows before its own, or "" when they load.
+std::string database_refusal(const std::string& name, const Bytes& bytes) {
+  g_idx_records.clear();
+  for (const LibraryRecord& r : read_library((kData / "DH3LIB1A.RES").string())) {
+    std::string key = r.name;
+    for (char& c : key) c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (key.ends_with(".idx")) g_idx_records[key] = r.data;
+  }
+  g_idx_records[name] = bytes;
+  PlayerShip::FreeDatabases();  // tables loaded before would be kept
+  set_idx_record_source(idx_record);
+  set_frontend_fatal_hook(end_by_throwing);
+  i_ForgetReports();
+  std::string said;
+  testing::internal::CaptureStderr();
+  try {
+    load_databases(1);
+  } catch (const InternalError&) {
+    for (int i = 0; i < i_ReportsKept(); ++i) said += std::string(i_ReportKept(i)) + "\n";
+  }
+  testing::internal::GetCapturedStderr();
+  i_ForgetReports();
+  PlayerShip::FreeDatabases();
+  set_frontend_fatal_hook(nullptr);
+  set_idx_record_source(nullptr);
+  return said;
+}
+
 // A working directory with the starter data's planet pictures and cloud layers in ste\ and the
 // planets' object files in pof\, which a case damages.
 class DamagedRecords : public ::testing::Test {
@@ -103,14 +157,17 @@ class DamagedRecords : public ::testing::Test {
   }
   void TearDown() override { g_zve_primary_path = primary_; }
 
-  // The first damaged file of the planets' and clouds', checked over the starter graph.
-  static std::string planet_files_refusal() {
+  // The first damaged file of the planets' and clouds', or of the regions' palettes, checked
+  // over the starter graph.
+  static std::string over_the_graph(std::string (*fault_of)()) {
     const Bytes graph = record("DH3LIB4.RES", "CONNECT.DAT");
     connect_parse("connect.dat", graph.data(), graph.size());
-    const std::string fault = planet_files_fault();
+    const std::string fault = fault_of();
     connect_free();
     return fault;
   }
+  static std::string planet_files_refusal() { return over_the_graph(planet_files_fault); }
+  static std::string region_palettes_refusal() { return over_the_graph(region_palettes_fault); }
 
   ScratchWorkDir dir_{"vork_damaged"};
   std::string primary_;
@@ -125,6 +182,9 @@ TEST_F(DamagedRecords, EachIsRefusedByItsName) {
   ASSERT_EQ(sintab_refusal(sintab), "");
   ASSERT_EQ(mission_texts_refusal(texts), "");
   ASSERT_EQ(planet_refusal(planets), "");
+  ASSERT_EQ(region_palettes_refusal(), "");
+  ASSERT_EQ(database_refusal("planet.idx", planets), "");
+  const Bytes systems = record("DH3LIB1A.RES", "SYSTEMS.IDX");
   // Where the first text of the mission's texts file starts (its two length bytes first).
   const size_t text1 = size_t(texts[24]) | size_t(texts[25]) << 8;
 
@@ -167,6 +227,31 @@ TEST_F(DamagedRecords, EachIsRefusedByItsName) {
        },
        "PLANET.IDX row 0 (EAXTH): its station ASTCOMHQ lies in region EARTHZ, but a departure from it would go to "
        "EAXTHZ"},
+      // Names from the file are quoted as any text is shown: a byte that is no character by its
+      // code, never drawn raw.
+      {"headquarters' planet named in bytes of no character",
+       [&] {
+         Bytes b = planets;
+         std::fill(b.begin(), b.begin() + 4, 0xFF);
+         return planet_refusal(b);
+       },
+       "PLANET.IDX row 0 (\\xFF\\xFF\\xFF\\xFFH): its station ASTCOMHQ lies in region EARTHZ, but a departure "
+       "from it would go to \\xFF\\xFF\\xFF\\xFFHZ"},
+      // A record that is there but damaged is said to be, not to be out of reach.
+      {"a PLANET.IDX record of zeros", [&] { return database_refusal("planet.idx", Bytes(planets.size(), 0)); },
+       "PLANET.IDX row 0: a location without its name or star system\nKESTRAVO: PLANET.IDX is damaged\n"},
+      {"a SYSTEMS.IDX record of zeros", [&] { return database_refusal("systems.idx", Bytes(systems.size(), 0)); },
+       "SYSTEMS.IDX row 0: a row without its name\nKESTRAVO: SYSTEMS.IDX is damaged\n"},
+      {"a region's palette cut in half", [] {
+         fs::resize_file("ste/EARTH.PAL", 384);
+         return region_palettes_refusal();
+       },
+       "ste/EARTH.PAL: has 384 bytes, 768 needed"},
+      {"a region's palette of bytes flipped", [] {
+         flip_bytes("ste/MARS.PAL", 0xC0);
+         return region_palettes_refusal();
+       },
+       "ste/MARS.PAL: entry 0 has a component above 63, which no palette of 6-bit colours holds"},
       {"a planet type the screens do not know",
        [&] {
          Bytes b = planets;
@@ -192,9 +277,7 @@ TEST_F(DamagedRecords, EachIsRefusedByItsName) {
        },
        "ste/EARTHTX.PLT: the texel at row 100, column 7 is colour "},
       {"a cloud layer of bytes flipped", [] {
-         Bytes b = file_bytes("ste/CLOUDS1.CLD");
-         for (uint8_t& c : b) c ^= 0xA5;
-         write_bytes("ste/CLOUDS1.CLD", b);
+         flip_bytes("ste/CLOUDS1.CLD", 0xA5);
          return planet_files_refusal();
        },
        "ste/CLOUDS1.CLD: byte 0 is "},

@@ -274,6 +274,22 @@ TEST_F(LanguageFiles, AFileWithoutSomeTextsLoadsAndSaysWhichOnce) {
             std::string::npos);
   EXPECT_NE(lacks_warning("FRENCH.LNG", {"ERROR_LOADING"}).find(", ...)"), std::string::npos)
       << "more than four missing";
+
+  // Over a file with every text, a file without some shows the texts loaded before: no token
+  // name is shown, and the line says so.
+  language_clear();
+  std::ofstream("ENGLISH.LNG") << all_program_texts("english");
+  std::ofstream("GERMAN.LNG") << "ERROR_LOADING Ladefehler\n";
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(language_try_load(0, &fault));
+  ASSERT_TRUE(language_try_load(1, &fault));
+  std::string stand_in = lacks_warning("GERMAN.LNG", {"ERROR_LOADING"});
+  stand_in.replace(stand_in.find("their token names are shown instead"), std::string::npos,
+                   "the texts loaded before stand in\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Tokens Read: " + kTokenCount + "\nTokens Read: 1\n" + stand_in);
+  EXPECT_STREQ(translate("ERROR_LOADING"), "Ladefehler");
+  EXPECT_STREQ(translate("DHFLIGHT_LANG_SET"), "english");
 }
 
 // The list of the program's tokens is the set of tokens the sources translate by name, so a

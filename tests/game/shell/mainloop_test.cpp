@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -26,6 +27,7 @@
 #include "gfx/palette.h"
 #include "host/clock.h"
 #include "host/crt.h"
+#include "i32/console.h"
 #include "i32/input.h"
 #include "menus/cockpit_click.h"
 #include "menus/menu_orders.h"
@@ -51,7 +53,9 @@
 #include "ship/craftrecords.h"
 #include "ship/crew.h"
 #include "ship/engineering.h"
+#include "ship/inifile.h"
 #include "ship/playership.h"
+#include "ship/saveset.h"
 #include "ship/screennumbers.h"
 #include "ship/setupcfg.h"
 #include "ship/shipnode.h"
@@ -66,6 +70,7 @@
 #include "tests/ship/idx_fixture.h"
 #include "tests/voice_queue.h"
 #include "world/alliance.h"
+#include "world/savegame.h"
 #include "world/combat.h"
 #include "world/craft.h"
 #include "world/classdb.h"
@@ -1772,6 +1777,51 @@ TEST_F(StarterFlight, AfterADockAndALaunchFAndShiftNineTakeTheShipThroughTheGate
   EXPECT_EQ(ship.region, region("MARSZ")) << "through the gate, now in " << region_name(ship.region);
 }
 
+
+// A course through two gates: F at the first, whose jump forgets that target, and the second by
+// the plan on autopilot, its waypoint at the gate: the flight to target stays on across the
+// first jump, as only F ends it, and the ship comes out in the third region.
+TEST_F(StarterFlight, AfterOneFTheAutopilotTakesTheShipThroughTheSecondGateByItsPlan) {
+  gl_set_present_hook(present_a_tenth_of_a_second);
+  constexpr int kKeyFullThrottle = 10;  // 9
+  CraftRecord& ship = g_craft[kCraftCapitalShip];
+  auto item = [](RegionRecord* r, const char* name) -> SpaceObject* {
+    for (int i = 0; r && i < r->nav_count; ++i)
+      if (std::string(r->nav_items[i].name1) == name) return r->nav_items[i].static_object;
+    ADD_FAILURE() << "no " << name;
+    return nullptr;
+  };
+  RegionRecord* mars = region("MARSZ");
+  SpaceObject* gate = item(region("EARTHZ"), "GATE-MARS");
+  SpaceObject* passage = item(mars, "PASSAGE-XC1");
+  ASSERT_TRUE(gate && passage);
+  const Vec3 gate_at = matrix_column(gate->placement, 3), passage_at = matrix_column(passage->placement, 3);
+  waypoint_plans_reset();
+  WaypointPlan& plan = waypoint_plans_data()[kCraftCapitalShip];
+  plan.kind[0] = kWaypointPosition;
+  plan.position[0] = passage_at;
+  plan.action[0] = kWaypointTaskWait;  // the ship flies up to the waypoint and waits there
+  waypoint_set_region(&plan, 0, mars);
+  ASSERT_EQ(ship.control_mode & 1, 1) << "the autopilot flies it from the start";
+  object_place_facing(&ship, vec_add(gate_at, Vec3{-150000, 0, 0}), gate_at);
+  ship.velocity = Vec3{};
+  ship.hud_target = gate;
+  inject_key(kKeyFlyToTarget);
+  inject_key(kKeyFullThrottle);
+  run_frames(3);
+  ASSERT_EQ(ship.fly_to_target, 1);
+  run_until([] { return g_craft[kCraftCapitalShip].region == region_find("MARSZ"); });
+  ASSERT_EQ(ship.region, mars) << "through the first gate, its target";
+  EXPECT_EQ(object_target(&ship), nullptr) << "the jump forgot the gate";
+  EXPECT_EQ(ship.fly_to_target, 1) << "the flight to target stays on";
+  // The plan flies at the ship's own height: it comes up level with the passage.
+  object_place_facing(&ship, vec_add(passage_at, Vec3{0, -150000, 0}), passage_at);
+  run_until([] { return g_craft[kCraftCapitalShip].region == region_find("XC1Z"); });
+  EXPECT_EQ(ship.region, region("XC1Z")) << "through the second gate by the plan, now in "
+                                         << region_name(ship.region);
+  waypoint_plans_reset();
+}
+
 TEST_F(StarterFlight, TheEndOfTheGameOpensTheDebriefAndEndsTheGame) {
   g_craft[kCraftCapitalShip].status = kCraftStatusAboard;
   EXPECT_EQ(run_frames(2), kLoopEndGame);
@@ -1816,6 +1866,61 @@ TEST_F(StarterFlight, TheIntruderAlarmCallsThreeTimesASecondApartAndNotAgainWhil
   hostile->towed_by = nullptr;
   EXPECT_EQ(run_seconds(5).size(), 3u) << "a hostile found again";
   g_sound_on = 0;
+}
+
+// The hostile mark counts every object of the capital ship's region that the ship treats as
+// hostile: a crippled raider that fought the ship (joined to it, as an attack order on the ship
+// joins them) still counts and bars docking, a crippled one that never did is no hostile any
+// more; what the ship tows and an invulnerable object are no intruders.
+TEST_F(StarterFlight, TheHostileMarkCountsACrippledHostileThatFoughtTheShip) {
+  RegionRecord* earth = region("EARTHZ");
+  for (DynamicObject* o = earth->objects; o; o = static_cast<DynamicObject*>(o->next))
+    if (o->class_def && std::strcmp(o->class_def->name, "RAIDER") == 0) o->race = 1;  // not hostile
+  CraftRecord& ship = g_craft[kCraftCapitalShip];
+  auto add_hostile = [earth] {
+    auto* o = dynamic_init(new DynamicObject, earth, class_find_by_name("SCORPION")->concrete_index, nullptr);
+    o->race = 10;  // the races 1 and 10 are always enemies
+    region_add_object(earth, o, nullptr);
+    return o;
+  };
+  DynamicObject* stranger = add_hostile();
+  DynamicObject* met = nullptr;  // joined to the ship once the stranger's rows are done: a
+                                 // joined object counts out of play too
+  struct Case {
+    const char* what;
+    bool fought;
+    uint8_t disabled;
+    bool towed, invulnerable;
+    uint8_t mark;
+  };
+  const Case cases[] = {
+      {"a healthy hostile", false, 0, false, false, 1},
+      {"a crippled hostile that never fought the ship", false, kObjectDisabled, false, false, 0},
+      {"an invulnerable hostile", false, 0, false, true, 0},
+      {"a crippled hostile that fought the ship", true, kObjectDisabled, false, false, 1},
+      {"a crippled hostile the ship tows", true, kObjectDisabled, true, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.fought && !met) {
+      stranger->race = 1;
+      met = add_hostile();
+      object_mark_hostile(met, &ship);
+    }
+    DynamicObject* o = c.fought ? met : stranger;
+    o->disabled = c.disabled;
+    o->towed_by = c.towed ? &ship : nullptr;
+    o->invulnerable = c.invulnerable ? 1 : 0;
+    ship.intruder_mark = c.mark ? 0 : 1;  // the search must change it
+    g_alarm_repeats = 0;
+    g_alarm_ms = 2500;  // past the search's wait
+    intruder_alarm_step();
+    EXPECT_EQ(ship.intruder_mark, c.mark);
+  }
+  if (met) met->towed_by = nullptr;
+  g_alarm_repeats = 0;
+  g_alarm_ms = 0;
+  take_voices();
 }
 
 // The capital ship's mounts 1-8 fire at their own targets only once locked (lock state 2): a
@@ -2822,6 +2927,84 @@ TEST_F(StarterFlight, TheProfileIsSavedExceptInTheArenaOrWithoutACommanderId) {
     EXPECT_EQ(g_return_screen, c.saved ? kScreenCommlink : kScreenFlight);
   }
   close_log();
+}
+
+// Every road that commits a set checks it. A save that fails, at the ship's loss or at the
+// game's end, is told in the window and the career log gives back what the game added since the
+// last set; a set that waits to be put in place is told as the save it is, keeps the log and
+// loads; settings that cannot be written are told, and the game stays where it is.
+TEST_F(StarterFlight, EverySaveThatFailsIsToldAndTakesTheLogBack) {
+  char* const home = g_home_dir;
+  g_home_dir = strdup(".");
+  std::filesystem::create_directory("save");  // the commander's files and the world, as in a run
+  PlayerShip* p = commander();
+  g_settings[kSettingProfileSlot] = 0;
+  static int told;
+  told = 0;
+  i_SetReportWait([] { ++told; });
+  auto log_now = [] {
+    std::ifstream in("save/PLAYER0.LOG", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  // Saves as the road does, with the step hook's answer for the set's steps of the kind: what
+  // the window was told.
+  auto save = [&](void (*road)(), SaveStepKind kind, SaveStepAction action) {
+    g_save_slot = 0;
+    g_active_screen = kScreenCommlink;
+    save_step_hook([kind, action](const SaveStep& s) {
+      return s.kind == kind && s.path.rfind("SETUP.CFG", 0) != 0 ? action : SaveStepAction::kGo;
+    });
+    testing::internal::CaptureStderr();
+    road();
+    save_step_hook(nullptr);
+    return testing::internal::GetCapturedStderr();
+  };
+  p->LogDayHeader();
+  EXPECT_EQ(save(save_game_and_profile, SaveStepKind::kWrite, SaveStepAction::kGo), "");
+  const std::string saved_log = log_now();
+  ASSERT_FALSE(saved_log.empty());
+  EXPECT_EQ(told, 0);
+
+  for (void (*road)() : {save_player_profile, save_game_and_profile}) {
+    p->LogEvent("LATER", "NOT SAVED");
+    const std::string said = save(road, SaveStepKind::kWrite, SaveStepAction::kFail);
+    EXPECT_EQ(told, 1) << said;
+    EXPECT_NE(said.find("THE GAME WAS NOT SAVED: save/"), std::string::npos) << said;
+    EXPECT_EQ(log_now(), saved_log);
+    told = 0;
+  }
+
+  // The arena saves nothing of the commander, and keeps nothing in his log.
+  p->assignment = kAssignmentArena;
+  p->LogEvent("ARENA", "NOT HIS CAREER");
+  g_save_slot = kArenaSaveSlot;
+  CraftRecord* const craft = g_current_craft;  // the arena's world leaves none
+  save_game_and_profile();
+  EXPECT_EQ(log_now(), saved_log);
+  p->assignment = 0;
+  g_current_craft = craft;
+
+  p->LogEvent("LATER", "SAVED, NOT IN PLACE");
+  const std::string waiting_log = log_now();
+  std::string said = save(save_game_and_profile, SaveStepKind::kPlace, SaveStepAction::kFail);
+  EXPECT_EQ(told, 1);
+  EXPECT_NE(said.find("THE GAME IS SAVED, BUT save/player0.sav IS NOT IN PLACE YET"), std::string::npos) << said;
+  EXPECT_EQ(log_now(), waiting_log);
+  PlayerShip back;
+  EXPECT_EQ(back.LoadCurrent(), 0) << "the set goes in place with the load";
+  EXPECT_EQ(log_now(), waiting_log);
+  told = 0;
+
+  std::filesystem::create_directories("SETUP.CFG.TMP/in the way");
+  said = save(save_player_profile, SaveStepKind::kWrite, SaveStepAction::kGo);
+  EXPECT_EQ(told, 1);
+  EXPECT_NE(said.find("THE SETTINGS WERE NOT SAVED: SETUP.CFG: "), std::string::npos) << said;
+  EXPECT_EQ(g_active_screen, kScreenCommlink) << "no detour to the options";
+  std::filesystem::remove_all("SETUP.CFG.TMP");
+  ASSERT_EQ(write_setup_cfg(), 0);  // the settings in memory are the file's again
+  i_SetReportWait(nullptr);
+  free(g_home_dir);
+  g_home_dir = home;
 }
 
 TEST_F(StarterFlight, ADestinationFromTheNavigationChartClearsTheTargets) {

@@ -293,8 +293,8 @@ TEST_F(StartupTest, MenuKeys) {
   g_player_ship = saved;
 }
 
-// X: a new commander in profile slot 33, posted to the arena in an interceptor, who goes
-// straight into flight.
+// X: a new commander in profile slot 33, posted to the arena in an interceptor as its pilot,
+// whose name he takes, who goes straight into flight.
 TEST_F(StartupTest, TheArenaCommandersRecord) {
   PlayerShip* saved = g_player_ship;
   use_starter_databases();
@@ -311,7 +311,7 @@ TEST_F(StartupTest, TheArenaCommandersRecord) {
   EXPECT_EQ(p.command_craft, 0);
   EXPECT_STREQ(p.docked_station, "");
   EXPECT_STREQ(p.region, "XC1Z");
-  EXPECT_STREQ(p.CommanderName(), "<AVAILABLE>");
+  EXPECT_STREQ(p.CommanderName(), "SCORPION") << "the call sign of the pilot he is, not a free slot's mark";
   EXPECT_EQ(g_new_game, 0);
   EXPECT_EQ(g_active_screen, kScreenFlight);
   EXPECT_EQ(g_return_screen, kScreenFlight);

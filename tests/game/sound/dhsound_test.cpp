@@ -541,6 +541,10 @@ TEST_F(Sound, UnloadableVoicesAreDroppedAndReportedOnce) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "Sound sample NOPE.WAV is missing: no record of that name in resource library 5\n"
             "Sound sample EMPTY.WAV refused: the record is empty (in resource library 5)\n");
+  // The lines are kept for start-up to tell until a key.
+  EXPECT_EQ(sound_sample_faults(),
+            (std::vector<std::string>{"Sound sample NOPE.WAV is missing: no record of that name in resource library 5",
+                                      "Sound sample EMPTY.WAV refused: the record is empty (in resource library 5)"}));
 }
 
 TEST_F(Sound, ChatterPlaysOnTheBridgeOnly) {

@@ -239,6 +239,42 @@ TEST_F(Launch, ARefusedLaunchLeavesTheCraftAboardAndSaysWhy) {
   }
 }
 
+// A refusal the player causes reaches the window: the combat officer gives it while his word
+// reaches it, the general channel while he is off station or gagged. A lost interceptor is
+// not ready, and neither is one whose crew ejected while its pod is out.
+TEST_F(Launch, ARefusalThePlayerCausesIsToldInTheWindow) {
+  struct Row {
+    const char* what;
+    bool off_station, gagged, pod_out;
+    int speaker;
+  };
+  const Row rows[] = {
+      {"the combat officer on station", false, false, false, kCombatOfficer},
+      {"the combat officer off duty", true, false, false, 0},
+      {"the combat officer gagged", false, true, false, 0},
+      {"the interceptor's pod out", false, false, true, kCombatOfficer},
+  };
+  CrewMember* officer = record().Person(kCombatOfficer);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    commlink_flush();
+    officer->SetPost(row.off_station ? kPostOffDuty : kPostOnStation);
+    officer->SetRadioSilent(row.gagged ? 1 : 0);
+    record().interceptors[1].state = kCraftDestroyed;
+    interceptor(1)->status = row.pod_out ? kCraftStatusBailedOut : kCraftStatusAboard;
+    quiet();
+    interceptor_command(1);
+    EXPECT_EQ(interceptor(1)->status, row.pod_out ? kCraftStatusBailedOut : kCraftStatusAboard);
+    EXPECT_EQ(said(), std::vector<Said>{(Said{row.speaker, "IC-2 TRANSIT_LAUNCH_NOT_READY", "", 1000})});
+    const CommsMessage* queued = g_comms_queue[row.speaker];
+    ASSERT_NE(queued, nullptr) << "dropped, or only written to the log";
+    EXPECT_STREQ(queued->text, "IC-2 TRANSIT_LAUNCH_NOT_READY");
+  }
+  officer->SetPost(kPostOnStation);
+  officer->SetRadioSilent(0);
+  commlink_flush();
+}
+
 // Launched and taken back: the drive energy goes back into the record's charge in whole
 // millions, the record readies, the craft leaves its region, its tow goes, the docked event
 // runs with the carrier's id, and a player flying it is back in the carrier. Its turnaround
@@ -454,7 +490,8 @@ TEST_F(Launch, AVehicleDeploysFromItsShuttleOnASurfaceAndComesBackOntoIt) {
   g_current_craft = shuttle(0);
   quiet();
   atv_command(0);
-  EXPECT_EQ(said(), std::vector<Said>{(Said{8, "TRANSIT_ATV_SPACE_DEPLOY", "", 1000})});
+  // In a shuttle the tactical officer's word would only reach the log.
+  EXPECT_EQ(said(), std::vector<Said>{(Said{0, "TRANSIT_ATV_SPACE_DEPLOY", "", 1000})});
   EXPECT_EQ(atv(0)->status, kCraftStatusAboard);
 
   RegionRecord* surface = region_load(region_find("EARTHP"), 1, 1);
@@ -508,3 +545,4 @@ TEST_F(Launch, FiftyLaunchAndRecoveryCyclesKeepNothing) {
 }
 
 }  // namespace
+

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "cockpit/cockpit.h"
+#include "menus/menus.h"
 #include "render/renderer.h"
 #include "render/scene.h"
 #include "shell/mainloop.h"
@@ -65,6 +66,28 @@ TEST_F(PlayerCraft, RefusedSwitchesLeaveThePlayerInHisCraft) {
     player_switch_craft(n);
     EXPECT_EQ(g_current_craft, ship_craft_);
   }
+}
+
+// In the arena no capital ship flies: the player stays in his interceptor (Esc changes nothing),
+// and leaving the tactical map brings its cockpit back.
+TEST_F(PlayerCraft, WithoutTheCapitalShipTheMapLeadsBackToTheInterceptorsCockpit) {
+  auto* ic = static_cast<CraftRecord*>(flying(earth_, "INTERCEPTOR", Vec3{1000, 0, 0}, 1));
+  ship_craft_->status = kCraftStatusAboard;
+  g_current_craft = ic;
+  g_view_state = kViewCockpit;
+  player_switch_craft(kCraftCapitalShip);
+  EXPECT_EQ(g_current_craft, ic);
+  EXPECT_EQ(g_view_state, kViewCockpit);
+  g_view_region = earth_;
+  g_view_state = kViewTacticalMap;
+  tacops_leave();
+  EXPECT_EQ(g_current_craft, ic);
+  EXPECT_EQ(g_view_region, nullptr);
+  EXPECT_EQ(g_view_state, kViewCockpit);
+  region_remove_object(earth_, ic, 1);
+  ic->status = kCraftStatusAboard;
+  ship_craft_->status = kCraftStatusInFlight;
+  g_current_craft = ship_craft_;
 }
 
 // A craft in flight is entered and gives its cockpit; the capital ship takes its own model back

@@ -312,9 +312,9 @@ TEST_F(Transit, TheCapitalShipOnARouteAdvancesItsHopAndTarget) {
 }
 
 // What a region change does to the object and an own craft: statics of the old region are
-// forgotten, the flight to its target with it, dynamic objects not, the displays, radar filter
-// and mounts start afresh, the counters reset, the location is stored, the event runs and the
-// map follows the player.
+// forgotten (the flight to target stays on: only F ends it), dynamic objects not, the displays,
+// radar filter and mounts start afresh, the counters reset, the location is stored, the event
+// runs and the map follows the player.
 TEST_F(Transit, ARegionChangeResetsTheOwnCraftAndTheMapFollowsThePlayer) {
   DynamicObject* other = flying(earth_, "INTERCEPTOR", Vec3{500000, 0, 0});
   SpaceObject* gate = item(earth_, "GATE-MARS")->static_object;
@@ -343,7 +343,7 @@ TEST_F(Transit, ARegionChangeResetsTheOwnCraftAndTheMapFollowsThePlayer) {
 
   object_change_region(&s, Vec3{7, 8, 9}, Vec3{7, 8, 1000}, earth_, mars_);
   EXPECT_EQ(s.target, nullptr) << "a static of the old region";
-  EXPECT_EQ(s.fly_to_target, 0) << "the flight to it ended with it";
+  EXPECT_EQ(s.fly_to_target, 1) << "the autopilot's engage flag stays";
   EXPECT_EQ(s.goal, other) << "a dynamic object is no static";
   EXPECT_EQ(s.former_leader, nullptr) << "not in the new region";
   EXPECT_EQ(s.ai_reference, nullptr);

@@ -177,7 +177,6 @@ class SavedWorld : public ::testing::Test {
     world_set_exit_hook(nullptr);
     close_log();
     reset_saved_globals();
-    career_log_mark(-1);
   }
 
   // The globals a loaded game sets, as the program starts with them.
@@ -945,10 +944,22 @@ TEST_F(SavedWorld, AnUnreadableSaveIsKeptAsideAndLeftoversGo) {
   EXPECT_FALSE(fs::exists("save/player3.sav"));
   EXPECT_TRUE(fs::exists("save/player3.sav.bad"));
 
+  // A second one set aside keeps the first: each has a number of its own.
+  write_file("save/player3.sav", other_version);
+  i_SetReportWait([] { ++waits; });
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(load_game(), 0);
+  const std::string second = testing::internal::GetCapturedStderr();
+  i_SetReportWait(nullptr);
+  EXPECT_NE(second.find("It is kept as save/player3.sav.bad2, and a new world begins."), std::string::npos) << second;
+  EXPECT_EQ(file_bytes("save/player3.sav.bad"), Bytes()) << "the first one kept";
+  EXPECT_EQ(file_bytes("save/player3.sav.bad2"), other_version);
+  fs::remove("save/player3.sav.bad2");
+
   // What a killed save left goes at the next start-up.
   write_file("save/player3.sav.tmp", Bytes(10, 1));
   write_file("save/PLAYER3.CML.TMP", Bytes(10, 1));
-  save_sets_tidy("save");
+  EXPECT_TRUE(save_sets_tidy().empty());
   EXPECT_FALSE(fs::exists("save/player3.sav.tmp"));
   EXPECT_FALSE(fs::exists("save/PLAYER3.CML.TMP"));
   EXPECT_FALSE(fs::exists("save/player3.sav"));
@@ -979,7 +990,7 @@ TEST_F(SavedWorld, AFailedWriteKeepsThePreviousSave) {
   fs::remove("save/player0.sav.tmp");
 
   // The disk takes fewer bytes than the file has.
-  with_file_size_limit(1000, save_game);
+  with_file_size_limit(1000, [] { EXPECT_FALSE(save_game()); });
   EXPECT_EQ(file_bytes("save/player0.sav"), before);
   EXPECT_FALSE(fs::exists("save/player0.sav.tmp"));
 

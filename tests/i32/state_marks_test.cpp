@@ -1,6 +1,6 @@
 // The states the program marks for the scripted input: each named once and told apart from the
 // others, marked and waited on by those names only.
-#include "host/state_marks.h"
+#include "i32/state_marks.h"
 
 #include <gtest/gtest.h>
 
@@ -37,12 +37,13 @@ TEST(StateMarks, EachStateIsNamedOnceAndHoldsNoOther) {
 }
 
 // The program marks its states, and the runs of it wait on them, by their names: a state written
-// out as a string is one a misspelling would leave unmarked or unwaited.
+// out as a string anywhere but in the list is one a misspelling would leave unmarked or unwaited.
 TEST(StateMarks, NoStateIsWrittenOutOutsideItsName) {
   std::vector<std::string> found;
   for_each_source_match({"game", "screens", "i32", "ship", "tests/e2e", "fuzz"}, "\"state ", 0,
-                        std::regex(R"("state [a-z][^"\n]*")"),
-                        [&](const std::smatch& m) { found.push_back(m.str()); });
+                        std::regex(R"("state [a-z][^"\n]*")"), [&](const std::smatch& m, const std::string& file) {
+                          if (file != "i32/state_marks.h") found.push_back(file + ": " + m.str());
+                        });
   EXPECT_EQ(found, std::vector<std::string>{});
 }
 

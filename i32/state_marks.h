@@ -1,6 +1,7 @@
-// The states the program marks for the scripted input's waits (scripted_input.h), each named
+// The states the game marks for the scripted input's waits (host/scripted_input.h), each named
 // once: the game and the screens mark them by these names, and the tests wait on the same, so
 // that a misspelt state is a name the compiler does not know rather than a wait that times out.
+// The names are the game's: the host only notes marks and knows none of them.
 // A state is marked when it is shown and takes input. No state's text holds another's, but for
 // the strip's in its entries'.
 #pragma once
@@ -67,6 +68,14 @@ inline constexpr char kStateRefusal[] = "state refusal";
 inline constexpr char kStateSaveFailed[] = "state save failed";
 // An empty world save, or one of another version, set aside is told until a key.
 inline constexpr char kStateSaveSetAside[] = "state save set aside";
+// A language file that lacks texts the program uses is told until a key.
+inline constexpr char kStateTextsMissing[] = "state texts missing";
+// Sound samples start-up found missing or damaged are told until a key.
+inline constexpr char kStateSoundsDamaged[] = "state sounds damaged";
+// A save whose files are written but not all put in place is told until a key.
+inline constexpr char kStateSaveWaiting[] = "state save waiting";
+// Settings that could not be written are told until a key.
+inline constexpr char kStateSettingsNotSaved[] = "state settings not saved";
 
 // Every state without a variable part, for the tests of the names.
 inline constexpr const char* kStates[] = {
@@ -78,5 +87,6 @@ inline constexpr const char* kStates[] = {
     kStateScreenLoadingBay, kStateScreenMedical, kStateNaming,         kStateGameName,
     kStateRosterQuestion, kStateStrip,         kStateRosterPage,       kStateFlight,
     kStateTacticalMap,    kStateGameMinute,    kStateQuestion,         kStateFormatError,
-    kStateRefusal,        kStateSaveFailed,    kStateSaveSetAside,
+    kStateRefusal,        kStateSaveFailed,    kStateSaveSetAside,     kStateTextsMissing,
+    kStateSoundsDamaged,  kStateSaveWaiting,   kStateSettingsNotSaved,
 };
