@@ -16,7 +16,6 @@ int16_t g_settings[kSettingsWords] = {0, 140, 5, 0, 0, 0, 0, 1, 1, 0, 0, 1, 1, 0
 
 namespace {
 
-constexpr const char* kSetupFile = "SETUP.CFG";
 // Where the front end goes when there are no settings to read: the options screen.
 constexpr int16_t kOptionsScreen = 7;
 
@@ -31,7 +30,7 @@ void read_setup_cfg() {
   // The player was told that the game goes on with the settings he has.
   if (g_settings_unwritten) return;
   std::memset(g_settings, 0, sizeof g_settings);
-  SetupFile f(host_fopen(kSetupFile, "rb"));
+  SetupFile f(host_fopen(kSetupCfgFile, "rb"));
   if (!f) {
     // The caller sees the -1 and writes the defaults.
     g_settings[0] = -1;
@@ -41,7 +40,7 @@ void read_setup_cfg() {
   uint8_t bytes[kSetupCfgBytes] = {};
   const size_t n = std::fread(bytes, 1, sizeof bytes, f.get());
   f.reset();
-  const long long size = host_file_size(kSetupFile);
+  const long long size = host_file_size(kSetupCfgFile);
   int16_t words[kSettingsWords];
   for (int i = 0; i < kSettingsWords; ++i)
     words[i] = static_cast<int16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8);
@@ -57,7 +56,7 @@ int write_setup_cfg() {
     bytes[2 * size_t(i) + 1] = static_cast<uint8_t>((g_settings[i] >> 8) & 0xff);
   }
   // Written beside the old file and renamed over it: a kill or a full disk never leaves it cut.
-  const int error = replace_file(kSetupFile, bytes);
+  const int error = replace_file(kSetupCfgFile, bytes);
   g_settings_unwritten = error != 0;
   return error;
 }

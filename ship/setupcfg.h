@@ -2,6 +2,9 @@
 #pragma once
 #include <cstdint>
 
+// The settings' file, in the working directory.
+constexpr const char* kSetupCfgFile = "SETUP.CFG";
+
 constexpr int kSettingsWords = 33;
 constexpr int kSetupCfgBytes = 2 * kSettingsWords;
 

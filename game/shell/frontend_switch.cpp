@@ -36,8 +36,6 @@ uint8_t g_nav_screen_visited = 0;
 
 namespace {
 
-constexpr const char* kSetupFile = "SETUP.CFG";
-
 bool runs_the_screens(int screen) {
   switch (screen) {
     case 1: case 2: case 4: case 5: case 6: case 8: case 9: case 10: case 11: case 13: case 17:
@@ -201,7 +199,7 @@ void set_not_saved(const SaveFailure& failure, int slot) {
 bool save_settings() {
   const int error = write_setup_cfg();
   if (error == 0) return true;
-  const std::string said = host_run_failure_text(kSetupFile, error);
+  const std::string said = host_run_failure_text(kSetupCfgFile, error);
   if (FILE* log = debug_log(0)) i_fprintf(log, "SETUP.CFG not written, the old one kept: %s\n", said.c_str());
   i_ReportUntilKey(kStateSettingsNotSaved,
                    "THE SETTINGS WERE NOT SAVED: %s.\n"

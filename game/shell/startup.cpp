@@ -172,7 +172,7 @@ void open_resource_libraries() {
 
 void detect_setup_file() {
   for (int attempt = 0; attempt < 2; ++attempt) {
-    if (FILE* f = host_fopen("SETUP.CFG", "r+b")) {
+    if (FILE* f = host_fopen(kSetupCfgFile, "r+b")) {
       std::fclose(f);
       log_line(2, "Detected Setup File OK\n");
       i_fprintf(stderr, "Detected Setup File OK\n");
