@@ -64,7 +64,7 @@ void roster_status(const char* text) {
 std::string save_game_path(int slot) { return save_set_file_path(slot, SetFile::kWorld); }
 
 std::string save_folder_fault() {
-  for (const std::string& folder : {home_file_path("SAVE"), std::string(kWorldFolder)}) {
+  for (const std::string& folder : save_folders()) {
     std::error_code ec;
     const auto state = std::filesystem::status(host_resolve_path(folder), ec);
     if (ec == std::errc::no_such_file_or_directory) continue;

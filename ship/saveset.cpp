@@ -15,13 +15,15 @@
 #include "bundles.h"
 #include "host/hostfile.h"
 #include "inifile.h"
+#include "setupcfg.h"
 
 namespace {
 
 constexpr const char* kListExtension = ".SET";
 constexpr const char* kTemporarySuffix = ".TMP";
 constexpr const char* kLogLengthExtension = ".LEN";
-constexpr const char* kSetupFile = "SETUP.CFG";
+constexpr const char* kWorldFolder = "save";
+constexpr const char* kWorldFileFormat = "save\\player%d.sav";
 constexpr SetFile kSetFiles[] = {SetFile::kWorld, SetFile::kCrewLists, SetFile::kRecord, SetFile::kLog,
                                  SetFile::kLogLength};
 // A log's length is written as decimal digits and a line end.
@@ -71,6 +73,28 @@ bool sync_as_told(int* step, const std::string& folder, SaveStepAction* action) 
   *action = step_action(step, SaveStepKind::kSyncFolder, folder);
   if (*action == SaveStepAction::kStop) return false;
   return *action == SaveStepAction::kGo && host_sync_directory(folder) == 0;
+}
+
+// Writes the bytes under the temporary name and renames it over the path, each step as the hook
+// tells: the errno of a failure, else 0; *stopped when a step was stopped as a kill stops it.
+int write_and_place(int* step, SaveStepKind write, SaveStepKind place, const std::string& temporary,
+                    const std::string& path, const std::vector<uint8_t>& bytes, bool* stopped) {
+  SaveStepAction action = step_action(step, write, temporary);
+  int error = write_as_told(temporary, bytes, action);
+  *stopped = action == SaveStepAction::kStop;
+  if (*stopped || error != 0) return error;
+  action = step_action(step, place, path);
+  *stopped = action == SaveStepAction::kStop;
+  if (*stopped) return 0;
+  if (action == SaveStepAction::kFail) return EIO;
+  return host_rename(temporary, path) != 0 ? error_now() : 0;
+}
+
+// Puts a file of a set in place: its temporary renamed over it, or, when it goes, the file
+// removed. False when that was refused.
+bool place_file(const std::string& name, bool goes) {
+  return goes ? !host_file_exists(name) || host_remove(name) == 0
+              : host_rename(save_temporary_path(name), name) == 0;
 }
 
 // Only the world and the log may go with a set.
@@ -161,9 +185,8 @@ Completion complete_set(int slot, SaveFailure* failure) {
   if (!read_list(slot, list, &listed, failure, &damaged)) return damaged ? Completion::kDamaged : Completion::kWaits;
   for (const Listed& l : listed) {
     const std::string name = save_set_file_path(slot, l.file);
-    const std::string temporary = save_temporary_path(name);
-    const bool placed = l.goes ? !host_file_exists(name) || host_remove(name) == 0
-                               : !host_file_exists(temporary) || host_rename(temporary, name) == 0;
+    // A temporary no longer there was put in place before the list stopped.
+    const bool placed = (!l.goes && !host_file_exists(save_temporary_path(name))) || place_file(name, l.goes);
     if (!placed) {
       failed(failure, name, error_now(), true);
       return Completion::kWaits;
@@ -201,6 +224,8 @@ std::string save_set_file_path(int slot, SetFile file) {
 }
 
 std::string save_temporary_path(const std::string& name) { return name + kTemporarySuffix; }
+
+std::vector<std::string> save_folders() { return {home_file_path("SAVE"), kWorldFolder}; }
 
 std::string save_set_list_path(int slot) { return commander_file_path(slot, kListExtension); }
 
@@ -279,15 +304,11 @@ bool SaveSet::Commit(SaveFailure* failure) {
 
   std::string listing;
   for (size_t i = 0; i < files_.size(); ++i) listing += list_line(slot_, files_[i].which, files_[i].goes) + "\n";
-  SaveStepAction action = step_action(&step, SaveStepKind::kWriteList, list_temporary);
-  int error = write_as_told(list_temporary, std::vector<uint8_t>(listing.begin(), listing.end()), action);
-  if (action == SaveStepAction::kStop) return stopped();
-  if (error == 0) {
-    action = step_action(&step, SaveStepKind::kPlaceList, list);
-    if (action == SaveStepAction::kStop) return stopped();
-    if (action == SaveStepAction::kFail) error = EIO;
-    else if (host_rename(list_temporary, list) != 0) error = error_now();
-  }
+  bool stop = false;
+  int error = write_and_place(&step, SaveStepKind::kWriteList, SaveStepKind::kPlaceList, list_temporary, list,
+                              std::vector<uint8_t>(listing.begin(), listing.end()), &stop);
+  if (stop) return stopped();
+  SaveStepAction action = SaveStepAction::kGo;
   if (error == 0 && !sync_as_told(&step, folder_of(list), &action)) {
     if (action == SaveStepAction::kStop) return stopped();
     // A list that may not be on disk must not have its files put in place: the old set stays.
@@ -306,9 +327,7 @@ bool SaveSet::Commit(SaveFailure* failure) {
   for (size_t i = 0; i < files_.size(); ++i) {
     action = step_action(&step, SaveStepKind::kPlace, names[i]);
     if (action == SaveStepAction::kStop) return stopped();
-    const bool placed = action == SaveStepAction::kGo &&
-                        (files_[i].goes ? !host_file_exists(names[i]) || host_remove(names[i]) == 0
-                                        : host_rename(save_temporary_path(names[i]), names[i]) == 0);
+    const bool placed = action == SaveStepAction::kGo && place_file(names[i], files_[i].goes);
     if (!placed) return failed(failure, names[i], action == SaveStepAction::kFail ? EIO : error_now(), true);
     folders.insert(folder_of(names[i]));
   }
@@ -337,7 +356,7 @@ std::vector<WaitingSet> save_sets_tidy() {
   }
   namespace fs = std::filesystem;
   std::set<fs::path> folders;
-  for (const std::string& name : {home_file_path("SAVE"), std::string(kWorldFolder)}) {
+  for (const std::string& name : save_folders()) {
     std::error_code ec;
     folders.insert(fs::weakly_canonical(host_resolve_path(name), ec));
   }
@@ -346,7 +365,7 @@ std::vector<WaitingSet> save_sets_tidy() {
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
       const std::string file = it->path().filename().string();
-      if (!ends_with_ignoring_case(file, ".tmp") && !ends_with_ignoring_case(file, ".new")) continue;
+      if (!ends_with_ignoring_case(file, kTemporarySuffix) && !ends_with_ignoring_case(file, ".new")) continue;
       for (int slot = 0; slot < kCommanderSlots; ++slot)
         if (commander_slot_file(file, slot) && !kept.count(slot)) stale.push_back(it->path());
     }
@@ -357,7 +376,7 @@ std::vector<WaitingSet> save_sets_tidy() {
   }
   for (int slot = 0; slot < kCommanderSlots; ++slot)
     if (!kept.count(slot)) career_log_take_back(slot);
-  host_remove(save_temporary_path(kSetupFile));
+  host_remove(save_temporary_path(kSetupCfgFile));
   return waiting;
 }
 
@@ -380,20 +399,15 @@ void career_log_take_back(int slot) {
 int replace_file(const std::string& path, const std::vector<uint8_t>& bytes) {
   const std::string temporary = save_temporary_path(path);
   int step = 0;
-  SaveStepAction action = step_action(&step, SaveStepKind::kWrite, temporary);
-  int error = write_as_told(temporary, bytes, action);
-  if (action == SaveStepAction::kStop) return EINTR;
-  if (error == 0) {
-    action = step_action(&step, SaveStepKind::kPlace, path);
-    if (action == SaveStepAction::kStop) return EINTR;
-    if (action == SaveStepAction::kFail) error = EIO;
-    else if (host_rename(temporary, path) != 0) error = error_now();
-  }
+  bool stop = false;
+  const int error = write_and_place(&step, SaveStepKind::kWrite, SaveStepKind::kPlace, temporary, path, bytes, &stop);
+  if (stop) return EINTR;
   if (error != 0) {
     host_remove(temporary);
     return error;
   }
   // The rename reaches the disk with the folder's entries.
+  SaveStepAction action;
   sync_as_told(&step, folder_of(path), &action);
   return 0;
 }

@@ -34,14 +34,14 @@ struct SaveFailure {
   bool waiting = false;
 };
 
-// The world of commander slot c, in the run folder's "save".
-constexpr const char* kWorldFolder = "save";
-constexpr const char* kWorldFileFormat = "save\\player%d.sav";
 // The files a set of commander slot c writes, each under a name of its own.
 enum class SetFile { kWorld, kCrewLists, kRecord, kLog, kLogLength };
 std::string save_set_file_path(int slot, SetFile file);
 // The name a file is written under before it replaces the file.
 std::string save_temporary_path(const std::string& name);
+// The folders a set writes into: the commanders' in the home folder ("SAVE") and the worlds'
+// in the run folder ("save"), which may be one.
+std::vector<std::string> save_folders();
 
 class SaveSet {
  public:

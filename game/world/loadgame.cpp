@@ -946,14 +946,10 @@ int load_game() {
   if (!g_player_ship) return 0;
   // The game begins here: what it adds to the career log goes with its save.
   career_log_baseline(g_settings[kSettingProfileSlot]);
-  char name[32];
-  if (g_player_ship->assignment == kAssignmentArena) {
-    g_save_slot = kArenaSaveSlot;
-    std::snprintf(name, sizeof name, "%s", kArenaSaveFile);
-  } else {
-    g_save_slot = g_settings[kSettingProfileSlot];
-    std::snprintf(name, sizeof name, kSaveFileFormat, g_save_slot);
-  }
+  const bool arena = g_player_ship->assignment == kAssignmentArena;
+  g_save_slot = arena ? kArenaSaveSlot : g_settings[kSettingProfileSlot];
+  const std::string world = arena ? std::string(kArenaSaveFile) : save_set_file_path(g_save_slot, SetFile::kWorld);
+  const char* name = world.c_str();
   if (FILE* log = gfx_debug_log(1)) i_fprintf(log, "Attempting to load %s\n", name);
   std::vector<uint8_t> bytes;
   {
@@ -984,9 +980,7 @@ void save_format_error(const char* message, int byte) {
   if (world_exit_hooked()) world_exit(1, message);
   // The player reads the cause in the window, and the way on, until a key.
   const bool arena = g_save_slot == kArenaSaveSlot;
-  char name[32];
-  std::snprintf(name, sizeof name, kSaveFileFormat, g_save_slot);
-  const std::string file = host_run_name(arena ? kArenaSaveFile : name);
+  const std::string file = host_run_name(arena ? kArenaSaveFile : save_set_file_path(g_save_slot, SetFile::kWorld));
   game_refuse(1,
               arena ? std::string(message) + "\n" + file + " is damaged."
                     : std::string(message) + "\n" + file +

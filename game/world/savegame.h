@@ -28,7 +28,6 @@ struct Route;
 struct SpaceObject;
 struct WaypointPlan;
 
-constexpr const char* kSaveFileFormat = kWorldFileFormat;
 constexpr const char* kArenaSaveFile = "save\\playerxc.sav";
 constexpr int kSaveSlots = 10;      // g_save_slot 0-9 write a file
 constexpr int kArenaSaveSlot = 10;  // the arena's prepared file, only read
