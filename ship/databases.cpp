@@ -198,6 +198,14 @@ const char* texts_problem(const Fields&... fields) {
   return problem;
 }
 
+// The first problem of a row's name and other text fields, the name before them; a row
+// without its name is one.
+template <size_t N, class... Fields>
+const char* named_texts_problem(const char (&name)[N], const Fields&... fields) {
+  if (const char* problem = texts_problem(name, fields...)) return problem;
+  return name[0] ? nullptr : kNameless;
+}
+
 bool one_of(char c, const char* letters) { return c != 0 && std::strchr(letters, c) != nullptr; }
 
 std::string row_error(const char* table, int row, const char* what) {
@@ -243,8 +251,7 @@ bool parse_table(const char* table, const uint8_t* data, size_t size, int rows, 
 bool parse_systems_idx(const uint8_t* data, size_t size, SystemInfo* out, std::string* error) {
   return parse_table("SYSTEMS.IDX", data, size, kSystemRows, kSystemInfoSize, out, error,
                      read_system_info, [](const SystemInfo& s) -> const char* {
-                       if (const char* problem = text_problem(s.name)) return problem;
-                       if (!s.name[0]) return kNameless;
+                       if (const char* problem = named_texts_problem(s.name)) return problem;
                        // Repairs walk the part list by this count.
                        if (s.part_count > kSystemPartsMax) return "more than 20 parts";
                        return nullptr;
@@ -254,17 +261,15 @@ bool parse_systems_idx(const uint8_t* data, size_t size, SystemInfo* out, std::s
 bool parse_power_idx(const uint8_t* data, size_t size, PowerInfo* out, std::string* error) {
   return parse_table("POWER.IDX", data, size, kPowerConsumers, kPowerInfoSize, out, error,
                      read_power_info, [](const PowerInfo& p) -> const char* {
-                       if (const char* problem = text_problem(p.name)) return problem;
-                       return p.name[0] ? nullptr : kNameless;
+                       return named_texts_problem(p.name);
                      });
 }
 
 bool parse_items_idx(const uint8_t* data, size_t size, ItemInfo* out, std::string* error) {
   return parse_table("ITEMS.IDX", data, size, kItemRows, kItemInfoSize, out, error,
                      read_item_info, [](const ItemInfo& i) -> const char* {
-                       if (const char* problem = texts_problem(i.name, i.technology, i.system_text))
+                       if (const char* problem = named_texts_problem(i.name, i.technology, i.system_text))
                          return problem;
-                       if (!i.name[0]) return kNameless;
                        // The stores index their bays by it.
                        if (i.storage_location > kStorageLocationMax) return "bad storage location";
                        return nullptr;
@@ -274,8 +279,7 @@ bool parse_items_idx(const uint8_t* data, size_t size, ItemInfo* out, std::strin
 bool parse_weapons_idx(const uint8_t* data, size_t size, WeaponInfo* out, std::string* error) {
   return parse_table("WEAPONS.IDX", data, size, kWeaponRows, kWeaponInfoSize, out, error,
                      read_weapon_info, [](const WeaponInfo& w) -> const char* {
-                       if (const char* problem = texts_problem(w.name, w.guidance, w.energy_blast)) return problem;
-                       return w.name[0] ? nullptr : kNameless;
+                       return named_texts_problem(w.name, w.guidance, w.energy_blast);
                      });
 }
 
@@ -300,9 +304,7 @@ bool parse_planet_idx(const uint8_t* data, size_t size, PlanetInfo* out, std::st
 bool parse_star_idx(const uint8_t* data, size_t size, StarInfo* out, std::string* error) {
   return parse_table("STAR.IDX", data, size, kStarRows, kStarInfoSize, out, error,
                      read_star_info, [](const StarInfo& s) -> const char* {
-                       if (const char* problem = texts_problem(s.name, s.species, s.alliance, s.location, s.chart_name))
-                         return problem;
-                       return s.name[0] ? nullptr : kNameless;
+                       return named_texts_problem(s.name, s.species, s.alliance, s.location, s.chart_name);
                      });
 }
 
