@@ -43,14 +43,6 @@ namespace {
 // not.
 constexpr size_t kFileSizeLimit = 29 * 1024;
 
-// The pixels of the text on a commander slot of the roster's shot.
-int text_in_slot(const Shot& roster, int slot) {
-  int n = 0;
-  for (int y = 80 + 30 * slot; y < 106 + 30 * slot; ++y)
-    for (int x = 27; x < 303; ++x) n += roster.at(x, y) == 127;
-  return n;
-}
-
 // Two runs in one folder: the second New Game commissions slot 1 and builds its world afresh
 // instead of taking up the first commander's save.
 TEST_F(ProgramRun, TheSecondNewCommanderTakesTheNextSlot) {

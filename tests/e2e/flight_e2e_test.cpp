@@ -376,10 +376,7 @@ TEST_F(ProgramRun, ShuttleOneLaunchesAndTakesThePlayerIn) {
   auto lettering = [&](const char* name) {
     Shot shot;
     if (v_PcxLoad((dir_ / name).c_str(), &shot.pcx, 1) != 1) return -1;
-    int n = 0;
-    for (int y = 30; y < 52; ++y)
-      for (int x = 285; x < 355; ++x) n += shot.at(x, y) == 88;
-    return n;
+    return shot_pixels(shot, 88, 285, 30, 355, 52);
   };
   EXPECT_EQ(lettering("shuttle.pcx"), 0) << r.output;
   EXPECT_GT(lettering("bridge.pcx"), 100) << r.output;
@@ -522,15 +519,14 @@ TEST_F(ProgramRun, TheCommsOfficerAnswersAtHisStationAndTheQuitQuestionBlinksOnT
   ASSERT_EQ(v_PcxLoad((dir_ / "comms.pcx").c_str(), &comms.pcx, 1), 1) << r.output;
   ASSERT_EQ(v_PcxLoad((dir_ / "before.pcx").c_str(), &before.pcx, 1), 1) << r.output;
   // The portrait: skin, hair and uniform of the game palette's ramps (1-159), black around.
-  int face = 0, black = 0, words = 0;
+  int face = 0, black = 0;
   for (int y = 27; y <= 81; ++y)
     for (int x = 448; x <= 494; ++x) {
       const int v = comms.at(x, y);
       face += v >= 16 && v <= 159;
       black += v == 0;
     }
-  for (int y = 27; y <= 33; ++y)
-    for (int x = 300; x < 448; ++x) words += comms.at(x, y) == 15;
+  const int words = shot_pixels(comms, 15, 300, 27, 448, 34);
   EXPECT_GT(face, 47 * 55 / 3);
   EXPECT_GT(black, 100);
   EXPECT_GT(words, 20);
@@ -861,10 +857,7 @@ TEST_F(ProgramRun, EachViewShowsItsCockpitArt) {
   // Above row 90 the officers answer over the art; from row 326 down its three screens show
   // the displays.
   EXPECT_EQ(differ_outside_windows(bridge, bridge_art, 90, 325), 0);
-  int caption = 0;
-  for (int y = 0; y <= 7; ++y)
-    for (int x = 0; x < 320; ++x) caption += left.at(x, y) == 15;
-  EXPECT_GT(caption, 30);
+  EXPECT_GT(shot_pixels(left, 15, 0, 0, 320, 8), 30);
   EXPECT_EQ(differ_outside_windows(interceptor, interceptor_art, 0), 0);
   // The art changed under the bridge's picture: the shot is not the bridge's.
   EXPECT_GT(differ_outside_windows(interceptor, bridge_art, 90), 10000);

@@ -65,7 +65,7 @@ TEST_F(ProgramRun, ASaveFolderThatIsAFileIsNamedOnTheRosterWithNoFreeSlot) {
   ASSERT_EQ(v_PcxLoad((dir_ / "roster.pcx").c_str(), &roster.pcx, 1), 1) << r.output;
   EXPECT_GT(shot_pixels(roster, 127, 215, 444, 640, 462), 100) << "the status line";
   for (int slot = 0; slot < 10; ++slot)
-    EXPECT_EQ(shot_pixels(roster, 127, 27, 80 + 30 * slot, 303, 106 + 30 * slot), 0) << "slot " << slot << " offered";
+    EXPECT_EQ(text_in_slot(roster, slot), 0) << "slot " << slot << " offered";
   EXPECT_EQ(file_text("save"), "a file where the save folder goes");
 }
 

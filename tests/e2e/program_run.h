@@ -77,6 +77,10 @@ struct Shot {
 bool load_picture(const std::filesystem::path& data, const char* name, Shot* shot);
 // The pixels of a shot in a colour within the rectangle [x0, x1) x [y0, y1).
 int shot_pixels(const Shot& shot, int colour, int x0, int y0, int x1, int y1);
+// The pixels of the text on a commander slot of the roster's shot.
+inline int text_in_slot(const Shot& roster, int slot) {
+  return shot_pixels(roster, 127, 27, 80 + 30 * slot, 303, 106 + 30 * slot);
+}
 
 // The corner where the logo turns: x 530-639, y 0-50.
 inline bool in_logo_corner(int x, int y) { return x >= 530 && y <= 50; }
