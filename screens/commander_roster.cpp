@@ -226,7 +226,7 @@ void load_current_record() {
   }
   if (g_cmd_refusal.file.empty() && !refusal.file.empty()) g_cmd_refusal = refusal;
   record->Destroy(1);
-  g_settings[kSettingProfileSlot] = kNoCommander;
+  g_settings[kSettingProfileSlot] = kNoCommanderSlot;
 }
 
 // The dialog picture centred on (cy, 320), the screen under it kept in *under.
@@ -523,7 +523,7 @@ void commission() {
   const int slot = s.selected_commander;
   if (!commander_slot_ok(slot)) return;
   if (g_player_ship) {
-    if (current_commander() != kNoCommander) g_player_ship->SaveCurrent();
+    if (current_commander() != kNoCommanderSlot) g_player_ship->SaveCurrent();
     drop_record();
   }
   if (s.mode == kRosterModeNew) delete_commander_files(slot);
@@ -612,7 +612,7 @@ int commander_roster(int new_flag) {
       if (commander_slot_ok(s.selected_commander)) {
         if (s.selected_commander == current_commander()) {
           drop_record();
-          g_settings[kSettingProfileSlot] = kNoCommander;
+          g_settings[kSettingProfileSlot] = kNoCommanderSlot;
         }
         delete_commander_files(s.selected_commander);
       }

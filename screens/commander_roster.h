@@ -11,13 +11,13 @@
 #include "screentext.h"
 #include "ship/bundles.h"
 #include "ship/playership.h"
+#include "ship/setupcfg.h"
 
 struct Hotspot;
 
 constexpr int kRosterModeLoad = 0;
 constexpr int kRosterModeSave = 1;
 constexpr int kRosterModeNew = 2;
-constexpr int kNoCommander = 99;
 
 // Commander slot states.
 constexpr int kSlotClosed = 0;  // cannot be chosen
@@ -40,7 +40,7 @@ struct CommanderRosterState {
   int bundle_flag[kBundleSlots] = {};
   int bundle_kept[kBundleSlots] = {};  // the bundle's file is there
   ProfileNames bundle_names{};
-  int slot_on_entry = kNoCommander;
+  int slot_on_entry = kNoCommanderSlot;
   int bundle_taken = 0;
   int dialog_open = 0;
   char commander_name[14] = {};  // mask of 13

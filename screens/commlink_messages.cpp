@@ -31,7 +31,6 @@ constexpr int kMsgLineStep = 15;
 constexpr int kMsgMaxReplacements = 2;  // a further loss is the end of the war
 constexpr int kMsgGuiltyWeeks = 7;      // more weeks after the summons than this is guilty
 constexpr int kMsgVerdictDraw = 30;
-constexpr int16_t kMsgNoProfile = 99;
 constexpr uint16_t kMsgRetired = 3;
 constexpr uint16_t kMsgIncarcerated = 5;
 constexpr int kMsgOfficerItems = 341;  // ITEMS.IDX names of the officers, 341 + roster slot
@@ -85,7 +84,7 @@ void msg_finish(const char* title, const std::string& text, bool end_career, int
   // Written before the profile slot goes, or it would start a log of no commander's.
   if (g_player_ship) g_player_ship->LogEvent(title, text.c_str());
   rect_hotspot(437, 16, 468, 202, 2, leave_to, nullptr);
-  if (end_career) g_settings[kSettingProfileSlot] = kMsgNoProfile;
+  if (end_career) g_settings[kSettingProfileSlot] = kNoCommanderSlot;
 }
 
 void msg_finish(const char* title, const std::string& text, bool end_career) {

@@ -27,7 +27,6 @@
 
 namespace {
 
-constexpr int kNoProfile = 99;
 // The crew-list file's section bytes and words.
 constexpr uint8_t kEntryMark = '~';
 constexpr uint8_t kSectionEnd = '#';
@@ -413,7 +412,7 @@ void PlayerShip::StageRecord(SaveSet& set) {
 }
 
 int PlayerShip::Save(int slot, SaveFailure* failure) {
-  if (slot == kNoProfile) return 1;
+  if (slot == kNoCommanderSlot) return 1;
   if (!commander_slot_ok(slot)) return 0;
   SaveSet set(slot);
   StageSave(set);

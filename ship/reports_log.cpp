@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr int kArenaLogSlot = 99;
-
 using LogFile = std::unique_ptr<FILE, HostFileCloser>;
 
 void put_text(FILE* f, const std::string& text) { std::fwrite(text.c_str(), 1, text.size() + 1, f); }
@@ -36,7 +34,7 @@ std::string career_log_path() {
   if (!g_home_dir) return {};
   // The arena's commander has no career: his log is that of no commander's slot (99), which
   // the main menu deletes, and never the career log of the commander who played last.
-  if (g_player_ship && g_player_ship->assignment == kAssignmentArena) return career_log_path(kArenaLogSlot);
+  if (g_player_ship && g_player_ship->assignment == kAssignmentArena) return career_log_path(kNoCommanderSlot);
   return career_log_path(g_settings[kSettingProfileSlot]);
 }
 

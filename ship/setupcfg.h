@@ -10,6 +10,8 @@ constexpr int kSetupCfgBytes = 2 * kSettingsWords;
 
 // Word 13: the current profile slot 0-9 (99 none); its files and career log are used.
 constexpr int kSettingProfileSlot = 13;
+// Word 13 with no commander; the arena's commander, who has no career, logs to its files.
+constexpr int16_t kNoCommanderSlot = 99;
 
 // Word 15: the exit-option bits.
 constexpr int kSettingExitBits = 15;

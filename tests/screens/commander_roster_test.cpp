@@ -127,7 +127,7 @@ class CommanderScreens : public ScreensTest {
     g_screen_procs = built_screen_procs();
     g_screen_procs.generate_market = [](int) {};
     std::memcpy(g_settings, g_setup_defaults, sizeof g_settings);
-    g_settings[kSettingProfileSlot] = kNoCommander;
+    g_settings[kSettingProfileSlot] = kNoCommanderSlot;
     g_settings[kSettingExitBits] = 0;
     g_loop_exit = kLoopRuns;
     g_active_screen = g_return_screen = 0;
@@ -438,7 +438,7 @@ TEST_F(CommanderScreens, TheOutcomeMarksAChangedCommanderAndPicksTheNextScreen) 
       {0, 3, 0, 1, kExitCommanderChanged, 10},      // another commander
       {0, 0, 1, 1, kExitCommanderChanged, 17},      // a bundle of the same commander
       {0, 0, 0, 999, 0, 10},                        // no scenario yet
-      {kNoCommander, 2, 1, 1, kExitCommanderChanged, 10},
+      {kNoCommanderSlot, 2, 1, 1, kExitCommanderChanged, 10},
   };
   commander(0, "OUTCOME", true);
   for (const auto& c : cases) {
@@ -505,7 +505,7 @@ TEST_F(CommanderScreens, EmptyNamesBecomeTheDefaultsAndGivingUpChangesNoFile) {
   EXPECT_EQ(g_loop_exit, kLoopEndGame);
   EXPECT_EQ(cmd_folder_files(), files);
   EXPECT_EQ(g_player_ship, nullptr);
-  EXPECT_EQ(g_settings[kSettingProfileSlot], kNoCommander);
+  EXPECT_EQ(g_settings[kSettingProfileSlot], kNoCommanderSlot);
   EXPECT_EQ(g_settings[kSettingExitBits], 0);
 
   // OK with both fields empty.
@@ -536,7 +536,7 @@ TEST_F(CommanderScreens, DeletingTheCurrentCommanderLeavesNoneAndFreesItsSlot) {
   click(kBarY, kDeleteX);
   click(kBarY, kExitX);
   commander_roster(1);
-  EXPECT_EQ(g_settings[kSettingProfileSlot], kNoCommander);
+  EXPECT_EQ(g_settings[kSettingProfileSlot], kNoCommanderSlot);
   EXPECT_EQ(g_player_ship, nullptr);
   EXPECT_EQ(g_loop_exit, kLoopEndGame);
   auto left = cmd_folder_files();
