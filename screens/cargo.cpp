@@ -181,8 +181,8 @@ int category_last(int category) { return kCategoryStart[std::clamp(category, 0, 
 const char* cargo_item_name(int item) {
   if (item >= kCategoryStart[kSpecialDevices] && item < kCargoItemCodes)
     return kSpecialDeviceNames[item - kCategoryStart[kSpecialDevices]];
-  if (!g_items_idx || item < 0 || item >= kCargoItemCodes) return "";
-  return g_items_idx[item].Name();
+  if (item < 0 || item >= kCargoItemCodes) return "";
+  return idx_item_name(item);
 }
 
 void load_category_buttons(int library) {

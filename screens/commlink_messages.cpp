@@ -142,7 +142,7 @@ void msg_roll_call(int y) {
     const CrewMember* officer = p->Person(static_cast<int16_t>(k));
     if (!officer || !officer->IsActive()) continue;
     const int code = kMsgOfficerItems + k;
-    const std::string title = g_items_idx ? fixed_field_text(g_items_idx[code].Name(), kMsgItemNameChars) : "";
+    const std::string title = fixed_field_text(idx_item_name(code), kMsgItemNameChars);
     print_at(title.c_str(), 100, officers_y);
     officers_y += kMsgLineStep;
   }

@@ -81,10 +81,10 @@ void ros_status(const CrewMember* p, RosterRowTexts* out, int cell) {
 int ros_status_colour(const CrewMember* p) { return p ? p->StatusColour() : kRosVacantColour; }
 
 const char* ros_item_name(int code, char* buffer) {
-  if (!g_items_idx || code < 0 || code >= kItemCodes) {
+  if (!g_items_idx || code < 0 || code >= kItemRows) {
     ros_copy(buffer, "UNKNOWN", kRosterCellChars);
   } else {
-    ros_copy(buffer, g_items_idx[code].Name(), kRosItemNameChars);
+    ros_copy(buffer, idx_item_name(code), kRosItemNameChars);
   }
   return buffer;
 }

@@ -325,11 +325,7 @@ void draw_engineering_assignments(int from) {
       draw_text_left(y, 355, system_place_name(post));
       const ShipSystem* s = ship->System(static_cast<int16_t>(post));
       const int type = post < kShipSystems ? post : s ? s->TypeIndex() : -1;
-      if (g_systems_idx && type >= 0 && type < kSystemRows) {
-        const SystemInfo& info = g_systems_idx[type];
-        std::snprintf(text, sizeof text, "%.*s", static_cast<int>(strnlen(info.name, sizeof info.name)), info.name);
-        draw_text_left(y, 430, text);
-      }
+      if (g_systems_idx && type >= 0 && type < kSystemRows) draw_text_left(y, 430, idx_system_name(type));
       draw_text_left(y + 13, 355, date_time_text(static_cast<uint32_t>(ship->RepairCompletionTime(static_cast<int16_t>(post)))));
     }
   }

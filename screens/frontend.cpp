@@ -86,6 +86,7 @@ PlanetInfo* fe_planet_named(const std::string& name) {
   if (!g_planet_idx) return nullptr;
   for (int i = 0; i < kLocations; ++i) {
     const PlanetInfo& p = g_planet_idx[i];
+    if (!idx_row_used(p)) continue;
     if (fixed_field_text(p.name, sizeof p.name) == name ||
         fixed_field_text(p.starstation, sizeof p.starstation) == name ||
         fixed_field_text(p.starbase, sizeof p.starbase) == name)
@@ -433,7 +434,8 @@ void prepare_screen_location() {
   if (planet && g_star_idx) {
     const std::string system = fixed_field_text(planet->system_name, sizeof planet->system_name);
     for (int i = 0; i < kStarRows; ++i)
-      if (fixed_field_text(g_star_idx[i].name, sizeof g_star_idx[i].name) == system) g_current_star = &g_star_idx[i];
+      if (idx_row_used(g_star_idx[i]) && fixed_field_text(g_star_idx[i].name, sizeof g_star_idx[i].name) == system)
+        g_current_star = &g_star_idx[i];
   }
   if ((g_active_screen == kScreenShipFirst || g_active_screen == kScreenDepartArrival) && p && planet) {
     fe_set_docked(fixed_field_text(planet->starstation, sizeof planet->starstation).c_str());

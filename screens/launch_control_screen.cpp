@@ -217,10 +217,7 @@ void lc_draw_systems(PlayerShip& ship, LaunchEntry e) {
     if (!s) continue;
     const int y = kLcSystemsY + kLcRowStep * i;
     const int type = plan_system_type(e.kind, e.craft, i);
-    char name[64] = "";
-    if (type >= 0 && g_systems_idx)
-      std::snprintf(name, sizeof name, "%.*s", static_cast<int>(sizeof g_systems_idx[type].name),
-                    g_systems_idx[type].name);
+    const char* name = idx_system_name(type);
     char condition[12];
     std::snprintf(condition, sizeof condition, "%d%%", s->Condition());
     fg_setcolor(system_status_colour(s->Status(), s->Condition()));

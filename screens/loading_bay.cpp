@@ -99,10 +99,7 @@ void lb_label(const ScreenImage& image, int part, int parts) {
   draw_image_part(&image, 0, part * image.width / parts, image.height, width, kStripY, kStripX - width - 5, 1);
 }
 
-const char* lb_item_name(int item) {
-  if (item < 0 || item >= kItemCodes || !g_items_idx) return "";
-  return g_items_idx[item].Name();
-}
+const char* lb_item_name(int item) { return idx_item_name(item); }
 
 // The picture of an item in weapons.pcx; the empty slot for anything else.
 void lb_picture_at(int item, int* sx, int* sy) {
@@ -139,7 +136,7 @@ void lb_info(int item) {
     const WeaponInfo& w = g_weapons_idx[item - 257];
     char line[64];
     int y = 385;
-    std::snprintf(line, sizeof line, "%.*s", static_cast<int>(sizeof w.name), w.name);
+    std::snprintf(line, sizeof line, "%s", idx_weapon_name(item - 257));
     draw_text_centred(y, 491, line);
     if (w.min_range != 0) {
       std::snprintf(line, sizeof line, "RANGE (MIN/MAX):   %d/%d", w.min_range, w.max_range);
@@ -158,7 +155,7 @@ void lb_bay_levels(int item) {
   PlayerShip* ship = g_player_ship;
   if (!ship) return;
   restore_background(245, 404, 40, 193);
-  const int location = item >= 0 && item < kItemCodes && g_items_idx ? g_items_idx[item].StorageLocation() : -1;
+  const int location = item >= 0 && item < kItemRows && g_items_idx ? g_items_idx[item].StorageLocation() : -1;
   select_font(nullptr);
   for (int b = 0; b < 2; ++b) {
     const int y = 245 + 20 * b;

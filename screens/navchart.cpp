@@ -71,7 +71,7 @@ std::string nav_planet_name(const PlanetInfo& p) { return fixed_field_text(p.nam
 const PlanetInfo* nav_planet_named(const std::string& upper) {
   if (!g_planet_idx) return nullptr;
   for (int i = 0; i < kLocations; ++i)
-    if (nav_upper(nav_planet_name(g_planet_idx[i])) == upper) return &g_planet_idx[i];
+    if (idx_row_used(g_planet_idx[i]) && nav_upper(nav_planet_name(g_planet_idx[i])) == upper) return &g_planet_idx[i];
   return nullptr;
 }
 
@@ -79,7 +79,7 @@ int nav_star_of(const PlanetInfo& p) {
   if (!g_star_idx) return -1;
   const std::string system = nav_upper(fixed_field_text(p.system_name, sizeof p.system_name));
   for (int i = 0; i < kStarRows; ++i)
-    if (nav_upper(nav_star_name(i)) == system) return i;
+    if (idx_row_used(g_star_idx[i]) && nav_upper(nav_star_name(i)) == system) return i;
   return -1;
 }
 
@@ -294,6 +294,7 @@ int chart_star_at(int x, int y) {
   if (!g_star_idx) return -1;
   if (g_chart.region_shown && x > kNavRegionLeft && x < kNavRegionRight && y > kNavRegionTop && y < kNavRegionBottom) return -1;
   for (int i = 0; i < kStarRows; ++i) {
+    if (!idx_row_used(g_star_idx[i])) continue;
     const int sx = g_star_idx[i].ChartX(), sy = g_star_idx[i].ChartY();
     if (x > sx - kNavStarReach && x < sx + kNavStarReach && y > sy - kNavStarReach && y < sy + kNavStarReach)
       return i;
@@ -306,7 +307,7 @@ const PlanetInfo* chart_planet_at(int x, int y) {
   const std::string system = nav_upper(nav_star_name(g_chart.selected));
   for (int i = 0; i < kLocations; ++i) {
     const PlanetInfo& p = g_planet_idx[i];
-    if (nav_upper(fixed_field_text(p.system_name, sizeof p.system_name)) != system) continue;
+    if (!idx_row_used(p) || nav_upper(fixed_field_text(p.system_name, sizeof p.system_name)) != system) continue;
     const int px = p.ChartX() + kNavPlanetOffsetX, py = p.ChartY() + kNavPlanetOffsetY;
     if (x > px - kNavStarReach && x < px + kNavStarReach && y > py - kNavStarReach && y < py + kNavStarReach)
       return &p;

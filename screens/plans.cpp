@@ -162,20 +162,17 @@ void plan_system_name(int kind, int number, int i, char* out, size_t size) {
   out[0] = '\0';
   const int type = plan_system_type(kind, number, i);
   if (type < 0 || !g_systems_idx) return;
-  const SystemInfo& info = g_systems_idx[type];
-  const int name_chars = static_cast<int>(strnlen(info.name, sizeof info.name));
+  const char* name = idx_system_name(type);
   int slot = -1;
   for (int k = 0; k < kComponentSlots; ++k)
     if (kComponentSlotTable[k].system == type) slot = k;
   const uint16_t item =
       slot >= 0 && g_player_ship ? component_item(slot, g_player_ship->upgrade_levels[slot]) : kNoReplacementUnit;
   if (item == kNoReplacementUnit || item >= kItemRows || !g_items_idx) {
-    std::snprintf(out, size, "%.*s", name_chars, info.name);
+    std::snprintf(out, size, "%s", name);
     return;
   }
-  const ItemInfo& model = g_items_idx[item];
-  std::snprintf(out, size, "%.*s [%.*s]", name_chars, info.name,
-                static_cast<int>(strnlen(model.name, sizeof model.name)), model.name);
+  std::snprintf(out, size, "%s [%s]", name, idx_item_name(item));
 }
 
 int system_status_colour(int status, int condition) {

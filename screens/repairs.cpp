@@ -76,8 +76,7 @@ int part_total(const SystemInfo& info) { return info.PartCount() < kSystemPartsM
 
 void item_name(uint16_t item, char* out, size_t size) {
   if (g_items_idx && item < kItemRows) {
-    const ItemInfo& row = g_items_idx[item];
-    std::snprintf(out, size, "%.*s", static_cast<int>(strnlen(row.name, sizeof row.name)), row.name);
+    std::snprintf(out, size, "%s", idx_item_name(item));
   } else {
     std::snprintf(out, size, "ITEM %u", item);
   }

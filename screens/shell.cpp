@@ -167,6 +167,7 @@ int player_place_kind() {
   std::memcpy(name, docked, size);
   for (int i = 0; i < kLocations; ++i) {
     const PlanetInfo& planet = g_planet_idx[i];
+    if (!idx_row_used(planet)) continue;
     if (shell_field_is(planet.starstation, sizeof planet.starstation, name)) return 2;
     if (shell_field_is(planet.starbase, sizeof planet.starbase, name)) return 3;
   }

@@ -121,8 +121,7 @@ void draw_power_consumer(int index, int level) {
   select_font(nullptr);
   fg_setcolor(level > 0 ? kColourOn : kColourOff);
   char text[32];
-  std::snprintf(text, sizeof text, "%.*s", static_cast<int>(strnlen(info->name, sizeof info->name)), info->name);
-  draw_text_left(y, 320, text);
+  draw_text_left(y, 320, idx_consumer_name(index));
   restore_background(y, 575, 16, 40);
   if (level > 0) std::snprintf(text, sizeof text, " %d", level);
   else std::snprintf(text, sizeof text, "OFF");

@@ -186,7 +186,7 @@ void tac_first_text(const PlayerShip& ship, int tab, int k, const CrewMember* p,
     if (k == 0) {
       tac_copy(out, size, ship.CommanderName(), kTacNameChars);
     } else if (g_items_idx) {
-      tac_copy(out, size, g_items_idx[kTacItemOfficers + k].Name(), kTacItemNameChars);
+      tac_copy(out, size, idx_item_name(kTacItemOfficers + k), kTacItemNameChars);
     } else {
       tac_copy(out, size, "UNKNOWN", kTacNameChars);
     }

@@ -315,7 +315,7 @@ void draw_item_info(int item) {
     draw_text_right(y, 580, text);
     y += 14;
   };
-  line(person ? "Position:" : "Item:", info.Name());
+  line(person ? "Position:" : "Item:", idx_item_name(item));
   std::snprintf(value, sizeof value, "%ld", static_cast<long>(info.BasePrice()));
   line(person ? "Base Fee:" : "Base Price:", value);
   line(person ? "Location:" : "Storage Loc:", storage_place_name(item, info.StorageLocation()));
@@ -384,7 +384,7 @@ void draw_trade_row(int row, bool refresh) {
   }
   select_font(nullptr);
   fg_setcolor(lit ? kTradeTextColour : kTradeDimColour);
-  const char* name = g_items_idx ? g_items_idx[item].Name() : "";
+  const char* name = idx_item_name(item);
   draw_text_left(y + 2, 55, name);
   char text[32];
   std::snprintf(text, sizeof text, "%d", g_player_ship->market_prices[item]);

@@ -178,9 +178,17 @@ namespace {
 
 const char* kNoTerminator = "text without its terminator";
 const char* kNotText = "a text with a control character in it";
-// Every row of a table stands for something the screens name: a row without its name is zeros
-// or garbage, not a row.
-const char* kNameless = "a row without its name";
+
+IdxNoteFn g_note_sink = nullptr;
+
+// Lines about what reads but looks odd (an unused row, bytes no row takes), for the debug log.
+// They are told once the record is taken, so a refused record says only why it was refused.
+using Notes = std::vector<std::string>;
+
+void tell(const Notes& notes) {
+  if (g_note_sink)
+    for (const std::string& note : notes) g_note_sink(note.c_str());
+}
 
 // A text field is text: its NUL inside the field and no control character before it.
 template <size_t N>
@@ -196,14 +204,6 @@ const char* texts_problem(const Fields&... fields) {
   const char* problem = nullptr;
   ((problem = problem ? problem : text_problem(fields)), ...);
   return problem;
-}
-
-// The first problem of a row's name and other text fields, the name before them; a row
-// without its name is one.
-template <size_t N, class... Fields>
-const char* named_texts_problem(const char (&name)[N], const Fields&... fields) {
-  if (const char* problem = texts_problem(name, fields...)) return problem;
-  return name[0] ? nullptr : kNameless;
 }
 
 bool one_of(char c, const char* letters) { return c != 0 && std::strchr(letters, c) != nullptr; }
@@ -224,15 +224,27 @@ bool size_error(const char* table, size_t size, int rows, int record_size, std::
   return true;
 }
 
+// A record of zeros throughout is one wiped or never written, whatever its layout would make
+// of it (unused rows, nameless entries, empty messages).
+bool zeros_error(const char* table, const void* data, size_t size, std::string* error) {
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  if (size == 0 || std::any_of(bytes, bytes + size, [](uint8_t b) { return b != 0; })) return false;
+  if (error) *error = std::string(table) + ": a record of zeros throughout";
+  return true;
+}
+
 // Reads `rows` records into a scratch table, checks each, and copies them out only when all
-// are good.
+// are good. A row without its name is unused: it is taken as it is and noted, once `check` has
+// passed it (an index or a text that could not be held safely is refused in any row).
 template <class T, class Read, class Check>
 bool parse_table(const char* table, const uint8_t* data, size_t size, int rows, int record_size,
                  T* out, std::string* error, Read read, Check check) {
   std::string scratch_error;
   if (!error) error = &scratch_error;
   if (size_error(table, size, rows, record_size, error)) return false;
+  if (zeros_error(table, data, static_cast<size_t>(rows) * record_size, error)) return false;
   std::vector<T> scratch(static_cast<size_t>(rows));
+  Notes notes;
   for (int row = 0; row < rows; ++row) {
     ByteReader r(data + static_cast<size_t>(row) * record_size, static_cast<size_t>(record_size));
     read(r, scratch[row]);
@@ -241,8 +253,10 @@ bool parse_table(const char* table, const uint8_t* data, size_t size, int rows, 
       *error = row_error(table, row, problem);
       return false;
     }
+    if (!idx_row_used(scratch[row])) notes.push_back(row_error(table, row, "unused, without its name"));
   }
   std::copy(scratch.begin(), scratch.end(), out);
+  tell(notes);
   return true;
 }
 
@@ -251,7 +265,7 @@ bool parse_table(const char* table, const uint8_t* data, size_t size, int rows, 
 bool parse_systems_idx(const uint8_t* data, size_t size, SystemInfo* out, std::string* error) {
   return parse_table("SYSTEMS.IDX", data, size, kSystemRows, kSystemInfoSize, out, error,
                      read_system_info, [](const SystemInfo& s) -> const char* {
-                       if (const char* problem = named_texts_problem(s.name)) return problem;
+                       if (const char* problem = texts_problem(s.name)) return problem;
                        // Repairs walk the part list by this count.
                        if (s.part_count > kSystemPartsMax) return "more than 20 parts";
                        return nullptr;
@@ -261,14 +275,14 @@ bool parse_systems_idx(const uint8_t* data, size_t size, SystemInfo* out, std::s
 bool parse_power_idx(const uint8_t* data, size_t size, PowerInfo* out, std::string* error) {
   return parse_table("POWER.IDX", data, size, kPowerConsumers, kPowerInfoSize, out, error,
                      read_power_info, [](const PowerInfo& p) -> const char* {
-                       return named_texts_problem(p.name);
+                       return texts_problem(p.name);
                      });
 }
 
 bool parse_items_idx(const uint8_t* data, size_t size, ItemInfo* out, std::string* error) {
   return parse_table("ITEMS.IDX", data, size, kItemRows, kItemInfoSize, out, error,
                      read_item_info, [](const ItemInfo& i) -> const char* {
-                       if (const char* problem = named_texts_problem(i.name, i.technology, i.system_text))
+                       if (const char* problem = texts_problem(i.name, i.technology, i.system_text))
                          return problem;
                        // The stores index their bays by it.
                        if (i.storage_location > kStorageLocationMax) return "bad storage location";
@@ -279,7 +293,7 @@ bool parse_items_idx(const uint8_t* data, size_t size, ItemInfo* out, std::strin
 bool parse_weapons_idx(const uint8_t* data, size_t size, WeaponInfo* out, std::string* error) {
   return parse_table("WEAPONS.IDX", data, size, kWeaponRows, kWeaponInfoSize, out, error,
                      read_weapon_info, [](const WeaponInfo& w) -> const char* {
-                       return named_texts_problem(w.name, w.guidance, w.energy_blast);
+                       return texts_problem(w.name, w.guidance, w.energy_blast);
                      });
 }
 
@@ -289,8 +303,10 @@ bool parse_planet_idx(const uint8_t* data, size_t size, PlanetInfo* out, std::st
                        if (const char* problem =
                                texts_problem(p.name, p.system_name, p.starstation, p.starbase, p.class_level))
                          return problem;
-                       // A location's name is its region's and the way to it: none is nameless.
-                       if (!p.name[0] || !p.system_name[0]) return "a location without its name or star system";
+                       // The letters, figures and star system are a location's: an unused row
+                       // has none to check.
+                       if (!idx_row_used(p)) return nullptr;
+                       if (!p.system_name[0]) return "a location without its star system";
                        if (!one_of(p.type, "BGMW") || !one_of(p.weather, "CMV") || !one_of(p.temperature, "CHT"))
                          return "a type, weather or temperature letter the info screen does not know";
                        if (p.lifeforms > 100 || p.minerals > 100) return "a percentage above 100";
@@ -304,27 +320,28 @@ bool parse_planet_idx(const uint8_t* data, size_t size, PlanetInfo* out, std::st
 bool parse_star_idx(const uint8_t* data, size_t size, StarInfo* out, std::string* error) {
   return parse_table("STAR.IDX", data, size, kStarRows, kStarInfoSize, out, error,
                      read_star_info, [](const StarInfo& s) -> const char* {
-                       return named_texts_problem(s.name, s.species, s.alliance, s.location, s.chart_name);
+                       return texts_problem(s.name, s.species, s.alliance, s.location, s.chart_name);
                      });
 }
 
 bool parse_navdata(const char* block, size_t size, NameTree* tree, std::string* error) {
-  // First check that every entry, with its NUL and both id bytes, lies inside the record.
+  if (zeros_error("NAVDATA.IDX", block, size, error)) return false;
+  // First check that every entry, with its NUL and both id bytes, lies inside the record. An
+  // entry whose name is empty is taken as it stands.
+  Notes notes;
   for (size_t pos = 0; pos < size;) {
     const void* nul = std::memchr(block + pos, 0, size - pos);
     size_t end = nul ? static_cast<size_t>(static_cast<const char*>(nul) - block) : size;
-    if (!nul || size - end < 3 || end == pos) {
+    if (!nul || size - end < 3) {
       if (error) {
         char text[128];
-        if (end == pos)
-          std::snprintf(text, sizeof text, "NAVDATA.IDX: entry at %zu has no name", pos);
-        else
-          std::snprintf(text, sizeof text, "NAVDATA.IDX: entry at %zu runs past the record of %zu bytes",
-                        pos, size);
+        std::snprintf(text, sizeof text, "NAVDATA.IDX: entry at %zu runs past the record of %zu bytes",
+                      pos, size);
         *error = text;
       }
       return false;
     }
+    if (end == pos) notes.push_back("NAVDATA.IDX: entry at " + std::to_string(pos) + " has no name");
     pos = end + 3;
   }
   for (size_t pos = 0; pos < size;) {
@@ -335,10 +352,12 @@ bool parse_navdata(const char* block, size_t size, NameTree* tree, std::string* 
     tree->Insert(name, id);
     pos = end + 3;
   }
+  tell(notes);
   return true;
 }
 
 bool parse_messages(const char* block, size_t size, MessageInfo* table, std::string* error) {
+  if (zeros_error("MESSAGE.IDX", block, size, error)) return false;
   std::vector<MessageInfo> rows(kMessageRows);
   size_t pos = 0;
   for (int row = 0; row < kMessageRows; ++row) {
@@ -361,18 +380,11 @@ bool parse_messages(const char* block, size_t size, MessageInfo* table, std::str
     rows[row].voice = texts[0];
     rows[row].text = texts[1];
   }
-  // The record holds the rows and nothing else: bytes behind them are a record of another
-  // layout, or zeros.
-  if (pos < size) {
-    if (error) {
-      char text[128];
-      std::snprintf(text, sizeof text, "MESSAGE.IDX: %zu bytes behind row %d, where the record should end",
-                    size - pos, kMessageRows - 1);
-      *error = text;
-    }
-    return false;
-  }
   std::copy(rows.begin(), rows.end(), table);
+  // The table is its first rows: whatever follows them is not read.
+  if (pos < size)
+    tell({"MESSAGE.IDX: " + std::to_string(size - pos) + " bytes behind row " +
+          std::to_string(kMessageRows - 1) + " are not read"});
   return true;
 }
 
@@ -476,6 +488,8 @@ int16_t load_messages() {
 
 void set_idx_record_source(IdxRecordSource source) { g_record_source = source; }
 
+void set_idx_note_sink(IdxNoteFn sink) { g_note_sink = sink; }
+
 int16_t load_databases(int library) {
   g_load_library = library;
   int16_t result = 0;
@@ -496,7 +510,7 @@ int16_t load_databases(int library) {
     return result;
   // The charts and the markets find a location's star system by its name.
   for (int p = 0; p < kLocations; ++p)
-    if (!star_named(g_planet_idx[p].system_name))
+    if (idx_row_used(g_planet_idx[p]) && !star_named(g_planet_idx[p].system_name))
       damaged("PLANET.IDX", row_error("PLANET.IDX", p, "its star system is no row of STAR.IDX"));
   if ((result = load_navdata())) return result;
   return load_messages();
@@ -523,6 +537,33 @@ void free_databases() {
   delete[] g_systems_idx;
   g_systems_idx = nullptr;
 }
+
+namespace {
+
+// A stand-in for each row, written when it is first asked for.
+using StandIn = char[16];
+
+template <class Row, size_t Rows>
+const char* shown_name(const Row* table, int row, const char* word, StandIn (&stand_ins)[Rows]) {
+  if (!table || row < 0 || row >= static_cast<int>(Rows)) return "";
+  if (idx_row_used(table[row])) return table[row].name;
+  std::snprintf(stand_ins[row], sizeof stand_ins[row], "%s %d", word, row);
+  return stand_ins[row];
+}
+
+StandIn g_system_stand_ins[kSystemRows];
+StandIn g_consumer_stand_ins[kPowerConsumers];
+StandIn g_item_stand_ins[kItemRows];
+StandIn g_weapon_stand_ins[kWeaponRows];
+
+}  // namespace
+
+const char* idx_system_name(int type) { return shown_name(g_systems_idx, type, "SYSTEM", g_system_stand_ins); }
+const char* idx_consumer_name(int consumer) {
+  return shown_name(g_power_idx, consumer, "CONSUMER", g_consumer_stand_ins);
+}
+const char* idx_item_name(int code) { return shown_name(g_items_idx, code, "ITEM", g_item_stand_ins); }
+const char* idx_weapon_name(int weapon) { return shown_name(g_weapons_idx, weapon, "WEAPON", g_weapon_stand_ins); }
 
 int16_t PlayerShip::LoadDatabases(int library) { return load_databases(library); }
 

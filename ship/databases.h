@@ -152,6 +152,22 @@ struct MessageInfo {
   const char* Voice() const { return voice ? voice : ""; }
 };
 
+// A fixed table's row whose name is empty is unused: the data describes nothing there. Nothing
+// is stocked, sold or charted for it; what the ship has of that number all the same (a system,
+// a power consumer, an item given by a mission) is shown by a stand-in name.
+template <class Row>
+bool idx_row_used(const Row& row) {
+  return row.name[0] != 0;
+}
+
+// The name a system type, power consumer, item or weapon (0 for item 257) is shown by: the
+// row's own, or "SYSTEM 12", "CONSUMER 3", "ITEM 40", "WEAPON 5" for an unused row; "" for a
+// number outside its table or a table not loaded. The text lives until the tables are freed.
+const char* idx_system_name(int type);
+const char* idx_consumer_name(int consumer);
+const char* idx_item_name(int code);
+const char* idx_weapon_name(int weapon);
+
 // The tables; null (or empty) until loaded and again after FreeDatabases.
 extern SystemInfo* g_systems_idx;
 extern PowerInfo* g_power_idx;
@@ -185,8 +201,8 @@ void write_navdata_entry(ByteWriter& w, const char* name, uint16_t id);
 void write_message_entry(ByteWriter& w, const char* voice, const char* text);
 
 // Parsers over a record's bytes. Each checks the size against rows x record size and every
-// text for its terminator before anything is used; on failure it returns false with the
-// reason in *error and leaves nothing behind.
+// text for its terminator before anything is used, and refuses a record of zeros throughout;
+// on failure it returns false with the reason in *error and leaves nothing behind.
 bool parse_systems_idx(const uint8_t* data, size_t size, SystemInfo* out, std::string* error);
 bool parse_power_idx(const uint8_t* data, size_t size, PowerInfo* out, std::string* error);
 bool parse_items_idx(const uint8_t* data, size_t size, ItemInfo* out, std::string* error);
@@ -197,7 +213,14 @@ bool parse_star_idx(const uint8_t* data, size_t size, StarInfo* out, std::string
 // Nothing is inserted when any entry runs past the block.
 bool parse_navdata(const char* block, size_t size, NameTree* tree, std::string* error);
 // MESSAGE: fills the 581 rows with pointers into `block`; nothing when it holds fewer pairs.
+// Bytes behind the last row are not read.
 bool parse_messages(const char* block, size_t size, MessageInfo* table, std::string* error);
+
+// Where the lines about what a record holds that reads but looks odd go (an unused row, a
+// navigation entry without its name, bytes behind the messages): the game's debug log. None by
+// default.
+using IdxNoteFn = void (*)(const char* line);
+void set_idx_note_sink(IdxNoteFn sink);
 
 // Where the loader takes the records from: by default the resource library
 // (idx_fetch_record); tests serve records of their own. The record names are "systems.idx", "power.idx", ... "message.idx".

@@ -49,9 +49,8 @@ int16_t PlayerShip::EngineeringCheck() {
     ShipSystem& s = systems[id];
     if (s.Status() == kSystemUnderRepair && CountEngineersAt(id) == 0) s.SetStatus(kSystemSuspended);
     if (s.Condition() > 100) {
-      const SystemInfo* info = system_type_info(s.TypeIndex());
       char message[160];
-      std::snprintf(message, sizeof message, "%s is above 100%% at %s", info ? info->Name() : "",
+      std::snprintf(message, sizeof message, "%s is above 100%% at %s", idx_system_name(s.TypeIndex()),
                     date_time_text(static_cast<uint32_t>(clock)));
       log_internal_error(message);
     }

@@ -73,7 +73,7 @@ void generate_market(PlayerShip& ship, int planet) {
   ship.market_price_index = index;
   const bool lawful = place.Legality() == 0;
   for (int i = 0; i < kMarketItems; ++i) {
-    if (lawful && i >= kFirstContraband && i <= kLastContraband) {
+    if (!idx_row_used(g_items_idx[i]) || (lawful && i >= kFirstContraband && i <= kLastContraband)) {
       ship.market_stock[i] = 0;
       ship.market_prices[i] = 0;
       continue;

@@ -213,7 +213,7 @@ void PlayerShip::ReplaceShip(const char* where) {
     if (person) person->CancelTransfer();
   RecalcStorageSpace();
   for (int16_t code = 0; code < kRestockedStores; ++code)
-    AddItems(code, static_cast<int16_t>(ship_draw(g_items_idx[code].Restock())));
+    AddItems(code, static_cast<int16_t>(ship_draw(idx_row_used(g_items_idx[code]) ? g_items_idx[code].Restock() : 0)));
   flown_craft_slot = 0;
   std::snprintf(docked_station, sizeof docked_station, "%s", place);
   g_active_screen = headquarters ? kScreenHeadquarters : kScreenStation;

@@ -196,7 +196,8 @@ void PlayerShip::InitNewShip() {
   systems[14].SetPowerLevel(&power[1]);
 
   // 5: stores.
-  for (int code = 0; code < kRestockedItems; ++code) item_counts[code] = g_items_idx[code].Restock();
+  for (int code = 0; code < kRestockedItems; ++code)
+    item_counts[code] = idx_row_used(g_items_idx[code]) ? g_items_idx[code].Restock() : 0;
   std::memset(pad_counts, 0, sizeof pad_counts);
   RecalcStorageSpace();
 

@@ -57,9 +57,7 @@ void ttext(const char* s, int x, int y, int flags, int font, int colour) { drawf
 
 int launcher_slots(const CraftRecord* c) { return c->kind_capital_ship ? kCapitalLauncherSlots : kSmallCraftLauncherSlots; }
 
-const char* cargo_item_name(int item) {
-  return g_items_idx && item >= 0 && item < kItemCodes ? g_items_idx[item].Name() : "";
-}
+const char* cargo_item_name(int item) { return idx_item_name(item); }
 
 void no_target(int cx, int cy) { ttext(translate("HUD_NO_TARGET"), cx, cy, kTargetAlignCentre, 1, 4); }
 

@@ -64,10 +64,7 @@ bool cargo_carried(int n) { return n >= 0 && n < kCargoCraftKinds; }
 
 void cargo_post(const char* text) { commlink_post(0, text, nullptr, kCargoMessageMs, kColourMessage, kMessagePlain); }
 
-const char* cargo_item_name(int code) {
-  const char* name = g_items_idx && code >= 0 && code < kItemRows ? g_items_idx[code].Name() : nullptr;
-  return name ? name : "";
-}
+const char* cargo_item_name(int code) { return idx_item_name(code); }
 int cargo_item_weight(int code) { return g_items_idx && code >= 0 && code < kItemRows ? g_items_idx[code].Weight() : 0; }
 
 CraftRecord* cargo_shuttle_of(int n) { return cargo_carried(n) ? &g_craft[kShuttleFirst + n] : nullptr; }

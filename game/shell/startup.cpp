@@ -191,6 +191,7 @@ std::string planet_regions_fault() {
   if (!g_planet_idx) return {};
   for (int p = 0; p < kLocations; ++p) {
     const PlanetInfo& row = g_planet_idx[p];
+    if (!idx_row_used(row)) continue;
     const std::string name = fixed_field_text(row.name, sizeof row.name);
     // A departure from a station leaves into "<name>Z", from a base into "<name>".
     const struct {

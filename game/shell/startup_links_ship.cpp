@@ -3,10 +3,22 @@
 #include "ship/errorlog.h"
 #include "ship/inifile.h"
 #include "ship/playership.h"
+#include "i32/console.h"
+#include "startup.h"
 #include "startup_links.h"
 
 int link_read_ini_file() { return read_ini_file(); }
 void link_free_ini_settings() { free_ini_settings(); }
-void link_set_idx_library(int library) { g_idx_library = library; }
+namespace {
+void idx_note_to_debug_log(const char* line) {
+  if (FILE* log = debug_log(1)) i_fprintf(log, "%s\n", line);
+}
+}  // namespace
+
+// The databases' lines about odd records go to the debug log with the library they come from.
+void link_set_idx_library(int library) {
+  g_idx_library = library;
+  set_idx_note_sink(idx_note_to_debug_log);
+}
 void link_free_databases() { PlayerShip::FreeDatabases(); }
 void link_set_frontend_fatal_hook(void (*fn)(const char* message)) { set_frontend_fatal_hook(fn); }

@@ -188,10 +188,10 @@ const char* item_name(int item) {
     case kItemShortRangeProbe: return translate("INFO_PSR");
     default: break;
   }
-  if (item == kItemRandomWeapon && g_items_idx) return g_items_idx[item].Name();
+  if (item == kItemRandomWeapon && g_items_idx) return idx_item_name(item);
   // WEAPONS.IDX holds the weapons 257-285; the codes after them have no record.
   if (item >= kFirstWeaponItem && item < kFirstWeaponItem + kWeaponRows && g_weapons_idx)
-    return g_weapons_idx[item - kFirstWeaponItem].Name();
+    return idx_weapon_name(item - kFirstWeaponItem);
   return translate("INFO_NONE");
 }
 

@@ -475,9 +475,9 @@ const StartupFileCase kStartupFileCases[] = {
     {"DatabaseCut", Place::kRecord, "systems.idx", Fault::kCut, 1,
      {"SYSTEMS.IDX: record of ", "KESTRAVO: SYSTEMS.IDX is damaged\n"}},
     {"DatabaseZeroed", Place::kRecord, "systems.idx", Fault::kZero, 1,
-     {"SYSTEMS.IDX row 0: a row without its name\n", "KESTRAVO: SYSTEMS.IDX is damaged\n"}},
+     {"SYSTEMS.IDX: a record of zeros throughout\n", "KESTRAVO: SYSTEMS.IDX is damaged\n"}},
     {"PlanetsZeroed", Place::kRecord, "planet.idx", Fault::kZero, 1,
-     {"PLANET.IDX row 0: a location without its name or star system\n", "KESTRAVO: PLANET.IDX is damaged\n"}},
+     {"PLANET.IDX: a record of zeros throughout\n", "KESTRAVO: PLANET.IDX is damaged\n"}},
     // A sample that sound loads at start-up.
     {"SoundMissing", Place::kRecord, "HIT1.WAV", Fault::kMissing, 0,
      {"Sound sample HIT1.WAV is missing: no record of that name in "}, "", "DH3LIB5A.RES", 0, 0, kStateSoundsDamaged},

@@ -468,6 +468,15 @@ TEST_F(FrontendTest, PlaceAndCraftKinds) {
   }
 }
 
+// A location row without its name is unused: the station in its other fields is no place.
+TEST_F(FrontendTest, AnUnusedLocationsStationIsNoPlace) {
+  new_ship();
+  dock("STARPATH");
+  ASSERT_EQ(player_place_kind(), 2);
+  g_planet_idx[5].name[0] = 0;  // SYGAN's, whose station STARPATH is
+  EXPECT_EQ(player_place_kind(), 0);
+}
+
 // ---- The corner menu -----------------------------------------------------------------------
 
 std::vector<int> entries_of(int mode) {

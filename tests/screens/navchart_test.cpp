@@ -159,6 +159,22 @@ TEST_F(NavChart, APlanetIsHitInItsBoxOnlyOnTheSelectedSystemsChart) {
   }
 }
 
+// A row without its name is unused: no star or location is there to click, wherever its chart
+// position lies.
+TEST_F(NavChart, UnusedRowsAreNotOnTheChart) {
+  g_chart.selected = 0;
+  const PlanetInfo* earth = chart_planet_at(kEarth.x, kEarth.y);
+  ASSERT_NE(earth, nullptr);
+  g_planet_idx[earth - g_planet_idx].name[0] = 0;
+  EXPECT_EQ(chart_planet_at(kEarth.x, kEarth.y), nullptr);
+  const PlanetInfo* mars = chart_planet_at(kMars.x, kMars.y);
+  EXPECT_STREQ(mars ? mars->name : nullptr, "MARS");
+  g_chart.region_shown = 0;
+  ASSERT_EQ(chart_star_at(kSol.x, kSol.y), 0);
+  g_star_idx[0].name[0] = 0;
+  EXPECT_EQ(chart_star_at(kSol.x, kSol.y), -1);
+}
+
 // ---- Opening, clicks and the info lines ----------------------------------------------------
 
 TEST_F(NavChart, OpensOnTheLocationsSystemAndAPlanetClickSetsThenClearsTheDestination) {

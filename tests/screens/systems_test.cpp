@@ -197,6 +197,21 @@ TEST_F(SystemsScreen, ComponentSystemsNameTheirInstalledModel) {
   EXPECT_EQ(std::string(text), std::string(g_systems_idx[0].name));
 }
 
+// A system or consumer row without its name is unused, but the ship has the system or consumer
+// all the same: the engineering list and the power page name it by its number.
+TEST_F(SystemsScreen, UnusedRowsAreNamedByTheirNumber) {
+  g_systems_idx[0].name[0] = 0;
+  char text[96];
+  plan_system_name(0, 0, 0, text, sizeof text);
+  EXPECT_STREQ(text, "SYSTEM 0");
+  background("lx-pow.pcx");
+  constexpr int kConsumer = 5;
+  g_power_idx[kConsumer].name[0] = 0;
+  draw_power_consumer(kConsumer, 0);
+  const int y = kPowerRowsY + 1 + 17 * kConsumer;
+  EXPECT_GT(count(kColourOff, y, 320, y + 12, 470), 20) << "CONSUMER 5";
+}
+
 TEST_F(SystemsScreen, CarriedCraftStanding) {
   for (auto& s : ship->shuttles) s.atv = s.drone = kNoCarriedCraft;
   // An ATV on a shuttle that is not available is not aboard.

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -29,6 +30,9 @@ void throwing_fatal(const char* message) { throw FatalExit{message}; }
 // The records the loader sees, by name, and how often each was asked for.
 std::map<std::string, std::vector<uint8_t>> g_records;
 int g_fetches = 0;
+// The lines the loader had for the debug log.
+std::vector<std::string> g_notes;
+void keep_note(const char* line) { g_notes.push_back(line); }
 
 bool test_source(int, const char* name, std::vector<uint8_t>* out) {
   ++g_fetches;
@@ -47,11 +51,14 @@ class Databases : public ::testing::Test {
     fs::current_path(dir_);  // an internal error writes KESTRAVO.LOG here
     set_frontend_fatal_hook(throwing_fatal);
     set_idx_record_source(test_source);
+    set_idx_note_sink(keep_note);
     g_records = starter_records();
     g_fetches = 0;
+    g_notes.clear();
   }
   void TearDown() override {
     PlayerShip::FreeDatabases();
+    set_idx_note_sink(nullptr);
     set_idx_record_source(nullptr);
     set_frontend_fatal_hook(nullptr);
     fs::current_path(old_);
@@ -181,20 +188,20 @@ TEST_F(Databases, MissingOrDamagedRecordsEndInTheInternalError) {
       {"items.idx", 358 * 57 - 1, "KESTRAVO: ITEMS.IDX is damaged",
        "ITEMS.IDX: record of 20405 bytes, 358 rows of 57 need 20406"},
       {"star.idx", 0, "KESTRAVO: STAR.IDX is damaged", "STAR.IDX: record of 0 bytes"},
-      {"message.idx", 100, "KESTRAVO: MESSAGE.IDX is damaged", "MESSAGE.IDX: record of 100 bytes ends in row"},
+      {"message.idx", 1000, "KESTRAVO: MESSAGE.IDX is damaged", "MESSAGE.IDX: record of 1000 bytes ends in row"},
       // A location's star system that STAR.IDX lacks: the charts and markets could not find it.
       {"planet.idx", kStarRenamed, "KESTRAVO: PLANET.IDX is damaged",
        "PLANET.IDX row 0: its star system is no row of STAR.IDX"},
-      // Records of their full size, every byte 0.
-      {"systems.idx", kZeroed, "KESTRAVO: SYSTEMS.IDX is damaged", "SYSTEMS.IDX row 0: a row without its name"},
-      {"power.idx", kZeroed, "KESTRAVO: POWER.IDX is damaged", "POWER.IDX row 0: a row without its name"},
-      {"items.idx", kZeroed, "KESTRAVO: ITEMS.IDX is damaged", "ITEMS.IDX row 0: a row without its name"},
-      {"weapons.idx", kZeroed, "KESTRAVO: WEAPONS.IDX is damaged", "WEAPONS.IDX row 0: a row without its name"},
-      {"planet.idx", kZeroed, "KESTRAVO: PLANET.IDX is damaged",
-       "PLANET.IDX row 0: a location without its name or star system"},
-      {"star.idx", kZeroed, "KESTRAVO: STAR.IDX is damaged", "STAR.IDX row 0: a row without its name"},
-      {"navdata.idx", kZeroed, "KESTRAVO: NAVDATA.IDX is damaged", "NAVDATA.IDX: entry at 0 has no name"},
-      {"message.idx", kZeroed, "KESTRAVO: MESSAGE.IDX is damaged", "MESSAGE.IDX: "},
+      // Records of their full size, every byte 0: each would read as unused rows, nameless
+      // entries or empty messages.
+      {"systems.idx", kZeroed, "KESTRAVO: SYSTEMS.IDX is damaged", "SYSTEMS.IDX: a record of zeros throughout"},
+      {"power.idx", kZeroed, "KESTRAVO: POWER.IDX is damaged", "POWER.IDX: a record of zeros throughout"},
+      {"items.idx", kZeroed, "KESTRAVO: ITEMS.IDX is damaged", "ITEMS.IDX: a record of zeros throughout"},
+      {"weapons.idx", kZeroed, "KESTRAVO: WEAPONS.IDX is damaged", "WEAPONS.IDX: a record of zeros throughout"},
+      {"planet.idx", kZeroed, "KESTRAVO: PLANET.IDX is damaged", "PLANET.IDX: a record of zeros throughout"},
+      {"star.idx", kZeroed, "KESTRAVO: STAR.IDX is damaged", "STAR.IDX: a record of zeros throughout"},
+      {"navdata.idx", kZeroed, "KESTRAVO: NAVDATA.IDX is damaged", "NAVDATA.IDX: a record of zeros throughout"},
+      {"message.idx", kZeroed, "KESTRAVO: MESSAGE.IDX is damaged", "MESSAGE.IDX: a record of zeros throughout"},
   };
   for (const Case& c : cases) {
     g_records = starter_records();
@@ -221,6 +228,144 @@ TEST_F(Databases, MissingOrDamagedRecordsEndInTheInternalError) {
   g_fetches = 0;
   EXPECT_EQ(load_databases(1), 0);
   EXPECT_EQ(g_fetches, 2);
+}
+
+// A record is taken as its layout reads it: unused rows (no name), a navigation entry without
+// its name and bytes behind the last message, each with a line for the debug log. What cannot be
+// held safely is refused all the same, in an unused row too.
+TEST_F(Databases, RecordsAreTakenAsTheirLayoutReadsThem) {
+  using Records = std::map<std::string, std::vector<uint8_t>>;
+  using Bytes = std::vector<uint8_t>;
+  auto zero_row = [](Records& r, const char* record, int size, int row) {
+    std::fill_n(r[record].begin() + static_cast<ptrdiff_t>(row) * size, size, 0);
+  };
+  auto navdata = [](const char* name, uint16_t id) {
+    ByteWriter w;
+    write_navdata_entry(w, name, id);
+    return w.data();
+  };
+  // The rows of the locations in STAR.IDX's last system (XC1).
+  auto xc1_locations = [](const Records& r) {
+    std::vector<int> rows;
+    const Bytes& planets = r.at("planet.idx");
+    for (int p = 0; p < kLocations; ++p)
+      if (std::strcmp(reinterpret_cast<const char*>(&planets[static_cast<size_t>(p) * kPlanetInfoSize + 10]), "XC1") == 0)
+        rows.push_back(p);
+    return rows;
+  };
+  const size_t navdata_size = starter_records().at("navdata.idx").size();
+  struct Case {
+    const char* what;
+    std::function<void(Records&)> change;
+    std::string said;  // the refusal's first line; "" when the tables load
+    std::string note;  // the last line for the debug log; "" for none
+    std::function<void()> check = [] {};
+  } cases[] = {
+      {"bytes behind the last message",
+       [](Records& r) { r["message.idx"].insert(r["message.idx"].end(), {'X', 0, 'Y'}); }, "",
+       "MESSAGE.IDX: 3 bytes behind row 580 are not read",
+       [] { EXPECT_STREQ(g_message_table[536].Text(), "%s IS DAMAGED"); }},
+      {"zeros behind the last message", [](Records& r) { r["message.idx"].resize(r["message.idx"].size() + 40); }, "",
+       "MESSAGE.IDX: 40 bytes behind row 580 are not read"},
+      {"a navigation entry without its name at the end",
+       [&](Records& r) {
+         const Bytes entry = navdata("", 7);
+         r["navdata.idx"].insert(r["navdata.idx"].end(), entry.begin(), entry.end());
+       },
+       "", "NAVDATA.IDX: entry at " + std::to_string(navdata_size) + " has no name",
+       [] {
+         EXPECT_STREQ(g_navdata_names->Lookup(7), "");
+         EXPECT_STREQ(g_navdata_names->Lookup(10), "EARTH");
+       }},
+      // The first entry of an id is the one its lookups find, named or not.
+      {"a navigation entry without its name first",
+       [&](Records& r) {
+         const Bytes entry = navdata("", 10);
+         r["navdata.idx"].insert(r["navdata.idx"].begin(), entry.begin(), entry.end());
+       },
+       "", "NAVDATA.IDX: entry at 0 has no name",
+       [] {
+         EXPECT_STREQ(g_navdata_names->Lookup(10), "");
+         EXPECT_STREQ(g_navdata_names->Lookup(42), "CENTAURI");
+       }},
+      {"an unused system row", [&](Records& r) { zero_row(r, "systems.idx", kSystemInfoSize, 3); }, "",
+       "SYSTEMS.IDX row 3: unused, without its name",
+       [] {
+         EXPECT_STREQ(idx_system_name(3), "SYSTEM 3");
+         EXPECT_STREQ(idx_system_name(2), "NAVITRON COMPUTER");
+       }},
+      {"an unused power row", [&](Records& r) { zero_row(r, "power.idx", kPowerInfoSize, 13); }, "",
+       "POWER.IDX row 13: unused, without its name", [] { EXPECT_STREQ(idx_consumer_name(13), "CONSUMER 13"); }},
+      {"an unused item row", [&](Records& r) { zero_row(r, "items.idx", kItemInfoSize, 26); }, "",
+       "ITEMS.IDX row 26: unused, without its name",
+       [] {
+         EXPECT_STREQ(idx_item_name(26), "ITEM 26");
+         EXPECT_STREQ(idx_item_name(331), "HYPERION SUBSPACE DEVICE");
+       }},
+      {"an unused weapon row", [&](Records& r) { zero_row(r, "weapons.idx", kWeaponInfoSize, 5); }, "",
+       "WEAPONS.IDX row 5: unused, without its name", [] { EXPECT_STREQ(idx_weapon_name(5), "WEAPON 5"); }},
+      // Its letters, chart position and star system are a location's: an unused row has none.
+      {"an unused location row", [&](Records& r) { zero_row(r, "planet.idx", kPlanetInfoSize, 80); }, "",
+       "PLANET.IDX row 80: unused, without its name"},
+      {"a location row without its name, its other fields as they were",
+       [](Records& r) {
+         r["planet.idx"][80 * kPlanetInfoSize] = 0;
+         r["planet.idx"][80 * kPlanetInfoSize + 30] = 'Q';
+       },
+       "", "PLANET.IDX row 80: unused, without its name"},
+      {"an unused star row whose locations are unused too",
+       [&](Records& r) {
+         for (int p : xc1_locations(r)) zero_row(r, "planet.idx", kPlanetInfoSize, p);
+         zero_row(r, "star.idx", kStarInfoSize, 24);
+       },
+       "", "STAR.IDX row 24: unused, without its name"},
+      // Refused: what the screens would find no way to, or would index by.
+      {"an unused star row a location still names", [&](Records& r) { zero_row(r, "star.idx", kStarInfoSize, 24); },
+       "PLANET.IDX row " + std::to_string(xc1_locations(starter_records()).front()) +
+           ": its star system is no row of STAR.IDX",
+       "STAR.IDX row 24: unused, without its name"},
+      {"an unused item row whose storage location is out of range",
+       [&](Records& r) {
+         zero_row(r, "items.idx", kItemInfoSize, 26);
+         r["items.idx"][26 * kItemInfoSize + 35] = 6;
+       },
+       "ITEMS.IDX row 26: bad storage location", ""},
+      {"an unused system row of more than 20 parts",
+       [&](Records& r) {
+         zero_row(r, "systems.idx", kSystemInfoSize, 3);
+         r["systems.idx"][3 * kSystemInfoSize + 62] = 21;
+       },
+       "SYSTEMS.IDX row 3: more than 20 parts", ""},
+      {"an unused row's text without its terminator",
+       [&](Records& r) {
+         zero_row(r, "items.idx", kItemInfoSize, 26);
+         std::fill_n(r["items.idx"].begin() + 26 * kItemInfoSize + 36, 3, 'A');
+       },
+       "ITEMS.IDX row 26: text without its terminator", ""},
+      {"a location without its star system", [](Records& r) { r["planet.idx"][80 * kPlanetInfoSize + 10] = 0; },
+       "PLANET.IDX row 80: a location without its star system", ""},
+  };
+  for (const Case& c : cases) {
+    g_records = starter_records();
+    c.change(g_records);
+    g_notes.clear();
+    testing::internal::CaptureStderr();
+    const std::string log = load_error();
+    const std::string said = testing::internal::GetCapturedStderr();
+    if (c.said.empty()) {
+      EXPECT_EQ(log, "") << c.what << ": " << said;
+      if (log.empty()) c.check();
+    } else {
+      EXPECT_NE(log, "") << c.what;
+      EXPECT_EQ(said.substr(0, c.said.size()), c.said) << c.what;
+    }
+    if (c.note.empty()) {
+      EXPECT_EQ(g_notes, std::vector<std::string>{}) << c.what;
+    } else {
+      EXPECT_EQ(g_notes.empty() ? "" : g_notes.back(), c.note) << c.what;
+    }
+    PlayerShip::FreeDatabases();
+  }
 }
 
 TEST(DatabaseParse, FixedTablesCheckSizeAndTexts) {
@@ -265,7 +410,7 @@ TEST(DatabaseParse, FixedTablesCheckSizeAndTexts) {
   std::vector<PlanetInfo> places(kLocations);
   EXPECT_TRUE(parse_planet_idx(planets.data(), planets.size(), places.data(), &error)) << error;
   Case planet_cases[] = {
-      {0, {0}, "PLANET.IDX row 3: a location without its name or star system"},
+      {10, {0}, "PLANET.IDX row 3: a location without its star system"},
       {37, {'X'}, "PLANET.IDX row 3: a type, weather or temperature letter the info screen does not know"},
       {41, {101}, "PLANET.IDX row 3: a percentage above 100"},
       {67, {2}, "PLANET.IDX row 3: a legality other than 0 or 1"},
@@ -318,12 +463,6 @@ TEST(DatabaseParse, NavdataEntriesMustLieInsideTheRecord) {
   }
   NameTree empty;
   EXPECT_TRUE(parse_navdata("", 0, &empty, nullptr));
-  // Every entry names a place: an empty name is zeros where entries should be.
-  const std::string nameless = good + record({{"", 7}});
-  NameTree tree;
-  std::string error;
-  EXPECT_FALSE(parse_navdata(nameless.data(), nameless.size(), &tree, &error));
-  EXPECT_EQ(error, "NAVDATA.IDX: entry at " + std::to_string(good.size()) + " has no name");
 }
 
 TEST(DatabaseParse, MessagesNeedAll581Pairs) {
@@ -344,11 +483,6 @@ TEST(DatabaseParse, MessagesNeedAll581Pairs) {
     EXPECT_NE(error.find("ends in row"), std::string::npos);
     EXPECT_EQ(untouched[0].text, nullptr);  // nothing filled in
   }
-  // The rows end the record: bytes behind them are no row of it.
-  const std::string longer = block + std::string(3, '\0');
-  EXPECT_FALSE(parse_messages(longer.data(), longer.size(), untouched.data(), &error));
-  EXPECT_EQ(error, "MESSAGE.IDX: 3 bytes behind row 580, where the record should end");
-  EXPECT_EQ(untouched[0].text, nullptr);
 }
 
 TEST(DatabaseRecords, ImagesHaveTheFieldOffsets) {

@@ -182,6 +182,35 @@ TEST_F(Market, StockAndPricesOfThePlace) {
   EXPECT_EQ(ship->market_stock[0], expected);
 }
 
+// An item row without its name is unused: no market offers it, and no new or replacement ship
+// is stocked with it, whatever its other fields say.
+TEST_F(Market, AnUnusedItemIsNeitherOfferedNorStocked) {
+  constexpr int kUnused = 2, kUsed = 1;
+  for (int item : {kUnused, kUsed}) {
+    g_items_idx[item].stock_base = 30000;
+    g_items_idx[item].base_price = 1000;
+    g_items_idx[item].restock = 7;
+  }
+  g_items_idx[kUnused].name[0] = 0;
+  g_planet_idx[kPlanet].legality = 1;
+  last_drift_before(0);
+  generate_market(*ship, kPlanet);
+  EXPECT_EQ(ship->market_stock[kUnused], 0);
+  EXPECT_EQ(ship->market_prices[kUnused], 0);
+  EXPECT_GT(ship->market_stock[kUsed], 0);
+  EXPECT_GT(ship->market_prices[kUsed], 0);
+
+  ship->InitNewShip();
+  EXPECT_EQ(ship->ItemCount(kUnused), 0);
+  EXPECT_EQ(ship->ItemCount(kUsed), 7);
+  // A replacement draws a restock below its bound for every item, the unused one's bound 0.
+  for (uint32_t seed = 1; seed < 20; ++seed) {
+    crt_srand(seed);
+    ship->ReplaceShip("ASTCOMHQ");
+    EXPECT_EQ(ship->ItemCount(kUnused), 0) << seed;
+  }
+}
+
 TEST_F(Market, AnUnknownPlaceChangesNothing) {
   ship->market_stock[0] = 123;
   ship->market_price_index = 55;

@@ -218,7 +218,7 @@ TEST_F(DamagedRecords, EachIsRefusedByItsName) {
        },
        "VORK0000.DAT: text 1 is not as long as its length says"},
       {"a zeroed PLANET.IDX", [&] { return planet_refusal(Bytes(planets.size(), 0)); },
-       "PLANET.IDX row 0: a location without its name or star system"},
+       "PLANET.IDX: a record of zeros throughout"},
       {"headquarters' planet renamed",
        [&] {
          Bytes b = planets;
@@ -239,9 +239,9 @@ TEST_F(DamagedRecords, EachIsRefusedByItsName) {
        "from it would go to \\xFF\\xFF\\xFF\\xFFHZ"},
       // A record that is there but damaged is said to be, not to be out of reach.
       {"a PLANET.IDX record of zeros", [&] { return database_refusal("planet.idx", Bytes(planets.size(), 0)); },
-       "PLANET.IDX row 0: a location without its name or star system\nKESTRAVO: PLANET.IDX is damaged\n"},
+       "PLANET.IDX: a record of zeros throughout\nKESTRAVO: PLANET.IDX is damaged\n"},
       {"a SYSTEMS.IDX record of zeros", [&] { return database_refusal("systems.idx", Bytes(systems.size(), 0)); },
-       "SYSTEMS.IDX row 0: a row without its name\nKESTRAVO: SYSTEMS.IDX is damaged\n"},
+       "SYSTEMS.IDX: a record of zeros throughout\nKESTRAVO: SYSTEMS.IDX is damaged\n"},
       {"a region's palette cut in half", [] {
          fs::resize_file("ste/EARTH.PAL", 384);
          return region_palettes_refusal();
