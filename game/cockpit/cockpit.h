@@ -71,7 +71,10 @@ inline constexpr int kMessageNotice = 4;
 // One step of every channel the window serves, drawing into the rectangle x0..x1, y0..y1 of the
 // frame buffer: 1 when it shows something.
 int commlink_draw(int x0, int x1, int y0, int y1);
-// Drops every queued message and the history; no question is pending afterwards.
+// Drops every queued message, the one on show among them; no question is pending afterwards.
+// The history stays.
+void commlink_drop_queued();
+// The same, and the history goes too.
 void commlink_flush();
 // The general channel's current message, as the answers to questions see and close it; null
 // when there is none.

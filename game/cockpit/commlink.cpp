@@ -494,10 +494,14 @@ int commlink_draw(int x0, int x1, int y0, int y1) {
   return draw_window(x0, x1, y0, y1);
 }
 
-void commlink_flush() {
+void commlink_drop_queued() {
   free_queues();
-  free_history();
   g_pending_question = 0;
+}
+
+void commlink_flush() {
+  commlink_drop_queued();
+  free_history();
 }
 
 CommsMessage* commlink_current_message() { return g_comms_current[0]; }

@@ -383,7 +383,10 @@ void distant_battle_sound() {
 }
 
 int main_loop() {
-  g_pending_question = 0;
+  // A game starts with an empty message strip: the last game's messages are still queued, the
+  // question that ended it among them (a Y to Alt+Q leaves it on show). The history is the
+  // world's, which the restart reads with it.
+  commlink_drop_queued();
   g_keys_marked = false;
   g_loop_exit = kLoopRuns;
   g_last_timer = t_GetTimer();

@@ -955,6 +955,38 @@ TEST_F(StarterFlight, AGameAfterAnotherGetsItsScheduledEventWhenAGameWithoutItDo
   }
 }
 
+// A game starts with an empty message strip: Alt+Q answered Y ends a game with its question
+// still on show, and the next game on the same world neither shows nor asks it again.
+TEST_F(StarterFlight, ANewGameStartsWithAnEmptyMessageStrip) {
+  static int frames;
+  frames = 0;
+  inject_key(kKeyQuit);
+  gl_set_present_hook([](const uint8_t* pixels, int width, int height) {
+    // Y once the question is up (the mission's first messages go before it).
+    if (g_pending_question == kQuestionQuit) inject_key(kKeyYes);
+    if (++frames > 600) g_loop_exit = kLoopEndGame;
+    return present_a_tenth_of_a_second(pixels, width, height);
+  });
+  ASSERT_EQ(main_loop(), kLoopEndGame);
+  ASSERT_LE(frames, 600) << "the question was never answered";
+  const CommsMessage* left = commlink_current_message();
+  ASSERT_NE(left, nullptr);
+  ASSERT_EQ(left->question, kQuestionQuit) << "Y leaves the question on the strip";
+
+  static const CommsMessage* shown;
+  static int asked;
+  gl_set_present_hook([](const uint8_t* pixels, int width, int height) {
+    shown = commlink_current_message();
+    asked = g_pending_question;
+    g_loop_exit = kLoopEndGame;
+    return present_a_tenth_of_a_second(pixels, width, height);
+  });
+  EXPECT_EQ(main_loop(), kLoopEndGame);
+  gl_set_present_hook(count_present);
+  EXPECT_EQ(shown, nullptr);
+  EXPECT_EQ(asked, 0);
+}
+
 TEST_F(StarterFlight, AFrameRunsTheWorldAndEndsOnAltQ) {
   g_tick_ms = -500;  // ticks owed
   EXPECT_EQ(run_frames(3), kLoopEndGame);
