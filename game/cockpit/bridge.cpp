@@ -72,7 +72,7 @@ void bridge_centre_instruments(const CraftRecord* c, const Matrix34& camera, int
     bridge_text(vis, 217, s + 140, 0, hud);
   }
   if (fatal_lock_state()) bridge_text("FATAL", 240, s + 270, kStatusFlags, hud);
-  bridge_text(c->forward_thrust ? "A/B" : c->retro_thrust ? "R/R" : nullptr, 240, s + 258, kStatusFlags, hud);
+  bridge_text(thrust_text(c), 240, s + 258, kStatusFlags, hud);
 }
 
 bool in_patrol_regions(const CraftRecord* c) {

@@ -71,6 +71,8 @@ void shade_view_rect();
 const char* flight_mode_text();
 // "HAT: VIEW", "HAT: TGT" or "" by the joystick's mode.
 const char* hat_mode_text();
+// "A/B" while the pilot holds forward thrust, else "R/R" while he holds retro thrust; null.
+const char* thrust_text(const CraftRecord* c);
 
 // 100 * value / maximum, 0 for a maximum of 0.
 int percent_of(int64_t value, int64_t maximum);

@@ -156,6 +156,11 @@ const char* flight_mode_text() {
   }
 }
 
+const char* thrust_text(const CraftRecord* c) {
+  if (c->forward_thrust & kForwardThrustKey) return "A/B";
+  return c->retro_thrust ? "R/R" : nullptr;
+}
+
 const char* hat_mode_text() {
   switch (g_joystick.mode_a) {
     case 0: return "HAT: VIEW";
@@ -232,7 +237,7 @@ void draw_cockpit_texts(std::span<const LayoutText> texts, size_t first, size_t 
       case TextRole::kSpeed: break;  // drawn with the range
       case TextRole::kControl: put(c->control_mode & 2 ? "AI" : "DIRECT", t); break;
       case TextRole::kAutopilot: put(autopilot_lamp() ? "A/P" : nullptr, t); break;
-      case TextRole::kThrust: put(c->forward_thrust ? "A/B" : c->retro_thrust ? "R/R" : nullptr, t); break;
+      case TextRole::kThrust: put(thrust_text(c), t); break;
       case TextRole::kVisibility:
         if (panel_on_surface(c)) {
           char s[32];

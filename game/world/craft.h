@@ -106,6 +106,10 @@ constexpr uint8_t kRadarModeOwnForces = 3;
 // The radar mode (787) of a craft in space; on a surface it is 0.
 constexpr uint8_t kRadarModeSpace = 2;
 
+// Bit 0 of a craft's forward-thrust byte: the pilot holds the forward thrust key this frame. The
+// byte's other bits are the landing's, no thrust.
+constexpr uint8_t kForwardThrustKey = 0x01;
+
 struct CraftRecord : DynamicObject {
   CraftRecord();
 
@@ -170,7 +174,8 @@ struct CraftRecord : DynamicObject {
   uint8_t kind_other = 0;                  // +1120
   uint8_t fly_to_target = 0;               // +1121
   uint8_t hover = 0;                       // +1122
-  uint8_t forward_thrust = 0;              // +1123 bit 0: the key is held this frame
+  uint8_t forward_thrust = 0;              // +1123 bit 0 (kForwardThrustKey): the key is held this frame;
+                                           // bit 1: a landing's dust this frame
   uint8_t retro_thrust = 0;                // +1124
   uint8_t warn_aimed = 0;                  // +1125 guns, tubes or turrets aimed at it
   uint8_t warn_locks = 0;                  // +1126 missile locks on it

@@ -246,6 +246,38 @@ TEST_F(CraftCockpits, TheFlightModeTextTakesTheFirstRuleThatApplies) {
   }
 }
 
+// A/B is the pilot's forward thrust key and R/R his retro. The landing's dust bit, in the byte
+// of the forward thrust key, lights neither: it stays set from a touch-down on, and A/B stood on
+// the panel for the rest of the flight.
+TEST_F(CraftCockpits, TheThrustTextFollowsThePilotsThrustKeysOnly) {
+  constexpr uint8_t kLandingDust = 0x02;
+  const std::span<const LayoutText> texts = kInterceptorTexts;
+  size_t thrust = texts.size();
+  for (size_t i = 0; i < texts.size(); ++i)
+    if (texts[i].role == TextRole::kThrust) thrust = i;
+  ASSERT_LT(thrust, texts.size());
+  struct Case {
+    uint8_t forward, retro;
+    const char* text;
+  } cases[] = {
+      {0, 0, nullptr},           {kForwardThrustKey, 0, "A/B"}, {kLandingDust, 0, nullptr},
+      {kLandingDust | kForwardThrustKey, 0, "A/B"}, {kLandingDust, 1, "R/R"}, {kForwardThrustKey, 1, "A/B"},
+  };
+  for (const Case& k : cases) {
+    CraftRecord* c = craft(kInterceptorFirst);
+    c->forward_thrust = k.forward;
+    c->retro_thrust = k.retro;
+    EXPECT_STREQ(thrust_text(c), k.text) << int(k.forward) << " " << int(k.retro);
+    gl_clear(kCleared);
+    clip_reset();
+    draw_cockpit_texts(texts, thrust, thrust + 1, 0);
+    int ink = 0;
+    for (int y = 0; y < 480; ++y)
+      for (int x = 0; x < 640; ++x) ink += g_screen_rows[y][x] != kCleared;
+    EXPECT_EQ(ink > 0, k.text != nullptr) << int(k.forward) << " " << int(k.retro) << " on the panel";
+  }
+}
+
 TEST_F(CraftCockpits, ReadoutsShowTheirBandsAndZeroMaximaShowZero) {
   struct Band {
     int value, slow0, slow1;
