@@ -26,7 +26,7 @@ constexpr int16_t kOtherId = 2101;
 constexpr size_t kScriptMax = 30000;
 
 DynamicObject* craft(RegionRecord* region, const Vec3& at, int16_t id) {
-  const ClassDefinition* cls = class_find_by_name("SCORPION");
+  const ClassDefinition* cls = class_find_by_name("STINGRAY");
   DynamicObject* o = spawn_object(region, cls->concrete_index, at, Vec3{at.x + 1000, at.y, at.z});
   object_set_ids(o, id, 0);
   return o;

@@ -318,37 +318,42 @@ class Pilot : public Officer {
   uint8_t pilot_spare = 0;
 };
 
+// The pilots' call signs in roster order. The arena's commander flies interceptor 1 as the first
+// pilot and goes by that call sign.
+inline constexpr const char* kPilotCallSigns[] = {"SCORPION", "NIGHTWING", "HELLRAISER", "ROAMER",
+                                                  "LACE",     "ROGUE",     "SHADOW",     "STARFIRE"};
+
 class ScorpionPilot : public Pilot {
  public:
-  const char* Name() const override { return "SCORPION"; }
+  const char* Name() const override { return kPilotCallSigns[0]; }
 };
 class NightwingPilot : public Pilot {
  public:
-  const char* Name() const override { return "NIGHTWING"; }
+  const char* Name() const override { return kPilotCallSigns[1]; }
 };
 class HellraiserPilot : public Pilot {
  public:
-  const char* Name() const override { return "HELLRAISER"; }
+  const char* Name() const override { return kPilotCallSigns[2]; }
 };
 class RoamerPilot : public Pilot {
  public:
-  const char* Name() const override { return "ROAMER"; }
+  const char* Name() const override { return kPilotCallSigns[3]; }
 };
 class LacePilot : public Pilot {
  public:
-  const char* Name() const override { return "LACE"; }
+  const char* Name() const override { return kPilotCallSigns[4]; }
 };
 class RoguePilot : public Pilot {
  public:
-  const char* Name() const override { return "ROGUE"; }
+  const char* Name() const override { return kPilotCallSigns[5]; }
 };
 class ShadowPilot : public Pilot {
  public:
-  const char* Name() const override { return "SHADOW"; }
+  const char* Name() const override { return kPilotCallSigns[6]; }
 };
 class StarfirePilot : public Pilot {
  public:
-  const char* Name() const override { return "STARFIRE"; }
+  const char* Name() const override { return kPilotCallSigns[7]; }
 };
 
 // ---- Engineers and medics ----

@@ -10,6 +10,7 @@
 #include <functional>
 #include <sstream>
 
+#include "ship/crew.h"
 #include "ship/engineering.h"
 #include "world/launchers.h"
 #include "tsv_table.h"
@@ -585,6 +586,13 @@ void RoleChecker::check_objects() {
   }
   if (!space || !ground || !air)
     fail(t, "missile rows", "the set needs space (0x1000), ground (0x400) and air (0x800) missiles");
+  // Objects go by their class's name: one named as the arena's commander would be him in its log.
+  const std::string arena_commander = kPilotCallSigns[0];
+  for (size_t i = 0; i < t.t->rows.size(); ++i)
+    if (upper(t.cell(i, "name")) == arena_commander)
+      fail(t, row(t.number(i, "id")) + " (" + t.cell(i, "name") + ")",
+           "the arena's commander goes by " + arena_commander +
+               ", the call sign of interceptor 1's pilot: objects of a class of that name would bear his name");
   // The radar lists a class only when its side flags share a domain bit and a type bit with
   // the filter: ships, bases, pods and guided weapons must carry both, or the player can
   // neither see nor target them.

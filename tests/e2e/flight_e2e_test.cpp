@@ -85,7 +85,7 @@ TEST_F(ProgramRun, TheRaidersLeaveTheTugBringsAWreckInAndTheShuttleGoesDown) {
   const size_t end = log.find("\nscript (cond: 19,2053) branch");
   ASSERT_NE(end, std::string::npos) << log;
   for (const std::string raider : {"ZER/MIL RAID LEADER", "ZER/MIL RAIDER WING 1", "ZER/MIL RAIDER WING 2",
-                                   "ZER/MIL SCORPION"}) {
+                                   "ZER/MIL STINGRAY"}) {
     const size_t out = std::min({log.find("\n" + raider + " destroyed"), log.find("\n" + raider + " has entered MARS"),
                                  log.find("\ndeactivate hiding " + raider + "\n")});
     EXPECT_NE(out, std::string::npos) << raider << "\n" << log.substr(end);
@@ -567,7 +567,7 @@ TEST_F(ProgramRun, NoPlanetIsNearWhereANewGameStarts) {
   EXPECT_EQ(log.find("COMMAND SHIP destroyed"), std::string::npos) << log;
 }
 
-// With the debug log open, Shift+Alt+G brings one to three craft of a random class (SCORPION to
+// With the debug log open, Shift+Alt+G brings one to three craft of a random class (STINGRAY to
 // MINER) of the player's race in formation near the player, and the debug log names the class
 // and the wing's size. Shift+Alt+H then adds a cloaked hostile, which takes a target within
 // seconds: the player's ship or one of the wings. (What the wings take depends on what is
@@ -583,7 +583,7 @@ TEST_F(ProgramRun, ShiftAltGBringsWingsNearThePlayer) {
                                      cloaked + step + kAltQ + "0 key Q\n");
   EXPECT_EQ(r.exit_code, 0) << r.output;
   const std::string log = file_text("vorklog.log");
-  const std::vector<std::string> classes = {"SCORPION", "NIGHTWING", "HELLRAISER", "ZERATHA", "ROAMER", "LACE", "MINER"};
+  const std::vector<std::string> classes = {"STINGRAY", "NIGHTWING", "HELLRAISER", "ZERATHA", "ROAMER", "LACE", "MINER"};
   int wings = 0;
   size_t last = 0;
   for (size_t at = log.find(" spawned, a wing of "); at != std::string::npos; at = log.find(" spawned, a wing of ", at + 1)) {

@@ -194,13 +194,15 @@ TEST(DataRoles, ARowThatBreaksItsRoleIsRefusedWithTableRowAndRule) {
       {{{"objects.tsv", "", "id", "86", "type", "3"}}, "objects.tsv: row 86 (CARGO): a cargo pod is of class type 4"},
       {{{"objects.tsv", "", "id", "87", "type", "3"}}, "objects.tsv: row 87 (CARGO2): a cargo pod is of class type 4"},
       {{{"objects.tsv", "", "id", "98", "type", "20"}}, "objects.tsv: row 98 (CARGO13): a cargo pod is of class type 4"},
+      {{{"objects.tsv", "", "id", "10", "name", "Scorpion"}},
+       "objects.tsv: row 10 (Scorpion): the arena's commander goes by SCORPION"},
       {{{"objects.tsv", "", "id", "15", "max_speed", "260000"}},
        "objects.tsv: row 15 (LACE): the AI flies a thrust-driven class at up to ((max_speed >> 7) + 1) x 6500 near its "
        "goal; max_speed 260000 gives 13208000, and a player's craft at full throttle flies at 1500000: keep max_speed "
        "within 0..29439"},
       {{{"objects.tsv", "", "id", "7", "max_speed", "29440"}}, "objects.tsv: row 7 (ESCAPEPOD): the AI flies"},
       {{{"objects.tsv", "", "id", "12", "max_speed", "-1"}}, "objects.tsv: row 12 (HELLRAISER): the AI flies"},
-      {{{"classes.tsv", "", "id", "24", "vars", "2=[@LASER6, @LASER6]; 4=[{4, @SCORPION}, {1, @ESCAPEPOD}]"}},
+      {{{"classes.tsv", "", "id", "24", "vars", "2=[@LASER6, @LASER6]; 4=[{4, @STINGRAY}, {1, @ESCAPEPOD}]"}},
        "classes.tsv: row 24 (BASE): a base sends tugs"},
       {{{"objects.tsv", "", "id", "121", "model", "DHPOD.3DC"}}, "classes.tsv: row 24 (BASE): a base sends tugs"},
       {{{"idx/star.tsv", "", "row", "1", "chart_x", "62"}, {"idx/star.tsv", "", "row", "1", "chart_y", "20"}},

@@ -44,7 +44,7 @@ class Acm : public Combat {
     ASSERT_TRUE(mission_assemble("text A \"FIRST ORDERS\"\ntext B \"SECOND LINE\"\n", "t.txt", &m, &error)) << error;
     const std::vector<uint8_t> texts = mission_texts_file(m.texts);
     ASSERT_TRUE(mission_texts_parse(texts.data(), texts.size(), 0));
-    listener_ = ours("SCORPION");
+    listener_ = ours("STINGRAY");
     theatre_ = listener_->region;
     away_ = RegionRecord{};
     away_.index = theatre_->index + 1;
@@ -222,7 +222,7 @@ TEST_F(Acm, ScriptsAndKeysEndPhases) {
   frame();  // phase 1 ends
   ASSERT_EQ(g_acm_state, kAcmRunning);
   signals();
-  DynamicObject* o = ours("SCORPION", Vec3{3000, 0, 0});
+  DynamicObject* o = ours("STINGRAY", Vec3{3000, 0, 0});
   MissionSource m;
   std::string error;
   ASSERT_TRUE(mission_assemble("object y 2101\non signal 90\nacm_next\n", "t.txt", &m, &error)) << error;
@@ -240,7 +240,7 @@ TEST_F(Acm, ScriptsAndKeysEndPhases) {
   EXPECT_EQ(g_acm_state, kAcmArriving);
 
   ASSERT_TRUE(mission_assemble("object z 2102\non signal 91\nacm_off " + std::to_string(g_player_caste) + "\n", "t.txt", &m, &error)) << error;
-  DynamicObject* off = ours("SCORPION", Vec3{6000, 0, 0});
+  DynamicObject* off = ours("STINGRAY", Vec3{6000, 0, 0});
   object_set_ids(off, 2102, 0);
   give_script_bytes(off, m.objects.back().bytes);
   script_signal(91);

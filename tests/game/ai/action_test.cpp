@@ -23,7 +23,7 @@ class Actions : public Combat {
   void SetUp() override {
     Combat::SetUp();
     // The fixture's fighter class: its own arrival radius, gun range and turn limit.
-    cls_ = class_named("SCORPION");
+    cls_ = class_named("STINGRAY");
     cls_.flags = static_cast<uint16_t>(cls_.flags & ~kClassFlagGuided);
     cls_.ai_engage_distance = 20000;
     cls_.weapon_range = 60000;
@@ -46,7 +46,7 @@ class Actions : public Combat {
 
   // An AI fighter of the fixture class, at rest, on the order and action given.
   DynamicObject* fighter(const Vec3& at, int order, int action, const Vec3& facing = Vec3{1000, 0, 0}) {
-    DynamicObject* o = spawn("SCORPION", at, facing);
+    DynamicObject* o = spawn("STINGRAY", at, facing);
     o->object_class = &cls_;
     o->order = static_cast<uint8_t>(order);
     o->action = static_cast<uint8_t>(action);
@@ -54,7 +54,7 @@ class Actions : public Combat {
     return o;
   }
   DynamicObject* hostile(const Vec3& at) {
-    DynamicObject* o = spawn("SCORPION", at);
+    DynamicObject* o = spawn("STINGRAY", at);
     o->race = kHostileRace;
     return o;
   }
@@ -164,7 +164,7 @@ TEST_F(Actions, WorkingActionAndManoeuvre) {
 // target in the object's own region clears the navigation object.
 TEST_F(Actions, RouteBookkeeping) {
   DynamicObject* goal = hostile(Vec3{0, 0, 0});
-  DynamicObject* leader = spawn("SCORPION", Vec3{});
+  DynamicObject* leader = spawn("STINGRAY", Vec3{});
   goal->region = &space_;
   leader->region = &space_;
   DynamicObject* o = fighter(Vec3{0, 50000, 0}, kOrderSad, kActionTargetSearch);
@@ -199,7 +199,7 @@ TEST_F(Actions, PilotlessInterceptorDriftsOnASurface) {
     SCOPED_TRACE(testing::Message() << "surface kind " << int{r.surface_kind} << " pilot " << r.pilot);
     region_.surface_kind = r.surface_kind;
     g_player_ship->roster[kFirstPilot + pilot]->SetPost(r.pilot ? post : kPostEvacuationPod);
-    CraftRecord* c = own_craft(1, "SCORPION", Vec3{});
+    CraftRecord* c = own_craft(1, "STINGRAY", Vec3{});
     c->object_class = &cls_;
     c->order = kOrderSad;
     c->action = kActionHalt;
@@ -417,7 +417,7 @@ TEST_F(Actions, CollideArrivesInsideTheArrivalDistance) {
     o->state = t->state = kObjectVanished;
   }
   // Nothing to fly to: an own craft keeps COLLIDE and brakes to a halt; an AI object searches.
-  CraftRecord* c = own_craft(13, "SCORPION", Vec3{});
+  CraftRecord* c = own_craft(13, "STINGRAY", Vec3{});
   c->object_class = &cls_;
   c->action = kActionCollide;
   c->order = kOrderSad;
@@ -506,7 +506,7 @@ TEST_F(Actions, Orbits) {
 // ESCORT steers to the formation point on its reference, rotated by the leader's orientation,
 // and without a leader searches.
 TEST_F(Actions, EscortSteersToTheFormationPoint) {
-  DynamicObject* leader = spawn("SCORPION", Vec3{100000, 0, 0}, Vec3{0, 1000, 0});
+  DynamicObject* leader = spawn("STINGRAY", Vec3{100000, 0, 0}, Vec3{0, 1000, 0});
   leader->frame_start_position = leader->position;
   DynamicObject* o = fighter(Vec3{}, kOrderEscort, kActionEscort);
   o->leader = leader;
@@ -517,7 +517,7 @@ TEST_F(Actions, EscortSteersToTheFormationPoint) {
   EXPECT_NEAR(g_ai_steer_point.x, 100000 - 2000, 10);
   EXPECT_NEAR(g_ai_steer_point.y, -3000, 10);
   // An escort reference beside the leader takes its place.
-  DynamicObject* reference = spawn("SCORPION", Vec3{0, 200000, 0});
+  DynamicObject* reference = spawn("STINGRAY", Vec3{0, 200000, 0});
   reference->frame_start_position = reference->position;
   o->former_leader = reference;
   step(o);
@@ -533,7 +533,7 @@ TEST_F(Actions, EscortSteersToTheFormationPoint) {
 // takes one pass per frame; the plan's end docks with the capital ship and radios PILOT_RTB1.
 TEST_F(Actions, WaypointPlans) {
   CraftRecord* ship = own_craft(0, "DREADHULL", Vec3{0, 0, 5000000});
-  CraftRecord* c = own_craft(1, "SCORPION", Vec3{});
+  CraftRecord* c = own_craft(1, "STINGRAY", Vec3{});
   c->object_class = &cls_;
   c->order = kOrderSad;
   c->action = kActionWayfollow;

@@ -28,7 +28,7 @@ class Arrival : public StarterRegions {
     StarterRegions::TearDown();
   }
   DynamicObject* raider(const Vec3& at = Vec3{}, int order = kOrderSad) {
-    DynamicObject* o = flying(earth_, "SCORPION", at);
+    DynamicObject* o = flying(earth_, "STINGRAY", at);
     o->race = kHostileRace;
     o->order = static_cast<uint8_t>(order);
     o->action = kActionCollide;
@@ -101,7 +101,7 @@ TEST_F(Arrival, SweepLoadsCargoAndDockingNeedsADynamicObject) {
   object_arrive(sweeper, other);
   EXPECT_FALSE(gone(other));
 
-  DynamicObject* base = flying(earth_, "SCORPION", Vec3{-50000, 0, 0});
+  DynamicObject* base = flying(earth_, "STINGRAY", Vec3{-50000, 0, 0});
   DynamicObject* docker = raider(Vec3{-52000, 0, 0}, kOrderReturnToBase);
   docker->dock_stay_ms = 0;
   object_arrive(docker, base);
@@ -131,7 +131,7 @@ TEST_F(Arrival, CaptureNeedsADisabledGoalThatIsTheDockTarget) {
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
     DynamicObject* prize = raider(Vec3{0, 100000, 0});
-    DynamicObject* o = flying(earth_, "SCORPION", Vec3{0, 102000, 0});
+    DynamicObject* o = flying(earth_, "STINGRAY", Vec3{0, 102000, 0});
     o->race = kOurRace;
     o->order = kOrderCapture;
     o->dock_stay_ms = -1;
@@ -186,7 +186,7 @@ TEST_F(Arrival, LeaveWithAndWithoutARoute) {
   EXPECT_NE(text.find(" DYN_TAC_LEFT EARTH"), std::string::npos) << text;
   EXPECT_EQ(text.size(), text.find(" DYN_TAC_LEFT EARTH") + 19) << "the trailing Z is cut";
 
-  DynamicObject* home = flying(earth_, "SCORPION", Vec3{0, -300000, 0});
+  DynamicObject* home = flying(earth_, "STINGRAY", Vec3{0, -300000, 0});
   home->race = kHostileRace;
   DynamicObject* fleeing = raider(Vec3{0, -290000, 0}, kOrderLeave);
   fleeing->owner = home;
@@ -233,10 +233,10 @@ TEST_F(Arrival, TowDeliveryByItsParameter) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(testing::Message() << "parameter " << r.param);
-    DynamicObject* home = flying(earth_, "SCORPION", Vec3{0, 400000, 0});
+    DynamicObject* home = flying(earth_, "STINGRAY", Vec3{0, 400000, 0});
     home->race = kOurRace;
     home->dock_stay_ms = -1;
-    DynamicObject* tug = flying(earth_, "SCORPION", Vec3{0, 402000, 0});
+    DynamicObject* tug = flying(earth_, "STINGRAY", Vec3{0, 402000, 0});
     tug->race = kOurRace;
     tug->owner = home;
     DynamicObject* wreck = raider(Vec3{0, 404000, 0});

@@ -56,7 +56,7 @@ class AiCargo : public Combat {
 };
 
 TEST_F(AiCargo, TheHoldTakesTheTallysNonZeroEntriesInItemOrder) {
-  DynamicObject* o = spawn("SCORPION");
+  DynamicObject* o = spawn("STINGRAY");
   set_tally(200, 3);
   set_tally(5, 7);
   set_tally(357, -2);
@@ -193,8 +193,8 @@ TEST_F(AiCargo, ACarrierSendsATugOnlyWhenNoHealthyFighterTows) {
   DynamicObject* base = spawn("BASE");
   base->race = kOurRace;
   ASSERT_EQ(g_class_records[base->fighters[6].fighter_type].type, kClassTypeEscapePod);
-  DynamicObject* hurt = spawn("SCORPION", Vec3{0, 100000, 0});
-  DynamicObject* helper = spawn("SCORPION", Vec3{0, 101000, 0});
+  DynamicObject* hurt = spawn("STINGRAY", Vec3{0, 100000, 0});
+  DynamicObject* helper = spawn("STINGRAY", Vec3{0, 101000, 0});
   hurt->disabled = kObjectDisabled;
   helper->tow = hurt;
   base->fighters[0] = FighterEntry{kFighterOut, base->fighters[0].fighter_type, hurt, 0, 0};

@@ -72,7 +72,7 @@ TEST_F(GuidedFlight, AStunnedWeaponSkipsFramesUntilTheCounterRunsOut) {
     int skipped;
   } rows[] = {{5, 3}, {3, 2}, {2, 1}, {1, 1}, {0, 0}};
   for (const Row& r : rows) {
-    DynamicObject* target = theirs("SCORPION", Vec3{kFar, 0, 0});
+    DynamicObject* target = theirs("STINGRAY", Vec3{kFar, 0, 0});
     DynamicObject* w = weapon("TORP1", target);
     w->velocity = Vec3{32000, 0, 0};
     w->blast_timer = r.stun;
@@ -89,7 +89,7 @@ TEST_F(GuidedFlight, AStunnedWeaponSkipsFramesUntilTheCounterRunsOut) {
 TEST_F(GuidedFlight, GroundContactEndsTheLifeWithoutTheMove) {
   region_.surface_kind = 7;
   g_terrain_loaded = 1;  // flat ground at height 0
-  DynamicObject* target = theirs("SCORPION", Vec3{kFar, 0, 1000});
+  DynamicObject* target = theirs("STINGRAY", Vec3{kFar, 0, 1000});
   struct Row {
     int32_t z;
     uint8_t order;
@@ -112,7 +112,7 @@ TEST_F(GuidedFlight, GroundContactEndsTheLifeWithoutTheMove) {
 }
 
 TEST_F(GuidedFlight, ContrailsExceptForKindFourAndASpentLife) {
-  DynamicObject* target = theirs("SCORPION", Vec3{kFar, 0, 0});
+  DynamicObject* target = theirs("STINGRAY", Vec3{kFar, 0, 0});
   struct Row {
     int kind;
     int32_t life;
@@ -150,7 +150,7 @@ TEST_F(GuidedFlight, ThrustOnlyWithTheNoseOnTheAim) {
       {"square to the nose", {0, kFar, 0}, 100, 100, false},
   };
   for (const Row& r : rows) {
-    DynamicObject* target = theirs("SCORPION", r.target);
+    DynamicObject* target = theirs("STINGRAY", r.target);
     DynamicObject* w = weapon("TORP1", target);
     for (int i = 0; i < 3; ++i)
       for (int j = 0; j < 3; ++j) w->placement.m[i][j] = i == j ? kFixedOne30 : 0;  // the nose exactly along x
@@ -160,7 +160,7 @@ TEST_F(GuidedFlight, ThrustOnlyWithTheNoseOnTheAim) {
     EXPECT_GT(nose(w).y, r.target.y != 0 ? 0 : -1) << r.what << ": the nose turns toward the aim";
   }
 
-  DynamicObject* behind = theirs("SCORPION", Vec3{-kFar, 0, 0});
+  DynamicObject* behind = theirs("STINGRAY", Vec3{-kFar, 0, 0});
   DynamicObject* w = weapon("TORP1", behind);
   w->maneuver = kManeuverNone;
   Matrix34 expected = w->placement;
@@ -175,7 +175,7 @@ TEST_F(GuidedFlight, ThrustOnlyWithTheNoseOnTheAim) {
 // A target fleeing at the weapon's own velocity closes at 0: the closing time saturates, the
 // lead point lies far along the target's path, and the target gets no EMD answer.
 TEST_F(GuidedFlight, AFleeingTargetSaturatesTheClosingTimeAndNeverAnswers) {
-  DynamicObject* target = theirs("SCORPION", Vec3{200000, 50000, 0});
+  DynamicObject* target = theirs("STINGRAY", Vec3{200000, 50000, 0});
   target->velocity = Vec3{0, 300000, 0};
   target->mission_id = 2048;  // scripted: it may use the EMD
   DynamicObject* w = weapon("TORP1", target);
@@ -219,7 +219,7 @@ TEST_F(GuidedFlight, TheTargetSwitchesItsEmdOnWhenTheWeaponClosesIn) {
   const int jinking = g_jinking;
   g_jinking = 1;
   for (const Row& r : rows) {
-    DynamicObject* t = theirs("SCORPION", Vec3{100000, 0, 0});
+    DynamicObject* t = theirs("STINGRAY", Vec3{100000, 0, 0});
     t->mission_id = 2048;  // scripted: it may use the EMD
     DynamicObject* w = weapon("TORP1", t);
     rekind(w, 4);
@@ -238,8 +238,8 @@ TEST_F(GuidedFlight, TheTargetSwitchesItsEmdOnWhenTheWeaponClosesIn) {
   }
   g_jinking = jinking;
   const std::string log = debug_log_text();
-  EXPECT_NE(log.find("SCORPION EMD enabled\n"), std::string::npos);
-  EXPECT_EQ(log.find("SCORPION EMD enabled\n"), log.rfind("SCORPION EMD enabled\n")) << "once";
+  EXPECT_NE(log.find("STINGRAY EMD enabled\n"), std::string::npos);
+  EXPECT_EQ(log.find("STINGRAY EMD enabled\n"), log.rfind("STINGRAY EMD enabled\n")) << "once";
 
   struct OwnRow {
     const char* what;
@@ -374,8 +374,8 @@ TEST_F(GuidedStrike, ImpactBlastsEveryHundredMilliseconds) {
   const int32_t r = class_named("TORP1").blast_radius;
   const int32_t a = 10000;
   DynamicObject* w = falling("TORP1", a);
-  DynamicObject* edge = flying(surface_, "SCORPION", Vec3{r - a, 0, 0});
-  DynamicObject* inside = flying(surface_, "SCORPION", Vec3{0, r - a - 1, 0});
+  DynamicObject* edge = flying(surface_, "STINGRAY", Vec3{r - a, 0, 0});
+  DynamicObject* inside = flying(surface_, "STINGRAY", Vec3{0, r - a - 1, 0});
   listen_for_own_killer(inside, 2101);
   g_entry_camera_state = 2;
   g_frame_ms = 50;
@@ -414,9 +414,9 @@ TEST_F(GuidedStrike, BelowFourHundredFiftyTheWeaponIsSpent) {
   DynamicObject* w = falling("TORP1", 449);
   w->gun_timer = 100;
   g_frame_ms = 10;
-  DynamicObject* within = flying(surface_, "SCORPION", Vec3{r - 1, 0, 0});
+  DynamicObject* within = flying(surface_, "STINGRAY", Vec3{r - 1, 0, 0});
   listen_for_own_killer(within, 2102);
-  DynamicObject* beyond = flying(surface_, "SCORPION", Vec3{r, 0, 0});
+  DynamicObject* beyond = flying(surface_, "STINGRAY", Vec3{r, 0, 0});
   w->velocity = Vec3{0, 0, -100000};
   step(w, 10);
   EXPECT_EQ(w->state, kObjectVanished);
@@ -435,12 +435,12 @@ TEST_F(GuidedStrike, TheHeaviestKindWipesTheRegion) {
   DynamicObject* w = falling("WPNRANDOM", 100);
   w->gun_timer = 100;
   const int32_t r = class_named("WPNRANDOM").blast_radius;
-  DynamicObject* ai = flying(surface_, "SCORPION", Vec3{3 * r, 0, 0});
-  DynamicObject* team = flying(surface_, "SCORPION", Vec3{-3 * r, 0, 0});
+  DynamicObject* ai = flying(surface_, "STINGRAY", Vec3{3 * r, 0, 0});
+  DynamicObject* team = flying(surface_, "STINGRAY", Vec3{-3 * r, 0, 0});
   team->roster_slot = 5;
   DynamicObject* own = flying(surface_, "INTERCEPTOR", Vec3{0, 3 * r, 0}, kInterceptorFirst);
   own->craft_slot = kInterceptorFirst;
-  DynamicObject* scenery = flying(surface_, "SCORPION", Vec3{0, -3 * r, 0});
+  DynamicObject* scenery = flying(surface_, "STINGRAY", Vec3{0, -3 * r, 0});
   auto* placed = new PlacedInstance;
   placed->object = scenery;
   scenery->surface_object = placed;

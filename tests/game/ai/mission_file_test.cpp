@@ -44,14 +44,14 @@ object FIRST 2100
   on entry
     flag1 1 self
 object SECOND 2101
-  in EARTHZ SCORPION race 10 cloaked
+  in EARTHZ STINGRAY race 10 cloaked
   start 5000 random
 object THIRD 2102
   in MARSZ LACE race 1
   start 0 random
-autogen MARSZ 0 40000 17 21 SCORPION 3 30000
+autogen MARSZ 0 40000 17 21 STINGRAY 3 30000
 autogen MARSZ 7 100 1 20 LACE
-debris BELT 8000 17 21 SCORPION
+debris BELT 8000 17 21 STINGRAY
 debris BELT 16000 16 20 LACE
 event 4 0
 event 5 30 2

@@ -71,8 +71,8 @@ TEST_F(AiOrders, OrderAndActionDecisions) {
       {"an unknown order", 77, kActionCollide, false, false, false, 77, kActionPursue},
   };
   for (const Row& r : rows) {
-    DynamicObject* o = ours("SCORPION");
-    DynamicObject* enemy = theirs("SCORPION", Vec3{200000, 0, 0});
+    DynamicObject* o = ours("STINGRAY");
+    DynamicObject* enemy = theirs("STINGRAY", Vec3{200000, 0, 0});
     DynamicObject* goal = theirs("ROAMER", Vec3{0, 300000, 0});
     o->owner = ours("BASE", Vec3{0, -400000, 0});  // a home: nothing flees
     o->order = r.order;
@@ -99,7 +99,7 @@ TEST_F(AiOrders, OrderAndActionDecisions) {
 }
 
 TEST_F(AiOrders, ADeadTargetWithoutAGoalLeavesNothingToDo) {
-  DynamicObject* o = ours("SCORPION");
+  DynamicObject* o = ours("STINGRAY");
   o->owner = ours("BASE", Vec3{0, -400000, 0});
   DynamicObject* wreck = theirs("ROAMER", Vec3{0, 0, -90000});
   wreck->state = 5;
@@ -115,7 +115,7 @@ TEST_F(AiOrders, ADeadTargetWithoutAGoalLeavesNothingToDo) {
 }
 
 TEST_F(AiOrders, GroundTeamsWalkPauseAndTurn) {
-  DynamicObject* o = ours("SCORPION");
+  DynamicObject* o = ours("STINGRAY");
   o->order = kOrderSad;
   o->action = kActionWalkAhead;
   ai_order_step(o);
@@ -138,11 +138,11 @@ TEST_F(AiOrders, GroundTeamsWalkPauseAndTurn) {
 }
 
 TEST_F(AiOrders, DefendsTheLeaderThenTheEscortee) {
-  DynamicObject* o = ours("SCORPION");
+  DynamicObject* o = ours("STINGRAY");
   DynamicObject* leader = ours("NIGHTWING", Vec3{0, 100000, 0});
   DynamicObject* escortee = ours("ROAMER", Vec3{0, -100000, 0});
-  DynamicObject* near_leader = theirs("SCORPION", Vec3{0, 150000, 0});
-  DynamicObject* near_escortee = theirs("SCORPION", Vec3{0, -150000, 0});
+  DynamicObject* near_leader = theirs("STINGRAY", Vec3{0, 150000, 0});
+  DynamicObject* near_escortee = theirs("STINGRAY", Vec3{0, -150000, 0});
   near_leader->target = leader;
   near_escortee->target = escortee;
   o->order = kOrderEscort;
@@ -171,7 +171,7 @@ TEST_F(AiOrders, DefendsTheLeaderThenTheEscortee) {
 
 TEST_F(AiOrders, FollowsALeaderIntoAnotherRegion) {
   RegionRecord elsewhere{};
-  DynamicObject* o = ours("SCORPION");
+  DynamicObject* o = ours("STINGRAY");
   DynamicObject* leader = ours("NIGHTWING", Vec3{0, 100000, 0});
   o->order = kOrderEscort;
   o->leader = leader;
@@ -191,7 +191,7 @@ TEST_F(AiOrders, WarnsThePlayerOnceWhenHisCraftBecomesTheTarget) {
     CraftRecord* craft = own_craft(r.slot, r.cls, Vec3{0, 0, 0});
     craft->race = kOurRace;
     g_current_craft = craft;
-    DynamicObject* o = theirs("SCORPION", Vec3{100000, 0, 0});
+    DynamicObject* o = theirs("STINGRAY", Vec3{100000, 0, 0});
     o->order = kOrderSad;
     ai_order_step(o);
     ASSERT_EQ(o->target, craft);
@@ -206,14 +206,14 @@ TEST_F(AiOrders, WarnsThePlayerOnceWhenHisCraftBecomesTheTarget) {
 
 TEST_F(AiOrders, IdleObjectsFleeOrBreakOff) {
   nav_items({kNavJumpFirst});
-  DynamicObject* homeless = ours("SCORPION");
+  DynamicObject* homeless = ours("STINGRAY");
   homeless->order = kOrderSad;
   ai_order_step(homeless);
   EXPECT_EQ(homeless->order, kOrderLeave);
   EXPECT_EQ(homeless->target, statics_[0].get());
 
   DynamicObject* base = ours("BASE", Vec3{0, 500000, 0});
-  DynamicObject* fighter = ours("SCORPION", Vec3{0, 100000, 0});
+  DynamicObject* fighter = ours("STINGRAY", Vec3{0, 100000, 0});
   fighter->owner = base;
   fighter->order = kOrderSad;
   region_.flags = kRegionFlagBasePatrols;
@@ -224,7 +224,7 @@ TEST_F(AiOrders, IdleObjectsFleeOrBreakOff) {
   EXPECT_EQ(fighter->order, kOrderReturnToBase);
   EXPECT_EQ(fighter->target, base);
 
-  DynamicObject* patrol = ours("SCORPION", Vec3{0, -100000, 0});
+  DynamicObject* patrol = ours("STINGRAY", Vec3{0, -100000, 0});
   patrol->order = kOrderPatrol;
   ai_order_step(patrol);
   EXPECT_EQ(patrol->order, kOrderPatrol) << "patrols never give up";
@@ -238,7 +238,7 @@ TEST_F(AiOrders, ABaseInAPatrolRegionLaunchesTwoAndTwoJinkingFighters) {
   EXPECT_EQ(objects().size(), before);
   region_.flags = kRegionFlagBasePatrols;
   ai_order_step(base);
-  // Two and two of type 22 (its four SCORPIONs); it has no class of type 24.
+  // Two and two of type 22 (its four STINGRAYs); it has no class of type 24.
   ASSERT_EQ(objects().size(), before + 4);
   for (int bay = 0; bay < base->fighter_total; ++bay) {
     const FighterEntry& f = base->fighters[bay];
@@ -258,7 +258,7 @@ TEST_F(AiOrders, NoDecisionForThePlayersCraftOrDuringTransit) {
   ship->order = kOrderStrike;
   ai_order_step(ship);
   EXPECT_EQ(ship->order, kOrderStrike);
-  DynamicObject* o = ours("SCORPION");
+  DynamicObject* o = ours("STINGRAY");
   o->order = kOrderStrike;
   g_transit_phase = 1;
   ai_order_step(o);
@@ -271,7 +271,7 @@ TEST_F(AiOrders, ArmourRepairByClassType) {
     int type, gain;
   };
   for (const Row& r : {Row{21, 1}, Row{23, 1}, Row{24, 5}, Row{25, 5}, Row{26, 5}, Row{22, 0}}) {
-    DynamicObject* o = ours("SCORPION");
+    DynamicObject* o = ours("STINGRAY");
     retype(o, r.type);
     o->order = kOrderHold;
     o->armour_max = 100;
@@ -282,14 +282,14 @@ TEST_F(AiOrders, ArmourRepairByClassType) {
 }
 
 TEST_F(AiOrders, TheLeadPassesToTheHighestTypeLowestHullLastInTheList) {
-  DynamicObject* leader = ours("SCORPION");
+  DynamicObject* leader = ours("STINGRAY");
   DynamicObject* goal = theirs("ROAMER", Vec3{0, 600000, 0});
   leader->goal = leader->target = goal;
   leader->order = kOrderStrike;
-  DynamicObject* a = ours("SCORPION", Vec3{0, 10000, 0});
-  DynamicObject* b = ours("SCORPION", Vec3{0, 20000, 0});
-  DynamicObject* c = ours("SCORPION", Vec3{0, 30000, 0});
-  DynamicObject* d = ours("SCORPION", Vec3{0, 40000, 0});
+  DynamicObject* a = ours("STINGRAY", Vec3{0, 10000, 0});
+  DynamicObject* b = ours("STINGRAY", Vec3{0, 20000, 0});
+  DynamicObject* c = ours("STINGRAY", Vec3{0, 30000, 0});
+  DynamicObject* d = ours("STINGRAY", Vec3{0, 40000, 0});
   DynamicObject* chaser = ours("NIGHTWING", Vec3{0, 50000, 0});
   retype(d, 15);
   a->hull = 50;
@@ -312,14 +312,14 @@ TEST_F(AiOrders, FleeRefusalsAndExits) {
   base->order = kOrderSad;
   object_flee(base, kOrderSad);
   EXPECT_EQ(base->order, kOrderSad) << "a base cannot travel";
-  DynamicObject* orbiting = ours("SCORPION");
+  DynamicObject* orbiting = ours("STINGRAY");
   orbiting->maneuver = kManeuverFixedOrbit;
   orbiting->order = kOrderSad;
   object_flee(orbiting, kOrderSad);
   EXPECT_EQ(orbiting->order, kOrderSad);
 
   // No exit at all: it still leaves, toward nothing.
-  DynamicObject* o = ours("SCORPION", Vec3{0, 200000, 0});
+  DynamicObject* o = ours("STINGRAY", Vec3{0, 200000, 0});
   g_craft[kInterceptorFirst + 1].hud_target = o;
   g_craft[kInterceptorFirst + 2].hud_target = o;
   g_craft[kInterceptorFirst + 1].status = g_craft[kInterceptorFirst + 2].status = kCraftStatusInFlight;
@@ -336,14 +336,14 @@ TEST_F(AiOrders, FleeRefusalsAndExits) {
   // Planets first, jumps only when ten draws found none.
   nav_items({kNavJumpFirst, kNavPlanetFirst, 8, kNavJumpLast});
   crt_srand(11);
-  DynamicObject* p = ours("SCORPION", Vec3{0, 300000, 0});
+  DynamicObject* p = ours("STINGRAY", Vec3{0, 300000, 0});
   object_flee(p, kOrderSad);
   EXPECT_EQ(p->target, statics_[1].get());
   EXPECT_EQ(p->goal, statics_[1].get());
   nav_items({kNavJumpFirst, 8, kNavJumpLast, 9});
   for (unsigned seed : {1u, 2u, 3u}) {
     crt_srand(seed);
-    DynamicObject* q = ours("SCORPION", Vec3{0, 400000, 0});
+    DynamicObject* q = ours("STINGRAY", Vec3{0, 400000, 0});
     object_flee(q, kOrderSad);
     EXPECT_TRUE(q->target == statics_[0].get() || q->target == statics_[2].get()) << seed;
   }
@@ -355,8 +355,8 @@ TEST_F(AiOrders, FleeRefusalsAndExits) {
 TEST_F(AiOrders, BreakingOffPassesTheLeadAndFreesTheBay) {
   DynamicObject* carrier = ours("ZERATHA", Vec3{0, 800000, 0});
   ASSERT_GT(carrier->fighter_total, 0);
-  DynamicObject* o = ours("SCORPION");
-  DynamicObject* wing = ours("SCORPION", Vec3{0, 10000, 0});
+  DynamicObject* o = ours("STINGRAY");
+  DynamicObject* wing = ours("STINGRAY", Vec3{0, 10000, 0});
   wing->leader = o;
   o->owner = carrier;
   o->order = kOrderSad;
@@ -392,9 +392,9 @@ TEST_F(AiOrders, BreakingOffPassesTheLeadAndFreesTheBay) {
 namespace {
 
 TEST_F(AiOrders, SettersIgnoreNullAndSelfAndReleaseOnlyTheLeadersLinks) {
-  DynamicObject* o = ours("SCORPION");
-  DynamicObject* leader = ours("SCORPION", Vec3{0, 50000, 0});
-  DynamicObject* enemy = theirs("SCORPION", Vec3{0, 90000, 0});
+  DynamicObject* o = ours("STINGRAY");
+  DynamicObject* leader = ours("STINGRAY", Vec3{0, 50000, 0});
+  DynamicObject* enemy = theirs("STINGRAY", Vec3{0, 90000, 0});
   o->order = kOrderSad;
   object_order_strike(o, o);
   object_order_escort(o, o);
@@ -447,7 +447,7 @@ TEST_F(AiOrders, SettersIgnoreNullAndSelfAndReleaseOnlyTheLeadersLinks) {
 }
 
 TEST_F(AiOrders, DockSetsTheStayInMinutesAndLeavesAPlanetFirst) {
-  DynamicObject* o = ours("SCORPION", Vec3{100, 200, 300});
+  DynamicObject* o = ours("STINGRAY", Vec3{100, 200, 300});
   DynamicObject* base = ours("BASE", Vec3{0, 500000, 0});
   o->launch_speed = 1;
   object_order_dock(o, base, 57, 10);
@@ -485,7 +485,7 @@ TEST_F(AiOrders, LeavingTheRegionHeadsForARandomPlanetaryBody) {
   crt_srand(5);
   const int k = crt_rand() % 2;
   crt_srand(5);
-  DynamicObject* o = ours("SCORPION");
+  DynamicObject* o = ours("STINGRAY");
   object_leave_region(o);
   EXPECT_EQ(o->order, kOrderLeave);
   EXPECT_EQ(o->action, kActionCollide);
@@ -498,11 +498,11 @@ TEST_F(AiOrders, LeavingTheRegionHeadsForARandomPlanetaryBody) {
   base->order = kOrderStrike;
   object_leave_region(base);
   EXPECT_EQ(base->order, kOrderStrike);
-  DynamicObject* orbiting = ours("SCORPION");
+  DynamicObject* orbiting = ours("STINGRAY");
   orbiting->maneuver = kManeuverFixedOrbit;
   object_leave_region(orbiting);
   EXPECT_NE(orbiting->order, kOrderLeave);
-  DynamicObject* standing = ours("SCORPION");
+  DynamicObject* standing = ours("STINGRAY");
   PlacedInstance* placed = reinterpret_cast<PlacedInstance*>(&region_);  // only tested for null
   standing->surface_object = placed;
   region_.surface_kind = 7;
@@ -514,7 +514,7 @@ TEST_F(AiOrders, LeavingTheRegionHeadsForARandomPlanetaryBody) {
 
   // No body: it flees, home to the region's base.
   nav_items({kNavJumpFirst});
-  DynamicObject* q = ours("SCORPION");
+  DynamicObject* q = ours("STINGRAY");
   object_leave_region(q);
   EXPECT_EQ(q->order, kOrderReturnToBase);
   EXPECT_EQ(q->target, base);
@@ -523,9 +523,9 @@ TEST_F(AiOrders, LeavingTheRegionHeadsForARandomPlanetaryBody) {
 TEST_F(AiOrders, ATugTowsTheLastDisabledObjectNobodyTowsToABase) {
   DynamicObject* base = ours("BASE", Vec3{0, 900000, 0});
   DynamicObject* tug = ours("TUG");
-  DynamicObject* first = ours("SCORPION", Vec3{0, 10000, 0});
-  DynamicObject* towed = ours("SCORPION", Vec3{0, 20000, 0});
-  DynamicObject* last = ours("SCORPION", Vec3{0, 30000, 0});
+  DynamicObject* first = ours("STINGRAY", Vec3{0, 10000, 0});
+  DynamicObject* towed = ours("STINGRAY", Vec3{0, 20000, 0});
+  DynamicObject* last = ours("STINGRAY", Vec3{0, 30000, 0});
   first->disabled = kObjectDisabled;
   towed->derelict = 1;
   base->tow = towed;

@@ -35,7 +35,7 @@ class ScriptEvents : public Combat {
     Combat::TearDown();
   }
   // An object of ours with the mission id and the script assembled from the lines.
-  DynamicObject* scripted(int id, const std::string& lines, const Vec3& at = Vec3{}, const char* cls = "SCORPION") {
+  DynamicObject* scripted(int id, const std::string& lines, const Vec3& at = Vec3{}, const char* cls = "STINGRAY") {
     DynamicObject* o = ours(cls, at);
     object_set_ids(o, id, 0);
     MissionSource m;
@@ -119,7 +119,7 @@ TEST_F(ScriptEvents, RegionsSignalsAndClearRegionsMatchTheirKeys) {
   script_check_region_clear();
   EXPECT_TRUE(flag(2101, 4));
   script_flags_clear();
-  theirs("SCORPION", Vec3{20000, 0, 0});
+  theirs("STINGRAY", Vec3{20000, 0, 0});
   EXPECT_FALSE(region_is_clear_for(&region_, watcher));
   script_check_region_clear();
   EXPECT_FALSE(flag(2101, 4));
@@ -129,7 +129,7 @@ TEST_F(ScriptEvents, RegionsSignalsAndClearRegionsMatchTheirKeys) {
 
 TEST_F(ScriptEvents, DestructionRunsEveryMatchingHandlerAndClearsGoalsRemovalTheFirst) {
   DynamicObject* victim = scripted(2100, "on destroyed self any\nflag1 1 self\non removal self\nflag2 1 self\n");
-  DynamicObject* killer = theirs("SCORPION", Vec3{5000, 0, 0});
+  DynamicObject* killer = theirs("STINGRAY", Vec3{5000, 0, 0});
   object_set_ids(killer, 2300, 0);
   // A header's id selects its owner (any: every owner), its killer id the killer.
   DynamicObject* mourner = scripted(2101,
@@ -158,7 +158,7 @@ TEST_F(ScriptEvents, DestructionRunsEveryMatchingHandlerAndClearsGoalsRemovalThe
 
 TEST_F(ScriptEvents, DetectionFiresOnceUntilReenabledAndSetsItsContext) {
   DynamicObject* o = scripted(2100, "on detect 2300\nflag1 1 self\nreenable 0\n");
-  DynamicObject* seen = theirs("SCORPION", Vec3{5000, 0, 0});
+  DynamicObject* seen = theirs("STINGRAY", Vec3{5000, 0, 0});
   object_set_ids(seen, 2300, 0);
   ASSERT_NE(o->proximity, nullptr);
   o->proximity[0] = seen;
@@ -184,7 +184,7 @@ TEST_F(ScriptEvents, DetectionFiresOnceUntilReenabledAndSetsItsContext) {
 }
 
 TEST_F(ScriptEvents, ListDetectionByIdsItemsMasksAndClassTypes) {
-  DynamicObject* target = theirs("SCORPION", Vec3{5000, 0, 0});
+  DynamicObject* target = theirs("STINGRAY", Vec3{5000, 0, 0});
   target->race = 10;
   target->caste = 2;
   const int type = object_class_type(target);

@@ -227,7 +227,7 @@ class Script : public Combat {
   }
   // An object with the mission id and a script of one entry handler made of the lines.
   DynamicObject* run_lines(const std::string& lines, int mission_id = 2100) {
-    DynamicObject* o = ours("SCORPION");
+    DynamicObject* o = ours("STINGRAY");
     object_set_ids(o, static_cast<int16_t>(mission_id), 0);
     give_source(o, "object runner " + std::to_string(mission_id) + "\non entry\n" + lines);
     run_all(o);
@@ -237,11 +237,11 @@ class Script : public Combat {
 };
 
 TEST_F(Script, IdsResolveFromTheRunningObject) {
-  DynamicObject* self = ours("SCORPION");
-  DynamicObject* leader = ours("SCORPION", Vec3{1000, 0, 0});
-  DynamicObject* target = theirs("SCORPION", Vec3{2000, 0, 0});
-  DynamicObject* named = ours("SCORPION", Vec3{3000, 0, 0});
-  DynamicObject* dyn = ours("SCORPION", Vec3{4000, 0, 0});
+  DynamicObject* self = ours("STINGRAY");
+  DynamicObject* leader = ours("STINGRAY", Vec3{1000, 0, 0});
+  DynamicObject* target = theirs("STINGRAY", Vec3{2000, 0, 0});
+  DynamicObject* named = ours("STINGRAY", Vec3{3000, 0, 0});
+  DynamicObject* dyn = ours("STINGRAY", Vec3{4000, 0, 0});
   object_set_ids(named, 2300, 0);
   object_set_ids(dyn, 0, 4200);
   self->leader = leader;
@@ -271,8 +271,8 @@ TEST_F(Script, IdsResolveFromTheRunningObject) {
 }
 
 TEST_F(Script, FlagsLiveOnlyForIds2048To4095) {
-  DynamicObject* o = ours("SCORPION");
-  DynamicObject* other = ours("SCORPION", Vec3{1000, 0, 0});
+  DynamicObject* o = ours("STINGRAY");
+  DynamicObject* other = ours("STINGRAY", Vec3{1000, 0, 0});
   object_set_ids(other, 0, 4300);
   script_flag_set(kFlagUser1, 2048);
   script_flag_set(kFlagUser1, 4095);
@@ -309,7 +309,7 @@ TEST_F(Script, ConditionalsSkipByTheirKindAndLogTheBranch) {
   EXPECT_EQ(log_lines("script (cond: 10,4096) branch taken for " + name), 1);
 
   Bytes b = {18, 0, 0, 0, 0, 19, 12, 0, 0x84, 31, 0, 0, 0, 0, 4, 0, 88, 1, 0x44, 0x09, 88, 1, 0x45, 0x09};
-  DynamicObject* q = ours("SCORPION", Vec3{5000, 0, 0});
+  DynamicObject* q = ours("STINGRAY", Vec3{5000, 0, 0});
   give_script(q, b);
   script_run_handler(q, 5);
   EXPECT_EQ(script_flag_test(kFlagUser1, 0x944), 0) << "code 31 is false: the if skips";
@@ -318,7 +318,7 @@ TEST_F(Script, ConditionalsSkipByTheirKindAndLogTheBranch) {
 
 TEST_F(Script, SkipAndReturnAndAHeaderEndTheWalkAsTheyShould) {
   // A skip of 0 goes on right after it; return ends the handler; the next header ends it too.
-  DynamicObject* o = ours("SCORPION");
+  DynamicObject* o = ours("STINGRAY");
   give_script(o, {18, 0, 0, 0, 0, 19, 20, 0,
                   138, 0, 0,            // skip 0
                   88, 1, 0x10, 0x08,    // flag1 2064
@@ -344,7 +344,7 @@ TEST_F(Script, MalformedScriptsEndQuietly) {
       {18, 0, 0, 0, 0, 19, 0, 0, 45, 0x10, 0x08, 0xff, 0xff, 1, 0, 1, 0}, // a negative count
       {18, 0, 0, 0, 0, 19, 0, 0, 62, 0, 0x10, 0, 0, 0, 0, 0x00, 0x80},    // a negative region count
   };
-  DynamicObject* o = ours("SCORPION");
+  DynamicObject* o = ours("STINGRAY");
   object_set_ids(o, 0x810, 0);
   for (const Bytes& b : scripts) {
     give_script(o, b);
@@ -368,7 +368,7 @@ TEST_F(Script, StoresNeverFallBelowZero) {
   for (int i = 0; i < a->cargo_count; ++i) hold.emplace_back(a->cargo[i].item, a->cargo[i].count);
   EXPECT_EQ(hold, (std::vector<std::pair<int, int>>{{10, 3}})) << "11 and 12 stop at 0 and leave the hold";
 
-  DynamicObject* to = ours("SCORPION", Vec3{3000, 0, 0});
+  DynamicObject* to = ours("STINGRAY", Vec3{3000, 0, 0});
   object_set_ids(to, 2201, 0);
   DynamicObject* from =
       run_lines("jettison_store self\njettison_store 2201\nadd_store self 2 20\nmove_store self 2201 5 20\n", 2200);
@@ -439,9 +439,9 @@ TEST_F(Script, TowDestroyEscortAndDeactivate) {
 
   // The tow's after code is what the tower does at the destination: the order parameter's low
   // half, the mode above it.
-  DynamicObject* wreck = theirs("SCORPION", Vec3{-3000, 0, 0});
+  DynamicObject* wreck = theirs("STINGRAY", Vec3{-3000, 0, 0});
   object_set_ids(wreck, 2405, 0);
-  DynamicObject* home = ours("SCORPION", Vec3{-6000, 0, 0});
+  DynamicObject* home = ours("STINGRAY", Vec3{-6000, 0, 0});
   object_set_ids(home, 2406, 0);
   DynamicObject* tug = run_lines("tow 2405 144 2406 16\n", 2407);
   EXPECT_EQ(tug->order, kOrderTow);
@@ -449,7 +449,7 @@ TEST_F(Script, TowDestroyEscortAndDeactivate) {
   EXPECT_EQ(tug->tow_next, home);
   EXPECT_EQ(tug->order_param, 2 << 16 | 2);
 
-  DynamicObject* victim = theirs("SCORPION", Vec3{3000, 0, 0});
+  DynamicObject* victim = theirs("STINGRAY", Vec3{3000, 0, 0});
   object_set_ids(victim, 2400, 0);
   victim->pods_left = 2;
   struct Case {
@@ -464,7 +464,7 @@ TEST_F(Script, TowDestroyEscortAndDeactivate) {
     EXPECT_EQ(victim->pods_left, c.pods) << c.mode;
   }
 
-  DynamicObject* leader = ours("SCORPION", Vec3{6000, 0, 0});
+  DynamicObject* leader = ours("STINGRAY", Vec3{6000, 0, 0});
   object_set_ids(leader, 2401, 0);
   DynamicObject* o = run_lines("escort 2401 1\n", 2402);
   EXPECT_EQ(o->order, kOrderEscort);
@@ -478,12 +478,12 @@ TEST_F(Script, TowDestroyEscortAndDeactivate) {
   EXPECT_EQ(o->former_leader, nullptr);
   EXPECT_EQ(o->goal, nullptr);
 
-  DynamicObject* waiting = ours("SCORPION", Vec3{9000, 0, 0});
+  DynamicObject* waiting = ours("STINGRAY", Vec3{9000, 0, 0});
   object_set_ids(waiting, 2403, 0);
   waiting->out_of_play_ms = 5000;
   run_lines("deactivate 2403\n");
   EXPECT_EQ(waiting->state, kObjectVanished) << "not yet in play: it vanishes";
-  DynamicObject* flying = ours("SCORPION", Vec3{12000, 0, 0});
+  DynamicObject* flying = ours("STINGRAY", Vec3{12000, 0, 0});
   object_set_ids(flying, 2404, 0);
   run_lines("deactivate 2404\n");
   EXPECT_EQ(flying->state, kObjectDocked) << "in play: it hides";
@@ -491,7 +491,7 @@ TEST_F(Script, TowDestroyEscortAndDeactivate) {
 }
 
 TEST_F(Script, SignalsQueueOrRunAtOnceAndReenableNeedsADetector) {
-  DynamicObject* listener = ours("SCORPION", Vec3{5000, 0, 0});
+  DynamicObject* listener = ours("STINGRAY", Vec3{5000, 0, 0});
   object_set_ids(listener, 2200, 0);
   give_source(listener, "object listener 2200\non signal 7\nflag2 1 self\non signal 8\nflag3 1 self\n");
   run_lines("signal 7 0\nflag1 1 2100\n");
@@ -506,7 +506,7 @@ TEST_F(Script, SignalsQueueOrRunAtOnceAndReenableNeedsADetector) {
   int events = 0;
   for (TimedEvent* e = g_event_queue; e; e = e->next) ++events;
   EXPECT_EQ(events, 1) << "outside a detection handler nothing is queued";
-  DynamicObject* detector = ours("SCORPION");
+  DynamicObject* detector = ours("STINGRAY");
   g_script_detector = detector;
   g_script_handler_offset = 33;
   run_lines("reenable 5\n");

@@ -49,7 +49,7 @@ class AiTargets : public Combat {
   void bays_busy(DynamicObject* base, int n) {
     for (int i = 0; i < n; ++i) {
       base->fighters[i].state = kFighterOut;
-      base->fighters[i].launched = ours("SCORPION", Vec3{0, -900000, 0});
+      base->fighters[i].launched = ours("STINGRAY", Vec3{0, -900000, 0});
       base->fighters[i].launched->goal = base;
     }
   }
@@ -99,8 +99,8 @@ TEST_F(AiTargets, NearestEnemyQualifiesCandidatesOneRuleAtATime) {
        0, 0, true},
   };
   for (const Row& r : rows) {
-    DynamicObject* s = ours("SCORPION");
-    DynamicObject* c = theirs("SCORPION", Vec3{0, 300000, 0});
+    DynamicObject* s = ours("STINGRAY");
+    DynamicObject* c = theirs("STINGRAY", Vec3{0, 300000, 0});
     r.change(s, c, &region_);
     EXPECT_EQ(object_nearest_enemy(s, s, r.range, r.flags), r.found ? c : nullptr) << r.what;
     region_.surface_kind = 0;
@@ -109,14 +109,14 @@ TEST_F(AiTargets, NearestEnemyQualifiesCandidatesOneRuleAtATime) {
 }
 
 TEST_F(AiTargets, NearestEnemyTakesTheNearestAndTheFirstOfEqualDistances) {
-  DynamicObject* s = ours("SCORPION");
-  DynamicObject* far = theirs("SCORPION", Vec3{0, 90000, 0});
-  DynamicObject* first = theirs("SCORPION", Vec3{0, 40000, 0});
-  DynamicObject* second = theirs("SCORPION", Vec3{0, -40000, 0});
+  DynamicObject* s = ours("STINGRAY");
+  DynamicObject* far = theirs("STINGRAY", Vec3{0, 90000, 0});
+  DynamicObject* first = theirs("STINGRAY", Vec3{0, 40000, 0});
+  DynamicObject* second = theirs("STINGRAY", Vec3{0, -40000, 0});
   EXPECT_EQ(object_nearest_enemy(s, s, 0, 0), first);
   first->state = kObjectDocked;
   EXPECT_EQ(object_nearest_enemy(s, s, 0, 0), second);
-  DynamicObject* reference = ours("SCORPION", Vec3{0, -100000, 0});
+  DynamicObject* reference = ours("STINGRAY", Vec3{0, -100000, 0});
   EXPECT_EQ(object_nearest_enemy(s, reference, 0, 0), second) << "distances from the reference";
   // A missile is never an enemy.
   second->state = kObjectDocked;
@@ -126,11 +126,11 @@ TEST_F(AiTargets, NearestEnemyTakesTheNearestAndTheFirstOfEqualDistances) {
 }
 
 TEST_F(AiTargets, ProximityListIsSortedKeepsTiesInOrderAndDropsTheFarthest) {
-  DynamicObject* o = ours("SCORPION");
+  DynamicObject* o = ours("STINGRAY");
   list_of(o, kProximityMax);
   std::vector<DynamicObject*> ring;
-  for (int i = 0; i < kProximityMax; ++i) ring.push_back(theirs("SCORPION", Vec3{0, 10000 + 1000 * i, 0}));
-  DynamicObject* tie = theirs("SCORPION", Vec3{0, -12000, 0});  // as far as ring[2], later in the list
+  for (int i = 0; i < kProximityMax; ++i) ring.push_back(theirs("STINGRAY", Vec3{0, 10000 + 1000 * i, 0}));
+  DynamicObject* tie = theirs("STINGRAY", Vec3{0, -12000, 0});  // as far as ring[2], later in the list
   object_update_proximity(o);
   EXPECT_EQ(o->proximity[2], ring[2]);
   EXPECT_EQ(o->proximity[3], tie) << "equal distances keep the region's order";
@@ -145,14 +145,14 @@ TEST_F(AiTargets, ProximityListIsSortedKeepsTiesInOrderAndDropsTheFarthest) {
   EXPECT_EQ(o->proximity[1], ring[3]);
   for (DynamicObject* x : ring) x->state = kObjectDocked;
   tie->state = kObjectDocked;
-  DynamicObject* at = theirs("SCORPION", Vec3{250000, 0, 0});
-  DynamicObject* beyond = theirs("SCORPION", Vec3{0, 0, 250001});
+  DynamicObject* at = theirs("STINGRAY", Vec3{250000, 0, 0});
+  DynamicObject* beyond = theirs("STINGRAY", Vec3{0, 0, 250001});
   region_.surface_kind = 7;
   object_update_proximity(o);
   EXPECT_EQ(o->proximity[0], at);
   EXPECT_EQ(o->proximity[1], nullptr);
   region_.surface_kind = 0;
-  DynamicObject* remote = theirs("SCORPION", Vec3{0, 0x3fffffff, 0});
+  DynamicObject* remote = theirs("STINGRAY", Vec3{0, 0x3fffffff, 0});
   object_update_proximity(o);
   EXPECT_EQ(o->proximity[1], beyond);
   EXPECT_EQ(o->proximity[2], nullptr) << "an empty entry is nearer than " << object_name(remote);
@@ -162,8 +162,8 @@ TEST_F(AiTargets, EachTurretTakesTheNearestItCanFireAtOrInheritsTheChoiceBeforeI
   DynamicObject* base = ours("BASE");
   ASSERT_EQ(base->object_class->turret_count, 2);
   // Turret 0 aims up, turret 1 down: each engages what lies nearly abeam on its own side.
-  DynamicObject* above = theirs("SCORPION", Vec3{100000, 0, 20000});
-  DynamicObject* below = theirs("SCORPION", Vec3{150000, 0, -30000});
+  DynamicObject* above = theirs("STINGRAY", Vec3{100000, 0, 20000});
+  DynamicObject* below = theirs("STINGRAY", Vec3{150000, 0, -30000});
   object_update_proximity(base);
   EXPECT_EQ(base->turrets[0].target, above);
   EXPECT_EQ(base->turrets[1].target, below);
@@ -178,7 +178,7 @@ TEST_F(AiTargets, EachTurretTakesTheNearestItCanFireAtOrInheritsTheChoiceBeforeI
 
 TEST_F(AiTargets, ABaseUnderThreatLaunchesUpToFourFightersAndDefendersByTheHostilesType) {
   DynamicObject* base = ours("BASE");
-  DynamicObject* h = theirs("SCORPION", Vec3{0, 200000, 0});
+  DynamicObject* h = theirs("STINGRAY", Vec3{0, 200000, 0});
   object_search_targets(base);
   EXPECT_EQ(launched(base), 4) << "four type-22 fighters, no target";
   EXPECT_EQ(base->fighters[0].launched->order, kOrderSad);
@@ -202,7 +202,7 @@ TEST_F(AiTargets, ABaseUnderThreatLaunchesUpToFourFightersAndDefendersByTheHosti
     DynamicObject* carrier = ours("BASE", Vec3{0, 0, 0});
     bays_busy(carrier, 4);
     retype(carrier, r.own_type);
-    DynamicObject* hostile = theirs("SCORPION", Vec3{0, 300000, 0});
+    DynamicObject* hostile = theirs("STINGRAY", Vec3{0, 300000, 0});
     retype(hostile, r.hostile_type);
     if (r.at_base) hostile->target = carrier;
     object_search_targets(carrier);
@@ -220,9 +220,9 @@ TEST_F(AiTargets, ABaseUnderThreatLaunchesUpToFourFightersAndDefendersByTheHosti
 
 TEST_F(AiTargets, DefendersCountCraftOnTheHostileAndSendIdleOnesFirst) {
   DynamicObject* base = ours("BASE");
-  DynamicObject* hostile = theirs("SCORPION", Vec3{0, 300000, 0});
-  DynamicObject* on_it = ours("SCORPION", Vec3{0, 1000, 0});
-  DynamicObject* idle = ours("SCORPION", Vec3{0, 2000, 0});
+  DynamicObject* hostile = theirs("STINGRAY", Vec3{0, 300000, 0});
+  DynamicObject* on_it = ours("STINGRAY", Vec3{0, 1000, 0});
+  DynamicObject* idle = ours("STINGRAY", Vec3{0, 2000, 0});
   on_it->goal = hostile;
   base->fighters[0] = FighterEntry{kFighterOut, base->fighters[0].fighter_type, on_it, 0, 0};
   base->fighters[1] = FighterEntry{kFighterOut, base->fighters[1].fighter_type, idle, 0, 0};
@@ -246,7 +246,7 @@ TEST_F(AiTargets, DefendersCountCraftOnTheHostileAndSendIdleOnesFirst) {
 
 TEST_F(AiTargets, FighterLaunchesReadyBaysRetaskIdleCraftAndRefuseWhenTheyCannot) {
   DynamicObject* base = ours("BASE");
-  DynamicObject* hostile = theirs("SCORPION", Vec3{0, 300000, 0});
+  DynamicObject* hostile = theirs("STINGRAY", Vec3{0, 300000, 0});
   for (int i = 0; i < base->fighter_total; ++i) {
     base->fighters[i].state = kFighterDocked;
     base->fighters[i].ready_minute = 99;
@@ -275,7 +275,7 @@ TEST_F(AiTargets, FighterLaunchesReadyBaysRetaskIdleCraftAndRefuseWhenTheyCannot
   EXPECT_EQ(wing->target, hostile);
   EXPECT_EQ(object_launch_fighters(base, hostile, 0, 0, 1), nullptr) << "two on it already";
 
-  DynamicObject* other = theirs("SCORPION", Vec3{0, -300000, 0});
+  DynamicObject* other = theirs("STINGRAY", Vec3{0, -300000, 0});
   wing->goal = nullptr;
   EXPECT_EQ(object_launch_fighters(base, other, 0, 0, 1), nullptr) << "the idle craft goes instead";
   EXPECT_EQ(wing->goal, other);
@@ -312,13 +312,13 @@ TEST_F(AiTargets, FirstContactArmsInterceptorsAlwaysAndTheCapitalShipWithItsTact
 
   ic->shield_setting = 0;
   ic->armed = 0;
-  DynamicObject* h = theirs("SCORPION", Vec3{0, 100000, 0});
+  DynamicObject* h = theirs("STINGRAY", Vec3{0, 100000, 0});
   object_search_targets(ic);
   EXPECT_EQ(ic->shield_setting, ic->shield_max);
   EXPECT_EQ(ic->armed, 1);
   EXPECT_EQ(radio_calls(1, "PILOT_ONE_HOSTILE"), 1);
   ic->armed = 0;
-  theirs("SCORPION", Vec3{0, 110000, 0});
+  theirs("STINGRAY", Vec3{0, 110000, 0});
   object_search_targets(ic);
   EXPECT_EQ(ic->armed, 0) << "contact was made before";
   EXPECT_EQ(radio_calls(1, "PILOT_MULTIPLE_HOSTILES"), 0);

@@ -105,7 +105,7 @@ TEST_F(AiUpdate, TimersOfOneUpdate) {
       {"a 0 ms frame", 5, 0, false, 5},
   };
   for (const Row& r : rows) {
-    DynamicObject* o = ai("SCORPION");
+    DynamicObject* o = ai("STINGRAY");
     o->life_ms = r.life;
     dynamic_update(o, r.frame);
     EXPECT_EQ(o->state != kObjectAlive, r.destroyed) << r.what;
@@ -114,8 +114,8 @@ TEST_F(AiUpdate, TimersOfOneUpdate) {
 }
 
 TEST_F(AiUpdate, OnlyAiObjectsBeyondTheWorldsBoundDie) {
-  DynamicObject* far = ai("SCORPION", Vec3{0x30000001, 0, 0});
-  DynamicObject* edge = ai("SCORPION", Vec3{0, -0x30000000, 0});
+  DynamicObject* far = ai("STINGRAY", Vec3{0x30000001, 0, 0});
+  DynamicObject* edge = ai("STINGRAY", Vec3{0, -0x30000000, 0});
   CraftRecord* ship = own_craft(kCraftCapitalShip, "DREADHULL", Vec3{0, 0, -0x30000001});
   for (DynamicObject* o : {far, edge, static_cast<DynamicObject*>(ship)}) dynamic_update(o, 100);
   EXPECT_NE(far->state, kObjectAlive);
@@ -135,7 +135,7 @@ TEST_F(AiUpdate, AGuidedWeaponThatMissedSaysSoOnce) {
 }
 
 TEST_F(AiUpdate, RechargeFollowsTheWeaponCondition) {
-  DynamicObject* o = ai("SCORPION");
+  DynamicObject* o = ai("STINGRAY");
   o->object_class->turret_count = 0;  // the gun timer alone
   struct Row {
     int integrity;
@@ -170,7 +170,7 @@ TEST_F(AiUpdate, TheGunMountsAreTheTubesWalkedByTheirOwnCount) {
 }
 
 TEST_F(AiUpdate, TumbleSlowsAndStopsInsideSixteen) {
-  DynamicObject* o = ai("SCORPION");
+  DynamicObject* o = ai("STINGRAY");
   o->spin_axis = Vec3{0, 0, kFixedOne30};
   for (int sign : {1, -1}) {
     o->spin_rate = 17 * sign;
@@ -209,7 +209,7 @@ TEST_F(AiUpdate, PodsSpinOncePerUpdateSlowerWithCargo) {
 }
 
 TEST_F(AiUpdate, CloakLevels) {
-  DynamicObject* o = ai("SCORPION");
+  DynamicObject* o = ai("STINGRAY");
   DynamicObject* far = ai("ROAMER", Vec3{0, 900000, 0});
   o->object_class->turret_count = 0;
   o->hull = 80;
@@ -255,7 +255,7 @@ TEST_F(AiUpdate, CloakLevels) {
 
 // A hull below 15 cripples; the disabled flags are the hit code's and the repairs' alone.
 TEST_F(AiUpdate, AHullBelowFifteenCripples) {
-  DynamicObject* o = ai("SCORPION");
+  DynamicObject* o = ai("STINGRAY");
   o->hull = 15;
   dynamic_update(o, 100);
   EXPECT_EQ(o->derelict, 0);
@@ -277,7 +277,7 @@ TEST_F(AiUpdate, ShieldsRegainByTheGateOfTheClassType) {
   };
   const Row rows[] = {{20, 5}, {21, 4}, {22, 3}, {23, 2}, {24, 1}, {26, 0}, {25, 6}, {15, 6}};
   for (const Row& r : rows) {
-    DynamicObject* o = ai("SCORPION");
+    DynamicObject* o = ai("STINGRAY");
     retype(o, r.type);
     o->hull = 100;
     for (int k = 0; k < kTickGates - 1; ++k) {
@@ -334,7 +334,7 @@ TEST_F(AiUpdate, SelfRepairClearsTheCrippledMarkAndRestartsAFailedCloak) {
 }
 
 TEST_F(AiUpdate, JinksOnlyForJinkingFightersWhileEnabled) {
-  DynamicObject* fighter = ai("SCORPION");
+  DynamicObject* fighter = ai("STINGRAY");
   DynamicObject* freighter = ai("ROAMER");
   object_start_jink(nullptr);
   object_start_jink(freighter);
@@ -365,10 +365,10 @@ TEST_F(AiUpdate, JinksOnlyForJinkingFightersWhileEnabled) {
 // whenever the debug log is open.
 TEST_F(AiUpdate, TheThinkTimerRunsTheOrderLevelAndReloads) {
   g_log_level = 1;
-  DynamicObject* o = ai("SCORPION");
+  DynamicObject* o = ai("STINGRAY");
   o->order = kOrderSad;
   o->action = kActionTargetSearch;
-  DynamicObject* enemy = ai("SCORPION", Vec3{0, 900000, 0});
+  DynamicObject* enemy = ai("STINGRAY", Vec3{0, 900000, 0});
   enemy->race = 10;
   o->think_ms = 150;
   dynamic_update(o, 100);
@@ -387,7 +387,7 @@ TEST_F(AiUpdate, TheThinkTimerRunsTheOrderLevelAndReloads) {
   EXPECT_EQ(o->think_ms, reload - 100);
 
   // The reload comes before the decision's own draws: a pausing ground team's turn draws second.
-  DynamicObject* walker = ai("SCORPION", Vec3{0, -900000, 0});
+  DynamicObject* walker = ai("STINGRAY", Vec3{0, -900000, 0});
   walker->order = kOrderHold;
   walker->action = kActionWalkPause;
   walker->think_ms = 0;
@@ -415,7 +415,7 @@ class AiTrails : public AiUpdate {
   }
   // A fighter that the external camera watches, flying faster than 4 radii per second.
   DynamicObject* seen(const Vec3& at = Vec3{}) {
-    DynamicObject* o = ai("SCORPION", at);
+    DynamicObject* o = ai("STINGRAY", at);
     o->radar_contact = 0;
     o->velocity = Vec3{4 * o->radius + 1, 0, 0};
     g_view_state = kViewExternal;
@@ -539,7 +539,7 @@ TEST_F(AiTrails, OnlyAVisibleFastObjectLaysOne) {
 TEST_F(AiUpdate, AGuidedWeaponsLockIsJammedByTheDraw) {
   CraftRecord* interceptor = own_craft(kInterceptorFirst, "INTERCEPTOR", Vec3{0, 90000, 0});
   interceptor->think_ms = 1000000;
-  DynamicObject* fighter = ai("SCORPION", Vec3{0, -90000, 0});
+  DynamicObject* fighter = ai("STINGRAY", Vec3{0, -90000, 0});
   DynamicObject* missile = dynamic_init(new DynamicObject, &region_, type_of("TORP1"), interceptor);
   region_add_object(&region_, missile, nullptr);
   // The first draw after seeding with 1 and with 2.

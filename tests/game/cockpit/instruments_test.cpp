@@ -266,7 +266,7 @@ TEST_F(Instruments, HeadingReadoutWrapsAtNorth) {
 }
 
 TEST_F(Instruments, TheTargetMarkSitsAtItsBearingOrPinnedAndBlinking) {
-  DynamicObject* t = spawn("SCORPION", along(5000, 881, 0));  // 10 degrees right
+  DynamicObject* t = spawn("STINGRAY", along(5000, 881, 0));  // 10 degrees right
   craft_->hud_target = t;
   draw_heading_tape(320, 100, 100, 0);
   int apex = -1;
@@ -445,7 +445,7 @@ TEST_F(WeaponBlock, ALoadedMountShowsItsNameAndLockCaption) {
   ship_->interceptors[0].hardpoints[0] = 264;  // HAWK MISSILE A, a space weapon
   ship_->interceptors[0].hardpoints[1] = 273;  // STRIKER BOMB HV, a ground weapon
   mounts_[0].slot = 0;
-  craft_->hud_target = spawn("SCORPION", Vec3{50000, 0, 0});
+  craft_->hud_target = spawn("STINGRAY", Vec3{50000, 0, 0});
   ASSERT_EQ(craft_has_loaded_mount(), 1);
   const struct {
     int lock, blink;

@@ -530,7 +530,7 @@ TEST_F(LaunchList, LockFilterKeepsTheLockedPair) {
   for (int i = 0; i < 6; ++i) g_player_ship->SetLauncherSlot(static_cast<int16_t>(i), items[i]);
   for (int m = 0; m < kCapitalShipMounts; ++m) weapon_mount_reset(&ship_craft_->mounts[m]);
   EXPECT_EQ(launch_list_lock_filter(), 0);
-  DynamicObject* target = theirs("SCORPION", Vec3{0, 0, 100000});
+  DynamicObject* target = theirs("STINGRAY", Vec3{0, 0, 100000});
   ship_craft_->hud_target = target;
   EXPECT_EQ(launch_list_lock_filter(), 0) << "no bay holds a lock";
   ship_craft_->mounts[2].locked_target = target;
@@ -637,7 +637,7 @@ class TargetPage : public LeftDisplay {
  protected:
   void SetUp() override {
     LeftDisplay::SetUp();
-    target_ = theirs("SCORPION", Vec3{0, 0, 0});
+    target_ = theirs("STINGRAY", Vec3{0, 0, 0});
     ship_craft_->hud_target = target_;
     ship_craft_->left_page = kLeftPageTarget;
   }
@@ -761,7 +761,7 @@ TEST_F(TargetPage, CaptureSightByTowState) {
   EXPECT_GT(sight(11), 0) << "the box";
   EXPECT_EQ(sight(79), 0);
   EXPECT_GT(sight(3), 0) << "the brackets";
-  DynamicObject* other = theirs("SCORPION", Vec3{0, 0, 100000});
+  DynamicObject* other = theirs("STINGRAY", Vec3{0, 0, 100000});
   target_->towed_by = other;
   gl_clear(0);
   draw();

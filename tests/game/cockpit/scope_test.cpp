@@ -188,8 +188,8 @@ TEST_F(Scope, ProjectMapsTheOffAxisAngleToTheRadius) {
 // ---- the scope ----
 
 TEST_F(Scope, PlotsContactsButNotNavigationObjectsNorTheCraft) {
-  DynamicObject* ahead = spawn("SCORPION", Vec3{200000, 50000, 0});
-  DynamicObject* behind = spawn("SCORPION", Vec3{-200000, 0, 30000});
+  DynamicObject* ahead = spawn("STINGRAY", Vec3{200000, 50000, 0});
+  DynamicObject* behind = spawn("STINGRAY", Vec3{-200000, 0, 30000});
   DynamicObject* beacon = spawn("CARGO", Vec3{200000, -60000, 0});
   type_flags(beacon->object_type, static_cast<uint16_t>(g_class_names[beacon->object_type].type_flags | 0x2));
   scope();
@@ -236,8 +236,8 @@ TEST_F(Scope, RadarModesSetTheDomainBitsAndCaption) {
   scope();
   EXPECT_GT(count(111, caption_box[0], caption_box[1], caption_box[2], caption_box[3]), 0) << "SPC in 111";
   // STT shows bottom left and keeps the scope to the target.
-  DynamicObject* a = spawn("SCORPION", Vec3{200000, 50000, 0});
-  DynamicObject* b = spawn("SCORPION", Vec3{200000, -50000, 0});
+  DynamicObject* a = spawn("STINGRAY", Vec3{200000, 50000, 0});
+  DynamicObject* b = spawn("STINGRAY", Vec3{200000, -50000, 0});
   craft_->hud_target = a;
   craft_->target_lock = 1;
   gl_clear(0);
@@ -248,7 +248,7 @@ TEST_F(Scope, RadarModesSetTheDomainBitsAndCaption) {
 }
 
 TEST_F(Scope, CloakingContactsShowByCombatState) {
-  DynamicObject* ghost = spawn("SCORPION", Vec3{200000, 50000, 0});
+  DynamicObject* ghost = spawn("STINGRAY", Vec3{200000, 50000, 0});
   class_flags(ghost->object_type, static_cast<uint16_t>(ghost->object_class->flags | kClassFlagRadar));
   craft_->combat_state = 0;
   scope();
@@ -280,7 +280,7 @@ TEST_F(Scope, TargetReadoutsAndPlaceholders) {
   EXPECT_GT(count(111, kScopeX0 + 4, kScopeY0 + 6, kScopeX0 + 40, kScopeY0 + 14), 0);
   EXPECT_GT(count(111, kScopeX1 - 50, kScopeY0 + 6, kScopeX1 - 4, kScopeY0 + 14), 0);
   // A near target closing on the craft: name on top, range in 79, speed in 4.
-  DynamicObject* t = spawn("SCORPION", Vec3{200000, 5000, 0});
+  DynamicObject* t = spawn("STINGRAY", Vec3{200000, 5000, 0});
   t->velocity = Vec3{-50000, 0, 0};
   craft_->hud_target = t;
   gl_clear(0);
@@ -299,7 +299,7 @@ TEST_F(Scope, TargetReadoutsAndPlaceholders) {
 }
 
 TEST_F(Scope, UnpoweredAndSelfDestructTextsReplaceTheContacts) {
-  DynamicObject* t = spawn("SCORPION", Vec3{200000, 50000, 0});
+  DynamicObject* t = spawn("STINGRAY", Vec3{200000, 50000, 0});
   craft_->drive_engaged = 0;
   craft_->energy_pool = 0;
   scope();
@@ -325,7 +325,7 @@ TEST_F(Scope, UnpoweredAndSelfDestructTextsReplaceTheContacts) {
 // ---- designators ----
 
 TEST_F(Scope, DesignatorRefusesWhatDoesNotProject) {
-  DynamicObject* t = spawn("SCORPION", Vec3{200000, 0, 0});
+  DynamicObject* t = spawn("STINGRAY", Vec3{200000, 0, 0});
   const Vec3 cases[] = {
       {0, 0, 511},             // too near
       {0, 0, -5000},           // behind
@@ -347,7 +347,7 @@ TEST_F(Scope, DesignatorRefusesWhatDoesNotProject) {
 }
 
 TEST_F(Scope, DesignatorSizeLabelsAndRing) {
-  DynamicObject* t = spawn("SCORPION", Vec3{200000, 0, 0});
+  DynamicObject* t = spawn("STINGRAY", Vec3{200000, 0, 0});
   const Vec3 v{0, 0, 100000};  // the view's centre (320, 150)
   ASSERT_GE(t->radius, 17);
   g_target_label_mode = 3;
@@ -393,7 +393,7 @@ TEST_F(Scope, DesignatorSizeLabelsAndRing) {
 }
 
 TEST_F(Scope, TargetGetsDesignatorAndLeadBrackets) {
-  DynamicObject* t = spawn("SCORPION", Vec3{200000, 2000, 1000});
+  DynamicObject* t = spawn("STINGRAY", Vec3{200000, 2000, 1000});
   t->velocity = Vec3{0, 30000, 0};
   craft_->hud_target = t;
   g_target_label_mode = 3;
@@ -405,7 +405,7 @@ TEST_F(Scope, TargetGetsDesignatorAndLeadBrackets) {
 }
 
 TEST_F(Scope, EdgePointerOnlyForATargetOutOfView) {
-  DynamicObject* t = spawn("SCORPION", Vec3{200000, 0, 0});
+  DynamicObject* t = spawn("STINGRAY", Vec3{200000, 0, 0});
   craft_->hud_target = t;
   const Matrix34 eye = eye_of(craft_);
   draw_target_pointer(30, eye, 200, 10, 440, 193);
@@ -443,7 +443,7 @@ class ScopeLock : public Scope {
     k.missile_max_range = 500000;
     type_flags(weapon_class_, static_cast<uint16_t>(g_class_names[weapon_class_].type_flags | kRadarFilterSpace));
     ship_->interceptors[0].hardpoints[0] = kItem;
-    target_ = spawn("SCORPION", Vec3{200000, 0, 0});
+    target_ = spawn("STINGRAY", Vec3{200000, 0, 0});
     type_flags(target_->object_type, static_cast<uint16_t>(g_class_names[target_->object_type].type_flags | kRadarFilterSpace));
     craft_->armed = 1;
     craft_->mounts[0] = WeaponMount{};

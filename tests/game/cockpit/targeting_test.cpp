@@ -50,8 +50,8 @@ class Targeting : public StarterSpace {
 
 // A and B of one class, C of another, the target B; then the wraps at both ends.
 TEST_F(Targeting, CyclesThroughTheListByModeAndClass) {
-  DynamicObject* a = spawn("SCORPION", Vec3{5000, 0, 0});
-  DynamicObject* b = spawn("SCORPION", Vec3{6000, 0, 0});
+  DynamicObject* a = spawn("STINGRAY", Vec3{5000, 0, 0});
+  DynamicObject* b = spawn("STINGRAY", Vec3{6000, 0, 0});
   DynamicObject* c = spawn("CARGO", Vec3{7000, 0, 0});
   list({a, b, c});
   struct Case {
@@ -77,8 +77,8 @@ TEST_F(Targeting, CyclesThroughTheListByModeAndClass) {
 }
 
 TEST_F(Targeting, SingleTargetTrackKeepsATargetNoSelectionReplaced) {
-  DynamicObject* a = spawn("SCORPION", Vec3{5000, 0, 0});
-  DynamicObject* gone = spawn("SCORPION", Vec3{9000, 0, 0});
+  DynamicObject* a = spawn("STINGRAY", Vec3{5000, 0, 0});
+  DynamicObject* gone = spawn("STINGRAY", Vec3{9000, 0, 0});
   list({a});
   aim(gone);
   cycle_target(0);
@@ -102,9 +102,9 @@ TEST_F(Targeting, SingleTargetTrackKeepsATargetNoSelectionReplaced) {
 
 TEST_F(Targeting, TheFocusByteLimitsTheContactsCycled) {
   g_class_names[cargo_type_].type_flags = static_cast<uint16_t>(saved_cargo_flags_ | 0x2);
-  DynamicObject* ship = spawn("SCORPION", Vec3{5000, 0, 0});
+  DynamicObject* ship = spawn("STINGRAY", Vec3{5000, 0, 0});
   DynamicObject* beacon1 = spawn("CARGO", Vec3{6000, 0, 0});
-  DynamicObject* ship2 = spawn("SCORPION", Vec3{7000, 0, 0});
+  DynamicObject* ship2 = spawn("STINGRAY", Vec3{7000, 0, 0});
   DynamicObject* beacon2 = spawn("CARGO", Vec3{8000, 0, 0});
   list({ship, beacon1, ship2, beacon2});
   craft_->active_display = 1;
@@ -124,11 +124,11 @@ TEST_F(Targeting, TheFocusByteLimitsTheContactsCycled) {
 }
 
 TEST_F(Targeting, InViewTakesTheContactNearestTheNoseNeverBehindTheBeam) {
-  DynamicObject* behind = spawn("SCORPION", Vec3{-5000, 0, 0});
-  DynamicObject* beam = spawn("SCORPION", Vec3{0, 5000, 0});
-  DynamicObject* wide = spawn("SCORPION", Vec3{5000, 4000, 0});
-  DynamicObject* near_nose = spawn("SCORPION", Vec3{5000, 1000, 0});
-  DynamicObject* same_line = spawn("SCORPION", Vec3{5000, -1000, 0});
+  DynamicObject* behind = spawn("STINGRAY", Vec3{-5000, 0, 0});
+  DynamicObject* beam = spawn("STINGRAY", Vec3{0, 5000, 0});
+  DynamicObject* wide = spawn("STINGRAY", Vec3{5000, 4000, 0});
+  DynamicObject* near_nose = spawn("STINGRAY", Vec3{5000, 1000, 0});
+  DynamicObject* same_line = spawn("STINGRAY", Vec3{5000, -1000, 0});
   list({behind, beam});
   aim(nullptr);
   target_in_view();
@@ -151,7 +151,7 @@ TEST_F(Targeting, InViewPutsAVehiclesMountOnTrack) {
   atv->active_display = 2;
   WeaponMount mount;
   WeaponMount* const own_mounts = std::exchange(atv->mounts, &mount);
-  DynamicObject* o = spawn("SCORPION", Vec3{5000, 0, 0});
+  DynamicObject* o = spawn("STINGRAY", Vec3{5000, 0, 0});
   list({o});
   target_in_view();
   EXPECT_EQ(atv->hud_target, o);
@@ -162,11 +162,11 @@ TEST_F(Targeting, InViewPutsAVehiclesMountOnTrack) {
 }
 
 TEST_F(Targeting, NearestHostileByReferenceAndTheirTarget) {
-  DynamicObject* far_foe = spawn("SCORPION", Vec3{9000, 0, 0});
-  DynamicObject* near_foe = spawn("SCORPION", Vec3{3000, 0, 0});
-  DynamicObject* tie = spawn("SCORPION", Vec3{-3000, 0, 0});
-  DynamicObject* neutral = spawn("SCORPION", Vec3{1000, 0, 0});
-  DynamicObject* crippled = spawn("SCORPION", Vec3{2000, 0, 0});
+  DynamicObject* far_foe = spawn("STINGRAY", Vec3{9000, 0, 0});
+  DynamicObject* near_foe = spawn("STINGRAY", Vec3{3000, 0, 0});
+  DynamicObject* tie = spawn("STINGRAY", Vec3{-3000, 0, 0});
+  DynamicObject* neutral = spawn("STINGRAY", Vec3{1000, 0, 0});
+  DynamicObject* crippled = spawn("STINGRAY", Vec3{2000, 0, 0});
   // The neutral one is of the craft's own race and caste; the others are foes by their attacks.
   uint8_t relations[sizeof g_race_relations];
   std::memcpy(relations, g_race_relations, sizeof relations);

@@ -543,18 +543,18 @@ TEST_F(CraftMenus, InterceptorOrders) {
 // chooser's pick then sends it to strike the target.
 TEST_F(CraftMenus, AttackOrderStrikesTheChosenTarget) {
   CraftRecord* ic = out(kInterceptorFirst, earth_);
-  DynamicObject* scorpion = flying(earth_, "SCORPION", Vec3{400000, 200000, 0});
+  DynamicObject* stingray = flying(earth_, "STINGRAY", Vec3{400000, 200000, 0});
   PopupMenu* m = open_ic(0);
   choose(m, 2);
   choose(m->child, 7);
   EXPECT_EQ(pending_order, kPendingAttack);
   EXPECT_EQ(order_region, earth_);
   close_all_menus();
-  order_target = scorpion;
+  order_target = stingray;
   EXPECT_EQ(order_execute(), nullptr);
   EXPECT_EQ(ic->order, kOrderStrike);
-  EXPECT_EQ(ic->target, scorpion);
-  EXPECT_EQ(g_priority_list[0], scorpion);
+  EXPECT_EQ(ic->target, stingray);
+  EXPECT_EQ(g_priority_list[0], stingray);
 }
 
 // The vehicle's switch lists the shuttles out of their bay in its surface region only.

@@ -137,7 +137,7 @@ TEST_F(OrdersFor, OrderLinesByClassType) {
   };
   g_log_level = -1;  // no debug log
   for (const Row& r : rows) {
-    DynamicObject* o = ship("SCORPION", r.type, Vec3{0, 100000 * r.type, 0});
+    DynamicObject* o = ship("STINGRAY", r.type, Vec3{0, 100000 * r.type, 0});
     o->weapon_hold = 1;  // its missiles aside
     PopupMenu* m = open_for(o);
     EXPECT_EQ(lines(m), r.lines) << r.type;
@@ -167,7 +167,7 @@ TEST_F(OrdersFor, DebugLinesFollowTheLogLevel) {
   };
   for (const Row& r : rows) {
     g_log_level = r.level;
-    const std::string got = lines(open_for(ship("SCORPION", r.type, Vec3{0, 0, 50000 * r.type})));
+    const std::string got = lines(open_for(ship("STINGRAY", r.type, Vec3{0, 0, 50000 * r.type})));
     EXPECT_EQ(got.find(hyper) != std::string::npos, r.hyperjump) << r.type << " at " << r.level;
     EXPECT_EQ(got.find(systems) != std::string::npos, r.system_controls) << r.type << " at " << r.level;
     close_all_menus();
@@ -244,14 +244,14 @@ TEST_F(OrdersFor, ImmediateOrdersActOnTheShipAndClose) {
 }
 
 TEST_F(OrdersFor, SelectCraftTalliesClassesInOrderOfFirstAppearance) {
-  const int nightwing = type_of("NIGHTWING"), scorpion = type_of("SCORPION"), tug = type_of("TUG");
-  set_hangar(carrier_, {tug, nightwing, scorpion, nightwing, scorpion, scorpion});
+  const int nightwing = type_of("NIGHTWING"), stingray = type_of("STINGRAY"), tug = type_of("TUG");
+  set_hangar(carrier_, {tug, nightwing, stingray, nightwing, stingray, stingray});
   carrier_->fighters[3].state = kFighterOut;
   int classes[kLaunchTallyClasses], counts[kLaunchTallyClasses];
   ASSERT_EQ(launch_tally(carrier_, 22, classes, counts), 2);
   EXPECT_EQ(classes[0], nightwing);
   EXPECT_EQ(counts[0], 1);
-  EXPECT_EQ(classes[1], scorpion);
+  EXPECT_EQ(classes[1], stingray);
   EXPECT_EQ(counts[1], 3);
   EXPECT_EQ(launch_tally(carrier_, 20, classes, counts), 1);
 
@@ -260,12 +260,12 @@ TEST_F(OrdersFor, SelectCraftTalliesClassesInOrderOfFirstAppearance) {
   pick(m, 1);
   ASSERT_NE(m->child, nullptr);
   EXPECT_EQ(launch_type, 22);
-  EXPECT_EQ(lines(m->child), "NIGHTWING (1),SCORPION (3)");
+  EXPECT_EQ(lines(m->child), "NIGHTWING (1),STINGRAY (3)");
   pick(m->child, 2);
-  EXPECT_EQ(pending_launch, scorpion);
+  EXPECT_EQ(pending_launch, stingray);
   EXPECT_EQ(pending_order, kPendingLaunchCraft);
   ASSERT_NE(m->child->child, nullptr);
-  EXPECT_EQ(m->child->child->items[0].text, "SCORPION " + t("MENU_GEN_ORDERS"));
+  EXPECT_EQ(m->child->child->items[0].text, "STINGRAY " + t("MENU_GEN_ORDERS"));
 }
 
 TEST_F(OrdersFor, TheTallyStopsAtFiftyClasses) {

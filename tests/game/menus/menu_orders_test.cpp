@@ -187,9 +187,9 @@ class MenuOrders : public Combat {
 // ---- the setters ----
 
 TEST_F(MenuOrders, AttackKeepsTheOrderAndPicksTheActionByKind) {
-  DynamicObject* o = ours("SCORPION");
-  DynamicObject* enemy = theirs("SCORPION", Vec3{200000, 0, 0});
-  DynamicObject* wingman = ours("SCORPION", Vec3{0, 9000, 0});
+  DynamicObject* o = ours("STINGRAY");
+  DynamicObject* enemy = theirs("STINGRAY", Vec3{200000, 0, 0});
+  DynamicObject* wingman = ours("STINGRAY", Vec3{0, 9000, 0});
   SpaceObject* point = beacon();
   o->order = kOrderPatrol;
   o->leader = wingman;
@@ -223,8 +223,8 @@ TEST_F(MenuOrders, AttackKeepsTheOrderAndPicksTheActionByKind) {
 }
 
 TEST_F(MenuOrders, LeaveSeadCapLay) {
-  DynamicObject* o = ours("SCORPION");
-  DynamicObject* other = ours("SCORPION", Vec3{0, 9000, 0});
+  DynamicObject* o = ours("STINGRAY");
+  DynamicObject* other = ours("STINGRAY", Vec3{0, 9000, 0});
   auto linked = [&] {
     o->order = kOrderStrike;
     o->action = kActionPursue;
@@ -264,8 +264,8 @@ TEST_F(MenuOrders, LeaveSeadCapLay) {
 }
 
 TEST_F(MenuOrders, RecoverSetsGoalAndOrdersOnlyForShips) {
-  DynamicObject* shuttle = ours("SCORPION");
-  DynamicObject* pod = ours("SCORPION", Vec3{0, 9000, 0});
+  DynamicObject* shuttle = ours("STINGRAY");
+  DynamicObject* pod = ours("STINGRAY", Vec3{0, 9000, 0});
   SpaceObject* point = beacon();
   shuttle->order = kOrderHold;
   shuttle->action = kActionHalt;
@@ -287,9 +287,9 @@ TEST_F(MenuOrders, RecoverSetsGoalAndOrdersOnlyForShips) {
 }
 
 TEST_F(MenuOrders, EscortKeepLeaderTakesTheLeaderOnlyWhenNoneAndEndsKeepingIt) {
-  DynamicObject* o = ours("SCORPION");
-  DynamicObject* lead = ours("SCORPION", Vec3{0, 9000, 0});
-  DynamicObject* convoy = ours("SCORPION", Vec3{0, 19000, 0});
+  DynamicObject* o = ours("STINGRAY");
+  DynamicObject* lead = ours("STINGRAY", Vec3{0, 9000, 0});
+  DynamicObject* convoy = ours("STINGRAY", Vec3{0, 19000, 0});
   object_order_escort_keep_leader(o, convoy);
   EXPECT_EQ(o->order, kOrderEscort);
   EXPECT_EQ(o->action, kActionPursue);
@@ -299,7 +299,7 @@ TEST_F(MenuOrders, EscortKeepLeaderTakesTheLeaderOnlyWhenNoneAndEndsKeepingIt) {
   EXPECT_EQ(o->leader, convoy) << "it had none";
 
   o->leader = lead;
-  DynamicObject* other = ours("SCORPION", Vec3{0, 29000, 0});
+  DynamicObject* other = ours("STINGRAY", Vec3{0, 29000, 0});
   object_order_escort_keep_leader(o, other);
   EXPECT_EQ(o->leader, lead) << "a leader it has stays";
   EXPECT_EQ(o->former_leader, other);
@@ -324,9 +324,9 @@ TEST_F(MenuOrders, EscortKeepLeaderTakesTheLeaderOnlyWhenNoneAndEndsKeepingIt) {
 // ---- the executor ----
 
 TEST_F(MenuOrders, AttackPutsTheTargetOnThePriorityListAndOrdersEachObject) {
-  DynamicObject* a = ours("SCORPION");
-  DynamicObject* b = ours("SCORPION", Vec3{0, 9000, 0});
-  DynamicObject* enemy = theirs("SCORPION", Vec3{200000, 0, 0});
+  DynamicObject* a = ours("STINGRAY");
+  DynamicObject* b = ours("STINGRAY", Vec3{0, 9000, 0});
+  DynamicObject* enemy = theirs("STINGRAY", Vec3{200000, 0, 0});
   SpaceObject* first_entry = beacon();
   g_priority_list[4] = first_entry;
   EXPECT_EQ(order(kPendingAttack, {a, b}, enemy), nullptr);
@@ -346,8 +346,8 @@ TEST_F(MenuOrders, AttackPutsTheTargetOnThePriorityListAndOrdersEachObject) {
 }
 
 TEST_F(MenuOrders, FullPriorityListAsksForThePlaceAndGivesNoOrder) {
-  DynamicObject* a = ours("SCORPION");
-  DynamicObject* enemy = theirs("SCORPION", Vec3{200000, 0, 0});
+  DynamicObject* a = ours("STINGRAY");
+  DynamicObject* enemy = theirs("STINGRAY", Vec3{200000, 0, 0});
   for (SpaceObject*& entry : g_priority_list) entry = beacon();
   a->order = kOrderPatrol;
   PopupMenu* chooser = order(kPendingAttack, {a}, enemy);
@@ -364,8 +364,8 @@ TEST_F(MenuOrders, FullPriorityListAsksForThePlaceAndGivesNoOrder) {
 }
 
 TEST_F(MenuOrders, FlyToSetsTargetGoalAndActionOfEachObjectOnly) {
-  DynamicObject* a = ours("SCORPION");
-  DynamicObject* b = ours("SCORPION", Vec3{0, 9000, 0});
+  DynamicObject* a = ours("STINGRAY");
+  DynamicObject* b = ours("STINGRAY", Vec3{0, 9000, 0});
   SpaceObject* point = beacon();
   a->order = kOrderPatrol;
   b->order = kOrderHold;
@@ -400,9 +400,9 @@ TEST_F(MenuOrders, OrdersOfTheFirstObjectByTable) {
       {kPendingCollect, kOrderRecover, -1, -1, true},
   };
   for (const Row& r : rows) {
-    DynamicObject* first = ours("SCORPION");
-    DynamicObject* second = ours("SCORPION", Vec3{0, 9000, 0});
-    DynamicObject* pod = ours("SCORPION", Vec3{0, 19000, 0});
+    DynamicObject* first = ours("STINGRAY");
+    DynamicObject* second = ours("STINGRAY", Vec3{0, 9000, 0});
+    DynamicObject* pod = ours("STINGRAY", Vec3{0, 19000, 0});
     first->order = second->order = kOrderNone;
     order(r.pending, {first, second}, r.target_goal ? pod : nullptr);
     SCOPED_TRACE(r.pending);
@@ -423,10 +423,10 @@ TEST_F(MenuOrders, OrdersOfTheFirstObjectByTable) {
 TEST_F(MenuOrders, EscortTowAndResupplyTakeTheTargetShip) {
   DynamicObject* home = ours("BASE", Vec3{0, -400000, 0});
   DynamicObject* other_base = ours("BASE", Vec3{0, 400000, 0});
-  DynamicObject* a = ours("SCORPION");
-  DynamicObject* b = ours("SCORPION", Vec3{0, 9000, 0});
-  DynamicObject* pod = ours("SCORPION", Vec3{0, 19000, 0});
-  DynamicObject* lead = ours("SCORPION", Vec3{0, 29000, 0});
+  DynamicObject* a = ours("STINGRAY");
+  DynamicObject* b = ours("STINGRAY", Vec3{0, 9000, 0});
+  DynamicObject* pod = ours("STINGRAY", Vec3{0, 19000, 0});
+  DynamicObject* lead = ours("STINGRAY", Vec3{0, 29000, 0});
   a->owner = home;
 
   order(kPendingEscort, {a, b}, lead);
@@ -460,7 +460,7 @@ TEST_F(MenuOrders, EscortTowAndResupplyTakeTheTargetShip) {
 }
 
 TEST_F(MenuOrders, OrdersThatNeedAFirstObjectDoNothingWithout) {
-  DynamicObject* enemy = theirs("SCORPION", Vec3{200000, 0, 0});
+  DynamicObject* enemy = theirs("STINGRAY", Vec3{200000, 0, 0});
   for (int pending : {kPendingFlyTo, kPendingAttack, kPendingEscort, kPendingHalt, kPendingHyperjump,
                       kPendingPlayerHyperjump, kPendingLaunchMissile}) {
     SCOPED_TRACE(pending);
@@ -472,16 +472,16 @@ TEST_F(MenuOrders, OrdersThatNeedAFirstObjectDoNothingWithout) {
 }
 
 TEST_F(MenuOrders, SelectTargetAndZoomToRunWithoutAFirstObject) {
-  CraftRecord* ship = own_craft(kCraftCapitalShip, "SCORPION");
+  CraftRecord* ship = own_craft(kCraftCapitalShip, "STINGRAY");
   g_current_craft = ship;
-  DynamicObject* enemy = theirs("SCORPION", Vec3{200000, 0, 0});
+  DynamicObject* enemy = theirs("STINGRAY", Vec3{200000, 0, 0});
   order(kPendingSelectTarget, {nullptr}, enemy);
   EXPECT_EQ(ship->hud_target, enemy);
   EXPECT_EQ(g_selected_object, enemy);
   EXPECT_TRUE(on_priority_list(enemy));
 
   // A launch request without a craft to launch still takes its target onto the list.
-  DynamicObject* other = theirs("SCORPION", Vec3{300000, 0, 0});
+  DynamicObject* other = theirs("STINGRAY", Vec3{300000, 0, 0});
   EXPECT_EQ(order(kPendingLaunchRequest, {nullptr}, other), nullptr);
   EXPECT_EQ(g_priority_list[0], other);
 
@@ -525,7 +525,7 @@ TEST_F(MenuOrders, ViewRegionSetsTheRemoteRegionAndNeedsOne) {
 }
 
 TEST_F(MenuOrders, HyperjumpsNeedTheChosenRegion) {
-  DynamicObject* o = ours("SCORPION");
+  DynamicObject* o = ours("STINGRAY");
   o->order = kOrderStrike;
   hyperjump_region = nullptr;
   order(kPendingHyperjump, {o}, nullptr);
@@ -542,7 +542,7 @@ TEST_F(MenuOrders, HyperjumpsNeedTheChosenRegion) {
 }
 
 TEST_F(MenuOrders, OrdersForTakesOnlyShipsThatAcceptOrders) {
-  DynamicObject* enemy = theirs("SCORPION", Vec3{200000, 0, 0});
+  DynamicObject* enemy = theirs("STINGRAY", Vec3{200000, 0, 0});
   retype(enemy, 22);
   SpaceObject* point = beacon();
 
@@ -562,7 +562,7 @@ TEST_F(MenuOrders, OrdersForTakesOnlyShipsThatAcceptOrders) {
   EXPECT_EQ(order_object_count, 0);
 
   // An own craft accepts them: it becomes the one order object for the menu.
-  CraftRecord* craft = own_craft(kInterceptorFirst, "SCORPION", Vec3{0, 50000, 0});
+  CraftRecord* craft = own_craft(kInterceptorFirst, "STINGRAY", Vec3{0, 50000, 0});
   retype(craft, 22);
   PopupMenu* menu = order(kPendingOrdersFor, {nullptr}, craft);
   ASSERT_NE(menu, nullptr);
@@ -589,7 +589,7 @@ TEST_F(MenuOrders, APendingLaunchGoesFirstAndTakesTheOrder) {
   EXPECT_EQ(pending_launch, 0);
 
   // A launch that fails leaves no object for the order.
-  DynamicObject* fighter = ours("SCORPION", Vec3{0, 9000, 0});
+  DynamicObject* fighter = ours("STINGRAY", Vec3{0, 9000, 0});
   pending_launch = 1;
   fighter->order = kOrderPatrol;
   order(kPendingHalt, {fighter}, nullptr);
@@ -600,8 +600,8 @@ TEST_F(MenuOrders, APendingLaunchGoesFirstAndTakesTheOrder) {
 }
 
 TEST_F(MenuOrders, ADetachedObjectLeavesNoPointerBehind) {
-  DynamicObject* gone = ours("SCORPION");
-  DynamicObject* stays = ours("SCORPION", Vec3{0, 9000, 0});
+  DynamicObject* gone = ours("STINGRAY");
+  DynamicObject* stays = ours("STINGRAY", Vec3{0, 9000, 0});
   order_objects[0] = stays;
   order_objects[1] = gone;
   order_objects[kOrderObjects - 1] = gone;
@@ -650,7 +650,7 @@ class MenuOrdersOnTheGraph : public StarterRegions {
 
 TEST_F(MenuOrdersOnTheGraph, TheChosenRegionIsJumpedToLeftForOrViewed) {
   hyperjump_region = mars_;
-  DynamicObject* fighter = dynamic_init(new DynamicObject, earth_, type_of("SCORPION"), nullptr);
+  DynamicObject* fighter = dynamic_init(new DynamicObject, earth_, type_of("STINGRAY"), nullptr);
   region_add_object(earth_, fighter, nullptr);
   order(kPendingHyperjump, {fighter}, nullptr);
   EXPECT_EQ(fighter->order, kOrderLeave);

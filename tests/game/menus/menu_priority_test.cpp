@@ -276,7 +276,7 @@ class BulkMenus : public PriorityMenus {
     friendly_ = ship_of(kOurRace, "NIGHTWING");
     race_ = ship_of(kOddRace);
     race_->caste = 0;
-    caste_ = ship_of(kNeutralRace, "SCORPION", kOddCaste);
+    caste_ = ship_of(kNeutralRace, "STINGRAY", kOddCaste);
     cls_ = ship_of(kNeutralRace);
     retype(cls_, 21);  // a transport
     g_view_region = earth_;

@@ -120,7 +120,7 @@ TEST_F(SelectedObject, DispatchBySlotStatusPersonAndType) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
-    DynamicObject* o = r.slot == 0 ? ship_craft_ : r.slot > 0 ? own(r.slot) : stranger("SCORPION");
+    DynamicObject* o = r.slot == 0 ? ship_craft_ : r.slot > 0 ? own(r.slot) : stranger("STINGRAY");
     g_craft[r.slot > 0 ? r.slot : 0].status = static_cast<uint8_t>(r.slot >= 0 ? r.status : kCraftStatusInFlight);
     o->roster_slot = static_cast<int16_t>(r.person);
     if (r.type) retype(o, r.type);

@@ -122,7 +122,7 @@ class TargetMenus : public MenuWorld {
     return m && m->current_item >= 0 ? m->items[static_cast<size_t>(m->current_item)].text : "";
   }
   // A ship flying in EARTHZ of the race (and caste when given).
-  DynamicObject* ship_of(int race, const char* cls = "SCORPION", int caste = -1) {
+  DynamicObject* ship_of(int race, const char* cls = "STINGRAY", int caste = -1) {
     DynamicObject* o = flying(earth_, cls, Vec3{400000 + 1000 * made_, 200000, 0});
     ++made_;
     o->race = static_cast<uint8_t>(race);

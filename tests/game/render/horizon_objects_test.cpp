@@ -29,7 +29,7 @@ class HorizonObjects : public StarterSpace {
     g_asteroid_class = -1;
     StarterSpace::TearDown();
   }
-  void encounter(int chance, const char* cls = "SCORPION") {
+  void encounter(int chance, const char* cls = "STINGRAY") {
     encounter_ = NavEncounter{0, 0, 22, static_cast<int16_t>(class_find_by_name(cls) - g_class_defs),
                               static_cast<uint16_t>(chance)};
     location_.encounters = &encounter_;
@@ -57,7 +57,7 @@ TEST_F(HorizonObjects, AnEncounterSpawnsByItsChanceAndAsteroidsFillTheRest) {
   encounter(32768);
   EXPECT_EQ(encounters_of(40), 40);
   const auto* o = static_cast<const DynamicObject*>(g_horizon_objects[0]);
-  EXPECT_EQ(o->object_type, type_of("SCORPION"));
+  EXPECT_EQ(o->object_type, type_of("STINGRAY"));
   EXPECT_EQ(o->speed, 0);
   EXPECT_EQ(o->order, kOrderHold);
   encounter(0);

@@ -208,7 +208,7 @@ TEST_F(Scene, PresetsSetTheCameraAnglesAndPlaceTheEyeTwoRadiiOut) {
 
 TEST_F(Scene, PresetFiveViewsTheTargetOnlyOnceItIsScanned) {
   CraftRecord* ship = fly(kCraftCapitalShip, "DREADHULL");
-  DynamicObject* target = spawn("SCORPION", Vec3{50000, 0, 0});
+  DynamicObject* target = spawn("STINGRAY", Vec3{50000, 0, 0});
   struct Case {
     SpaceObject* target;
     int32_t scan;
@@ -435,7 +435,7 @@ TEST_F(Scene, TheBoresightAndTheSeatsTurn) {
 
 TEST_F(Scene, TheTacticalCameraFallsBackToTheLockedOneWithoutADistinctTargetHere) {
   CraftRecord* ship = fly(kCraftCapitalShip, "DREADHULL");
-  DynamicObject* target = spawn("SCORPION");
+  DynamicObject* target = spawn("STINGRAY");
   RegionRecord other{};
   set_external_view(0, kExternalLocked);
   frame();

@@ -1872,7 +1872,7 @@ TEST_F(StarterFlight, TheIntruderAlarmCallsThreeTimesASecondApartAndNotAgainWhil
     if (cls && std::strcmp(cls->name, "RAIDER") == 0) o->race = 1;
   }
   CraftRecord& ship = g_craft[kCraftCapitalShip];
-  auto* hostile = dynamic_init(new DynamicObject, earth, class_find_by_name("SCORPION")->concrete_index, nullptr);
+  auto* hostile = dynamic_init(new DynamicObject, earth, class_find_by_name("STINGRAY")->concrete_index, nullptr);
   hostile->race = 10;  // the races 1 and 10 are always enemies
   region_add_object(earth, hostile, nullptr);
   g_sound_on = 1;
@@ -1910,7 +1910,7 @@ TEST_F(StarterFlight, TheHostileMarkCountsACrippledHostileThatFoughtTheShip) {
     if (o->class_def && std::strcmp(o->class_def->name, "RAIDER") == 0) o->race = 1;  // not hostile
   CraftRecord& ship = g_craft[kCraftCapitalShip];
   auto add_hostile = [earth] {
-    auto* o = dynamic_init(new DynamicObject, earth, class_find_by_name("SCORPION")->concrete_index, nullptr);
+    auto* o = dynamic_init(new DynamicObject, earth, class_find_by_name("STINGRAY")->concrete_index, nullptr);
     o->race = 10;  // the races 1 and 10 are always enemies
     region_add_object(earth, o, nullptr);
     return o;
@@ -2036,7 +2036,7 @@ TEST_F(StarterFlight, EveryRegionOfSpaceIsLoadedBeforeAnyScriptedObjectIsSetUp) 
     RegionRecord* other = r == space.front() ? space.back() : space.front();
     ASSERT_GT(other->nav_count, 0);
     const NavItem* item = &other->nav_items[0];
-    auto* o = dynamic_init(new DynamicObject, r, class_find_by_name("SCORPION")->concrete_index, nullptr);
+    auto* o = dynamic_init(new DynamicObject, r, class_find_by_name("STINGRAY")->concrete_index, nullptr);
     const auto id = static_cast<uint8_t>(item->id);
     const auto high = static_cast<uint8_t>(item->id >> 8);
     give_script_bytes(o, {kScriptStart, 0, 0, 0, 0, 9, id, high, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, kScriptStartEnd});
@@ -2783,7 +2783,7 @@ TEST_F(StarterFlight, AProbeJumpedAwayRelaysItsRegionsNewsUntilItsRangeIsSpent) 
     for (RenderItem* i = r->objects; i; i = i->next) {
       auto* o = static_cast<DynamicObject*>(i);
       const std::string name = o->class_def->name;
-      if (o->state == kObjectAlive && (name == "SCORPION" || name == "RAIDER")) return o;
+      if (o->state == kObjectAlive && (name == "STINGRAY" || name == "RAIDER")) return o;
     }
     return nullptr;
   };
@@ -2795,7 +2795,7 @@ TEST_F(StarterFlight, AProbeJumpedAwayRelaysItsRegionsNewsUntilItsRangeIsSpent) 
   ASSERT_EQ(region_transit(probe, gate(earth, "GATE-MARS"), nullptr), 1);
   EXPECT_EQ(probe->region, mars);
   const Vec3 near_gate{-700000, 0, -300000};
-  spawn_object(mars, class_find_by_name("SCORPION")->concrete_index, near_gate, Vec3{});
+  spawn_object(mars, class_find_by_name("STINGRAY")->concrete_index, near_gate, Vec3{});
   EXPECT_EQ(run_frames(3), kLoopEndGame);
 
   for (RegionRecord* r : {mars, earth}) {
@@ -3410,7 +3410,7 @@ TEST_F(StarterFlight, OrdersForLaunchAFighterFromHeadquartersAndHaltANightwing) 
   ship.hud_target = hq;
   auto text = [](const char* token) { return menu_entry_text(translate(token)); };
   ClickScenario s;
-  s.steps = {{"", 320, 60}, {"#2", 0, 0}, {text("MENU_GEN_FIGHTERS"), 0, 0}, {"SCORPION", 0, 0},
+  s.steps = {{"", 320, 60}, {"#2", 0, 0}, {text("MENU_GEN_FIGHTERS"), 0, 0}, {"STINGRAY", 0, 0},
              {text("MENU_GEN_SAD"), 0, 0}, {"", 320, 60}, {"#2", 0, 0}, {text("MENU_GEN_HALT"), 0, 0}};
   // MAIN's lines, as the English file gives them.
   static const char kMain[] = "MENU_MAIN MAIN|-|COMMAND SHIP@|TARGET@|SYSTEMS@|MISSION@|-|SAVE GAME|END FLIGHT\n";
@@ -3440,7 +3440,7 @@ TEST_F(StarterFlight, OrdersForLaunchAFighterFromHeadquartersAndHaltANightwing) 
   EXPECT_EQ(opened[0], "MAIN");
   EXPECT_EQ(opened[1], text("MENU_GEN_ORDERS_FOR") + " " + object_name(hq));
   ASSERT_NE(launched, nullptr);
-  EXPECT_STREQ(launched->class_def->name, "SCORPION");
+  EXPECT_STREQ(launched->class_def->name, "STINGRAY");
   EXPECT_EQ(launched->order, kOrderSad);
   EXPECT_EQ(opened, (std::vector<std::string>{opened[0], opened[1], "closed", "HOLD"}));
 }

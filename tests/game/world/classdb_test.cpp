@@ -325,8 +325,8 @@ TEST_F(StarterClasses, DescendantsAndRandomPicks) {
     const char* abstract;
     std::vector<const char*> descendants;
   } groups[] = {
-      {"FIGHTERS", {"SCORPION", "NIGHTWING", "RAIDER"}},
-      {"HOSTILES", {"SCORPION", "NIGHTWING", "HELLRAISER", "ZERATHA", "RAIDER"}},
+      {"FIGHTERS", {"STINGRAY", "NIGHTWING", "RAIDER"}},
+      {"HOSTILES", {"STINGRAY", "NIGHTWING", "HELLRAISER", "ZERATHA", "RAIDER"}},
       {"INSTALLATIONS", {"STATION", "BASE"}},
       {"CARGOPODS", {"CARGO"}},  // CARGO2 has only the concrete CARGO as parent
       {"DERELICTS", {}},
@@ -347,9 +347,9 @@ TEST_F(StarterClasses, DescendantsAndRandomPicks) {
     int type;
   } picks[] = {
       {position("HOSTILES"), 13},       // 4068 % 5 = 3: ZERATHA
-      {position("SCORPION"), 10},       // concrete: itself
+      {position("STINGRAY"), 10},       // concrete: itself
       {position("DERELICTS"), 0},       // nothing to pick
-      {position("FIGHTERS"), 10},       // 213 % 3 = 0: SCORPION
+      {position("FIGHTERS"), 10},       // 213 % 3 = 0: STINGRAY
       {position("INSTALLATIONS"), 9},   // 12761 % 2 = 1: BASE
       {position("HOSTILES"), 13},       // 8758 % 5 = 3: ZERATHA
       {-1, 0},
@@ -370,7 +370,7 @@ TEST_F(StarterClasses, TheDebugLogListsTheAbstractClasses) {
   std::fclose(g_log_file);
   g_log_file = nullptr;
   g_log_level = 0;
-  EXPECT_NE(log.find("abstract class FIGHTERS (4) has 3 concrete subclasses:\nSCORPION (id = 25)\n"
+  EXPECT_NE(log.find("abstract class FIGHTERS (4) has 3 concrete subclasses:\nSTINGRAY (id = 25)\n"
                      "NIGHTWING (id = 26)\nRAIDER (id = 117)\nabstract class WARSHIPS (5)"),
             std::string::npos)
       << log;

@@ -96,9 +96,9 @@ TEST_F(HullHits, AFighterBumpsTheCapitalShipOnlyOnItsHull) {
       DynamicObject* fighter = nullptr;
       DynamicObject* ship = nullptr;
       const Vec3 move = vec_sub(c.to, c.from);
-      if (fighter_first) fighter = spawn("SCORPION", at, move);
+      if (fighter_first) fighter = spawn("STINGRAY", at, move);
       ship = spawn("DREADHULL", at, c.nose);
-      if (!fighter_first) fighter = spawn("SCORPION", at, move);
+      if (!fighter_first) fighter = spawn("STINGRAY", at, move);
       ASSERT_EQ(ship->radius, 3059);
       ASSERT_LE(4 * fighter->radius, ship->radius) << "small enough for the hull's polygons to decide";
       ship->frame_start_position = ship->previous_position = ship->position = at;

@@ -107,7 +107,7 @@ TEST_F(Collisions, SweptSpheresMeetOnTheirClosestApproach) {
       {"moving apart from a touch", {0, 0, 0}, {-1100, 0, 0}, {0, 0, 0}, {1100, 0, 0}, 1},
   };
   for (const Case& c : cases) {
-    DynamicObject* a = ship("SCORPION", 600, c.a_from, c.a_to);
+    DynamicObject* a = ship("STINGRAY", 600, c.a_from, c.a_to);
     DynamicObject* b = ship("NIGHTWING", 600, c.b_from, c.b_to);
     EXPECT_EQ(swept_sphere_test(a, b, 0), c.contact) << c.what;
     object_vanish(a);
@@ -118,7 +118,7 @@ TEST_F(Collisions, SweptSpheresMeetOnTheirClosestApproach) {
 
 TEST_F(Collisions, AShotIsTestedAgainstTheWholeSumOfTheRadii) {
   // A projectile keeps R = 600 + 100 (no two-thirds), and the hit point is where A met it.
-  DynamicObject* a = ship("SCORPION", 600, {0, 0, 0}, {0, 0, 0});
+  DynamicObject* a = ship("STINGRAY", 600, {0, 0, 0}, {0, 0, 0});
   Projectile* near = shot("LASER6", 100, {650, -500, 0}, {650, 500, 0});
   Projectile* far = shot("LASER6", 100, {750, -500, 0}, {750, 500, 0});
   EXPECT_EQ(swept_sphere_test(a, near, 1), 1);
@@ -313,7 +313,7 @@ TEST_F(Collisions, ABumpKeepsMomentumAndReversesTheClosingSpeed) {
       {"slower than 10000: pushed at (mA + mB) / 8192", 100, 100, -4000, 3000},
   };
   for (const Case& c : cases) {
-    DynamicObject* a = ship("SCORPION", c.ra, {1000, 0, 0}, {1000, 0, 0});
+    DynamicObject* a = ship("STINGRAY", c.ra, {1000, 0, 0}, {1000, 0, 0});
     DynamicObject* b = ship("NIGHTWING", c.rb, {0, 0, 0}, {0, 0, 0});
     a->velocity = Vec3{c.ua, 2000, -3000};
     b->velocity = Vec3{c.ub, 500, 700};
@@ -341,7 +341,7 @@ TEST_F(Collisions, ABumpKeepsMomentumAndReversesTheClosingSpeed) {
 
 TEST_F(Collisions, BumpDamageIsTheClosingSpeedOverTenRadiiRoundedUp) {
   open_log();
-  DynamicObject* a = ship("SCORPION", 100, {1000, 0, 0}, {1000, 0, 0});
+  DynamicObject* a = ship("STINGRAY", 100, {1000, 0, 0}, {1000, 0, 0});
   DynamicObject* b = ship("NIGHTWING", 300, {0, 0, 0}, {0, 0, 0});
   a->velocity = Vec3{-50000, 0, 0};
   b->velocity = Vec3{50000, 0, 0};
@@ -356,7 +356,7 @@ TEST_F(Collisions, BumpDamageIsTheClosingSpeedOverTenRadiiRoundedUp) {
 
 TEST_F(Collisions, ObjectsWithoutASizeNeitherBounceNorTakeBumpDamage) {
   open_log();
-  DynamicObject* a = ship("SCORPION", 0, {1000, 0, 0}, {1000, 0, 0});
+  DynamicObject* a = ship("STINGRAY", 0, {1000, 0, 0}, {1000, 0, 0});
   DynamicObject* b = ship("NIGHTWING", 0, {0, 0, 0}, {0, 0, 0});
   a->velocity = Vec3{-50000, 0, 0};
   b->velocity = Vec3{50000, 0, 0};
@@ -390,7 +390,7 @@ TEST_F(Collisions, AKnockSetsASmallSpinnerTumbling) {
   pod->radius = 3126;
   object_tumble(pod, 200, Vec3{0, 32000, 0});
   EXPECT_EQ(pod->spin_rate, 0);
-  DynamicObject* fighter = ship("SCORPION", 100, {0, 0, 0}, {0, 0, 0});
+  DynamicObject* fighter = ship("STINGRAY", 100, {0, 0, 0}, {0, 0, 0});
   fighter->class_record = &g_class_records[type_of("DRONE")];  // class flags without 0x8
   object_tumble(fighter, 200, Vec3{0, 32000, 0});
   EXPECT_EQ(fighter->spin_rate, 0);
@@ -401,7 +401,7 @@ TEST_F(Collisions, AKnockSetsASmallSpinnerTumbling) {
 TEST_F(Collisions, WithShipCollisionsOffShipsPassButMissilesStrike) {
   for (int setting : {1, 0}) {
     g_settings[kShipCollisions] = static_cast<int16_t>(setting);
-    DynamicObject* a = ship("SCORPION", 300, {0, 0, 0}, {0, 0, 0});
+    DynamicObject* a = ship("STINGRAY", 300, {0, 0, 0}, {0, 0, 0});
     DynamicObject* b = ship("NIGHTWING", 300, {100, 0, 0}, {100, 0, 0});
     DynamicObject* missile = ship("TORP1", 20, {-5000, 0, 0}, {-5000, 0, 0});
     DynamicObject* victim = ship("ROAMER", 300, {-5000, 100, 0}, {-5000, 100, 0});
@@ -431,7 +431,7 @@ TEST_F(Collisions, MissilesOfOneOwnerAndTypeNeverShootEachOtherDown) {
 
 TEST_F(Collisions, AShotStaysOnAHullAndIsPurgedOnShields) {
   open_log();
-  DynamicObject* hull = ship("SCORPION", 300, {0, 0, 0}, {0, 0, 0});
+  DynamicObject* hull = ship("STINGRAY", 300, {0, 0, 0}, {0, 0, 0});
   DynamicObject* shielded = ship("NIGHTWING", 300, {0, 100000, 0}, {0, 100000, 0});
   hull->shield = 0;
   shielded->shield = 500;
@@ -454,7 +454,7 @@ TEST_F(Collisions, AShotStaysOnAHullAndIsPurgedOnShields) {
 TEST_F(Collisions, TheCargoFieldComesAndGoes) {
   CraftRecord* craft = own_craft(kInterceptorFirst, "INTERCEPTOR", Vec3{1000000, 0, 0});
   g_current_craft = craft;
-  DynamicObject* other = spawn("SCORPION", Vec3{0, 500000, 0});
+  DynamicObject* other = spawn("STINGRAY", Vec3{0, 500000, 0});
   cargo_field_spawn();
   int pods = 0;
   for (const DynamicObject* o : objects()) {

@@ -50,7 +50,7 @@ class CraftSystems : public StarterRegions {
   }
   // A target of race 10 (hostile to the own race 1) at the distance ahead of the craft.
   DynamicObject* target_for(CraftRecord* c, int32_t distance) {
-    DynamicObject* t = dynamic_init(new DynamicObject, earth_, type_of("SCORPION"), nullptr);
+    DynamicObject* t = dynamic_init(new DynamicObject, earth_, type_of("STINGRAY"), nullptr);
     region_add_object(earth_, t, nullptr);
     const Vec3 at = vec_add(c->position, Vec3{distance, 0, 0});
     object_place_facing(t, at, vec_add(at, Vec3{1000, 0, 0}));

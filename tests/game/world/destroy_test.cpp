@@ -82,7 +82,7 @@ TEST_F(Destruction, AKillIsCreditedToTheInterceptorsLivePilotAndAShotCreditsNobo
   for (const Case& c : cases) {
     if (c.pilot_dead) ship_->KillPerson(kFirstPilot);
     if (c.copilot_dead) ship_->KillPerson(kFirstPilot + 1);
-    DynamicObject* victim = spawn("SCORPION", Vec3{0, 100000, 0});
+    DynamicObject* victim = spawn("STINGRAY", Vec3{0, 100000, 0});
     give_probe(victim, ++id);
     object_destroy(victim, interceptor, 1);
     EXPECT_EQ(kills(0), c.pilot_kills);
@@ -92,10 +92,10 @@ TEST_F(Destruction, AKillIsCreditedToTheInterceptorsLivePilotAndAShotCreditsNobo
     EXPECT_TRUE(probe_seen(victim, kFlagDestroyed));
   }
   EXPECT_EQ(radio_calls(1, "PILOT_KILL"), 2) << "with both dead nobody is left to call it";
-  EXPECT_EQ(system_posts("MUL/MIL SCORPION DESTROYED BY IC-1"), 3) << "relayed by the watching probe";
-  EXPECT_EQ(log_lines("MUL/MIL SCORPION destroyed"), 3);
-  EXPECT_EQ(log_lines("MUL/MIL SCORPION destroyed by IC-1"), 3);
-  EXPECT_EQ(log_lines("MUL/MIL SCORPION exploded"), 3);
+  EXPECT_EQ(system_posts("MUL/MIL STINGRAY DESTROYED BY IC-1"), 3) << "relayed by the watching probe";
+  EXPECT_EQ(log_lines("MUL/MIL STINGRAY destroyed"), 3);
+  EXPECT_EQ(log_lines("MUL/MIL STINGRAY destroyed by IC-1"), 3);
+  EXPECT_EQ(log_lines("MUL/MIL STINGRAY exploded"), 3);
 }
 
 // The explosion stage is the smallest stage of the model's explosion parts, 0 without any; the
@@ -118,7 +118,7 @@ TEST_F(Destruction, TheExplosionStageIsTheSmallestOfTheModelsPartsWithinWhatASta
       f->flags |= kFaceAnimated;
       face_set_explosion_stage(f, stage);
     }
-    DynamicObject* o = spawn("SCORPION", Vec3{0, 0, 100000});
+    DynamicObject* o = spawn("STINGRAY", Vec3{0, 0, 100000});
     o->model = model;
     object_destroy(o, nullptr, 0);
     EXPECT_EQ(o->state, c.state) << c.stages.size();
@@ -321,7 +321,7 @@ TEST_F(Destruction, InTheArenaALostInterceptorIsNotWrittenOff) {
 // reaches 126; destroying it again changes nothing.
 TEST_F(Destruction, AWreckAgesThroughItsStagesAndThePurgeFreesIt) {
   DynamicObject* wreck = spawn("NIGHTWING");  // a class without a respawn delay
-  DynamicObject* hunter = spawn("SCORPION", Vec3{100000, 0, 0});
+  DynamicObject* hunter = spawn("STINGRAY", Vec3{100000, 0, 0});
   object_set_target(hunter, wreck);
   object_destroy(wreck, hunter, 1);
   object_destroy(wreck, hunter, 1);
@@ -488,8 +488,8 @@ TEST_F(Destruction, TheBlastFollowsTheClassTheSettingAndTheEntryCamera) {
     bool shockwave;
     size_t fragments;
   } cases[] = {
-      {"PROBE", 3, 0, false, 0},    {"SCORPION", 2, 0, true, 20}, {"SCORPION", 9, 0, true, 30},
-      {"SCORPION", -4, 0, true, 0}, {"SCORPION", 2, 1, true, 0},  {"CARGO", 3, 0, true, 15},
+      {"PROBE", 3, 0, false, 0},    {"STINGRAY", 2, 0, true, 20}, {"STINGRAY", 9, 0, true, 30},
+      {"STINGRAY", -4, 0, true, 0}, {"STINGRAY", 2, 1, true, 0},  {"CARGO", 3, 0, true, 15},
       {"DRONE", 3, 0, false, 0},    {"TORP1", 3, 0, false, 0},    {"WPN258", 3, 0, true, 0},
   };
   g_class_records[type_of("PROBE")].type = 5;  // a small craft of the types 5-9

@@ -94,7 +94,7 @@ TEST_F(Docking, AStayTimeKeepsTheDockerDockedElseItVanishes) {
 }
 
 TEST_F(Docking, AFighterBackAtItsCarrierIsReadiedByItsHull) {
-  g_class_records[type_of("SCORPION")].fighter_turnaround = 60000;
+  g_class_records[type_of("STINGRAY")].fighter_turnaround = 60000;
   g_game_minutes = 1000;
   DynamicObject* carrier = spawn("BASE");
   struct Row {
@@ -104,7 +104,7 @@ TEST_F(Docking, AFighterBackAtItsCarrierIsReadiedByItsHull) {
   // minutes + turnaround x (120 - hull) / 120000
   const Row rows[] = {{100, 1010}, {0, 1060}, {50, 1035}};
   for (const Row& r : rows) {
-    DynamicObject* fighter = spawn("SCORPION");
+    DynamicObject* fighter = spawn("STINGRAY");
     fighter->owner = carrier;
     fighter->hull = r.hull;
     object_set_target(fighter, carrier);  // it steers for its carrier
@@ -117,7 +117,7 @@ TEST_F(Docking, AFighterBackAtItsCarrierIsReadiedByItsHull) {
     EXPECT_EQ(fighter->state, kObjectVanished) << r.hull;
   }
   // A fighter whose next navigation object is not its carrier leaves the entry alone.
-  DynamicObject* stray = spawn("SCORPION");
+  DynamicObject* stray = spawn("STINGRAY");
   carrier->fighters[3].launched = stray;
   carrier->fighters[3].state = 1;
   object_dock_with(stray, station_);

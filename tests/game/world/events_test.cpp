@@ -152,7 +152,7 @@ class Autogen : public Events {
     zone_.region_index = static_cast<uint16_t>(earth_->index);
     zone_.race_kind = kRaceKindHostile;
     zone_.caste_kind = kCasteKindArmed;
-    zone_.class_id = static_cast<uint16_t>(class_find_by_name("SCORPION") - g_class_defs);
+    zone_.class_id = static_cast<uint16_t>(class_find_by_name("STINGRAY") - g_class_defs);
     zone_.intruder_mask = 3;
     zone_.intruder_probability = 65535;
     g_current_craft = &g_craft[kCraftCapitalShip];

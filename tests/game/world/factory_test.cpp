@@ -88,7 +88,7 @@ TEST_F(Factory, EachKindMakesItsObjectAtItsMountWithItsFirstVelocity) {
        Speed::kCopied, 0},
       {"fighter 5 of four bays shares bay 1", true, kLaunchFighter, 5, nullptr, nullptr, "NIGHTWING",
        &base.bays[1], Speed::kCopied, 0},
-      {"escort fighter 0", true, kLaunchFormation, 0, nullptr, nullptr, "SCORPION", &base.bays[0],
+      {"escort fighter 0", true, kLaunchFormation, 0, nullptr, nullptr, "STINGRAY", &base.bays[0],
        Speed::kCopied, 0},
       {"escape pod 1: the launcher's speed added", false, kLaunchEscapePod, 1, nullptr, nullptr,
        "ESCAPEPOD", &hull.pods[1], Speed::kAlongAim, own_speed + class_named("ESCAPEPOD").launch_speed * 1000},
@@ -163,7 +163,7 @@ TEST_F(Factory, ObjectsThatTurnAboutTheirNoseLeaveRolledByADraw) {
       {false, kLaunchNamedBehind, 0, nullptr, "DHPOD.3DC", "ESCAPEPOD"},
       {false, kLaunchCargo, 0, nullptr, nullptr, "CARGO"},
       {false, kLaunchCargoLoaded, 1, nullptr, nullptr, "CARGO2"},
-      {true, kLaunchFormation, 0, nullptr, nullptr, "SCORPION"},
+      {true, kLaunchFormation, 0, nullptr, nullptr, "STINGRAY"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.kind);
@@ -190,7 +190,7 @@ TEST_F(Factory, ObjectsThatTurnAboutTheirNoseLeaveRolledByADraw) {
 }
 
 TEST_F(Factory, WhatEachKindAddsToTheObjectItMakes) {
-  DynamicObject* target = spawn("SCORPION", Vec3{kAt.x, kAt.y + 500000, 0});
+  DynamicObject* target = spawn("STINGRAY", Vec3{kAt.x, kAt.y + 500000, 0});
   auto* escort = static_cast<DynamicObject*>(launch(base_, kLaunchFormation, 0, 0, nullptr, target));
   ASSERT_NE(escort, nullptr);
   EXPECT_EQ(escort->leader, base_);
@@ -366,7 +366,7 @@ TEST_F(Factory, AnAimedTurretShotLeadsItsTarget) {
   const int32_t interval = class_named("DREADHULL").gun_interval_ms;
   // Turret 0 sits at (0, 0, 800) and the target crosses in front of it along x.
   const Vec3 start = world_point(class_named("DREADHULL").turrets[0].position);
-  DynamicObject* target = spawn("SCORPION", Vec3{start.x, start.y + 100000, start.z});
+  DynamicObject* target = spawn("STINGRAY", Vec3{start.x, start.y + 100000, start.z});
   target->velocity = Vec3{400000, 0, 0};
   ship_->turrets[0].retarget_ms = 10;
   crt_srand(7);
@@ -392,10 +392,10 @@ TEST_F(Factory, AnAimedTurretShotLeadsItsTarget) {
 
 TEST_F(Factory, AnAimedTurretShotThatCannotReachItsTargetIsNotFired) {
   const Vec3 start = world_point(class_named("DREADHULL").turrets[0].position);
-  DynamicObject* fast = spawn("SCORPION", Vec3{start.x, start.y + 100000, start.z});
+  DynamicObject* fast = spawn("STINGRAY", Vec3{start.x, start.y + 100000, start.z});
   fast->velocity = Vec3{2400000, 0, 0};  // as fast as the shot
   // Beyond the shot's life: 3600 ms at 75000 units a second reach 270000.
-  DynamicObject* far = spawn("SCORPION", Vec3{start.x, start.y + 300000, start.z});
+  DynamicObject* far = spawn("STINGRAY", Vec3{start.x, start.y + 300000, start.z});
   ship_->turrets[0].fire_timer = 123;
   ship_->turrets[0].retarget_ms = 45;
   EXPECT_EQ(launch(ship_, kLaunchTurretAimed, 0, 0, nullptr, fast), nullptr);
@@ -409,7 +409,7 @@ TEST_F(Factory, AnAimedTurretShotThatCannotReachItsTargetIsNotFired) {
 // ---- missiles ----
 
 TEST_F(CapitalShipFire, AGuidedMissileAtATargetIsThePlayersMissile) {
-  DynamicObject* target = spawn("SCORPION", Vec3{kAt.x, kAt.y + 500000, 0});
+  DynamicObject* target = spawn("STINGRAY", Vec3{kAt.x, kAt.y + 500000, 0});
   EXPECT_NE(launch(capital_, kLaunchMissile, 0, type_of("TORP1")), nullptr);
   EXPECT_EQ(g_player_missile, nullptr) << "no target";
   launch(ship_, kLaunchMissile, 0, type_of("TORP1"), nullptr, target);

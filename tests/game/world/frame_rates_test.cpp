@@ -449,7 +449,7 @@ class FrameRates : public Combat {
     rig_.ship = own_craft(kCraftCapitalShip, "DREADHULL");
     rig_.ship->object_class->eye = Vec3{};
     rig_.craft = own_craft(kInterceptorFirst, "INTERCEPTOR", Vec3{0, 0, 4000000});
-    rig_.other = theirs("SCORPION", Vec3{0, 4000000, 0});
+    rig_.other = theirs("STINGRAY", Vec3{0, 4000000, 0});
     rig_.gate50 = theirs("BASE", Vec3{0, -4000000, 0});
     retype(rig_.gate50, 26);
     rig_.gate75 = theirs("BASE", Vec3{0, 0, -4000000});

@@ -31,20 +31,20 @@ TEST_F(Hits, AHitSplitsBetweenShieldArmourAndOneIntegrityUnderAFixedSeed) {
     int16_t hull;
     bool finished;
   } cases[] = {
-      {"the shield holds the hit", "SCORPION", 2, 400, 500, 100, 100, 0, 0, 300, 500, 100, 100, 100, 100, 100, false},
-      // 41 % 100 x 200 / 500 = 16 to 531, which a SCORPION does not have: its hull stays.
-      {"the no-shield flag bypasses it", "SCORPION", 1, 400, 500, 100, 100, 1, 0, 400, 416, 100, 100, 100, 84, 100, false},
-      {"armour 200: the random share whole", "SCORPION", 3, 0, 200, 100, 100, 0, 0, 0, 148, 52, 100, 100, 100, 84, false},
-      {"armour 1000: a fifth of it", "SCORPION", 3, 0, 1000, 100, 100, 0, 0, 0, 909, 91, 100, 100, 100, 97, false},
+      {"the shield holds the hit", "STINGRAY", 2, 400, 500, 100, 100, 0, 0, 300, 500, 100, 100, 100, 100, 100, false},
+      // 41 % 100 x 200 / 500 = 16 to 531, which a STINGRAY does not have: its hull stays.
+      {"the no-shield flag bypasses it", "STINGRAY", 1, 400, 500, 100, 100, 1, 0, 400, 416, 100, 100, 100, 84, 100, false},
+      {"armour 200: the random share whole", "STINGRAY", 3, 0, 200, 100, 100, 0, 0, 0, 148, 52, 100, 100, 100, 84, false},
+      {"armour 1000: a fifth of it", "STINGRAY", 3, 0, 1000, 100, 100, 0, 0, 0, 909, 91, 100, 100, 100, 97, false},
       // 51 to the systems, 49 to an armour of 30: 30, and the 70 left to 532.
-      {"armour 0 alone does not finish a class with 532", "SCORPION", 4, 0, 30, 100, 100, 0, 0, 0, 0, 100, 30, 100,
+      {"armour 0 alone does not finish a class with 532", "STINGRAY", 4, 0, 30, 100, 100, 0, 0, 0, 0, 100, 30, 100,
        100, 76, false},
-      {"532 at 0 finishes it", "SCORPION", 4, 0, 30, 60, 100, 0, 0, 0, 0, 100, 0, 100, 100, 66, true},
+      {"532 at 0 finishes it", "STINGRAY", 4, 0, 30, 60, 100, 0, 0, 0, 0, 100, 0, 100, 100, 66, true},
       // A class without system integrities dies of its armour.
       {"armour 0 finishes a class without systems", "CARGO", 5, 0, 300, 100, 400, 1, 0, 0, 0, 100, 0, 100, 100, 0,
        true},
-      {"invulnerable: the shield only", "SCORPION", 6, 400, 500, 100, 1000, 0, 1, 0, 500, 100, 100, 100, 100, 100, false},
-      {"no damage", "SCORPION", 1, 400, 500, 100, 0, 0, 0, 400, 500, 100, 100, 100, 100, 100, false},
+      {"invulnerable: the shield only", "STINGRAY", 6, 400, 500, 100, 1000, 0, 1, 0, 500, 100, 100, 100, 100, 100, false},
+      {"no damage", "STINGRAY", 1, 400, 500, 100, 0, 0, 0, 400, 500, 100, 100, 100, 100, 100, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -71,7 +71,7 @@ TEST_F(Hits, AHitSplitsBetweenShieldArmourAndOneIntegrityUnderAFixedSeed) {
 // The log names the attacker, or the source when there is none; a dead attacker counts as none
 // and a dead victim takes no hit at all.
 TEST_F(Hits, TheLogNamesTheAttackerOrTheSourceAndTheDeadAreLeftAlone) {
-  DynamicObject* victim = spawn("SCORPION");
+  DynamicObject* victim = spawn("STINGRAY");
   DynamicObject* attacker = spawn("HELLRAISER", Vec3{100000, 0, 0});
   object_hit(victim, 7, attacker, "ship/ship", 0);
   object_hit(victim, 8, nullptr, "fragment", 0);
@@ -79,17 +79,17 @@ TEST_F(Hits, TheLogNamesTheAttackerOrTheSourceAndTheDeadAreLeftAlone) {
   object_hit(victim, 9, attacker, "weapon", 0);
   victim->state = 5;
   object_hit(victim, 10, nullptr, "fragment", 0);
-  EXPECT_EQ(log_lines("7 unit hit on MUL/MIL SCORPION by MUL/MIL HELLRAISER"), 1);
-  EXPECT_EQ(log_lines("8 unit hit on MUL/MIL SCORPION by fragment"), 1);
-  EXPECT_EQ(log_lines("9 unit hit on MUL/MIL SCORPION by weapon"), 1);
-  EXPECT_EQ(log_lines("10 unit hit on MUL/MIL SCORPION by fragment"), 0);
+  EXPECT_EQ(log_lines("7 unit hit on MUL/MIL STINGRAY by MUL/MIL HELLRAISER"), 1);
+  EXPECT_EQ(log_lines("8 unit hit on MUL/MIL STINGRAY by fragment"), 1);
+  EXPECT_EQ(log_lines("9 unit hit on MUL/MIL STINGRAY by weapon"), 1);
+  EXPECT_EQ(log_lines("10 unit hit on MUL/MIL STINGRAY by fragment"), 0);
   EXPECT_EQ(victim->shield, 400 - 7 - 8 - 9);
 }
 
 // A hostile attacker's first hit raises the under-attack event and reports it; later hits only
 // count. Own-side attackers, probes and escape pods count for nothing.
 TEST_F(Hits, TheFirstHostileHitRaisesTheEventAndTheReportOnce) {
-  DynamicObject* victim = spawn("SCORPION");
+  DynamicObject* victim = spawn("STINGRAY");
   victim->race = 2;
   DynamicObject* friendly = spawn("NIGHTWING", Vec3{100000, 0, 0});
   friendly->race = 2;
@@ -113,13 +113,13 @@ TEST_F(Hits, TheFirstHostileHitRaisesTheEventAndTheReportOnce) {
   EXPECT_EQ(victim->hostile_hits, 2);
   EXPECT_FALSE(probe_seen(victim, kProbeHit)) << "only the first hit";
   EXPECT_EQ(victim->script_events, 0) << "the event clears the script's events byte";
-  EXPECT_EQ(system_posts("EMP/MIL SCORPION DYNAMIC_UNDER_ATTACK BY VES/MIL HELLRAISER"), 1)
+  EXPECT_EQ(system_posts("EMP/MIL STINGRAY DYNAMIC_UNDER_ATTACK BY VES/MIL HELLRAISER"), 1)
       << "relayed by the watching probe";
 }
 
 // A shot's hits count for its owner when its class says so; other shots count for nobody.
 TEST_F(Hits, AShotOfAnOwnersWeaponCountsForTheOwner) {
-  DynamicObject* victim = spawn("SCORPION");
+  DynamicObject* victim = spawn("STINGRAY");
   victim->race = 2;
   DynamicObject* owner = spawn("HELLRAISER", Vec3{100000, 0, 0});
   owner->race = 3;
@@ -137,7 +137,7 @@ TEST_F(Hits, AShotOfAnOwnersWeaponCountsForTheOwner) {
 // The fall of the lowest condition: the condition-drop event, the fall to 15 or below (derelict,
 // the disabled event, disabled), and below 35 the break-off with smoke below 25.
 TEST_F(Hits, AFallingLowestConditionRaisesItsEventsAndDisablesTheObject) {
-  DynamicObject* o = spawn("SCORPION");
+  DynamicObject* o = spawn("STINGRAY");
   o->shield = 0;
   o->armour = 200;
   o->integrity_530 = o->integrity_drive = o->integrity_532 = 20;
@@ -166,10 +166,10 @@ TEST_F(Hits, TheDisableRuleByClassFreezeAndFlag) {
     uint8_t disabled_before, disabled_after;
   } cases[] = {
       {"BASE", 25, 0, 0, kObjectDisabled},    {"BASE", 26, 0, 0, 0},
-      {"SCORPION", 15, 0, 0, kObjectDisabled}, {"SCORPION", 16, 0, 0, 0},
-      {"SCORPION", 10, 500, 0, 0},             {"STATION", 5, 0, 0, 0},
+      {"STINGRAY", 15, 0, 0, kObjectDisabled}, {"STINGRAY", 16, 0, 0, 0},
+      {"STINGRAY", 10, 500, 0, 0},             {"STATION", 5, 0, 0, 0},
       {"CARGO", 5, 0, 0, 0},
-      {"SCORPION", 10, 0, kObjectNotDisabledByHits, kObjectNotDisabledByHits},
+      {"STINGRAY", 10, 0, kObjectNotDisabledByHits, kObjectNotDisabledByHits},
   };
   for (const Case& c : cases) {
     DynamicObject* o = spawn(c.cls, Vec3{0, 0, 100000});
@@ -184,7 +184,7 @@ TEST_F(Hits, TheDisableRuleByClassFreezeAndFlag) {
 
 // A shielded victim keeps the pending hit mark as a hit face of its own and glows by its shield.
 TEST_F(Hits, AShieldKeepsThePendingHitMarkAndGlows) {
-  DynamicObject* o = spawn("SCORPION");
+  DynamicObject* o = spawn("STINGRAY");
   o->shield = 200;  // of 400
   g_hit_mark = HitFace{};
   g_hit_mark.count = kHitMarkIndices;
@@ -328,7 +328,7 @@ TEST_F(Hits, AnInterceptorsPilotCallsCriticalSystemsAndOtherOwnCraftTakeNoDamage
   EXPECT_LT(interceptor->lowest_condition, 35);
   EXPECT_EQ(radio_calls(1, "PILOT_CRITICAL_SYSTEMS"), 1);
 
-  CraftRecord* other = own_craft(13, "SCORPION", Vec3{100000, 0, 0});
+  CraftRecord* other = own_craft(13, "STINGRAY", Vec3{100000, 0, 0});
   object_hit(other, 1000, nullptr, "test", 1);
   EXPECT_EQ(other->armour, other->armour_max);
   EXPECT_EQ(other->state, kObjectAlive);
@@ -359,7 +359,7 @@ TEST_F(Hits, ADeployedDroneTakesItsHitsInItsRecord) {
 
 // A person's life follows the hull condition of the object that stands for it.
 TEST_F(Hits, APersonsLifeFollowsTheHullCondition) {
-  DynamicObject* walker = spawn("SCORPION");
+  DynamicObject* walker = spawn("STINGRAY");
   walker->roster_slot = kFirstMarine;
   walker->shield = 0;
   walker->armour = 200;

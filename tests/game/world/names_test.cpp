@@ -37,14 +37,14 @@ class Names : public StarterRegions {
 };
 
 TEST_F(Names, FourBuffersTakeTurnsSoTheFifthNameOverwritesTheFirst) {
-  DynamicObject* a = flying(earth_, "SCORPION", Vec3{0, 500000, 0});
+  DynamicObject* a = flying(earth_, "STINGRAY", Vec3{0, 500000, 0});
   const char* first = object_name(a);
   const char* names[3] = {object_name(&g_craft[1]), object_name(&g_craft[5]), object_name(ship_craft_)};
-  EXPECT_STREQ(first, "MUL/MIL SCORPION");
+  EXPECT_STREQ(first, "MUL/MIL STINGRAY");
   EXPECT_STREQ(names[2], "RESTART_SHIPNAME");
   const char* fifth = object_plain_name(a);
   EXPECT_EQ(fifth, first);
-  EXPECT_STREQ(first, "SCORPION") << "overwritten by the fifth";
+  EXPECT_STREQ(first, "STINGRAY") << "overwritten by the fifth";
   const char* sixth = object_name(nullptr);
   EXPECT_STREQ(sixth, "");
   EXPECT_STREQ(names[2], "RESTART_SHIPNAME") << "the fourth lives until four more are made";
@@ -71,25 +71,25 @@ TEST_F(Names, OwnCraftShotsScansAndThePrefix) {
   EXPECT_STREQ(object_name(shot), "INFO_LASER");
   delete shot;
 
-  DynamicObject* o = flying(earth_, "SCORPION", Vec3{0, 500000, 0});
+  DynamicObject* o = flying(earth_, "STINGRAY", Vec3{0, 500000, 0});
   o->race = 10;
   o->caste = 7;
   o->scan_progress = 0x400000;
-  EXPECT_STREQ(object_name(o), "ZER/INS SCORPION") << "the log is open";
+  EXPECT_STREQ(object_name(o), "ZER/INS STINGRAY") << "the log is open";
   {
     DebugLogClosed closed;
     EXPECT_STREQ(object_name(o), "50%");
     o->scan_progress = 0x7fffff;
     EXPECT_STREQ(object_plain_name(o), "100%") << "still not marked complete";
     o->scan_progress = kScanComplete;
-    EXPECT_STREQ(object_name(o), "ZER/INS SCORPION");
+    EXPECT_STREQ(object_name(o), "ZER/INS STINGRAY");
   }
   o->race = 15;
   o->caste = 23;
-  EXPECT_STREQ(object_name(o), "---/--- SCORPION");
+  EXPECT_STREQ(object_name(o), "---/--- STINGRAY");
   o->race = 14;
   o->caste = 22;
-  EXPECT_STREQ(object_name(o), "---/ANY SCORPION");
+  EXPECT_STREQ(object_name(o), "---/ANY STINGRAY");
 }
 
 // A mission's name follows the prefix; a long one is cut at 79 characters.
@@ -122,9 +122,9 @@ TEST_F(Names, PersonsAreNamedByTheirRosterPlace) {
       {0, "R. KELLAND"},          {1, "TAVEK MORRAN"},    {9, "SCORPION"},         {16, "STARFIRE"},
       {20, "SYS ENG #4"},         {37, "INFO_FE #1"},     {76, "INFO_MEDIC #20"},  {77, "TROOPER #1"},
       {116, "TROOPER #40"},       {117, "DR. HELVA QUOSS"}, {157, "INFO_PRISONER #1"}, {236, "INFO_INTRUDER #40"},
-      {237, "TER/MIL SCORPION"},  // no person: the class
+      {237, "TER/MIL STINGRAY"},  // no person: the class
   };
-  DynamicObject* o = flying(earth_, "SCORPION", Vec3{0, 500000, 0});
+  DynamicObject* o = flying(earth_, "STINGRAY", Vec3{0, 500000, 0});
   o->race = 1;
   for (const Row& r : rows) {
     o->roster_slot = static_cast<int16_t>(r.slot);
@@ -163,10 +163,10 @@ TEST_F(Names, StaticObjectsAreNamedByTheirNavigationItems) {
   EXPECT_STREQ(object_name(hq), "ASTCOMHQ");
   EXPECT_EQ(object_type_flags(hq), 4099) << "kind 8";
 
-  DynamicObject* ship = flying(earth_, "SCORPION", Vec3{0, 500000, 0});
+  DynamicObject* ship = flying(earth_, "STINGRAY", Vec3{0, 500000, 0});
   EXPECT_EQ(object_location(ship), nullptr) << "a dynamic object stands for no item";
   EXPECT_EQ(object_location_kind(ship), -1);
-  EXPECT_EQ(object_type_flags(ship), g_class_names[type_of("SCORPION")].type_flags);
+  EXPECT_EQ(object_type_flags(ship), g_class_names[type_of("STINGRAY")].type_flags);
   // A static object whose type lies beyond the region's items.
   const uint16_t type = hq->object_type;
   hq->object_type = static_cast<uint16_t>(earth_->first_location_id + earth_->nav_count);
@@ -191,7 +191,7 @@ TEST_F(Names, SurfaceRegionsAreFoundThroughTheLoadedItemsThatLeadThere) {
 // A class that is known on sight (type flag 0x200) and a scan at its last step both complete
 // the scan and mark it so.
 TEST_F(Names, AScanIsMarkedCompleteWhenItCannotGoFurther) {
-  DynamicObject* o = flying(earth_, "SCORPION", Vec3{0, 500000, 0});
+  DynamicObject* o = flying(earth_, "STINGRAY", Vec3{0, 500000, 0});
   struct Row {
     int32_t progress;
     uint16_t type_flags;
@@ -206,7 +206,7 @@ TEST_F(Names, AScanIsMarkedCompleteWhenItCannotGoFurther) {
       {0, 0x200, 100, kScanComplete},
       {-0x7fffff, 0, -100, -0x7fffff},
   };
-  ClassName& side = g_class_names[type_of("SCORPION")];
+  ClassName& side = g_class_names[type_of("STINGRAY")];
   const uint16_t flags = side.type_flags;
   for (const Row& r : rows) {
     o->scan_progress = r.progress;
@@ -455,7 +455,7 @@ TEST_F(Scoring, KillMeritFollowsItsRulesInOrder) {
       {"no own killer, friendly, another caste", "BASE", 2, 0, false, true, 5, true, 0},
       {"no own killer, friendly, elsewhere", "BASE", 2, 0, false, true, 0, false, 0},
       {"no own killer, hostile, patrol area", "BASE", 3, 0, false, true, 0, true, 0},
-      {"class type 22", "SCORPION", 10, 0, true, false, 0, false, 25},
+      {"class type 22", "STINGRAY", 10, 0, true, false, 0, false, 25},
       {"a class type without points", "ESCAPEPOD", 10, 0, true, false, 0, false, 0},
   };
   for (const Row& r : rows) {

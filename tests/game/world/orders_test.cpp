@@ -77,14 +77,14 @@ class Orders : public Combat {
 TEST_F(Orders, CaptureChangesSidesAndFreesTheLinks) {
   DynamicObject* prize = of_race("HELLRAISER", kOtherRace, Vec3{0, 0, 0});
   DynamicObject* captor = of_race("ZERATHA", 1, Vec3{50000, 0, 0});
-  DynamicObject* ally = of_race("SCORPION", 1, Vec3{0, 50000, 0});
-  DynamicObject* friend_ = of_race("SCORPION", kOtherRace, Vec3{0, -50000, 0});
+  DynamicObject* ally = of_race("STINGRAY", 1, Vec3{0, 50000, 0});
+  DynamicObject* friend_ = of_race("STINGRAY", kOtherRace, Vec3{0, -50000, 0});
 
   object_set_target(ally, prize);
   ally->goal = prize;
   ally->proximity[0] = prize;
   object_mark_hostile(ally, prize);
-  ally->turrets = nullptr;  // the scorpion has none
+  ally->turrets = nullptr;  // the stingray has none
   captor->turrets[0].target = prize;
   captor->tubes[0].locked_target = prize;
 
@@ -247,10 +247,10 @@ TEST_F(Orders, AnExpiredSweepActsAsAPatrolLeg) {
 
 TEST_F(Orders, ARunningSweepHuntsTheNearestOfItsClassType) {
   DynamicObject* o = of_race("HELLRAISER", kOtherRace);
-  DynamicObject* far = of_race("SCORPION", 1, Vec3{90000, 0, 0});
-  DynamicObject* near = of_race("SCORPION", 1, Vec3{50000, 0, 0});
+  DynamicObject* far = of_race("STINGRAY", 1, Vec3{90000, 0, 0});
+  DynamicObject* near = of_race("STINGRAY", 1, Vec3{50000, 0, 0});
   of_race("ROAMER", 1, Vec3{10000, 0, 0});  // not of the swept type
-  DynamicObject* towed = of_race("SCORPION", 1, Vec3{20000, 0, 0});
+  DynamicObject* towed = of_race("STINGRAY", 1, Vec3{20000, 0, 0});
   towed->towed_by = far;
   o->order = kOrderSweep;
   o->order_param = kClassTypeJinkingFighter;
@@ -498,8 +498,8 @@ TEST_F(Orders, AcceptsOrdersTruthTable) {
     int expected;
   };
   const Row rows[] = {
-      {"SCORPION", true, 1, 1},   {"SCORPION", true, 0, 0},  {"SCORPION", false, 1, 0},
-      {"SCORPION", false, 2, 1},  {"STATION", true, 1, 0},   {"BASE", true, 1, 1},
+      {"STINGRAY", true, 1, 1},   {"STINGRAY", true, 0, 0},  {"STINGRAY", false, 1, 0},
+      {"STINGRAY", false, 2, 1},  {"STATION", true, 1, 0},   {"BASE", true, 1, 1},
       {"HELLRAISER", true, 1, 0},  // class type 15
   };
   for (const Row& r : rows) {
@@ -519,7 +519,7 @@ TEST_F(Orders, AcceptsOrdersTruthTable) {
   g_fleet_link = 1;
   EXPECT_EQ(object_accepts_orders(probe), 0);  // a probe of nobody's
   // A scripted object needs its permission byte while the debug log is closed.
-  DynamicObject* scripted = spawn("SCORPION");
+  DynamicObject* scripted = spawn("STINGRAY");
   scripted->race = 1;
   scripted->caste = 4;
   scripted->script_text[kScriptBuffer] = new char[4]();
@@ -582,11 +582,11 @@ TEST_F(Orders, RotateTowardIsLimitedAndSigned) {
 TEST_F(Orders, ClearReferencesHidesTheObjectFromThoseWhoCannotSeeIt) {
   CraftRecord* ship = own_craft(kCraftCapitalShip, "DREADHULL");
   DynamicObject* cloaked = of_race("NIGHTWING", kOtherRace, Vec3{40000, 0, 0});
-  DynamicObject* watcher = spawn("SCORPION", Vec3{0, 40000, 0});
-  DynamicObject* seer = spawn("SCORPION", Vec3{0, -40000, 0});
+  DynamicObject* watcher = spawn("STINGRAY", Vec3{0, 40000, 0});
+  DynamicObject* seer = spawn("STINGRAY", Vec3{0, -40000, 0});
   seer->object_class = new ClassRecord(*seer->object_class);
   seer->object_class->flags |= 0x4000;
-  DynamicObject* missile = spawn("SCORPION", Vec3{0, 0, 40000});
+  DynamicObject* missile = spawn("STINGRAY", Vec3{0, 0, 40000});
   ship->hud_target = cloaked;
   ship->mounts[0].slot = 3;
   ship->mounts[0].lock_state = 2;

@@ -138,7 +138,7 @@ TEST_F(Probes, CoverageSumsTheWatchingProbesAndStaysCachedUntilTheRegionChanges)
   slot(0).state = 1;  // a state change alone leaves the cache
   slot(2).hold = 0;
   EXPECT_EQ(region_probe_coverage(&region_), 150);
-  spawn("SCORPION", Vec3{0, 500000, 0});  // an arrival clears it
+  spawn("STINGRAY", Vec3{0, 500000, 0});  // an arrival clears it
   EXPECT_EQ(region_probe_coverage(&region_), 125) << "the short and the medium probe";
 
   slot(0).state = 3;

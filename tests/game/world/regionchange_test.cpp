@@ -444,7 +444,7 @@ TEST_F(Transit, TheHyperspaceJumpReportsItsChecksInOrder) {
 
 // An object whose tow links name itself changes region once, linked as it was.
 TEST_F(Transit, AnObjectInTowOfItselfChangesRegionOnce) {
-  DynamicObject* o = flying(earth_, "SCORPION", Vec3{500000, 0, 0});
+  DynamicObject* o = flying(earth_, "STINGRAY", Vec3{500000, 0, 0});
   o->tow = o;
   o->towed_by = o;
   object_change_region(o, Vec3{}, Vec3{1000, 0, 0}, earth_, mars_);
@@ -472,8 +472,8 @@ void jump_during_update(DynamicObject* o, int) {
 // the object taken out has none, and the region the others went to, updated later in the
 // frame, runs neither again; the next frame runs them there once.
 TEST_F(Transit, AnObjectLeavingInItsOwnUpdateIsUpdatedOnceAndItsOldRegionGoesOn) {
-  DynamicObject* jumper = flying(earth_, "SCORPION", Vec3{500000, 0, 0});
-  DynamicObject* taken = flying(earth_, "SCORPION", Vec3{510000, 0, 0});
+  DynamicObject* jumper = flying(earth_, "STINGRAY", Vec3{500000, 0, 0});
+  DynamicObject* taken = flying(earth_, "STINGRAY", Vec3{510000, 0, 0});
   DynamicObject* towed = flying(earth_, "LACE", Vec3{520000, 0, 0});
   DynamicObject* last = flying(earth_, "NIGHTWING", Vec3{540000, 0, 0});
   jumper->tow = towed;

@@ -1027,7 +1027,7 @@ TEST_F(StarterWorldRegions, EveryRegionLoadsWithItsNavigationStatics) {
 
 TEST_F(StarterWorldRegions, TheRespawnDelayOfTheStarterFighter) {
   RegionRecord* earth = region_load(region_find("EARTHZ"), 0, 0);
-  DynamicObject* fighter = spawn(earth, "SCORPION");
+  DynamicObject* fighter = spawn(earth, "STINGRAY");
   DynamicObject* warship = spawn(earth, "HELLRAISER");
   fighter->state = kObjectVanished;
   warship->state = kObjectVanished;
@@ -1056,7 +1056,7 @@ TEST_F(StarterWorldRegions, ADestroyedObjectIsForgottenByEveryHolder) {
   DynamicObject* victim = spawn(earth, "HELLRAISER");
   DynamicObject* station = spawn(earth, "STATION");    // turrets and fighters
   DynamicObject* warship = spawn(mars, "HELLRAISER");  // turret and tubes, in another region
-  DynamicObject* wingman = spawn(earth, "SCORPION");
+  DynamicObject* wingman = spawn(earth, "STINGRAY");
   CraftRecord& ship = g_craft[kCraftCapitalShip];
   const int one_mount_craft[] = {kInterceptorFirst, kInterceptorLast, kAtvFirst, kAtvLast};
   dynamic_init(&ship, earth, type_of("DREADHULL"), nullptr);

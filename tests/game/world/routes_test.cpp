@@ -151,7 +151,7 @@ TEST_F(Routes, ThirtyTwoHopsAreNeverFoundThirtyOneAre) {
 }
 
 TEST_F(Routes, TheJumpPointOfAnObjectIsItsFirstHopsStatic) {
-  DynamicObject* o = spawn("SCORPION");
+  DynamicObject* o = spawn("STINGRAY");
   // The regions are not loaded: stand-ins for the statics of Earth's items.
   std::vector<SpaceObject> statics(static_cast<size_t>(earth_->nav_count));
   for (int i = 0; i < earth_->nav_count; ++i) earth_->nav_items[i].static_object = &statics[static_cast<size_t>(i)];
@@ -165,7 +165,7 @@ TEST_F(Routes, TheJumpPointOfAnObjectIsItsFirstHopsStatic) {
 }
 
 TEST_F(Routes, TheNearestBaseIsFoundAcrossRegionsAfterAnotherSearch) {
-  DynamicObject* o = spawn("SCORPION");
+  DynamicObject* o = spawn("STINGRAY");
   o->race = 1;
   o->region = earth_;
   // A region list of its own: Centauri first (three hops), then XC1 (two).
@@ -200,7 +200,7 @@ TEST_F(Routes, ARouteHeldForEverStopsCountingAtTheTop) {
 }
 
 TEST_F(Routes, TheChartsNameSetsTheCourse) {
-  CraftRecord* ship = own_craft(kCraftCapitalShip, "SCORPION");
+  CraftRecord* ship = own_craft(kCraftCapitalShip, "STINGRAY");
   g_current_craft = ship;
   ship->region = earth_;
   ship->control_mode = 0x07;

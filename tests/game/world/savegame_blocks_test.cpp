@@ -68,7 +68,7 @@ class DynamicBlock : public StarterSpace {
   void SetUp() override {
     StarterSpace::SetUp();
     o_ = spawn("ZERATHA", Vec3{100, 200, 300});
-    other_ = spawn("SCORPION", Vec3{5000, 0, 0});
+    other_ = spawn("STINGRAY", Vec3{5000, 0, 0});
     fill(o_);
   }
 
@@ -396,9 +396,9 @@ TEST_F(DynamicBlock, AReferenceToAStaticObjectLeavesAFieldOfADynamicObjectEmpty)
 }
 
 TEST_F(DynamicBlock, AnAttackerListOfThreeComesBackReversed) {
-  DynamicObject* a = spawn("SCORPION", Vec3{1, 0, 0});
-  DynamicObject* b = spawn("SCORPION", Vec3{2, 0, 0});
-  DynamicObject* c = spawn("SCORPION", Vec3{3, 0, 0});
+  DynamicObject* a = spawn("STINGRAY", Vec3{1, 0, 0});
+  DynamicObject* b = spawn("STINGRAY", Vec3{2, 0, 0});
+  DynamicObject* c = spawn("STINGRAY", Vec3{3, 0, 0});
   while (AttackerNode* n = o_->attackers) {
     o_->attackers = n->next;
     delete n;

@@ -310,7 +310,7 @@ TEST_F(SavedWorld, AWorldFlownSavedLoadedAndSavedAgainGivesTheSameFile) {
   CraftRecord* ic = launch_interceptor();
   ic->alliance_override = 3;
   const Vec3 near = ship->position;
-  DynamicObject* towed = spawn(earth_, "SCORPION", vec_add(near, Vec3{80000, 0, 0}), 201);
+  DynamicObject* towed = spawn(earth_, "STINGRAY", vec_add(near, Vec3{80000, 0, 0}), 201);
   ic->tow = towed;
   towed->towed_by = ic;
   // A craft in tow: the capital ship tows shuttle 2.
@@ -516,7 +516,7 @@ TEST_F(SavedWorld, AWorldFlownSavedLoadedAndSavedAgainGivesTheSameFile) {
   EXPECT_EQ(towed->surface_object, earth_->placed_instances);
   const std::string log = debug_log_text();
   EXPECT_NE(log.find("PIO NULL instance pointer 10,0,00\n"), std::string::npos) << log;
-  EXPECT_NE(log.find("PIO 12,0,02 linked to MUL/MIL SCORPION\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("PIO 12,0,02 linked to MUL/MIL STINGRAY\n"), std::string::npos) << log;
   EXPECT_NE(log.find("PIO NULL object reference 10,0,00\n"), std::string::npos) << log;
   // Every region that was loaded is loaded again, in index order.
   std::vector<int> active;
@@ -779,7 +779,7 @@ TEST_F(SavedWorld, DamagedFilesAreRefusedWithTheFormatError) {
        // The record's type, then the base block: the model name and the type again.
        [](Bytes* i) {
          const size_t name = after_marker(*i, kSaveMarkDynamic) + 2;
-         put16(i, name + 1 + (*i)[name] + 1, static_cast<int16_t>(type_of("SCORPION")));
+         put16(i, name + 1 + (*i)[name] + 1, static_cast<int16_t>(type_of("STINGRAY")));
        }},
       {"a craft listed in another region", "not the one it is listed in",
        [](Bytes* i) { put16(i, block_offset_of_word(*i, kCraftWaypointValue) + 4 + 4 + 1, 3); }},

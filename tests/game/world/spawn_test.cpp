@@ -116,7 +116,7 @@ class RandomClasses : public Spawn {
 };
 
 TEST_F(RandomClasses, TheRangeRunsFromTheFirstJinkingClassToTheLastZodiacModel) {
-  EXPECT_EQ(g_random_class_first, 10) << "the starter data: SCORPION";
+  EXPECT_EQ(g_random_class_first, 10) << "the starter data: STINGRAY";
   EXPECT_EQ(g_random_class_last, 16) << "the starter data: MINER";
   use_classes({
       {"ZODIAC.3DC", 22},   // type 0 is never looked at
@@ -223,7 +223,7 @@ TEST_F(Spawn, ARandomPointLiesAroundANavigationItemsObject) {
 }
 
 TEST_F(Spawn, ASpawnIsLinkedAtTheHeadHoldingStillAtItsPlace) {
-  DynamicObject* first = spawn("SCORPION");
+  DynamicObject* first = spawn("STINGRAY");
   DynamicObject* o = spawn_object(&region_, type_of("NIGHTWING"), Vec3{100, 200, 300}, Vec3{100, 200, 90000});
   ASSERT_EQ(objects(), (std::vector<const DynamicObject*>{o, first}));
   EXPECT_EQ(region_.object_count, 2);
@@ -238,12 +238,12 @@ TEST_F(Spawn, ASpawnIsLinkedAtTheHeadHoldingStillAtItsPlace) {
 }
 
 TEST_F(Spawn, AWingStandsInFormationBehindItsLeader) {
-  EXPECT_EQ(spawn_group(&region_, 3, 0, 0, Vec3{}, Vec3{1000, 0, 0}, type_of("SCORPION"), nullptr, nullptr, 1, 0),
+  EXPECT_EQ(spawn_group(&region_, 3, 0, 0, Vec3{}, Vec3{1000, 0, 0}, type_of("STINGRAY"), nullptr, nullptr, 1, 0),
             nullptr);
   EXPECT_TRUE(objects().empty()) << "a group of 0 makes nothing";
 
   DynamicObject* alone =
-      spawn_group(&region_, 3, 0, 1, Vec3{}, Vec3{1000, 0, 0}, type_of("SCORPION"), nullptr, nullptr, 1, 0);
+      spawn_group(&region_, 3, 0, 1, Vec3{}, Vec3{1000, 0, 0}, type_of("STINGRAY"), nullptr, nullptr, 1, 0);
   ASSERT_NE(alone, nullptr);
   EXPECT_EQ(objects(), std::vector<const DynamicObject*>{alone});
   Mesh* model = alone->model;
@@ -256,7 +256,7 @@ TEST_F(Spawn, AWingStandsInFormationBehindItsLeader) {
   model->radius = (2 * (model_radius >> 6) + 1) << 5;
   const Vec3 at{40000, -20000, 5000};
   DynamicObject* leader =
-      spawn_group(&region_, 3, 0, 3, at, Vec3{40000, 90000, 5000}, type_of("SCORPION"), nullptr, nullptr, 1, 0);
+      spawn_group(&region_, 3, 0, 3, at, Vec3{40000, 90000, 5000}, type_of("STINGRAY"), nullptr, nullptr, 1, 0);
   model->radius = model_radius;
   ASSERT_NE(leader, nullptr);
   ASSERT_EQ(leader->radius % 2, 1);
@@ -291,13 +291,13 @@ TEST_F(Spawn, AWingStandsInFormationBehindItsLeader) {
   EXPECT_EQ(leader->think_ms, 1000);
   EXPECT_EQ(leader->leader, nullptr);
   EXPECT_EQ(leader->maneuver, kManeuverFollow);
-  EXPECT_EQ(leader->speed, class_named("SCORPION").launch_speed);
+  EXPECT_EQ(leader->speed, class_named("STINGRAY").launch_speed);
 }
 
 TEST_F(Spawn, ADynamicTargetIsStruckAndAStaticOneDropped) {
   DynamicObject* victim = spawn("LACE", Vec3{900000, 0, 0});
   DynamicObject* leader =
-      spawn_group(&region_, 10, 0, 2, Vec3{}, Vec3{1000, 0, 0}, type_of("SCORPION"), victim, nullptr, 0, 0);
+      spawn_group(&region_, 10, 0, 2, Vec3{}, Vec3{1000, 0, 0}, type_of("STINGRAY"), victim, nullptr, 0, 0);
   DynamicObject* member = static_cast<DynamicObject*>(region_.objects);
   ASSERT_NE(member, leader);
   EXPECT_EQ(leader->order, kOrderStrike);
@@ -313,19 +313,19 @@ TEST_F(Spawn, ADynamicTargetIsStruckAndAStaticOneDropped) {
 
   SpaceObject rock;
   rock.flags = kObjectFlagBase;
-  DynamicObject* sad = spawn_group(&region_, 10, 0, 1, Vec3{}, Vec3{1000, 0, 0}, type_of("SCORPION"), &rock, nullptr, 1, 0);
+  DynamicObject* sad = spawn_group(&region_, 10, 0, 1, Vec3{}, Vec3{1000, 0, 0}, type_of("STINGRAY"), &rock, nullptr, 1, 0);
   EXPECT_EQ(sad->order, kOrderSad);
   EXPECT_EQ(sad->target, nullptr);
   EXPECT_EQ(sad->goal, nullptr);
   DynamicObject* patrol =
-      spawn_group(&region_, 10, 16, 1, Vec3{}, Vec3{1000, 0, 0}, type_of("SCORPION"), &rock, nullptr, 1, 0);
+      spawn_group(&region_, 10, 16, 1, Vec3{}, Vec3{1000, 0, 0}, type_of("STINGRAY"), &rock, nullptr, 1, 0);
   EXPECT_EQ(patrol->order, kOrderPatrol) << "the caste's standing order";
 }
 
 TEST_F(Spawn, AnOwnerKeepsEveryMemberFromTheCastesOrders) {
   DynamicObject* base = spawn("BASE", Vec3{2000000, 0, 0});
   DynamicObject* owned =
-      spawn_group(&region_, 1, 16, 3, Vec3{}, Vec3{1000, 0, 0}, type_of("SCORPION"), nullptr, base, 1, 0);
+      spawn_group(&region_, 1, 16, 3, Vec3{}, Vec3{1000, 0, 0}, type_of("STINGRAY"), nullptr, base, 1, 0);
   int members = 0;
   for (const DynamicObject* o : objects()) {
     if (o == base) continue;
@@ -337,10 +337,10 @@ TEST_F(Spawn, AnOwnerKeepsEveryMemberFromTheCastesOrders) {
   EXPECT_EQ(members, 3);
   // Without an owner caste 16 patrols, each member too; caste 0 has no standing order, so the
   // members escort and share the leader's goal and target.
-  DynamicObject* free = spawn_group(&region_, 1, 16, 2, Vec3{}, Vec3{1000, 0, 0}, type_of("SCORPION"), nullptr, nullptr, 1, 0);
+  DynamicObject* free = spawn_group(&region_, 1, 16, 2, Vec3{}, Vec3{1000, 0, 0}, type_of("STINGRAY"), nullptr, nullptr, 1, 0);
   EXPECT_EQ(free->order, kOrderPatrol);
   EXPECT_EQ(static_cast<DynamicObject*>(region_.objects)->order, kOrderPatrol);
-  DynamicObject* plain = spawn_group(&region_, 1, 0, 2, Vec3{}, Vec3{1000, 0, 0}, type_of("SCORPION"), nullptr, nullptr, 1, 0);
+  DynamicObject* plain = spawn_group(&region_, 1, 0, 2, Vec3{}, Vec3{1000, 0, 0}, type_of("STINGRAY"), nullptr, nullptr, 1, 0);
   const auto* wingman = static_cast<DynamicObject*>(region_.objects);
   EXPECT_EQ(wingman->order, kOrderEscort);
   EXPECT_EQ(wingman->target, plain->target);
@@ -365,7 +365,7 @@ TEST_F(Spawn, EachCasteTakesItsStandingOrder) {
   spawn("BASE", Vec3{3000000, 0, 0});
   for (const Row& row : rows) {
     SCOPED_TRACE(testing::Message() << "caste " << row.caste);
-    DynamicObject* o = spawn_object(&region_, type_of("SCORPION"), Vec3{}, Vec3{1000, 0, 0});
+    DynamicObject* o = spawn_object(&region_, type_of("STINGRAY"), Vec3{}, Vec3{1000, 0, 0});
     o->caste = static_cast<uint8_t>(row.caste);
     o->route_destination = 5;
     const uint32_t state = crt_rand_state();
@@ -384,7 +384,7 @@ TEST_F(Spawn, EachCasteTakesItsStandingOrder) {
       EXPECT_EQ(o->route_destination, 5) << "index -1 keeps it";
     }
   }
-  DynamicObject* o = spawn_object(&region_, type_of("SCORPION"), Vec3{}, Vec3{1000, 0, 0});
+  DynamicObject* o = spawn_object(&region_, type_of("STINGRAY"), Vec3{}, Vec3{1000, 0, 0});
   object_order_sweep(o, 7, -2);
   EXPECT_EQ(o->route_destination, 7);
   EXPECT_EQ(o->order_param, -2) << "widened with its sign";
@@ -394,7 +394,7 @@ TEST_F(Spawn, EachCasteTakesItsStandingOrder) {
 }
 
 TEST_F(Spawn, ACloakIsDrawnOnlyForCloakingClassesOfAggressiveCastes) {
-  DynamicObject* o = spawn("SCORPION");
+  DynamicObject* o = spawn("STINGRAY");
   ClassRecord cls = *o->object_class;
   o->object_class = &cls;
   struct Row {
@@ -431,14 +431,14 @@ TEST_F(Spawn, ACloakIsDrawnOnlyForCloakingClassesOfAggressiveCastes) {
 }
 
 TEST_F(Spawn, ACloakedLeaderHasCloakedMembers) {
-  ClassRecord& cls = g_class_records[type_of("SCORPION")];
+  ClassRecord& cls = g_class_records[type_of("STINGRAY")];
   const int16_t type = cls.type;
   cls.type = 23;
   int cloaked = 0;
   for (uint32_t seed = 1; seed <= 20; ++seed) {
     crt_srand(seed);
     DynamicObject* leader =
-        spawn_group(&region_, 10, 0, 3, Vec3{}, Vec3{1000, 0, 0}, type_of("SCORPION"), nullptr, nullptr, 1, 1);
+        spawn_group(&region_, 10, 0, 3, Vec3{}, Vec3{1000, 0, 0}, type_of("STINGRAY"), nullptr, nullptr, 1, 1);
     for (auto* o = static_cast<DynamicObject*>(region_.objects); o != leader; o = static_cast<DynamicObject*>(o->next)) {
       EXPECT_EQ(o->cloak_flags, leader->cloak_flags);
       EXPECT_EQ(o->cloak_level, leader->cloak_level);

@@ -72,7 +72,7 @@ TEST_F(RegionUpdate, ProjectilesObjectsSweepPurgeThenEndPositions) {
   Projectile* p = shot("LASER6", Vec3{}, Vec3{3200000, 0, 0}, 2000);
   g_watched_shot = p;
   g_shot_start = p->position;
-  DynamicObject* a = spawn("SCORPION");
+  DynamicObject* a = spawn("STINGRAY");
   a->velocity = Vec3{0, 320000, 0};
   DynamicObject* b = spawn("HELLRAISER");  // no respawn delay keeps it
   g_swept_away = b;
@@ -153,7 +153,7 @@ TEST_F(RegionUpdate, TheLifeOfAProjectile) {
 }
 
 TEST_F(RegionUpdate, TheImmunityToTheLauncherRunsOut) {
-  DynamicObject* launcher = spawn("SCORPION");
+  DynamicObject* launcher = spawn("STINGRAY");
   struct Row {
     int32_t immunity;
     int32_t after;
@@ -510,7 +510,7 @@ TEST_F(SpeedControl, AFarGoalTriesAJumpThatTheAnomalyCodeMayRefuse) {
 // ---- hit faces ----
 
 TEST_F(RegionUpdate, HitFacesAgeOutInOrder) {
-  DynamicObject* o = spawn("SCORPION");
+  DynamicObject* o = spawn("STINGRAY");
   HitFace* faces[4];
   const int32_t lives[4] = {50, 150, 100, 400};
   for (int i = 3; i >= 0; --i) {

@@ -114,8 +114,8 @@ TEST_F(Weapons, MissileSuitabilityByRegionKindAndSideFlags) {
 }
 
 TEST_F(Weapons, ObjectDistanceIsBetweenTheSurfaces) {
-  DynamicObject* a = spawn("SCORPION", Vec3{0, 0, 0});
-  DynamicObject* b = spawn("SCORPION", Vec3{30000, 40000, 0});
+  DynamicObject* a = spawn("STINGRAY", Vec3{0, 0, 0});
+  DynamicObject* b = spawn("STINGRAY", Vec3{30000, 40000, 0});
   EXPECT_EQ(object_distance(a, b), 50000 - a->radius - b->radius);
   EXPECT_EQ(object_distance(a, nullptr), kFarDistance);
   EXPECT_EQ(object_distance(nullptr, b), kFarDistance);
@@ -126,7 +126,7 @@ TEST_F(Weapons, ObjectDistanceIsBetweenTheSurfaces) {
 TEST_F(Weapons, TurretCheckOverAngles) {
   DynamicObject* station = spawn("STATION", Vec3{0, 0, 0});
   const ClassRecord& cls = *station->object_class;
-  DynamicObject* c = hostile("SCORPION", Vec3{});
+  DynamicObject* c = hostile("STINGRAY", Vec3{});
   struct Row {
     double degrees;
     double distance;  // from the mount
@@ -180,7 +180,7 @@ TEST_F(Weapons, LaunchOnlyAboveTheLockTime) {
     for (const Row& r : rows) {
       SCOPED_TRACE(testing::Message() << "routine " << routine << " counter " << r.counter);
       DynamicObject* shooter = spawn("NIGHTWING", Vec3{});
-      DynamicObject* target = hostile("SCORPION", Vec3{60000, 0, 0});
+      DynamicObject* target = hostile("STINGRAY", Vec3{60000, 0, 0});
       shooter->tubes[0].lock_counter = r.counter;
       if (routine == 0)
         object_missile_attack(shooter, target, object_distance(shooter, target));
@@ -202,8 +202,8 @@ TEST_F(Weapons, LaunchOnlyAboveTheLockTime) {
 // reach, and drops the lock once no missile suits.
 TEST_F(Weapons, TubeKeepsFiringAtItsLockedTarget) {
   DynamicObject* shooter = spawn("NIGHTWING", Vec3{});
-  DynamicObject* friendly = spawn("SCORPION", Vec3{0, 50000, 0});
-  DynamicObject* target = hostile("SCORPION", Vec3{80000, 0, 0});
+  DynamicObject* friendly = spawn("STINGRAY", Vec3{0, 50000, 0});
+  DynamicObject* target = hostile("STINGRAY", Vec3{80000, 0, 0});
   shooter->proximity[0] = friendly;
   shooter->proximity[1] = target;
 
@@ -240,11 +240,11 @@ TEST_F(Weapons, TubeKeepsFiringAtItsLockedTarget) {
 TEST_F(Weapons, TubesLeaveStationsCloakedAndFriendlyObjectsAlone) {
   DynamicObject* shooter = spawn("NIGHTWING", Vec3{});
   DynamicObject* station = hostile("STATION", Vec3{0, 0, 90000});
-  DynamicObject* cloaked = hostile("SCORPION", Vec3{0, 60000, 0});
+  DynamicObject* cloaked = hostile("STINGRAY", Vec3{0, 60000, 0});
   cloaked->cloak_level = 1;
-  DynamicObject* device = hostile("SCORPION", Vec3{0, -60000, 0});
+  DynamicObject* device = hostile("STINGRAY", Vec3{0, -60000, 0});
   device->cloak_flags = kCloakDevice;
-  DynamicObject* friendly = spawn("SCORPION", Vec3{60000, 0, 0});
+  DynamicObject* friendly = spawn("STINGRAY", Vec3{60000, 0, 0});
   DynamicObject* list[] = {station, cloaked, device, friendly};
   for (int k = 0; k < 4; ++k) shooter->proximity[k] = list[k];
   object_tubes_engage(shooter);
@@ -254,8 +254,8 @@ TEST_F(Weapons, TubesLeaveStationsCloakedAndFriendlyObjectsAlone) {
 // The AI launch never sends a second missile of the same owner at one target.
 TEST_F(Weapons, OwnerNeverHasTwoMissilesAtOneTarget) {
   DynamicObject* shooter = spawn("ZERATHA", Vec3{});
-  DynamicObject* target = hostile("SCORPION", Vec3{100000, 0, 0});
-  DynamicObject* other = hostile("SCORPION", Vec3{0, 100000, 0});
+  DynamicObject* target = hostile("STINGRAY", Vec3{100000, 0, 0});
+  DynamicObject* other = hostile("STINGRAY", Vec3{0, 100000, 0});
   ASSERT_EQ(shooter->object_class->tube_count, 2);
   const int32_t d = object_distance(shooter, target);
   for (int k = 0; k < 2; ++k) shooter->tubes[k].lock_counter = 5000;
@@ -274,7 +274,7 @@ TEST_F(Weapons, OwnerNeverHasTwoMissilesAtOneTarget) {
 
 TEST_F(Weapons, NoMissilesWhileTheEmdIsOnOrTheCloakForbids) {
   DynamicObject* shooter = spawn("NIGHTWING", Vec3{});
-  DynamicObject* target = hostile("SCORPION", Vec3{60000, 0, 0});
+  DynamicObject* target = hostile("STINGRAY", Vec3{60000, 0, 0});
   const int32_t d = object_distance(shooter, target);
   shooter->tubes[0].lock_counter = 5000;
   shooter->object_flags |= kObjectEmd;
@@ -295,8 +295,8 @@ TEST_F(Weapons, TurretRetargetsAtOnceAndWaitsOnlyWhenNobodyQualifies) {
   DynamicObject* station = spawn("STATION", Vec3{0, 0, 0});
   const Vec3 abeam = off_turret_aim(station, 0, 80, 60000);
   const Vec3 ahead = off_turret_aim(station, 0, 0, 60000);  // straight ahead fails
-  DynamicObject* first = hostile("SCORPION", abeam);
-  DynamicObject* second = hostile("SCORPION", off_turret_aim(station, 0, 85, 60000));
+  DynamicObject* first = hostile("STINGRAY", abeam);
+  DynamicObject* second = hostile("STINGRAY", off_turret_aim(station, 0, 85, 60000));
   station->proximity[0] = first;
   station->proximity[1] = second;
   for (int n = 1; n < station->object_class->turret_count; ++n) station->turrets[n].retarget_ms = 1000;  // idle
@@ -332,7 +332,7 @@ TEST_F(Weapons, TurretRetargetsAtOnceAndWaitsOnlyWhenNobodyQualifies) {
 // Guns at the target of the fire decision: a cloaked shooter only inside half its gun range,
 // and firing starts its decloaking.
 TEST_F(Weapons, CloakedShooterFiresWithinHalfRangeAndDecloaks) {
-  DynamicObject* shooter = spawn("SCORPION", Vec3{});
+  DynamicObject* shooter = spawn("STINGRAY", Vec3{});
   const int32_t range = shooter->object_class->weapon_range;
   DynamicObject* target = hostile("HELLRAISER", Vec3{range * 6 / 10, 0, 0});
   object_set_target(shooter, target);
@@ -355,7 +355,7 @@ TEST_F(Weapons, CloakedShooterFiresWithinHalfRangeAndDecloaks) {
 TEST_F(Weapons, GunsFireWithinRangeAndWarnThePlayersCraft) {
   CraftRecord* ship = own_craft(kCraftCapitalShip, "DREADHULL", Vec3{100000, 0, 0});
   g_current_craft = ship;
-  DynamicObject* shooter = hostile("SCORPION", Vec3{});
+  DynamicObject* shooter = hostile("STINGRAY", Vec3{});
   object_set_target(shooter, ship);
   shooter->gun_timer = 0;
   aim_at(ship);
@@ -400,9 +400,9 @@ TEST_F(Weapons, AFullyCloakedTargetIsDroppedAfterThisFramesShots) {
 // The guns' aim cone of the second rule (a class whose guns skip the direct rule): the angle
 // measure must be below the whole quotient 1024 x target radius / distance.
 TEST_F(Weapons, GunsFireOnlyInsideTheAimCone) {
-  ClassRecord cls = class_named("SCORPION");
+  ClassRecord cls = class_named("STINGRAY");
   cls.flags |= 0x0008;
-  DynamicObject* shooter = spawn("SCORPION", Vec3{});
+  DynamicObject* shooter = spawn("STINGRAY", Vec3{});
   shooter->object_class = &cls;
   DynamicObject* target = hostile("HELLRAISER", Vec3{0, 0, 900000});  // away from the line of fire
   object_set_target(shooter, target);
@@ -440,7 +440,7 @@ TEST_F(Weapons, GunsFireOnlyInsideTheAimCone) {
 
 TEST_F(Weapons, HeldDerelictOrJumpingObjectsFireNothing) {
   for (int c = 0; c < 3; ++c) {
-    DynamicObject* shooter = spawn("SCORPION", Vec3{0, c * 100000, 0});
+    DynamicObject* shooter = spawn("STINGRAY", Vec3{0, c * 100000, 0});
     DynamicObject* target = hostile("HELLRAISER", Vec3{50000, c * 100000, 0});
     object_set_target(shooter, target);
     shooter->gun_timer = 0;
@@ -460,7 +460,7 @@ TEST_F(Weapons, BeamDamagesEveryFrameAndMarksEvery250Ms) {
   CraftRecord* ship = own_craft(kCraftCapitalShip, "DREADHULL", Vec3{});
   ship->object_class->eye = Vec3{0, 0, 0};
   DynamicObject* target = hostile("ZERATHA", Vec3{60000, 0, 0});
-  DynamicObject* beside = hostile("SCORPION", Vec3{30000, 40000, 0});  // off the beam
+  DynamicObject* beside = hostile("STINGRAY", Vec3{30000, 40000, 0});  // off the beam
   target->shield = target->shield_max = 6000;
   target->frame_start_position = target->position;
   beside->frame_start_position = beside->position;
@@ -500,7 +500,7 @@ TEST_F(Weapons, BeamMarksAnUnshieldedTargetAtOnce) {
 
 TEST_F(Weapons, BeamIntoEmptySpaceHitsNothing) {
   CraftRecord* ship = own_craft(kCraftCapitalShip, "DREADHULL", Vec3{});
-  DynamicObject* behind = hostile("SCORPION", Vec3{-60000, 0, 0});
+  DynamicObject* behind = hostile("STINGRAY", Vec3{-60000, 0, 0});
   behind->frame_start_position = behind->position;
   Matrix34 aim;
   matrix_identity(&aim);
