@@ -107,7 +107,11 @@ void write_own_craft(SaveWriter& out, const CraftRecord& craft, int slot) {
   out.marker(kSaveMarkCraft);
   out.i16(static_cast<int16_t>(slot));
   SaveImageRefs refs;
-  write_craft_record(out.out(), craft, refs);
+  // The image keeps no radar-contact index, as the dynamic block keeps none: the loader's
+  // record has none until the radar lists it again.
+  CraftRecord image = craft;
+  image.radar_contact = kNoRadarContact;
+  write_craft_record(out.out(), image, refs);
   out.u16(craft.object_type);
   write_base_block(out, craft);
   write_dynamic_block(out, craft);

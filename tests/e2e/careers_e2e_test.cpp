@@ -145,6 +145,7 @@ TEST_F(ProgramRun, CContinuesTheGameThatEndedWithItsSave) {
   };
   EXPECT_EQ(count("Launch from station"), 1) << log;
   EXPECT_EQ(count("Invalid save game"), 1) << log;
+  EXPECT_EQ(read_back(0), "") << "what the game saved reads back as it was written";
 }
 
 // Every file of the save folder and the settings, with its bytes.
