@@ -4,8 +4,12 @@
 // screens and flights the keys reach. The target's clock moves only when the game presents a
 // frame or sleeps, so every frame has the same length and a finding replays exactly. A play
 // ends when the player quits at the menu or when its time is up: a second after its last
-// event, at most two minutes of game time. Every play starts from the state start-up left: the
-// same files in the working folder, the same random sequence, no key held, a new commander.
+// event, at most two minutes of game time. A game in flight then ends as Alt+Q, Y ends it, with
+// its save. Every play starts from the state start-up left: the same files in the working
+// folder, the same random sequence, no key held, a new commander.
+// What a play's games saved is read back at its end: each commander record and world of the
+// save folder loads, and written again gives the same bytes. A refusal or a difference is a
+// finding, as a crash is: the game must read what it writes.
 // It works in a folder of its own, so paths given to it must be absolute. Its mutations insert,
 // repeat, erase and change whole events and splice plays at event bounds (play_input.h).
 // scripts/fuzz runs it with -max_len=384 -use_counters=0 -detect_leaks=0 (see there why).
@@ -38,6 +42,7 @@
 #include "cockpit/cockpit.h"
 #include "cockpit/layouts.h"
 #include "fuzz/play_input.h"
+#include "fuzz/save_read_back.h"
 #include "gfx/framebuffer.h"
 #include "gfx/palette.h"
 #include "host/clock.h"
@@ -74,6 +79,7 @@
 #include "ship/errorlog.h"
 #include "ship/market.h"
 #include "ship/playership.h"
+#include "ship/saveset.h"
 #include "ship/screennumbers.h"
 #include "ship/setupcfg.h"
 #include "sound/dhsound.h"
@@ -102,6 +108,8 @@ constexpr uint32_t kClockStart = 1000;
 constexpr int64_t kMarketDay = 1'800'000'000;  // seconds of the calendar clock at a play's start
 constexpr uint32_t kTailMs = 1000;
 constexpr uint32_t kMaxPlayMs = 120000;
+// The most a game takes from the end of its play to the main menu, past its save.
+constexpr uint32_t kEndingMs = 30000;
 // The ship screens draw into the host's display rather than presenting frames: check mode
 // looks at it this often.
 constexpr uint32_t kDisplayTraceMs = 100;
@@ -120,6 +128,8 @@ uint32_t g_next_due = 0;
 std::set<int> g_held_keys;
 bool g_button_held = false;
 uint32_t g_sound_remainder = 0;
+// The play's time is up while a game flies: it ends through the game's own road, its save.
+bool g_ending = false;
 
 bool env_on(const char* name) {
   const char* value = std::getenv(name);
@@ -169,6 +179,15 @@ void push(const ScriptedEvent& e) {
   }
 }
 
+// A game in flight at the end of the play's time ends as Alt+Q, Y ends it: the frame loop
+// stops, the game saves, and the play is over once the save is done (the save slot let go).
+void end_of_time() {
+  const bool in_game = g_save_slot != -1 && g_current_craft;
+  if (!g_ending && in_game && g_active_screen == kScreenFlight) g_ending = true;
+  if (!g_ending || !in_game || g_now >= g_end + kEndingMs) throw PlayOver{};
+  g_loop_exit = kLoopEndGame;
+}
+
 void advance(uint32_t ms) {
   g_now += ms;
   render_sound(ms);
@@ -181,7 +200,7 @@ void advance(uint32_t ms) {
     push(g_steps[g_next_step].event);
     if (++g_next_step < g_steps.size()) g_next_due += g_steps[g_next_step].frames * kPlayFrameMs;
   }
-  if (g_now >= g_end) throw PlayOver{};
+  if (g_now >= g_end) end_of_time();
 }
 
 uint32_t play_clock() { return g_now; }
@@ -216,6 +235,30 @@ bool no_joystick(HostJoystickReading*) { return false; }
 [[noreturn]] void world_exit_seen(int code, const char* message) {
   std::fprintf(stderr, "fuzz_play: world exit %d: %s\n", code, message ? message : "");
   std::abort();
+}
+
+// ---- what the play's games saved, read back ----
+
+// Every commander record of the save folder and his world, read back (save_read_back.h); a
+// world refused ends in the world exit, itself a finding.
+void read_back_saves() {
+  PlayerShip* const player = g_player_ship;
+  for (int slot = 0; slot < kSaveSlots; ++slot) {
+    if (!host_file_exists(save_set_file_path(slot, SetFile::kRecord))) continue;
+    PlayerShip record;
+    std::string said = commander_read_back(slot, &record);
+    const std::vector<uint8_t> world = read_back_file(save_set_file_path(slot, SetFile::kWorld));
+    if (said.empty() && !world.empty()) {
+      g_player_ship = &record;
+      said = world_read_back(world);
+      g_player_ship = player;
+    }
+    if (!said.empty()) {
+      std::fprintf(stderr, "fuzz_play: commander slot %d: %s\n", slot, said.c_str());
+      std::abort();
+    }
+    if (g_check) std::fprintf(stderr, "fuzz_play: commander slot %d read back\n", slot);
+  }
 }
 
 // ---- the state start-up left ----
@@ -445,10 +488,13 @@ uint64_t play(const std::vector<PlayStep>& steps) {
   g_button_held = false;
   gl_set_present_hook(play_present);  // every play's screen starts black
   g_playing = true;
+  g_ending = false;
   try {
     game_outer_loop();
   } catch (const PlayOver&) {
   }
+  g_playing = false;
+  read_back_saves();
   const uint32_t rand_state = crt_rand_state();
   trace(&rand_state, sizeof rand_state);
   trace(&g_frames, sizeof g_frames);

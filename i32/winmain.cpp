@@ -23,6 +23,8 @@ constexpr unsigned CS_HREDRAW = 0x0002;
 
 WindowClass g_window_class{};
 unsigned g_class_atom = 0;
+void (*g_quit_hook)() = nullptr;
+bool g_quitting = false;
 
 // The argument list lives for the whole process.
 char* g_argv[kArgumentSlots];
@@ -199,7 +201,14 @@ int win_GetWinEvents() {
   v_PresentIfChanged();
   MSG msg;
   while (host_peek_message(&msg)) {
-    if (msg.message == WM_QUIT) std::exit(static_cast<int>(msg.wParam));
+    if (msg.message == WM_QUIT) {
+      // A quit that comes while the hook runs (its shutdown takes messages too) is dropped:
+      // the first ends the process, once its hook is done.
+      if (g_quitting) continue;
+      g_quitting = true;
+      if (g_quit_hook) g_quit_hook();
+      std::exit(static_cast<int>(msg.wParam));
+    }
     // The program has no accelerators, so every message is translated and dispatched.
     host_translate_message(msg);
     host_dispatch_message(msg);
@@ -214,6 +223,8 @@ void i_Terminate(int exit_code) {
 }
 
 void i_RegisterRedrawCallback(void (*callback)()) { g_redraw_callback = callback; }
+
+void i_SetQuitHook(void (*hook)()) { g_quit_hook = hook; }
 
 // ---- Start-up ------------------------------------------------------------------------------
 

@@ -50,6 +50,9 @@ int win_GetWinEvents();
 LRESULT i_WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 [[noreturn]] void i_Terminate(int exit_code);
 void i_RegisterRedrawCallback(void (*callback)());
+// Runs once, when the quit message ends the process (the window's close box, or the end that
+// i_Terminate posts), before the exit: the game's shutdown frees there what its quit frees.
+void i_SetQuitHook(void (*hook)());
 
 // Append to the character queue / to the key-code queue with the modifier bits held now.
 void c_PushKey(int value);

@@ -221,6 +221,7 @@ void region_activity_marks() {
 void update_regions() {
   tick_gates_advance();
   g_battle_distance = kBattleFar;
+  lost_craft_leave_unseen_regions();
   for (RegionRecord* r = g_active_regions; r; r = r->next) {
     if (!(r->activity_flags & kRegionUpdated)) continue;
     region_update_objects(g_frame_ms, r);

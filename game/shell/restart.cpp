@@ -212,6 +212,10 @@ void restart() {
   menu_order_context_clear();
   g_fps_display = 0;
   g_message_window_flag = 0;
+  // No scene of the game before goes on into this one: the end of a loss's camera would take
+  // the craft it finds flown back aboard.
+  g_transit_phase = 0;
+  g_transit_timer = 0;
   palette_fade_out();
   // A refusal from here on shows what this game's start reported, not what came before.
   i_ForgetReports();

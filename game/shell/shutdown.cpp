@@ -10,6 +10,7 @@
 #include "host/hostfile.h"
 #include "i32/console.h"
 #include "i32/mfs.h"
+#include "i32/winmain.h"
 #include "keys.h"
 #include "mainloop.h"
 #include "menus/popup_menu.h"
@@ -99,5 +100,7 @@ void game_fatal_exit(const char* message) {
 
 void install_fatal_exits() {
   i_SetFatalExit(game_fatal_exit);
+  // The window's close box ends the program as its quit does, with the game freed.
+  i_SetQuitHook(game_shutdown);
   link_set_frontend_fatal_hook(frontend_fatal_error);
 }

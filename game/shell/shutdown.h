@@ -24,5 +24,6 @@ void game_quick_shutdown();
 // The program-wide fatal exit that i_fail ends in: the refusal "FATAL ERROR, ZVE: %s", exit
 // code 1.
 [[noreturn]] void game_fatal_exit(const char* message);
-// Installs the fatal exits above in the platform layer and the player-ship library.
+// Installs the fatal exits above in the platform layer and the player-ship library, and the
+// shutdown as what the window's quit message runs before its exit.
 void install_fatal_exits();

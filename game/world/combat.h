@@ -39,6 +39,11 @@ void craft_shield_energy_update(CraftRecord* craft, int hull_before, int low_mar
 void object_destroy(SpaceObject* victim, SpaceObject* killer, int remains);
 // Removes an object quietly (docked, landed, cleaned up): the next purge frees it.
 void object_vanish(SpaceObject* object);
+// A lost own craft is back aboard while its wreck still burns in its region's list. Only a
+// region on view ages a wreck to its purge, and one no craft holds is not updated at all: in
+// any other region the record leaves its list at once, as a launch and a save expect of a
+// craft aboard.
+void lost_craft_leave_unseen_regions();
 // Gives a cargo pod n random cargo entries (n taken as a byte) of the count each, within a
 // random weight budget.
 void object_random_cargo(DynamicObject* pod, int n, int count);

@@ -114,6 +114,12 @@ CraftRecord* craft_record_of(const SpaceObject* object) {
   return i >= 0 ? &g_craft[i] : nullptr;
 }
 
+CraftRecord* craft_flown_after_loss(CraftRecord* flown) {
+  CraftRecord* capital = &g_craft[kCraftCapitalShip];
+  if (flown && !craft_status_listed(flown->status) && craft_status_listed(capital->status)) return capital;
+  return flown;
+}
+
 void craft_radar_filter_place(CraftRecord* c, bool surface) {
   c->radar_filter &= ~kRadarFilterPlace;
   c->radar_filter |= (surface ? kRadarFilterSurface : kRadarFilterSpace) | kRadarFilterOwn;

@@ -67,6 +67,11 @@ constexpr uint8_t kCraftStatusBailedOut = 2;      // the crew's pod flies
 constexpr uint8_t kCraftStatusDestroyed = 3;
 constexpr uint8_t kCraftStatusStolenLeaving = 4;  // about to leave its carrier
 constexpr uint8_t kCraftStatusStolenFlying = 5;   // flying away under hostile control
+// Only a craft out of its carrier belongs in a region's list: one of these statuses. A craft
+// aboard that stays listed would be launched again into the list it is in.
+constexpr bool craft_status_listed(uint8_t status) {
+  return status == kCraftStatusInFlight || status == kCraftStatusBailedOut || status == kCraftStatusStolenFlying;
+}
 
 constexpr int kCrewAboardSlots = 64;
 constexpr uint8_t kNoCrew = 255;
@@ -247,6 +252,9 @@ void craft_reset_state(CraftRecord* craft);
 int craft_index_of(const SpaceObject* object);
 // The object's own g_craft record, or null when it is none (null included).
 CraftRecord* craft_record_of(const SpaceObject* object);
+// The craft the player flies once a craft lost under him is gone: the capital ship when it
+// flies, as the end of the loss's camera switches to it; otherwise the craft itself.
+CraftRecord* craft_flown_after_loss(CraftRecord* flown);
 // The radar filter's place bits: 10-12 cleared, then 11 (surface) or 12 (space), and 16-22 set.
 void craft_radar_filter_place(CraftRecord* craft, bool surface);
 

@@ -202,9 +202,9 @@ bool landing_slot(int slot) { return slot >= kInterceptorFirst && slot <= kShutt
 int craft_launch(CraftRecord* craft, CraftRecord* carrier) {
   // 1
   if (craft->status != kCraftStatusStolenLeaving && in_hyperspace(carrier)) return 0;
-  // 2
+  // 2: the craft takes the carrier's region as it leaves (dynamic_init). A refused launch
+  // leaves the record as it was: a wreck still listed keeps the region of its list.
   RegionRecord* region = carrier->region;
-  craft->region = region;
   const int slot = craft_index_of(craft);
   PlayerShip* p = g_player_ship;
   const bool carried = craft->kind_interceptor || craft->kind_shuttle || craft->kind_atv;

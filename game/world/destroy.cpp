@@ -317,6 +317,29 @@ void object_vanish(SpaceObject* object) {
   if (g_player_ship && g_player_ship->assignment == kAssignmentArena && d == g_current_craft) g_loop_exit = kLoopEndGame;
 }
 
+void lost_craft_leave_unseen_regions() {
+  // The regions a frame may draw: the current craft's, the one the camera views from outside
+  // and the one the tactical map shows.
+  auto on_view = [](const RegionRecord* r) {
+    return r == g_view_region || (g_current_craft && r == g_current_craft->region) ||
+           (g_view_object && r == g_view_object->region);
+  };
+  for (int i = 0; i < g_region_count; ++i) {
+    RegionRecord* region = &g_regions[i];
+    if (on_view(region)) continue;
+    for (DynamicObject *o = region->objects, *next = nullptr; o; o = next) {
+      next = static_cast<DynamicObject*>(o->next);
+      CraftRecord* own = craft_record_of(o);
+      if (!own || craft_status_listed(own->status)) continue;
+      if (FILE* log = gfx_debug_log(1)) {
+        const char* name = region_name(region);
+        i_fprintf(log, "%s is lost: its wreck leaves %s\n", object_name(own), name ? name : "its region");
+      }
+      region_remove_object(region, own, 1);
+    }
+  }
+}
+
 void object_random_cargo(DynamicObject* pod, int n, int count) {
   if (n == 0) return;
   const auto entries = static_cast<uint8_t>(n);

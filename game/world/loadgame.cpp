@@ -201,9 +201,12 @@ DynamicObject* read_craft_entry(SaveReader& in, RegionRecord* region, DynamicObj
     kinds.restore(c);
     in.fail(text("craft slot %ld flagged as another kind of craft", slot));
   }
-  // Only a craft out of its carrier is listed in a region; one aboard would be launched again
-  // into the list it is in.
-  if (c->status != kCraftStatusInFlight && c->status != kCraftStatusBailedOut && c->status != kCraftStatusStolenFlying)
+  // Only a craft out of its carrier is listed in a region. A lost craft's wreck was saved
+  // listed and aboard: it is read, and taken out of the list once loaded; any other status
+  // outside its carrier is a damaged file.
+  if (c->status == kCraftStatusAboard)
+    in.crafts_aboard |= 1u << slot;
+  else if (!craft_status_listed(c->status))
     in.fail(text("craft slot %ld of status %ld listed in a region", slot, c->status));
   const KeptImageFields kept(*c);
   const uint16_t type = object_type_of_record(in);
@@ -251,6 +254,21 @@ void check_tow_links(SaveReader& in) {
         if (slow == fast) in.fail(text("a chain of tows in region %ld that closes on itself", i));
       }
     }
+}
+
+// The craft aboard that the file listed leave their lists, and whatever pointed at them lets
+// go; a craft lost under the player leaves him in the capital ship.
+void take_out_craft_aboard(uint32_t slots) {
+  for (int slot = 0; slot < kCraftSlots; ++slot) {
+    if (!(slots & (1u << slot))) continue;
+    CraftRecord* c = &g_craft[slot];
+    if (FILE* log = gfx_debug_log(0)) {
+      const char* name = region_name(c->region);
+      i_fprintf(log, "craft slot %d aboard but listed in %s: taken out of the list\n", slot, name ? name : "a region");
+    }
+    region_remove_object(c->region, c, 1);
+    if (g_current_craft == c) g_current_craft = craft_flown_after_loss(c);
+  }
 }
 
 // Each placed instance's object stands for it again.
@@ -936,6 +954,7 @@ int load_game_image(const uint8_t* data, size_t size) {
   if (FILE* log = gfx_debug_log(2)) i_fprintf(log, "Re-link instances\n");
   in.resolve_references();
   check_tow_links(in);
+  take_out_craft_aboard(in.crafts_aboard);
   link_placed_instances();
   read_globals_tail(in);
   return 1;

@@ -37,6 +37,14 @@ constexpr int16_t kNoRadarContact = -1;
 
 bool is_base_object(const RenderItem* item) { return (item->flags & kObjectFlagBase) != 0; }
 
+// An own craft listed in a region while not out of its carrier (a lost craft's wreck that
+// still burns) is no object of the saved world: the loader would refuse it. It gets no serial
+// either, so that a reference to it is written as none.
+bool left_out(const RenderItem* item) {
+  const CraftRecord* own = is_base_object(item) ? craft_record_of(static_cast<const SpaceObject*>(item)) : nullptr;
+  return own && !craft_status_listed(own->status);
+}
+
 template <class T>
 T* entry_or_null(T* array, int i) {
   return array ? &array[i] : nullptr;
@@ -99,7 +107,11 @@ void write_own_craft(SaveWriter& out, const CraftRecord& craft, int slot) {
   out.marker(kSaveMarkCraft);
   out.i16(static_cast<int16_t>(slot));
   SaveImageRefs refs;
-  write_craft_record(out.out(), craft, refs);
+  // The image keeps no radar-contact index, as the dynamic block keeps none: the loader's
+  // record has none until the radar lists it again.
+  CraftRecord image = craft;
+  image.radar_contact = kNoRadarContact;
+  write_craft_record(out.out(), image, refs);
   out.u16(craft.object_type);
   write_base_block(out, craft);
   write_dynamic_block(out, craft);
@@ -155,7 +167,7 @@ void SaveWriter::give_serials(RegionRecord* region) {
   int32_t serial = 0;
   for (RenderItem* item = region_first_object(region); item; item = region_next_object(region)) {
     item_save_region(item) = region->index;
-    if (!is_base_object(item)) continue;
+    if (!is_base_object(item) || left_out(item)) continue;
     object_serial(item) = ++serial;
     serials_[static_cast<const SpaceObject*>(item)] = Serial{region->index, serial};
   }
@@ -235,6 +247,12 @@ void write_contents(SaveWriter& out, const RegionRecord& region) {
     const auto* o = static_cast<const DynamicObject*>(item);
     // Only one of the 29 records has the craft image to write.
     if (const int slot = craft_index_of(o); slot >= 0) {
+      if (left_out(o)) {
+        if (FILE* log = gfx_debug_log(1))
+          i_fprintf(log, "craft slot %d of status %d left out of the save: it is not out of its carrier\n", slot,
+                    g_craft[slot].status);
+        continue;
+      }
       write_own_craft(out, g_craft[slot], slot);
       continue;
     }
@@ -457,7 +475,7 @@ void write_plan_block(SaveWriter& out, const WaypointPlan& plan) {
 void write_globals(SaveWriter& out) {
   out.u8(g_player_side);
   out.u8(g_player_caste);
-  out.i16(static_cast<int16_t>(craft_index_of(g_current_craft)));
+  out.i16(static_cast<int16_t>(craft_index_of(craft_flown_after_loss(g_current_craft))));
   out.i16(static_cast<int16_t>(g_autogen));
   out.i16(static_cast<int16_t>(g_view_state));
   out.i16(static_cast<int16_t>(g_hud_hidden));

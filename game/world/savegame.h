@@ -188,6 +188,9 @@ class SaveReader {
   int16_t region_index(bool none_allowed, const char* what);
   // Bit n: craft slot n was read (a record is linked into a region once).
   uint32_t crafts_read = 0;
+  // Bit n: craft slot n was listed though aboard, as a lost craft's wreck once was saved; it
+  // leaves its list once the references are resolved (their serials count it).
+  uint32_t crafts_aboard = 0;
 
   // A reader over the rest of the file for a reader of another library; advance() takes what
   // it read.

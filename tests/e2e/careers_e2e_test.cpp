@@ -145,6 +145,17 @@ TEST_F(ProgramRun, CContinuesTheGameThatEndedWithItsSave) {
   };
   EXPECT_EQ(count("Launch from station"), 1) << log;
   EXPECT_EQ(count("Invalid save game"), 1) << log;
+  EXPECT_EQ(read_back(0), "") << "what the game saved reads back as it was written";
+}
+
+// C goes on with the saved world, and the window's close box ends the program as Q at the main
+// menu does: exit code 0, with all the game held freed.
+TEST_F(ProgramRun, TheCloseBoxEndsAGameContinuedFromItsSaveWithNothingLeft) {
+  const RunResult r =
+      run("-D2", kSpacesPastTheLogo + kNewGameToFlight + kAltQ + "0 key C\n" + wait_for(kStateFlight) + "0 close\n");
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  EXPECT_NE(file_text("vorklog.log").find("Loaded save\\player0.sav\n"), std::string::npos);
+  EXPECT_EQ(r.output.find("LeakSanitizer"), std::string::npos) << r.output;
 }
 
 // Every file of the save folder and the settings, with its bytes.

@@ -13,10 +13,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "fuzz/save_read_back.h"
 #include "i32/state_marks.h"
 #include "ship/inifile.h"
 #include "ship/screennumbers.h"
 #include "ship/setupcfg.h"
+#include "tests/game/world/world_test_util.h"
 #include "tests/scratch_dir.h"
 #include "tests/ship/idx_fixture.h"
 #include "tools/run_setup.h"
@@ -148,6 +150,29 @@ bool ProgramRun::with_commander(int slot, const std::function<bool(PlayerShip&)>
   PlayerShip commander;
   if (commander.Load(slot) != 0) return false;
   return !edit(commander) || commander.Save(slot) == 1;
+}
+
+std::string ProgramRun::read_back(int slot) {
+  const std::string world = file_text("save/player" + std::to_string(slot) + ".sav");
+  std::string said;
+  world_set_exit_hook(throw_world_exit);
+  starter_world_load();
+  EXPECT_TRUE(with_commander(slot, [&](PlayerShip&) {
+    PlayerShip record;
+    said = commander_read_back(slot, &record);
+    if (!said.empty() || world.empty()) return false;
+    g_player_ship = &record;
+    const WorldExit refused =
+        world_exit_of([&] { said = world_read_back(std::vector<uint8_t>(world.begin(), world.end())); });
+    if (!refused.message.empty()) said = "the world is refused: " + refused.message;
+    g_player_ship = nullptr;
+    return false;
+  }));
+  g_current_craft = nullptr;
+  acm_free();
+  starter_world_free();
+  world_set_exit_hook(nullptr);
+  return said;
 }
 
 bool same_name(const LibraryRecord& r, const char* name) { return strcasecmp(r.name.c_str(), name) == 0; }

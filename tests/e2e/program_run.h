@@ -56,6 +56,10 @@ class ProgramRun : public ::testing::Test {
   // The commander's record files of the slot in this run's folder, read (and written back
   // when the edit says so) by the game's own record code; false when they do not load.
   bool with_commander(int slot, const std::function<bool(PlayerShip&)>& edit);
+  // What the game saved for the commander of the slot (his record and his world), read back
+  // by the game's own readers in this process, on the run's data set, and written again: ""
+  // when every byte comes back, else what differs or why it was refused.
+  std::string read_back(int slot);
 
   std::filesystem::path dir_;
   std::filesystem::path data_;

@@ -74,6 +74,23 @@ TEST(WinMainRun, TerminateEndsWithItsCode) {
       ::testing::ExitedWithCode(3), "");
 }
 
+// The quit message ends the process with its code after the quit hook, which runs once and
+// to its end though another quit comes while it takes messages itself.
+TEST(WinMainRun, TheQuitMessageRunsTheQuitHookOnceBeforeTheExit) {
+  EXPECT_EXIT(
+      {
+        ensure_window();
+        i_SetQuitHook([] {
+          std::fprintf(stderr, "shut down\n");
+          host_post_quit_message(5);
+          win_GetWinEvents();
+          std::fprintf(stderr, "freed\n");
+        });
+        i_Terminate(3);
+      },
+      ::testing::ExitedWithCode(3), "^shut down\nfreed\n$");
+}
+
 TEST(WinMainRun, WindowState) {
   ensure_window();
   EXPECT_NE(g_main_window, 0u);

@@ -3913,5 +3913,210 @@ TEST_F(StarterFlight, TheMapAnswersDragsTurnsThePaletteAndAClickOnAShip) {
   EXPECT_EQ(s.orders, menu_entry_text(translate("MENU_GEN_ORDERS_FOR")) + " " + object_name(s.nightwing));
 }
 
+// ---- own craft lost and refused, the world saved and continued ----
+
+// The own craft listed in a region though aboard, by slot.
+std::vector<int> craft_listed_aboard() {
+  std::vector<int> slots;
+  for (int i = 0; i < g_region_count; ++i)
+    for (RenderItem* item = g_regions[i].objects; item; item = item->next)
+      if (const CraftRecord* own = craft_record_of(static_cast<SpaceObject*>(item)); own && own->status == kCraftStatusAboard)
+        slots.push_back(craft_index_of(own));
+  return slots;
+}
+
+bool listed_in_its_region(const DynamicObject* o) {
+  for (const RenderItem* item = o->region ? o->region->objects : nullptr; item; item = item->next)
+    if (item == o) return true;
+  return false;
+}
+
+// A road of launches, losses and refusals that a game can take before it ends with its save.
+struct CraftRoad {
+  const char* what;
+  void (*play)();
+  bool wreck_listed;  // saved while a lost craft's wreck still burns on view
+};
+
+class CraftRoads : public StarterSurfaceFlight, public ::testing::WithParamInterface<CraftRoad> {
+ public:
+  // The steps the roads are made of.
+  static void frames(int n) { EXPECT_EQ(run_frames(n), kLoopEndGame); }
+  static CraftRecord* interceptor(int n) { return &g_craft[kInterceptorFirst + n]; }
+  // Interceptor n launched from the capital ship (Alt+F1 ...), and boarded when asked.
+  static CraftRecord* launched(int n, bool boarded = false) {
+    interceptor_command(n);
+    EXPECT_EQ(run_frames(3), kLoopEndGame);
+    EXPECT_EQ(interceptor(n)->status, kCraftStatusInFlight) << "IC-" << n + 1 << " launched";
+    if (boarded) {
+      interceptor_command(n);
+      EXPECT_EQ(run_frames(3), kLoopEndGame);
+      EXPECT_EQ(g_current_craft, interceptor(n));
+    }
+    return interceptor(n);
+  }
+  // Interceptor 1 launched and destroyed with its crew's pod left: the record flies on as it.
+  static CraftRecord* crew_ejected() {
+    CraftRecord* ic = launched(0);
+    object_destroy(ic, nullptr, 1);
+    EXPECT_EQ(ic->status, kCraftStatusBailedOut) << "the pod flies as the craft's record";
+    return ic;
+  }
+  // Moved to Mars, which the player does not see from Earth.
+  static void to_mars(CraftRecord* c) {
+    object_change_region(c, Vec3{100000, 0, 0}, Vec3{200000, 0, 0}, c->region, region("MARSZ"));
+  }
+  // A launch the record refuses (Alt+F1 ...): the craft's record stays as it was.
+  static void refused(int n) {
+    const RegionRecord* before = interceptor(n)->region;
+    interceptor_command(n);
+    EXPECT_EQ(interceptor(n)->status, kCraftStatusAboard) << "IC-" << n + 1 << " refused";
+    EXPECT_EQ(interceptor(n)->region, before) << "a refused launch leaves the region link";
+  }
+  // Until the loss's camera has ended and the player is back in the capital ship.
+  static void back_in_the_ship() {
+    run_until([] { return g_transit_phase == 0 && g_current_craft == &g_craft[kCraftCapitalShip]; });
+    ASSERT_EQ(g_current_craft, &g_craft[kCraftCapitalShip]);
+    EXPECT_EQ(run_frames(3), kLoopEndGame);
+  }
+  static void no_launch_power() { g_player_ship->power[kConsumerLaunchControl] = 0; }
+  static void until_transit(int phase) {
+    static int awaited;
+    awaited = phase;
+    run_until([] { return g_transit_phase == awaited; });
+    ASSERT_EQ(g_transit_phase, phase);
+  }
+};
+
+using R = CraftRoads;
+const CraftRoad kCraftRoads[] = {
+    {"lost out of sight",
+     [] {
+       CraftRecord* ic = R::launched(0);
+       R::to_mars(ic);
+       object_destroy(ic, nullptr, 0);
+       R::frames(3);
+     },
+     false},
+    // The game of a player whose C was refused: IC-1 lost under him where he then no longer
+    // looks, and back on the bridge IC-2's launch refused for power.
+    {"lost under the player, then a launch refused for power",
+     [] {
+       CraftRecord* ic = R::launched(0, true);
+       R::to_mars(ic);
+       object_destroy(ic, nullptr, 0);
+       R::back_in_the_ship();
+       R::no_launch_power();
+       R::refused(1);
+       R::frames(3);
+     },
+     false},
+    {"crew ejected",
+     [] {
+       R::crew_ejected();
+       R::frames(3);
+     },
+     false},
+    {"crew ejected, their pod lost out of sight",
+     [] {
+       CraftRecord* pod = R::crew_ejected();
+       R::to_mars(pod);
+       object_destroy(pod, nullptr, 0);
+       R::frames(3);
+     },
+     false},
+    {"launch refused for power",
+     [] {
+       R::no_launch_power();
+       R::refused(0);
+       R::frames(3);
+     },
+     false},
+    {"launch refused for damage",
+     [] {
+       g_player_ship->systems[kSystemFlightDeck].SetCondition(0);
+       R::refused(0);
+       R::frames(3);
+     },
+     false},
+    {"lost beside the ship, its launch refused and saved as it burns",
+     [] {
+       CraftRecord* ic = R::launched(0);
+       object_destroy(ic, nullptr, 0);
+       R::refused(0);
+     },
+     true},
+    {"lost under the player and saved in the loss's camera",
+     [] {
+       object_destroy(R::launched(0, true), nullptr, 0);
+       ASSERT_EQ(g_transit_phase, kTransitCraftLost);
+     },
+     true},
+    {"mid-launch from the station",
+     [] {
+       g_settings[kSettingExitBits] = static_cast<int16_t>(g_settings[kSettingExitBits] | kExitLaunchFromStation);
+       R::until_transit(kTransitLaunch);
+     },
+     false},
+};
+
+// Each road ends with the game's save; the restart loads that world, the player in a craft
+// that flies, no craft aboard left in a region's list, and flies on. A lost craft's wreck
+// leaves its list as soon as the player looks elsewhere.
+TEST_P(CraftRoads, TheWorldSavedAfterItLoadsAndFlies) {
+  GetParam().play();
+  if (!GetParam().wreck_listed) {
+    EXPECT_EQ(craft_listed_aboard(), std::vector<int>{}) << "before the save";
+  }
+  g_save_slot = 0;
+  ASSERT_TRUE(save_game());
+  open_log(1);
+  const WorldExit refused = world_exit_of([] { restart(); });
+  ASSERT_EQ(refused.message, "") << "the world the game saved is refused";
+  EXPECT_NE(debug_log_text().find("Loaded save\\player0.sav\n"), std::string::npos) << debug_log_text();
+  ASSERT_NE(g_current_craft, nullptr);
+  EXPECT_EQ(g_current_craft->status, kCraftStatusInFlight);
+  EXPECT_TRUE(listed_in_its_region(g_current_craft)) << "the craft flown is in its region";
+  EXPECT_EQ(craft_listed_aboard(), std::vector<int>{});
+  g_view_state = kViewBridge;
+  EXPECT_EQ(run_until([] { return false; }, 5000), kLoopEndGame);
+  EXPECT_EQ(g_current_craft->status, kCraftStatusInFlight) << "it flies on";
+  close_log();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CraftRoads, ::testing::ValuesIn(kCraftRoads),
+                         [](const ::testing::TestParamInfo<CraftRoad>& info) {
+                           std::string name;
+                           for (const char* c = info.param.what; *c; ++c)
+                             if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+                           return name;
+                         });
+
+// The files of a commander whose world, saved with the wreck of his lost interceptor still
+// listed, C refused: the world loads, the wreck taken out of its list and said in the debug
+// log, and the game flies on; saved again, it loads again.
+TEST_F(StarterSurfaceFlight, AWorldSavedWithALostInterceptorListedLoadsAndFlies) {
+  const std::filesystem::path fixture = VORK_SOURCE_DIR "/tests/game/world/saved/lost_interceptor";
+  std::filesystem::create_directories("save");
+  for (const auto& e : std::filesystem::directory_iterator(fixture))
+    std::filesystem::copy_file(e.path(), std::filesystem::path("save") / e.path().filename());
+  ASSERT_EQ(ship_->Load(0), 0);
+  g_settings[kSettingProfileSlot] = 0;
+  open_log(1);
+  const WorldExit refused = world_exit_of([] { restart(); });
+  ASSERT_EQ(refused.message, "") << "the fixture's world is refused";
+  const std::string log = debug_log_text();
+  EXPECT_NE(log.find("craft slot 1 aboard but listed in EARTHP: taken out of the list\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("Loaded save\\player0.sav\n"), std::string::npos) << log;
+  EXPECT_EQ(craft_listed_aboard(), std::vector<int>{});
+  ASSERT_EQ(g_current_craft, &g_craft[kCraftCapitalShip]);
+  g_view_state = kViewBridge;
+  EXPECT_EQ(run_until([] { return false; }, 10000), kLoopEndGame);
+  EXPECT_EQ(g_current_craft->status, kCraftStatusInFlight);
+  ASSERT_TRUE(save_game());
+  EXPECT_EQ(world_exit_of([] { restart(); }).message, "") << "saved again, it loads again";
+  close_log();
+}
+
 }  // namespace
 

@@ -529,6 +529,84 @@ TEST_F(SavedWorld, AWorldFlownSavedLoadedAndSavedAgainGivesTheSameFile) {
   for (RenderItem* i = earth_->objects; i; i = i->next) EXPECT_NE(i, ic) << "out of the region's list";
 }
 
+// ---- a lost craft's wreck ----
+
+// Interceptor 1 flown by the player, with a raider in Mars after it and a craft listed behind
+// it in Earth that the capital ship has as its target: the references a wreck's serial shifts.
+class LostCraftWorld : public SavedWorld {
+ protected:
+  void SetUp() override {
+    SavedWorld::SetUp();
+    ic_ = launch_interceptor();
+    behind_ = spawn(earth_, "SCORPION", vec_add(ic_->position, Vec3{80000, 0, 0}), 201);
+    raider_ = spawn(mars_, "ZERATHA", Vec3{100000, 0, 0}, 202);
+    object_set_target(raider_, ic_);
+    g_craft[kCraftCapitalShip].hud_target = behind_;
+    g_current_craft = ic_;
+  }
+  static bool linked_in(const RegionRecord* region, const DynamicObject* o) {
+    for (const RenderItem* item = region->objects; item; item = item->next)
+      if (item == o) return true;
+    return false;
+  }
+  static int craft_records(const Bytes& image) {
+    const size_t n = std::strlen(kSaveMarkCraft) + 1;
+    int count = 0;
+    for (auto at = image.begin(); (at = std::search(at, image.end(), kSaveMarkCraft, kSaveMarkCraft + n)) != image.end(); ++at)
+      ++count;
+    return count;
+  }
+  // The world as loaded: the interceptor in no list, what pointed at it letting go, the craft
+  // behind it found by its serial, and the player in the capital ship.
+  void expect_loaded_without_the_wreck() {
+    CraftRecord* ship = &g_craft[kCraftCapitalShip];
+    for (int i = 0; i < g_region_count; ++i)
+      for (RenderItem* item = g_regions[i].objects; item; item = item->next)
+        EXPECT_NE(item, &g_craft[kInterceptorFirst]) << "listed in region " << i;
+    ASSERT_NE(find(earth_, 201), nullptr);
+    EXPECT_EQ(ship->hud_target, find(earth_, 201)) << "the serials after the wreck's";
+    ASSERT_NE(find(mars_, 202), nullptr);
+    EXPECT_EQ(find(mars_, 202)->target, nullptr);
+    EXPECT_EQ(g_current_craft, ship);
+  }
+  CraftRecord* ic_ = nullptr;
+  DynamicObject* behind_ = nullptr;
+  DynamicObject* raider_ = nullptr;
+};
+
+// Lost under the player, the interceptor is back aboard while its wreck still burns in Earth's
+// list: the save leaves it out (the reader would refuse it) and names the capital ship as the
+// craft flown, as the end of the loss's camera does.
+TEST_F(LostCraftWorld, AWreckStillListedIsLeftOutOfTheSave) {
+  ic_->status = kCraftStatusAboard;
+  open_log();
+  const Bytes image = save_game_image();
+  EXPECT_EQ(craft_records(image), 1) << "the capital ship's alone";
+  EXPECT_NE(debug_log_text().find("craft slot 1 of status 0 left out of the save"), std::string::npos);
+  EXPECT_TRUE(linked_in(earth_, ic_)) << "the world in play keeps its wreck";
+  reload(image);
+  expect_loaded_without_the_wreck();
+  EXPECT_EQ(save_game_image(), image) << "saved again, the same file";
+}
+
+// A world that today's builds wrote with such a wreck listed loads: the craft aboard leaves
+// its list once the references are resolved, and the debug log says so; the world saved again
+// loads as any other.
+TEST_F(LostCraftWorld, AnOlderSaveWithTheWreckListedLoadsWithoutIt) {
+  Bytes image = save_game_image();
+  ASSERT_EQ(craft_records(image), 2);
+  const size_t ic_image = after_marker(image, kSaveMarkCraft, 1) + 2;
+  ASSERT_EQ(image[ic_image + 1101], kCraftStatusInFlight);
+  image[ic_image + 1101] = kCraftStatusAboard;
+  open_log();
+  reload(image);
+  EXPECT_NE(debug_log_text().find("craft slot 1 aboard but listed in EARTH"), std::string::npos) << debug_log_text();
+  expect_loaded_without_the_wreck();
+  EXPECT_EQ(g_craft[kInterceptorFirst].status, kCraftStatusAboard);
+  reload(save_game_image());
+  expect_loaded_without_the_wreck();
+}
+
 TEST_F(SavedWorld, AReferenceToAShotComesBackNull) {
   DynamicObject* raider = spawn(earth_, "ZERATHA", Vec3{100000, 0, 0}, 202);
   auto* shot = static_cast<Projectile*>(object_launch(earth_, kLaunchGunfire, 0, raider, &g_craft[0], 0, nullptr));
@@ -809,8 +887,10 @@ TEST_F(SavedWorld, DamagedFilesAreRefusedWithTheFormatError) {
       {"an event of an unknown kind", "event kind 7 is unknown",
        [](Bytes* i) { put32(i, after_marker(*i, kSaveMarkEvents) + 4, 7); }},
       // Each of these would load and hang, crash or write into another record later.
-      {"an own craft aboard listed in a region", "craft slot 1 of status 0 listed in a region",
-       [=](Bytes* i) { (*i)[ic_image + 1101] = kCraftStatusAboard; }},
+      {"an own craft destroyed listed in a region", "craft slot 1 of status 3 listed in a region",
+       [=](Bytes* i) { (*i)[ic_image + 1101] = kCraftStatusDestroyed; }},
+      {"an own craft that has not left its thieves' carrier", "craft slot 1 of status 4 listed in a region",
+       [=](Bytes* i) { (*i)[ic_image + 1101] = kCraftStatusStolenLeaving; }},
       {"an own craft flagged as a shuttle", "craft slot 1 flagged as another kind",
        [=](Bytes* i) {
          (*i)[ic_image + 1117] = 0;
