@@ -613,8 +613,9 @@ void object_motion_step(DynamicObject* o, int frame_ms) {
   if (o->maneuver != kManeuverFixedOrbit && !o->landed && !player_hovers(o) && o->speed > kNoseFollowSpeed &&
       !has_flag(o, kNoseOffVelocity)) {
     // The velocity swings toward the nose, or toward the tail when it flies backward, once a
-    // frame; while the object lands, once for every 100 ms of time, so that the descent LAND
-    // adds by the frame time holds against the swing alike in every frame time.
+    // frame (see world/rates.h for why); while the object lands, once for every 100 ms of time,
+    // so that the descent LAND adds by the frame time holds against the swing alike in every
+    // frame time.
     const int swings = o->action == kActionLand ? rate_steps(f, &o->nose_follow_ms) : 1;
     for (int n = swings; n > 0; --n) {
       const Vec3 heading = nose(o);
