@@ -671,20 +671,24 @@ TEST_F(ProgramRun, SelfDestructCountdownAndTheTargetsHeadingMark) {
 // hostile's designator or the edge pointer towards it.
 TEST_F(ProgramRun, TheScopeShowsTheContactsAndTheTargetGetsADesignator) {
   // The raiders come in 55 s into the game: the run waits for them at fourfold time (Ctrl+A
-  // twice), and a third Ctrl+A brings normal time back once the first has taken its target.
-  // What the scope shows moves on with the game: a torpedo leaves right over its raider and is
-  // drawn over it in the missile colour, so the scope is shot every 10 frames for a while, and
-  // one of the shots shows both raiders with one in the hostile colour. "," takes the last
-  // contact, whose name tops the scope, and X lets it go again. M takes the nearest hostile, a
-  // torpedo among them: its designator, or for one behind the ship an edge pointer that blinks
-  // on and off for two of the game's 100 ms ticks each, and a frame passes one tick at most, so
-  // shots 2 frames apart over 42 frames (a frame is 10 ms at least) catch it lit.
+  // twice), and a third Ctrl+A brings normal time back once the first has taken its target. The
+  // shields are up by then, so that the raiders' hits jolt no screen. What the scope shows moves
+  // on with the game: a torpedo leaves right over its raider and is drawn over it in the missile
+  // colour, so the scope is shot every 10 frames for a while, and one of the shots shows both
+  // raiders with one in the hostile colour. "," takes the last contact, whose name tops the
+  // scope, and X lets it go again; each is shot in the frame the scope shows it. M takes the
+  // nearest hostile, a torpedo among them: its name on the scope, and its designator, or for one
+  // behind the ship an edge pointer that blinks on and off for two of the game's 100 ms ticks
+  // each, and a frame passes one tick at most, so shots 2 frames apart over 42 frames catch it
+  // lit.
   constexpr int kScopeShots = 6, kTargetShots = 22;
-  std::string keys = kSpacesPastTheLogo + kNewGameToFlight + with_ctrl("A") + after_frames(2, with_ctrl("A")) +
-                     wait_for("ZER/MIL RAIDER targetting ", 200000) + with_ctrl("A");
+  std::string keys = kSpacesPastTheLogo + kNewGameToFlight + kRaiseTheShields + with_ctrl("A") +
+                     after_frames(2, with_ctrl("A")) + wait_for("ZER/MIL RAIDER targetting ", 200000) + with_ctrl("A");
   for (int i = 1; i <= kScopeShots; ++i) keys += "10f shot scope-" + std::to_string(i) + ".pcx\n";
-  keys += "1f key ,\n4f shot named.pcx\n1f key X\n4f shot untargeted.pcx\n1f key M\n";
-  for (int i = 1; i <= kTargetShots; ++i) keys += "2f shot target-" + std::to_string(i) + ".pcx\n";
+  keys += wait_for(kMarkScopeNoTarget) + "1f key ,\n" + wait_for(kMarkScopeTarget) + "0 shot named.pcx\n1f key X\n" +
+          wait_for(kMarkScopeNoTarget) + "0 shot untargeted.pcx\n1f key M\n" + wait_for(kMarkTargetTaken) +
+          wait_for(kMarkScopeTarget) + "0 shot target-1.pcx\n";
+  for (int i = 2; i <= kTargetShots; ++i) keys += "2f shot target-" + std::to_string(i) + ".pcx\n";
   const RunResult r = run("-D1", keys + after_frames(10, kAltQ) + "0 key Q\n");
   EXPECT_EQ(r.exit_code, 0) << r.output;
   Shot scopes[kScopeShots], named, untargeted, targets[kTargetShots];
