@@ -6,12 +6,14 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 
 #include "ai/ai.h"
 #include "cockpit/cockpit.h"
 #include "host/crt.h"
+#include "i32/console.h"
 #include "render/renderer.h"
 #include "render/scene.h"
 #include "shell/startup.h"
@@ -378,6 +380,7 @@ bool player_hovers(const DynamicObject* o) {
 
 void touch_down(DynamicObject* o) {
   o->landed = 1;
+  if (FILE* log = debug_log(1)) i_fprintf(log, "%s touched down\n", object_name(o));
   int32_t vv = clamp32(-int64_t{o->velocity.z} / kTouchdownScale);
   if (vv < kHardLanding) vv = 0;
   int32_t hv = length_of(o->velocity) / kTouchdownScale;

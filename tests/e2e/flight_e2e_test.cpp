@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -786,30 +787,41 @@ int differ_outside_windows(const Shot& shot, const Shot& art, int first_row, int
 // The README's recipe "Land on EARTH and fly over its terrain", key by key from a new game with
 // the debug log's fourfold time: interceptor 1 launched and flown, EARTH targeted, the jump toward
 // it, full throttle, fourfold time until the navigator says the planet is close, then normal time
-// and the approach down to EARTHP (flight takes keys again after its outside view). Keypad 5
-// levels the interceptor, and some game seconds later it flies on over land; Shift+E lands it
-// (LAND, then TAXI) and takes it off; the planet's map opens, and three Esc lead to the bridge.
-// The flight mode is the HUD's word left of the ladder (right-aligned at x 240 on row 157): its
-// pixels in the HUD's green tell FTOL, LAND and TAXI apart.
+// and the approach down to EARTHP (flight takes keys again after its outside view). Keypad 5,
+// held from a few frames later, levels the interceptor to within a step's turn of the horizon
+// (0.4 degrees), and it flies on over land, clear of the ground, for three of the game's
+// 12-second steps (22 s at least after the key), where a nose left lower meets the ground within
+// some twenty. Shift+E lands it (LAND, then TAXI once it stands) and takes it off; the planet's
+// map opens, and three Esc lead to the bridge. The flight mode is the HUD's word left of the
+// ladder (right-aligned at x 240 on row 157): its pixels in the HUD's green tell FTOL, LAND and
+// TAXI apart.
 TEST_F(ProgramRun, TheReadmesPlanetfallComesDownOverLandAndLandsAndTakesOff) {
-  const std::string ctrl_a = with_ctrl("A");
+  const std::string ctrl_a = with_ctrl("A"), step = wait_for("after elapse_time");
   const std::string recipe =
       kIntoInterceptorOne + "30f key J\n5f key .\n" + after_frames(5, with_shift("9")) + "5f key 9\n" +
       after_frames(5, ctrl_a) + after_frames(2, ctrl_a) + wait_for("We are close to the planet", 600000) + ctrl_a +
       wait_for("IC-1 entered planet at") + wait_for(kStateFlight) +
       // Keypad 5 held for 50 frames, two seconds of game time at least.
-      "0 down Keypad 5\n50f up Keypad 5\n100f shot flying.pcx\n" + after_frames(1, with_shift("E")) +
-      "20f shot landing.pcx\n" +
-      // The landing takes some 30 s of game time; 1000 frames are 40 s at least.
-      "1000f shot standing.pcx\n" + after_frames(1, with_shift("E")) + "100f shot climbing.pcx\n1f key A\n" +
-      after_frames(5, with_alt("S")) + wait_for(kStateTacticalMap) + "10f key Escape\n10f key Escape\n" +
-      wait_for(kStateFlight) + "10f key Escape\n20f shot bridge.pcx\n";
-  const RunResult r = run("-D1", kSpacesPastTheLogo + kNewGameToFlight + recipe + after_frames(10, kAltQ) + "0 key Q\n",
+      "5f down Keypad 5\n50f up Keypad 5\n" + step + step + step + "0 shot flying.pcx\n" +
+      after_frames(1, with_shift("E")) + wait_for("IC-1 ordered to land") + "2f shot landing.pcx\n" +
+      // The landing takes some 30 s of game time.
+      wait_for("IC-1 touched down", 300000) + "2f shot standing.pcx\n" + after_frames(1, with_shift("E")) +
+      "100f shot climbing.pcx\n1f key A\n" + after_frames(5, with_alt("S")) + wait_for(kStateTacticalMap) +
+      "10f key Escape\n10f key Escape\n" + wait_for(kStateFlight) + "10f key Escape\n20f shot bridge.pcx\n";
+  const RunResult r = run("-D2", kSpacesPastTheLogo + kNewGameToFlight + recipe + after_frames(10, kAltQ) + "0 key Q\n",
                           600);
   EXPECT_EQ(r.exit_code, 0) << r.output;
   const std::string log = file_text("vorklog.log");
   EXPECT_NE(log.find("\nIC-1 leaving hyperspace\n"), std::string::npos) << "the jump toward EARTH\n" << log;
   EXPECT_NE(log.find("\nIC-1 on planet at:"), std::string::npos) << log;
+  const size_t ordered = log.find("\nIC-1 ordered to land, ");
+  ASSERT_NE(ordered, std::string::npos) << log;
+  int over = 0, nose = 0;
+  ASSERT_EQ(std::sscanf(log.c_str() + ordered, " IC-1 ordered to land, %d over the ground, its nose at %d", &over, &nose), 2)
+      << log.substr(ordered, 80);
+  EXPECT_LT(std::abs(nose), 120) << "the nose within 0.4 degrees of the horizon, of 16384";
+  EXPECT_GT(over, 0);
+  EXPECT_GT(log.find("\nIC-1 touched down\n"), ordered) << "clear of the ground until Shift+E\n" << log;
   EXPECT_EQ(log.find("hit on IC-1 by Ground collision"), std::string::npos) << "no hard touch-down";
   EXPECT_EQ(log.find("\nIC-1 destroyed"), std::string::npos) << log;
   Shot flying, landing, standing, climbing, bridge, bridge_art;
