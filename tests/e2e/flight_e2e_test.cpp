@@ -638,22 +638,26 @@ TEST_F(ProgramRun, GunfireAtATargetedPodOfTheCargoFieldAndTheFieldsRemoval) {
 // the count colours 64-83) and digits stand about the boresight until Ctrl+E cancels it. ","
 // takes a target, whose mark then shows on the heading tape's mark row. The run is over long
 // before the raiders come in, 55 s into the game, whose torpedoes' jolt and damage would change
-// the view. A target beyond the tape's ends has its mark pinned at the end and
-// blinking (dark 150 ms of every 750 of the game's time), so three shots 5 frames (50 ms of it
-// at least) apart.
+// the view. A target beyond the tape's ends has its mark pinned at the end and blinking (dark
+// 150 ms of every 750 of the game's time), so five shots from the frame the target is taken,
+// 2, 3, 5, 7 and 11 frames apart: no frame time puts them all in the dark.
 TEST_F(ProgramRun, SelfDestructCountdownAndTheTargetsHeadingMark) {
   const std::string ctrl_e = with_ctrl("E");
+  constexpr int kTargetShots = 5;
+  std::string shots;
+  int n = 0;
+  for (int gap : {2, 3, 5, 7, 11}) shots += std::to_string(gap) + "f shot target-" + std::to_string(++n) + ".pcx\n";
   const RunResult r = run("-D1", kSpacesPastTheLogo + kNewGameToFlight + ctrl_e + wait_for(kStateQuestion) +
                                      "0 key M\n20f shot count.pcx\n" + after_frames(2, ctrl_e) +
-                                     "20f shot after.pcx\n5f shot before.pcx\n1f key ,\n10f shot target-1.pcx\n"
-                                     "5f shot target-2.pcx\n5f shot target-3.pcx\n" + after_frames(10, kAltQ) +
+                                     "20f shot after.pcx\n5f shot before.pcx\n" + wait_for(kMarkScopeNoTarget) +
+                                     "1f key ,\n" + wait_for(kMarkTargetTaken) + shots + after_frames(10, kAltQ) +
                                      "0 key Q\n");
   EXPECT_EQ(r.exit_code, 0) << r.output;
-  Shot before, targets[3], count, after;
-  for (auto [shot, name] : {std::pair{&before, "before.pcx"}, std::pair{&targets[0], "target-1.pcx"},
-                            std::pair{&targets[1], "target-2.pcx"}, std::pair{&targets[2], "target-3.pcx"},
-                            std::pair{&count, "count.pcx"}, std::pair{&after, "after.pcx"}})
+  Shot before, targets[kTargetShots], count, after;
+  for (auto [shot, name] : {std::pair{&before, "before.pcx"}, std::pair{&count, "count.pcx"}, std::pair{&after, "after.pcx"}})
     ASSERT_EQ(v_PcxLoad((dir_ / name).c_str(), &shot->pcx, 1), 1) << name;
+  for (int i = 0; i < kTargetShots; ++i)
+    ASSERT_EQ(v_PcxLoad((dir_ / ("target-" + std::to_string(i + 1) + ".pcx")).c_str(), &targets[i].pcx, 1), 1) << i;
   auto countdown_pixels = [](const Shot& s) {
     int n = 0;
     for (int y = 118; y <= 319; ++y)
