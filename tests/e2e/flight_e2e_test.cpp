@@ -818,14 +818,15 @@ TEST_F(ProgramRun, TheReadmesPlanetfallComesDownOverLandAndLandsAndTakesOff) {
   const std::string log = file_text("vorklog.log");
   EXPECT_NE(log.find("\nIC-1 leaving hyperspace\n"), std::string::npos) << "the jump toward EARTH\n" << log;
   EXPECT_NE(log.find("\nIC-1 on planet at:"), std::string::npos) << log;
-  const size_t ordered = log.find("\nIC-1 ordered to land, ");
+  // (A line of the log may follow another's unfinished text.)
+  const size_t ordered = log.find("IC-1 ordered to land, ");
   ASSERT_NE(ordered, std::string::npos) << log;
   int over = 0, nose = 0;
-  ASSERT_EQ(std::sscanf(log.c_str() + ordered, " IC-1 ordered to land, %d over the ground, its nose at %d", &over, &nose), 2)
+  ASSERT_EQ(std::sscanf(log.c_str() + ordered, "IC-1 ordered to land, %d over the ground, its nose at %d", &over, &nose), 2)
       << log.substr(ordered, 80);
   EXPECT_LT(std::abs(nose), 120) << "the nose within 0.4 degrees of the horizon, of 16384";
   EXPECT_GT(over, 0);
-  EXPECT_GT(log.find("\nIC-1 touched down\n"), ordered) << "clear of the ground until Shift+E\n" << log;
+  EXPECT_GT(log.find("IC-1 touched down\n"), ordered) << "clear of the ground until Shift+E\n" << log;
   EXPECT_EQ(log.find("hit on IC-1 by Ground collision"), std::string::npos) << "no hard touch-down";
   EXPECT_EQ(log.find("\nIC-1 destroyed"), std::string::npos) << log;
   Shot flying, landing, standing, climbing, bridge, bridge_art;
