@@ -7,6 +7,8 @@
 #pragma once
 #include <string>
 
+// The word every state's text begins with: a wait on it takes the next state, whichever.
+inline constexpr char kStateWord[] = "state ";
 // The logo, which a key ends (after 3 s it ends by itself).
 inline constexpr char kStateLogo[] = "state logo";
 // The main menu.
@@ -76,6 +78,18 @@ inline constexpr char kStateSoundsDamaged[] = "state sounds damaged";
 inline constexpr char kStateSaveWaiting[] = "state save waiting";
 // Settings that could not be written are told until a key.
 inline constexpr char kStateSettingsNotSaved[] = "state settings not saved";
+
+// Marks that are no state, noted as flight draws (often, and not written out with the states),
+// for waits on what a frame shows. The scope shows the player's target's name over it,
+// undisturbed by a jolt or jamming: kMarkScopeTarget and the name (mark_scope_target); or, as
+// undisturbed, no target.
+inline constexpr char kMarkScopeTarget[] = "mark scope target ";
+inline std::string mark_scope_target(const std::string& name) { return kMarkScopeTarget + name; }
+inline constexpr char kMarkScopeNoTarget[] = "mark scope no target";
+// A key took a target for the player (",", ".", M, ...): kMarkTargetTaken and its name.
+inline constexpr char kMarkTargetTaken[] = "mark target taken ";
+inline std::string mark_target_taken(const std::string& name) { return kMarkTargetTaken + name; }
+inline constexpr const char* kMarks[] = {kMarkScopeTarget, kMarkScopeNoTarget, kMarkTargetTaken};
 
 // Every state without a variable part, for the tests of the names.
 inline constexpr const char* kStates[] = {

@@ -130,9 +130,9 @@ void action_land(DynamicObject* o, int ms) {
   const int64_t s = vec_length(v.x, v.y, v.z);
   if (s > kLandingSpeed) {
     // A share of each 100 ms, as the brake of an object not moving forward.
-    v = Vec3{v.x - rate_decay_loss(v.x, kLandingBrakeKeep, kLandingBrakeKeepOf, ms, &o->brake_rest[0]),
-             v.y - rate_decay_loss(v.y, kLandingBrakeKeep, kLandingBrakeKeepOf, ms, &o->brake_rest[1]),
-             v.z - rate_decay_loss(v.z, kLandingBrakeKeep, kLandingBrakeKeepOf, ms, &o->brake_rest[2])};
+    v = Vec3{v.x - rate_decay_loss(v.x, kLandingBrakeKeep, kLandingBrakeKeepOf, ms, &o->landing_brake_rest[0]),
+             v.y - rate_decay_loss(v.y, kLandingBrakeKeep, kLandingBrakeKeepOf, ms, &o->landing_brake_rest[1]),
+             v.z - rate_decay_loss(v.z, kLandingBrakeKeep, kLandingBrakeKeepOf, ms, &o->landing_brake_rest[2])};
     land_turn(o, g_world_up, ms);
     return;
   }

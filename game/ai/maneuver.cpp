@@ -6,12 +6,14 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 
 #include "ai/ai.h"
 #include "cockpit/cockpit.h"
 #include "host/crt.h"
+#include "i32/console.h"
 #include "render/renderer.h"
 #include "render/scene.h"
 #include "shell/startup.h"
@@ -378,6 +380,7 @@ bool player_hovers(const DynamicObject* o) {
 
 void touch_down(DynamicObject* o) {
   o->landed = 1;
+  if (FILE* log = debug_log(1)) i_fprintf(log, "%s touched down\n", object_name(o));
   int32_t vv = clamp32(-int64_t{o->velocity.z} / kTouchdownScale);
   if (vv < kHardLanding) vv = 0;
   int32_t hv = length_of(o->velocity) / kTouchdownScale;
@@ -613,8 +616,9 @@ void object_motion_step(DynamicObject* o, int frame_ms) {
   if (o->maneuver != kManeuverFixedOrbit && !o->landed && !player_hovers(o) && o->speed > kNoseFollowSpeed &&
       !has_flag(o, kNoseOffVelocity)) {
     // The velocity swings toward the nose, or toward the tail when it flies backward, once a
-    // frame; while the object lands, once for every 100 ms of time, so that the descent LAND
-    // adds by the frame time holds against the swing alike in every frame time.
+    // frame (see world/rates.h for why); while the object lands, once for every 100 ms of time,
+    // so that the descent LAND adds by the frame time holds against the swing alike in every
+    // frame time.
     const int swings = o->action == kActionLand ? rate_steps(f, &o->nose_follow_ms) : 1;
     for (int n = swings; n > 0; --n) {
       const Vec3 heading = nose(o);

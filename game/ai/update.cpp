@@ -348,11 +348,14 @@ void cloak_step(DynamicObject* o, bool charging) {
 void jump_charge(DynamicObject* o, int ms) {
   if (o->jump_timer == 0) return;
   const CraftRecord* own = craft_record_of(o);
+  // Both rules give the timer's fall in parts of a ms of one size, so that the part one of them
+  // cut is carried by the other as what it is when the rule changes.
+  constexpr int64_t kParts = int64_t{100} * kJumpChargeDivisor;
   int64_t by;
   if (object_is_capital_ship(o) && own && enm_ready(own) && o->object_class)
-    by = rate_carry(int64_t{ms} * o->object_class->jump_time_ms, kJumpChargeDivisor, &o->jump_rest);
+    by = rate_carry(int64_t{ms} * o->object_class->jump_time_ms * 100, kParts, &o->jump_rest);
   else
-    by = rate_carry(int64_t{ms} * object_drive_condition(o), 100, &o->jump_rest);
+    by = rate_carry(int64_t{ms} * object_drive_condition(o) * kJumpChargeDivisor, kParts, &o->jump_rest);
   o->jump_timer = lower(o->jump_timer, by);
 }
 

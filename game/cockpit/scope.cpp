@@ -14,6 +14,8 @@
 #include "gfx/framebuffer.h"
 #include "gfx/hudfont.h"
 #include "host/crt.h"
+#include "host/scripted_input.h"
+#include "i32/state_marks.h"
 #include "render/clipper.h"
 #include "render/meshdraw.h"
 #include "shell/language.h"
@@ -400,6 +402,7 @@ void draw_radar_scope(int x0, int x1, int y0, int y1, const Matrix34& view) {
   SpaceObject* const steering = object_next_nav_object(c);
   const int name_colour = g_hud_hidden ? hud_colour() : kScopeColourName;
   int steer_x = 0, steer_y = 0, target_x = 0, target_y = 0, steer_colour = -1, target_colour = -1;
+  bool named = false;
   for (int n = 0; n < g_radar_count; ++n) {
     const RadarContact& k = g_radar_contacts[n];
     SpaceObject* o = k.object;
@@ -424,6 +427,7 @@ void draw_radar_scope(int x0, int x1, int y0, int y1, const Matrix34& view) {
     if (o != target) continue;
     target_x = px, target_y = py, target_colour = k.colour;
     scope_text(object_name(o), (x0 + x1) / 2, y0 + 1, kDrawFontCentreX, kLabelFont, name_colour);
+    named = true;
     draw_target_readouts(o, x0 + 1, y0 + 8, kScopeFlagsLeftMiddle, x1 - 1, y0 + 8, kScopeFlagsRightMiddle, kScopeColourFar);
     const bool tunnel_owns = o == steering && c->fly_to_target && !c->armed;
     if (!tunnel_owns && !(scope_jammed(o) && (crt_rand() & 2))) {
@@ -454,7 +458,12 @@ void draw_radar_scope(int x0, int x1, int y0, int y1, const Matrix34& view) {
     scope_text("0000", x0 + 1, y0 + 8, kScopeFlagsLeftMiddle, kLabelFont, name_colour);
     scope_text("00000", x1 - 1, y0 + 8, kScopeFlagsRightMiddle, kLabelFont, name_colour);
   }
+  const bool steady = !(c->jam_flags & kObjectJammed) && c->jolt[0][0] == 0 && c->jolt[0][1] == 0;
   if (c->jam_flags & kObjectJammed) gl_static_noise(x0, y0, x1, y1);
   gl_interference(x0, y0, x1, y1, &c->jolt[0][0], &c->jolt[0][1]);
   clip_restore(&saved);
+  if (steady && host_scripted_input_takes_marks()) {
+    if (named) host_scripted_input_mark(mark_scope_target(object_name(target)).c_str());
+    else if (!target) host_scripted_input_mark(kMarkScopeNoTarget);
+  }
 }

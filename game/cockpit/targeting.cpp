@@ -2,10 +2,13 @@
 // nose, nearest hostile), the ground warning the terrain look-ahead hands the HUD, and the
 // route the waypoint page keeps cached.
 #include <cstdint>
+#include <string>
 
 #include "cockpit/cockpit.h"
 #include "cockpit/instruments.h"
 #include "cockpit/scope.h"
+#include "host/scripted_input.h"
+#include "i32/state_marks.h"
 #include "render/scene.h"
 #include "world/alliance.h"
 #include "world/craft.h"
@@ -34,6 +37,7 @@ bool focus_admits(const CraftRecord* craft, const SpaceObject* object) {
 void set_target(CraftRecord* craft, SpaceObject* object) {
   craft->hud_target = object;
   g_view_object = object;
+  if (object && host_scripted_input_takes_marks()) host_scripted_input_mark(mark_target_taken(object_name(object)).c_str());
 }
 
 uint32_t distance(const Vec3& a, const Vec3& b) {

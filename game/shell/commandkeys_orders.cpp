@@ -164,6 +164,11 @@ void drive_or_landing(CraftRecord* c) {
     if (!c->landed && c->action != kActionLand) {
       c->order = kOrderHold;
       c->action = kActionLand;
+      if (FILE* log = debug_log(1)) {
+        const Vec3 p = c->position;
+        i_fprintf(log, "%s ordered to land, %d over the ground, its nose at %d\n", object_name(c),
+                  static_cast<int>(int64_t{p.z} - ground_height(p.x, p.y, p.z)), c->placement.m[2][0] >> 16);
+      }
     } else {
       if (!c->drive_engaged) craft_engines_on(c);
       if (c->action != kActionLand) object_take_off(c);

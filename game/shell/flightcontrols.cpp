@@ -332,9 +332,11 @@ void player_flight_controls(CraftRecord* c, int a) {
   throttle_and_thrust(c, a, t, throttle_before);
   if (g_external_camera) external_camera_keys(a);
 
+  // Each press counts its own 100-ms steps from its start: a press is not levelled by what an
+  // earlier one left short of a step.
   const bool levelled = held(kScanPad5) && !g_external_camera && !c->landed;
-  if (levelled)
-    for (int n = rate_steps(a, &g_level_ms); n > 0; --n) level_craft(c);
+  if (!levelled) g_level_ms = 0;
+  for (int n = levelled ? rate_steps(a, &g_level_ms) : 0; n > 0; --n) level_craft(c);
   gun_aiming(c, a);
 
   if (levelled || ((c->control_mode & 1) && !c->selected_turret)) return;

@@ -235,6 +235,7 @@ DynamicObject* dynamic_init(DynamicObject* o, RegionRecord* region, int object_t
   o->cloak_command = 0;
   o->recharge_rest = o->jump_rest = o->scan_rest = o->tumble_rest = 0;
   o->brake_rest[0] = o->brake_rest[1] = o->brake_rest[2] = 0;
+  o->landing_brake_rest[0] = o->landing_brake_rest[1] = o->landing_brake_rest[2] = 0;
   o->nose_follow_ms = 0;
   o->pulse_ms = 0;
   o->tow = nullptr;

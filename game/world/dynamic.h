@@ -264,7 +264,8 @@ struct DynamicObject : Projectile {
   int64_t scan_rest = 0;      // the scan of it
   int32_t pulse_ms = 0;       // its scan pulse's time toward the next step
   int64_t tumble_rest = 0;    // the fall of its tumble's rate
-  int64_t brake_rest[3] = {}; // the brakes' take of its velocity, by component
+  int64_t brake_rest[3] = {}; // the brake's take of its velocity while it backs, by component
+  int64_t landing_brake_rest[3] = {};  // the brake's take while it comes in to land
   int32_t nose_follow_ms = 0; // landing, its velocity's swing to its nose: the time toward the next
 };
 constexpr int kDynamicObjectBytes = 641;

@@ -47,6 +47,10 @@ int32_t rate_decay_loss(int32_t v, int keep_num, int keep_den, int32_t ms, int64
     const double left = std::pow(static_cast<double>(keep_num) / keep_den, static_cast<double>(ms) / kRateStepMs);
     numerator = std::llround(static_cast<double>(magnitude) * (1.0 - left) * static_cast<double>(denominator));
   }
-  const int64_t loss = std::min<int64_t>(rate_carry(numerator, denominator, rest), magnitude);
+  // The rest is kept with v's sign: one of a value whose sign changed since reads below 0 and
+  // starts again from none.
+  int64_t carried = v < 0 ? -*rest : *rest;
+  const int64_t loss = std::min<int64_t>(rate_carry(numerator, denominator, &carried), magnitude);
+  *rest = v < 0 ? -carried : carried;
   return static_cast<int32_t>(v < 0 ? -loss : loss);
 }

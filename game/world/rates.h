@@ -7,6 +7,30 @@
 // The frame the formulas that step once a frame give their result for: the game's first frame.
 constexpr int32_t kRateStepMs = 100;
 
+// Each rate keeps one rule and a leftover of its own, which no other rate adds to or takes from:
+// - the part of a unit cut (rate_carry, rate_frame): the capital ship's radiation, shield
+//   reserve and drive use (radiation_rest, reserve_rest, drive_use_rest); a gun's and its
+//   turrets' recharge (recharge_rest); the jump charge under either of its two rules, which
+//   count in parts of one size (jump_rest); a scan (scan_rest); the beam's damage
+//   (g_beam_damage_rest: the beam holds one target at a time, and what a change of target
+//   carries over is below a unit of damage);
+// - the part of a decay's unit cut (rate_decay_loss), started again when the value changes its
+//   sign: a tumble (tumble_rest), the brake of an object backing (brake_rest) and the brake of
+//   one coming in to land (landing_brake_rest);
+// - the time short of the next step (rate_steps): a scan's pulse (pulse_ms), the energy steps of
+//   a small craft and of the capital ship (energy_step_ms), the velocity's swing toward the nose
+//   while the craft lands (nose_follow_ms), and keypad 5's levelling (g_level_ms, from each
+//   press's start: a step is 100 ms of one press).
+// One rate keeps a rule of its own: outside a landing the velocity swings toward the nose once a
+// frame (ai/maneuver.cpp). The craft's steering turns the nose each frame and reads the velocity
+// each frame; swung only each 100 ms, the velocity lags the nose by up to a step in short frames,
+// and the steering overshoots: an escort flown in frames of 10 to 500 ms strayed hundreds of
+// millions from its place and an attacker broke away half as often (the golden flight), and a
+// craft over a planet sank by gravity's bend of the velocity through a whole step. A frame's swing
+// turns the velocity most of the way to the nose in any frame time; what differs is how soon
+// within the first second (a velocity 27 degrees off keeps 0.4 % of its side in 10-ms frames, 0.6 %
+// in 100-ms ones).
+
 // The whole units of numerator / denominator (denominator above 0), rounded down, with what is
 // left below a unit added back from *rest and kept there for the next call: over any run of
 // calls the sum is the quotient of the summed numerators. A rest that does not fit the
@@ -26,6 +50,7 @@ int rate_steps(int32_t ms, int32_t* leftover_ms);
 // What a decay that leaves keep_num / keep_den (0 < keep_num < keep_den) of v every
 // kRateStepMs takes from v over a frame of ms: the same share of a second in every cut of it.
 // The loss is cut toward zero and what it leaves below a unit is carried in *rest, as
-// rate_carry does, so that a small v still decays in short frames. A frame of kRateStepMs
+// rate_carry does, so that a small v still decays in short frames; the rest is kept with v's
+// sign, and a v whose sign changed since starts again from none. A frame of kRateStepMs
 // takes v x (keep_den - keep_num) / keep_den and the rest.
 int32_t rate_decay_loss(int32_t v, int keep_num, int keep_den, int32_t ms, int64_t* rest);

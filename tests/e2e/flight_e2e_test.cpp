@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -637,22 +638,26 @@ TEST_F(ProgramRun, GunfireAtATargetedPodOfTheCargoFieldAndTheFieldsRemoval) {
 // the count colours 64-83) and digits stand about the boresight until Ctrl+E cancels it. ","
 // takes a target, whose mark then shows on the heading tape's mark row. The run is over long
 // before the raiders come in, 55 s into the game, whose torpedoes' jolt and damage would change
-// the view. A target beyond the tape's ends has its mark pinned at the end and
-// blinking (dark 150 ms of every 750 of the game's time), so three shots 5 frames (50 ms of it
-// at least) apart.
+// the view. A target beyond the tape's ends has its mark pinned at the end and blinking (dark
+// 150 ms of every 750 of the game's time), so five shots from the frame the target is taken,
+// 2, 3, 5, 7 and 11 frames apart: no frame time puts them all in the dark.
 TEST_F(ProgramRun, SelfDestructCountdownAndTheTargetsHeadingMark) {
   const std::string ctrl_e = with_ctrl("E");
+  constexpr int kTargetShots = 5;
+  std::string shots;
+  int n = 0;
+  for (int gap : {2, 3, 5, 7, 11}) shots += std::to_string(gap) + "f shot target-" + std::to_string(++n) + ".pcx\n";
   const RunResult r = run("-D1", kSpacesPastTheLogo + kNewGameToFlight + ctrl_e + wait_for(kStateQuestion) +
                                      "0 key M\n20f shot count.pcx\n" + after_frames(2, ctrl_e) +
-                                     "20f shot after.pcx\n5f shot before.pcx\n1f key ,\n10f shot target-1.pcx\n"
-                                     "5f shot target-2.pcx\n5f shot target-3.pcx\n" + after_frames(10, kAltQ) +
+                                     "20f shot after.pcx\n5f shot before.pcx\n" + wait_for(kMarkScopeNoTarget) +
+                                     "1f key ,\n" + wait_for(kMarkTargetTaken) + shots + after_frames(10, kAltQ) +
                                      "0 key Q\n");
   EXPECT_EQ(r.exit_code, 0) << r.output;
-  Shot before, targets[3], count, after;
-  for (auto [shot, name] : {std::pair{&before, "before.pcx"}, std::pair{&targets[0], "target-1.pcx"},
-                            std::pair{&targets[1], "target-2.pcx"}, std::pair{&targets[2], "target-3.pcx"},
-                            std::pair{&count, "count.pcx"}, std::pair{&after, "after.pcx"}})
+  Shot before, targets[kTargetShots], count, after;
+  for (auto [shot, name] : {std::pair{&before, "before.pcx"}, std::pair{&count, "count.pcx"}, std::pair{&after, "after.pcx"}})
     ASSERT_EQ(v_PcxLoad((dir_ / name).c_str(), &shot->pcx, 1), 1) << name;
+  for (int i = 0; i < kTargetShots; ++i)
+    ASSERT_EQ(v_PcxLoad((dir_ / ("target-" + std::to_string(i + 1) + ".pcx")).c_str(), &targets[i].pcx, 1), 1) << i;
   auto countdown_pixels = [](const Shot& s) {
     int n = 0;
     for (int y = 118; y <= 319; ++y)
@@ -671,20 +676,24 @@ TEST_F(ProgramRun, SelfDestructCountdownAndTheTargetsHeadingMark) {
 // hostile's designator or the edge pointer towards it.
 TEST_F(ProgramRun, TheScopeShowsTheContactsAndTheTargetGetsADesignator) {
   // The raiders come in 55 s into the game: the run waits for them at fourfold time (Ctrl+A
-  // twice), and a third Ctrl+A brings normal time back once the first has taken its target.
-  // What the scope shows moves on with the game: a torpedo leaves right over its raider and is
-  // drawn over it in the missile colour, so the scope is shot every 10 frames for a while, and
-  // one of the shots shows both raiders with one in the hostile colour. "," takes the last
-  // contact, whose name tops the scope, and X lets it go again. M takes the nearest hostile, a
-  // torpedo among them: its designator, or for one behind the ship an edge pointer that blinks
-  // on and off for two of the game's 100 ms ticks each, and a frame passes one tick at most, so
-  // shots 2 frames apart over 42 frames (a frame is 10 ms at least) catch it lit.
+  // twice), and a third Ctrl+A brings normal time back once the first has taken its target. The
+  // shields are up by then, so that the raiders' hits jolt no screen. What the scope shows moves
+  // on with the game: a torpedo leaves right over its raider and is drawn over it in the missile
+  // colour, so the scope is shot every 10 frames for a while, and one of the shots shows both
+  // raiders with one in the hostile colour. "," takes the last contact, whose name tops the
+  // scope, and X lets it go again; each is shot in the frame the scope shows it. M takes the
+  // nearest hostile, a torpedo among them: its name on the scope, and its designator, or for one
+  // behind the ship an edge pointer that blinks on and off for two of the game's 100 ms ticks
+  // each, and a frame passes one tick at most, so shots 2 frames apart over 42 frames catch it
+  // lit.
   constexpr int kScopeShots = 6, kTargetShots = 22;
-  std::string keys = kSpacesPastTheLogo + kNewGameToFlight + with_ctrl("A") + after_frames(2, with_ctrl("A")) +
-                     wait_for("ZER/MIL RAIDER targetting ", 200000) + with_ctrl("A");
+  std::string keys = kSpacesPastTheLogo + kNewGameToFlight + kRaiseTheShields + with_ctrl("A") +
+                     after_frames(2, with_ctrl("A")) + wait_for("ZER/MIL RAIDER targetting ", 200000) + with_ctrl("A");
   for (int i = 1; i <= kScopeShots; ++i) keys += "10f shot scope-" + std::to_string(i) + ".pcx\n";
-  keys += "1f key ,\n4f shot named.pcx\n1f key X\n4f shot untargeted.pcx\n1f key M\n";
-  for (int i = 1; i <= kTargetShots; ++i) keys += "2f shot target-" + std::to_string(i) + ".pcx\n";
+  keys += wait_for(kMarkScopeNoTarget) + "1f key ,\n" + wait_for(kMarkScopeTarget) + "0 shot named.pcx\n1f key X\n" +
+          wait_for(kMarkScopeNoTarget) + "0 shot untargeted.pcx\n1f key M\n" + wait_for(kMarkTargetTaken) +
+          wait_for(kMarkScopeTarget) + "0 shot target-1.pcx\n";
+  for (int i = 2; i <= kTargetShots; ++i) keys += "2f shot target-" + std::to_string(i) + ".pcx\n";
   const RunResult r = run("-D1", keys + after_frames(10, kAltQ) + "0 key Q\n");
   EXPECT_EQ(r.exit_code, 0) << r.output;
   Shot scopes[kScopeShots], named, untargeted, targets[kTargetShots];
@@ -782,30 +791,42 @@ int differ_outside_windows(const Shot& shot, const Shot& art, int first_row, int
 // The README's recipe "Land on EARTH and fly over its terrain", key by key from a new game with
 // the debug log's fourfold time: interceptor 1 launched and flown, EARTH targeted, the jump toward
 // it, full throttle, fourfold time until the navigator says the planet is close, then normal time
-// and the approach down to EARTHP (flight takes keys again after its outside view). Keypad 5
-// levels the interceptor, and some game seconds later it flies on over land; Shift+E lands it
-// (LAND, then TAXI) and takes it off; the planet's map opens, and three Esc lead to the bridge.
-// The flight mode is the HUD's word left of the ladder (right-aligned at x 240 on row 157): its
-// pixels in the HUD's green tell FTOL, LAND and TAXI apart.
+// and the approach down to EARTHP (flight takes keys again after its outside view). Keypad 5,
+// held from a few frames later, levels the interceptor to within a step's turn of the horizon
+// (0.4 degrees), and it flies on over land, clear of the ground, for three of the game's
+// 12-second steps (22 s at least after the key), where a nose left lower meets the ground within
+// some twenty. Shift+E lands it (LAND, then TAXI once it stands) and takes it off; the planet's
+// map opens, and three Esc lead to the bridge. The flight mode is the HUD's word left of the
+// ladder (right-aligned at x 240 on row 157): its pixels in the HUD's green tell FTOL, LAND and
+// TAXI apart.
 TEST_F(ProgramRun, TheReadmesPlanetfallComesDownOverLandAndLandsAndTakesOff) {
-  const std::string ctrl_a = with_ctrl("A");
+  const std::string ctrl_a = with_ctrl("A"), step = wait_for("after elapse_time");
   const std::string recipe =
       kIntoInterceptorOne + "30f key J\n5f key .\n" + after_frames(5, with_shift("9")) + "5f key 9\n" +
       after_frames(5, ctrl_a) + after_frames(2, ctrl_a) + wait_for("We are close to the planet", 600000) + ctrl_a +
       wait_for("IC-1 entered planet at") + wait_for(kStateFlight) +
       // Keypad 5 held for 50 frames, two seconds of game time at least.
-      "0 down Keypad 5\n50f up Keypad 5\n100f shot flying.pcx\n" + after_frames(1, with_shift("E")) +
-      "20f shot landing.pcx\n" +
-      // The landing takes some 30 s of game time; 1000 frames are 40 s at least.
-      "1000f shot standing.pcx\n" + after_frames(1, with_shift("E")) + "100f shot climbing.pcx\n1f key A\n" +
-      after_frames(5, with_alt("S")) + wait_for(kStateTacticalMap) + "10f key Escape\n10f key Escape\n" +
-      wait_for(kStateFlight) + "10f key Escape\n20f shot bridge.pcx\n";
-  const RunResult r = run("-D1", kSpacesPastTheLogo + kNewGameToFlight + recipe + after_frames(10, kAltQ) + "0 key Q\n",
+      "5f down Keypad 5\n50f up Keypad 5\n" + step + step + step + "0 shot flying.pcx\n" +
+      after_frames(1, with_shift("E")) + wait_for("IC-1 ordered to land") + "2f shot landing.pcx\n" +
+      // The landing takes some 30 s of game time.
+      wait_for("IC-1 touched down", 300000) + "2f shot standing.pcx\n" + after_frames(1, with_shift("E")) +
+      "100f shot climbing.pcx\n1f key A\n" + after_frames(5, with_alt("S")) + wait_for(kStateTacticalMap) +
+      "10f key Escape\n10f key Escape\n" + wait_for(kStateFlight) + "10f key Escape\n20f shot bridge.pcx\n";
+  const RunResult r = run("-D2", kSpacesPastTheLogo + kNewGameToFlight + recipe + after_frames(10, kAltQ) + "0 key Q\n",
                           600);
   EXPECT_EQ(r.exit_code, 0) << r.output;
   const std::string log = file_text("vorklog.log");
   EXPECT_NE(log.find("\nIC-1 leaving hyperspace\n"), std::string::npos) << "the jump toward EARTH\n" << log;
   EXPECT_NE(log.find("\nIC-1 on planet at:"), std::string::npos) << log;
+  // (A line of the log may follow another's unfinished text.)
+  const size_t ordered = log.find("IC-1 ordered to land, ");
+  ASSERT_NE(ordered, std::string::npos) << log;
+  int over = 0, nose = 0;
+  ASSERT_EQ(std::sscanf(log.c_str() + ordered, "IC-1 ordered to land, %d over the ground, its nose at %d", &over, &nose), 2)
+      << log.substr(ordered, 80);
+  EXPECT_LT(std::abs(nose), 120) << "the nose within 0.4 degrees of the horizon, of 16384";
+  EXPECT_GT(over, 0);
+  EXPECT_GT(log.find("IC-1 touched down\n"), ordered) << "clear of the ground until Shift+E\n" << log;
   EXPECT_EQ(log.find("hit on IC-1 by Ground collision"), std::string::npos) << "no hard touch-down";
   EXPECT_EQ(log.find("\nIC-1 destroyed"), std::string::npos) << log;
   Shot flying, landing, standing, climbing, bridge, bridge_art;

@@ -49,9 +49,8 @@ RunResult ProgramRun::run(const std::string& args, const std::string& script, in
   std::string env = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy VORK_CONSOLE_ECHO=1 ";
   if (!script.empty()) {
     std::ofstream(dir_ / "input.txt") << script;
-    env += "VORK_SCRIPTED_KEYS=input.txt ";
+    env += "VORK_SCRIPTED_KEYS=input.txt VORK_SCRIPTED_MARKS=1 ";
   }
-  if (!killed_at.empty()) env += "VORK_SCRIPTED_MARKS=1 ";
   const std::string program = (fs::path(VORK_BINARY_DIR) / "game" / "vorkwin").string();
   // In the foreground the time limit stays in this run's process group, which a kill ends whole.
   const std::string command = "cd '" + dir_.string() + "' && " + env + "timeout --foreground " +
@@ -103,6 +102,14 @@ double RunResult::seconds_after(const std::string& text) const {
   for (const auto& [when, size] : arrivals)
     if (size > at) return seconds - when;
   return -1;
+}
+
+std::string RunResult::first_state() const {
+  const std::string shown = "VORK_SCRIPTED_MARKS: ";
+  const size_t at = output.find(shown);
+  if (at == std::string::npos) return "";
+  const size_t begin = at + shown.size();
+  return output.substr(begin, output.find('\n', begin) - begin);
 }
 
 std::string ProgramRun::file_text(const std::string& name) {

@@ -27,6 +27,8 @@ struct RunResult {
   double seconds = 0;
   // The seconds from the output's first text holding the text to the end (-1 without it).
   double seconds_after(const std::string& text) const;
+  // The first state the game marked while its script ran ("" for none).
+  std::string first_state() const;
 };
 
 class ProgramRun : public ::testing::Test {
@@ -39,8 +41,8 @@ class ProgramRun : public ::testing::Test {
   // not read, a wait that gave up, events left unplayed when the program ended) fails the test,
   // unless the test looks at those itself (scripted_complaints_). With a text to be killed at,
   // the program is killed (SIGKILL, as a crash or a power cut ends it) once its output holds the
-  // text; the states the script's waits see are written to the output as they come
-  // ("VORK_SCRIPTED_MARKS: state flight").
+  // text. The states the script's waits see are written to the output as they come while the
+  // script runs ("VORK_SCRIPTED_MARKS: state flight").
   RunResult run(const std::string& args, const std::string& script = "", int limit_seconds = 240,
                 const std::string& killed_at = "");
 

@@ -366,22 +366,30 @@ class StartupFiles : public ProgramRun, public ::testing::WithParamInterface<Sta
   }
 };
 
-// A start that goes on quits at the menu, after a key where it tells a word until one. A refusal
-// is shown in the window, readable, until a key, and names the file by its name in the run
-// folder, never by a path from the root.
+// The first state a start shows is its refusal, its word told until a key, or else the logo. A
+// start that goes on quits at the menu. A refusal is shown in the window, readable, until a key,
+// and names the file by its name in the run folder, never by a path from the root.
 TEST_P(StartupFiles, SayWhatIsWrongAndEndWithTheExpectedExitCode) {
   const StartupFileCase& c = GetParam();
   const fs::path data = own_data();
   use_data(data);
   write_setup_cfg_words({g_setup_defaults, g_setup_defaults + kSettingsWords});
   break_file(data);
-  // A start that fails shows its refusal until a key, and nothing is left to press after it.
+  // The run waits for the first state, whichever it is, and a key ends it; a start that goes on
+  // reaches the menu, where Q quits. So a start that shows another state than the case's ends
+  // within seconds, where a wait for the case's own would hold it to its limit. A refusal ends
+  // the program at its key, before the menu's wait and its Q.
+  scripted_complaints_ = true;
   const bool refused = c.exit_code != 0;
-  const std::string shown = "0 shot refusal.pcx\n0 key Space\n";
-  const RunResult r = run("", refused  ? wait_for(kStateRefusal) + shown
-                              : c.told ? wait_for(c.told) + shown + kQuitAtTheMenu
-                                       : kQuitAtTheMenu);
+  const RunResult r = run("", wait_for(kStateWord) + "0 shot refusal.pcx\n0 key Space\n" + wait_for(kStateMenu) +
+                                  "0 key Q\n");
+  EXPECT_EQ(r.first_state(), refused ? kStateRefusal : c.told ? c.told : kStateLogo) << r.output;
   EXPECT_EQ(r.exit_code, c.exit_code) << r.output;
+  for (size_t at = r.output.find("VORK_SCRIPTED_KEYS:"); at != std::string::npos;
+       at = r.output.find("VORK_SCRIPTED_KEYS:", at + 1)) {
+    const std::string complaint = r.output.substr(at, r.output.find('\n', at) - at);
+    EXPECT_TRUE(refused && complaint.ends_with(" more unplayed at exit")) << complaint;
+  }
   for (const std::string& line : c.said)
     EXPECT_NE(r.output.find(line), std::string::npos) << line << "\n" << r.output;
   EXPECT_EQ(r.output.find(dir_.string()), std::string::npos) << r.output;

@@ -3,6 +3,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <regex>
 #include <string>
 #include <vector>
@@ -356,10 +358,28 @@ TEST(HostLayer, NoOtherLayerIncludesSdlOrTheHostsInside) {
   EXPECT_EQ(found, std::vector<std::string>{});
 }
 
-// The host notes the game's marks and knows none of its states: their names (the screens,
-// dialogs and refusals) are the game's, in code and in comments alike.
+// The host notes the game's marks and knows none of them: the game's header of their names holds
+// each mark's text and the identifier that names it, and no file of the host holds either, in
+// code or in comments, nor includes the header, nor quotes a state of its own. Only the word
+// every state begins with is the host's: the mechanism writes out the marks that begin with it.
 TEST(HostLayer, NamesNoStateOfTheGame) {
+  std::ifstream in(std::string(VORK_SOURCE_DIR) + "/i32/state_marks.h");
+  const std::string header{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::vector<std::string> names{"state_marks.h"};
+  const std::regex named(R"(\b(k(State|Mark)\w*|(state|mark)_\w+)\s*(\[\]|\())");
+  for (auto m = std::sregex_iterator(header.begin(), header.end(), named); m != std::sregex_iterator(); ++m)
+    if ((*m)[1] != "kStateWord") names.push_back((*m)[1]);
+  const std::regex quoted(R"x("((state|mark) [^"]+)")x");
+  for (auto m = std::sregex_iterator(header.begin(), header.end(), quoted); m != std::sregex_iterator(); ++m)
+    names.push_back((*m)[1]);
+  ASSERT_GT(names.size(), 40u) << header;
   std::vector<std::string> found;
+  for (const std::string& name : names) {
+    const std::string pattern = std::regex_replace(name, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)");
+    for_each_source_match({"host"}, name, 0, std::regex(R"(\b)" + pattern + R"((?!\w))"),
+                          [&](const std::smatch& m, const std::string& file) { found.push_back(file + ": " + m.str()); });
+  }
+  // Nor a state of its own making, quoted.
   for_each_source_match({"host"}, "\"state ", 0, std::regex(R"("state [A-Za-z][^"\n]*)"),
                         [&](const std::smatch& m, const std::string& file) { found.push_back(file + ": " + m.str()); });
   EXPECT_EQ(found, std::vector<std::string>{});

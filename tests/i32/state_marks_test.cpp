@@ -36,6 +36,19 @@ TEST(StateMarks, EachStateIsNamedOnceAndHoldsNoOther) {
   EXPECT_EQ(state_message("End this game"), "state message End this game");
 }
 
+// A mark that is no state is noted often (the scope's, each frame): it begins with no state's
+// word, which would write it out with the states, and a wait on one takes no other.
+TEST(StateMarks, NoMarkIsAStateOrHoldsAnother) {
+  for (const std::string mark : kMarks) {
+    EXPECT_NE(mark.rfind(kStateWord, 0), 0u) << mark;
+    for (const char* other : kMarks)
+      if (mark != other) EXPECT_EQ(mark.find(other), std::string::npos) << mark << " holds " << other;
+    for (const char* state : kStates) EXPECT_EQ(mark.find(state), std::string::npos) << mark << " holds " << state;
+  }
+  EXPECT_EQ(mark_scope_target("IC-1"), "mark scope target IC-1");
+  EXPECT_EQ(mark_target_taken("EARTH"), "mark target taken EARTH");
+}
+
 // The program marks its states, and the runs of it wait on them, by their names: a state written
 // out as a string anywhere but in the list is one a misspelling would leave unmarked or unwaited.
 TEST(StateMarks, NoStateIsWrittenOutOutsideItsName) {

@@ -260,6 +260,47 @@ TEST_F(FlightModel, KeypadFiveLevelsAsFarInEveryFrameTime) {
   }
 }
 
+// Each press of keypad 5 levels a step for each 100 ms of its own: three presses one after
+// another, a frame between them (of no time, which moves nothing), level a climbing craft as
+// three presses each made alone, in frames of 10, 40 and 100 ms; a press shorter than a step
+// levels nothing, however many come.
+TEST_F(FlightModel, EachPressOfKeypadFiveCountsItsOwnSteps) {
+  struct Press {
+    int ms, frames;
+  };
+  HeldKeys keys;
+  for (const Press& press : {Press{10, 9}, Press{40, 2}, Press{10, 15}, Press{40, 4}, Press{100, 1}}) {
+    SCOPED_TRACE(testing::Message() << press.frames << " frames of " << press.ms << " ms");
+    auto climbing = [&] {
+      matrix_identity(&craft_->placement);
+      matrix_rotate_y(&craft_->placement, -7282);
+      return craft_->placement;
+    };
+    auto presses = [&](bool each_alone) {
+      for (int n = 0; n < 3; ++n) {
+        if (each_alone) flight_controls_reset();
+        keys.down(SDL_SCANCODE_KP_5);
+        frames(press.frames, press.ms);
+        keys.release_all();
+        frames(1, 0);
+      }
+      return craft_->placement;
+    };
+    const Matrix34 before = climbing();
+    flight_controls_reset();
+    const Matrix34 together = presses(false);
+    climbing();
+    const Matrix34 alone = presses(true);
+    const bool short_press = press.ms * press.frames < 100;
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 3; ++c) {
+        EXPECT_EQ(together.m[r][c], alone.m[r][c]) << r << "," << c;
+        if (short_press) EXPECT_EQ(together.m[r][c], before.m[r][c]) << r << "," << c;
+      }
+    EXPECT_EQ(together.m[2][0] == before.m[2][0], short_press);
+  }
+}
+
 struct SpeedCase {
   int32_t forward_speed;  // along the craft's axis, negative astern
   int32_t throttle;

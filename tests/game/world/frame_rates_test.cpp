@@ -165,6 +165,12 @@ void landing_frame(Rig& r, int ms) {
   action_land(r.other, ms);
   r.region->surface_kind = 0;
 }
+// Backing while it comes in to land, above the landing speed: both brakes, each with its own
+// rest.
+void both_brakes_frame(Rig& r, int ms) {
+  landing_frame(r, ms);
+  brake_frame(r, ms);
+}
 void gate50_frame(Rig& r, int ms) { update(r.gate50, ms); }
 void gate75_frame(Rig& r, int ms) { update(r.gate75, ms); }
 void beam_frame(Rig& r, int) {
@@ -277,6 +283,16 @@ Expect decay_rule(int64_t from, int lost, int of, int n, int64_t stops = 0) {
   double whole = from * std::pow(1.0 - double(lost) / of, n);
   if (std::abs(whole) < stops) whole = 0;
   return {cut, whole};
+}
+
+// Both brakes a step: coming in to land it keeps 19 / 20, backing 13 / 15.
+Expect both_brakes_rule(const Rig& r, int n) {
+  int64_t cut = r.other->velocity.x;
+  for (int i = 0; i < n; ++i) {
+    cut -= cut / 20;
+    cut -= cut * 2 / 15;
+  }
+  return {cut, r.other->velocity.x * std::pow(19.0 / 20 * 13 / 15, n)};
 }
 
 // The scan of the ship's target: amount B := (c12 + 20) x (c3 + 20) x (c13 + 50) / 1000 x 2
@@ -421,6 +437,13 @@ const RateRow kRates[] = {
      },
      landing_frame, [](const Rig& r) -> int64_t { return r.other->velocity.x; },
      [](const Rig& r, int n) { return decay_rule(r.other->velocity.x, 1, 20, n); }},
+    {"the brakes of a ship backing while it comes in to land",
+     1000, 0,
+     [](Rig& r) {
+       other(r, 100);
+       r.other->velocity = Vec3{-1000000, 0, 0};
+     },
+     both_brakes_frame, [](const Rig& r) -> int64_t { return r.other->velocity.x; }, both_brakes_rule},
     // The capital ship at its target: the beam hits for frame / 2 + 1 a frame.
     {"the beam's damage",
      1000, 0,
@@ -531,6 +554,11 @@ TEST(RateDecayLoss, CutsTowardZeroAndCarriesWhatItCuts) {
   int32_t v = 30;
   for (int frame = 0; frame < 100; ++frame) v -= rate_decay_loss(v, 9, 10, 10, &rest);
   EXPECT_NEAR(v, 30 - 19.5, 1);
+  // What is carried is of its value's sign: a value that changed its sign since starts from none.
+  rest = 0;
+  EXPECT_EQ(rate_decay_loss(-17, 9, 10, 100, &rest), -1);
+  EXPECT_EQ(rate_decay_loss(13, 9, 10, 100, &rest), 1) << "1.3, not with the 0.7 cut from -17";
+  EXPECT_EQ(rate_decay_loss(-17, 9, 10, 100, &rest), -1) << "1.7, not with the 0.3 cut from 13";
   for (int32_t ms : {0, -10}) EXPECT_EQ(rate_decay_loss(1000, 9, 10, ms, &rest), 0);
   EXPECT_EQ(rate_decay_loss(1000, 10, 10, 100, &rest), 0) << "nothing kept is no decay";
   EXPECT_EQ(rate_decay_loss(0, 9, 10, 100, &rest), 0);
