@@ -538,7 +538,7 @@ class LostCraftWorld : public SavedWorld {
   void SetUp() override {
     SavedWorld::SetUp();
     ic_ = launch_interceptor();
-    behind_ = spawn(earth_, "SCORPION", vec_add(ic_->position, Vec3{80000, 0, 0}), 201);
+    behind_ = spawn(earth_, "STINGRAY", vec_add(ic_->position, Vec3{80000, 0, 0}), 201);
     raider_ = spawn(mars_, "ZERATHA", Vec3{100000, 0, 0}, 202);
     object_set_target(raider_, ic_);
     g_craft[kCraftCapitalShip].hud_target = behind_;
