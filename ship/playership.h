@@ -635,6 +635,8 @@ extern PlayerShip* g_player_ship;
 // The career log of the current profile slot, "<home>\SAVE\PLAYER<slot>.LOG"; empty before the
 // home directory is known.
 std::string career_log_path();
+// The slot whose career log that is.
+int career_log_slot();
 
 // The model index the ship systems screen chose for a component swap; BeginRepair reads it.
 extern uint8_t g_swap_model;

@@ -30,13 +30,14 @@ LogFile open_existing(const std::string& path) {
 
 }  // namespace
 
-std::string career_log_path() {
-  if (!g_home_dir) return {};
+int career_log_slot() {
   // The arena's commander has no career: his log is that of no commander's slot (99), which
   // the main menu deletes, and never the career log of the commander who played last.
-  if (g_player_ship && g_player_ship->assignment == kAssignmentArena) return career_log_path(kNoCommanderSlot);
-  return career_log_path(g_settings[kSettingProfileSlot]);
+  if (g_player_ship && g_player_ship->assignment == kAssignmentArena) return kNoCommanderSlot;
+  return g_settings[kSettingProfileSlot];
 }
+
+std::string career_log_path() { return g_home_dir ? career_log_path(career_log_slot()) : std::string(); }
 
 void PlayerShip::LogDayHeader() {
   const std::string path = career_log_path();
