@@ -76,6 +76,8 @@ inline constexpr char kStateSoundsDamaged[] = "state sounds damaged";
 inline constexpr char kStateSaveWaiting[] = "state save waiting";
 // Settings that could not be written are told until a key.
 inline constexpr char kStateSettingsNotSaved[] = "state settings not saved";
+// A career log that could not be written is told until a key, once a run.
+inline constexpr char kStateLogNotWritten[] = "state log not written";
 
 // Every state without a variable part, for the tests of the names.
 inline constexpr const char* kStates[] = {
@@ -88,5 +90,5 @@ inline constexpr const char* kStates[] = {
     kStateRosterQuestion, kStateStrip,         kStateRosterPage,       kStateFlight,
     kStateTacticalMap,    kStateGameMinute,    kStateQuestion,         kStateFormatError,
     kStateRefusal,        kStateSaveFailed,    kStateSaveSetAside,     kStateTextsMissing,
-    kStateSoundsDamaged,  kStateSaveWaiting,   kStateSettingsNotSaved,
+    kStateSoundsDamaged,  kStateSaveWaiting,   kStateSettingsNotSaved, kStateLogNotWritten,
 };

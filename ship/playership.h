@@ -637,6 +637,8 @@ extern PlayerShip* g_player_ship;
 std::string career_log_path();
 // The slot whose career log that is.
 int career_log_slot();
+// A log that cannot be written is told in the window once a run; tests start each run afresh.
+void career_log_reset_told();
 
 // The model index the ship systems screen chose for a component swap; BeginRepair reads it.
 extern uint8_t g_swap_model;

@@ -438,6 +438,28 @@ TEST_F(ProgramRun, AListThatIsNoSetsRenamesNothing) {
   EXPECT_TRUE(with_commander(0, [](PlayerShip&) { return false; })) << "the commander loads as he was";
 }
 
+// A new home (home= names an empty folder) has no save folder yet: the new commander's first
+// entry makes it, and the first game's end keeps its career log whole with its length beside it,
+// which the next start reads back and leaves as it is.
+TEST_F(ProgramRun, ANewHomesFirstGameKeepsItsCareerLog) {
+  fs::create_directories(dir_ / "home");
+  std::string ini = file_text("KESTRAVO.INI");
+  const size_t home = ini.find("home=.\r\n");
+  ASSERT_NE(home, std::string::npos) << ini;
+  ini.replace(home, 6, "home=home");
+  std::ofstream(dir_ / "KESTRAVO.INI", std::ios::binary | std::ios::trunc) << ini;
+  const RunResult r = run("", kSpacesPastTheLogo + kNewGameToFlight + kAltQ + "0 key Q\n");
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  EXPECT_EQ(r.output.find("THE CAREER LOG WAS NOT WRITTEN"), std::string::npos) << r.output;
+  const std::string log = file_text("home/SAVE/PLAYER0.LOG");
+  EXPECT_EQ(log.rfind("[", 0), 0u) << "a day header first";
+  EXPECT_NE(log.find("DREADHULL COMMISSIONED"), std::string::npos) << log;
+  EXPECT_EQ(file_text("home/SAVE/PLAYER0.LEN"), length_of_log(log));
+  const RunResult again = run("", kQuitAtTheMenu);
+  EXPECT_EQ(again.exit_code, 0) << again.output;
+  EXPECT_EQ(file_text("home/SAVE/PLAYER0.LOG"), log);
+}
+
 // Settings that cannot be written (here a folder stands where SETUP.CFG's temporary goes) never
 // keep the player from flight: the new commander's FLIGHT flies, once the window has told that
 // SETUP.CFG was not saved until a key, and the game's end tells it again. SETUP.CFG stays.
