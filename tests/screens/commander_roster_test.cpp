@@ -463,6 +463,7 @@ TEST_F(CommanderScreens, ANewCommanderTakesTheFreeSlotPressedWithTheNamesTyped) 
   const Bytes first = cmd_file("save/PLAYER0.CMD");
   cmd_put("save/player1.sav", "the game of a commander before");
   cmd_put("save/PLAYER1.LOG", "an old career");
+  cmd_put("save/PLAYER1.LEN", "5\n");
   click(cmd_slot_row(1), kSlotX[0]);
   type("ZED");
   key(kKeyEnter);
@@ -487,6 +488,11 @@ TEST_F(CommanderScreens, ANewCommanderTakesTheFreeSlotPressedWithTheNamesTyped) 
   const std::string text(log.begin(), log.end());
   EXPECT_EQ(text.find("an old career"), std::string::npos);
   EXPECT_NE(text.find("DREADHULL COMMISSIONED"), std::string::npos);
+  // The first lines are the career's at once: their length is kept, and a start-up after a kill
+  // leaves them.
+  EXPECT_EQ(cmd_file("save/PLAYER1.LEN"), career_log_length_text(log));
+  EXPECT_TRUE(save_sets_tidy().empty());
+  EXPECT_EQ(cmd_file("save/PLAYER1.LOG"), log);
   EXPECT_EQ(cmd_file("save/PLAYER0.CMD"), first);
   EXPECT_EQ(g_commander_roster.commander_state[0], kSlotTaken);
   EXPECT_EQ(g_commander_roster.commander_state[1], kSlotFree);

@@ -231,6 +231,7 @@ TEST_F(SaveSetFiles, AWaitingListWhoseFilesAreNotItsOwnRenamesNothing) {
     std::vector<const char*> missing;
     std::map<std::string, std::string> temporaries;  // put in place of the set's own
     const char* reason;
+    const char* line_left_out = nullptr;  // the list's line naming this file is left out
   };
   const std::string old_record = set_file_text("save/PLAYER0.CMD");
   const Row rows[] = {
@@ -253,11 +254,20 @@ TEST_F(SaveSetFiles, AWaitingListWhoseFilesAreNotItsOwnRenamesNothing) {
        {{"save/player0.sav.TMP", noise}, {"save/PLAYER0.CML.TMP", noise}, {"save/PLAYER0.CMD.TMP", noise},
         {"save/PLAYER0.LEN.TMP", noise}},
        "does not load"},
+      {"no length of the log, the rest whole", false, {}, {}, "it names no length of the log", "PLAYER0.LEN"},
+      {"no crew lists, the rest whole", false, {}, {}, "the record or the crew lists without the other",
+       "PLAYER0.CML"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     SaveWaiting(2);
     if (row.earlier_form) set_put("save/PLAYER0.SET", in_the_earlier_form(set_file_text("save/PLAYER0.SET")));
+    if (row.line_left_out) {
+      std::string list = set_file_text("save/PLAYER0.SET");
+      const size_t line = list.rfind('\n', list.find(row.line_left_out)) + 1;
+      list.erase(line, list.find('\n', line) + 1 - line);
+      set_put("save/PLAYER0.SET", list);
+    }
     for (const char* name : row.missing) fs::remove(name);
     for (const auto& [name, text] : row.temporaries) set_put(name, text);
     const auto before = set_tree(".");
