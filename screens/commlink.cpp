@@ -339,7 +339,7 @@ void clear_career_log() {
   if (g_player_ship) g_player_ship->LogDayHeader();
   // The cleared log is the commander's from now on: a game that ends unsaved takes back only
   // what it adds after the clear.
-  career_log_keep(career_log_slot());
+  if (!path.empty()) career_log_keep(career_log_slot());
   read_career_log();
   g_log_position = 0;
   draw_log_page(0);
