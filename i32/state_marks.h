@@ -78,6 +78,8 @@ inline constexpr char kStateSoundsDamaged[] = "state sounds damaged";
 inline constexpr char kStateSaveWaiting[] = "state save waiting";
 // Settings that could not be written are told until a key.
 inline constexpr char kStateSettingsNotSaved[] = "state settings not saved";
+// A career log that could not be written is told until a key, once a run.
+inline constexpr char kStateLogNotWritten[] = "state log not written";
 
 // Marks that are no state, noted as flight draws (often, and not written out with the states),
 // for waits on what a frame shows. The scope shows the player's target's name over it,
@@ -102,5 +104,5 @@ inline constexpr const char* kStates[] = {
     kStateRosterQuestion, kStateStrip,         kStateRosterPage,       kStateFlight,
     kStateTacticalMap,    kStateGameMinute,    kStateQuestion,         kStateFormatError,
     kStateRefusal,        kStateSaveFailed,    kStateSaveSetAside,     kStateTextsMissing,
-    kStateSoundsDamaged,  kStateSaveWaiting,   kStateSettingsNotSaved,
+    kStateSoundsDamaged,  kStateSaveWaiting,   kStateSettingsNotSaved, kStateLogNotWritten,
 };

@@ -20,6 +20,7 @@
 #include "host/hostfile.h"
 #include "ship/crew.h"
 #include "ship/playership.h"
+#include "ship/saveset.h"
 #include "ship/screennumbers.h"
 #include "ship/shipnode.h"
 #include "ship/setupcfg.h"
@@ -544,6 +545,8 @@ void commission() {
   s.bundle_taken = 1;
   g_player_ship->LogDayHeader();
   g_player_ship->LogEvent("ASTCOM HQ", "DREADHULL COMMISSIONED");
+  // The commission is the career's first line whether or not a game follows: kept at once.
+  career_log_keep(slot);
   if (FILE* log = debug_log(1)) i_fprintf(log, "Commissioned a commander in slot %d\n", slot);
   roster_outcome();
   g_return_screen = kScreenShipFirst;

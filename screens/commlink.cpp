@@ -18,6 +18,7 @@
 #include "shell/shutdown.h"
 #include "shell/startup.h"
 #include "ship/playership.h"
+#include "ship/saveset.h"
 #include "ship/screennumbers.h"
 
 int g_commlink_state = kCommlinkLog;
@@ -336,6 +337,9 @@ void clear_career_log() {
   if (!path.empty()) host_remove(path);
   if (g_career_log) g_career_log->Clear();
   if (g_player_ship) g_player_ship->LogDayHeader();
+  // The cleared log is the commander's from now on: a game that ends unsaved takes back only
+  // what it adds after the clear.
+  if (!path.empty()) career_log_keep(career_log_slot());
   read_career_log();
   g_log_position = 0;
   draw_log_page(0);

@@ -635,6 +635,10 @@ extern PlayerShip* g_player_ship;
 // The career log of the current profile slot, "<home>\SAVE\PLAYER<slot>.LOG"; empty before the
 // home directory is known.
 std::string career_log_path();
+// The slot whose career log that is.
+int career_log_slot();
+// A log that cannot be written is told in the window once a run; tests start each run afresh.
+void career_log_reset_told();
 
 // The model index the ship systems screen chose for a component swap; BeginRepair reads it.
 extern uint8_t g_swap_model;

@@ -12,12 +12,18 @@
 //   start-up removes them (save_sets_tidy);
 // - killed after it (between any two renames too), every new file is whole on disk: the next
 //   start-up, or the commander's next load, puts the waiting ones in place (save_set_complete);
-// - a list that cannot be completed (the folder became read-only) stays, and so does one that
-//   names anything but this slot's own files: nothing it names is renamed, and the commander's
-//   load refuses the slot with a word instead of taking a mixed set.
+// - a list that cannot be completed (the folder became read-only) stays, and so does a damaged
+//   one: nothing it names is renamed, and the commander's load refuses the slot with a word
+//   instead of taking a mixed set. A list is damaged when it names anything but this slot's own
+//   files, lacks what every set names (the log's length; the record with its crew lists, where
+//   a file goes), or a file it puts in place is not the one listed (each line keeps the file's
+//   size and checksum: a file already put in place is told from a missing temporary) or does
+//   not load as its own loader reads it.
 // The career log grows in place between saves: the length file says how long it was when its
-// set was saved, and what a game added since goes when that game's set is not saved (a failure
-// told, a kill, the window closed: then at the next start).
+// set was saved, with the checksum of the log up to there, and what a game added since goes
+// when that game's set is not saved (a failure told, a kill, the window closed: then at the next
+// start). Only that log is cut, and only there: a log the checksum does not match, or a length
+// file of an earlier build (the length alone), takes nothing back.
 // A slot without a list has no save under way: its files load as they are.
 #pragma once
 #include <cstdint>
@@ -72,9 +78,12 @@ class SaveSet {
 // The list of commander slot c's set while it is put in place.
 std::string save_set_list_path(int slot);
 // Puts in place the set of the slot whose list a kill or a refused rename left: true when no
-// list is left. A list that names anything but the slot's own files, or is larger than a set's
-// list can be, is carried out in no part: false, with the list as the failure's file.
+// list is left. A damaged list (see above), or one larger than a set's list can be, is carried
+// out in no part: false, with the list as the failure's file.
 bool save_set_complete(int slot, SaveFailure* failure);
+// The world loader's check of a waiting set's world, which the shell gives: ship/ cannot read a
+// world. Without one a waiting world is checked by its listed size and checksum alone.
+void save_set_world_check(std::function<bool(const std::vector<uint8_t>& world)> check);
 // A slot whose set could not be completed at the start, and why.
 struct WaitingSet {
   int slot;
@@ -85,8 +94,14 @@ struct WaitingSet {
 // log what a game added past its set. The slots whose sets still wait, for the shell to tell.
 std::vector<WaitingSet> save_sets_tidy();
 
-// At a game's start: a slot that keeps no length of its log yet keeps the log's present length.
+// The length file a set writes for the log of these bytes.
+std::vector<uint8_t> career_log_length_text(const std::vector<uint8_t>& log);
+// At a game's start: a slot whose kept length does not mark the end of its log's saved part (none
+// kept, an earlier build's, another log's) keeps the log's present length.
 void career_log_baseline(int slot);
+// A road that changes the log outside a set (the clear, a new commander's first line) keeps its
+// length at once: the log as it stands is the slot's.
+void career_log_keep(int slot);
 // Takes back what the slot's career log gained since its last set was saved (a set waiting to
 // be put in place keeps it: the log goes with that set).
 void career_log_take_back(int slot);

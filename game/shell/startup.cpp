@@ -39,6 +39,7 @@
 #include "sound/dhsound.h"
 #include "startup_links.h"
 #include "world/objects.h"
+#include "world/savecheck.h"
 #include "world/savegame.h"
 #include "world/world.h"
 #include "terrain/terrain.h"
@@ -290,16 +291,19 @@ int init(char** argv) {
 
   data_paths_init();
   if (link_read_ini_file()) std::exit(0);
-  // What a save that a kill interrupted left behind: completed, or its temporaries removed. A
-  // commander whose set cannot be completed is refused when he is loaded.
-  for (const WaitingSet& w : save_sets_tidy())
-    i_report("The last save of commander slot %d cannot be put in place: %s: %s\n", w.slot, w.failure.file.c_str(),
-             w.failure.reason.c_str());
 
   log_line(2, "MfsSetLimits(256,0)\n");
   MfsSetLimits(256, 0);
 
   open_resource_libraries();
+  // What a save that a kill interrupted left behind: completed, or its temporaries removed. A
+  // commander whose set cannot be completed is refused when he is loaded. The waiting files are
+  // read as their loaders read them: the record with the databases of the libraries just
+  // opened, and the world as the world's loader takes it up.
+  save_set_world_check(save_image_of_this_version);
+  for (const WaitingSet& w : save_sets_tidy())
+    i_report("The last save of commander slot %d cannot be put in place: %s: %s\n", w.slot, w.failure.file.c_str(),
+             w.failure.reason.c_str());
   detect_setup_file();
 
   log_line(2, "Loading anim entries...\n");

@@ -27,6 +27,7 @@
 #include "ship/crew.h"
 #include "ship/inifile.h"
 #include "ship/playership.h"
+#include "ship/saveset.h"
 #include "ship/screennumbers.h"
 #include "ship/setupcfg.h"
 #include "ship/shipnode.h"
@@ -158,6 +159,32 @@ TEST_F(ProgramRun, TheCloseBoxEndsAGameContinuedFromItsSaveWithNothingLeft) {
   EXPECT_EQ(r.output.find("LeakSanitizer"), std::string::npos) << r.output;
 }
 
+// A saved game's record clock, world and career log as its bundle holds them (read where the
+// record's databases are loaded: within with_commander).
+struct SavedGame {
+  uint32_t clock = 0;
+  std::string world, log;
+};
+SavedGame saved_game_of(const std::string& bytes) {
+  SavedGame saved;
+  Bundle parts;
+  std::unique_ptr<PlayerShip> record;
+  std::string fault;
+  EXPECT_TRUE(read_bundle(std::vector<uint8_t>(bytes.begin(), bytes.end()), &parts, &record, &fault)) << fault;
+  if (record) saved.clock = record->clock;
+  saved.world.assign(parts.save_game.begin(), parts.save_game.end());
+  ByteWriter log;
+  write_log_records(log, parts.log);
+  saved.log.assign(log.data().begin(), log.data().end());
+  return saved;
+}
+
+// The length file a set keeps beside this career log.
+std::string length_of_log(const std::string& log) {
+  const std::vector<uint8_t> text = career_log_length_text(std::vector<uint8_t>(log.begin(), log.end()));
+  return std::string(text.begin(), text.end());
+}
+
 // Every file of the save folder and the settings, with its bytes.
 std::vector<std::pair<std::string, std::string>> kept_files(const fs::path& dir) {
   std::vector<std::pair<std::string, std::string>> files;
@@ -189,6 +216,16 @@ TEST_F(ProgramRun, TheCommandersFilesKeepTheCareerAcrossRuns) {
   EXPECT_TRUE(fs::exists(dir_ / "save" / "PLAYER0.CML"));
   const std::string saved_game = file_text("save/PLAYER0.sg0");
   ASSERT_GT(saved_game.size(), 24324u);
+  // The career log of the first game, its length beside it, and the saved game's copy of it.
+  const std::string first_log = file_text("save/PLAYER0.LOG");
+  EXPECT_NE(first_log.find("DREADHULL COMMISSIONED"), std::string::npos) << first_log;
+  EXPECT_EQ(file_text("save/PLAYER0.LEN"), length_of_log(first_log));
+  SavedGame saved;
+  ASSERT_TRUE(with_commander(0, [&](PlayerShip&) {
+    saved = saved_game_of(saved_game);
+    return false;
+  }));
+  EXPECT_EQ(saved.log, first_log);
 
   const RunResult second =
       run("-D2", kSpacesPastTheLogo + "0 key C\n" + wait_for(kStateFlight) + kAltQ + "0 key Q\n");
@@ -197,6 +234,10 @@ TEST_F(ProgramRun, TheCommandersFilesKeepTheCareerAcrossRuns) {
   EXPECT_NE(log.find("Loaded save\\player0.sav\n"), std::string::npos) << log;
   EXPECT_EQ(log.find("Launch from station"), std::string::npos) << log;
   EXPECT_EQ(log.find("Loaded player 0"), std::string::npos) << log;
+  // The second game goes on from the first one's log.
+  const std::string second_log = file_text("save/PLAYER0.LOG");
+  EXPECT_EQ(second_log.substr(0, first_log.size()), first_log);
+  EXPECT_EQ(file_text("save/PLAYER0.LEN"), length_of_log(second_log));
 
   std::string damaged = file_text("save/PLAYER0.CMD");
   damaged[1000] = static_cast<char>(damaged[1000] ^ 0x55);
@@ -226,6 +267,10 @@ TEST_F(ProgramRun, TheCommandersFilesKeepTheCareerAcrossRuns) {
   EXPECT_NE(file_text("vorklog.log").find("Loaded save\\player0.sav"), std::string::npos) << "the saved game flies";
   EXPECT_EQ(file_text("save/PLAYER0.sg0"), saved_game);
   EXPECT_TRUE(with_commander(0, [](PlayerShip&) { return false; })) << "the commander loads again";
+  // The saved game's log, and what the game that followed it added.
+  const std::string fourth_log = file_text("save/PLAYER0.LOG");
+  EXPECT_EQ(fourth_log.substr(0, first_log.size()), first_log);
+  EXPECT_EQ(file_text("save/PLAYER0.LEN"), length_of_log(fourth_log));
 }
 
 // R and LOAD put the saved game's world, record and career log in place as one set: a kill in
@@ -248,22 +293,13 @@ TEST_F(ProgramRun, ALoadKilledInFlightLeavesTheSavedGamesWorldRecordAndLogTogeth
     }));
     return clock;
   };
-  // The saved game's record, world and log as its bundle holds them.
-  uint32_t saved_clock = 0;
-  std::string saved_world, saved_log;
+  SavedGame saved;
   ASSERT_TRUE(with_commander(0, [&](PlayerShip&) {
-    const std::string bytes = file_text("save/PLAYER0.sg0");
-    Bundle parts;
-    std::unique_ptr<PlayerShip> record;
-    std::string fault;
-    EXPECT_TRUE(read_bundle(std::vector<uint8_t>(bytes.begin(), bytes.end()), &parts, &record, &fault)) << fault;
-    if (record) saved_clock = record->clock;
-    saved_world.assign(parts.save_game.begin(), parts.save_game.end());
-    ByteWriter log;
-    write_log_records(log, parts.log);
-    saved_log.assign(log.data().begin(), log.data().end());
+    saved = saved_game_of(file_text("save/PLAYER0.sg0"));
     return false;
   }));
+  const uint32_t saved_clock = saved.clock;
+  const std::string saved_world = saved.world, saved_log = saved.log;
   ASSERT_EQ(saved_world, file_text("save/player0.sav"));
   ASSERT_FALSE(saved_log.empty());
 
@@ -321,19 +357,118 @@ TEST_F(ProgramRun, AHandMadeListRenamesNoFileOutsideTheSet) {
 }
 
 // A save whose list is in place when the program ends is put in place by the next start, though
-// no commander of its slot is loaded then.
+// no commander of its slot is loaded then. The set is the game's own, killed at its first rename:
+// slot 0's record and world saved as slot 1's.
 TEST_F(ProgramRun, TheStartPutsAWaitingSetInPlace) {
-  fs::create_directories(dir_ / "save");
-  for (const char* file : {"PLAYER1.CMD", "PLAYER1.CML", "player1.sav"})
-    std::ofstream(dir_ / "save" / (std::string(file) + ".TMP")) << "NEW " << file;
-  std::ofstream(dir_ / "save" / "PLAYER1.SET") << "save\\player1.sav.TMP\tsave\\player1.sav\n"
-                                                 ".\\SAVE\\PLAYER1.CML.TMP\t.\\SAVE\\PLAYER1.CML\n"
-                                                 ".\\SAVE\\PLAYER1.CMD.TMP\t.\\SAVE\\PLAYER1.CMD\n";
+  const RunResult first = run("", kSpacesPastTheLogo + kNewGameToFlight + kAltQ + "0 key Q\n");
+  ASSERT_EQ(first.exit_code, 0) << first.output;
+  const std::string world = file_text("save/player0.sav");
+  uint32_t clock = 0;
+  const fs::path work = fs::current_path();
+  ASSERT_TRUE(with_commander(0, [&](PlayerShip& p) {
+    clock = p.clock;
+    // Written as the program writes it: from the run folder, its home the run folder.
+    char* const home = g_home_dir;
+    g_home_dir = strdup(".");
+    fs::current_path(dir_);
+    SaveSet set(1);
+    set.Add(SetFile::kWorld, std::vector<uint8_t>(world.begin(), world.end()));
+    p.StageRecord(set);
+    save_step_hook([](const SaveStep& s) { return s.kind == SaveStepKind::kPlace ? SaveStepAction::kStop : SaveStepAction::kGo; });
+    SaveFailure failure;
+    EXPECT_FALSE(set.Commit(&failure));
+    save_step_hook(nullptr);
+    fs::current_path(work);
+    free(g_home_dir);
+    g_home_dir = home;
+    return false;
+  }));
+  ASSERT_TRUE(fs::exists(dir_ / "save" / "PLAYER1.SET"));
+  ASSERT_FALSE(fs::exists(dir_ / "save" / "PLAYER1.CMD"));
   const RunResult r = run("", kQuitAtTheMenu);
   EXPECT_EQ(r.exit_code, 0) << r.output;
-  for (const char* file : {"PLAYER1.CMD", "PLAYER1.CML", "player1.sav"})
-    EXPECT_EQ(file_text(std::string("save/") + file), std::string("NEW ") + file);
+  EXPECT_TRUE(file_text("save/player1.sav") == world) << "the waiting world in place";
+  EXPECT_TRUE(with_commander(1, [&](PlayerShip& p) {
+    EXPECT_EQ(p.clock, clock);
+    return false;
+  }));
   EXPECT_FALSE(fs::exists(dir_ / "save" / "PLAYER1.SET"));
+  for (const char* file : {"PLAYER1.CMD.TMP", "PLAYER1.CML.TMP", "player1.sav.TMP", "PLAYER1.LEN.TMP"})
+    EXPECT_FALSE(fs::exists(dir_ / "save" / file)) << file;
+}
+
+// A list is carried out only when it is one a set writes, its files read as their loaders read
+// them: the start renames nothing of a list without what every set names (a world and a log that
+// go, alone), nor of an earlier build's list whose temporaries do not load (each one noise; the
+// world alone noise beside the files in place), and says why. C then refuses the commander.
+TEST_F(ProgramRun, AListThatIsNoSetsRenamesNothing) {
+  const RunResult first = run("", kSpacesPastTheLogo + kNewGameToFlight + kAltQ + "0 key Q\n");
+  ASSERT_EQ(first.exit_code, 0) << first.output;
+  std::string noise(64, '\0');
+  std::mt19937 draw(7);
+  for (char& c : noise) c = static_cast<char>(draw());
+  const std::string genuine = "save\\player0.sav.TMP\tsave\\player0.sav\n"
+                              ".\\SAVE\\PLAYER0.CML.TMP\t.\\SAVE\\PLAYER0.CML\n"
+                              ".\\SAVE\\PLAYER0.CMD.TMP\t.\\SAVE\\PLAYER0.CMD\n"
+                              ".\\SAVE\\PLAYER0.LEN.TMP\t.\\SAVE\\PLAYER0.LEN\n";
+  const std::vector<std::string> files = {"player0.sav", "PLAYER0.CML", "PLAYER0.CMD", "PLAYER0.LEN"};
+  struct Row {
+    const char* what;
+    std::string list;
+    std::vector<std::string> noise;  // files whose temporaries are noise
+    std::vector<std::string> copied;  // files whose temporaries are their copies in place
+    const char* reason;
+  };
+  const Row rows[] = {
+      {"a world and a log that go", "\tsave\\player0.sav\n\t.\\SAVE\\PLAYER0.LOG\n", {}, {},
+       "it names no length of the log"},
+      {"every temporary noise", genuine, files, {}, "does not load"},
+      {"the world's temporary noise", genuine, {"player0.sav"}, {"PLAYER0.CML", "PLAYER0.CMD", "PLAYER0.LEN"},
+       "save/player0.sav.TMP does not load"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::ofstream(dir_ / "save" / "PLAYER0.SET", std::ios::binary | std::ios::trunc) << row.list;
+    for (const std::string& file : row.noise)
+      std::ofstream(dir_ / "save" / (file + ".TMP"), std::ios::binary | std::ios::trunc) << noise;
+    for (const std::string& file : row.copied)
+      fs::copy_file(dir_ / "save" / file, dir_ / "save" / (file + ".TMP"), fs::copy_options::overwrite_existing);
+    const auto kept = kept_files(dir_);
+    const RunResult r = run("", kSpacesPastTheLogo + "0 key C\n" + wait_for(kStateScreenCommanders) +
+                                    click(172, 452) + wait_for(kStateMenu) + "0 key Q\n");
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_NE(r.output.find("The last save of commander slot 0 cannot be put in place: save/PLAYER0.SET: "),
+              std::string::npos)
+        << r.output;
+    EXPECT_NE(r.output.find(row.reason), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("save/PLAYER0.SET cannot be loaded"), std::string::npos) << r.output;
+    EXPECT_TRUE(kept_files(dir_) == kept) << "a file changed";
+    for (const auto& e : fs::directory_iterator(dir_ / "save"))
+      if (e.path().extension() == ".TMP" || e.path().extension() == ".SET") fs::remove(e.path());
+  }
+  EXPECT_TRUE(with_commander(0, [](PlayerShip&) { return false; })) << "the commander loads as he was";
+}
+
+// A new home (home= names an empty folder) has no save folder yet: the new commander's first
+// entry makes it, and the first game's end keeps its career log whole with its length beside it,
+// which the next start reads back and leaves as it is.
+TEST_F(ProgramRun, ANewHomesFirstGameKeepsItsCareerLog) {
+  fs::create_directories(dir_ / "home");
+  std::string ini = file_text("KESTRAVO.INI");
+  const size_t home = ini.find("home=.\r\n");
+  ASSERT_NE(home, std::string::npos) << ini;
+  ini.replace(home, 6, "home=home");
+  std::ofstream(dir_ / "KESTRAVO.INI", std::ios::binary | std::ios::trunc) << ini;
+  const RunResult r = run("", kSpacesPastTheLogo + kNewGameToFlight + kAltQ + "0 key Q\n");
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  EXPECT_EQ(r.output.find("THE CAREER LOG WAS NOT WRITTEN"), std::string::npos) << r.output;
+  const std::string log = file_text("home/SAVE/PLAYER0.LOG");
+  EXPECT_EQ(log.rfind("[", 0), 0u) << "a day header first";
+  EXPECT_NE(log.find("DREADHULL COMMISSIONED"), std::string::npos) << log;
+  EXPECT_EQ(file_text("home/SAVE/PLAYER0.LEN"), length_of_log(log));
+  const RunResult again = run("", kQuitAtTheMenu);
+  EXPECT_EQ(again.exit_code, 0) << again.output;
+  EXPECT_EQ(file_text("home/SAVE/PLAYER0.LOG"), log);
 }
 
 // Settings that cannot be written (here a folder stands where SETUP.CFG's temporary goes) never

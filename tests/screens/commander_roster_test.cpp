@@ -14,6 +14,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,6 +28,7 @@
 #include "screens/hotspots.h"
 #include "screens/screentext.h"
 #include "screens_fixture.h"
+#include "ship/bundles.h"
 #include "ship/crew.h"
 #include "ship/playership.h"
 #include "ship/saveset.h"
@@ -461,6 +463,7 @@ TEST_F(CommanderScreens, ANewCommanderTakesTheFreeSlotPressedWithTheNamesTyped) 
   const Bytes first = cmd_file("save/PLAYER0.CMD");
   cmd_put("save/player1.sav", "the game of a commander before");
   cmd_put("save/PLAYER1.LOG", "an old career");
+  cmd_put("save/PLAYER1.LEN", "5\n");
   click(cmd_slot_row(1), kSlotX[0]);
   type("ZED");
   key(kKeyEnter);
@@ -485,6 +488,11 @@ TEST_F(CommanderScreens, ANewCommanderTakesTheFreeSlotPressedWithTheNamesTyped) 
   const std::string text(log.begin(), log.end());
   EXPECT_EQ(text.find("an old career"), std::string::npos);
   EXPECT_NE(text.find("DREADHULL COMMISSIONED"), std::string::npos);
+  // The first lines are the career's at once: their length is kept, and a start-up after a kill
+  // leaves them.
+  EXPECT_EQ(cmd_file("save/PLAYER1.LEN"), career_log_length_text(log));
+  EXPECT_TRUE(save_sets_tidy().empty());
+  EXPECT_EQ(cmd_file("save/PLAYER1.LOG"), log);
   EXPECT_EQ(cmd_file("save/PLAYER0.CMD"), first);
   EXPECT_EQ(g_commander_roster.commander_state[0], kSlotTaken);
   EXPECT_EQ(g_commander_roster.commander_state[1], kSlotFree);
@@ -697,6 +705,13 @@ TEST_F(CommanderScreens, ASavedGameWhoseFilesCannotBeWrittenKeepsTheCommanderInP
 // holds the files of the later game or those of the saved game, never a mix of them.
 TEST_F(CommanderScreens, ALoadStoppedAtAnyStepLeavesTheLaterGameOrTheSavedOne) {
   commander_with_saved_game(1, "SAVER", 2, "TWO");
+  // The saved game's own world, record and log, as its bundle holds them.
+  Bundle saved;
+  std::unique_ptr<PlayerShip> saved_record;
+  std::string fault;
+  ASSERT_TRUE(read_bundle(cmd_file("save/PLAYER1.sg2"), &saved, &saved_record, &fault)) << fault;
+  ByteWriter saved_log;
+  write_log_records(saved_log, saved.log);
   // The game goes on and ends with its set.
   g_player_ship->money += 5000;
   g_player_ship->LogEvent("LATER", "SOMETHING HAPPENED");
@@ -720,6 +735,18 @@ TEST_F(CommanderScreens, ALoadStoppedAtAnyStepLeavesTheLaterGameOrTheSavedOne) {
   ASSERT_NE(loaded_files.at("player1.sav"), later_files.at("player1.sav"));
   ASSERT_NE(loaded_files.at("PLAYER1.CMD"), later_files.at("PLAYER1.CMD"));
   ASSERT_NE(loaded_files.at("PLAYER1.LOG"), later_files.at("PLAYER1.LOG"));
+  // The two end states are held to the games' own bytes: the loaded one to the saved game's
+  // world, record and log, with that log's length; the later one's length to its own log.
+  EXPECT_EQ(loaded_files.at("player1.sav"), saved.save_game);
+  EXPECT_EQ(loaded_files.at("PLAYER1.LOG"), saved_log.data());
+  EXPECT_EQ(loaded_files.at("PLAYER1.LEN"), career_log_length_text(saved_log.data()));
+  EXPECT_EQ(later_files.at("PLAYER1.LEN"), career_log_length_text(later_files.at("PLAYER1.LOG")));
+  {
+    PlayerShip loaded;
+    ASSERT_EQ(loaded.Load(1), 0);
+    EXPECT_EQ(loaded.money, saved_record->money);
+    EXPECT_EQ(loaded.clock, saved_record->clock);
+  }
   ASSERT_GT(steps.size(), 10u);
   for (const SaveStepAction action : {SaveStepAction::kStop, SaveStepAction::kFail}) {
     for (const SaveStep& at : steps) {
@@ -738,6 +765,81 @@ TEST_F(CommanderScreens, ALoadStoppedAtAnyStepLeavesTheLaterGameOrTheSavedOne) {
       EXPECT_TRUE(files == later_files || files == loaded_files) << "a mix of the two";
     }
   }
+}
+
+// The named save in a game writes the world, the record and the career log as one set, then the
+// saved game and the names file, each beside the old one and renamed into place. Stopped as a kill
+// stops it, or failed, at each of its steps, then started again: the slot holds the set before
+// or the one after (the log the game grew taken back with the old one), never a mix; the saved
+// game and the names file are each the old or the new one, whole; a new saved game never stands
+// without the set it carries, nor a new name without its saved game.
+TEST_F(CommanderScreens, ANamedSaveStoppedAtAnyStepLeavesTheOldFilesOrTheNew) {
+  commander(0, "NAMER", true);
+  g_player_ship->LogDayHeader();
+  CraftRecord* const craft = g_current_craft;
+  g_current_craft = &g_craft[kCraftCapitalShip];  // a game in play: its world goes with the set
+  g_commander_roster.bundle_names = free_profile_names();
+  g_save_slot = 0;
+  save_bundle(1, "OLD");
+  const auto old_files = cmd_folder_files();
+  ASSERT_EQ(cmd_names_in(old_files), (std::vector<std::string>{"PLAYER0.CMD", "PLAYER0.CML", "PLAYER0.LEN", "PLAYER0.LOG",
+                                                               "PLAYER0.pro", "PLAYER0.sg1", "player0.sav"}));
+  const ProfileNames old_names = g_commander_roster.bundle_names;
+  g_player_ship->money += 5000;
+  g_player_ship->LogEvent("LATER", "SOMETHING HAPPENED");
+  const Bytes grown_log = cmd_file("save/PLAYER0.LOG");
+  int steps = 0;
+  save_step_hook([&](const SaveStep&) {
+    ++steps;
+    return SaveStepAction::kGo;
+  });
+  g_save_slot = 0;
+  save_bundle(1, "NEW");
+  save_step_hook(nullptr);
+  const auto new_files = cmd_folder_files();
+  ASSERT_GT(steps, 15) << "the set's steps, the saved game's and the names file's";
+  auto set_of = [](const std::map<std::string, Bytes>& files) {
+    std::map<std::string, Bytes> set;
+    for (const char* name : {"PLAYER0.CMD", "PLAYER0.CML", "PLAYER0.LEN", "PLAYER0.LOG", "player0.sav"})
+      set[name] = files.at(name);
+    return set;
+  };
+  ASSERT_NE(set_of(new_files), set_of(old_files));
+  set_frontend_fatal_hook([](const char*) { throw ProgramEnded{}; });
+  for (const SaveStepAction action : {SaveStepAction::kStop, SaveStepAction::kFail}) {
+    for (int at = 0; at < steps; ++at) {
+      SCOPED_TRACE((action == SaveStepAction::kStop ? "stopped at step " : "failed at step ") + std::to_string(at));
+      auto before = old_files;
+      before["PLAYER0.LOG"] = grown_log;
+      cmd_put_folder(before);
+      g_commander_roster.bundle_names = old_names;
+      int call = 0;
+      save_step_hook([&](const SaveStep&) { return call++ == at ? action : SaveStepAction::kGo; });
+      g_save_slot = 0;
+      testing::internal::CaptureStderr();
+      try {
+        save_bundle(1, "NEW");
+      } catch (const ProgramEnded&) {
+      }
+      testing::internal::GetCapturedStderr();
+      save_step_hook(nullptr);
+      i_ForgetReports();
+      EXPECT_TRUE(save_sets_tidy().empty());
+      const auto files = cmd_folder_files();
+      ASSERT_EQ(cmd_names_in(files), cmd_names_in(old_files)) << "no temporary, no list";
+      const bool set_new = set_of(files) == set_of(new_files);
+      const bool saved_new = files.at("PLAYER0.sg1") == new_files.at("PLAYER0.sg1");
+      const bool names_new = files.at("PLAYER0.pro") == new_files.at("PLAYER0.pro");
+      EXPECT_TRUE(set_new || set_of(files) == set_of(old_files)) << "a mix of the two sets";
+      EXPECT_TRUE(saved_new || files.at("PLAYER0.sg1") == old_files.at("PLAYER0.sg1"));
+      EXPECT_TRUE(names_new || files.at("PLAYER0.pro") == old_files.at("PLAYER0.pro"));
+      EXPECT_TRUE(set_new || !saved_new) << "the new saved game without its set";
+      EXPECT_TRUE(saved_new || !names_new) << "the new name without its saved game";
+    }
+  }
+  set_frontend_fatal_hook(nullptr);
+  g_current_craft = craft;
+  g_save_slot = -1;
 }
 
 // A save folder that cannot be used (here "save" is a plain file) is named on the status line,

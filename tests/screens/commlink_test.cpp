@@ -27,6 +27,7 @@
 #include "ship/datetext.h"
 #include "ship/inifile.h"
 #include "ship/playership.h"
+#include "ship/saveset.h"
 #include "ship/screennumbers.h"
 #include "ship/setupcfg.h"
 #include "starter_fixture.h"
@@ -563,6 +564,30 @@ TEST_F(Commlink, TheClearTabLeavesOnlyANewDayHeader) {
   EXPECT_EQ(g_commlink_state, kCommlinkLog);
   EXPECT_EQ(g_log_position, 0);
   EXPECT_GT(count(kText, 80, 45, 100, 300), 0) << "the new header shown";
+}
+
+// The clear is the commander's at once: a game that ends without its save (killed after the
+// clear) loses at the next start what it added since, never the new log cut inside an entry at
+// the length of the log cleared.
+TEST_F(Commlink, AClearKeepsTheNewLogsLengthAtOnce) {
+  g_player_ship->LogDayHeader();
+  for (int n = 0; n < 6; ++n) g_player_ship->LogEvent("ASTCOM HQ", "AN ENTRY OF THE SAVED GAME");
+  SaveSet set(0);
+  g_player_ship->StageRecord(set);
+  SaveFailure failure;
+  ASSERT_TRUE(set.Commit(&failure)) << failure.reason;
+  const size_t saved_size = Log().size();
+  g_player_ship->LogEvent("NAVIGATION", "BEFORE THE CLEAR");
+  load_screen_background("com-log.pcx");
+  read_career_log();
+  g_commlink_state = kCommlinkLog;
+  press(kClearTab);
+  answer(1);
+  const std::string cleared = Log();
+  for (int n = 0; n < 6; ++n) g_player_ship->LogEvent("NAVIGATION", "THE FREIGHTER IS SAFELY INSIDE THE BAY");
+  ASSERT_GT(Log().size(), saved_size);
+  EXPECT_TRUE(save_sets_tidy().empty());
+  EXPECT_EQ(Log(), cleared);
 }
 
 TEST_F(Commlink, TheStatisticsTabShowsTheRecordAndTheLogTabReturns) {

@@ -454,8 +454,8 @@ std::map<std::string, Bytes> save_folder() {
 // list, renaming it, syncing its folder; renaming the four files; syncing their folders; removing
 // the list), then the start-up's tidying and the next load: the world and the record that load
 // are the old pair or the new one, never the new world with the old record, and no temporary or
-// list is left. Until the list is in place and on disk the old pair stays; from then on the new
-// one.
+// list is left. Until the list is in place and on disk the old pair stays, and the career log
+// the game grew in place goes back to the old pair's; from then on the new one, with its log.
 TEST_F(PlayerFiles, ASaveKilledOrFailedAtAnyStepLeavesTheOldPairOrTheNewOne) {
   fs::create_directory("SAVE");
   auto save = [&] {
@@ -465,10 +465,14 @@ TEST_F(PlayerFiles, ASaveKilledOrFailedAtAnyStepLeavesTheOldPairOrTheNewOne) {
     SaveFailure failure;
     return set.Commit(&failure);
   };
+  ship->LogDayHeader();
+  ship->LogEvent("ASTCOM HQ", "THE FIRST GAME");
   ASSERT_TRUE(save());
   const auto old_files = save_folder();
-  ASSERT_EQ(old_files.size(), 4u) << "the world, the record, its crew and the log's length";
+  ASSERT_EQ(old_files.size(), 5u) << "the world, the record, its crew, the log and its length";
   ship->clock += 10;  // the game went on ten minutes
+  ship->LogEvent("NAVIGATION", "THE SECOND GAME");
+  const Bytes grown_log = file_bytes("SAVE/PLAYER0.LOG");
   std::vector<SaveStep> steps;
   save_step_hook([&](const SaveStep& s) {
     steps.push_back(s);
@@ -488,7 +492,9 @@ TEST_F(PlayerFiles, ASaveKilledOrFailedAtAnyStepLeavesTheOldPairOrTheNewOne) {
       SCOPED_TRACE((action == SaveStepAction::kStop ? "killed at step " : "failed at step ") + std::to_string(step));
       fs::remove_all("SAVE");
       fs::create_directory("SAVE");
-      for (const auto& [name, bytes] : old_files) put_file(fs::path("SAVE") / name, bytes);
+      auto before = old_files;
+      before["PLAYER0.LOG"] = grown_log;
+      for (const auto& [name, bytes] : before) put_file(fs::path("SAVE") / name, bytes);
       save_step_hook([&](const SaveStep& s) { return size_t(s.number) == step ? action : SaveStepAction::kGo; });
       const bool saved = save();
       save_step_hook(nullptr);
@@ -498,7 +504,7 @@ TEST_F(PlayerFiles, ASaveKilledOrFailedAtAnyStepLeavesTheOldPairOrTheNewOne) {
       const bool placed = step > list_placed + 1 && at.kind != SaveStepKind::kPlace;
       EXPECT_EQ(saved, action == SaveStepAction::kFail && placed) << "only a list that stays is no failure";
       if (action == SaveStepAction::kFail && old_stays) {
-        EXPECT_EQ(save_folder(), old_files) << "a failure before the list leaves nothing";
+        EXPECT_EQ(save_folder(), before) << "a failure before the list leaves nothing";
       }
       EXPECT_TRUE(save_sets_tidy().empty());
       EXPECT_EQ(save_folder(), old_stays ? old_files : new_files);

@@ -6,11 +6,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
 #include "engineering_fixture.h"
 #include "tests/scratch_dir.h"
+#include "i32/console.h"
 #include "ship/bundles.h"
 #include "ship/datetext.h"
 #include "ship/inifile.h"
@@ -328,12 +330,60 @@ TEST_F(CareerLog, TheArenasLinesStayOutOfTheLastCommandersCareer) {
   EXPECT_NE(text.str().find("HOLD THE OUTPOST"), std::string::npos);
 }
 
-TEST_F(CareerLog, ALogThatCannotBeOpenedIsSkipped) {
-  // No SAVE folder: neither the header nor the event can be written.
-  ship->LogEvent("ASTCOM HQ", "LOST");
-  ship->LogDayHeader();
-  EXPECT_FALSE(fs::exists(LogPath()));
+// A new home has no save folder yet: the first entry makes it, so that a new commander's first
+// game is logged. A log that cannot be written (a file stands where the folder goes, or the disk
+// is full) is told in the window once a run, and the game goes on; without a home directory
+// known there is no log to write.
+TEST_F(CareerLog, TheFirstEntryMakesTheFolderAndALogThatCannotBeWrittenIsToldOnce) {
+  using namespace std::string_literals;
+  static int told;
+  told = 0;
+  i_SetReportWait([] { ++told; });
+  career_log_reset_told();
+  ship->LogEvent("ASTCOM HQ", "DREADHULL COMMISSIONED");
+  EXPECT_EQ(Log(), "[01/02/3000]\0 \0    01:01 - ASTCOM HQ\0    DREADHULL COMMISSIONED\0 \0"s);
+  EXPECT_EQ(told, 0);
+
+  struct Row {
+    const char* what;
+    std::function<void()> make;
+    const char* said;
+  };
+  const Row rows[] = {
+      {"a file where the folder goes",
+       [&] {
+         fs::remove_all(scratch_.path() / "SAVE");
+         std::ofstream(scratch_.path() / "SAVE") << "NOT A FOLDER";
+       },
+       "THE CAREER LOG WAS NOT WRITTEN: "},
+      {"a full disk",
+       [&] {
+         fs::remove_all(scratch_.path() / "SAVE");
+         fs::create_directory(scratch_.path() / "SAVE");
+         fs::create_symlink("/dev/full", LogPath());
+       },
+       "PLAYER3.LOG: No space left on device."},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    row.make();
+    career_log_reset_told();
+    told = 0;
+    testing::internal::CaptureStderr();
+    ship->LogEvent("ASTCOM HQ", "LOST");
+    ship->LogDayHeader();
+    ship->LogEvent("ASTCOM HQ", "LOST AGAIN");
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(told, 1) << said;
+    EXPECT_NE(said.find(row.said), std::string::npos) << said;
+  }
+  fs::remove_all(scratch_.path() / "SAVE");
   free_ini_settings();  // no home directory known yet
+  told = 0;
+  career_log_reset_told();
   ship->LogEvent("ASTCOM HQ", "LOST");
   EXPECT_FALSE(fs::exists(LogPath()));
+  EXPECT_EQ(told, 0);
+  i_SetReportWait(nullptr);
+  career_log_reset_told();
 }

@@ -1,6 +1,8 @@
-// The save set: a list that names anything but the slot's own files is carried out in no part,
-// the folders reach the disk before the list and after the renames, a waiting set goes in place
-// before the next one, and the career log goes with its set.
+// The save set: a list that names anything but the slot's own files, or whose files are not the
+// ones it lists or do not load, is carried out in no part; the folders reach the disk before the
+// list and after the renames; a set killed between its renames is completed; a waiting set goes
+// in place before the next one; and the career log goes with its set, cut only where its set's
+// own length file marks the log it saved.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,9 +11,11 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "crew_fixture.h"
 #include "ship/inifile.h"
 #include "ship/saveset.h"
 #include "tests/scratch_dir.h"
@@ -23,6 +27,12 @@ namespace {
 using SetBytes = std::vector<uint8_t>;
 
 SetBytes set_bytes_of(const std::string& text) { return SetBytes(text.begin(), text.end()); }
+
+// A text with its NULs, as the career log holds its entries.
+template <size_t N>
+std::string entries(const char (&text)[N]) {
+  return std::string(text, N - 1);
+}
 
 std::string set_file_text(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -44,45 +54,85 @@ std::map<std::string, std::string> set_tree(const fs::path& folder) {
 
 // A scratch folder with the run folder "run" inside it, the working directory: "../x" names a
 // folder outside the run but inside the scratch. The commander files' home is the run folder,
-// so that the world's "save" and the records' "SAVE" are one folder, as in a run.
-class SaveSetFiles : public ::testing::Test {
+// so that the world's "save" and the records' "SAVE" are one folder, as in a run. The world's
+// check stands in for the world loader's, which the shell gives.
+class SaveSetFiles : public CrewWorld {
  protected:
   void SetUp() override {
+    CrewWorld::SetUp();
     ASSERT_FALSE(scratch_.path().empty());
     fs::create_directories("run/save");
     fs::current_path("run");
     saved_home_ = g_home_dir;
     g_home_dir = strdup(".");
+    save_set_world_check([](const SetBytes& world) { return std::string(world.begin(), world.end()).rfind("WORLD ", 0) == 0; });
   }
   void TearDown() override {
     save_step_hook(nullptr);
+    save_set_world_check(nullptr);
     free(g_home_dir);
     g_home_dir = saved_home_;
     fs::current_path(scratch_.path());
+    CrewWorld::TearDown();
   }
-  // A set of slot 0 of the world and the record, each a text naming the moment.
-  static bool Save(const std::string& moment, SaveFailure* failure = nullptr) {
+  // A set of slot 0 of the world and the commander's record, each of the moment: the world's
+  // text names it, the record's clock is it.
+  bool Save(uint32_t moment, SaveFailure* failure = nullptr) {
     SaveSet set(0);
-    set.Add(SetFile::kWorld, set_bytes_of("WORLD " + moment));
-    set.Add(SetFile::kRecord, set_bytes_of("RECORD " + moment));
+    set.Add(SetFile::kWorld, set_bytes_of("WORLD " + std::to_string(moment)));
+    ship->clock = moment;
+    ship->StageRecord(set);
     SaveFailure said;
     return set.Commit(failure ? failure : &said);
   }
+  // The same set killed at its first rename: its list and every temporary wait on disk.
+  void SaveWaiting(uint32_t moment) {
+    save_step_hook([](const SaveStep& s) { return s.kind == SaveStepKind::kPlace ? SaveStepAction::kStop : SaveStepAction::kGo; });
+    EXPECT_FALSE(Save(moment));
+    save_step_hook(nullptr);
+    ASSERT_TRUE(fs::exists("save/PLAYER0.SET"));
+  }
   static std::string World() { return set_file_text("save/player0.sav"); }
-  static std::string Record() { return set_file_text("save/PLAYER0.CMD"); }
+  // The clock of the record in place as the record's loader takes it, with its crew lists; -1
+  // when they do not load.
+  static long long RecordMoment() {
+    const std::string image = set_file_text("save/PLAYER0.CMD"), lists = set_file_text("save/PLAYER0.CML");
+    auto back = std::make_unique<PlayerShip>();
+    ByteReader r(reinterpret_cast<const uint8_t*>(lists.data()), lists.size());
+    std::string fault;
+    bool in_lists = false;
+    if (!back->TakeImageAndLists(set_bytes_of(image), r, &fault, &in_lists)) return -1;
+    return back->clock;
+  }
   static std::string Log() { return set_file_text("save/PLAYER0.LOG"); }
+  static std::string Length() { return set_file_text("save/PLAYER0.LEN"); }
   static void Append(const std::string& text) { std::ofstream("save/PLAYER0.LOG", std::ios::binary | std::ios::app) << text; }
 
   ScratchWorkDir scratch_{"vork_saveset"};
   char* saved_home_ = nullptr;
 };
 
-// The lines a list may hold are the slot's own files, each beside the temporary the set gives it:
-// anything else, anywhere in the list, leaves every file where it was (the list too, so that the
-// slot is refused), and so does a list larger than a set's can be.
+// The list's lines as an earlier build wrote them: each temporary beside its file, no size.
+std::string in_the_earlier_form(const std::string& list) {
+  std::string earlier;
+  for (size_t at = 0; at < list.size();) {
+    const size_t end = list.find('\n', at);
+    const std::string line = list.substr(at, end - at);
+    at = end + 1;
+    const size_t tab = line.find('\t');
+    earlier += line.substr(0, line.find('\t', tab + 1)) + "\n";
+  }
+  return earlier;
+}
+
+// The lines a list may hold are the slot's own files, each beside the temporary the set gives it,
+// and a list names what every set does: anything else, anywhere in the list, leaves every file
+// where it was (the list too, so that the slot is refused), and so does a list larger than a
+// set's can be.
 TEST_F(SaveSetFiles, AListNamingAnythingButTheSlotsOwnFilesRenamesNothing) {
   const std::string outside = (scratch_.path() / "x").string();
   const std::string good = ".\\SAVE\\PLAYER0.CMD.TMP\t.\\SAVE\\PLAYER0.CMD\n";
+  const std::string length = ".\\SAVE\\PLAYER0.LEN.TMP\t.\\SAVE\\PLAYER0.LEN\n";
   struct Row {
     const char* what;
     std::string list;
@@ -101,6 +151,12 @@ TEST_F(SaveSetFiles, AListNamingAnythingButTheSlotsOwnFilesRenamesNothing) {
       {"a good line twice", good + good},
       {"a last line without its end", good + "save\\player0.sav.TMP\tsave\\player0.sav"},
       {"larger than a set's list", good + std::string(2000, '\n')},
+      {"a world and a log that go, and nothing more", "\tsave\\player0.sav\n\t.\\SAVE\\PLAYER0.LOG\n"},
+      {"no length of the log", "save\\player0.sav.TMP\tsave\\player0.sav\n"},
+      {"the record without its crew lists", good + length},
+      {"a world that goes beside no record", "\tsave\\player0.sav\n" + length},
+      {"a size without its checksum", ".\\SAVE\\PLAYER0.CMD.TMP\t.\\SAVE\\PLAYER0.CMD\t10\n"},
+      {"a size too large", ".\\SAVE\\PLAYER0.CMD.TMP\t.\\SAVE\\PLAYER0.CMD\t9999999999999999999\t0123456789abcdef\n"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -108,7 +164,7 @@ TEST_F(SaveSetFiles, AListNamingAnythingButTheSlotsOwnFilesRenamesNothing) {
     fs::remove_all("save");
     // Each file a line may name, and its twin waiting beside it.
     for (const char* name : {"../x/player0.a", "save/PLAYER0.sg0", "save/PLAYER1.CMD", "SETUP.CFG", "save/player0.sav",
-                             "save/PLAYER0.CMD"}) {
+                             "save/PLAYER0.CMD", "save/PLAYER0.LOG", "save/PLAYER0.LEN"}) {
       set_put(name, std::string("KEPT ") + name);
       set_put(std::string(name) + ".TMP", std::string("JUNK ") + name);
     }
@@ -134,24 +190,146 @@ TEST_F(SaveSetFiles, AListNamingAnythingButTheSlotsOwnFilesRenamesNothing) {
     EXPECT_EQ(set_tree(scratch_.path()), kept);
   }
 
-  // The list a set writes is carried out: an older one, whose world's temporary was spelt in
-  // small letters, too.
+  // The list a set writes is carried out, and so is an earlier build's whose temporaries are all
+  // there (its world's temporary spelt in small letters, as one was).
   fs::remove_all("save");
-  set_put("save/player0.sav.tmp", "WORLD NEW");
-  set_put("save/PLAYER0.CMD.TMP", "RECORD NEW");
-  set_put("save/PLAYER0.SET", good + "save\\player0.sav.tmp\tsave\\player0.sav\n");
+  fs::remove("SETUP.CFG.TMP");
+  SaveWaiting(1);
   EXPECT_TRUE(save_set_complete(0, nullptr));
-  EXPECT_EQ(World(), "WORLD NEW");
-  EXPECT_EQ(Record(), "RECORD NEW");
+  EXPECT_EQ(World(), "WORLD 1");
+  EXPECT_EQ(RecordMoment(), 1);
+  EXPECT_FALSE(fs::exists("save/PLAYER0.SET"));
+  SaveWaiting(2);
+  set_put("save/PLAYER0.SET", in_the_earlier_form(set_file_text("save/PLAYER0.SET")));
+  fs::rename("save/player0.sav.TMP", "save/player0.sav.tmp");
+  EXPECT_TRUE(save_set_complete(0, nullptr));
+  EXPECT_EQ(World(), "WORLD 2");
+  EXPECT_EQ(RecordMoment(), 2);
   EXPECT_FALSE(fs::exists("save/PLAYER0.SET"));
 
   // A damaged list is replaced by the next set the slot saves, which carries out none of it.
   set_put("save/PLAYER0.SET", "SETUP.CFG.TMP\tSETUP.CFG\n");
   set_put("SETUP.CFG.TMP", "JUNK");
-  ASSERT_TRUE(Save("LATER"));
-  EXPECT_EQ(World(), "WORLD LATER");
+  ASSERT_TRUE(Save(3));
+  EXPECT_EQ(World(), "WORLD 3");
   EXPECT_EQ(set_file_text("SETUP.CFG"), "KEPT SETUP.CFG");
   EXPECT_FALSE(fs::exists("save/PLAYER0.SET"));
+}
+
+// A waiting list's files are read as their own loaders read them before anything is renamed: a
+// temporary that is missing, is not the file its line lists, or does not load (the world by the
+// world's check, the record with its crew lists by the record's loader, the log's length by its
+// reader) makes the list damaged, and every file stays. An earlier build's list names no sizes:
+// its missing temporary cannot be told from one put in place, and makes it damaged too.
+TEST_F(SaveSetFiles, AWaitingListWhoseFilesAreNotItsOwnRenamesNothing) {
+  ASSERT_TRUE(Save(1));
+  std::string noise(64, '\0');
+  for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>(i * 97 + 13);
+  struct Row {
+    const char* what;
+    bool earlier_form;
+    std::vector<const char*> missing;
+    std::map<std::string, std::string> temporaries;  // put in place of the set's own
+    const char* reason;
+    const char* line_left_out = nullptr;  // the list's line naming this file is left out
+  };
+  const std::string old_record = set_file_text("save/PLAYER0.CMD");
+  const Row rows[] = {
+      {"the world's temporary missing", false, {"save/player0.sav.TMP"}, {}, "the temporary of save/player0.sav is missing"},
+      {"the record's temporary an older record", false, {}, {{"save/PLAYER0.CMD.TMP", old_record}},
+       "save/PLAYER0.CMD.TMP is not the file it lists"},
+      {"an earlier list, its world's temporary missing", true, {"save/player0.sav.TMP"}, {},
+       "the temporary of save/player0.sav is missing"},
+      {"an earlier list, the world noise", true, {}, {{"save/player0.sav.TMP", noise}},
+       "save/player0.sav.TMP does not load"},
+      {"an earlier list, the crew lists noise", true, {}, {{"save/PLAYER0.CML.TMP", noise}},
+       "save/PLAYER0.CML.TMP does not load"},
+      {"an earlier list, the record noise", true, {}, {{"save/PLAYER0.CMD.TMP", noise}},
+       "save/PLAYER0.CMD.TMP does not load: it has 64 bytes"},
+      {"an earlier list, the log's length noise", true, {}, {{"save/PLAYER0.LEN.TMP", noise}},
+       "save/PLAYER0.LEN.TMP does not load"},
+      {"an earlier list, a length too large", true, {}, {{"save/PLAYER0.LEN.TMP", "9999999999999999999\n"}},
+       "save/PLAYER0.LEN.TMP does not load"},
+      {"an earlier list, every temporary noise", true, {},
+       {{"save/player0.sav.TMP", noise}, {"save/PLAYER0.CML.TMP", noise}, {"save/PLAYER0.CMD.TMP", noise},
+        {"save/PLAYER0.LEN.TMP", noise}},
+       "does not load"},
+      {"no length of the log, the rest whole", false, {}, {}, "it names no length of the log", "PLAYER0.LEN"},
+      {"no crew lists, the rest whole", false, {}, {}, "the record or the crew lists without the other",
+       "PLAYER0.CML"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    SaveWaiting(2);
+    if (row.earlier_form) set_put("save/PLAYER0.SET", in_the_earlier_form(set_file_text("save/PLAYER0.SET")));
+    if (row.line_left_out) {
+      std::string list = set_file_text("save/PLAYER0.SET");
+      const size_t line = list.rfind('\n', list.find(row.line_left_out)) + 1;
+      list.erase(line, list.find('\n', line) + 1 - line);
+      set_put("save/PLAYER0.SET", list);
+    }
+    for (const char* name : row.missing) fs::remove(name);
+    for (const auto& [name, text] : row.temporaries) set_put(name, text);
+    const auto before = set_tree(".");
+    SaveFailure failure;
+    EXPECT_FALSE(save_set_complete(0, &failure));
+    EXPECT_EQ(failure.file, "save/PLAYER0.SET");
+    EXPECT_NE(failure.reason.find(row.reason), std::string::npos) << failure.reason;
+    EXPECT_NE(failure.reason.find("nothing it names was put in place"), std::string::npos) << failure.reason;
+    EXPECT_EQ(save_sets_tidy().size(), 1u);
+    EXPECT_EQ(set_tree("."), before);
+    EXPECT_EQ(World(), "WORLD 1");
+    EXPECT_EQ(RecordMoment(), 1);
+    fs::remove("save/PLAYER0.SET");
+  }
+}
+
+// A set killed between any two of its renames is completed by the next start: the files put in
+// place are told by their listed sizes and checksums from temporaries that went missing. One
+// whose next temporary is then missing is damaged, and renames no more.
+TEST_F(SaveSetFiles, ASetKilledBetweenItsRenamesIsCompleted) {
+  int places = 0;
+  save_step_hook([&](const SaveStep& s) {
+    places += s.kind == SaveStepKind::kPlace ? 1 : 0;
+    return SaveStepAction::kGo;
+  });
+  ASSERT_TRUE(Save(1));
+  save_step_hook(nullptr);
+  ASSERT_EQ(places, 4) << "the world, the crew lists, the record and the log's length";
+  for (int stop = 1; stop <= places; ++stop) {
+    SCOPED_TRACE("killed before rename " + std::to_string(stop + 1));
+    ASSERT_TRUE(Save(1));
+    int place = 0;
+    save_step_hook([&](const SaveStep& s) {
+      place += s.kind == SaveStepKind::kPlace ? 1 : 0;
+      return s.kind == SaveStepKind::kPlace && place == stop + 1 ? SaveStepAction::kStop : SaveStepAction::kGo;
+    });
+    Save(2);
+    save_step_hook(nullptr);
+    if (stop < places) ASSERT_TRUE(fs::exists("save/PLAYER0.SET"));
+    EXPECT_TRUE(save_sets_tidy().empty());
+    EXPECT_EQ(World(), "WORLD 2");
+    EXPECT_EQ(RecordMoment(), 2);
+    EXPECT_EQ(Length(), set_file_text("save/PLAYER0.LEN")) << "read back";
+    EXPECT_FALSE(fs::exists("save/PLAYER0.SET"));
+  }
+
+  // The world put in place, then the record's temporary gone (the crew lists in place are the
+  // same as the set's, and would be taken for put in place).
+  ASSERT_TRUE(Save(1));
+  int place = 0;
+  save_step_hook([&](const SaveStep& s) {
+    place += s.kind == SaveStepKind::kPlace ? 1 : 0;
+    return s.kind == SaveStepKind::kPlace && place == 2 ? SaveStepAction::kStop : SaveStepAction::kGo;
+  });
+  Save(2);
+  save_step_hook(nullptr);
+  fs::remove("save/PLAYER0.CMD.TMP");
+  SaveFailure failure;
+  EXPECT_FALSE(save_set_complete(0, &failure));
+  EXPECT_NE(failure.reason.find("the temporary of save/PLAYER0.CMD is missing"), std::string::npos) << failure.reason;
+  EXPECT_EQ(RecordMoment(), 1);
+  EXPECT_TRUE(fs::exists("save/PLAYER0.CML.TMP"));
 }
 
 // Each temporary's folder is synced before the list names it, and the list's before its files
@@ -163,7 +341,7 @@ TEST_F(SaveSetFiles, TheFoldersReachTheDiskBeforeTheListAndAfterTheRenames) {
     steps.push_back(s);
     return SaveStepAction::kGo;
   });
-  ASSERT_TRUE(Save("NOW"));
+  ASSERT_TRUE(Save(1));
   auto folder_of = [](const std::string& path) { return path.substr(0, path.find_last_of('\\')); };
   auto index_of = [&](SaveStepKind kind, const std::string& path) {
     for (size_t i = 0; i < steps.size(); ++i)
@@ -189,7 +367,7 @@ TEST_F(SaveSetFiles, TheFoldersReachTheDiskBeforeTheListAndAfterTheRenames) {
       EXPECT_TRUE(synced) << s.path;
     }
   }
-  EXPECT_EQ(written, 3) << "the world, the record and the log's length";
+  EXPECT_EQ(written, 4) << "the world, the crew lists, the record and the log's length";
   bool list_folder_synced = false;
   for (size_t i = size_t(list_placed) + 1; i < steps.size() && steps[i].kind != SaveStepKind::kPlace; ++i)
     list_folder_synced = list_folder_synced || (steps[i].kind == SaveStepKind::kSyncFolder &&
@@ -206,23 +384,32 @@ TEST_F(SaveSetFiles, TheFoldersReachTheDiskBeforeTheListAndAfterTheRenames) {
 
 // A set whose rename was refused past its list waits; the next set of the slot puts it in place
 // before its own, so that a set of fewer files (the record alone, at the ship's loss) never
-// leaves the waiting world behind an older one.
+// leaves the waiting world behind an older one. A set that no completion would take (a record
+// without its crew lists) is refused before anything is written.
 TEST_F(SaveSetFiles, AWaitingSetGoesInPlaceBeforeTheNextOne) {
-  ASSERT_TRUE(Save("OLD"));
+  ASSERT_TRUE(Save(1));
   save_step_hook([](const SaveStep& s) {
     return s.kind == SaveStepKind::kPlace && s.path == "save\\player0.sav" ? SaveStepAction::kFail : SaveStepAction::kGo;
   });
   SaveFailure failure;
-  EXPECT_FALSE(Save("NEW", &failure));
+  EXPECT_FALSE(Save(2, &failure));
   EXPECT_TRUE(failure.waiting);
   EXPECT_EQ(failure.file, "save/player0.sav");
   save_step_hook(nullptr);
-  EXPECT_EQ(World(), "WORLD OLD");
+  EXPECT_EQ(World(), "WORLD 1");
   SaveSet record_alone(0);
-  record_alone.Add(SetFile::kRecord, set_bytes_of("RECORD LATER"));
+  ship->clock = 3;
+  ship->StageRecord(record_alone);
   ASSERT_TRUE(record_alone.Commit(&failure));
-  EXPECT_EQ(World(), "WORLD NEW");
-  EXPECT_EQ(Record(), "RECORD LATER");
+  EXPECT_EQ(World(), "WORLD 2");
+  EXPECT_EQ(RecordMoment(), 3);
+
+  const auto before = set_tree(".");
+  SaveSet lopsided(0);
+  lopsided.Add(SetFile::kRecord, set_bytes_of("RECORD"));
+  EXPECT_FALSE(lopsided.Commit(&failure));
+  EXPECT_FALSE(failure.waiting);
+  EXPECT_EQ(set_tree("."), before);
 }
 
 // The career log goes with its set: what a game added is taken back to the length its set was
@@ -230,11 +417,12 @@ TEST_F(SaveSetFiles, AWaitingSetGoesInPlaceBeforeTheNextOne) {
 // start), and it stays with a set that waits to be put in place. A log that was not there when
 // the set was saved goes.
 TEST_F(SaveSetFiles, TheCareerLogGoesWithItsSet) {
-  Append(std::string("[DAY ONE]\0 \0", 12));
+  Append(entries("[DAY ONE]\0 \0"));
   career_log_baseline(0);
-  ASSERT_TRUE(Save("ONE"));
+  ASSERT_TRUE(Save(1));
   const std::string first = Log();
-  Append(std::string("    LATER\0 \0", 12));
+  EXPECT_EQ(Length(), std::to_string(first.size()) + " " + Length().substr(Length().find(' ') + 1)) << Length();
+  Append(entries("    LATER\0 \0"));
   career_log_baseline(0);  // a game's start keeps the length its set was saved with
   career_log_take_back(1);
   EXPECT_NE(Log(), first) << "another commander's log is not this one";
@@ -242,32 +430,88 @@ TEST_F(SaveSetFiles, TheCareerLogGoesWithItsSet) {
   EXPECT_EQ(Log(), first);
 
   // A set killed before its list: the start-up takes the game's entries back.
-  Append(std::string("    KILLED\0 \0", 13));
+  Append(entries("    KILLED\0 \0"));
   save_step_hook([](const SaveStep& s) { return s.kind == SaveStepKind::kWriteList ? SaveStepAction::kStop : SaveStepAction::kGo; });
-  EXPECT_FALSE(Save("TWO"));
+  EXPECT_FALSE(Save(2));
   save_step_hook(nullptr);
   EXPECT_TRUE(save_sets_tidy().empty());
   EXPECT_EQ(Log(), first);
-  EXPECT_EQ(World(), "WORLD ONE");
+  EXPECT_EQ(World(), "WORLD 1");
 
   // A set that waits keeps its entries, and they are its own once it is in place.
-  Append(std::string("    WAITING\0 \0", 14));
+  Append(entries("    WAITING\0 \0"));
   const std::string waiting_log = Log();
   save_step_hook([](const SaveStep& s) { return s.kind == SaveStepKind::kPlace ? SaveStepAction::kFail : SaveStepAction::kGo; });
-  EXPECT_FALSE(Save("THREE"));
+  EXPECT_FALSE(Save(3));
   save_step_hook(nullptr);
   career_log_take_back(0);
   EXPECT_EQ(Log(), waiting_log);
   EXPECT_TRUE(save_sets_tidy().empty());
-  EXPECT_EQ(World(), "WORLD THREE");
+  EXPECT_EQ(World(), "WORLD 3");
+  EXPECT_EQ(Log(), waiting_log);
+  Append(entries("    AFTER\0 \0"));
+  career_log_take_back(0);
   EXPECT_EQ(Log(), waiting_log);
 
   // No log when the set was saved: the one a game began goes.
   fs::remove("save/PLAYER0.LOG");
-  ASSERT_TRUE(Save("FOUR"));
-  Append(std::string("[DAY TWO]\0 \0", 12));
+  ASSERT_TRUE(Save(4));
+  Append(entries("[DAY TWO]\0 \0"));
   career_log_take_back(0);
   EXPECT_FALSE(fs::exists("save/PLAYER0.LOG"));
+}
+
+// Only the set's own length file cuts the log, and only back to the log it saved: one that does
+// not read (a number too large for any log among them), one of an earlier build (the length
+// alone), one past the log's end or one whose checksum is another log's takes nothing back, at
+// the start or at a game's end. A game's start keeps a length file that holds, and puts the
+// log's present length in place of one that does not, so that its own entries can go again.
+TEST_F(SaveSetFiles, ALengthFileCutsOnlyTheLogItsSetSaved) {
+  Append(entries("[DAY ONE]\0 \0    10:00 - HQ\0    FIRST\0 \0    11:00 - HQ\0    SECOND\0 \0"));
+  ASSERT_TRUE(Save(1));
+  const std::string saved = Log();
+  auto text_of = [](const SetBytes& bytes) { return std::string(bytes.begin(), bytes.end()); };
+  const std::string own = Length();
+  ASSERT_EQ(own, text_of(career_log_length_text(set_bytes_of(saved))));
+  const std::string unsaved = entries("    12:00 - HQ\0    UNSAVED\0 \0");
+  std::string other = saved;
+  other[3] = 'X';
+  struct Row {
+    const char* what;
+    std::string length;
+    std::string log_after;
+  };
+  const Row rows[] = {
+      {"the set's own", own, saved},
+      {"no log when the set was saved", text_of(career_log_length_text({})), ""},
+      {"0 alone", "0\n", saved + unsaved},
+      {"100 alone, inside an entry", "100\n", saved + unsaved},
+      {"an earlier build's, at the saved end", std::to_string(saved.size()) + "\n", saved + unsaved},
+      {"past the log's end", text_of(career_log_length_text(set_bytes_of(saved + unsaved + "MORE"))), saved + unsaved},
+      {"another log's checksum", text_of(career_log_length_text(set_bytes_of(other))), saved + unsaved},
+      {"nineteen nines", "9999999999999999999\n", saved + unsaved},
+      {"nineteen nines with a checksum", "9999999999999999999 " + own.substr(own.find(' ') + 1), saved + unsaved},
+      {"the set's own without its line end", own.substr(0, own.size() - 1), saved + unsaved},
+      {"empty", "", saved + unsaved},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    set_put("save/PLAYER0.LOG", saved + unsaved);
+    set_put("save/PLAYER0.LEN", row.length);
+    EXPECT_TRUE(save_sets_tidy().empty());
+    EXPECT_EQ(Log(), row.log_after);
+    EXPECT_EQ(Length(), row.length) << "the start-up writes no length";
+
+    // The game's start: a length that cut nothing is replaced by the log's present one, which
+    // the next take-back then holds to.
+    set_put("save/PLAYER0.LOG", saved + unsaved);
+    const bool cuts = row.log_after != saved + unsaved;
+    career_log_baseline(0);
+    EXPECT_EQ(Length() == row.length, cuts) << Length();
+    Append(entries("    LATER\0 \0"));
+    career_log_take_back(0);
+    EXPECT_EQ(Log(), cuts ? row.log_after : saved + unsaved);
+  }
 }
 
 // The start-up removes what no set waits for: a killed set's temporaries, and SETUP.CFG's.

@@ -3039,6 +3039,89 @@ TEST_F(StarterFlight, EverySaveThatFailsIsToldAndTakesTheLogBack) {
   g_home_dir = home;
 }
 
+// The save at the ship's loss puts the record with its crew lists and the log's length in place
+// as one set. Stopped as a kill stops it, or failed, at each of its steps, then started again:
+// the save folder is the game's end before it (the entries the game added since taken back) or
+// the loss's record beside the log the game grew, its length held to that log; the world of the
+// game's end stays.
+TEST_F(StarterFlight, TheSaveAtTheShipsLossStoppedAtAnyStepLeavesTheOldSetOrTheNew) {
+  char* const home = g_home_dir;
+  g_home_dir = strdup(".");
+  std::filesystem::create_directory("save");
+  PlayerShip* p = commander();
+  g_settings[kSettingProfileSlot] = 0;
+  i_SetReportWait([] {});
+  auto folder = [] {
+    std::map<std::string, std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator("save")) {
+      std::ifstream in(e.path(), std::ios::binary);
+      files[e.path().filename().string()] = std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    return files;
+  };
+  auto put_folder = [](const std::map<std::string, std::string>& files) {
+    std::filesystem::remove_all("save");
+    std::filesystem::create_directory("save");
+    for (const auto& [name, bytes] : files) std::ofstream("save/" + name, std::ios::binary) << bytes;
+  };
+  // Counts the set's steps, SETUP.CFG's left out; acts at the one numbered `at`.
+  int calls = 0;
+  auto hook = [&calls](int at, SaveStepAction action) {
+    calls = 0;
+    save_step_hook([&calls, at, action](const SaveStep& s) {
+      if (s.path.rfind("SETUP.CFG", 0) == 0) return SaveStepAction::kGo;
+      return calls++ == at ? action : SaveStepAction::kGo;
+    });
+  };
+  p->LogDayHeader();
+  g_save_slot = 0;
+  g_active_screen = kScreenCommlink;
+  save_game_and_profile();  // the game's end
+  const auto old_files = folder();
+  ASSERT_EQ(old_files.size(), 5u) << "the world, the record, the crew lists, the log and its length";
+  const uint32_t old_money = p->money;
+  p->money += 5000;
+  p->LogEvent("COMBAT", "THE SHIP IS LOST");
+  auto before = old_files;
+  before["PLAYER0.LOG"] = folder().at("PLAYER0.LOG");
+  const std::string& grown_log = before.at("PLAYER0.LOG");
+  hook(-1, SaveStepAction::kGo);
+  g_active_screen = kScreenCommlink;
+  save_player_profile();
+  const int steps = calls;
+  save_step_hook(nullptr);
+  ASSERT_GT(steps, 8);
+  for (const SaveStepAction action : {SaveStepAction::kStop, SaveStepAction::kFail}) {
+    for (int at = 0; at < steps; ++at) {
+      SCOPED_TRACE((action == SaveStepAction::kStop ? "stopped at step " : "failed at step ") + std::to_string(at));
+      put_folder(before);
+      hook(at, action);
+      g_active_screen = kScreenCommlink;
+      testing::internal::CaptureStderr();
+      save_player_profile();
+      testing::internal::GetCapturedStderr();
+      save_step_hook(nullptr);
+      EXPECT_TRUE(save_sets_tidy().empty());
+      const auto files = folder();
+      PlayerShip back;
+      ASSERT_EQ(back.LoadCurrent(), 0);
+      if (back.money == old_money) {
+        EXPECT_TRUE(files == old_files) << "the old set";
+      } else {
+        EXPECT_EQ(back.money, old_money + 5000);
+        EXPECT_TRUE(files.at("PLAYER0.LOG") == grown_log);
+        const std::vector<uint8_t> length = career_log_length_text({grown_log.begin(), grown_log.end()});
+        EXPECT_EQ(files.at("PLAYER0.LEN"), std::string(length.begin(), length.end()));
+        EXPECT_TRUE(files.at("player0.sav") == old_files.at("player0.sav"));
+        EXPECT_EQ(files.size(), old_files.size()) << "no temporary, no list";
+      }
+    }
+  }
+  i_SetReportWait(nullptr);
+  free(g_home_dir);
+  g_home_dir = home;
+}
+
 TEST_F(StarterFlight, ADestinationFromTheNavigationChartClearsTheTargets) {
   CraftRecord& ship = g_craft[kCraftCapitalShip];
   DynamicObject* hq = static_cast<DynamicObject*>(region("EARTHZ")->objects);

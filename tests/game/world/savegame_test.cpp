@@ -43,6 +43,7 @@
 #include "world/events.h"
 #include "world/names.h"
 #include "world/routes.h"
+#include "world/savecheck.h"
 #include "world/update.h"
 #include "world_test_util.h"
 
@@ -722,6 +723,29 @@ TEST_F(SavedWorld, AnotherVersionIsNoSaveGame) {
   flush_for_load();
   EXPECT_EQ(load_game_image(image.data(), image.size()), 0);
   EXPECT_EQ(g_active_regions, nullptr) << "nothing was touched";
+}
+
+// A waiting save's world is checked as the loader reads the file's start, without a world built:
+// the game's own file passes; an empty one, noise, another version or a file cut in its header
+// does not.
+TEST_F(SavedWorld, AWaitingWorldIsCheckedByItsHeader) {
+  const Bytes image = save_game_image();
+  Bytes other = image;
+  put32(&other, header_end(image) + 1, 3);
+  Bytes noise(64);
+  for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<uint8_t>(i * 97 + 13);
+  const struct {
+    const char* what;
+    Bytes bytes;
+    bool reads;
+  } rows[] = {
+      {"the game's own", image, true},
+      {"empty", {}, false},
+      {"noise", noise, false},
+      {"another version", other, false},
+      {"cut inside the header's words", Bytes(image.begin(), image.begin() + long(header_end(image)) + 8), false},
+  };
+  for (const auto& row : rows) EXPECT_EQ(save_image_of_this_version(row.bytes), row.reads) << row.what;
 }
 
 TEST_F(SavedWorld, AFileThatEndsBeforeTheTacOpsWordsKeepsTheCurrentOnes) {
