@@ -115,20 +115,30 @@ bool commander_files_kept(int slot) {
 
 namespace {
 
-// A named save that cannot be written ends the program; the refusal shows why above its line.
-[[noreturn]] void bundle_not_saved(const SaveFailure& f) {
-  cmf_log("The saved game was not written, the old one is kept: " + f.file + ": " + f.reason);
-  if (f.waiting)
-    i_report("THE GAME IS SAVED, BUT %s IS NOT IN PLACE YET: %s.\nThe saved game was not written.\n", f.file.c_str(),
-             f.reason.c_str());
-  else
-    i_report("THE GAME WAS NOT SAVED: %s cannot be written: %s.\n", f.file.c_str(), f.reason.c_str());
+// A named save that cannot be written ends the program; the refusal above its line says which
+// file was not written and why.
+[[noreturn]] void bundle_not_saved(const std::string& said, const SaveFailure& f) {
+  cmf_log("The saved game was not written: " + f.file + ": " + f.reason);
+  i_report("%s", said.c_str());
   log_internal_error(kSaveProfileError);
 }
 
-void replace_or_end(const std::string& path, const std::vector<uint8_t>& bytes) {
-  if (const int error = replace_file(path, bytes); error != 0)
-    bundle_not_saved(SaveFailure{host_run_name(path), std::strerror(error)});
+// The game's own set, which the saved game carries, was not saved.
+[[noreturn]] void game_not_saved(const SaveFailure& f) {
+  bundle_not_saved(f.waiting ? "THE GAME IS SAVED, BUT " + f.file + " IS NOT IN PLACE YET: " + f.reason +
+                                   ".\nThe saved game was not written.\n"
+                             : "THE GAME WAS NOT SAVED: " + f.file + " cannot be written: " + f.reason + ".\n",
+                   f);
+}
+
+// A file of the saved game replaced, or the program ended with what was written before it: the
+// head says which part of the saved game is missing, the tail what of the game is saved.
+void replace_or_end(const std::string& path, const std::vector<uint8_t>& bytes, const std::string& head,
+                    const std::string& tail) {
+  const int error = replace_file(path, bytes);
+  if (error == 0) return;
+  const SaveFailure f{host_run_name(path), std::strerror(error)};
+  bundle_not_saved(head + ": " + f.file + " cannot be written: " + f.reason + ".\n" + tail + "\n", f);
 }
 
 // Commits the set, and a set left waiting is put in place at once: false with the failure when
@@ -147,12 +157,16 @@ void save_bundle(int n, const char* name) {
   // In a game the world and the record are saved first, as one set, and the bundle carries
   // them; outside one this writes nothing, and the bundle carries the slot's last save game.
   SaveSet set(slot);
+  bool saved = false;
   if (g_save_slot != slot) {
     save_game();
   } else if (save_game_stage(set)) {
     ship->StageSave(set);
-    if (SaveFailure failure; !commit_now(set, &failure)) bundle_not_saved(failure);
+    if (SaveFailure failure; !commit_now(set, &failure)) game_not_saved(failure);
+    saved = true;
   }
+  const std::string game_kept = saved ? "The game itself is saved." : "The game is as it was last saved.";
+  const std::string game_number = "SAVED GAME " + std::to_string(n + 1);
 
   Bundle bundle = bundle_of_record(*ship);
   std::vector<uint8_t> bytes;
@@ -162,13 +176,15 @@ void save_bundle(int n, const char* name) {
   write_bundle(out, bundle);
 
   host_make_directory(home_file_path("SAVE"));
-  replace_or_end(bundle_path(slot, n), out.data());
+  const bool kept = host_file_exists(bundle_path(slot, n));
+  replace_or_end(bundle_path(slot, n), out.data(), game_number + " WAS NOT WRITTEN",
+                 game_kept + (kept ? " The saved game there before is kept." : ""));
   ProfileNames& names = g_commander_roster.bundle_names;
   const std::string stored = stored_bundle_name(name ? name : "");
   std::snprintf(names.names[n], sizeof names.names[n], "%s", stored.c_str());
   ByteWriter pro;
   write_profile_names(pro, names);
-  replace_or_end(profile_names_path(slot), pro.data());
+  replace_or_end(profile_names_path(slot), pro.data(), game_number + " IS WRITTEN, BUT NOT ITS NAME", game_kept);
   if (FILE* log = debug_log(1)) i_fprintf(log, "Saved game %d of commander %d\n", n, slot);
 }
 

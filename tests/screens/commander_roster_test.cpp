@@ -44,6 +44,8 @@
 #include "tests/scratch_dir.h"
 #include "tests/ship/idx_fixture.h"
 #include "tools/screens_manifest.h"
+#include "render/scene.h"
+#include "world/craft.h"
 #include "world/world.h"
 
 namespace {
@@ -369,49 +371,85 @@ TEST_F(CommanderScreens, ADamagedBundleChangesNoFileAndNotTheCommander) {
 // The internal error's exit, here thrown so that the files can be looked at afterwards.
 struct ProgramEnded {};
 
-// A write that fails leaves the old file byte for byte, then ends the program with the
-// internal error: the bundle past the file-size limit, the names file where a folder stands in
-// the way of its temporary.
-TEST_F(CommanderScreens, AFailedSaveKeepsTheOldBundleAndNames) {
+// A write that fails leaves the old file byte for byte, then ends the program with the internal
+// error, once the window has said which file was not written and what of the game is saved: the
+// game's own set (the bundle would carry it), the bundle, or its name. In a game the set is
+// saved before the bundle is written; outside one the bundle carries the game as last saved.
+TEST_F(CommanderScreens, AFailedSaveSaysWhichFileWasNotWrittenAndKeepsTheOldOnes) {
   commander(0, "FULL DISK", true);
   g_commander_roster.bundle_names = free_profile_names();
   save_bundle(1, "OLD");
-  auto files = cmd_folder_files();
+  const auto whole = cmd_folder_files();
+  CraftRecord* const craft = g_current_craft;
+  const int save_slot = g_save_slot, external_view = g_external_view;
+  const struct {
+    const char* what;
+    bool in_game;
+    size_t size_limit;     // of the files written, 0 for none
+    const char* obstacle;  // a folder where a temporary goes
+    std::string said;
+    std::vector<std::string> changed;  // the files written before the failure
+  } rows[] = {
+      {"the game's set past the file-size limit", true, 1024, nullptr,
+       "THE GAME WAS NOT SAVED: save/player0.sav cannot be written: File too large.\n", {}},
+      {"the bundle past the file-size limit, outside a game", false, 1024, nullptr,
+       "SAVED GAME 2 WAS NOT WRITTEN: save/PLAYER0.sg1 cannot be written: File too large.\n"
+       "The game is as it was last saved. The saved game there before is kept.\n",
+       {}},
+      {"the bundle's temporary in the way, in a game", true, 0, "save/PLAYER0.sg1.TMP",
+       "SAVED GAME 2 WAS NOT WRITTEN: save/PLAYER0.sg1 cannot be written: Is a directory.\n"
+       "The game itself is saved. The saved game there before is kept.\n",
+       {"PLAYER0.CMD", "player0.sav"}},
+      {"the names file's temporary in the way", false, 0, "save/PLAYER0.pro.TMP",
+       "SAVED GAME 2 IS WRITTEN, BUT NOT ITS NAME: save/PLAYER0.pro cannot be written: Is a directory.\n"
+       "The game is as it was last saved.\n",
+       {"PLAYER0.sg1"}},
+  };
   set_frontend_fatal_hook([](const char*) { throw ProgramEnded{}; });
-  auto save_ends = [](const char* name) {
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    cmd_put_folder(whole);
+    if (row.obstacle) fs::create_directory(row.obstacle);
+    // In a game: the world of the commander's slot, whose craft is the ship.
+    g_save_slot = row.in_game ? 0 : -1;
+    g_current_craft = row.in_game ? &g_craft[kCraftCapitalShip] : nullptr;
+    g_player_ship->money += 1;
+    i_ForgetReports();
     testing::internal::CaptureStderr();
     bool ended = false;
-    try {
-      save_bundle(1, name);
-    } catch (const ProgramEnded&) {
-      ended = true;
-    }
+    auto save = [&] {
+      try {
+        save_bundle(1, "NEW");
+      } catch (const ProgramEnded&) {
+        ended = true;
+      }
+    };
+    if (row.size_limit) with_file_size_limit(row.size_limit, save);
+    else save();
     const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(ended);
     EXPECT_NE(said.find("Error saving profile"), std::string::npos) << said;
-    EXPECT_NE(said.find("THE GAME WAS NOT SAVED: save/PLAYER0."), std::string::npos) << said;
+    EXPECT_NE(said.find(row.said), std::string::npos) << said;
     // The refusal the program ends with shows the lines kept: the reason is among them.
+    const std::string first_line = row.said.substr(0, row.said.find('\n'));
     bool kept = false;
-    for (int i = 0; i < i_ReportsKept(); ++i)
-      kept = kept || std::string(i_ReportKept(i)).starts_with("THE GAME WAS NOT SAVED: save/PLAYER0.");
+    for (int i = 0; i < i_ReportsKept(); ++i) kept = kept || std::string(i_ReportKept(i)).starts_with(first_line);
     EXPECT_TRUE(kept);
-    i_ForgetReports();
-    return ended;
-  };
+    if (row.obstacle) fs::remove(row.obstacle);
+    auto now = cmd_folder_files();
+    auto before = whole;
+    for (const std::string& file : row.changed) {
+      EXPECT_NE(now[file], before[file]) << file << " written";
+      now.erase(file);
+      before.erase(file);
+    }
+    EXPECT_EQ(now, before) << "every other file as it was";
+  }
   i_ForgetReports();
-  g_player_ship->money += 1;
-  bool ended = false;
-  with_file_size_limit(1024, [&] { ended = save_ends("NEW"); });
-  EXPECT_TRUE(ended);
-  EXPECT_EQ(cmd_folder_files(), files);
-
-  fs::create_directory("save/PLAYER0.pro.TMP");
-  EXPECT_TRUE(save_ends("NEWER"));
   set_frontend_fatal_hook(nullptr);
-  auto now = cmd_folder_files();
-  EXPECT_NE(now["PLAYER0.sg1"], files["PLAYER0.sg1"]) << "the bundle was written";
-  now.erase("PLAYER0.sg1");
-  files.erase("PLAYER0.sg1");
-  EXPECT_EQ(now, files) << "the names file is the old one";
+  g_current_craft = craft;
+  g_save_slot = save_slot;
+  g_external_view = external_view;
 }
 
 TEST_F(CommanderScreens, DeletingACommandersFilesTakesOnlyItsOwn) {
