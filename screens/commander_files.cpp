@@ -4,6 +4,7 @@
 // files as they were or the saved game's. Faults go to the debug log and a status line: console
 // text would scroll the screen the roster shows. A bundle that cannot be saved ends the
 // program, after its reason is shown in the window.
+#include <cctype>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -59,6 +60,13 @@ bool cannot_be_read(const std::string& name) {
 void roster_status(const char* text) {
   fg_setcolor(kRosterStatusColour);
   show_status_text(kRosterStatusY, kRosterStatusX, text);
+}
+
+void roster_status_fitted(std::string text, const std::string& shorter) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  select_font(&g_commander_roster.font);
+  if (text_width(text.c_str()) > kRosterStatusRight - kRosterStatusX) text = shorter;
+  roster_status(text.c_str());
 }
 
 std::string save_game_path(int slot) { return save_set_file_path(slot, SetFile::kWorld); }
@@ -204,27 +212,57 @@ bool check_bundle(int slot, int n, CheckedBundle* out) {
   return false;
 }
 
+namespace {
+
+// A LOAD refused: on the status line with its reason where the line holds both, in full on the
+// terminal and in the debug log.
+bool load_refused(int slot, const CheckedBundle& checked, const std::string& head, const SaveFailure& f,
+                  const std::string& why) {
+  const std::string status = "SAVED GAME " + std::to_string(checked.number + 1) + " " + head;
+  roster_status_fitted(status + ": " + f.reason, status);
+  const std::string said = "The saved game " + host_run_name(bundle_path(slot, checked.number)) +
+                           " was not loaded: " + why + ": " + f.file + ": " + f.reason;
+  std::fprintf(stderr, "%s\n", said.c_str());
+  cmf_log(said);
+  return false;
+}
+
+}  // namespace
+
 bool write_bundle_files(int slot, CheckedBundle& checked) {
   if (!commander_slot_ok(slot) || !checked.ship) return false;
-  // The world, the record and the log of the saved game, as one set: what a game's end writes.
+  // A save of the commander's own that waits goes in place first: while it cannot, it is his.
+  if (SaveFailure earlier; !save_set_complete(slot, &earlier) && earlier.waiting)
+    return load_refused(slot, checked, "NOT LOADED, SAVE NOT IN PLACE YET", earlier,
+                        "the commander's last save is not in place yet");
+  // The world, the record and the log of the saved game, as one set: what a game's end writes. A
+  // file goes with it only when it is there, so that the set's take-back knows one that went by
+  // its absence.
   SaveSet set(slot);
+  auto goes = [&set, slot](SetFile file) {
+    if (host_file_exists(save_set_file_path(slot, file))) set.Remove(file);
+  };
   if (checked.parts.save_game.size() >= 2) set.Add(SetFile::kWorld, checked.parts.save_game);
-  else set.Remove(SetFile::kWorld);
+  else goes(SetFile::kWorld);
   checked.ship->StageRecord(set);
   if (checked.parts.log.empty()) {
-    set.Remove(SetFile::kLog);
+    goes(SetFile::kLog);
   } else {
     ByteWriter log;
     write_log_records(log, checked.parts.log);
     set.Add(SetFile::kLog, log.data());
   }
   SaveFailure failure;
-  if (commit_now(set, &failure)) return true;
-  cmf_status(failure.waiting ? "SAVED GAME %d NOT LOADED, FILES NOT IN PLACE" : "SAVED GAME %d NOT LOADED, FILES NOT WRITTEN",
-             checked.number + 1);
-  cmf_log("The saved game was not loaded: its files cannot be " +
-          std::string(failure.waiting ? "put in place: " : "written: ") + failure.file + ": " + failure.reason);
-  return false;
+  if (set.Commit(&failure)) return true;
+  if (!failure.waiting)
+    return load_refused(slot, checked, "NOT LOADED, FILES NOT WRITTEN", failure, "its files cannot be written");
+  // Past its list a rename was refused. While no file was put in place the list goes back, and
+  // the commander's files stand as the screen says; once one was, the set ends now or later.
+  if (save_set_take_back(slot))
+    return load_refused(slot, checked, "NOT LOADED, FILES NOT IN PLACE", failure, "its files cannot be put in place");
+  if (save_set_complete(slot, &failure)) return true;
+  return load_refused(slot, checked, "NOT IN PLACE YET", failure,
+                      "its files are written, the next start or the commander's next load puts them in place");
 }
 
 void take_bundle_record(CheckedBundle& checked) {

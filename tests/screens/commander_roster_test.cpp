@@ -199,6 +199,20 @@ class CommanderScreens : public ScreensTest {
     save_bundle(row, game);
   }
 
+  // Commander 1 saves his game as saved game 3, goes on and ends the game with its set; then
+  // commander 0 is the one in play.
+  static void saved_game_then_later_game() {
+    commander_with_saved_game(1, "SAVER", 2, "TWO");
+    g_player_ship->money += 5000;
+    g_player_ship->LogEvent("LATER", "SOMETHING HAPPENED");
+    SaveSet later(1);
+    later.Add(SetFile::kWorld, Bytes{'S', 'I', 'N', 'C', 'E'});
+    g_player_ship->StageSave(later);
+    SaveFailure failure;
+    ASSERT_TRUE(later.Commit(&failure)) << failure.reason;
+    commander(0, "OTHER", true);
+  }
+
   // The scripted player: a click (press for two passes, let go for four) or a key, one step
   // after another; when the script has run out, Esc and EXIT until the screen ends.
   struct Step {
@@ -257,6 +271,30 @@ class CommanderScreens : public ScreensTest {
     int n = 0;
     for (int y = 436; y < 469; ++y)
       for (int x = 204; x < 640; ++x) n += fg_getpixel(x, y) == 127 && pixel(g_screen_background, y, x) != 127;
+    return n;
+  }
+  // The pixels the text has in the roster's font and the status line's colour: those of the
+  // status line that shows it, when no roster runs (the top rows of the screen are drawn over).
+  static int text_pixels(const std::string& text) {
+    ScreenFont font;
+    EXPECT_EQ(load_font("cognac10.fgf", g_frontend_library, &font), 1);
+    select_font(&font);
+    host_display_fill_rect(0, 0, 639, 20, 0);
+    fg_setcolor(127);
+    print_text_left(text.c_str(), 0, 0);
+    int n = 0;
+    for (int y = 0; y < 14; ++y)
+      for (int x = 0; x < text_width(text.c_str()); ++x) n += fg_getpixel(x, y) == 127;
+    select_font(nullptr);
+    free_font(&font);
+    return n;
+  }
+  // The pixels of the saved games' column in the colour of names that can be chosen, that the
+  // background has not.
+  static int bundle_column_pixels() {
+    int n = 0;
+    for (int y = 80; y < 380; ++y)
+      for (int x = 330; x < 631; ++x) n += fg_getpixel(x, y) == 127 && pixel(g_screen_background, y, x) != 127;
     return n;
   }
 };
@@ -620,20 +658,9 @@ TEST_F(CommanderScreens, LoadingTakesTheChosenCommandersBundleOnlyWhenItIsWhole)
   EXPECT_EQ(commander_roster(0), kScreenLoad);
   watch_ = nullptr;
   testing::internal::GetCapturedStderr();
-  const char* const refusal = "SAVED GAME 3 IS DAMAGED, NOT LOADED";
-  ScreenFont font;  // the roster's
-  ASSERT_EQ(load_font("cognac10.fgf", g_frontend_library, &font), 1);
-  select_font(&font);
-  host_display_fill_rect(0, 0, 639, 20, 0);
-  fg_setcolor(127);
-  print_text_left(refusal, 0, 0);
-  int text_pixels = 0;
-  for (int y = 0; y < 14; ++y)
-    for (int x = 0; x < text_width(refusal); ++x) text_pixels += fg_getpixel(x, y) == 127;
-  select_font(nullptr);
-  free_font(&font);
-  ASSERT_GT(text_pixels, 100);
-  EXPECT_EQ(shown, text_pixels) << "the damaged game is named in full";
+  const int refusal = text_pixels("SAVED GAME 3 IS DAMAGED, NOT LOADED");
+  ASSERT_GT(refusal, 100);
+  EXPECT_EQ(shown, refusal) << "the damaged game is named in full";
   EXPECT_EQ(g_loop_exit, kLoopEndGame);
   EXPECT_EQ(g_settings[kSettingProfileSlot], 0);
   EXPECT_EQ(files_but_record(0), files);
@@ -686,9 +713,9 @@ TEST_F(CommanderScreens, LookingAtTheLoadScreenWritesNoFile) {
 }
 
 // A saved game whose files cannot be written is not loaded: the commander in play stays, with
-// every file as it was and no change marked, and the status line says so. A folder stands in the
-// way: of the new log's temporary, or of the save game, which the new one cannot replace once
-// the log has (the old log comes back).
+// every file as it was and no change marked, and the status line says so and why, beside his
+// saved games still listed. A folder stands in the way: of the new log's temporary, or of the
+// save game.
 TEST_F(CommanderScreens, ASavedGameWhoseFilesCannotBeWrittenKeepsTheCommanderInPlay) {
   commander(1, "SAVER", true);
   g_player_ship->LogDayHeader();
@@ -710,16 +737,24 @@ TEST_F(CommanderScreens, ASavedGameWhoseFilesCannotBeWrittenKeepsTheCommanderInP
     click(cmd_slot_row(1), kSlotX[0]);
     click(cmd_slot_row(2), kSlotX[1]);
     click(kBarY, kActionX);
-    int shown = 0;
-    watch_ = [&shown](size_t step) {
-      if (step == 3) shown = status_pixels();
+    int shown = 0, listed = 0, chosen = -1;
+    watch_ = [&](size_t step) {
+      if (step != 3) return;
+      shown = status_pixels();
+      listed = bundle_column_pixels();
+      chosen = g_commander_roster.selected_commander;
     };
     g_active_screen = kScreenLoad;
     g_loop_exit = kLoopRuns;
+    testing::internal::CaptureStderr();
     const std::string said = logged([] { EXPECT_EQ(commander_roster(0), kScreenLoad) << "left by EXIT"; });
+    const std::string told = testing::internal::GetCapturedStderr();
     watch_ = nullptr;
     EXPECT_NE(said.find("cannot be written"), std::string::npos) << said;
-    EXPECT_GT(shown, 20) << "the refusal on the status line";
+    EXPECT_NE(told.find("save/PLAYER1.sg2 was not loaded: its files cannot be written: "), std::string::npos) << told;
+    EXPECT_EQ(shown, text_pixels("SAVED GAME 3 NOT LOADED, FILES NOT WRITTEN: IS A DIRECTORY"));
+    EXPECT_EQ(chosen, 1) << "commander 1 still chosen";
+    EXPECT_GT(listed, 20) << "his saved games still listed";
     EXPECT_EQ(g_settings[kSettingProfileSlot], 0);
     ASSERT_NE(g_player_ship, nullptr);
     EXPECT_EQ(g_player_ship->commander_id, id);
@@ -734,18 +769,7 @@ TEST_F(CommanderScreens, ASavedGameWhoseFilesCannotBeWrittenKeepsTheCommanderInP
 // stopped as a kill stops it, or failed, at each of its steps, then started again, the slot
 // holds the files of the later game or those of the saved game, never a mix of them.
 TEST_F(CommanderScreens, ALoadStoppedAtAnyStepLeavesTheLaterGameOrTheSavedOne) {
-  commander_with_saved_game(1, "SAVER", 2, "TWO");
-  // The game goes on and ends with its set.
-  g_player_ship->money += 5000;
-  g_player_ship->LogEvent("LATER", "SOMETHING HAPPENED");
-  {
-    SaveSet later(1);
-    later.Add(SetFile::kWorld, Bytes{'S', 'I', 'N', 'C', 'E'});
-    g_player_ship->StageSave(later);
-    SaveFailure failure;
-    ASSERT_TRUE(later.Commit(&failure)) << failure.reason;
-  }
-  commander(0, "OTHER", true);
+  ASSERT_NO_FATAL_FAILURE(saved_game_then_later_game());
   const auto later_files = cmd_folder_files();
   std::vector<SaveStep> steps;
   save_step_hook([&](const SaveStep& step) {
@@ -775,6 +799,169 @@ TEST_F(CommanderScreens, ALoadStoppedAtAnyStepLeavesTheLaterGameOrTheSavedOne) {
       const auto files = cmd_folder_files();
       EXPECT_TRUE(files == later_files || files == loaded_files) << "a mix of the two";
     }
+  }
+}
+
+// A folder with a file in it stands where a file of the game is (kept aside meanwhile), from the
+// moment a rename is refused: no rename puts a file in its place, as in a folder turned read-only
+// then; the file is back once it goes.
+class InTheWay {
+ public:
+  void put(const std::string& name) {
+    if (!file_.empty()) return;
+    file_ = host_resolve_path(name);
+    fs::rename(file_, aside());
+    fs::create_directories(file_ / "in the way");
+  }
+  void take_away() {
+    if (file_.empty()) return;
+    fs::remove_all(file_);
+    fs::rename(aside(), file_);
+    file_.clear();
+  }
+  ~InTheWay() { take_away(); }
+
+ private:
+  fs::path aside() const { return file_.string() + ".aside"; }
+  fs::path file_;
+};
+
+// A save that waits to be put in place, every rename after its list refused, is the commander's
+// last save and not a damaged commander: the roster that C and N open says so and offers neither
+// his deletion nor a new commander over him, and keeps him the current commander; load mode lists
+// his saved games, whose LOAD says why it cannot. Nothing of his files changes, and once the
+// renames go through, the next start puts the save in place.
+TEST_F(CommanderScreens, ASaveThatWaitsIsToldAndItsCommanderNeverDeleted) {
+  commander_with_saved_game(0, "WAITER", 1, "ONE");
+  g_player_ship->money += 5000;  // the game goes on, and ends
+  const uint32_t money = g_player_ship->money;
+  static int told;
+  told = 0;
+  i_SetReportWait([] { ++told; });
+  InTheWay in_the_way;
+  save_step_hook([&in_the_way](const SaveStep& step) {
+    if (step.kind != SaveStepKind::kPlace || step.path == kSetupCfgFile) return SaveStepAction::kGo;
+    in_the_way.put(step.path);
+    return SaveStepAction::kFail;
+  });
+  testing::internal::CaptureStderr();
+  save_game_and_profile();
+  std::string said = testing::internal::GetCapturedStderr();
+  save_step_hook(nullptr);
+  i_SetReportWait(nullptr);
+  EXPECT_EQ(told, 1);
+  EXPECT_NE(said.find("THE GAME IS SAVED, BUT save/PLAYER0.CML IS NOT IN PLACE YET"), std::string::npos) << said;
+  const auto files = cmd_folder_files();
+  const int waiting = text_pixels("SAVE NOT IN PLACE YET: IS A DIRECTORY");
+
+  // The new commander's roster: the slot pressed, then Y to a question and Enter to a naming
+  // dialog, were they asked, ACCEPT and DELETE change nothing.
+  int state = -1, shown = 0, pressed = 0;
+  watch_ = [&](size_t step) {
+    if (step == 0) state = g_commander_roster.commander_state[0], shown = status_pixels();
+    if (step == 1) pressed = status_pixels();
+  };
+  click(cmd_slot_row(0), kSlotX[0]);
+  key(cmd_key_of('Y'));
+  key(kKeyEnter);
+  key(kKeyEnter);
+  click(kBarY, kActionX);
+  click(kBarY, kDeleteX);
+  click(kBarY, kExitX);
+  g_loop_exit = kLoopRuns;
+  testing::internal::CaptureStderr();
+  commander_roster(1);
+  said = testing::internal::GetCapturedStderr();
+  watch_ = nullptr;
+  EXPECT_EQ(state, kSlotWaiting);
+  EXPECT_EQ(shown, waiting) << "told as the roster is drawn";
+  EXPECT_EQ(pressed, waiting) << "told again when pressed";
+  EXPECT_NE(said.find("The commander's last save is not in place yet: save/PLAYER0.CML: Is a directory"),
+            std::string::npos)
+      << said;
+  EXPECT_EQ(g_loop_exit, kLoopEndGame) << "left by EXIT, no dialog or question opened";
+  EXPECT_EQ(g_player_ship, nullptr);
+  EXPECT_EQ(cmd_folder_files(), files);
+  EXPECT_EQ(g_settings[kSettingProfileSlot], 0) << "still the current commander";
+  EXPECT_EQ(g_settings[kSettingExitBits], 0);
+  remove_status_text(1, 0);
+
+  // Load mode lists his saved games; their LOAD is refused while his save waits.
+  int listed = 0;
+  watch_ = [&](size_t step) {
+    if (step == 2) listed = bundle_column_pixels();
+    if (step == 3) shown = status_pixels();
+  };
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(load_from_roster(0, 1), kScreenLoad);
+  testing::internal::GetCapturedStderr();
+  watch_ = nullptr;
+  EXPECT_GT(listed, 100);
+  EXPECT_EQ(shown, text_pixels("SAVED GAME 2 NOT LOADED, SAVE NOT IN PLACE YET: IS A DIRECTORY"));
+  EXPECT_EQ(cmd_folder_files(), files);
+  remove_status_text(1, 0);
+
+  in_the_way.take_away();
+  EXPECT_TRUE(save_sets_tidy().empty());
+  PlayerShip back;
+  ASSERT_EQ(back.Load(0), 0);
+  EXPECT_EQ(back.money, money) << "the game's end, in place";
+}
+
+// A LOAD whose renames are refused past its list: while no file went in place it takes its list
+// back and says the saved game was not loaded, which stays true: the next start keeps the later
+// game. Once a file went (the world), the set must end: the status line says the saved game is
+// not in place yet, the slot says the same, and the next start puts it in place.
+TEST_F(CommanderScreens, ALoadThatCannotGoInPlaceTakesItsListBackOrSaysItWaits) {
+  ASSERT_NO_FATAL_FAILURE(saved_game_then_later_game());
+  const int32_t other = g_player_ship->commander_id;
+  const auto later_files = cmd_folder_files();
+  auto other_in_play = [&later_files] {
+    cmd_put_folder(later_files);
+    drop_ship();
+    g_player_ship = new PlayerShip;
+    ASSERT_EQ(g_player_ship->Load(0), 0);
+    g_settings[kSettingProfileSlot] = 0;
+    g_settings[kSettingExitBits] = 0;
+  };
+  ASSERT_EQ(load_from_roster(1, 2), kScreenFlight);
+  const auto loaded_files = cmd_folder_files();
+  const struct {
+    const char* what;
+    int first_refused;  // the first of the set's renames refused, from 0
+    const char* status;
+    bool waits;
+  } rows[] = {
+      {"every rename refused", 0, "SAVED GAME 3 NOT LOADED, FILES NOT IN PLACE: INPUT/OUTPUT ERROR", false},
+      {"the world renamed, the rest refused", 1, "SAVED GAME 3 NOT IN PLACE YET: IS A DIRECTORY", true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    other_in_play();
+    InTheWay in_the_way;
+    int renames = 0;
+    save_step_hook([&](const SaveStep& step) {
+      if (step.kind != SaveStepKind::kPlace || renames++ < row.first_refused) return SaveStepAction::kGo;
+      in_the_way.put(step.path);
+      return SaveStepAction::kFail;
+    });
+    int shown = 0, state = -1;
+    watch_ = [&](size_t step) {
+      if (step == 3) shown = status_pixels(), state = g_commander_roster.commander_state[1];
+    };
+    logged([] { EXPECT_EQ(load_from_roster(1, 2), kScreenLoad) << "left by EXIT"; });
+    watch_ = nullptr;
+    save_step_hook(nullptr);
+    remove_status_text(1, 0);
+    EXPECT_EQ(shown, text_pixels(row.status));
+    EXPECT_EQ(state, row.waits ? kSlotWaiting : kSlotTaken);
+    EXPECT_EQ(g_settings[kSettingProfileSlot], 0);
+    ASSERT_NE(g_player_ship, nullptr);
+    EXPECT_EQ(g_player_ship->commander_id, other) << "the commander in play stays";
+    in_the_way.take_away();
+    EXPECT_EQ(cmd_folder_files() == later_files, !row.waits) << "no list and no temporary left";
+    EXPECT_TRUE(save_sets_tidy().empty());
+    EXPECT_TRUE(cmd_folder_files() == (row.waits ? loaded_files : later_files)) << "as the screen said";
   }
 }
 
