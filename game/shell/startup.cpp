@@ -192,9 +192,11 @@ void hold_run_folder() {
   }
 }
 
+// SETUP.CFG is there when it can be read: a read-only folder keeps the settings it has, where
+// they were replaced by the defaults (and with them the last commander, word 13).
 void detect_setup_file() {
   for (int attempt = 0; attempt < 2; ++attempt) {
-    if (FILE* f = host_fopen(kSetupCfgFile, "r+b")) {
+    if (FILE* f = host_fopen(kSetupCfgFile, "rb")) {
       std::fclose(f);
       log_line(2, "Detected Setup File OK\n");
       i_fprintf(stderr, "Detected Setup File OK\n");

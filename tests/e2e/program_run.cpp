@@ -59,8 +59,9 @@ RunningProgram ProgramRun::start(const std::string& args, const std::string& scr
   }
   const std::string program = (fs::path(VORK_BINARY_DIR) / "game" / "vorkwin").string();
   // In the foreground the time limit stays in this run's process group, which a kill ends whole.
-  const std::string command = "cd '" + dir_.string() + "' && " + env + "timeout --foreground " +
-                              std::to_string(limit_seconds) + " '" + program + "' " + args + " 2>&1";
+  std::string command = "cd '" + dir_.string() + "' && " + env + "timeout --foreground " +
+                        std::to_string(limit_seconds) + " '" + program + "' " + args + " 2>&1";
+  if (!mount_read_only_.empty()) command = "unshare -rm sh -c \"" + mount_read_only_ + " && " + command + "\" 2>&1";
   RunningProgram r;
   r.script = script;
   r.began = std::chrono::steady_clock::now();
@@ -126,6 +127,17 @@ RunResult ProgramRun::finish(RunningProgram& program, const std::string& killed_
   EXPECT_EQ(complaint, std::string::npos) << r.output.substr(complaint, r.output.find('\n', complaint) - complaint)
                                           << "\n" << program.script;
   return r;
+}
+
+bool ProgramRun::read_only_runs() {
+  const std::string folder = "'" + dir_.string() + "'";
+  mount_read_only_ = "mount --bind " + folder + " " + folder + " && mount -o remount,ro,bind " + folder + " " + folder;
+  // A file that cannot be made there shows that the mount holds.
+  const std::string probe =
+      "unshare -rm sh -c \"" + mount_read_only_ + " && ! touch " + folder + "/probe\" 2>/dev/null";
+  if (std::system(probe.c_str()) == 0 && !fs::exists(dir_ / "probe")) return true;
+  mount_read_only_.clear();
+  return false;
 }
 
 double RunResult::seconds_after(const std::string& text) const {

@@ -95,9 +95,14 @@ class ProgramRun : public ::testing::Test {
   // when every byte comes back, else what differs or why it was refused.
   std::string read_back(int slot);
 
+  // Makes the runs from here on see their folder read-only (a read-only bind mount over it, in a
+  // mount namespace of their own): false where such a mount cannot be made.
+  bool read_only_runs();
+
   std::filesystem::path dir_;
   std::filesystem::path data_;
   bool scripted_complaints_ = false;  // the test checks the scripted input's complaints itself
+  std::string mount_read_only_;       // the commands that make the folder read-only, or none
 };
 
 // Record names are compared as the library compares them, without regard to case.
