@@ -60,6 +60,8 @@ bool cannot_be_read(const std::string& name) {
 void roster_status(const char* text) {
   fg_setcolor(kRosterStatusColour);
   show_status_text(kRosterStatusY, kRosterStatusX, text);
+  // What the roster refuses stays refused while it shows: its word stays too.
+  keep_status_text();
 }
 
 void roster_status_fitted(std::string text, const std::string& shorter) {

@@ -101,7 +101,8 @@ constexpr int kRosterStatusY = 450;
 constexpr int kRosterStatusX = 215;
 constexpr int kRosterStatusRight = 640;
 constexpr int kRosterStatusColour = 127;
-// The text on the roster's status line, in the font selected.
+// The text on the roster's status line, in the font selected: it stays while the roster shows,
+// until another text replaces it.
 void roster_status(const char* text);
 // The text in the screens' capitals on the status line, in the roster's font; the shorter one
 // when it does not fit.

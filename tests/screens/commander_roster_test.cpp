@@ -143,8 +143,10 @@ class CommanderScreens : public ScreensTest {
     steps_.clear();
     watch_ = nullptr;
     passes_ = 0;
+    // The screens' idle pass takes a status text away once its ticks are over.
     g_idle_callback = [] {
       run_script(++passes_);
+      remove_status_text(0, 1);
       return 0;
     };
   }
@@ -965,18 +967,24 @@ TEST_F(CommanderScreens, ALoadThatCannotGoInPlaceTakesItsListBackOrSaysItWaits) 
   }
 }
 
-// A save folder that cannot be used (here "save" is a plain file) is named on the status line,
-// and no commander slot is offered free: his files there cannot be read, nor any be written.
+// A save folder that cannot be used (here "save" is a plain file) is named on the status line for
+// as long as the roster shows, and no commander slot is offered free: his files there cannot be
+// read, nor any be written.
 TEST_F(CommanderScreens, ASaveFolderThatCannotBeUsedIsToldAndOffersNoFreeSlot) {
   fs::remove_all("save");
   cmd_put("save", "a file where the save folder goes");
-  int told = 0;
+  int told = 0, later = 0;
   int states[kCommanderSlots] = {};
   watch_ = [&](size_t step) {
-    if (step != 0) return;
-    told = status_pixels();
-    std::copy(std::begin(g_commander_roster.commander_state), std::end(g_commander_roster.commander_state), states);
+    if (step == 0) {
+      told = status_pixels();
+      std::copy(std::begin(g_commander_roster.commander_state), std::end(g_commander_roster.commander_state), states);
+    }
+    // Long past the ticks a status text stays.
+    if (step == 1) g_test_clock_ms += (kStatusTextTicks + 10) * 32;
+    if (step == 2) later = status_pixels();
   };
+  click(cmd_slot_row(0), kSlotX[0]);
   click(cmd_slot_row(0), kSlotX[0]);
   click(kBarY, kExitX);
   g_loop_exit = kLoopRuns;
@@ -984,7 +992,8 @@ TEST_F(CommanderScreens, ASaveFolderThatCannotBeUsedIsToldAndOffersNoFreeSlot) {
   commander_roster(1);
   const std::string said = testing::internal::GetCapturedStderr();
   watch_ = nullptr;
-  EXPECT_GT(told, 100) << "the folder named on the status line";
+  EXPECT_EQ(told, text_pixels("THE FOLDER SAVE CANNOT BE USED, NOT A DIRECTORY")) << "the folder named";
+  EXPECT_EQ(later, told) << "and still named";
   EXPECT_NE(said.find("The commanders' files cannot be read: save: Not a directory"), std::string::npos) << said;
   for (int slot = 0; slot < kCommanderSlots; ++slot) EXPECT_EQ(states[slot], kSlotClosed) << slot;
   EXPECT_EQ(g_loop_exit, kLoopEndGame) << "the press on slot 0 opened no dialog";
