@@ -4,6 +4,7 @@
 // files as they were or the saved game's. Faults go to the debug log and a status line: console
 // text would scroll the screen the roster shows. A bundle that cannot be saved ends the
 // program, after its reason is shown in the window.
+#include <cctype>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -59,6 +60,15 @@ bool cannot_be_read(const std::string& name) {
 void roster_status(const char* text) {
   fg_setcolor(kRosterStatusColour);
   show_status_text(kRosterStatusY, kRosterStatusX, text);
+  // What the roster refuses stays refused while it shows: its word stays too.
+  keep_status_text();
+}
+
+void roster_status_fitted(std::string text, const std::string& shorter) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  select_font(&g_commander_roster.font);
+  if (text_width(text.c_str()) > kRosterStatusRight - kRosterStatusX) text = shorter;
+  roster_status(text.c_str());
 }
 
 std::string save_game_path(int slot) { return save_set_file_path(slot, SetFile::kWorld); }
@@ -115,20 +125,30 @@ bool commander_files_kept(int slot) {
 
 namespace {
 
-// A named save that cannot be written ends the program; the refusal shows why above its line.
-[[noreturn]] void bundle_not_saved(const SaveFailure& f) {
-  cmf_log("The saved game was not written, the old one is kept: " + f.file + ": " + f.reason);
-  if (f.waiting)
-    i_report("THE GAME IS SAVED, BUT %s IS NOT IN PLACE YET: %s.\nThe saved game was not written.\n", f.file.c_str(),
-             f.reason.c_str());
-  else
-    i_report("THE GAME WAS NOT SAVED: %s cannot be written: %s.\n", f.file.c_str(), f.reason.c_str());
+// A named save that cannot be written ends the program; the refusal above its line says which
+// file was not written and why.
+[[noreturn]] void bundle_not_saved(const std::string& said, const SaveFailure& f) {
+  cmf_log("The saved game was not written: " + f.file + ": " + f.reason);
+  i_report("%s", said.c_str());
   log_internal_error(kSaveProfileError);
 }
 
-void replace_or_end(const std::string& path, const std::vector<uint8_t>& bytes) {
-  if (const int error = replace_file(path, bytes); error != 0)
-    bundle_not_saved(SaveFailure{host_run_name(path), std::strerror(error)});
+// The game's own set, which the saved game carries, was not saved.
+[[noreturn]] void game_not_saved(const SaveFailure& f) {
+  bundle_not_saved(f.waiting ? "THE GAME IS SAVED, BUT " + f.file + " IS NOT IN PLACE YET: " + f.reason +
+                                   ".\nThe saved game was not written.\n"
+                             : "THE GAME WAS NOT SAVED: " + f.file + " cannot be written: " + f.reason + ".\n",
+                   f);
+}
+
+// A file of the saved game replaced, or the program ended with what was written before it: the
+// head says which part of the saved game is missing, the tail what of the game is saved.
+void replace_or_end(const std::string& path, const std::vector<uint8_t>& bytes, const std::string& head,
+                    const std::string& tail) {
+  const int error = replace_file(path, bytes);
+  if (error == 0) return;
+  const SaveFailure f{host_run_name(path), std::strerror(error)};
+  bundle_not_saved(head + ": " + f.file + " cannot be written: " + f.reason + ".\n" + tail + "\n", f);
 }
 
 // Commits the set, and a set left waiting is put in place at once: false with the failure when
@@ -147,12 +167,16 @@ void save_bundle(int n, const char* name) {
   // In a game the world and the record are saved first, as one set, and the bundle carries
   // them; outside one this writes nothing, and the bundle carries the slot's last save game.
   SaveSet set(slot);
+  bool saved = false;
   if (g_save_slot != slot) {
     save_game();
   } else if (save_game_stage(set)) {
     ship->StageSave(set);
-    if (SaveFailure failure; !commit_now(set, &failure)) bundle_not_saved(failure);
+    if (SaveFailure failure; !commit_now(set, &failure)) game_not_saved(failure);
+    saved = true;
   }
+  const std::string game_kept = saved ? "The game itself is saved." : "The game is as it was last saved.";
+  const std::string game_number = "SAVED GAME " + std::to_string(n + 1);
 
   Bundle bundle = bundle_of_record(*ship);
   std::vector<uint8_t> bytes;
@@ -162,13 +186,15 @@ void save_bundle(int n, const char* name) {
   write_bundle(out, bundle);
 
   host_make_directory(home_file_path("SAVE"));
-  replace_or_end(bundle_path(slot, n), out.data());
+  const bool kept = host_file_exists(bundle_path(slot, n));
+  replace_or_end(bundle_path(slot, n), out.data(), game_number + " WAS NOT WRITTEN",
+                 game_kept + (kept ? " The saved game there before is kept." : ""));
   ProfileNames& names = g_commander_roster.bundle_names;
   const std::string stored = stored_bundle_name(name ? name : "");
   std::snprintf(names.names[n], sizeof names.names[n], "%s", stored.c_str());
   ByteWriter pro;
   write_profile_names(pro, names);
-  replace_or_end(profile_names_path(slot), pro.data());
+  replace_or_end(profile_names_path(slot), pro.data(), game_number + " IS WRITTEN, BUT NOT ITS NAME", game_kept);
   if (FILE* log = debug_log(1)) i_fprintf(log, "Saved game %d of commander %d\n", n, slot);
 }
 
@@ -188,27 +214,57 @@ bool check_bundle(int slot, int n, CheckedBundle* out) {
   return false;
 }
 
+namespace {
+
+// A LOAD refused: on the status line with its reason where the line holds both, in full on the
+// terminal and in the debug log.
+bool load_refused(int slot, const CheckedBundle& checked, const std::string& head, const SaveFailure& f,
+                  const std::string& why) {
+  const std::string status = "SAVED GAME " + std::to_string(checked.number + 1) + " " + head;
+  roster_status_fitted(status + ": " + f.reason, status);
+  const std::string said = "The saved game " + host_run_name(bundle_path(slot, checked.number)) +
+                           " was not loaded: " + why + ": " + f.file + ": " + f.reason;
+  std::fprintf(stderr, "%s\n", said.c_str());
+  cmf_log(said);
+  return false;
+}
+
+}  // namespace
+
 bool write_bundle_files(int slot, CheckedBundle& checked) {
   if (!commander_slot_ok(slot) || !checked.ship) return false;
-  // The world, the record and the log of the saved game, as one set: what a game's end writes.
+  // A save of the commander's own that waits goes in place first: while it cannot, it is his.
+  if (SaveFailure earlier; !save_set_complete(slot, &earlier) && earlier.waiting)
+    return load_refused(slot, checked, "NOT LOADED, SAVE NOT IN PLACE YET", earlier,
+                        "the commander's last save is not in place yet");
+  // The world, the record and the log of the saved game, as one set: what a game's end writes. A
+  // file goes with it only when it is there, so that the set's take-back knows one that went by
+  // its absence.
   SaveSet set(slot);
+  auto goes = [&set, slot](SetFile file) {
+    if (host_file_exists(save_set_file_path(slot, file))) set.Remove(file);
+  };
   if (checked.parts.save_game.size() >= 2) set.Add(SetFile::kWorld, checked.parts.save_game);
-  else set.Remove(SetFile::kWorld);
+  else goes(SetFile::kWorld);
   checked.ship->StageRecord(set);
   if (checked.parts.log.empty()) {
-    set.Remove(SetFile::kLog);
+    goes(SetFile::kLog);
   } else {
     ByteWriter log;
     write_log_records(log, checked.parts.log);
     set.Add(SetFile::kLog, log.data());
   }
   SaveFailure failure;
-  if (commit_now(set, &failure)) return true;
-  cmf_status(failure.waiting ? "SAVED GAME %d NOT LOADED, FILES NOT IN PLACE" : "SAVED GAME %d NOT LOADED, FILES NOT WRITTEN",
-             checked.number + 1);
-  cmf_log("The saved game was not loaded: its files cannot be " +
-          std::string(failure.waiting ? "put in place: " : "written: ") + failure.file + ": " + failure.reason);
-  return false;
+  if (set.Commit(&failure)) return true;
+  if (!failure.waiting)
+    return load_refused(slot, checked, "NOT LOADED, FILES NOT WRITTEN", failure, "its files cannot be written");
+  // Past its list a rename was refused. While no file was put in place the list goes back, and
+  // the commander's files stand as the screen says; once one was, the set ends now or later.
+  if (save_set_take_back(slot))
+    return load_refused(slot, checked, "NOT LOADED, FILES NOT IN PLACE", failure, "its files cannot be put in place");
+  if (save_set_complete(slot, &failure)) return true;
+  return load_refused(slot, checked, "NOT IN PLACE YET", failure,
+                      "its files are written, the next start or the commander's next load puts them in place");
 }
 
 void take_bundle_record(CheckedBundle& checked) {

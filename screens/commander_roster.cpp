@@ -53,12 +53,19 @@ constexpr const char* kBundleMask = "XXXXXXXXXXXXXXXXXXXXXXXXX";
 constexpr int kRecordNameChars = 20;
 constexpr const char* kSlotDamagedText = "<DAMAGED>";
 constexpr const char* kSlotUnreadableText = "<UNREADABLE>";
+constexpr const char* kSlotWaitingText = "<SAVE WAITING>";
 constexpr const char* kMissingRecord = "it is missing";
 // The answers of a question on the button bar: the action button or Y, EXIT, N or Esc.
 constexpr int kQuestionYes = 1;
 constexpr int kQuestionNo = 5;
 
 CommanderRosterState& roster() { return g_commander_roster; }
+
+// Whether a new commander may take the slot, once asked when its files are damaged.
+bool open_to_new(int slot) {
+  const int state = roster().commander_state[slot];
+  return state == kSlotFree || state == kSlotDamaged;
+}
 
 int slot_y(int slot) { return kCmdFirstY + kCmdSlotGap * slot; }
 int current_commander() { return g_settings[kSettingProfileSlot]; }
@@ -136,31 +143,34 @@ PlayerShip* new_record() {
   return allocate_or_exit("roster", __LINE__, [] { return new PlayerShip; });
 }
 
-// The refusal of a commander's damaged files, told once the roster is drawn, and each damaged
-// slot's, told again when the slot is pressed.
-LoadRefusal g_cmd_refusal;
-LoadRefusal g_slot_refusal[kCommanderSlots];
+// What keeps a commander from loading: a damaged file, or a save of his that waits to be put in
+// place (the file that waits, and why).
+struct SlotRefusal {
+  LoadRefusal refusal;
+  bool waiting = false;
+};
+// The first refusal, told once the roster is drawn, and each slot's, told again when the slot is
+// pressed.
+SlotRefusal g_cmd_refusal;
+SlotRefusal g_slot_refusal[kCommanderSlots];
 
 // The refusal on the status line.
-void refusal_status(const LoadRefusal& r) {
-  char status[96];
-  std::snprintf(status, sizeof status, r.fault == kMissingRecord ? "%s IS MISSING" : "%s IS DAMAGED, NOT LOADED",
-                r.file.c_str());
-  select_font(&roster().font);
-  if (text_width(status) > kRosterStatusRight - kRosterStatusX)
-    std::snprintf(status, sizeof status, "A COMMANDER'S FILE IS DAMAGED, NOT LOADED");
-  roster_status(status);
+void refusal_status(const SlotRefusal& r) {
+  const std::string& file = r.refusal.file;
+  if (r.waiting)
+    roster_status_fitted("SAVE NOT IN PLACE YET: " + r.refusal.fault, "SAVE NOT IN PLACE YET");
+  else if (r.refusal.fault == kMissingRecord)
+    roster_status_fitted(file + " IS MISSING", "A COMMANDER'S FILE IS MISSING");
+  else
+    roster_status_fitted(file + " IS DAMAGED, NOT LOADED", "A COMMANDER'S FILE IS DAMAGED, NOT LOADED");
 }
 
-// A save folder that cannot be used on the status line, in the font's capitals.
+// A save folder that cannot be used on the status line.
 void folder_fault_status(const std::string& fault) {
   std::string status = "THE FOLDER " + fault;
   const size_t colon = status.find(": ");
   if (colon != std::string::npos) status.replace(colon, 2, " CANNOT BE USED, ");
-  for (char& c : status) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  select_font(&roster().font);
-  if (text_width(status.c_str()) > kRosterStatusRight - kRosterStatusX) status = "THE SAVE FOLDER CANNOT BE USED";
-  roster_status(status.c_str());
+  roster_status_fitted(status, "THE SAVE FOLDER CANNOT BE USED");
 }
 
 // Tells the refusal kept, when there is one: on the status line, because console text would
@@ -170,15 +180,23 @@ void tell_refusal() {
   if (const std::string fault = save_folder_fault(); !fault.empty()) {
     std::fprintf(stderr, "The commanders' files cannot be read: %s\n", fault.c_str());
     if (!status_text_shown()) folder_fault_status(fault);
-    g_cmd_refusal = LoadRefusal{};
+    g_cmd_refusal = SlotRefusal{};
     return;
   }
-  LoadRefusal& r = g_cmd_refusal;
-  if (r.file.empty()) return;
-  std::fprintf(stderr, "The commander's file %s cannot be loaded: %s\n", r.file.c_str(), r.fault.c_str());
+  SlotRefusal& r = g_cmd_refusal;
+  if (r.refusal.file.empty()) return;
+  std::fprintf(stderr, r.waiting ? "The commander's last save is not in place yet: %s: %s\n"
+                                 : "The commander's file %s cannot be loaded: %s\n",
+               r.refusal.file.c_str(), r.refusal.fault.c_str());
   // A refused saved game, the answer to a press, stays.
   if (!status_text_shown()) refusal_status(r);
-  r = LoadRefusal{};
+  r = SlotRefusal{};
+}
+
+// Whether a save of the slot waits to be put in place, which cannot be done now: then his files
+// are that save's, told by the failure, and nothing of them may go.
+bool save_waits(int slot, SaveFailure* failure) {
+  return commander_slot_ok(slot) && !save_set_complete(slot, failure) && failure->waiting;
 }
 
 // Loads a slot into the record; a slot without a record file fails without a word, one whose
@@ -195,15 +213,23 @@ bool load_slot(PlayerShip* record, int slot, LoadRefusal* refusal = nullptr) {
 // damaged, never free: a new commander would delete them. Files that cannot be read are not
 // known to be free either.
 void draw_slot_from_files(int slot) {
+  SlotRefusal said;
+  SlotFiles files = SlotFiles::kNone;
   PlayerShip* record = new_record();
-  LoadRefusal refusal;
-  const bool loaded = load_slot(record, slot, &refusal);
-  const bool unreadable = !loaded && !commander_files_readable(slot);
-  const bool damaged = !loaded && !unreadable && commander_files_kept(slot);
-  if (damaged && refusal.file.empty()) refusal = {host_run_name(commander_file_path(slot, ".CMD")), kMissingRecord};
-  g_slot_refusal[slot] = damaged ? refusal : LoadRefusal{};
-  if (damaged && g_cmd_refusal.file.empty()) g_cmd_refusal = refusal;
-  draw_roster_slot(record, loaded, slot, damaged, unreadable);
+  bool loaded = false;
+  if (SaveFailure waiting; save_waits(slot, &waiting)) {
+    said = {{waiting.file, waiting.reason}, true};
+    files = SlotFiles::kWaiting;
+  } else if (!(loaded = load_slot(record, slot, &said.refusal))) {
+    if (!commander_files_readable(slot)) files = SlotFiles::kUnreadable;
+    else if (commander_files_kept(slot)) files = SlotFiles::kDamaged;
+    if (files == SlotFiles::kDamaged && said.refusal.file.empty())
+      said.refusal = {host_run_name(commander_file_path(slot, ".CMD")), kMissingRecord};
+  }
+  const bool told = files == SlotFiles::kDamaged || files == SlotFiles::kWaiting;
+  g_slot_refusal[slot] = told ? said : SlotRefusal{};
+  if (told && g_cmd_refusal.refusal.file.empty()) g_cmd_refusal = said;
+  draw_roster_slot(record, loaded, slot, files);
   record->Destroy(1);
 }
 
@@ -215,9 +241,14 @@ bool slot_record_loads(int slot) {
   return loaded;
 }
 
-// The current commander's record, or none and slot 99.
+// The current commander's record, or none and slot 99. A commander whose save waits stays the
+// current one without a record: once it is in place, he goes on from it.
 void load_current_record() {
   drop_record();
+  if (SaveFailure waiting; save_waits(current_commander(), &waiting)) {
+    if (g_cmd_refusal.refusal.file.empty()) g_cmd_refusal = {{waiting.file, waiting.reason}, true};
+    return;
+  }
   PlayerShip* record = new_record();
   LoadRefusal refusal;
   if (commander_slot_ok(current_commander()) && host_file_exists(commander_file_path(current_commander(), ".CMD")) &&
@@ -225,7 +256,7 @@ void load_current_record() {
     g_player_ship = record;
     return;
   }
-  if (g_cmd_refusal.file.empty() && !refusal.file.empty()) g_cmd_refusal = refusal;
+  if (g_cmd_refusal.refusal.file.empty() && !refusal.file.empty()) g_cmd_refusal.refusal = refusal;
   record->Destroy(1);
   g_settings[kSettingProfileSlot] = kNoCommanderSlot;
 }
@@ -319,21 +350,23 @@ bool roster_question(const char* text) {
 
 }  // namespace
 
-void draw_roster_slot(const PlayerShip* record, int loaded, int slot, bool damaged, bool unreadable) {
+void draw_roster_slot(const PlayerShip* record, int loaded, int slot, SlotFiles files) {
   CommanderRosterState& s = roster();
   if (!commander_slot_ok(slot)) return;
   const std::string name = record ? fixed_field_text(record->name, kRecordNameChars) : std::string();
   const bool named = loaded && record && name != kBundleFree;
   const int y = slot_y(slot), x = kCmdColumnX[0];
-  if (unreadable && s.mode != kRosterModeSave) {
+  const bool roster = s.mode != kRosterModeSave;
+  if (files == SlotFiles::kUnreadable && roster) {
     draw_image(&s.slot_buttons[0], y, x, 0);
     s.commander_state[slot] = kSlotClosed;
     slot_text(slot, 0, kSlotUnreadableText, kCmdGrey);
-  } else if (damaged && s.mode != kRosterModeSave) {
+  } else if ((files == SlotFiles::kDamaged || files == SlotFiles::kWaiting) && roster) {
     // Chosen, it lists its saved games, which load mode can take.
+    const bool waiting = files == SlotFiles::kWaiting;
     draw_image(&s.slot_buttons[1], y, x, 0);
-    s.commander_state[slot] = kSlotDamaged;
-    slot_text(slot, 0, kSlotDamagedText, kCmdChoosable);
+    s.commander_state[slot] = waiting ? kSlotWaiting : kSlotDamaged;
+    slot_text(slot, 0, waiting ? kSlotWaitingText : kSlotDamagedText, kCmdChoosable);
     slot_hotspot(slot, 0, select_commander);
   } else if (named || s.mode == kRosterModeNew) {
     draw_image(&s.slot_buttons[1], y, x, 0);
@@ -394,7 +427,8 @@ void draw_bottom_buttons() {
     bottom_button(kButtonAction, 0, kCmdActionX, 4, nullptr);
     bottom_button(kButtonExit, 0, kCmdExitX, 4, nullptr);
     bottom_button(kButtonDelete, 0, kCmdDeleteX, 4, nullptr);
-  } else if (s.selected_commander < 0) {
+  } else if (s.selected_commander < 0 || s.commander_state[s.selected_commander] == kSlotWaiting) {
+    // A commander whose save waits is neither taken nor deleted.
     bottom_button(kButtonAction, 0, kCmdActionX, 4, nullptr);
     bottom_button(kButtonDelete, 0, kCmdDeleteX, 4, nullptr);
     bottom_button(kButtonExit, 1, kCmdExitX, 4, &exit);
@@ -424,11 +458,11 @@ int select_commander(Hotspot* copy) {
   list_bundles(0, slot);
   draw_bottom_buttons();
   // In load mode the damaged commander's saved games are there to load: the status line says
-  // why he has no name.
-  if (s.commander_state[slot] == kSlotDamaged && s.mode == kRosterModeLoad) refusal_status(g_slot_refusal[slot]);
+  // why he has no name. A commander whose save waits is told in both modes.
+  if ((s.commander_state[slot] == kSlotDamaged && s.mode == kRosterModeLoad) || s.commander_state[slot] == kSlotWaiting)
+    refusal_status(g_slot_refusal[slot]);
   show_mouse();
-  const bool open = s.commander_state[slot] == kSlotFree || s.commander_state[slot] == kSlotDamaged;
-  return open && s.mode == kRosterModeNew ? 2 : 0;
+  return open_to_new(slot) && s.mode == kRosterModeNew ? 2 : 0;
 }
 
 int bundle_slot_pressed(Hotspot* copy) {
@@ -538,7 +572,7 @@ void commission() {
     g_screen_procs.generate_market(2);
     if (!g_player_ship->model[0]) set_text(g_player_ship->model, sizeof g_player_ship->model, "MK2");
   }
-  if (s.commander_state[slot] > kSlotTaken) {
+  if (open_to_new(slot)) {
     set_text(g_player_ship->name, sizeof g_player_ship->name, s.commander_name);
     set_text(g_player_ship->ship_name, sizeof g_player_ship->ship_name, s.ship_name);
   }
@@ -561,6 +595,15 @@ void roster_outcome() {
 }
 
 namespace {
+
+// The commander chosen again with his saved games listed, the status line left as it is. No
+// saved game is chosen: LOAD waits for a press on one, not for the button still held.
+void choose_again(int slot) {
+  roster().selected_commander = slot;
+  mark_slot(slot, 1, 0);
+  list_bundles(0, slot);
+  draw_bottom_buttons();
+}
 
 // The load mode's LOAD: the bundle is checked and its world, record and log put in place as
 // one set before the commander in play changes at all; when either fails he stays.
@@ -597,6 +640,8 @@ int commander_roster(int new_flag) {
   s.bundle_taken = 0;
   s.dialog_open = 0;
   const int old_lock = roster_enter(s.mode == kRosterModeNew ? "srs3.pcx" : "srs0.pcx");
+  // A refused LOAD keeps the commander chosen and his saved games listed, beside its refusal.
+  int kept_commander = -1;
   for (;;) {
     s.selected_bundle = s.selected_commander = -1;
     hide_mouse();
@@ -604,15 +649,18 @@ int commander_roster(int new_flag) {
     draw_bottom_buttons();
     // The current record is what its files hold: looking at the rosters writes no file.
     drop_record();
-    g_cmd_refusal = LoadRefusal{};
+    g_cmd_refusal = SlotRefusal{};
     for (int slot = 0; slot < kCommanderSlots; ++slot) draw_slot_from_files(slot);
     restore_background(kCmdFirstY, kCmdColumnX[1], 370, 301);
     load_current_record();
     tell_refusal();
+    if (commander_slot_ok(kept_commander) && s.commander_state[kept_commander] != kSlotClosed)
+      choose_again(kept_commander);
+    kept_commander = -1;
     show_mouse();
     const int result = event_loop(s.mode == kRosterModeNew ? kStateScreenCommanders : kStateScreenLoadGame);
     if (result == kRosterDelete) {
-      if (commander_slot_ok(s.selected_commander)) {
+      if (commander_slot_ok(s.selected_commander) && s.commander_state[s.selected_commander] != kSlotWaiting) {
         if (s.selected_commander == current_commander()) {
           drop_record();
           g_settings[kSettingProfileSlot] = kNoCommanderSlot;
@@ -622,16 +670,17 @@ int commander_roster(int new_flag) {
       continue;
     }
     if (result == kRosterAction) {
-      if (!commander_slot_ok(s.selected_commander)) continue;
+      if (!commander_slot_ok(s.selected_commander) || s.commander_state[s.selected_commander] == kSlotWaiting) continue;
       if (s.commander_state[s.selected_commander] == kSlotDamaged &&
           !roster_question("DELETE THIS DAMAGED COMMANDER'S FILES AND SAVED GAMES? Y/N"))
         continue;
-      if (s.commander_state[s.selected_commander] > kSlotTaken && !new_commander_dialog()) continue;
+      if (open_to_new(s.selected_commander) && !new_commander_dialog()) continue;
       commission();
       break;
     }
     if (result == kRosterLoad) {
       if (roster_load()) break;
+      kept_commander = s.selected_commander;
       continue;
     }
     load_current_record();

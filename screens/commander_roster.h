@@ -24,6 +24,7 @@ constexpr int kSlotClosed = 0;  // cannot be chosen
 constexpr int kSlotTaken = 1;   // an existing commander
 constexpr int kSlotDamaged = 2;  // files kept that do not load: a new commander asks first
 constexpr int kSlotFree = 3;    // a new commander may take it
+constexpr int kSlotWaiting = 4;  // his last save waits to be put in place: told, never deleted
 
 // Bottom-button ids.
 constexpr int kRosterExit = -1;
@@ -79,10 +80,14 @@ void draw_exit_button();
 void mark_slot(int slot, int selected, int column);
 int select_commander(Hotspot* copy);
 int bundle_slot_pressed(Hotspot* copy);
+// What a slot's files are when its record did not load: none, kept but damaged, not readable, or
+// a save of his waiting to be put in place.
+enum class SlotFiles { kNone, kDamaged, kUnreadable, kWaiting };
 // A slot of the commander column for its record (null: none) and whether it loaded; sets the
 // slot's state. A damaged slot (files kept that did not load) shows as taken; one whose files
-// cannot be read is no free slot either: it cannot be chosen.
-void draw_roster_slot(const PlayerShip* record, int loaded, int slot, bool damaged = false, bool unreadable = false);
+// cannot be read is no free slot either: it cannot be chosen. One whose save waits is chosen
+// only to list his saved games and say why he does not load.
+void draw_roster_slot(const PlayerShip* record, int loaded, int slot, SlotFiles files = SlotFiles::kNone);
 void roster_outcome();
 // The new-commander dialog: 1 when confirmed (the names filled), else 0.
 int new_commander_dialog();
@@ -96,8 +101,12 @@ constexpr int kRosterStatusY = 450;
 constexpr int kRosterStatusX = 215;
 constexpr int kRosterStatusRight = 640;
 constexpr int kRosterStatusColour = 127;
-// The text on the roster's status line, in the font selected.
+// The text on the roster's status line, in the font selected: it stays while the roster shows,
+// until another text replaces it.
 void roster_status(const char* text);
+// The text in the screens' capitals on the status line, in the roster's font; the shorter one
+// when it does not fit.
+void roster_status_fitted(std::string text, const std::string& shorter);
 
 // The bundle's path for the save game of a slot, relative to the working directory.
 std::string save_game_path(int slot);
@@ -112,8 +121,10 @@ struct CheckedBundle {
 };
 bool check_bundle(int slot, int n, CheckedBundle* out);
 // The two steps of taking a checked bundle (the load mode's LOAD). The world, the record and
-// the log of a commander slot become the bundle's, as one set: true, or false with the old files
-// kept (or the set left to the commander's next load) and the refusal on the status line.
+// the log of a commander slot become the bundle's, as one set: true, or false with the refusal
+// and its reason on the status line: the old files kept whole (a set whose renames were refused
+// before any file went in place is taken back), or, once a file of it was in place, the set
+// left to the next start or the commander's next load, which the line says.
 bool write_bundle_files(int slot, CheckedBundle& checked);
 // The bundle's record becomes the current one, its files written already.
 void take_bundle_record(CheckedBundle& checked);

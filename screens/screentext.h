@@ -105,8 +105,10 @@ constexpr int kStatusTextTicks = 90;
 // neither null nor empty, keeps the 14 rows under the text's width at (x, y), prints the text
 // there left-aligned and remembers when.
 void show_status_text(int y, int x, const char* text);
+// The status text shown stays past its ticks: a refusal that holds while its screen shows.
+void keep_status_text();
 // Takes the status text away when one is shown and force is set or more than 90 ticks have
-// passed since it was shown; restore puts back the screen under it.
+// passed since it was shown (and it is not kept); restore puts back the screen under it.
 void remove_status_text(int force, int restore);
 // Whether a status text is shown.
 bool status_text_shown();

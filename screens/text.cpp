@@ -26,6 +26,7 @@ struct StatusText {
   ScreenImage under;
   int y = 0, x = 0;
   int tick = 0;
+  bool kept = false;  // stays past its ticks, until another text or a forced removal
 };
 StatusText g_status;
 
@@ -228,11 +229,14 @@ void show_status_text(int y, int x, const char* text) {
   g_status.x = x;
   g_status.tick = tick_count();
   g_status.shown = true;
+  g_status.kept = false;
 }
+
+void keep_status_text() { g_status.kept = g_status.shown; }
 
 void remove_status_text(int force, int restore) {
   if (!g_status.shown) return;
-  if (!force && tick_count() - g_status.tick <= kStatusTextTicks) return;
+  if (!force && (g_status.kept || tick_count() - g_status.tick <= kStatusTextTicks)) return;
   hide_mouse();
   if (restore) draw_image(&g_status.under, g_status.y, g_status.x, 0);
   free_image(&g_status.under);

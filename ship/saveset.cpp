@@ -630,3 +630,20 @@ int replace_file(const std::string& path, const std::vector<uint8_t>& bytes) {
   sync_as_told(&step, folder_of(path), &action);
   return 0;
 }
+
+bool save_set_take_back(int slot) {
+  const std::string list = save_set_list_path(slot);
+  std::vector<Listed> listed;
+  bool damaged = false;
+  if (!commander_slot_ok(slot) || !read_list(slot, list, &listed, nullptr, &damaged)) return false;
+  // A temporary gone, or a file that went, was put in place already: then only the set's end is whole.
+  for (const Listed& l : listed) {
+    const std::string name = save_set_file_path(slot, l.file);
+    if (!host_file_exists(l.goes ? name : save_temporary_path(name))) return false;
+  }
+  if (host_remove(list) != 0) return false;
+  host_sync_directory(folder_of(list));
+  for (const Listed& l : listed)
+    if (!l.goes) host_remove(save_temporary_path(save_set_file_path(slot, l.file)));
+  return true;
+}

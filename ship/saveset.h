@@ -123,3 +123,9 @@ struct SaveStep {
 };
 enum class SaveStepAction { kGo, kStop, kFail };
 void save_step_hook(std::function<SaveStepAction(const SaveStep& step)> hook);
+
+// Takes back the set of the slot whose list went in place while no file it names was put in place
+// yet (a file that goes with it is named only when it is there): the list goes, then its
+// temporaries, and the old files stand as they were. False, with the list kept, when a file was
+// put in place already or the list cannot be removed: then only the set's completion is whole.
+bool save_set_take_back(int slot);

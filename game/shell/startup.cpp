@@ -23,6 +23,7 @@
 #include "host/clock.h"
 #include "host/crt.h"
 #include "host/fixed_field.h"
+#include "host/folderlock.h"
 #include "host/hostfile.h"
 #include "i32/console.h"
 #include "i32/mfs.h"
@@ -171,9 +172,32 @@ void open_resource_libraries() {
   g_resources_loaded = 1;
 }
 
+// One game at a time in the run folder: a second start touches nothing there (no debug log, no
+// settings, no tidy-up of the first one's temporaries), says why in the window and ends. A folder
+// where no lock can be taken still runs, as a game always did.
+void hold_run_folder() {
+  int error = 0;
+  switch (host_lock_folder(".", &error)) {
+    case FolderLock::kHeld:
+      return;
+    case FolderLock::kNoLock:
+      i_fprintf(stderr, "The run folder cannot be locked (%s): a second game started in it is not stopped\n",
+                std::strerror(error));
+      return;
+    case FolderLock::kHeldElsewhere:
+      // The quick shutdown stops before the release steps, which remove files of the folder.
+      game_quick_shutdown();
+      game_refuse(kExitRunsAlready, "THE GAME ALREADY RUNS IN THIS FOLDER: " + host_full_path(".") +
+                                        "\nTwo games in one folder would spoil each other's saves: end the other one "
+                                        "first, or start this one in another folder.");
+  }
+}
+
+// SETUP.CFG is there when it can be read: a read-only folder keeps the settings it has, where
+// they were replaced by the defaults (and with them the last commander, word 13).
 void detect_setup_file() {
   for (int attempt = 0; attempt < 2; ++attempt) {
-    if (FILE* f = host_fopen(kSetupCfgFile, "r+b")) {
+    if (FILE* f = host_fopen(kSetupCfgFile, "rb")) {
       std::fclose(f);
       log_line(2, "Detected Setup File OK\n");
       i_fprintf(stderr, "Detected Setup File OK\n");
@@ -287,6 +311,7 @@ void randomise() {
 }
 
 int init(char** argv) {
+  hold_run_folder();
   parse_switches(argv);
 
   data_paths_init();

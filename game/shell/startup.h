@@ -67,6 +67,9 @@ const char* resource_library_name(int language, int n);
 // from here on, and fills the noise table from it.
 void randomise();
 
+// The exit code of a start refused because a game runs in the run folder already.
+constexpr int kExitRunsAlready = 3;
+
 int init(char** argv);
 // What keeps PLANET.IDX from leading out of the world's stations and bases: for a station or
 // base that is a navigation item of the region graph, the row that names it must lead into the

@@ -491,6 +491,26 @@ TEST_F(ProgramRun, SettingsThatCannotBeWrittenAreToldAndFlightGoesOn) {
   EXPECT_TRUE(fs::exists(dir_ / "save" / "PLAYER0.CMD")) << "the game was saved";
 }
 
+// A run folder that is read-only, SETUP.CFG naming commander 2 (word 13): the game starts with the
+// settings as they are, and C goes on with commander 2, where it went on with commander 0 of the
+// default settings; the game's end is told as not saved, his world named, and so are the settings.
+TEST_F(ProgramRun, AReadOnlyRunFolderGoesOnWithTheLastCommander) {
+  const RunResult first = run("", kSpacesPastTheLogo + new_game_to_flight(2) + kAltQ + "0 key Q\n");
+  ASSERT_EQ(first.exit_code, 0) << first.output;
+  const std::string setup = file_text("SETUP.CFG");
+  ASSERT_EQ(setup.substr(2 * kSettingProfileSlot, 2), std::string("\2\0", 2)) << "commander 2 is the last";
+  if (!read_only_runs()) GTEST_SKIP() << "no read-only mount can be made here";
+  const RunResult second =
+      run("", kSpacesPastTheLogo + "0 key C\n" + wait_for(kStateFlight) + kAltQAndY + wait_for(kStateSaveFailed) +
+                  "0 key Space\n" + wait_for(kStateSettingsNotSaved) + "0 key Space\n" + wait_for(kStateMenu) +
+                  "0 key Q\n");
+  EXPECT_EQ(second.exit_code, 0) << second.output;
+  EXPECT_NE(second.output.find("THE GAME WAS NOT SAVED: save/player2.sav cannot be written: Read-only file system"),
+            std::string::npos)
+      << second.output;
+  EXPECT_EQ(file_text("SETUP.CFG"), setup);
+}
+
 // The times of the "Game ended at" lines, in order.
 std::vector<std::string> game_end_times(const std::string& log) {
   const std::string mark = "Game ended at ";

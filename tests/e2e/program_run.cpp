@@ -46,22 +46,33 @@ void ProgramRun::TearDown() {
 
 RunResult ProgramRun::run(const std::string& args, const std::string& script, int limit_seconds,
                           const std::string& killed_at) {
+  RunningProgram program = start(args, script, limit_seconds);
+  return finish(program, killed_at);
+}
+
+RunningProgram ProgramRun::start(const std::string& args, const std::string& script, int limit_seconds,
+                                 const std::string& script_file) {
   std::string env = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy VORK_CONSOLE_ECHO=1 ";
   if (!script.empty()) {
-    std::ofstream(dir_ / "input.txt") << script;
-    env += "VORK_SCRIPTED_KEYS=input.txt VORK_SCRIPTED_MARKS=1 ";
+    std::ofstream(dir_ / script_file) << script;
+    env += "VORK_SCRIPTED_KEYS=" + script_file + " VORK_SCRIPTED_MARKS=1 ";
   }
   const std::string program = (fs::path(VORK_BINARY_DIR) / "game" / "vorkwin").string();
   // In the foreground the time limit stays in this run's process group, which a kill ends whole.
-  const std::string command = "cd '" + dir_.string() + "' && " + env + "timeout --foreground " +
-                              std::to_string(limit_seconds) + " '" + program + "' " + args + " 2>&1";
-  RunResult r;
-  const auto start = std::chrono::steady_clock::now();
-  auto since_start = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
+  std::string command = "cd '" + dir_.string() + "' && " + env + "timeout --foreground " +
+                        std::to_string(limit_seconds) + " '" + program + "' " + args + " 2>&1";
+  if (!mount_read_only_.empty()) command = "unshare -rm sh -c \"" + mount_read_only_ + " && " + command + "\" 2>&1";
+  RunningProgram r;
+  r.script = script;
+  r.began = std::chrono::steady_clock::now();
   int out[2];
   if (pipe(out) != 0) return r;
   const pid_t child = fork();
-  if (child < 0) return r;
+  if (child < 0) {
+    close(out[0]);
+    close(out[1]);
+    return r;
+  }
   if (child == 0) {
     setpgid(0, 0);
     dup2(out[1], STDOUT_FILENO);
@@ -72,28 +83,61 @@ RunResult ProgramRun::run(const std::string& args, const std::string& script, in
   }
   setpgid(child, child);
   close(out[1]);
-  char buffer[4096];
-  ssize_t n;
-  bool killed = false;
-  while ((n = read(out[0], buffer, sizeof buffer)) > 0) {
-    r.output.append(buffer, size_t(n));
-    r.arrivals.emplace_back(since_start(), r.output.size());
-    if (!killed && !killed_at.empty() && r.output.find(killed_at) != std::string::npos) {
-      kill(-child, SIGKILL);
-      killed = true;
-    }
+  r.group = child;
+  r.output = out[0];
+  return r;
+}
+
+RunningProgram::~RunningProgram() {
+  if (group > 0) {
+    kill(-group, SIGKILL);
+    waitpid(group, nullptr, 0);
   }
-  close(out[0]);
+  if (output >= 0) close(output);
+}
+
+bool ProgramRun::read_until(RunningProgram& program, const std::string& text) {
+  RunResult& r = program.result;
+  auto holds = [&] { return !text.empty() && r.output.find(text) != std::string::npos; };
+  char buffer[4096];
+  ssize_t n = 0;
+  while (!holds() && program.output >= 0 && (n = read(program.output, buffer, sizeof buffer)) > 0) {
+    r.output.append(buffer, size_t(n));
+    r.arrivals.emplace_back(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - program.began).count(), r.output.size());
+  }
+  return holds();
+}
+
+RunResult ProgramRun::finish(RunningProgram& program, const std::string& killed_at) {
+  RunResult& r = program.result;
+  if (program.group < 0) return r;
+  if (!killed_at.empty() && read_until(program, killed_at)) kill(-program.group, SIGKILL);
+  read_until(program, "");
+  close(program.output);
+  program.output = -1;
   int status = 0;
-  waitpid(child, &status, 0);
-  r.seconds = since_start();
+  waitpid(program.group, &status, 0);
+  program.group = -1;
+  r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - program.began).count();
   r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   // A script line that did not read, a wait that gave up or events the program ended before:
   // the run did not go as written.
   const size_t complaint = scripted_complaints_ ? std::string::npos : r.output.find("VORK_SCRIPTED_KEYS:");
   EXPECT_EQ(complaint, std::string::npos) << r.output.substr(complaint, r.output.find('\n', complaint) - complaint)
-                                          << "\n" << script;
+                                          << "\n" << program.script;
   return r;
+}
+
+bool ProgramRun::read_only_runs() {
+  const std::string folder = "'" + dir_.string() + "'";
+  mount_read_only_ = "mount --bind " + folder + " " + folder + " && mount -o remount,ro,bind " + folder + " " + folder;
+  // A file that cannot be made there shows that the mount holds.
+  const std::string probe =
+      "unshare -rm sh -c \"" + mount_read_only_ + " && ! touch " + folder + "/probe\" 2>/dev/null";
+  if (std::system(probe.c_str()) == 0 && !fs::exists(dir_ / "probe")) return true;
+  mount_read_only_.clear();
+  return false;
 }
 
 double RunResult::seconds_after(const std::string& text) const {

@@ -7,6 +7,9 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <sys/types.h>
+
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -31,6 +34,28 @@ struct RunResult {
   std::string first_state() const;
 };
 
+// A run that goes on while the test does something else, such as another run in its folder:
+// ProgramRun::start begins it, read_until reads its output up to a text, finish ends it. Left
+// unfinished, it is killed.
+struct RunningProgram {
+  RunningProgram() = default;
+  RunningProgram(RunningProgram&& other) noexcept { *this = std::move(other); }
+  RunningProgram& operator=(RunningProgram&& other) noexcept {
+    std::swap(group, other.group);
+    std::swap(output, other.output);
+    began = other.began;
+    result = std::move(other.result);
+    script = std::move(other.script);
+    return *this;
+  }
+  ~RunningProgram();
+  pid_t group = -1;  // the run's process group, -1 once it ended
+  int output = -1;   // the read end of its output
+  std::chrono::steady_clock::time_point began;
+  RunResult result;  // its output so far
+  std::string script;
+};
+
 class ProgramRun : public ::testing::Test {
  protected:
   void SetUp() override;
@@ -45,6 +70,13 @@ class ProgramRun : public ::testing::Test {
   // script runs ("VORK_SCRIPTED_MARKS: state flight").
   RunResult run(const std::string& args, const std::string& script = "", int limit_seconds = 240,
                 const std::string& killed_at = "");
+  // The steps of a run, for one that goes on beside others: begun with its script in a file of
+  // its own name; its output read until it holds the text (to its end for none), whether it
+  // does; then read to its end, killed once its output holds killed_at, and its result.
+  RunningProgram start(const std::string& args, const std::string& script, int limit_seconds = 240,
+                       const std::string& script_file = "input.txt");
+  bool read_until(RunningProgram& program, const std::string& text);
+  RunResult finish(RunningProgram& program, const std::string& killed_at = "");
 
   std::string file_text(const std::string& name);
 
@@ -63,9 +95,14 @@ class ProgramRun : public ::testing::Test {
   // when every byte comes back, else what differs or why it was refused.
   std::string read_back(int slot);
 
+  // Makes the runs from here on see their folder read-only (a read-only bind mount over it, in a
+  // mount namespace of their own): false where such a mount cannot be made.
+  bool read_only_runs();
+
   std::filesystem::path dir_;
   std::filesystem::path data_;
   bool scripted_complaints_ = false;  // the test checks the scripted input's complaints itself
+  std::string mount_read_only_;       // the commands that make the folder read-only, or none
 };
 
 // Record names are compared as the library compares them, without regard to case.

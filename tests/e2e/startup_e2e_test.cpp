@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/shell/startup.h"
 #include "i32/pcx.h"
 #include "i32/state_marks.h"
 #include "screens/tactical.h"
@@ -276,6 +277,35 @@ TEST_F(ProgramRun, ARefusalClosedByItsCloseBoxEndsWithItsOwnCode) {
   EXPECT_EQ(ini.exit_code, 1) << ini.output;
   EXPECT_NE(ini.output.find("KESTRAVO: KESTRAVO.INI missing [KESTRAVO]\n"), std::string::npos) << ini.output;
   EXPECT_NE(ini.output.find(unplayed), std::string::npos) << ini.output;
+}
+
+// One game at a time in a run folder. A first game waits at the main menu; a second start in its
+// folder says so in the window until a key and ends with its own exit code, having touched
+// nothing there: no debug log opened, and a temporary of the first one's save under way and its
+// planet shading cache stay.
+// Once the first is killed, the kernel lets the folder go: the next start runs, and its tidy-up
+// takes the temporary that no save waits for.
+TEST_F(ProgramRun, ASecondGameInTheRunFolderIsToldAndTouchesNothing) {
+  const std::string at_the_menu = std::string("VORK_SCRIPTED_MARKS: ") + kStateMenu;
+  // It waits at the menu for a mark that no run writes.
+  RunningProgram first = start("", kSpacesPastTheLogo + wait_for("never marked"), 240, "first.txt");
+  ASSERT_TRUE(read_until(first, at_the_menu)) << first.result.output;
+  const fs::path temporary = dir_ / "save" / "PLAYER0.CMD.TMP";
+  fs::create_directories(temporary.parent_path());
+  std::ofstream(temporary) << "HALF A SAVE";
+  std::ofstream(dir_ / "PSHADE.$$$") << "SHADES";
+  const RunResult second = run("-D1", wait_for(kStateRefusal) + "0 key Space\n");
+  EXPECT_EQ(second.exit_code, kExitRunsAlready) << second.output;
+  EXPECT_NE(second.output.find("THE GAME ALREADY RUNS IN THIS FOLDER: " + dir_.string() + "\n"), std::string::npos)
+      << second.output;
+  EXPECT_TRUE(fs::exists(temporary)) << "the first game's temporary stays";
+  EXPECT_TRUE(fs::exists(dir_ / "PSHADE.$$$")) << "and its shading cache";
+  EXPECT_FALSE(fs::exists(dir_ / "vorklog.log")) << "no debug log opened";
+  finish(first, at_the_menu);  // killed at once
+
+  const RunResult third = run("", kQuitAtTheMenu);
+  EXPECT_EQ(third.exit_code, 0) << third.output;
+  EXPECT_FALSE(fs::exists(temporary)) << "tidied by the start that holds the folder";
 }
 
 // ---- Start-up files, each broken one way --------------------------------------------------

@@ -46,6 +46,8 @@
 #include "tests/scratch_dir.h"
 #include "tests/ship/idx_fixture.h"
 #include "tools/screens_manifest.h"
+#include "render/scene.h"
+#include "world/craft.h"
 #include "world/world.h"
 
 namespace {
@@ -143,8 +145,10 @@ class CommanderScreens : public ScreensTest {
     steps_.clear();
     watch_ = nullptr;
     passes_ = 0;
+    // The screens' idle pass takes a status text away once its ticks are over.
     g_idle_callback = [] {
       run_script(++passes_);
+      remove_status_text(0, 1);
       return 0;
     };
   }
@@ -197,6 +201,20 @@ class CommanderScreens : public ScreensTest {
     cmd_put("save/player" + std::to_string(slot) + ".sav", "THE WORLD");
     g_commander_roster.bundle_names = free_profile_names();
     save_bundle(row, game);
+  }
+
+  // Commander 1 saves his game as saved game 3, goes on and ends the game with its set; then
+  // commander 0 is the one in play.
+  static void saved_game_then_later_game() {
+    commander_with_saved_game(1, "SAVER", 2, "TWO");
+    g_player_ship->money += 5000;
+    g_player_ship->LogEvent("LATER", "SOMETHING HAPPENED");
+    SaveSet later(1);
+    later.Add(SetFile::kWorld, Bytes{'S', 'I', 'N', 'C', 'E'});
+    g_player_ship->StageSave(later);
+    SaveFailure failure;
+    ASSERT_TRUE(later.Commit(&failure)) << failure.reason;
+    commander(0, "OTHER", true);
   }
 
   // The scripted player: a click (press for two passes, let go for four) or a key, one step
@@ -257,6 +275,30 @@ class CommanderScreens : public ScreensTest {
     int n = 0;
     for (int y = 436; y < 469; ++y)
       for (int x = 204; x < 640; ++x) n += fg_getpixel(x, y) == 127 && pixel(g_screen_background, y, x) != 127;
+    return n;
+  }
+  // The pixels the text has in the roster's font and the status line's colour: those of the
+  // status line that shows it, when no roster runs (the top rows of the screen are drawn over).
+  static int text_pixels(const std::string& text) {
+    ScreenFont font;
+    EXPECT_EQ(load_font("cognac10.fgf", g_frontend_library, &font), 1);
+    select_font(&font);
+    host_display_fill_rect(0, 0, 639, 20, 0);
+    fg_setcolor(127);
+    print_text_left(text.c_str(), 0, 0);
+    int n = 0;
+    for (int y = 0; y < 14; ++y)
+      for (int x = 0; x < text_width(text.c_str()); ++x) n += fg_getpixel(x, y) == 127;
+    select_font(nullptr);
+    free_font(&font);
+    return n;
+  }
+  // The pixels of the saved games' column in the colour of names that can be chosen, that the
+  // background has not.
+  static int bundle_column_pixels() {
+    int n = 0;
+    for (int y = 80; y < 380; ++y)
+      for (int x = 330; x < 631; ++x) n += fg_getpixel(x, y) == 127 && pixel(g_screen_background, y, x) != 127;
     return n;
   }
 };
@@ -371,49 +413,85 @@ TEST_F(CommanderScreens, ADamagedBundleChangesNoFileAndNotTheCommander) {
 // The internal error's exit, here thrown so that the files can be looked at afterwards.
 struct ProgramEnded {};
 
-// A write that fails leaves the old file byte for byte, then ends the program with the
-// internal error: the bundle past the file-size limit, the names file where a folder stands in
-// the way of its temporary.
-TEST_F(CommanderScreens, AFailedSaveKeepsTheOldBundleAndNames) {
+// A write that fails leaves the old file byte for byte, then ends the program with the internal
+// error, once the window has said which file was not written and what of the game is saved: the
+// game's own set (the bundle would carry it), the bundle, or its name. In a game the set is
+// saved before the bundle is written; outside one the bundle carries the game as last saved.
+TEST_F(CommanderScreens, AFailedSaveSaysWhichFileWasNotWrittenAndKeepsTheOldOnes) {
   commander(0, "FULL DISK", true);
   g_commander_roster.bundle_names = free_profile_names();
   save_bundle(1, "OLD");
-  auto files = cmd_folder_files();
+  const auto whole = cmd_folder_files();
+  CraftRecord* const craft = g_current_craft;
+  const int save_slot = g_save_slot, external_view = g_external_view;
+  const struct {
+    const char* what;
+    bool in_game;
+    size_t size_limit;     // of the files written, 0 for none
+    const char* obstacle;  // a folder where a temporary goes
+    std::string said;
+    std::vector<std::string> changed;  // the files written before the failure
+  } rows[] = {
+      {"the game's set past the file-size limit", true, 1024, nullptr,
+       "THE GAME WAS NOT SAVED: save/player0.sav cannot be written: File too large.\n", {}},
+      {"the bundle past the file-size limit, outside a game", false, 1024, nullptr,
+       "SAVED GAME 2 WAS NOT WRITTEN: save/PLAYER0.sg1 cannot be written: File too large.\n"
+       "The game is as it was last saved. The saved game there before is kept.\n",
+       {}},
+      {"the bundle's temporary in the way, in a game", true, 0, "save/PLAYER0.sg1.TMP",
+       "SAVED GAME 2 WAS NOT WRITTEN: save/PLAYER0.sg1 cannot be written: Is a directory.\n"
+       "The game itself is saved. The saved game there before is kept.\n",
+       {"PLAYER0.CMD", "player0.sav"}},
+      {"the names file's temporary in the way", false, 0, "save/PLAYER0.pro.TMP",
+       "SAVED GAME 2 IS WRITTEN, BUT NOT ITS NAME: save/PLAYER0.pro cannot be written: Is a directory.\n"
+       "The game is as it was last saved.\n",
+       {"PLAYER0.sg1"}},
+  };
   set_frontend_fatal_hook([](const char*) { throw ProgramEnded{}; });
-  auto save_ends = [](const char* name) {
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    cmd_put_folder(whole);
+    if (row.obstacle) fs::create_directory(row.obstacle);
+    // In a game: the world of the commander's slot, whose craft is the ship.
+    g_save_slot = row.in_game ? 0 : -1;
+    g_current_craft = row.in_game ? &g_craft[kCraftCapitalShip] : nullptr;
+    g_player_ship->money += 1;
+    i_ForgetReports();
     testing::internal::CaptureStderr();
     bool ended = false;
-    try {
-      save_bundle(1, name);
-    } catch (const ProgramEnded&) {
-      ended = true;
-    }
+    auto save = [&] {
+      try {
+        save_bundle(1, "NEW");
+      } catch (const ProgramEnded&) {
+        ended = true;
+      }
+    };
+    if (row.size_limit) with_file_size_limit(row.size_limit, save);
+    else save();
     const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(ended);
     EXPECT_NE(said.find("Error saving profile"), std::string::npos) << said;
-    EXPECT_NE(said.find("THE GAME WAS NOT SAVED: save/PLAYER0."), std::string::npos) << said;
+    EXPECT_NE(said.find(row.said), std::string::npos) << said;
     // The refusal the program ends with shows the lines kept: the reason is among them.
+    const std::string first_line = row.said.substr(0, row.said.find('\n'));
     bool kept = false;
-    for (int i = 0; i < i_ReportsKept(); ++i)
-      kept = kept || std::string(i_ReportKept(i)).starts_with("THE GAME WAS NOT SAVED: save/PLAYER0.");
+    for (int i = 0; i < i_ReportsKept(); ++i) kept = kept || std::string(i_ReportKept(i)).starts_with(first_line);
     EXPECT_TRUE(kept);
-    i_ForgetReports();
-    return ended;
-  };
+    if (row.obstacle) fs::remove(row.obstacle);
+    auto now = cmd_folder_files();
+    auto before = whole;
+    for (const std::string& file : row.changed) {
+      EXPECT_NE(now[file], before[file]) << file << " written";
+      now.erase(file);
+      before.erase(file);
+    }
+    EXPECT_EQ(now, before) << "every other file as it was";
+  }
   i_ForgetReports();
-  g_player_ship->money += 1;
-  bool ended = false;
-  with_file_size_limit(1024, [&] { ended = save_ends("NEW"); });
-  EXPECT_TRUE(ended);
-  EXPECT_EQ(cmd_folder_files(), files);
-
-  fs::create_directory("save/PLAYER0.pro.TMP");
-  EXPECT_TRUE(save_ends("NEWER"));
   set_frontend_fatal_hook(nullptr);
-  auto now = cmd_folder_files();
-  EXPECT_NE(now["PLAYER0.sg1"], files["PLAYER0.sg1"]) << "the bundle was written";
-  now.erase("PLAYER0.sg1");
-  files.erase("PLAYER0.sg1");
-  EXPECT_EQ(now, files) << "the names file is the old one";
+  g_current_craft = craft;
+  g_save_slot = save_slot;
+  g_external_view = external_view;
 }
 
 TEST_F(CommanderScreens, DeletingACommandersFilesTakesOnlyItsOwn) {
@@ -590,20 +668,9 @@ TEST_F(CommanderScreens, LoadingTakesTheChosenCommandersBundleOnlyWhenItIsWhole)
   EXPECT_EQ(commander_roster(0), kScreenLoad);
   watch_ = nullptr;
   testing::internal::GetCapturedStderr();
-  const char* const refusal = "SAVED GAME 3 IS DAMAGED, NOT LOADED";
-  ScreenFont font;  // the roster's
-  ASSERT_EQ(load_font("cognac10.fgf", g_frontend_library, &font), 1);
-  select_font(&font);
-  host_display_fill_rect(0, 0, 639, 20, 0);
-  fg_setcolor(127);
-  print_text_left(refusal, 0, 0);
-  int text_pixels = 0;
-  for (int y = 0; y < 14; ++y)
-    for (int x = 0; x < text_width(refusal); ++x) text_pixels += fg_getpixel(x, y) == 127;
-  select_font(nullptr);
-  free_font(&font);
-  ASSERT_GT(text_pixels, 100);
-  EXPECT_EQ(shown, text_pixels) << "the damaged game is named in full";
+  const int refusal = text_pixels("SAVED GAME 3 IS DAMAGED, NOT LOADED");
+  ASSERT_GT(refusal, 100);
+  EXPECT_EQ(shown, refusal) << "the damaged game is named in full";
   EXPECT_EQ(g_loop_exit, kLoopEndGame);
   EXPECT_EQ(g_settings[kSettingProfileSlot], 0);
   EXPECT_EQ(files_but_record(0), files);
@@ -656,9 +723,9 @@ TEST_F(CommanderScreens, LookingAtTheLoadScreenWritesNoFile) {
 }
 
 // A saved game whose files cannot be written is not loaded: the commander in play stays, with
-// every file as it was and no change marked, and the status line says so. A folder stands in the
-// way: of the new log's temporary, or of the save game, which the new one cannot replace once
-// the log has (the old log comes back).
+// every file as it was and no change marked, and the status line says so and why, beside his
+// saved games still listed. A folder stands in the way: of the new log's temporary, or of the
+// save game.
 TEST_F(CommanderScreens, ASavedGameWhoseFilesCannotBeWrittenKeepsTheCommanderInPlay) {
   commander(1, "SAVER", true);
   g_player_ship->LogDayHeader();
@@ -680,16 +747,24 @@ TEST_F(CommanderScreens, ASavedGameWhoseFilesCannotBeWrittenKeepsTheCommanderInP
     click(cmd_slot_row(1), kSlotX[0]);
     click(cmd_slot_row(2), kSlotX[1]);
     click(kBarY, kActionX);
-    int shown = 0;
-    watch_ = [&shown](size_t step) {
-      if (step == 3) shown = status_pixels();
+    int shown = 0, listed = 0, chosen = -1;
+    watch_ = [&](size_t step) {
+      if (step != 3) return;
+      shown = status_pixels();
+      listed = bundle_column_pixels();
+      chosen = g_commander_roster.selected_commander;
     };
     g_active_screen = kScreenLoad;
     g_loop_exit = kLoopRuns;
+    testing::internal::CaptureStderr();
     const std::string said = logged([] { EXPECT_EQ(commander_roster(0), kScreenLoad) << "left by EXIT"; });
+    const std::string told = testing::internal::GetCapturedStderr();
     watch_ = nullptr;
     EXPECT_NE(said.find("cannot be written"), std::string::npos) << said;
-    EXPECT_GT(shown, 20) << "the refusal on the status line";
+    EXPECT_NE(told.find("save/PLAYER1.sg2 was not loaded: its files cannot be written: "), std::string::npos) << told;
+    EXPECT_EQ(shown, text_pixels("SAVED GAME 3 NOT LOADED, FILES NOT WRITTEN: IS A DIRECTORY"));
+    EXPECT_EQ(chosen, 1) << "commander 1 still chosen";
+    EXPECT_GT(listed, 20) << "his saved games still listed";
     EXPECT_EQ(g_settings[kSettingProfileSlot], 0);
     ASSERT_NE(g_player_ship, nullptr);
     EXPECT_EQ(g_player_ship->commander_id, id);
@@ -704,7 +779,7 @@ TEST_F(CommanderScreens, ASavedGameWhoseFilesCannotBeWrittenKeepsTheCommanderInP
 // stopped as a kill stops it, or failed, at each of its steps, then started again, the slot
 // holds the files of the later game or those of the saved game, never a mix of them.
 TEST_F(CommanderScreens, ALoadStoppedAtAnyStepLeavesTheLaterGameOrTheSavedOne) {
-  commander_with_saved_game(1, "SAVER", 2, "TWO");
+  ASSERT_NO_FATAL_FAILURE(saved_game_then_later_game());
   // The saved game's own world, record and log, as its bundle holds them.
   Bundle saved;
   std::unique_ptr<PlayerShip> saved_record;
@@ -712,17 +787,6 @@ TEST_F(CommanderScreens, ALoadStoppedAtAnyStepLeavesTheLaterGameOrTheSavedOne) {
   ASSERT_TRUE(read_bundle(cmd_file("save/PLAYER1.sg2"), &saved, &saved_record, &fault)) << fault;
   ByteWriter saved_log;
   write_log_records(saved_log, saved.log);
-  // The game goes on and ends with its set.
-  g_player_ship->money += 5000;
-  g_player_ship->LogEvent("LATER", "SOMETHING HAPPENED");
-  {
-    SaveSet later(1);
-    later.Add(SetFile::kWorld, Bytes{'S', 'I', 'N', 'C', 'E'});
-    g_player_ship->StageSave(later);
-    SaveFailure failure;
-    ASSERT_TRUE(later.Commit(&failure)) << failure.reason;
-  }
-  commander(0, "OTHER", true);
   const auto later_files = cmd_folder_files();
   std::vector<SaveStep> steps;
   save_step_hook([&](const SaveStep& step) {
@@ -842,18 +906,187 @@ TEST_F(CommanderScreens, ANamedSaveStoppedAtAnyStepLeavesTheOldFilesOrTheNew) {
   g_save_slot = -1;
 }
 
-// A save folder that cannot be used (here "save" is a plain file) is named on the status line,
-// and no commander slot is offered free: his files there cannot be read, nor any be written.
+// A folder with a file in it stands where a file of the game is (kept aside meanwhile), from the
+// moment a rename is refused: no rename puts a file in its place, as in a folder turned read-only
+// then; the file is back once it goes.
+class InTheWay {
+ public:
+  void put(const std::string& name) {
+    if (!file_.empty()) return;
+    file_ = host_resolve_path(name);
+    fs::rename(file_, aside());
+    fs::create_directories(file_ / "in the way");
+  }
+  void take_away() {
+    if (file_.empty()) return;
+    fs::remove_all(file_);
+    fs::rename(aside(), file_);
+    file_.clear();
+  }
+  ~InTheWay() { take_away(); }
+
+ private:
+  fs::path aside() const { return file_.string() + ".aside"; }
+  fs::path file_;
+};
+
+// A save that waits to be put in place, every rename after its list refused, is the commander's
+// last save and not a damaged commander: the roster that C and N open says so and offers neither
+// his deletion nor a new commander over him, and keeps him the current commander; load mode lists
+// his saved games, whose LOAD says why it cannot. Nothing of his files changes, and once the
+// renames go through, the next start puts the save in place.
+TEST_F(CommanderScreens, ASaveThatWaitsIsToldAndItsCommanderNeverDeleted) {
+  commander_with_saved_game(0, "WAITER", 1, "ONE");
+  g_player_ship->money += 5000;  // the game goes on, and ends
+  const uint32_t money = g_player_ship->money;
+  static int told;
+  told = 0;
+  i_SetReportWait([] { ++told; });
+  InTheWay in_the_way;
+  save_step_hook([&in_the_way](const SaveStep& step) {
+    if (step.kind != SaveStepKind::kPlace || step.path == kSetupCfgFile) return SaveStepAction::kGo;
+    in_the_way.put(step.path);
+    return SaveStepAction::kFail;
+  });
+  testing::internal::CaptureStderr();
+  save_game_and_profile();
+  std::string said = testing::internal::GetCapturedStderr();
+  save_step_hook(nullptr);
+  i_SetReportWait(nullptr);
+  EXPECT_EQ(told, 1);
+  EXPECT_NE(said.find("THE GAME IS SAVED, BUT save/PLAYER0.CML IS NOT IN PLACE YET"), std::string::npos) << said;
+  const auto files = cmd_folder_files();
+  const int waiting = text_pixels("SAVE NOT IN PLACE YET: IS A DIRECTORY");
+
+  // The new commander's roster: the slot pressed, then Y to a question and Enter to a naming
+  // dialog, were they asked, ACCEPT and DELETE change nothing.
+  int state = -1, shown = 0, pressed = 0;
+  watch_ = [&](size_t step) {
+    if (step == 0) state = g_commander_roster.commander_state[0], shown = status_pixels();
+    if (step == 1) pressed = status_pixels();
+  };
+  click(cmd_slot_row(0), kSlotX[0]);
+  key(cmd_key_of('Y'));
+  key(kKeyEnter);
+  key(kKeyEnter);
+  click(kBarY, kActionX);
+  click(kBarY, kDeleteX);
+  click(kBarY, kExitX);
+  g_loop_exit = kLoopRuns;
+  testing::internal::CaptureStderr();
+  commander_roster(1);
+  said = testing::internal::GetCapturedStderr();
+  watch_ = nullptr;
+  EXPECT_EQ(state, kSlotWaiting);
+  EXPECT_EQ(shown, waiting) << "told as the roster is drawn";
+  EXPECT_EQ(pressed, waiting) << "told again when pressed";
+  EXPECT_NE(said.find("The commander's last save is not in place yet: save/PLAYER0.CML: Is a directory"),
+            std::string::npos)
+      << said;
+  EXPECT_EQ(g_loop_exit, kLoopEndGame) << "left by EXIT, no dialog or question opened";
+  EXPECT_EQ(g_player_ship, nullptr);
+  EXPECT_EQ(cmd_folder_files(), files);
+  EXPECT_EQ(g_settings[kSettingProfileSlot], 0) << "still the current commander";
+  EXPECT_EQ(g_settings[kSettingExitBits], 0);
+  remove_status_text(1, 0);
+
+  // Load mode lists his saved games; their LOAD is refused while his save waits.
+  int listed = 0;
+  watch_ = [&](size_t step) {
+    if (step == 2) listed = bundle_column_pixels();
+    if (step == 3) shown = status_pixels();
+  };
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(load_from_roster(0, 1), kScreenLoad);
+  testing::internal::GetCapturedStderr();
+  watch_ = nullptr;
+  EXPECT_GT(listed, 100);
+  EXPECT_EQ(shown, text_pixels("SAVED GAME 2 NOT LOADED, SAVE NOT IN PLACE YET: IS A DIRECTORY"));
+  EXPECT_EQ(cmd_folder_files(), files);
+  remove_status_text(1, 0);
+
+  in_the_way.take_away();
+  EXPECT_TRUE(save_sets_tidy().empty());
+  PlayerShip back;
+  ASSERT_EQ(back.Load(0), 0);
+  EXPECT_EQ(back.money, money) << "the game's end, in place";
+}
+
+// A LOAD whose renames are refused past its list: while no file went in place it takes its list
+// back and says the saved game was not loaded, which stays true: the next start keeps the later
+// game. Once a file went (the world), the set must end: the status line says the saved game is
+// not in place yet, the slot says the same, and the next start puts it in place.
+TEST_F(CommanderScreens, ALoadThatCannotGoInPlaceTakesItsListBackOrSaysItWaits) {
+  ASSERT_NO_FATAL_FAILURE(saved_game_then_later_game());
+  const int32_t other = g_player_ship->commander_id;
+  const auto later_files = cmd_folder_files();
+  auto other_in_play = [&later_files] {
+    cmd_put_folder(later_files);
+    drop_ship();
+    g_player_ship = new PlayerShip;
+    ASSERT_EQ(g_player_ship->Load(0), 0);
+    g_settings[kSettingProfileSlot] = 0;
+    g_settings[kSettingExitBits] = 0;
+  };
+  ASSERT_EQ(load_from_roster(1, 2), kScreenFlight);
+  const auto loaded_files = cmd_folder_files();
+  const struct {
+    const char* what;
+    int first_refused;  // the first of the set's renames refused, from 0
+    const char* status;
+    bool waits;
+  } rows[] = {
+      {"every rename refused", 0, "SAVED GAME 3 NOT LOADED, FILES NOT IN PLACE: INPUT/OUTPUT ERROR", false},
+      {"the world renamed, the rest refused", 1, "SAVED GAME 3 NOT IN PLACE YET: IS A DIRECTORY", true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    other_in_play();
+    InTheWay in_the_way;
+    int renames = 0;
+    save_step_hook([&](const SaveStep& step) {
+      if (step.kind != SaveStepKind::kPlace || renames++ < row.first_refused) return SaveStepAction::kGo;
+      in_the_way.put(step.path);
+      return SaveStepAction::kFail;
+    });
+    int shown = 0, state = -1;
+    watch_ = [&](size_t step) {
+      if (step == 3) shown = status_pixels(), state = g_commander_roster.commander_state[1];
+    };
+    logged([] { EXPECT_EQ(load_from_roster(1, 2), kScreenLoad) << "left by EXIT"; });
+    watch_ = nullptr;
+    save_step_hook(nullptr);
+    remove_status_text(1, 0);
+    EXPECT_EQ(shown, text_pixels(row.status));
+    EXPECT_EQ(state, row.waits ? kSlotWaiting : kSlotTaken);
+    EXPECT_EQ(g_settings[kSettingProfileSlot], 0);
+    ASSERT_NE(g_player_ship, nullptr);
+    EXPECT_EQ(g_player_ship->commander_id, other) << "the commander in play stays";
+    in_the_way.take_away();
+    EXPECT_EQ(cmd_folder_files() == later_files, !row.waits) << "no list and no temporary left";
+    EXPECT_TRUE(save_sets_tidy().empty());
+    EXPECT_TRUE(cmd_folder_files() == (row.waits ? loaded_files : later_files)) << "as the screen said";
+  }
+}
+
+// A save folder that cannot be used (here "save" is a plain file) is named on the status line for
+// as long as the roster shows, and no commander slot is offered free: his files there cannot be
+// read, nor any be written.
 TEST_F(CommanderScreens, ASaveFolderThatCannotBeUsedIsToldAndOffersNoFreeSlot) {
   fs::remove_all("save");
   cmd_put("save", "a file where the save folder goes");
-  int told = 0;
+  int told = 0, later = 0;
   int states[kCommanderSlots] = {};
   watch_ = [&](size_t step) {
-    if (step != 0) return;
-    told = status_pixels();
-    std::copy(std::begin(g_commander_roster.commander_state), std::end(g_commander_roster.commander_state), states);
+    if (step == 0) {
+      told = status_pixels();
+      std::copy(std::begin(g_commander_roster.commander_state), std::end(g_commander_roster.commander_state), states);
+    }
+    // Long past the ticks a status text stays.
+    if (step == 1) g_test_clock_ms += (kStatusTextTicks + 10) * 32;
+    if (step == 2) later = status_pixels();
   };
+  click(cmd_slot_row(0), kSlotX[0]);
   click(cmd_slot_row(0), kSlotX[0]);
   click(kBarY, kExitX);
   g_loop_exit = kLoopRuns;
@@ -861,7 +1094,8 @@ TEST_F(CommanderScreens, ASaveFolderThatCannotBeUsedIsToldAndOffersNoFreeSlot) {
   commander_roster(1);
   const std::string said = testing::internal::GetCapturedStderr();
   watch_ = nullptr;
-  EXPECT_GT(told, 100) << "the folder named on the status line";
+  EXPECT_EQ(told, text_pixels("THE FOLDER SAVE CANNOT BE USED, NOT A DIRECTORY")) << "the folder named";
+  EXPECT_EQ(later, told) << "and still named";
   EXPECT_NE(said.find("The commanders' files cannot be read: save: Not a directory"), std::string::npos) << said;
   for (int slot = 0; slot < kCommanderSlots; ++slot) EXPECT_EQ(states[slot], kSlotClosed) << slot;
   EXPECT_EQ(g_loop_exit, kLoopEndGame) << "the press on slot 0 opened no dialog";
