@@ -42,7 +42,9 @@ TEST(StateMarks, NoMarkIsAStateOrHoldsAnother) {
   for (const std::string mark : kMarks) {
     EXPECT_NE(mark.rfind(kStateWord, 0), 0u) << mark;
     for (const char* other : kMarks)
-      if (mark != other) EXPECT_EQ(mark.find(other), std::string::npos) << mark << " holds " << other;
+      if (mark != other) {
+        EXPECT_EQ(mark.find(other), std::string::npos) << mark << " holds " << other;
+      }
     for (const char* state : kStates) EXPECT_EQ(mark.find(state), std::string::npos) << mark << " holds " << state;
   }
   EXPECT_EQ(mark_scope_target("IC-1"), "mark scope target IC-1");

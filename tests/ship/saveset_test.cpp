@@ -306,7 +306,9 @@ TEST_F(SaveSetFiles, ASetKilledBetweenItsRenamesIsCompleted) {
     });
     Save(2);
     save_step_hook(nullptr);
-    if (stop < places) ASSERT_TRUE(fs::exists("save/PLAYER0.SET"));
+    if (stop < places) {
+      ASSERT_TRUE(fs::exists("save/PLAYER0.SET"));
+    }
     EXPECT_TRUE(save_sets_tidy().empty());
     EXPECT_EQ(World(), "WORLD 2");
     EXPECT_EQ(RecordMoment(), 2);

@@ -295,7 +295,9 @@ TEST_F(FlightModel, EachPressOfKeypadFiveCountsItsOwnSteps) {
     for (int r = 0; r < 3; ++r)
       for (int c = 0; c < 3; ++c) {
         EXPECT_EQ(together.m[r][c], alone.m[r][c]) << r << "," << c;
-        if (short_press) EXPECT_EQ(together.m[r][c], before.m[r][c]) << r << "," << c;
+        if (short_press) {
+          EXPECT_EQ(together.m[r][c], before.m[r][c]) << r << "," << c;
+        }
       }
     EXPECT_EQ(together.m[2][0] == before.m[2][0], short_press);
   }
