@@ -336,6 +336,9 @@ bool host_write_display_pcx(const char* path) {
   const uint8_t* pixels = host_display_pixels();
   const int row_bytes = w + (w & 1);
   std::string out(128, '\0');
+  // Room for the worst case (every byte behind a count) and the palette: grown byte by byte,
+  // the string was copied to new memory a few dozen times for every shot.
+  out.reserve(128 + 2 * size_t(row_bytes) * size_t(h) + 1 + 768);
   auto u16 = [&out](size_t at, int v) {
     out[at] = char(v & 0xFF);
     out[at + 1] = char((v >> 8) & 0xFF);

@@ -342,7 +342,7 @@ v_modestruct* v_InitVideo(int mode) {
 }
 
 void CreateDrawingSurface() {
-  if (g_dib.exists()) g_dib.drop();
+  // The new section takes the old one's memory: a fade realises a palette every frame.
   v_ClearSystemPalette();
   const int width = g_dib_desc.width;
   const int height = -g_dib_desc.height;

@@ -266,7 +266,15 @@ void raster_scaled_blit(uint8_t* const* dst_rows, const RasterClip& dst_bounds, 
 
 void raster_remap_rect(uint8_t* const* rows, const RasterClip& rect, const uint8_t* table) {
   for (int y = rect.ymin; y <= rect.ymax; ++y) {
-    uint8_t* row = rows[y];
-    for (int x = rect.xmin; x <= rect.xmax; ++x) row[x] = table[row[x]];
+    uint8_t* p = rows[y] + rect.xmin;
+    uint8_t* const end = rows[y] + rect.xmax + 1;
+    // Eight pixels to a load and a store: the cockpit's shaded panels cover much of every frame.
+    for (; end - p >= 8; p += 8) {
+      uint64_t in, out = 0;
+      std::memcpy(&in, p, 8);
+      for (int k = 0; k < 64; k += 8) out |= uint64_t{table[in >> k & 255]} << k;
+      std::memcpy(p, &out, 8);
+    }
+    for (; p < end; ++p) *p = table[*p];
   }
 }

@@ -170,3 +170,25 @@ TEST(PaletteConversion, MatchesLookupForOddWidthAndPitch) {
     for (int x = 0; x < dp; ++x)
       EXPECT_EQ(dst[size_t(y * dp + x)], x < w ? lut[src[size_t(y * sp + x)]] : 0xDEADBEEF);
 }
+
+// Every pixel of the rectangle through the table, once; none outside it, at every width and
+// start the word-sized steps meet (a row's tail shorter than a step, a start off a word).
+TEST(RasterRemapRect, MapsEachPixelInsideOnceAndNoneOutside) {
+  constexpr int kW = 40, kH = 3;
+  uint8_t table[256];
+  for (int i = 0; i < 256; ++i) table[i] = static_cast<uint8_t>(i * 7 + 3);
+  for (int xmin = 0; xmin < 9; ++xmin)
+    for (int xmax = xmin - 1; xmax < kW; ++xmax) {
+      std::vector<uint8_t> pixels(kW * kH);
+      for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i * 13);
+      uint8_t* rows[kH];
+      for (int y = 0; y < kH; ++y) rows[y] = pixels.data() + y * kW;
+      raster_remap_rect(rows, {xmin, xmax, 1, 1}, table);
+      for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+          const uint8_t was = static_cast<uint8_t>((y * kW + x) * 13);
+          const bool inside = y == 1 && x >= xmin && x <= xmax;
+          ASSERT_EQ(pixels[y * kW + x], inside ? table[was] : was) << xmin << ".." << xmax << " at " << x << "," << y;
+        }
+    }
+}
