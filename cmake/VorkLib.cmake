@@ -58,7 +58,7 @@ function(vork_test_settings name)
     VORK_BINARY_DIR="${PROJECT_BINARY_DIR}")
 endfunction()
 
-# Both presets build in batches of eight files (CMAKE_UNITY_BUILD), so a name one file keeps to
+# Both presets build in batches of sixteen files (CMAKE_UNITY_BUILD), so a name one file keeps to
 # itself (unnamed namespace, static) must not be used by another file of the same library or
 # test program: a new file moves the batch boundaries after it, and two files that never met may
 # meet. Such a clash shows as a redefinition or an ambiguous call in a Unity/unity_N_cxx.cxx;

@@ -11,6 +11,7 @@
 #include "i32/console.h"
 #include "i32/input.h"
 #include "k3d/k3dformat.h"
+#include "k3d/k3dmath.h"
 #include "k3d/k3dmfs.h"
 #include "k3d/k3dobject.h"
 #include "k3d/k3dtexture.h"

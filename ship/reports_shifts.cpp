@@ -17,7 +17,7 @@ constexpr int16_t kIntrudersReport = 394;
 constexpr int16_t kSearchSentReport = 395;
 constexpr int16_t kNoSearchersReport = 396;
 
-bool is_on_station(int16_t post) { return post == kPostOnStation; }
+bool is_on_station_post(int16_t post) { return post == kPostOnStation; }
 bool is_searching(int16_t post) { return post == kPostSearching; }
 bool is_engineer_work(int16_t post) {
   return (post >= 0 && post < kShipSystems) || (post >= kPostFirstDeck && post < kPostFirstDeck + kDecks);
@@ -29,7 +29,7 @@ bool is_marine_duty(int16_t post) {
 }  // namespace
 
 void PlayerShip::RotateMedics() {
-  ShiftPlan plan(*this, kFirstMedic, kTradeGroupSize, is_on_station, is_searching);
+  ShiftPlan plan(*this, kFirstMedic, kTradeGroupSize, is_on_station_post, is_searching);
   plan.RelieveTiredWorkers();
   plan.MoveAll(kWorkTired, kPostOffDuty);
   plan.SendToWork(kSearchTeam, kPostSearching);
@@ -38,7 +38,7 @@ void PlayerShip::RotateMedics() {
 }
 
 void PlayerShip::RotateSystemEngineers() {
-  ShiftPlan plan(*this, kFirstSystemEngineer, kTradeGroupSize, is_on_station, is_engineer_work);
+  ShiftPlan plan(*this, kFirstSystemEngineer, kTradeGroupSize, is_on_station_post, is_engineer_work);
   plan.RelieveTiredWorkers();  // the others keep working
   plan.MoveAll(kOnTired, kPostOffDuty);
   if (plan.Count(kOnFit) + plan.Count(kWorkFit) + plan.Count(kWorkTired) < kFitOnDuty)

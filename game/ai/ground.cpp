@@ -18,6 +18,7 @@
 #include "world/names.h"
 #include "world/objects.h"
 #include "world/orders.h"
+#include "world/probes.h"
 #include "world/rates.h"
 #include "world/regionchange.h"
 #include "world/regions.h"

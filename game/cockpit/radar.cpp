@@ -40,7 +40,7 @@ namespace {
 
 // Destruction stages from here on, and vanishing objects, stay off the radar.
 constexpr int kHiddenStage = 30;
-constexpr int kCloakHidden = 127;
+constexpr int kRadarCloakHidden = 127;
 constexpr int kScannedPercent = 99;
 
 // The colours of the rules, in the order they apply.
@@ -94,7 +94,7 @@ bool refused(SpaceObject* object, uint32_t type_flags) {
   if (!(filter & type_flags & kRadarFilterTypes)) return true;
   if (!gfx_debug_log(2) && object->state >= kHiddenStage && object->state != kObjectVanished) return true;
   return object_is_dynamic(object) && !(craft && tmcd_ready(craft)) &&
-         static_cast<const DynamicObject*>(object)->cloak_level == kCloakHidden;
+         static_cast<const DynamicObject*>(object)->cloak_level == kRadarCloakHidden;
 }
 
 Matrix34 identity_placement() {

@@ -56,7 +56,7 @@ int32_t clamp32(int64_t v) { return static_cast<int32_t>(v > 0x7fffffff ? 0x7fff
 
 bool strictly_inside(int x, int y, int x0, int x1, int y0, int y1) { return x > x0 && x < x1 && y > y0 && y < y1; }
 
-RegionRecord* region_at(int index) { return index >= 0 && index < g_region_count ? &g_regions[index] : nullptr; }
+RegionRecord* region_by_index(int index) { return index >= 0 && index < g_region_count ? &g_regions[index] : nullptr; }
 
 const char* region_text(const char* s) { return s ? s : ""; }
 
@@ -272,7 +272,7 @@ void draw_jump_route(int x0, int x1, int y0, int y1) {
     JumpRouteCache& k = g_jump_route;
     if (!k.route || k.craft != c || k.from_region != from || k.to_region != to) {
       waypoint_route_reset();
-      RegionRecord* destination = region_at(to);
+      RegionRecord* destination = region_by_index(to);
       ++g_jump_route_searches;
       if (Route* r = destination ? route_find(c->region, destination) : nullptr) {
         k.route = r;
@@ -315,9 +315,9 @@ void draw_jump_route(int x0, int x1, int y0, int y1) {
                                           : translate("HUD_W_UPCOMING");
   std::snprintf(s, sizeof s, "%s %s:", when, translate("HUD_W_JUMP"));
   line(s, kRightColourTitle);
-  place(region_at(route->hops[selected].region));
+  place(region_by_index(route->hops[selected].region));
   line(translate("HUD_W_DEST"), kRightColourTitle);
-  place(region_at(route->hops[hops - 1].leads_to));
+  place(region_by_index(route->hops[hops - 1].leads_to));
   (void)y1;
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/ai.h"
 #include "menus/cockpit_click.h"
 #include "menus/menu_lines.h"
 #include "menus/menu_orders.h"

@@ -14,6 +14,7 @@
 #include "world/craft.h"
 #include "world/craftlaunch.h"
 #include "world/dynamic.h"
+#include "world/objects.h"
 #include "world/orders.h"
 #include "world/playercraft.h"
 #include "world/regions.h"

@@ -28,6 +28,7 @@
 #include "sound/dhsound.h"
 #include "startup.h"
 #include "startup_links.h"
+#include "world/objects.h"
 #include "world/world.h"
 #include "terrain/terrain.h"
 

@@ -45,7 +45,7 @@ bool loading_now(const char* name) {
   return false;
 }
 
-uint32_t le32(const uint8_t* p) {
+uint32_t le32u(const uint8_t* p) {
   return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
          static_cast<uint32_t>(p[3]) << 24;
 }
@@ -63,7 +63,7 @@ bool read_element(GroupCursor& in, Mesh* node, int number, size_t length,
   if (length < kRenderItemBytes)
     return in.fail("element %d is %zu bytes, shorter than an item head", number, length);
   ByteReader record(p, length);
-  if (le32(p + 4) & kObjectFlagBase) {
+  if (le32u(p + 4) & kObjectFlagBase) {
     if (length < kSpaceObjectBytes)
       return in.fail("placed object %d is %zu bytes, shorter than %d", number, length, kSpaceObjectBytes);
     SpaceObject* o = mesh_add_object(node);
@@ -93,7 +93,7 @@ Mesh* child_group(const std::string& name) {
 bool read_embedded_child(GroupCursor& in, const std::string& name, MeshPtr* out) {
   const uint8_t* p = in.take(4 + kMeshHeaderBytes, "child node");
   if (!p) return false;
-  const uint32_t size = le32(p);
+  const uint32_t size = le32u(p);
   MeshPtr child(mesh_new());
   ByteReader header(p + 4, kMeshHeaderBytes);
   read_mesh_header(header, child.get());
@@ -303,7 +303,7 @@ MeshPtr group_parse(const uint8_t* data, size_t size, std::string* fault) {
     *fault = in.fault();
     return nullptr;
   }
-  if (le32(magic) != kGroupMagic) return nullptr;
+  if (le32u(magic) != kGroupMagic) return nullptr;
   std::string stored_name;
   MeshPtr root(mesh_new());
   const uint8_t* p = nullptr;
@@ -311,7 +311,7 @@ MeshPtr group_parse(const uint8_t* data, size_t size, std::string* fault) {
   if (p) {
     ByteReader header(p + 4, kMeshHeaderBytes);
     read_mesh_header(header, root.get());
-    if (group_read_node(in, root.get(), le32(p))) return root;
+    if (group_read_node(in, root.get(), le32u(p))) return root;
   }
   *fault = in.fault();
   return nullptr;

@@ -60,7 +60,7 @@ constexpr int kOrbitVoiceMs = 10000;
 constexpr int32_t kWormholeReach = 20000000;
 constexpr int32_t kWormholePullStep = 50000;
 constexpr int kWarningMs = 1000;
-constexpr int kTransitNavigator = 0;
+constexpr int kNavigatorSpeaker = 0;
 constexpr int kTactical = 4;
 constexpr int kHelm = 2;
 constexpr int kPlanetaryLocation = 5;
@@ -154,16 +154,16 @@ void close_to(CraftRecord* craft, NavItem* item, uint32_t d) {
         // A refused orbit is not asked for again every frame.
         if (craft->orbit_request != 0) return;
       } else {
-        say(kTransitNavigator, translate("TRANSIT_CLOSE_TO_PLANET"), kWarningMs);
+        say(kNavigatorSpeaker, translate("TRANSIT_CLOSE_TO_PLANET"), kWarningMs);
       }
     }
     g_proximity_quiet_ms = kProximityQuietMs;
     return;
   }
   switch (item->type) {
-    case kNavJumpFirst: say(kTransitNavigator, translate("TRANSIT_CLOSE_TO_JUMPGATE"), kWarningMs); break;
-    case kNavFluxField: say(kTransitNavigator, translate("TRANSIT_CLOSE_TO_FLUXFIELD"), kWarningMs); break;
-    case kNavWormhole: say(kTransitNavigator, translate("TRANSIT_CLOSE_TO_WORMHOLE"), kWarningMs); break;
+    case kNavJumpFirst: say(kNavigatorSpeaker, translate("TRANSIT_CLOSE_TO_JUMPGATE"), kWarningMs); break;
+    case kNavFluxField: say(kNavigatorSpeaker, translate("TRANSIT_CLOSE_TO_FLUXFIELD"), kWarningMs); break;
+    case kNavWormhole: say(kNavigatorSpeaker, translate("TRANSIT_CLOSE_TO_WORMHOLE"), kWarningMs); break;
     default: return;
   }
   g_proximity_quiet_ms = kProximityQuietMs;
@@ -179,7 +179,7 @@ void near_to(CraftRecord* craft, NavItem* item) {
       std::snprintf(text, sizeof text, "%s %s",
                     item->type == kNavMoon ? translate("TRANSIT_NEAR_TO_MOON") : translate("TRANSIT_NEAR_TO_PLANET"),
                     item->name1 ? item->name1 : "");
-      transit_message(kTransitNavigator, text, nullptr, kWarningMs);
+      transit_message(kNavigatorSpeaker, text, nullptr, kWarningMs);
     }
   } else {
     switch (item->type) {

@@ -27,7 +27,7 @@ int32_t g_entry_camera_target = 0;
 namespace {
 
 constexpr int32_t kLifeExpired = -1;
-constexpr int32_t kLifeHitGround = -2;
+constexpr int32_t kUpdateLifeHitGround = -2;
 constexpr int64_t kFarLimit = 0x30000000;  // a projectile beyond this on any axis is lost
 // The lost tow's message: from the tactical officer, a short notice.
 constexpr int kTowOfficer = 8;
@@ -51,7 +51,7 @@ bool beyond_limit(const Vec3& p) {
 
 void update_projectile(Projectile* p, int ms) {
   p->frame_start_position = p->previous_position = p->position;
-  if (p->life_ms != kLifeHitGround) {
+  if (p->life_ms != kUpdateLifeHitGround) {
     if (p->immunity_ms != 0) {
       p->immunity_ms = wrap_sub32(p->immunity_ms, ms);
       if (p->immunity_ms < 0) {
@@ -74,7 +74,7 @@ void update_projectile(Projectile* p, int ms) {
     object_free_motion(p, ms);
   }
   const ClassRecord* cls = p->class_record;
-  if (p->life_ms == kLifeHitGround && !(cls && (cls->flags & kClassFlagInert)) && p->state == kObjectAlive &&
+  if (p->life_ms == kUpdateLifeHitGround && !(cls && (cls->flags & kClassFlagInert)) && p->state == kObjectAlive &&
       g_spent_projectile_class < g_class_record_count) {
     // A ground impact.
     p->object_type = g_spent_projectile_class;

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int16_t kOff = kPostOffDuty;
+constexpr int16_t kOffDuty = kPostOffDuty;
 
 class LaunchRules : public CrewWorld {
  protected:
@@ -26,9 +26,9 @@ class LaunchRules : public CrewWorld {
     CrewWorld::SetUp();
     g_player_ship = ship.get();
     // Nobody in a seat or readying a craft; the first two engineers on station.
-    for (int i = 0; i < kPilots; ++i) ship->SetPersonPost(static_cast<int16_t>(kFirstPilot + i), kOff);
+    for (int i = 0; i < kPilots; ++i) ship->SetPersonPost(static_cast<int16_t>(kFirstPilot + i), kOffDuty);
     for (int i = 0; i < kTradeGroupSize; ++i)
-      ship->SetPersonPost(static_cast<int16_t>(kFirstFlightEngineer + i), i < 2 ? kPostOnStation : kOff);
+      ship->SetPersonPost(static_cast<int16_t>(kFirstFlightEngineer + i), i < 2 ? kPostOnStation : kOffDuty);
     for (InterceptorRecord& c : ship->interceptors) c.state = kCraftReady;
   }
   void TearDown() override {
@@ -100,7 +100,7 @@ TEST_F(LaunchRules, EngineersReadyAnOfflineCraftUpToTwo) {
   EXPECT_EQ(c.readying_countdown, 12) << "only an offline craft starts over";
   EXPECT_EQ(launch_readying_engineers(*ship, 1), 2);
   EXPECT_FALSE(launch_add_engineer(*ship, 1)) << "the limit of 2";
-  EXPECT_EQ(Post(kFirstFlightEngineer + 2), kOff);
+  EXPECT_EQ(Post(kFirstFlightEngineer + 2), kOffDuty);
   EXPECT_EQ(launch_available_engineers(*ship), kTradeGroupSize - 2);
   // Removing: one per click, back on station.
   EXPECT_TRUE(launch_remove_engineer(*ship, 1));
@@ -113,7 +113,7 @@ TEST_F(LaunchRules, EngineersReadyAnOfflineCraftUpToTwo) {
 
 TEST_F(LaunchRules, AnEngineerOffDutyOrNoneAtAll) {
   // Nobody on station: the first active one off duty; a dead one is skipped.
-  AllEngineers(kOff);
+  AllEngineers(kOffDuty);
   ship->KillPerson(kFirstFlightEngineer);
   ASSERT_TRUE(launch_add_engineer(*ship, 0));
   EXPECT_EQ(Post(kFirstFlightEngineer + 1), kPostReadyingInterceptor);
@@ -137,10 +137,10 @@ TEST_F(LaunchRules, APilotTakesThePilotSeatThenTheCopilotSeat) {
   EXPECT_EQ(Post(kFirstPilot + 1), kPostCopilot + n);
   EXPECT_STREQ(launch_seat_text(*ship, n, true), "NIGHTWING");
   EXPECT_EQ(launch_assign_pilot(*ship, n, 3), LaunchSeat::kNone) << "both seats held";
-  EXPECT_EQ(Post(kFirstPilot + 3), kOff);
+  EXPECT_EQ(Post(kFirstPilot + 3), kOffDuty);
   // Removing sends the seat's pilot off duty; an empty seat stays empty.
   EXPECT_TRUE(launch_remove_pilot(*ship, n, false));
-  EXPECT_EQ(Post(kFirstPilot + 5), kOff);
+  EXPECT_EQ(Post(kFirstPilot + 5), kOffDuty);
   EXPECT_FALSE(launch_remove_pilot(*ship, n, false));
   EXPECT_EQ(launch_assign_pilot(*ship, n, 3), LaunchSeat::kPilot);
 }
@@ -198,8 +198,8 @@ class LaunchPage : public StarterScreensTest {
     load_font("cognac10.fgf", g_frontend_library, &g_tactical_font);
     load_screen_background("tac-lau.pcx");
     launch_images_load();
-    ship().SetPersonPost(kFirstPilot, kOff);
-    ship().SetPersonPost(kFirstPilot + 1, kOff);
+    ship().SetPersonPost(kFirstPilot, kOffDuty);
+    ship().SetPersonPost(kFirstPilot + 1, kOffDuty);
   }
   void TearDown() override {
     clear_hotspots(2, 1);
@@ -384,7 +384,7 @@ TEST_F(LaunchPage, ARowClickSeatsThePilotAndHoverShowsHisPortrait) {
   const std::vector<int> vacant = screen_rows(106, 100, 14, 140);
   hover(with_id(3, 1));
   EXPECT_EQ(launch_portrait_shown(), 1);
-  EXPECT_EQ(ship().PersonPost(kFirstPilot + 1), kOff) << "hovering assigns nobody";
+  EXPECT_EQ(ship().PersonPost(kFirstPilot + 1), kOffDuty) << "hovering assigns nobody";
   // The portrait, doubled: pilot 1's cell of pilots.pcx at x 73, y 1.
   ScreenImage sheet;
   load_image_pcx(g_frontend_library, "pilots.pcx", &sheet, nullptr);
@@ -402,7 +402,7 @@ TEST_F(LaunchPage, ARowClickSeatsThePilotAndHoverShowsHisPortrait) {
   click(with_id(3, 0));
   EXPECT_EQ(ship().PersonPost(kFirstPilot), kPostCopilot);
   click(with_id(2, kLaunchRemovePilot));
-  EXPECT_EQ(ship().PersonPost(kFirstPilot + 1), kOff);
+  EXPECT_EQ(ship().PersonPost(kFirstPilot + 1), kOffDuty);
   EXPECT_EQ(screen_rows(106, 100, 14, 140), vacant);
 }
 

@@ -14,8 +14,8 @@
 
 namespace {
 
-constexpr int16_t kWater = 0;  // weight 3, Cargo Bay 1
-constexpr int kMarine = 77;
+constexpr int16_t kWaterCargo = 0;  // weight 3, Cargo Bay 1
+constexpr int kCarrierMarine = 77;
 constexpr int kEngineer = 17;
 
 class LoadingCarriers : public CrewWorld {
@@ -52,9 +52,9 @@ class LoadingCarriers : public CrewWorld {
   void LeaveRoomInStores(int room) {
     for (int code = 0; code < 341; ++code) ship->AddItems(static_cast<int16_t>(code), static_cast<int16_t>(-ship->ItemCount(static_cast<int16_t>(code))));
     const int free = ship->StorageSpace(0);
-    Stock(kWater, free / 3 - room);
-    ASSERT_EQ(ship->ItemOverflow(kWater, static_cast<int16_t>(room)), 0);
-    ASSERT_GT(ship->ItemOverflow(kWater, static_cast<int16_t>(room + 1)), 0);
+    Stock(kWaterCargo, free / 3 - room);
+    ASSERT_EQ(ship->ItemOverflow(kWaterCargo, static_cast<int16_t>(room)), 0);
+    ASSERT_GT(ship->ItemOverflow(kWaterCargo, static_cast<int16_t>(room + 1)), 0);
   }
 };
 
@@ -97,8 +97,8 @@ TEST_F(LoadingCarriers, BoardingRules) {
   const Case cases[] = {
       {"officer on station", 1, kPostOnStation, 0, true},
       {"off duty", kEngineer, kPostOffDuty, 0, true},
-      {"marine not ready", kMarine, kPostOnStation, 0, false},
-      {"marine ready", kMarine + 1, kPostOnStation, kCrewReady, true},
+      {"marine not ready", kCarrierMarine, kPostOnStation, 0, false},
+      {"marine ready", kCarrierMarine + 1, kPostOnStation, kCrewReady, true},
       {"in an evacuation pod", kEngineer + 1, kPostEvacuationPod + 2, 0, false},
       {"away", kEngineer + 2, kPostAway, 0, false},
       {"pilot of an aboard interceptor", 9, kPostPilot, 0, true},
@@ -117,18 +117,18 @@ TEST_F(LoadingCarriers, BoardingRules) {
     EXPECT_EQ(P(c.slot)->Post(), c.boards ? kPostTransporter : c.post) << c.what;
   }
   // Inactive persons never board.
-  CrewMember* vacant = P(kMarine + 30);
+  CrewMember* vacant = P(kCarrierMarine + 30);
   if (vacant && !vacant->IsActive()) {
-    EXPECT_FALSE(person_can_board(*ship, kMarine + 30));
+    EXPECT_FALSE(person_can_board(*ship, kCarrierMarine + 30));
   }
 }
 
 TEST_F(LoadingCarriers, SeatingTakesTheFirstFreeSeatAndUnseatingGivesOnStation) {
   Ready(kEngineer, kPostShuttle + 0);
   Ready(kEngineer + 1, kPostOnStation);
-  Ready(kMarine, kPostOnStation, kCrewReady);
+  Ready(kCarrierMarine, kPostOnStation, kCrewReady);
   EXPECT_EQ(seat_person(*ship, kLoadShuttle, 0, kEngineer), -1) << "already seated here";
-  EXPECT_EQ(seat_person(*ship, kLoadShuttle, 0, kMarine), 1);
+  EXPECT_EQ(seat_person(*ship, kLoadShuttle, 0, kCarrierMarine), 1);
   EXPECT_EQ(seat_person(*ship, kLoadShuttle, 0, kEngineer + 1), 2);
   EXPECT_TRUE(unseat_person(*ship, kLoadShuttle, 0, kEngineer));
   EXPECT_EQ(P(kEngineer)->Post(), kPostOnStation);
@@ -137,78 +137,78 @@ TEST_F(LoadingCarriers, SeatingTakesTheFirstFreeSeatAndUnseatingGivesOnStation) 
   // Rebuilt, the list is in slot order again.
   build_seat_list(*ship, kLoadShuttle, 0, seats);
   EXPECT_EQ(seats[0], kEngineer + 1);
-  EXPECT_EQ(seats[1], kMarine);
+  EXPECT_EQ(seats[1], kCarrierMarine);
   EXPECT_EQ(seats[2], kEmptySeat);
   // A deployed or unusable shuttle takes and gives nobody.
   ship->shuttles[0].state = kCraftDeployed;
-  EXPECT_FALSE(unseat_person(*ship, kLoadShuttle, 0, kMarine));
+  EXPECT_FALSE(unseat_person(*ship, kLoadShuttle, 0, kCarrierMarine));
   Ready(kEngineer, kPostOnStation);
   EXPECT_EQ(seat_person(*ship, kLoadShuttle, 0, kEngineer), -1);
   ship->shuttles[0].state = kCraftDestroyed;
   EXPECT_EQ(seat_person(*ship, kLoadShuttle, 0, kEngineer), -1);
-  EXPECT_EQ(P(kMarine)->Post(), kPostShuttle + 0);
+  EXPECT_EQ(P(kCarrierMarine)->Post(), kPostShuttle + 0);
 }
 
 // ---- Cargo ---------------------------------------------------------------------------------------
 
 TEST_F(LoadingCarriers, OneUnitMovesEachWayForEveryCarrier) {
   for (int kind : {kLoadShuttle, kLoadAtv, kLoadTransporter}) {
-    Stock(kWater, 2);
+    Stock(kWaterCargo, 2);
     const int free = carrier_free_space(*ship, kind, 1);
     const char* message = "unset";
-    EXPECT_TRUE(move_cargo_unit(*ship, kind, 1, kWater, 1, &message)) << kind;
+    EXPECT_TRUE(move_cargo_unit(*ship, kind, 1, kWaterCargo, 1, &message)) << kind;
     EXPECT_EQ(message, nullptr);
-    EXPECT_EQ(carrier_cargo(*ship, kind, 1, kWater), 1) << kind;
-    EXPECT_EQ(ship->ItemCount(kWater), 1) << kind;
+    EXPECT_EQ(carrier_cargo(*ship, kind, 1, kWaterCargo), 1) << kind;
+    EXPECT_EQ(ship->ItemCount(kWaterCargo), 1) << kind;
     EXPECT_EQ(carrier_free_space(*ship, kind, 1), free - 3) << kind;
-    EXPECT_TRUE(move_cargo_unit(*ship, kind, 1, kWater, -1, &message)) << kind;
-    EXPECT_FALSE(move_cargo_unit(*ship, kind, 1, kWater, -1, &message)) << "hold empty " << kind;
+    EXPECT_TRUE(move_cargo_unit(*ship, kind, 1, kWaterCargo, -1, &message)) << kind;
+    EXPECT_FALSE(move_cargo_unit(*ship, kind, 1, kWaterCargo, -1, &message)) << "hold empty " << kind;
     EXPECT_EQ(message, nullptr);
-    EXPECT_EQ(ship->ItemCount(kWater), 2) << kind;
+    EXPECT_EQ(ship->ItemCount(kWaterCargo), 2) << kind;
     EXPECT_EQ(carrier_free_space(*ship, kind, 1), free) << kind;
   }
   // No stock: nothing moves, silently.
-  Stock(kWater, 0);
+  Stock(kWaterCargo, 0);
   const char* message = "unset";
-  EXPECT_FALSE(move_cargo_unit(*ship, kLoadShuttle, 0, kWater, 1, &message));
+  EXPECT_FALSE(move_cargo_unit(*ship, kLoadShuttle, 0, kWaterCargo, 1, &message));
   EXPECT_EQ(message, nullptr);
 }
 
 TEST_F(LoadingCarriers, AFullHoldSaysInsufficientSpaceAndFullStoresRefuseAUnit) {
-  Stock(kWater, 5);
-  ship->atvs[0].cargo[kWater] = 166;  // 498 of 500
+  Stock(kWaterCargo, 5);
+  ship->atvs[0].cargo[kWaterCargo] = 166;  // 498 of 500
   const char* message = nullptr;
-  EXPECT_FALSE(move_cargo_unit(*ship, kLoadAtv, 0, kWater, 1, &message));
+  EXPECT_FALSE(move_cargo_unit(*ship, kLoadAtv, 0, kWaterCargo, 1, &message));
   EXPECT_STREQ(message, "INSUFFICIENT SPACE AVAILABLE");
-  EXPECT_EQ(ship->ItemCount(kWater), 5);
-  ship->atvs[0].cargo[kWater] = 165;
-  EXPECT_TRUE(move_cargo_unit(*ship, kLoadAtv, 0, kWater, 1, &message));
+  EXPECT_EQ(ship->ItemCount(kWaterCargo), 5);
+  ship->atvs[0].cargo[kWaterCargo] = 165;
+  EXPECT_TRUE(move_cargo_unit(*ship, kLoadAtv, 0, kWaterCargo, 1, &message));
   LeaveRoomInStores(0);
-  EXPECT_FALSE(move_cargo_unit(*ship, kLoadAtv, 0, kWater, -1, &message));
+  EXPECT_FALSE(move_cargo_unit(*ship, kLoadAtv, 0, kWaterCargo, -1, &message));
   EXPECT_EQ(message, nullptr);
-  EXPECT_EQ(ship->atvs[0].cargo[kWater], 166);
+  EXPECT_EQ(ship->atvs[0].cargo[kWaterCargo], 166);
 }
 
 TEST_F(LoadingCarriers, UnloadAllLeavesWhatDoesNotFitWithItsMessage) {
   for (int item = 0; item < kCargoCodes; ++item) ship->shuttles[0].cargo[item] = 0;
   EXPECT_STREQ(unload_all_cargo(*ship, kLoadShuttle, 0), "NO CARGO TO UNLOAD");
   LeaveRoomInStores(10);
-  const int stored = ship->ItemCount(kWater);
-  ship->shuttles[0].cargo[kWater] = 25;
+  const int stored = ship->ItemCount(kWaterCargo);
+  ship->shuttles[0].cargo[kWaterCargo] = 25;
   ship->shuttles[0].cargo[95] = 1;
   const int component_stock = ship->ItemCount(95);
   EXPECT_STREQ(unload_all_cargo(*ship, kLoadShuttle, 0), "INSUFFICIENT SPACE TO UNLOAD ALL ITEMS");
-  EXPECT_EQ(ship->shuttles[0].cargo[kWater], 15);
-  EXPECT_EQ(ship->ItemCount(kWater), stored + 10);
+  EXPECT_EQ(ship->shuttles[0].cargo[kWaterCargo], 15);
+  EXPECT_EQ(ship->ItemCount(kWaterCargo), stored + 10);
   EXPECT_EQ(ship->shuttles[0].cargo[95], 0) << "the next item is still tried";
   EXPECT_EQ(ship->ItemCount(95), component_stock + 1);
   // The pad unloads through its own counts and space.
-  Stock(kWater, 0);
-  ship->AddTransporterItems(kWater, 4);
+  Stock(kWaterCargo, 0);
+  ship->AddTransporterItems(kWaterCargo, 4);
   EXPECT_STREQ(unload_all_cargo(*ship, kLoadTransporter, 0), "ALL ITEMS UNLOADED");
-  EXPECT_EQ(ship->TransporterItemCount(kWater), 0);
+  EXPECT_EQ(ship->TransporterItemCount(kWaterCargo), 0);
   EXPECT_EQ(ship->TransporterSpace(), kPadCapacity);
-  EXPECT_EQ(ship->ItemCount(kWater), 4);
+  EXPECT_EQ(ship->ItemCount(kWaterCargo), 4);
 }
 
 // ---- A shuttle's vehicles ------------------------------------------------------------------------
@@ -216,17 +216,17 @@ TEST_F(LoadingCarriers, UnloadAllLeavesWhatDoesNotFitWithItsMessage) {
 TEST_F(LoadingCarriers, TheSpaceTestAppliesOnlyToAFirstVehicleOfThatKind) {
   char message[48];
   for (ShuttleRecord& s : ship->shuttles) s.atv = s.drone = kNoCarriedCraft;
-  ship->shuttles[0].cargo[kWater] = 417;  // 2000 - 1251 = 749 free
+  ship->shuttles[0].cargo[kWaterCargo] = 417;  // 2000 - 1251 = 749 free
   ASSERT_EQ(ship->ShuttleFreeCargo(0), 749);
   choose_shuttle_vehicle(*ship, 0, false, 2, message, sizeof message);
   EXPECT_STREQ(message, "INSUFFICIENT CARGO SPACE AVAILABLE");
   EXPECT_EQ(ship->shuttles[0].atv, kNoCarriedCraft);
-  ship->shuttles[0].cargo[kWater] = 416;  // 752 free
+  ship->shuttles[0].cargo[kWaterCargo] = 416;  // 752 free
   choose_shuttle_vehicle(*ship, 0, false, 2, message, sizeof message);
   EXPECT_STREQ(message, "ATV 2 LOADED");
   EXPECT_EQ(ship->shuttles[0].atv, 1);
   // Swapping it for another ATV tests no space, though the hold is now overfull.
-  ship->shuttles[0].cargo[kWater] = 600;
+  ship->shuttles[0].cargo[kWaterCargo] = 600;
   choose_shuttle_vehicle(*ship, 0, false, 3, message, sizeof message);
   EXPECT_STREQ(message, "ATV 3 LOADED");
   EXPECT_EQ(ship->shuttles[0].atv, 2);
@@ -281,9 +281,9 @@ TEST_F(LoadingCarriers, ADroneSlotStopsWhenTheStoresAreFullAndEmptiesTo9999) {
   DroneRecord& d = ship->drones[0];
   drone_jettison_all(*ship, 0);
   LeaveRoomInStores(4);
-  d.minerals[0] = kWater;  // stands in for a mineral of Cargo Bay 1
+  d.minerals[0] = kWaterCargo;  // stands in for a mineral of Cargo Bay 1
   d.amounts[0] = 3;
-  d.minerals[1] = kWater;
+  d.minerals[1] = kWaterCargo;
   d.amounts[1] = 5;
   d.minerals[2] = 43;  // another bay's mineral still goes in
   d.amounts[2] = 2;
@@ -291,7 +291,7 @@ TEST_F(LoadingCarriers, ADroneSlotStopsWhenTheStoresAreFullAndEmptiesTo9999) {
   EXPECT_FALSE(drone_unload_all(*ship, 0));
   EXPECT_EQ(d.minerals[0], kNoItem);
   EXPECT_EQ(d.amounts[0], 0);
-  EXPECT_EQ(d.minerals[1], kWater);
+  EXPECT_EQ(d.minerals[1], kWaterCargo);
   EXPECT_EQ(d.amounts[1], 4);
   EXPECT_EQ(ship->ItemCount(43), other + 2);
   EXPECT_EQ(d.minerals[2], kNoItem);

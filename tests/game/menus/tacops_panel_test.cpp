@@ -22,6 +22,7 @@
 #include "menus/tacops_panel.h"
 #include "shell/mainloop.h"
 #include "shell/startup.h"
+#include "ship/screennumbers.h"
 #include "tests/game/menus/menu_fixture.h"
 #include "world/craft.h"
 #include "world/dynamic.h"

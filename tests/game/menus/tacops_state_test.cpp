@@ -13,6 +13,7 @@
 #include "render/scene.h"
 #include "world/craft.h"
 #include "world/object_info.h"
+#include "world/objects.h"
 #include "world/world.h"
 
 namespace {

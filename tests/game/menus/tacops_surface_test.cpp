@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "cockpit/cockpit.h"
 #include "gfx/framebuffer.h"
 #include "gfx/gfx_links.h"
 #include "menus/menus.h"
@@ -28,6 +29,7 @@
 #include "tests/raster/sine_fixture.h"
 #include "world/objects.h"
 #include "world/regions.h"
+#include "world/world.h"
 #include "zve/zve.h"
 #include "zve/zvecfg.h"
 #include "zve/zvemap.h"

@@ -23,7 +23,7 @@ struct TestFace {
   }
 };
 
-struct Point {
+struct ClipPoint {
   int32_t x, y, z;
   int32_t u = 0, v = 0, shade = 0;
   uint16_t shade2 = 0;
@@ -41,7 +41,7 @@ class Clipper : public ::testing::Test {
   void TearDown() override { clipper_reset(); }
 
   // Prepared camera-space vertices in a stretch of g_screen_vertices, with room behind.
-  ScreenVertex* stretch(const std::vector<Point>& points) {
+  ScreenVertex* stretch(const std::vector<ClipPoint>& points) {
     for (size_t i = 0; i < points.size(); ++i) {
       ScreenVertex& v = g_screen_vertices[i];
       v = ScreenVertex{};
@@ -69,7 +69,7 @@ struct Out {
 
 struct PolygonCase {
   const char* name;
-  std::vector<Point> points;
+  std::vector<ClipPoint> points;
   std::vector<int16_t> indices;
   uint32_t flags;
   std::vector<Out> expected;  // empty: null
@@ -173,7 +173,7 @@ TEST_F(Clipper, PolygonCases) {
 }
 
 TEST_F(Clipper, ThePlaneCopiesAreTheFirstThreeVerticesInDrawingOrder) {
-  const std::vector<Point> square = {{-10, -10, 100, 1}, {10, -10, 100, 2}, {10, 10, 100, 3}, {-10, 10, 100, 4}};
+  const std::vector<ClipPoint> square = {{-10, -10, 100, 1}, {10, -10, 100, 2}, {10, 10, 100, 3}, {-10, 10, 100, 4}};
   for (const bool reversed : {false, true}) {
     ScreenVertex* v = stretch(square);
     TestFace f({0, 1, 2, 3}, kFaceTextured | (reversed ? kFaceReversed : 0));
@@ -237,13 +237,13 @@ TEST_F(Clipper, ProjectionTruncatesAsMulDiv) {
   for (int i = 0; i < 20000; ++i) {
     const int32_t z = 8 + int32_t(random() >> (1 + random() % 31));
     auto inside = [&](int32_t limit) { return int32_t(int64_t(random() % (2 * uint64_t(limit) + 1)) - limit); };
-    std::vector<Point> points;
+    std::vector<ClipPoint> points;
     for (int k = 0; k < 3; ++k) points.push_back({inside(z), inside(z / 2), z});
     ScreenVertex* v = stretch(points);
     TestFace f({0, 1, 2}, 0);
     ASSERT_NE(clip_polygon(f.face, v, 8, 0), nullptr);
     for (int k = 0; k < 3; ++k) {
-      const Point& p = points[size_t(k)];
+      const ClipPoint& p = points[size_t(k)];
       const int64_t sx = kClipView.centre_x * 16 + int64_t{fixed_muldiv(p.x, focal, z)};
       const int64_t sy = kClipView.centre_y * 16 - int64_t{fixed_muldiv(p.y, focal, z)};
       ASSERT_EQ(v[k].sx, std::clamp<int64_t>(sx, 0, 259 * 16)) << p.x << "," << p.y << "," << z;
@@ -349,7 +349,7 @@ TEST_F(Clipper, LinesCutByOneSidePlane) {
   // plane's pair alone and ends the line at the crossing. On a plane counts as outside.
   struct Case {
     const char* name;
-    Point a, b;
+    ClipPoint a, b;
     Out start, end;
   } cases[] = {
       {"right", {0, 0, 100}, {200, 0, 100}, {0}, {kNew, 100, 0, 0, 100}},
@@ -422,7 +422,7 @@ TEST_F(Clipper, EdgesWhollyOutsideOrCutAwayGiveNull) {
 }
 
 TEST_F(Clipper, FacesTheListsCannotHoldOrThatNameSpareRecordsAreNotDrawn) {
-  std::vector<Point> ring;
+  std::vector<ClipPoint> ring;
   for (int i = 0; i < 300; ++i) ring.push_back({(i % 20) - 10, (i / 20) - 7, 100});
   ScreenVertex* v = stretch(ring);
   std::vector<int16_t> all;
@@ -476,7 +476,7 @@ TEST_F(Clipper, AnIndexPastTheStretchDropsTheFaceInEveryWinding) {
 TEST_F(Clipper, NewVerticesStayInsideTheArray) {
   // Cutting the triangle makes two new vertices; the array holds one more record.
   auto put_triangle = [](ScreenVertex* at) {
-    const Point behind[] = {{-4, 0, 100}, {4, 0, 100}, {0, 0, -100}};
+    const ClipPoint behind[] = {{-4, 0, 100}, {4, 0, 100}, {0, 0, -100}};
     for (int i = 0; i < 3; ++i) {
       at[i] = ScreenVertex{};
       at[i].x = behind[i].x;

@@ -65,12 +65,12 @@ void put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
 }
 
 // Byte layout checks: {offset, width, value} read little-endian from an image.
-struct Field {
+struct GroupField {
   int offset, width;
   int64_t value;
 };
-void expect_fields(const std::vector<uint8_t>& image, std::initializer_list<Field> fields) {
-  for (const Field& f : fields) {
+void expect_fields(const std::vector<uint8_t>& image, std::initializer_list<GroupField> fields) {
+  for (const GroupField& f : fields) {
     uint64_t v = 0;
     for (int i = f.width - 1; i >= 0; --i) v = v << 8 | image[static_cast<size_t>(f.offset + i)];
     const uint64_t want = static_cast<uint64_t>(f.value) & (f.width == 8 ? ~0ull : (1ull << (8 * f.width)) - 1);
