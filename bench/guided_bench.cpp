@@ -13,8 +13,8 @@
 
 namespace {
 
-constexpr int kFrameMs = 10;
-constexpr int kFrames = 20000 / kFrameMs;
+constexpr int kGuidedFrameMs = 10;
+constexpr int kGuidedFrames = 20000 / kGuidedFrameMs;
 constexpr int kMissiles = 100;
 
 struct MissileField {
@@ -44,16 +44,16 @@ struct MissileField {
 
   // The targets weave (moved by hand, not timed as AI), then every missile's update.
   void frame(int f) {
-    g_frame_ms = kFrameMs;
+    g_frame_ms = kGuidedFrameMs;
     const int32_t side = (f / 100) % 2 ? 40000 : -40000;
     for (DynamicObject* t : targets) {
       t->velocity.x = side;
       const Vec3& v = t->velocity;
-      object_set_position(t, t->position.x + v.x * kFrameMs / 32000, t->position.y + v.y * kFrameMs / 32000,
+      object_set_position(t, t->position.x + v.x * kGuidedFrameMs / 32000, t->position.y + v.y * kGuidedFrameMs / 32000,
                           t->position.z);
     }
     for (DynamicObject* o = w.region.objects; o; o = static_cast<DynamicObject*>(o->next))
-      if (o->object_class == &missile) dynamic_update(o, kFrameMs);
+      if (o->object_class == &missile) dynamic_update(o, kGuidedFrameMs);
   }
 };
 
@@ -62,13 +62,13 @@ void BM_GuidedMissiles(benchmark::State& state) {
     state.PauseTiming();
     auto field = std::make_unique<MissileField>();
     state.ResumeTiming();
-    for (int f = 0; f < kFrames; ++f) field->frame(f);
+    for (int f = 0; f < kGuidedFrames; ++f) field->frame(f);
     benchmark::DoNotOptimize(field->w.region.objects->position);
     state.PauseTiming();
     field.reset();
     state.ResumeTiming();
   }
-  const double missile_frames = static_cast<double>(state.iterations()) * kFrames * kMissiles;
+  const double missile_frames = static_cast<double>(state.iterations()) * kGuidedFrames * kMissiles;
   state.SetItemsProcessed(static_cast<int64_t>(missile_frames));
   state.counters["us_per_missile_frame"] =
       benchmark::Counter(missile_frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);

@@ -18,8 +18,8 @@
 
 namespace {
 
-constexpr int kObjects = 25;
-constexpr int kRecords = kObjects + 2;
+constexpr int kMenuObjects = 25;
+constexpr int kRecords = kMenuObjects + 2;
 constexpr int kColumns = 10;
 
 int g_bench_result = 0;
@@ -33,7 +33,7 @@ void BM_MenuFrame(benchmark::State& state) {
   g_current_craft = ship;
   g_view_state = kViewBridge;
   std::string text = "Objects|-";
-  for (int i = 1; i <= kObjects; ++i)
+  for (int i = 1; i <= kMenuObjects; ++i)
     text += "|\x1b" "c\x40" "EARTH\tTER\tMIL\tSCORPION " + std::to_string(i) + "\tSAD\tCOMMAND SHIP\t\tSHE:100\tHUL:100\tINT:100";
   g_menu_x = 200;
   g_menu_y = 240;

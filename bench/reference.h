@@ -12,5 +12,5 @@ int bench_beside(const char* benchmark, const char* reference, double bound = 0)
 #define BENCH_JOIN(a, b) BENCH_JOIN_(a, b)
 // BENCHMARK_BESIDE(BM_Name, BM_Reference) or BENCHMARK_BESIDE(BM_Name/case, BM_Reference, bound).
 #define BENCHMARK_BESIDE(benchmark, reference, ...) \
-  [[maybe_unused]] const int BENCH_JOIN(bench_beside_, __LINE__) = \
+  [[maybe_unused]] const int BENCH_JOIN(bench_beside_, __COUNTER__) = \
       bench_beside(#benchmark, #reference __VA_OPT__(, ) __VA_ARGS__)

@@ -43,7 +43,7 @@
 namespace {
 
 // The hash of the first three frames' pictures, from the bridge and from the interceptor.
-constexpr uint32_t kFramesHash = 782575520;
+constexpr uint32_t kSceneFramesHash = 782575520;
 constexpr uint32_t kInterceptorFramesHash = 3190166336;
 
 int no_present(const uint8_t*, int, int) { return 1; }
@@ -177,7 +177,8 @@ void scene_frame(benchmark::State& state, bool interceptor) {
     g_class_record_count = saved_class_count;
   };
   auto frame = [] { draw_all(); };
-  if (!bench_frames_match(state, bench_first_frames_hash(frame), interceptor ? kInterceptorFramesHash : kFramesHash)) {
+  const uint32_t expected = interceptor ? kInterceptorFramesHash : kSceneFramesHash;
+  if (!bench_frames_match(state, bench_first_frames_hash(frame), expected)) {
     restore();
     return;
   }

@@ -38,11 +38,11 @@ namespace {
 
 constexpr int kFrameMs = 10;
 
-int no_present(const uint8_t*, int, int) { return 1; }
-void no_dacs(int, int, const uint8_t*) {}
+int palette_no_present(const uint8_t*, int, int) { return 1; }
+void palette_no_dacs(int, int, const uint8_t*) {}
 
 // The pictures of the first frames, with the palette closed and open.
-constexpr uint32_t kFramesHash[2] = {2235999648u, 2458098931u};
+constexpr uint32_t kPaletteFramesHash[2] = {2235999648u, 2458098931u};
 
 void map_frame(benchmark::State& state, bool palette) {
   // The captions and labels in the built data's language.
@@ -54,8 +54,8 @@ void map_frame(benchmark::State& state, bool palette) {
   language_load_stream(language);
   std::fclose(language);
   gl_open();
-  gl_set_present_hook(no_present);
-  palette_set_dacs_hook(no_dacs);
+  gl_set_present_hook(palette_no_present);
+  palette_set_dacs_hook(palette_no_dacs);
   bench_renderer_start(kFrameMs);
   // The sky of a new game.
   crt_srand(61);
@@ -98,7 +98,7 @@ void map_frame(benchmark::State& state, bool palette) {
   g_mouse_buttons = 0;
   if (palette) tacops_palette_open();
   auto frame = [] { tacops_draw(kFrameMs); };
-  if (bench_frames_match(state, bench_first_frames_hash(frame), kFramesHash[palette ? 1 : 0]))
+  if (bench_frames_match(state, bench_first_frames_hash(frame), kPaletteFramesHash[palette ? 1 : 0]))
     for (auto _ : state) {
       tacops_draw(kFrameMs);
       benchmark::DoNotOptimize(g_frame_buffer);

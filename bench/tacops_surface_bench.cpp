@@ -33,9 +33,9 @@
 namespace {
 
 constexpr int kRegions = 32, kZones = 64, kSize = 8;
-constexpr int kFrameMs = 10;  // 100 frames a second
+constexpr int kSurfaceFrameMs = 10;  // 100 frames a second
 // The turn of a frame at 100 frames a second with an arrow key held.
-constexpr int kTurnStep = kFrameMs * 10;
+constexpr int kTurnStep = kSurfaceFrameMs * 10;
 // Past it every region and zone is in at its size: the reveal starts again.
 constexpr uint32_t kRevealMs = 5000;
 constexpr uint32_t kRegionsGrowingMs = 1000;
@@ -131,7 +131,7 @@ void far_frame(Case c) {
     g_camera_yaw += kTurnStep;
     tacops_build_camera();
   } else if (c == Case::Reveal) {
-    g_tacops_elapsed_ms = g_tacops_elapsed_ms >= kRevealMs ? 0 : g_tacops_elapsed_ms + kFrameMs;
+    g_tacops_elapsed_ms = g_tacops_elapsed_ms >= kRevealMs ? 0 : g_tacops_elapsed_ms + kSurfaceFrameMs;
   }
   g_tacops_item_count = 0;
   tacops_surface_draw();

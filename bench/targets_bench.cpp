@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int kObjects = 200;
+constexpr int kTargetObjects = 200;
 constexpr int kListLength = 10;
 
 struct SearchRegion {
@@ -27,7 +27,7 @@ struct SearchRegion {
     region_record_clear(&region);
     region.locale_name = "BENCH";
     fighter.type = 22;
-    for (int i = 0; i < kObjects; ++i) {
+    for (int i = 0; i < kTargetObjects; ++i) {
       auto* o = new DynamicObject;
       o->flags = kObjectFlagBase | kObjectFlagDynamic;
       o->state = kObjectAlive;
@@ -50,7 +50,7 @@ void BM_TargetSearch(benchmark::State& state) {
     for (DynamicObject* o : bench.objects) object_search_targets(o);
     benchmark::DoNotOptimize(bench.objects.front()->proximity[0]);
   }
-  state.SetItemsProcessed(int64_t(state.iterations()) * kObjects);
+  state.SetItemsProcessed(int64_t(state.iterations()) * kTargetObjects);
 }
 BENCHMARK(BM_TargetSearch)->Unit(benchmark::kMicrosecond);
 BENCHMARK_BESIDE(BM_TargetSearch, BM_TargetSearchPlainDistances);
@@ -69,7 +69,7 @@ void BM_TargetSearchPlainDistances(benchmark::State& state) {
       }
     benchmark::DoNotOptimize(sum);
   }
-  state.SetItemsProcessed(int64_t(state.iterations()) * kObjects);
+  state.SetItemsProcessed(int64_t(state.iterations()) * kTargetObjects);
 }
 BENCHMARK(BM_TargetSearchPlainDistances)->Unit(benchmark::kMicrosecond);
 

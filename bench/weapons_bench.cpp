@@ -19,9 +19,9 @@
 
 namespace {
 
-constexpr int kObjects = 100;
+constexpr int kWeaponObjects = 100;
 constexpr int kNeighbours = 8;
-constexpr int kFrameMs = 10;
+constexpr int kWeaponFrameMs = 10;
 constexpr int kArmed = 1, kShot = 2, kMissile = 3, kClasses = 4;
 
 struct WeaponsFrame {
@@ -61,7 +61,7 @@ struct WeaponsFrame {
     g_class_names = names;
     g_class_record_count = kClasses;
 
-    for (int i = 0; i < kObjects; ++i) {
+    for (int i = 0; i < kWeaponObjects; ++i) {
       auto* o = new DynamicObject;
       o->flags = kObjectFlagBase | kObjectFlagDynamic;
       o->state = kObjectAlive;
@@ -85,8 +85,8 @@ struct WeaponsFrame {
       region_add_object(&region, o, nullptr);
       objects.push_back(o);
     }
-    for (int i = 0; i < kObjects; ++i)
-      for (int k = 0; k < kNeighbours; ++k) objects[i]->proximity[k] = objects[(i + 1 + 2 * k) % kObjects];
+    for (int i = 0; i < kWeaponObjects; ++i)
+      for (int k = 0; k < kNeighbours; ++k) objects[i]->proximity[k] = objects[(i + 1 + 2 * k) % kWeaponObjects];
     for (DynamicObject* o : objects) object_set_target(o, o->proximity[0]);
   }
   ~WeaponsFrame() {
@@ -98,7 +98,7 @@ struct WeaponsFrame {
   }
 };
 
-int32_t count_down(int32_t t) { return t > kFrameMs ? t - kFrameMs : 0; }
+int32_t count_down(int32_t t) { return t > kWeaponFrameMs ? t - kWeaponFrameMs : 0; }
 
 void BM_WeaponDecisions(benchmark::State& state) {
   WeaponsFrame bench;
@@ -110,7 +110,7 @@ void BM_WeaponDecisions(benchmark::State& state) {
         o->turrets[n].fire_timer = count_down(o->turrets[n].fire_timer);
         o->turrets[n].retarget_ms = count_down(o->turrets[n].retarget_ms);
       }
-      if (o->tubes[0].lock_counter > 0) o->tubes[0].lock_counter += kFrameMs;
+      if (o->tubes[0].lock_counter > 0) o->tubes[0].lock_counter += kWeaponFrameMs;
       g_ai_steer_point = g_ai_nav_point = o->target->position;
       object_fire_weapons(o);
       object_tubes_engage(o);
@@ -118,7 +118,7 @@ void BM_WeaponDecisions(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(bench.objects.front()->gun_timer);
   }
-  state.SetItemsProcessed(int64_t(state.iterations()) * kObjects);
+  state.SetItemsProcessed(int64_t(state.iterations()) * kWeaponObjects);
 }
 BENCHMARK(BM_WeaponDecisions)->Unit(benchmark::kMicrosecond);
 BENCHMARK_BESIDE(BM_WeaponDecisions, BM_WeaponDecisionsPlainDistances);
@@ -135,7 +135,7 @@ void BM_WeaponDecisionsPlainDistances(benchmark::State& state) {
       }
     benchmark::DoNotOptimize(sum);
   }
-  state.SetItemsProcessed(int64_t(state.iterations()) * kObjects);
+  state.SetItemsProcessed(int64_t(state.iterations()) * kWeaponObjects);
 }
 BENCHMARK(BM_WeaponDecisionsPlainDistances)->Unit(benchmark::kMicrosecond);
 
