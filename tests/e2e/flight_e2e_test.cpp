@@ -684,16 +684,16 @@ TEST_F(ProgramRun, TheScopeShowsTheContactsAndTheTargetGetsADesignator) {
   // scope, and X lets it go again; each is shot in the frame the scope shows it. M takes the
   // nearest hostile, a torpedo among them: its name on the scope, and its designator, or for one
   // behind the ship an edge pointer that blinks on and off for two of the game's 100 ms ticks
-  // each, and a frame passes one tick at most, so shots 2 frames apart over 42 frames catch it
-  // lit.
-  constexpr int kScopeShots = 6, kTargetShots = 22;
+  // each, and a frame passes one tick at most: every frame is shot for 42 frames, so that each
+  // phase of the blink is met whatever the frames' lengths.
+  constexpr int kScopeShots = 6, kTargetShots = 42;
   std::string keys = kSpacesPastTheLogo + kNewGameToFlight + kRaiseTheShields + with_ctrl("A") +
                      after_frames(2, with_ctrl("A")) + wait_for("ZER/MIL RAIDER targetting ", 200000) + with_ctrl("A");
   for (int i = 1; i <= kScopeShots; ++i) keys += "10f shot scope-" + std::to_string(i) + ".pcx\n";
   keys += wait_for(kMarkScopeNoTarget) + "1f key ,\n" + wait_for(kMarkScopeTarget) + "0 shot named.pcx\n1f key X\n" +
           wait_for(kMarkScopeNoTarget) + "0 shot untargeted.pcx\n1f key M\n" + wait_for(kMarkTargetTaken) +
           wait_for(kMarkScopeTarget) + "0 shot target-1.pcx\n";
-  for (int i = 2; i <= kTargetShots; ++i) keys += "2f shot target-" + std::to_string(i) + ".pcx\n";
+  for (int i = 2; i <= kTargetShots; ++i) keys += "1f shot target-" + std::to_string(i) + ".pcx\n";
   const RunResult r = run("-D1", keys + after_frames(10, kAltQ) + "0 key Q\n");
   EXPECT_EQ(r.exit_code, 0) << r.output;
   Shot scopes[kScopeShots], named, untargeted, targets[kTargetShots];
