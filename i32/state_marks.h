@@ -91,7 +91,9 @@ inline constexpr char kMarkScopeNoTarget[] = "mark scope no target";
 // A key took a target for the player (",", ".", M, ...): kMarkTargetTaken and its name.
 inline constexpr char kMarkTargetTaken[] = "mark target taken ";
 inline std::string mark_target_taken(const std::string& name) { return kMarkTargetTaken + name; }
-inline constexpr const char* kMarks[] = {kMarkScopeTarget, kMarkScopeNoTarget, kMarkTargetTaken};
+// The player's target got its designator in the view, or its pointer at the view's edge.
+inline constexpr char kMarkTargetShown[] = "mark target shown";
+inline constexpr const char* kMarks[] = {kMarkScopeTarget, kMarkScopeNoTarget, kMarkTargetTaken, kMarkTargetShown};
 
 // Every state without a variable part, for the tests of the names.
 inline constexpr const char* kStates[] = {

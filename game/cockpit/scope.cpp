@@ -211,13 +211,13 @@ void draw_target_readouts(SpaceObject* object, int range_x, int range_y, int ran
   scope_text(s, speed_x, speed_y, speed_flags, kLabelFont, speed_colour);
 }
 
-void draw_target_box(SpaceObject* object, const Vec3& viewer, const Vec3& v, int colour, int style, int scanned,
+bool draw_target_box(SpaceObject* object, const Vec3& viewer, const Vec3& v, int colour, int style, int scanned,
                      int ring) {
-  if (!object) return;
-  if (scope_jammed(object) && (crt_rand() & 4)) return;
+  if (!object) return false;
+  if (scope_jammed(object) && (crt_rand() & 4)) return false;
   g_box_colour = colour;
   int sx = 0, sy = 0;
-  if (!view_point_projects(v, &sx, &sy)) return;
+  if (!view_point_projects(v, &sx, &sy)) return false;
   ClipWindow saved;
   clip_save(&saved);
   clip_to_view();
@@ -251,7 +251,7 @@ void draw_target_box(SpaceObject* object, const Vec3& viewer, const Vec3& v, int
           gl_line(sx + cx, sy + cy, sx + cx, sy + cy + dy, ink, 1);
         }
       clip_restore(&saved);
-      return;
+      return true;
     default:
       gl_rect(sx - s, sy - s, sx + s, sy + s, ink, 1);
       break;
@@ -285,6 +285,7 @@ void draw_target_box(SpaceObject* object, const Vec3& viewer, const Vec3& v, int
     scope_text(t, sx, sy - label + 1, kScopeFlagsAbove | fill, kLabelFont, ink);
   }
   clip_restore(&saved);
+  return true;
 }
 
 void weapon_lock_update(const Matrix34& view) {
@@ -432,7 +433,8 @@ void draw_radar_scope(int x0, int x1, int y0, int y1, const Matrix34& view) {
     const bool tunnel_owns = o == steering && c->fly_to_target && !c->armed;
     if (!tunnel_owns && !(scope_jammed(o) && (crt_rand() & 2))) {
       clip_restore(&saved);
-      draw_target_box(o, c->position, v, k.colour, kBoxRectangle, 0, 1);
+      if (draw_target_box(o, c->position, v, k.colour, kBoxRectangle, 0, 1) && host_scripted_input_takes_marks())
+        host_scripted_input_mark(kMarkTargetShown);
       clip_set(x0 - 4, y0 - 2, x1 + 4, y1 + 2);
     }
     const ClassRecord* gun = first_gun_class(c);

@@ -30,8 +30,9 @@ int scope_project(int32_t x, int32_t y, int32_t z, int* sx, int* sy, int radius)
 void draw_radar_scope(int x0, int x1, int y0, int y1, const Matrix34& view);
 void draw_target_readouts(SpaceObject* object, int range_x, int range_y, int range_flags, int speed_x, int speed_y,
                           int speed_flags, int speed_colour);
-// The designator of an object at view-space point v seen from the viewer's world position.
-void draw_target_box(SpaceObject* object, const Vec3& viewer, const Vec3& v, int colour, int style, int scanned,
+// The designator of an object at view-space point v seen from the viewer's world position;
+// false when nothing was drawn (behind the eye, jammed this frame).
+bool draw_target_box(SpaceObject* object, const Vec3& viewer, const Vec3& v, int colour, int style, int scanned,
                      int ring);
 // The clip window becomes the 3D view.
 void clip_to_view();

@@ -11,6 +11,8 @@
 #include "gfx/circles.h"
 #include "gfx/framebuffer.h"
 #include "gfx/hudfont.h"
+#include "host/scripted_input.h"
+#include "i32/state_marks.h"
 #include "render/clipper.h"
 #include "render/meshdraw.h"
 #include "render/scene.h"
@@ -116,6 +118,7 @@ void draw_target_pointer(int reference_row, const Matrix34& view, int x0, int y0
       gl_line(ex - 12, ey - 12, ex + 12, ey + 12, colour, 1);
       gl_line(ex - 12, ey + 12, ex + 12, ey - 12, colour, 1);
     }
+    if (host_scripted_input_takes_marks()) host_scripted_input_mark(kMarkTargetShown);
   }
   clip_restore(&saved);
 }

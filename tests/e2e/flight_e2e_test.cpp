@@ -674,6 +674,34 @@ TEST_F(ProgramRun, SelfDestructCountdownAndTheTargetsHeadingMark) {
 // The bridge's scope shows the grid and the two hostile fighters that come in beyond the start
 // point; after "," the target's name tops the scope, and after X and M the view has the nearest
 // hostile's designator or the edge pointer towards it.
+// Whether the view (rows 118 to 319) of a shot holds a hollow square at least 9 pixels a side,
+// drawn in a contact's colour or the lead brackets' (2), that the shot before has not there: a
+// target's designator, or its edge pointer. Its edges (corners aside) are all in the colour and
+// the ring just inside them mostly not, which a block of the same colour in the scene is not.
+bool new_square_in_view(const Shot& shot, const Shot& before) {
+  constexpr int kColours[] = {2, 4, 7, 8, 9, 10, 11, 14, 15, 101};
+  auto square = [](const Shot& s, int x, int y, int side, int colour) {
+    const int x1 = x + side - 1, y1 = y + side - 1;
+    int inside = 0;
+    for (int k = 1; k < side - 1; ++k) {
+      if (s.at(x + k, y) != colour || s.at(x + k, y1) != colour || s.at(x, y + k) != colour || s.at(x1, y + k) != colour)
+        return false;
+      if (k > 1 && k < side - 2)
+        inside += (s.at(x + k, y + 1) == colour) + (s.at(x + k, y1 - 1) == colour) + (s.at(x + 1, y + k) == colour) +
+                  (s.at(x1 - 1, y + k) == colour);
+    }
+    return inside * 2 < 4 * (side - 4);
+  };
+  for (int y = 118; y <= 319 - 8; ++y)
+    for (int x = 0; x <= 639 - 8; ++x) {
+      const int colour = shot.at(x + 1, y);
+      if (std::find(std::begin(kColours), std::end(kColours), colour) == std::end(kColours)) continue;
+      for (int side = 9; x + side <= 640 && y + side <= 320 && shot.at(x + side - 2, y) == colour; ++side)
+        if (square(shot, x, y, side, colour) && !square(before, x, y, side, colour)) return true;
+    }
+  return false;
+}
+
 TEST_F(ProgramRun, TheScopeShowsTheContactsAndTheTargetGetsADesignator) {
   // The raiders come in 55 s into the game: the run waits for them at fourfold time (Ctrl+A
   // twice), and a third Ctrl+A brings normal time back once the first has taken its target. The
@@ -682,27 +710,26 @@ TEST_F(ProgramRun, TheScopeShowsTheContactsAndTheTargetGetsADesignator) {
   // colour, so the scope is shot every 10 frames for a while, and one of the shots shows both
   // raiders with one in the hostile colour. "," takes the last contact, whose name tops the
   // scope, and X lets it go again; each is shot in the frame the scope shows it. M takes the
-  // nearest hostile, a torpedo among them: its name on the scope, and its designator, or for one
-  // behind the ship an edge pointer that blinks on and off for two of the game's 100 ms ticks
-  // each, and a frame passes one tick at most: every frame is shot for 42 frames, so that each
-  // phase of the blink is met whatever the frames' lengths.
-  constexpr int kScopeShots = 6, kTargetShots = 42;
+  // nearest hostile, often a torpedo that chases the ship: its name on the scope. One straight
+  // behind gets neither designator nor pointer, so "/" then takes the contact nearest the nose,
+  // which gets its designator, or off the view its edge pointer, shot in the frame the game says
+  // it drew one.
+  constexpr int kScopeShots = 6;
   std::string keys = kSpacesPastTheLogo + kNewGameToFlight + kRaiseTheShields + with_ctrl("A") +
                      after_frames(2, with_ctrl("A")) + wait_for("ZER/MIL RAIDER targetting ", 200000) + with_ctrl("A");
   for (int i = 1; i <= kScopeShots; ++i) keys += "10f shot scope-" + std::to_string(i) + ".pcx\n";
   keys += wait_for(kMarkScopeNoTarget) + "1f key ,\n" + wait_for(kMarkScopeTarget) + "0 shot named.pcx\n1f key X\n" +
           wait_for(kMarkScopeNoTarget) + "0 shot untargeted.pcx\n1f key M\n" + wait_for(kMarkTargetTaken) +
-          wait_for(kMarkScopeTarget) + "0 shot target-1.pcx\n";
-  for (int i = 2; i <= kTargetShots; ++i) keys += "1f shot target-" + std::to_string(i) + ".pcx\n";
+          wait_for(kMarkScopeTarget) + "0 shot hostile.pcx\n1f key /\n" + wait_for(kMarkTargetTaken) +
+          wait_for(kMarkTargetShown) + "0 shot shown.pcx\n";
   const RunResult r = run("-D1", keys + after_frames(10, kAltQ) + "0 key Q\n");
   EXPECT_EQ(r.exit_code, 0) << r.output;
-  Shot scopes[kScopeShots], named, untargeted, targets[kTargetShots];
+  Shot scopes[kScopeShots], named, untargeted, hostile, shown;
   for (int i = 0; i < kScopeShots; ++i)
     ASSERT_EQ(v_PcxLoad((dir_ / ("scope-" + std::to_string(i + 1) + ".pcx")).c_str(), &scopes[i].pcx, 1), 1);
-  ASSERT_EQ(v_PcxLoad((dir_ / "named.pcx").c_str(), &named.pcx, 1), 1);
-  ASSERT_EQ(v_PcxLoad((dir_ / "untargeted.pcx").c_str(), &untargeted.pcx, 1), 1);
-  for (int i = 0; i < kTargetShots; ++i)
-    ASSERT_EQ(v_PcxLoad((dir_ / ("target-" + std::to_string(i + 1) + ".pcx")).c_str(), &targets[i].pcx, 1), 1);
+  for (auto [shot, name] : {std::pair{&named, "named.pcx"}, {&untargeted, "untargeted.pcx"}, {&hostile, "hostile.pcx"},
+                            {&shown, "shown.pcx"}})
+    ASSERT_EQ(v_PcxLoad((dir_ / name).c_str(), &shot->pcx, 1), 1) << name;
   auto count = [](const Shot& s, std::initializer_list<int> colours, int x0, int y0, int x1, int y1) {
     int n = 0;
     for (int y = y0; y <= y1; ++y)
@@ -723,27 +750,11 @@ TEST_F(ProgramRun, TheScopeShowsTheContactsAndTheTargetGetsADesignator) {
   EXPECT_GE(both, 1) << "two hostile dots, a raider in the hostile colour";
   EXPECT_GT(count(named, {kName}, 270, 328, 370, 335), 0) << "the target's name";
   EXPECT_EQ(count(untargeted, {kName}, 270, 328, 370, 335), 0) << "no target after X";
-  EXPECT_GT(count(targets[0], {kName}, 270, 328, 370, 335), 0) << "the hostile's name";
-  // The designator (its box at least 9 pixels square) or the pointer is drawn in the target's
-  // contact colour (hostile, a missile's, or unscanned for a raider just come in), or in the
-  // lead brackets' colour that the pointer takes after them, where the view a few frames before
-  // M had none of them within 2 pixels (what the view shows grows and drifts meanwhile).
-  constexpr int kUnscanned = 9, kLead = 2;
-  auto contact = [](int c) { return c == kHostile || c == kMissile || c == kUnscanned || c == kLead; };
-  auto contact_near = [&](const Shot& s, int x, int y) {
-    for (int v = std::max(y - 2, 118); v <= std::min(y + 2, 319); ++v)
-      for (int u = std::max(x - 2, 0); u <= std::min(x + 2, 639); ++u)
-        if (contact(s.at(u, v))) return true;
-    return false;
-  };
-  int marked = 0;
-  for (const Shot& t : targets) {
-    int n = 0;
-    for (int y = 118; y <= 319; ++y)
-      for (int x = 0; x <= 639; ++x) n += contact(t.at(x, y)) && !contact_near(untargeted, x, y);
-    marked = std::max(marked, n);
-  }
-  EXPECT_GE(marked, 32) << "a designator or an edge pointer";
+  EXPECT_GT(count(hostile, {kName}, 270, 328, 370, 335), 0) << "the hostile's name";
+  EXPECT_GT(count(shown, {kName}, 270, 328, 370, 335), 0) << "the name of the contact nearest the nose";
+  // The designator is a square at least 9 pixels a side, the pointer one of 13, drawn in the
+  // target's contact colour in the view (rows 118 to 319); neither is in the view before.
+  EXPECT_TRUE(new_square_in_view(shown, untargeted)) << "a designator or an edge pointer";
 }
 
 // The bridge's lower right screen is the left display: L gives it the focus on its status page,
