@@ -141,9 +141,18 @@ uint64_t g_trace = 0;  // hash of the frames presented (check mode)
 uint32_t g_frames = 0;
 uint32_t g_next_display_trace = 0;
 
-void trace(const void* bytes, size_t n) {
+// Eight bytes a step, and no coverage: every frame passes through here, and the harness's own
+// loop would only flood the fuzzer's comparison tables and take most of a play's time.
+__attribute__((no_sanitize("coverage"))) void trace(const void* bytes, size_t n) {
+  constexpr uint64_t kPrime = 1099511628211ull;
   const auto* p = static_cast<const uint8_t*>(bytes);
-  for (size_t i = 0; i < n; ++i) g_trace = (g_trace ^ p[i]) * 1099511628211ull;
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, p + i, 8);
+    g_trace = (g_trace ^ word) * kPrime;
+  }
+  for (; i < n; ++i) g_trace = (g_trace ^ p[i]) * kPrime;
 }
 
 void trace_display() {
