@@ -64,6 +64,8 @@ bool take_mark(const std::string& text) {
   for (auto it = g_marks.begin() + static_cast<std::ptrdiff_t>(std::min(g_marks_seen, g_marks.size()));
        it != g_marks.end(); ++it)
     if (it->find(text) != std::string::npos) {
+      static const bool shown = std::getenv("VORK_SCRIPTED_MARKS") != nullptr;
+      if (shown && it->compare(0, 6, "state ") != 0) std::fprintf(stderr, "VORK_SCRIPTED_TAKEN: %s\n", it->c_str());
       g_marks.erase(g_marks.begin(), it + 1);
       g_marks_seen = 0;
       return true;

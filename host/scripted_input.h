@@ -41,7 +41,8 @@
 // the game names its own.
 //
 // With VORK_SCRIPTED_MARKS set, the states are written to the standard error as they are
-// marked, for writing a script.
+// marked, for writing a script, and a mark that is no state as a wait takes it:
+//   VORK_SCRIPTED_TAKEN: <mark>
 //
 // Buttons stay held until their release, so a left press during a right press makes a
 // two-button drag. A line that does not read is reported with its line number and skipped.

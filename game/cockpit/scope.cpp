@@ -212,7 +212,7 @@ void draw_target_readouts(SpaceObject* object, int range_x, int range_y, int ran
 }
 
 bool draw_target_box(SpaceObject* object, const Vec3& viewer, const Vec3& v, int colour, int style, int scanned,
-                     int ring) {
+                     int ring, int* square) {
   if (!object) return false;
   if (scope_jammed(object) && (crt_rand() & 4)) return false;
   g_box_colour = colour;
@@ -254,6 +254,7 @@ bool draw_target_box(SpaceObject* object, const Vec3& viewer, const Vec3& v, int
       return true;
     default:
       gl_rect(sx - s, sy - s, sx + s, sy + s, ink, 1);
+      if (square) square[0] = sx - s, square[1] = sy - s, square[2] = sx + s, square[3] = sy + s;
       break;
   }
   const int scan = scanned ? 100 : object_scan_percent(object);
@@ -433,8 +434,10 @@ void draw_radar_scope(int x0, int x1, int y0, int y1, const Matrix34& view) {
     const bool tunnel_owns = o == steering && c->fly_to_target && !c->armed;
     if (!tunnel_owns && !(scope_jammed(o) && (crt_rand() & 2))) {
       clip_restore(&saved);
-      if (draw_target_box(o, c->position, v, k.colour, kBoxRectangle, 0, 1) && host_scripted_input_takes_marks())
-        host_scripted_input_mark(kMarkTargetShown);
+      int square[4];
+      if (draw_target_box(o, c->position, v, k.colour, kBoxRectangle, 0, 1, square) &&
+          host_scripted_input_takes_marks())
+        host_scripted_input_mark(mark_target_shown(square[0], square[1], square[2], square[3]).c_str());
       clip_set(x0 - 4, y0 - 2, x1 + 4, y1 + 2);
     }
     const ClassRecord* gun = first_gun_class(c);

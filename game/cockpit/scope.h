@@ -31,9 +31,10 @@ void draw_radar_scope(int x0, int x1, int y0, int y1, const Matrix34& view);
 void draw_target_readouts(SpaceObject* object, int range_x, int range_y, int range_flags, int speed_x, int speed_y,
                           int speed_flags, int speed_colour);
 // The designator of an object at view-space point v seen from the viewer's world position;
-// false when nothing was drawn (behind the eye, jammed this frame).
+// false when nothing was drawn (behind the eye, jammed this frame). A box drawn as a rectangle
+// gives its left, top, right and bottom to square when asked.
 bool draw_target_box(SpaceObject* object, const Vec3& viewer, const Vec3& v, int colour, int style, int scanned,
-                     int ring);
+                     int ring, int* square = nullptr);
 // The clip window becomes the 3D view.
 void clip_to_view();
 // The screen point of a view-space point when it lies inside the view's projection cone.

@@ -674,31 +674,27 @@ TEST_F(ProgramRun, SelfDestructCountdownAndTheTargetsHeadingMark) {
 // The bridge's scope shows the grid and the two hostile fighters that come in beyond the start
 // point; after "," the target's name tops the scope, and after X and M the view has the nearest
 // hostile's designator or the edge pointer towards it.
-// Whether the view (rows 118 to 319) of a shot holds a hollow square at least 9 pixels a side,
-// drawn in a contact's colour or the lead brackets' (2), that the shot before has not there: a
-// target's designator, or its edge pointer. Its edges (corners aside) are all in the colour and
-// the ring just inside them mostly not, which a block of the same colour in the scene is not.
-bool new_square_in_view(const Shot& shot, const Shot& before) {
+// Whether a shot shows, within 2 pixels of where the game said it drew it, the square from
+// (x0, y0) to (x1, y1) in one of the colours a designator or pointer takes, where the shot
+// before has none. The HUD's texts are drawn over a pointer at the view's edge, so each edge
+// (corners aside) need only be mostly in the colour, the four together three quarters of it;
+// the game's frame and the shot's may be one apart.
+bool square_shown(const Shot& shot, const Shot& before, int x0, int y0, int x1, int y1) {
   constexpr int kColours[] = {2, 4, 7, 8, 9, 10, 11, 14, 15, 101};
-  auto square = [](const Shot& s, int x, int y, int side, int colour) {
-    const int x1 = x + side - 1, y1 = y + side - 1;
-    int inside = 0;
-    for (int k = 1; k < side - 1; ++k) {
-      if (s.at(x + k, y) != colour || s.at(x + k, y1) != colour || s.at(x, y + k) != colour || s.at(x1, y + k) != colour)
-        return false;
-      if (k > 1 && k < side - 2)
-        inside += (s.at(x + k, y + 1) == colour) + (s.at(x + k, y1 - 1) == colour) + (s.at(x + 1, y + k) == colour) +
-                  (s.at(x1 - 1, y + k) == colour);
-    }
-    return inside * 2 < 4 * (side - 4);
+  auto square = [](const Shot& s, int x0, int y0, int x1, int y1, int colour) {
+    if (x0 < 0 || y0 < 0 || x1 > 639 || y1 > 479 || x1 - x0 < 2 || y1 - y0 < 2) return false;
+    int top = 0, bottom = 0, left = 0, right = 0;
+    for (int x = x0 + 1; x < x1; ++x) top += s.at(x, y0) == colour, bottom += s.at(x, y1) == colour;
+    for (int y = y0 + 1; y < y1; ++y) left += s.at(x0, y) == colour, right += s.at(x1, y) == colour;
+    const int w = x1 - x0 - 1, h = y1 - y0 - 1;
+    return std::min(top, bottom) * 10 >= 6 * w && std::min(left, right) * 10 >= 6 * h &&
+           (top + bottom + left + right) * 4 >= 3 * (2 * w + 2 * h);
   };
-  for (int y = 118; y <= 319 - 8; ++y)
-    for (int x = 0; x <= 639 - 8; ++x) {
-      const int colour = shot.at(x + 1, y);
-      if (std::find(std::begin(kColours), std::end(kColours), colour) == std::end(kColours)) continue;
-      for (int side = 9; x + side <= 640 && y + side <= 320 && shot.at(x + side - 2, y) == colour; ++side)
-        if (square(shot, x, y, side, colour) && !square(before, x, y, side, colour)) return true;
-    }
+  for (int dy = -2; dy <= 2; ++dy)
+    for (int dx = -2; dx <= 2; ++dx)
+      for (int c : kColours)
+        if (square(shot, x0 + dx, y0 + dy, x1 + dx, y1 + dy, c) && !square(before, x0 + dx, y0 + dy, x1 + dx, y1 + dy, c))
+          return true;
   return false;
 }
 
@@ -713,7 +709,7 @@ TEST_F(ProgramRun, TheScopeShowsTheContactsAndTheTargetGetsADesignator) {
   // nearest hostile, often a torpedo that chases the ship: its name on the scope. One straight
   // behind gets neither designator nor pointer, so "/" then takes the contact nearest the nose,
   // which gets its designator, or off the view its edge pointer, shot in the frame the game says
-  // it drew one.
+  // where it drew one.
   constexpr int kScopeShots = 6;
   std::string keys = kSpacesPastTheLogo + kNewGameToFlight + kRaiseTheShields + with_ctrl("A") +
                      after_frames(2, with_ctrl("A")) + wait_for("ZER/MIL RAIDER targetting ", 200000) + with_ctrl("A");
@@ -752,9 +748,15 @@ TEST_F(ProgramRun, TheScopeShowsTheContactsAndTheTargetGetsADesignator) {
   EXPECT_EQ(count(untargeted, {kName}, 270, 328, 370, 335), 0) << "no target after X";
   EXPECT_GT(count(hostile, {kName}, 270, 328, 370, 335), 0) << "the hostile's name";
   EXPECT_GT(count(shown, {kName}, 270, 328, 370, 335), 0) << "the name of the contact nearest the nose";
-  // The designator is a square at least 9 pixels a side, the pointer one of 13, drawn in the
-  // target's contact colour in the view (rows 118 to 319); neither is in the view before.
-  EXPECT_TRUE(new_square_in_view(shown, untargeted)) << "a designator or an edge pointer";
+  // The game says where it drew the designator or the pointer, in the target's contact colour
+  // (or the pointer in the lead brackets' after them); neither is there before.
+  const std::string taken = std::string("VORK_SCRIPTED_TAKEN: ") + kMarkTargetShown;
+  const size_t at = r.output.find(taken);
+  ASSERT_NE(at, std::string::npos) << r.output;
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  ASSERT_EQ(std::sscanf(r.output.c_str() + at + taken.size(), "%d %d %d %d", &x0, &y0, &x1, &y1), 4) << r.output;
+  EXPECT_TRUE(square_shown(shown, untargeted, x0, y0, x1, y1))
+      << "a designator or an edge pointer at " << x0 << " " << y0 << " " << x1 << " " << y1;
 }
 
 // The bridge's lower right screen is the left display: L gives it the focus on its status page,
