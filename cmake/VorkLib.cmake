@@ -58,17 +58,17 @@ function(vork_test_settings name)
     VORK_BINARY_DIR="${PROJECT_BINARY_DIR}")
 endfunction()
 
-# Both presets build in batches of sixteen files (CMAKE_UNITY_BUILD), so a name one file keeps to
-# itself (unnamed namespace, static) must not be used by another file of the same library or
-# test program: a new file moves the batch boundaries after it, and two files that never met may
-# meet. Such a clash shows as a redefinition or an ambiguous call in a Unity/unity_N_cxx.cxx;
-# mend it by renaming the file-local name in one of the two files, nothing else.
+# Both presets build in batches (CMAKE_UNITY_BUILD): a test program's files by 32, a library's by
+# sixteen. So a name one file keeps to itself (unnamed namespace, static) must not be used by
+# another file of the same library or test program: a new file moves the batch boundaries after
+# it, and two files that never met may meet. Such a clash shows as a redefinition or an ambiguous
+# call in a Unity/unity_N_cxx.cxx; mend it by renaming the file-local name in one of the two
+# files, nothing else.
 # A unity build links its batches last to first, which would turn a test program's whole run
 # around: the sources go in by batches last to first (the first batch the short one), each in
 # its own order, so that the link puts the files back in order.
-function(vork_unity_in_order out srcs)
+function(vork_unity_in_order out srcs size)
   set(${out} ${srcs} PARENT_SCOPE)
-  set(size ${CMAKE_UNITY_BUILD_BATCH_SIZE})
   if(NOT CMAKE_UNITY_BUILD OR NOT size)
     return()
   endif()
@@ -86,6 +86,10 @@ function(vork_unity_in_order out srcs)
   set(${out} ${ordered} PARENT_SCOPE)
 endfunction()
 
+# Test files go in batches of 32: a test file is small beside the headers and the test library
+# code each batch compiles again.
+set(VORK_TEST_BATCH 32)
+
 # One GoogleTest program per test folder: every .cpp in it and its subfolders.
 # Usage: vork_test(name DEPS lib1 lib2 ... [LABELS label ...] [OWN_PCH]); scripts/test runs the
 # label "e2e" (runs of the real game program) in the sanitizer build only. A program that adds
@@ -94,8 +98,9 @@ endfunction()
 function(vork_test name)
   cmake_parse_arguments(ARG "OWN_PCH" "" "DEPS;LABELS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  vork_unity_in_order(ordered "${srcs}")
+  vork_unity_in_order(ordered "${srcs}" ${VORK_TEST_BATCH})
   add_executable(${name} ${ordered})
+  set_target_properties(${name} PROPERTIES UNITY_BUILD_BATCH_SIZE ${VORK_TEST_BATCH})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} vork_test_main GTest::gmock)
   vork_test_settings(${name})
   if(ARG_OWN_PCH)

@@ -22,10 +22,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct FatalExit {
+struct DatabaseFatal {
   std::string message;
 };
-void throwing_fatal(const char* message) { throw FatalExit{message}; }
+void throwing_database_fatal(const char* message) { throw DatabaseFatal{message}; }
 
 // The records the loader sees, by name, and how often each was asked for.
 std::map<std::string, std::vector<uint8_t>> g_records;
@@ -49,7 +49,7 @@ class Databases : public ::testing::Test {
     dir_ = fs::temp_directory_path() / ("vork_idx_" + std::to_string(::getpid()));
     fs::create_directories(dir_);
     fs::current_path(dir_);  // an internal error writes KESTRAVO.LOG here
-    set_frontend_fatal_hook(throwing_fatal);
+    set_frontend_fatal_hook(throwing_database_fatal);
     set_idx_record_source(test_source);
     set_idx_note_sink(keep_note);
     g_records = starter_records();
@@ -67,7 +67,7 @@ class Databases : public ::testing::Test {
   static std::string load_error() {
     try {
       load_databases(1);
-    } catch (const FatalExit& e) {
+    } catch (const DatabaseFatal& e) {
       std::ifstream in("KESTRAVO.LOG");
       std::string line;
       std::getline(in, line);

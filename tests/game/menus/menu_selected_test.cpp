@@ -28,7 +28,7 @@ namespace {
 using Lines = std::vector<std::string>;
 
 // The menu texts these menus read.
-constexpr char kTexts[] =
+constexpr char kSelectedTexts[] =
     "MENU_TAC_IC INTERCEPTORS|-|ATTACK@|DEFEND@\n"
     "MENU_GEN_ORDERS_FOR ORDERS FOR\n"
     "MENU_GEN_ZOOM_BACK ZOOM BACK\n"
@@ -48,7 +48,7 @@ class SelectedObject : public MenuWorld {
   void SetUp() override {
     MenuWorld::SetUp();
     language_clear();
-    FILE* f = fmemopen(const_cast<char*>(kTexts), sizeof kTexts - 1, "rb");
+    FILE* f = fmemopen(const_cast<char*>(kSelectedTexts), sizeof kSelectedTexts - 1, "rb");
     ASSERT_NE(f, nullptr);
     language_load_stream(f);
     std::fclose(f);

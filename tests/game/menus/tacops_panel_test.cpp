@@ -33,7 +33,7 @@
 
 namespace {
 
-constexpr int kItemHsd = 331;
+constexpr int kPanelItemHsd = 331;
 constexpr int kLine = 12;
 
 class TacopsPanel : public MenuWorld {
@@ -53,7 +53,7 @@ class TacopsPanel : public MenuWorld {
     ship_craft_->hud_style_775 = 3;  // the HUD in colour 10
     ship_craft_->radar_mode = 0;
     for (ProbeSlot& p : ship_craft_->probes) p = ProbeSlot{};
-    g_player_ship->item_counts[kItemHsd] = 0;
+    g_player_ship->item_counts[kPanelItemHsd] = 0;
     g_tacops_cursor_x = 320;
     g_tacops_cursor_y = 240;
     surface_kind_ = mars_->surface_kind;
@@ -99,7 +99,7 @@ class TacopsPanel : public MenuWorld {
 // Bottom up, HSD to MISCAM, one line apart from the line above the readout; each label stands
 // on its own record's rectangle in the colour of what it stands for.
 TEST_F(TacopsPanel, TheSideBarLabelsStandOnTheRectanglesTheClicksTest) {
-  g_player_ship->item_counts[kItemHsd] = 1;
+  g_player_ship->item_counts[kPanelItemHsd] = 1;
   // PRB 9 ready, PRB 8 out without a probe object, the others empty.
   ship_craft_->probes[8].state = 1;
   ship_craft_->probes[7].state = 2;

@@ -42,7 +42,7 @@ constexpr int kFlatColour = 20;     // column 20 of table B is set apart from th
 constexpr uint8_t kTexelColour = 77;
 
 // Model to camera: the model turned by the three angles, standing at depth z ahead.
-Matrix34 placed_at(int z, int ax = 0, int ay = 0, int az = 0) {
+Matrix34 turned_at(int z, int ax = 0, int ay = 0, int az = 0) {
   Matrix34 m;
   matrix_identity(&m);
   matrix_rotate_x(&m, ax);
@@ -209,12 +209,12 @@ TEST_F(MeshDraw, FaceMarkingByState) {
   for (const Row& r : rows) {
     d.cls.rebuild_minutes = r.rebuild;
     g_draw_object_state = r.state;
-    draw(m.get(), &d.object, placed_at(kDepth));
+    draw(m.get(), &d.object, turned_at(kDepth));
     EXPECT_EQ(visible(*m), r.shown) << "state " << r.state << ", rebuild " << r.rebuild;
   }
   // Without an object there is no rebuild look.
   g_draw_object_state = 5;
-  draw(m.get(), nullptr, placed_at(kDepth));
+  draw(m.get(), nullptr, turned_at(kDepth));
   EXPECT_EQ(visible(*m), (std::vector<bool>{false, true, false, true}));
 
   // A group item shows while one of its group bits is in the mask.
@@ -223,7 +223,7 @@ TEST_F(MeshDraw, FaceMarkingByState) {
   g_draw_object_state = kObjectAlive;
   for (auto [mask, shown] : {std::pair{0x01u, false}, {0x02u, true}, {0x04u, true}, {0xFFFFFFu, true}}) {
     g_group_mask = mask;
-    draw(g.get(), nullptr, placed_at(kDepth));
+    draw(g.get(), nullptr, turned_at(kDepth));
     EXPECT_EQ(visible(*g), std::vector<bool>{shown}) << mask;
   }
 }
@@ -249,7 +249,7 @@ TEST_F(MeshDraw, DamageGridFacesFollowTheRebuildTimer) {
     d.cls.rebuild_minutes = r.rebuild;
     d.object.out_of_play_ms = r.timer;
     g_draw_object_state = r.state;
-    draw(m.get(), &d.object, placed_at(kDepth));
+    draw(m.get(), &d.object, turned_at(kDepth));
     std::vector<bool> want(10, false), got;
     for (int i = 0; i < r.grid; ++i) want[size_t(i)] = true;
     for (const RenderItem* f = m->elements; f; f = f->next) got.push_back(f->flags & kFaceDamageGrid);
@@ -267,7 +267,7 @@ TEST_F(MeshDraw, DamageGridTexturesWithGridwork) {
   DynamicFixture d;
   d.cls.rebuild_minutes = 1;
   g_draw_object_state = 3;
-  draw(m.get(), &d.object, placed_at(320), kTmapTextured);
+  draw(m.get(), &d.object, turned_at(320), kTmapTextured);
   ASSERT_NE(g_grid_bitmap, nullptr);
   EXPECT_STREQ(g_grid_bitmap->name, "GRIDWORK.PCX");
   EXPECT_FALSE(g_grid_bitmap->flags & kBitmapOpaque);
@@ -317,7 +317,7 @@ TEST_F(MeshDraw, ShieldGridOnlyWithALevelAndBelowState126) {
     d.object.state = int8_t(r.state);
     d.object.blast_timer = uint8_t(r.level);
     g_draw_object_state = r.state;
-    draw(m.get(), &d.object, placed_at(kDepth));
+    draw(m.get(), &d.object, turned_at(kDepth));
     int shield_faces = 0, hits = 0;
     for (RenderItem* item : g_draw_list) {
       for (const RenderItem* f = shield->elements; f; f = f->next) shield_faces += item == f;
@@ -488,7 +488,7 @@ TEST_F(MeshDraw, DishTurnsOncePer2048Ms) {
     auto run_to = [&](int ms) {
       while (elapsed < ms) {
         g_frame_ms = std::min(step, ms - elapsed);
-        draw(m.get(), nullptr, placed_at(kDepth));
+        draw(m.get(), nullptr, turned_at(kDepth));
         elapsed += g_frame_ms;
       }
     };
@@ -510,7 +510,7 @@ TEST_F(MeshDraw, DishTurnsOncePer2048Ms) {
   mesh_set_name(dish_model.get(), "DISHES");
   matrix_identity(&dish->placement);
   g_frame_ms = 300;
-  draw(m.get(), nullptr, placed_at(kDepth));
+  draw(m.get(), nullptr, turned_at(kDepth));
   EXPECT_EQ(axis_x().x, kFixedOne30);
 }
 
@@ -532,7 +532,7 @@ TEST_F(MeshDraw, ASubModelEndsTheParentsGlowLevel) {
   auto centre = [&](Mesh* model, int glow) {
     clear(kBackground);
     g_fog_override = glow;
-    draw(model, nullptr, placed_at(kDepth));
+    draw(model, nullptr, turned_at(kDepth));
     const int left = g_fog_override;
     g_fog_override = 0;
     return std::pair<uint8_t, int>{g_screen_rows[240][320], left};
@@ -616,7 +616,7 @@ TEST_F(MeshDraw, EffectFaceFramesFollowItsTimeLeft) {
   face.view_position = Vec3{0, 0, 500};
   face.axis_u = Vec3{100, 0, 0};
   face.axis_v = Vec3{0, 100, 0};
-  const Matrix34 m = placed_at(0);
+  const Matrix34 m = turned_at(0);
   struct Row {
     int kind;
     int32_t left;
@@ -666,7 +666,7 @@ std::vector<ModelSpec> convex_shapes() {
 }
 
 // Turned through the sine table, which the fixture sets up.
-Matrix34 turned() { return placed_at(kDepth, 5000, -9000, 21000); }
+Matrix34 turned() { return turned_at(kDepth, 5000, -9000, 21000); }
 
 // Where a model point lands on the screen under m, in floating point.
 std::pair<double, double> projected(const Mesh& model, const MeshPoint& p, const Matrix34& m) {
@@ -848,7 +848,7 @@ TEST_F(MeshDraw, MeshTextureByNumber) {
   for (int texture : {1, 0, 2, -5}) {
     f->texture = int16_t(texture);
     clear(kBackground);
-    draw(q.get(), nullptr, placed_at(320), kTmapTextured);
+    draw(q.get(), nullptr, turned_at(320), kTmapTextured);
     EXPECT_EQ(g_screen_rows[240][320], g_shade_table_b[f->shade][texture == 1 ? kTexelColour : kFlatColour]) << texture;
   }
 }
@@ -871,7 +871,7 @@ TEST_F(MeshDraw, StretchesStayInsideTheBuffers) {
   d.object.blast_size = 1 << 22;
   matrix_identity(&d.object.blast_matrix);
   g_draw_object_state = kObjectAlive;
-  const Matrix34 at = placed_at(320);
+  const Matrix34 at = turned_at(320);
   struct Row {
     int room;  // records from the stretch to the end of the buffer
     int first;

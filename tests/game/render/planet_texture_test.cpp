@@ -21,7 +21,7 @@ namespace {
 
 constexpr int kTextureW = 1024, kTextureH = 512;
 
-void no_dacs(int, int, const uint8_t*) {}
+void planet_no_dacs(int, int, const uint8_t*) {}
 
 // The light level of texel (row m, column l) for a sun, straight from the rule, one texel at
 // a time.
@@ -69,7 +69,7 @@ class PlanetTexture : public PlanetFiles {
     g_sun_direction = &sun_vector_;
     faded_ = g_palette_faded;
     g_palette_faded = 1;  // no fade to run on a closed display
-    palette_set_dacs_hook(no_dacs);
+    palette_set_dacs_hook(planet_no_dacs);
     planet_init(kPlanetRadius);
     space_.index = 3;
     surface_.parent = &space_;

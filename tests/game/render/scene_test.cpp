@@ -56,15 +56,15 @@
 
 namespace {
 
-struct Posted {
+struct ScenePost {
   int person;
   std::string text;
   bool voiced;
   int duration, colour, type;
 };
-std::vector<Posted> g_posted;
-void record_post(int person, const char* text, const char* const* voices, int duration, int colour, int type) {
-  g_posted.push_back({person, text ? text : "", voices && (voices[0] || voices[1]), duration, colour, type});
+std::vector<ScenePost> g_scene_posted;
+void record_scene_post(int person, const char* text, const char* const* voices, int duration, int colour, int type) {
+  g_scene_posted.push_back({person, text ? text : "", voices && (voices[0] || voices[1]), duration, colour, type});
 }
 void scene_no_dacs(int, int, const uint8_t*) {}
 
@@ -89,9 +89,9 @@ class Scene : public StarterSpace {
     g_cockpit_redraw = 0;
     gl_set_present_hook(catch_frame);
     palette_set_dacs_hook(scene_no_dacs);
-    commlink_set_post_hook(record_post);
+    commlink_set_post_hook(record_scene_post);
     presented_frames().clear();
-    g_posted.clear();
+    g_scene_posted.clear();
     scene_reset();
     region_draw_reset();
     flight_controls_reset();
@@ -274,7 +274,7 @@ TEST_F(Scene, EachCraftKindsSeatsSelectTheirViewsAndTheForwardSeatAgainTogglesTh
     EXPECT_EQ(g_view_state, c.toggles[1]);
     region_remove_object(&region_, craft, 0);
   }
-  EXPECT_TRUE(g_posted.empty()) << "the interceptor's crew is aboard and alive";
+  EXPECT_TRUE(g_scene_posted.empty()) << "the interceptor's crew is aboard and alive";
 }
 
 TEST_F(Scene, ASeatIsRefusedDuringTheSelfDestructAndWithoutItsLivingCrewman) {
@@ -308,20 +308,20 @@ TEST_F(Scene, ASeatIsRefusedDuringTheSelfDestructAndWithoutItsLivingCrewman) {
     pilot->SetLife(c.pilot_life);
     copilot->SetLife(c.copilot_life);
     g_view_state = 3;
-    g_posted.clear();
+    g_scene_posted.clear();
     select_cockpit_view(c.seat);
     if (c.posted) {
       EXPECT_EQ(g_view_state, 3) << c.posted;
-      ASSERT_EQ(g_posted.size(), 1u);
-      EXPECT_EQ(g_posted[0].person, 0);
-      EXPECT_EQ(g_posted[0].text, c.posted);
-      EXPECT_FALSE(g_posted[0].voiced);
-      EXPECT_EQ(g_posted[0].duration, 1000);
-      EXPECT_EQ(g_posted[0].colour, 15);
-      EXPECT_EQ(g_posted[0].type, 4);
+      ASSERT_EQ(g_scene_posted.size(), 1u);
+      EXPECT_EQ(g_scene_posted[0].person, 0);
+      EXPECT_EQ(g_scene_posted[0].text, c.posted);
+      EXPECT_FALSE(g_scene_posted[0].voiced);
+      EXPECT_EQ(g_scene_posted[0].duration, 1000);
+      EXPECT_EQ(g_scene_posted[0].colour, 15);
+      EXPECT_EQ(g_scene_posted[0].type, 4);
     } else {
       EXPECT_NE(g_view_state, 3) << "seat " << c.seat;
-      EXPECT_TRUE(g_posted.empty());
+      EXPECT_TRUE(g_scene_posted.empty());
     }
   }
 }

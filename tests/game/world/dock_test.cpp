@@ -15,14 +15,14 @@
 
 namespace {
 
-struct Posted {
+struct DockPost {
   int person;
   std::string text, voice1, voice2;
   int duration, type;
 };
-std::vector<Posted> g_posted;
-void record_post(int person, const char* text, const char* const* voices, int duration, int, int type) {
-  g_posted.push_back({person, text ? text : "", voices && voices[0] ? voices[0] : "",
+std::vector<DockPost> g_dock_posted;
+void record_dock_post(int person, const char* text, const char* const* voices, int duration, int, int type) {
+  g_dock_posted.push_back({person, text ? text : "", voices && voices[0] ? voices[0] : "",
                       voices && voices[1] ? voices[1] : "", duration, type});
 }
 
@@ -30,8 +30,8 @@ class Docking : public StarterSpace {
  protected:
   void SetUp() override {
     StarterSpace::SetUp();
-    g_posted.clear();
-    commlink_set_post_hook(record_post);
+    g_dock_posted.clear();
+    commlink_set_post_hook(record_dock_post);
     station_ = spawn("STATION", Vec3{100000, 0, 0});
   }
   void TearDown() override {
@@ -134,8 +134,8 @@ TEST_F(Docking, AShuttleTowingAnythingButOwnCraftIsRefusedAtTheCapitalShip) {
 
   EXPECT_EQ(dock_towing_check(shuttle, ship), 0);
   object_dock_with(shuttle, ship);
-  ASSERT_EQ(g_posted.size(), 2u);
-  for (const Posted& p : g_posted) {
+  ASSERT_EQ(g_dock_posted.size(), 2u);
+  for (const DockPost& p : g_dock_posted) {
     EXPECT_EQ(p.text, "SH-1 Cannot dock while towing LACE");
     EXPECT_EQ(p.person, 0);
     EXPECT_EQ(p.voice1, "BEEP1.WAV");
@@ -158,9 +158,9 @@ TEST_F(Docking, AShuttleTowingAnythingButOwnCraftIsRefusedAtTheCapitalShip) {
   EXPECT_EQ(dock_towing_check(shuttle, ship), 1);
 
   shuttle->tow = interceptor;
-  g_posted.clear();
+  g_dock_posted.clear();
   object_dock_with(shuttle, ship);
-  EXPECT_TRUE(g_posted.empty());
+  EXPECT_TRUE(g_dock_posted.empty());
   EXPECT_EQ(shuttle->status, kCraftStatusAboard) << "taken back aboard";
   EXPECT_FALSE(linked(shuttle));
 }
