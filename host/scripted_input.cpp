@@ -3,7 +3,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <algorithm>
 #include <cstddef>
 #include <deque>
@@ -11,6 +10,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host_sdl.h"
@@ -59,13 +59,21 @@ bool due(const ScriptedEvent& e, uint32_t now) {
   return e.in_frames ? g_frames - g_last_push_frame >= e.delay : now - g_last_push >= e.delay;
 }
 
+// With VORK_SCRIPTED_MARKS set, the states marked and the other marks a wait takes are written
+// out, for writing a script.
+bool marks_shown() {
+  static const bool shown = std::getenv("VORK_SCRIPTED_MARKS") != nullptr;
+  return shown;
+}
+
+bool is_state(std::string_view mark) { return mark.starts_with("state "); }
+
 // Takes the first mark holding the text, with the marks noted before it.
 bool take_mark(const std::string& text) {
   for (auto it = g_marks.begin() + static_cast<std::ptrdiff_t>(std::min(g_marks_seen, g_marks.size()));
        it != g_marks.end(); ++it)
     if (it->find(text) != std::string::npos) {
-      static const bool shown = std::getenv("VORK_SCRIPTED_MARKS") != nullptr;
-      if (shown && it->compare(0, 6, "state ") != 0) std::fprintf(stderr, "VORK_SCRIPTED_TAKEN: %s\n", it->c_str());
+      if (marks_shown() && !is_state(*it)) std::fprintf(stderr, "VORK_SCRIPTED_TAKEN: %s\n", it->c_str());
       g_marks.erase(g_marks.begin(), it + 1);
       g_marks_seen = 0;
       return true;
@@ -307,8 +315,7 @@ void host_scripted_input_run(const std::vector<ScriptedEvent>& events) {
 void host_scripted_input_mark(const char* text) {
   if (!g_loaded) load();
   if (g_events.empty() || !text) return;
-  static const bool shown = std::getenv("VORK_SCRIPTED_MARKS") != nullptr;
-  if (shown && std::strncmp(text, "state ", 6) == 0) std::fprintf(stderr, "VORK_SCRIPTED_MARKS: %s\n", text);
+  if (marks_shown() && is_state(text)) std::fprintf(stderr, "VORK_SCRIPTED_MARKS: %s\n", text);
   if (g_marks.size() >= kMarksKept) {
     g_marks.pop_front();
     if (g_marks_seen > 0) --g_marks_seen;

@@ -671,9 +671,6 @@ TEST_F(ProgramRun, SelfDestructCountdownAndTheTargetsHeadingMark) {
   EXPECT_GT(changed, 0);
 }
 
-// The bridge's scope shows the grid and the two hostile fighters that come in beyond the start
-// point; after "," the target's name tops the scope, and after X and M the view has the nearest
-// hostile's designator or the edge pointer towards it.
 // Whether a shot shows, within 2 pixels of where the game said it drew it, the square from
 // (x0, y0) to (x1, y1) in one of the colours a designator or pointer takes, where the shot
 // before has none. The HUD's texts are drawn over a pointer at the view's edge, so each edge
@@ -698,6 +695,9 @@ bool square_shown(const Shot& shot, const Shot& before, int x0, int y0, int x1, 
   return false;
 }
 
+// The bridge's scope shows the grid and the two hostile fighters that come in beyond the start
+// point; after "," the target's name tops the scope, M takes the nearest hostile, and after "/"
+// the view has the designator of the contact nearest the nose or the edge pointer towards it.
 TEST_F(ProgramRun, TheScopeShowsTheContactsAndTheTargetGetsADesignator) {
   // The raiders come in 55 s into the game: the run waits for them at fourfold time (Ctrl+A
   // twice), and a third Ctrl+A brings normal time back once the first has taken its target. The
