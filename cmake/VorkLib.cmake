@@ -45,9 +45,10 @@ endfunction()
 # program share, and with them the precompiled header that vork_test_main makes.
 function(vork_test_settings name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
-  # Test code itself needs no optimiser (the libraries under test keep theirs); it compiles
-  # much faster without.
-  target_compile_options(${name} PRIVATE -O0)
+  # Test code itself needs no optimiser and no line tables (the libraries under test keep
+  # theirs): it compiles much faster without. A sanitizer's report still names each test
+  # function in its stack, and a failed check its file and line.
+  target_compile_options(${name} PRIVATE -O0 -g0)
   # gcc warns of a test class whose fixture lives in an unnamed namespace once the file is
   # included, as a batch of a unity build includes it; in a file compiled alone it does not.
   if(CMAKE_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
