@@ -41,13 +41,25 @@ function(vork_library name)
   endif()
 endfunction()
 
+# Pixel loops under the fuzz targets' coverage keep their edge counters but report no
+# comparisons: theirs are of coordinates, loop bounds and pixels, which no input byte steers, and
+# calling out for each comparison of each pixel took most of a play's time in the fuzzer and a
+# seventh of the game's test program's whole run. Usage, from the folder of the files:
+# vork_pixel_loops(file1.cpp file2.cpp ...)
+function(vork_pixel_loops)
+  if(VORK_FUZZ)
+    set_property(SOURCE ${ARGN} APPEND PROPERTY COMPILE_OPTIONS -fno-sanitize-coverage=trace-cmp)
+  endif()
+endfunction()
+
 # The compile settings of test code, which vork_test_main (tests/CMakeLists.txt) and every test
 # program share, and with them the precompiled header that vork_test_main makes.
 function(vork_test_settings name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
-  # Test code itself needs no optimiser and no line tables (the libraries under test keep
-  # theirs): it compiles much faster without. A sanitizer's report still names each test
-  # function in its stack, and a failed check its file and line.
+  # Test code itself needs no optimiser and no line tables (the libraries under test keep their
+  # level, and in the sanitizer build their line tables): it compiles much faster without. A
+  # sanitizer's report still names each test function in its stack, and a failed check its
+  # file and line.
   target_compile_options(${name} PRIVATE -O0 -g0)
   # gcc warns of a test class whose fixture lives in an unnamed namespace once the file is
   # included, as a batch of a unity build includes it; in a file compiled alone it does not.
