@@ -297,18 +297,23 @@ bool sound_data_build(const std::filesystem::path& dir, const SoundBuildInputs& 
     return false;
   }
   std::sort(files.begin(), files.end());
-  for (const fs::path& p : files) {
-    std::ifstream in(p, std::ios::binary);
+  std::vector<std::string> texts(files.size()), why(files.size());
+  for (size_t i = 0; i < files.size(); ++i) {
+    std::ifstream in(files[i], std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
-    std::string why;
-    const std::string name = sample_name(p);
-    auto record = sound_record(name, text.str(), inputs, &why);
-    if (record.empty()) {
-      if (error) *error = p.filename().string() + ": " + why;
+    texts[i] = text.str();
+  }
+  std::vector<std::vector<uint8_t>> records(files.size());
+  speech_side_by_side(files.size(), [&](size_t i) {
+    records[i] = sound_record(sample_name(files[i]), texts[i], inputs, &why[i]);
+  });
+  for (size_t i = 0; i < files.size(); ++i) {
+    if (records[i].empty()) {
+      if (error) *error = files[i].filename().string() + ": " + why[i];
       return false;
     }
-    out.emplace_back(name + ".WAV", std::move(record));
+    out.emplace_back(sample_name(files[i]) + ".WAV", std::move(records[i]));
   }
   return true;
 }
@@ -359,6 +364,12 @@ bool pilot_voices_build(std::string_view table, const SoundBuildInputs& inputs,
                         std::vector<std::pair<std::string, std::vector<uint8_t>>>& out, std::string* error) {
   std::vector<PilotVoice> pilots;
   if (!parse_pilot_voices(table, &pilots, error)) return false;
+  struct Call {
+    std::string variant;
+    const std::string* words;
+    const PilotVoice* pilot;
+  };
+  std::vector<Call> calls;
   for (const auto& [token, text] : inputs.english) {
     int number = 0, variants = 0;
     if (token.rfind("PILOT_", 0) != 0 || !radio_call(text, &number, &variants)) continue;
@@ -370,16 +381,20 @@ bool pilot_voices_build(std::string_view table, const SoundBuildInputs& inputs,
         if (error) *error = token + " calls " + variant + ", but PILOT_MSG" + variant + " has no English text";
         return false;
       }
-      for (const PilotVoice& p : pilots) {
-        std::string why;
-        auto record = spoken_wav(words->second, p.pitch, p.speed, inputs, &why);
-        if (record.empty()) {
-          if (error) *error = "PILOT_MSG" + std::string(variant) + " by " + p.code + ": " + why;
-          return false;
-        }
-        out.emplace_back("DHV" + std::string(variant) + p.code + ".WAV", std::move(record));
-      }
+      for (const PilotVoice& p : pilots) calls.push_back({variant, &words->second, &p});
     }
+  }
+  std::vector<std::vector<uint8_t>> records(calls.size());
+  std::vector<std::string> why(calls.size());
+  speech_side_by_side(calls.size(), [&](size_t i) {
+    records[i] = spoken_wav(*calls[i].words, calls[i].pilot->pitch, calls[i].pilot->speed, inputs, &why[i]);
+  });
+  for (size_t i = 0; i < calls.size(); ++i) {
+    if (records[i].empty()) {
+      if (error) *error = "PILOT_MSG" + calls[i].variant + " by " + calls[i].pilot->code + ": " + why[i];
+      return false;
+    }
+    out.emplace_back("DHV" + calls[i].variant + calls[i].pilot->code + ".WAV", std::move(records[i]));
   }
   return true;
 }
@@ -417,6 +432,10 @@ bool message_voices_build(std::string_view table, const SoundBuildInputs& inputs
   TsvDocument doc;
   if (!tsv_parse(table, &doc, error)) return false;
   const TsvTable& t = doc.sections[""];
+  struct Report {
+    std::string at, voice, words;
+  };
+  std::vector<Report> reports;
   std::string why;
   for (size_t i = 0; i < t.rows.size(); ++i) {
     const TsvRow r(t, i, &why);
@@ -425,19 +444,26 @@ bool message_voices_build(std::string_view table, const SoundBuildInputs& inputs
       if (error) *error = why;
       return false;
     }
-    if (voice.empty() || has_record(out, voice)) continue;
+    if (voice.empty() || has_record(out, voice) ||
+        std::any_of(reports.begin(), reports.end(), [&](const Report& p) { return p.voice == voice; }))
+      continue;
     const std::string at = "line " + std::to_string(r.line()) + ": voice " + voice;
     const bool wav = voice.size() > 4 && voice.compare(voice.size() - 4, 4, ".WAV") == 0;
     if (!wav || text.empty()) {
       if (error) *error = at + (wav ? ": the row has no text to speak" : ": a voice is a sample name ending in .WAV");
       return false;
     }
-    auto record = report_wav(report_words(text), inputs, &why);
-    if (record.empty()) {
-      if (error) *error = at + ": " + why;
+    reports.push_back({at, voice, report_words(text)});
+  }
+  std::vector<std::vector<uint8_t>> records(reports.size());
+  std::vector<std::string> whys(reports.size());
+  speech_side_by_side(reports.size(), [&](size_t i) { records[i] = report_wav(reports[i].words, inputs, &whys[i]); });
+  for (size_t i = 0; i < reports.size(); ++i) {
+    if (records[i].empty()) {
+      if (error) *error = reports[i].at + ": " + whys[i];
       return false;
     }
-    out.emplace_back(voice, std::move(record));
+    out.emplace_back(reports[i].voice, std::move(records[i]));
   }
   return true;
 }

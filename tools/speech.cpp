@@ -2,14 +2,17 @@
 #include "speech.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 #include "host/sound.h"
 #include "sound_data.h"
@@ -23,8 +26,10 @@ constexpr int kSilence = 328;  // about 1 % of full scale
 // Runs argv with its standard output captured; the words go as one argument, never
 // through a shell. false with the reason when it cannot start or does not exit with 0.
 bool run_capture(const std::vector<std::string>& args, std::vector<uint8_t>* out, std::string* error) {
+  // Close-on-exec, so that a synthesiser started meanwhile by another thread holds no copy of
+  // this pipe's write end, which would keep the read below from seeing its end.
   int pipe_fds[2];
-  if (pipe(pipe_fds) != 0) {
+  if (pipe2(pipe_fds, O_CLOEXEC) != 0) {
     *error = std::string("cannot make a pipe: ") + std::strerror(errno);
     return false;
   }
@@ -67,6 +72,21 @@ bool run_capture(const std::vector<std::string>& args, std::vector<uint8_t>* out
 }
 
 }  // namespace
+
+void speech_side_by_side(size_t count, const std::function<void(size_t)>& job) {
+  cpu_set_t cpus;
+  CPU_ZERO(&cpus);
+  size_t threads = sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? size_t(CPU_COUNT(&cpus)) : 1;
+  threads = std::clamp<size_t>(threads, 1, std::max<size_t>(count, 1));
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t i; (i = next++) < count;) job(i);
+  };
+  std::vector<std::thread> pool;
+  for (size_t t = 1; t < threads; ++t) pool.emplace_back(work);
+  work();
+  for (std::thread& t : pool) t.join();
+}
 
 std::vector<uint8_t> speech_to_sample(std::span<const int16_t> pcm, uint32_t rate) {
   if (rate == 0 || pcm.empty()) return {};

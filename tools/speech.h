@@ -2,7 +2,9 @@
 // (a Debian package that scripts/deps installs), run at build time, and turned into the
 // sample format the sound code streams: 8-bit unsigned mono PCM at 11025 Hz.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -18,6 +20,11 @@ struct SpeechVoice {
 // false with a message when the synthesiser is missing, fails or says nothing.
 bool speech_render(std::string_view words, const SpeechVoice& voice, std::vector<uint8_t>* pcm,
                    std::string* error);
+
+// Runs job(0) to job(count - 1), as many at once as this process has processors, and returns
+// once all have ended. Each rendering mostly waits on a synthesiser process of its own, and
+// the data set has hundreds: one after the other they left all processors but one idle.
+void speech_side_by_side(size_t count, const std::function<void(size_t)>& job);
 
 // Signed 16-bit mono PCM at `rate` to the data set's 8-bit 11025 Hz: each output frame is
 // the mean of the input frames it covers (no aliasing when halving 22050 Hz), silence below

@@ -12,6 +12,7 @@
 #include "mission_file_writer.h"
 #include "mission_script.h"
 #include "sound_data.h"
+#include "speech.h"
 
 bool step_missions(BuildContext& ctx) {
   namespace fs = std::filesystem;
@@ -61,14 +62,20 @@ bool step_missions(BuildContext& ctx) {
       continue;
     }
     ok = ctx.add_record("DH3LIB4.RES", stem + ".MIS", std::move(mis)) && ok;
-    for (const MissionVoice& v : mission.voices) {
-      std::vector<uint8_t> wav = sound_spoken_wav(v.words, v.pitch, v.speed, speech, &error);
-      if (wav.empty()) {
-        ctx.fail(relative.string() + ": voice " + v.sample + ": " + error);
+    std::vector<std::vector<uint8_t>> wavs(mission.voices.size());
+    std::vector<std::string> why(mission.voices.size());
+    speech_side_by_side(mission.voices.size(), [&](size_t i) {
+      const MissionVoice& v = mission.voices[i];
+      wavs[i] = sound_spoken_wav(v.words, v.pitch, v.speed, speech, &why[i]);
+    });
+    for (size_t i = 0; i < mission.voices.size(); ++i) {
+      const MissionVoice& v = mission.voices[i];
+      if (wavs[i].empty()) {
+        ctx.fail(relative.string() + ": voice " + v.sample + ": " + why[i]);
         ok = false;
         continue;
       }
-      ok = ctx.add_record("DH3LIB5A.RES", v.sample + ".WAV", std::move(wav)) && ok;
+      ok = ctx.add_record("DH3LIB5A.RES", v.sample + ".WAV", std::move(wavs[i])) && ok;
     }
     std::printf("vorkdata: %s: %zu texts, %zu voices, %zu scripts, %zu autogen records, %zu encounters, %zu events\n",
                 name.c_str(), mission.texts.size(), mission.voices.size(), mission.objects.size(),

@@ -249,6 +249,13 @@ TEST(PilotVoices, EveryVariantInEveryPilotsVoice) {
     EXPECT_GT(h.data_bytes, 11025u / 4) << name;
   }
   EXPECT_EQ(names, (std::vector<std::string>{"DHV07ASC.WAV", "DHV07ALA.WAV", "DHV07BSC.WAV", "DHV07BLA.WAV"}));
+  // Spoken side by side, each record still holds its own words in its own pilot's voice.
+  const struct {
+    const char* words;
+    int pitch;
+  } said[] = {{"Going in.", 30}, {"Going in.", 80}, {"On my way.", 30}, {"On my way.", 80}};
+  for (size_t i = 0; i < out.size() && i < std::size(said); ++i)
+    EXPECT_EQ(out[i].second, sound_spoken_wav(said[i].words, said[i].pitch, 170, inputs, &error)) << names[i];
 
   struct Case {
     std::map<std::string, std::string> english;
@@ -274,7 +281,8 @@ TEST(PilotVoices, EveryVariantInEveryPilotsVoice) {
 
 // Each row of the message table that names a sample is spoken from its own text: a system
 // report's "%s" is said as "system", a text too long at the report speed is said faster, and a
-// sample described in data/sounds is kept; a voice that is no WAV name or has no text is refused.
+// sample described in data/sounds is kept, as is the first of two rows naming one sample; a
+// voice that is no WAV name or has no text is refused.
 TEST(MessageVoices, EveryRowThatNamesASampleSpeaksItsText) {
   const std::string table =
       "row\tvoice\ttext\n"
@@ -283,7 +291,8 @@ TEST(MessageVoices, EveryRowThatNamesASampleSpeaksItsText) {
       "2\tMSG2.WAV\t%s HAS BEEN REPAIRED\n"
       "3\tMSG3.WAV\tCARGO BAY 1 IS BREACHED - THE NUCLEAR WASTE IS EXPOSED\n"
       "4\tKEPT.WAV\tANYTHING\n"
-      "5\t\tA ROW WITHOUT A VOICE\n";
+      "5\t\tA ROW WITHOUT A VOICE\n"
+      "6\tMSG1.WAV\tTHE SAME SAMPLE AGAIN\n";
   std::vector<std::pair<std::string, std::vector<uint8_t>>> out = {{"KEPT.WAV", {1, 2, 3}}};
   std::string error;
   ASSERT_TRUE(message_voices_build(table, {}, out, &error)) << error;
@@ -303,6 +312,8 @@ TEST(MessageVoices, EveryRowThatNamesASampleSpeaksItsText) {
   std::vector<std::pair<std::string, std::vector<uint8_t>>> plain;
   ASSERT_TRUE(message_voices_build("row\tvoice\ttext\n2\tMSG2.WAV\tSYSTEM HAS BEEN REPAIRED\n", {}, plain, &error));
   EXPECT_EQ(plain[0].second, out[2].second);
+  ASSERT_TRUE(message_voices_build("row\tvoice\ttext\n1\tMSG1.WAV\tFLIGHT OFFICER IS ON STATION\n", {}, plain, &error));
+  EXPECT_EQ(plain[1].second, out[1].second);
 
   struct Case {
     const char* table;
