@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <system_error>
 #include <thread>
 
 #include "host/sound.h"
@@ -83,7 +84,11 @@ void speech_side_by_side(size_t count, const std::function<void(size_t)>& job) {
     for (size_t i; (i = next++) < count;) job(i);
   };
   std::vector<std::thread> pool;
-  for (size_t t = 1; t < threads; ++t) pool.emplace_back(work);
+  try {
+    for (size_t t = 1; t < threads; ++t) pool.emplace_back(work);
+  } catch (const std::system_error&) {
+    // No more threads to be had: the ones there are share the jobs.
+  }
   work();
   for (std::thread& t : pool) t.join();
 }
