@@ -297,23 +297,22 @@ bool sound_data_build(const std::filesystem::path& dir, const SoundBuildInputs& 
     return false;
   }
   std::sort(files.begin(), files.end());
-  std::vector<std::string> texts(files.size()), why(files.size());
+  std::vector<std::string> texts(files.size());
   for (size_t i = 0; i < files.size(); ++i) {
     std::ifstream in(files[i], std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     texts[i] = text.str();
   }
-  std::vector<std::vector<uint8_t>> records(files.size());
-  speech_side_by_side(files.size(), [&](size_t i) {
-    records[i] = sound_record(sample_name(files[i]), texts[i], inputs, &why[i]);
+  auto said = speech_side_by_side(files.size(), [&](size_t i, std::string* why) {
+    return sound_record(sample_name(files[i]), texts[i], inputs, why);
   });
   for (size_t i = 0; i < files.size(); ++i) {
-    if (records[i].empty()) {
-      if (error) *error = files[i].filename().string() + ": " + why[i];
+    if (said[i].wav.empty()) {
+      if (error) *error = files[i].filename().string() + ": " + said[i].error;
       return false;
     }
-    out.emplace_back(sample_name(files[i]) + ".WAV", std::move(records[i]));
+    out.emplace_back(sample_name(files[i]) + ".WAV", std::move(said[i].wav));
   }
   return true;
 }
@@ -384,17 +383,15 @@ bool pilot_voices_build(std::string_view table, const SoundBuildInputs& inputs,
       for (const PilotVoice& p : pilots) calls.push_back({variant, &words->second, &p});
     }
   }
-  std::vector<std::vector<uint8_t>> records(calls.size());
-  std::vector<std::string> why(calls.size());
-  speech_side_by_side(calls.size(), [&](size_t i) {
-    records[i] = spoken_wav(*calls[i].words, calls[i].pilot->pitch, calls[i].pilot->speed, inputs, &why[i]);
+  auto said = speech_side_by_side(calls.size(), [&](size_t i, std::string* why) {
+    return spoken_wav(*calls[i].words, calls[i].pilot->pitch, calls[i].pilot->speed, inputs, why);
   });
   for (size_t i = 0; i < calls.size(); ++i) {
-    if (records[i].empty()) {
-      if (error) *error = "PILOT_MSG" + calls[i].variant + " by " + calls[i].pilot->code + ": " + why[i];
+    if (said[i].wav.empty()) {
+      if (error) *error = "PILOT_MSG" + calls[i].variant + " by " + calls[i].pilot->code + ": " + said[i].error;
       return false;
     }
-    out.emplace_back("DHV" + calls[i].variant + calls[i].pilot->code + ".WAV", std::move(records[i]));
+    out.emplace_back("DHV" + calls[i].variant + calls[i].pilot->code + ".WAV", std::move(said[i].wav));
   }
   return true;
 }
@@ -455,15 +452,14 @@ bool message_voices_build(std::string_view table, const SoundBuildInputs& inputs
     }
     reports.push_back({at, voice, report_words(text)});
   }
-  std::vector<std::vector<uint8_t>> records(reports.size());
-  std::vector<std::string> whys(reports.size());
-  speech_side_by_side(reports.size(), [&](size_t i) { records[i] = report_wav(reports[i].words, inputs, &whys[i]); });
+  auto said = speech_side_by_side(reports.size(),
+                                  [&](size_t i, std::string* why) { return report_wav(reports[i].words, inputs, why); });
   for (size_t i = 0; i < reports.size(); ++i) {
-    if (records[i].empty()) {
-      if (error) *error = reports[i].at + ": " + whys[i];
+    if (said[i].wav.empty()) {
+      if (error) *error = reports[i].at + ": " + said[i].error;
       return false;
     }
-    out.emplace_back(reports[i].voice, std::move(records[i]));
+    out.emplace_back(reports[i].voice, std::move(said[i].wav));
   }
   return true;
 }

@@ -74,14 +74,16 @@ bool run_capture(const std::vector<std::string>& args, std::vector<uint8_t>* out
 
 }  // namespace
 
-void speech_side_by_side(size_t count, const std::function<void(size_t)>& job) {
+std::vector<SpokenSample> speech_side_by_side(
+    size_t count, const std::function<std::vector<uint8_t>(size_t, std::string*)>& job) {
+  std::vector<SpokenSample> said(count);
   cpu_set_t cpus;
   CPU_ZERO(&cpus);
   size_t threads = sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? size_t(CPU_COUNT(&cpus)) : 1;
   threads = std::clamp<size_t>(threads, 1, std::max<size_t>(count, 1));
   std::atomic<size_t> next{0};
   auto work = [&] {
-    for (size_t i; (i = next++) < count;) job(i);
+    for (size_t i; (i = next++) < count;) said[i].wav = job(i, &said[i].error);
   };
   std::vector<std::thread> pool;
   try {
@@ -91,6 +93,7 @@ void speech_side_by_side(size_t count, const std::function<void(size_t)>& job) {
   }
   work();
   for (std::thread& t : pool) t.join();
+  return said;
 }
 
 std::vector<uint8_t> speech_to_sample(std::span<const int16_t> pcm, uint32_t rate) {

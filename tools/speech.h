@@ -21,10 +21,18 @@ struct SpeechVoice {
 bool speech_render(std::string_view words, const SpeechVoice& voice, std::vector<uint8_t>* pcm,
                    std::string* error);
 
-// Runs job(0) to job(count - 1), as many at once as this process has processors, and returns
-// once all have ended. Each rendering mostly waits on a synthesiser process of its own, and
-// the data set has hundreds: one after the other they left all processors but one idle.
-void speech_side_by_side(size_t count, const std::function<void(size_t)>& job);
+// A sample a job made, or (empty) why it made none.
+struct SpokenSample {
+  std::vector<uint8_t> wav;
+  std::string error;
+};
+
+// Runs job(i, &error) for each i below count, as many at once as this process has processors,
+// and returns their samples in the order of i. Each rendering mostly waits on a synthesiser
+// process of its own, and the data set has hundreds: one after the other they left all
+// processors but one idle.
+std::vector<SpokenSample> speech_side_by_side(
+    size_t count, const std::function<std::vector<uint8_t>(size_t, std::string*)>& job);
 
 // Signed 16-bit mono PCM at `rate` to the data set's 8-bit 11025 Hz: each output frame is
 // the mean of the input frames it covers (no aliasing when halving 22050 Hz), silence below

@@ -62,20 +62,18 @@ bool step_missions(BuildContext& ctx) {
       continue;
     }
     ok = ctx.add_record("DH3LIB4.RES", stem + ".MIS", std::move(mis)) && ok;
-    std::vector<std::vector<uint8_t>> wavs(mission.voices.size());
-    std::vector<std::string> why(mission.voices.size());
-    speech_side_by_side(mission.voices.size(), [&](size_t i) {
+    auto said = speech_side_by_side(mission.voices.size(), [&](size_t i, std::string* why) {
       const MissionVoice& v = mission.voices[i];
-      wavs[i] = sound_spoken_wav(v.words, v.pitch, v.speed, speech, &why[i]);
+      return sound_spoken_wav(v.words, v.pitch, v.speed, speech, why);
     });
     for (size_t i = 0; i < mission.voices.size(); ++i) {
-      const MissionVoice& v = mission.voices[i];
-      if (wavs[i].empty()) {
-        ctx.fail(relative.string() + ": voice " + v.sample + ": " + why[i]);
+      const std::string& sample = mission.voices[i].sample;
+      if (said[i].wav.empty()) {
+        ctx.fail(relative.string() + ": voice " + sample + ": " + said[i].error);
         ok = false;
         continue;
       }
-      ok = ctx.add_record("DH3LIB5A.RES", v.sample + ".WAV", std::move(wavs[i])) && ok;
+      ok = ctx.add_record("DH3LIB5A.RES", sample + ".WAV", std::move(said[i].wav)) && ok;
     }
     std::printf("vorkdata: %s: %zu texts, %zu voices, %zu scripts, %zu autogen records, %zu encounters, %zu events\n",
                 name.c_str(), mission.texts.size(), mission.voices.size(), mission.objects.size(),
