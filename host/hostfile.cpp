@@ -8,9 +8,13 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
+
+std::function<int(const std::string& path, int step)> g_read_fault;
 
 // Real spelling of `component` inside `dir`, or empty when nothing matches.
 std::string match_in_dir(const std::string& dir, const std::string& component) {
@@ -104,6 +108,36 @@ std::string host_run_failure_text(std::string_view name, int errno_value) {
 
 FILE* host_fopen(std::string_view name, const char* mode) {
   return std::fopen(host_resolve_path(name).c_str(), mode);
+}
+
+void host_read_fault_hook(std::function<int(const std::string& path, int step)> hook) {
+  g_read_fault = std::move(hook);
+}
+
+int host_read_file(std::string_view name, std::vector<uint8_t>* bytes) {
+  bytes->clear();
+  const std::string path = host_resolve_path(name);
+  int step = 0;
+  auto injected = [&path, &step] { return g_read_fault ? g_read_fault(path, step++) : 0; };
+  if (const int error = injected()) return error;
+  errno = 0;
+  std::unique_ptr<FILE, HostFileCloser> f(std::fopen(path.c_str(), "rb"));
+  if (!f) return errno ? errno : EIO;
+  uint8_t block[4096];
+  for (size_t n = sizeof block; n == sizeof block;) {
+    // A read that fails is no end of the file: what came before it is not the file.
+    if (const int error = injected()) {
+      bytes->clear();
+      return error;
+    }
+    n = std::fread(block, 1, sizeof block, f.get());
+    if (std::ferror(f.get())) {
+      bytes->clear();
+      return errno ? errno : EIO;
+    }
+    bytes->insert(bytes->end(), block, block + n);
+  }
+  return 0;
 }
 
 std::string host_drive_path(std::string_view name) {

@@ -4,8 +4,10 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The Linux path for a game file name. Components that exist on disk under another
 // letter case are replaced by their real spelling; the rest is kept as given, so a
@@ -14,6 +16,14 @@ std::string host_resolve_path(std::string_view name);
 
 // fopen through the resolver.
 FILE* host_fopen(std::string_view name, const char* mode);
+
+// Reads the whole file into *bytes: 0, or the errno of the open or of a read that failed, with
+// *bytes empty. Only ENOENT means the file is not there; any other is a file that cannot be read.
+int host_read_file(std::string_view name, std::vector<uint8_t>* bytes);
+// Test seam: asked with the resolved path before host_read_file opens the file (step 0) and
+// before each of its reads (1, 2, ...); an errno fails that step as the system would, 0 lets
+// it go. Null for none.
+void host_read_fault_hook(std::function<int(const std::string& path, int step)> hook);
 
 // A name in the drive form of the game's settings as a path here: a drive letter and its ':'
 // are dropped ("E:\DATA" is "\DATA"); any other text before the first ":\" names a directory

@@ -48,6 +48,11 @@ __attribute__((format(printf, 1, 2))) void cmf_status(const char* format, ...) {
   roster_status(status);
 }
 
+std::string capitals(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
 // Whether the file's name cannot be looked up for another reason than its absence.
 bool cannot_be_read(const std::string& name) {
   std::error_code ec;
@@ -65,10 +70,9 @@ void roster_status(const char* text) {
 }
 
 void roster_status_fitted(std::string text, const std::string& shorter) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   select_font(&g_commander_roster.font);
-  if (text_width(text.c_str()) > kRosterStatusRight - kRosterStatusX) text = shorter;
-  roster_status(text.c_str());
+  if (text_width(capitals(text).c_str()) > kRosterStatusRight - kRosterStatusX) text = shorter;
+  roster_status(capitals(text).c_str());
 }
 
 std::string save_game_path(int slot) { return save_set_file_path(slot, SetFile::kWorld); }
@@ -179,9 +183,19 @@ void save_bundle(int n, const char* name) {
   const std::string game_number = "SAVED GAME " + std::to_string(n + 1);
 
   Bundle bundle = bundle_of_record(*ship);
+  // The log and the world the saved game carries: one that is there but cannot be read is not
+  // left out of it as if it were not there.
+  auto carried = [&](const std::string& path, std::vector<uint8_t>* bytes) {
+    const int error = host_read_file(path, bytes);
+    if (error == 0 || error == ENOENT) return error == 0;
+    const SaveFailure f{host_run_name(path), std::strerror(error)};
+    bundle_not_saved(game_number + " WAS NOT WRITTEN: " + f.file + " cannot be read: " + f.reason + ".\n" +
+                         game_kept + "\n",
+                     f);
+  };
   std::vector<uint8_t> bytes;
-  if (read_file_bytes(career_log_path(slot), &bytes)) bundle.log = read_log_records(bytes);
-  if (!read_file_bytes(save_game_path(slot), &bundle.save_game)) bundle.save_game.clear();
+  if (carried(career_log_path(slot), &bytes)) bundle.log = read_log_records(bytes);
+  carried(save_game_path(slot), &bundle.save_game);
   ByteWriter out;
   write_bundle(out, bundle);
 
@@ -204,11 +218,14 @@ bool check_bundle(int slot, int n, CheckedBundle* out) {
   const std::string path = bundle_path(slot, n);
   std::vector<uint8_t> bytes;
   std::string fault;
-  if (!read_file_bytes(path, &bytes)) {
-    fault = "it cannot be read";
-  } else if (read_bundle(bytes, &out->parts, &out->ship, &fault)) {
-    return true;
+  // One that cannot be read is no damaged one: told by its reason.
+  if (const int error = host_read_file(path, &bytes)) {
+    const std::string status = "SAVED GAME " + std::to_string(n + 1) + " CANNOT BE READ";
+    roster_status_fitted(status + ": " + std::strerror(error), status);
+    cmf_log("The saved game " + host_full_path(path) + " cannot be read: " + std::strerror(error));
+    return false;
   }
+  if (read_bundle(bytes, &out->parts, &out->ship, &fault)) return true;
   cmf_status("SAVED GAME %d IS DAMAGED, NOT LOADED", n + 1);
   cmf_log("The saved game " + host_full_path(path) + " cannot be loaded: " + fault);
   return false;
@@ -229,6 +246,21 @@ bool load_refused(int slot, const CheckedBundle& checked, const std::string& hea
   return false;
 }
 
+// The first file of the slot's set that is there but cannot be read, and why. (Anything else in
+// a file's place stops the set's writing.)
+bool set_file_unreadable(int slot, SaveFailure* failure) {
+  for (SetFile file : {SetFile::kRecord, SetFile::kCrewLists, SetFile::kWorld, SetFile::kLog}) {
+    const std::string path = save_set_file_path(slot, file);
+    if (!host_file_exists(path)) continue;
+    std::vector<uint8_t> bytes;
+    if (const int error = host_read_file(path, &bytes); error && error != ENOENT) {
+      *failure = SaveFailure{host_run_name(path), std::strerror(error)};
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 bool write_bundle_files(int slot, CheckedBundle& checked) {
@@ -237,6 +269,10 @@ bool write_bundle_files(int slot, CheckedBundle& checked) {
   if (SaveFailure earlier; !save_set_complete(slot, &earlier) && earlier.waiting)
     return load_refused(slot, checked, "NOT LOADED, SAVE NOT IN PLACE YET", earlier,
                         "the commander's last save is not in place yet");
+  // Nor does it replace a file of his that cannot be read: that may be the later game.
+  if (SaveFailure unread; set_file_unreadable(slot, &unread))
+    return load_refused(slot, checked, "NOT LOADED, " + unread.file + " CANNOT BE READ", unread,
+                        "a file it would replace cannot be read");
   // The world, the record and the log of the saved game, as one set: what a game's end writes. A
   // file goes with it only when it is there, so that the set's take-back knows one that went by
   // its absence.

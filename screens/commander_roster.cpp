@@ -67,6 +67,13 @@ bool open_to_new(int slot) {
   return state == kSlotFree || state == kSlotDamaged;
 }
 
+// Whether the slot's files stay as they are whatever is pressed: a save of his waits, or a file
+// of his cannot be read. He is neither taken by a new commander nor deleted.
+bool slot_kept(int slot) {
+  const int state = roster().commander_state[slot];
+  return state == kSlotWaiting || state == kSlotUnreadable;
+}
+
 int slot_y(int slot) { return kCmdFirstY + kCmdSlotGap * slot; }
 int current_commander() { return g_settings[kSettingProfileSlot]; }
 
@@ -159,6 +166,8 @@ void refusal_status(const SlotRefusal& r) {
   const std::string& file = r.refusal.file;
   if (r.waiting)
     roster_status_fitted("SAVE NOT IN PLACE YET: " + r.refusal.fault, "SAVE NOT IN PLACE YET");
+  else if (r.refusal.error)
+    roster_status_fitted(file + " CANNOT BE READ: " + r.refusal.fault, file + " CANNOT BE READ");
   else if (r.refusal.fault == kMissingRecord)
     roster_status_fitted(file + " IS MISSING", "A COMMANDER'S FILE IS MISSING");
   else
@@ -185,7 +194,9 @@ void tell_refusal() {
   }
   SlotRefusal& r = g_cmd_refusal;
   if (r.refusal.file.empty()) return;
-  std::fprintf(stderr, r.waiting ? "The commander's last save is not in place yet: %s: %s\n"
+  std::fprintf(stderr,
+               r.waiting         ? "The commander's last save is not in place yet: %s: %s\n"
+               : r.refusal.error ? "The commander's file %s cannot be read: %s\n"
                                  : "The commander's file %s cannot be loaded: %s\n",
                r.refusal.file.c_str(), r.refusal.fault.c_str());
   // A refused saved game, the answer to a press, stays.
@@ -221,12 +232,13 @@ void draw_slot_from_files(int slot) {
     said = {{waiting.file, waiting.reason}, true};
     files = SlotFiles::kWaiting;
   } else if (!(loaded = load_slot(record, slot, &said.refusal))) {
-    if (!commander_files_readable(slot)) files = SlotFiles::kUnreadable;
+    if (!commander_files_readable(slot)) files = SlotFiles::kFolderUnusable;
+    else if (said.refusal.error) files = SlotFiles::kUnreadable;
     else if (commander_files_kept(slot)) files = SlotFiles::kDamaged;
     if (files == SlotFiles::kDamaged && said.refusal.file.empty())
       said.refusal = {host_run_name(commander_file_path(slot, ".CMD")), kMissingRecord};
   }
-  const bool told = files == SlotFiles::kDamaged || files == SlotFiles::kWaiting;
+  const bool told = files == SlotFiles::kDamaged || files == SlotFiles::kWaiting || files == SlotFiles::kUnreadable;
   g_slot_refusal[slot] = told ? said : SlotRefusal{};
   if (told && g_cmd_refusal.refusal.file.empty()) g_cmd_refusal = said;
   draw_roster_slot(record, loaded, slot, files);
@@ -357,16 +369,23 @@ void draw_roster_slot(const PlayerShip* record, int loaded, int slot, SlotFiles 
   const bool named = loaded && record && name != kBundleFree;
   const int y = slot_y(slot), x = kCmdColumnX[0];
   const bool roster = s.mode != kRosterModeSave;
-  if (files == SlotFiles::kUnreadable && roster) {
+  if (files == SlotFiles::kFolderUnusable && roster) {
     draw_image(&s.slot_buttons[0], y, x, 0);
     s.commander_state[slot] = kSlotClosed;
     slot_text(slot, 0, kSlotUnreadableText, kCmdGrey);
-  } else if ((files == SlotFiles::kDamaged || files == SlotFiles::kWaiting) && roster) {
-    // Chosen, it lists its saved games, which load mode can take.
-    const bool waiting = files == SlotFiles::kWaiting;
+  } else if ((files == SlotFiles::kDamaged || files == SlotFiles::kWaiting || files == SlotFiles::kUnreadable) &&
+             roster) {
+    // Chosen, it lists its saved games, which load mode can take from a damaged commander.
+    const int state = files == SlotFiles::kWaiting      ? kSlotWaiting
+                      : files == SlotFiles::kUnreadable ? kSlotUnreadable
+                                                        : kSlotDamaged;
     draw_image(&s.slot_buttons[1], y, x, 0);
-    s.commander_state[slot] = waiting ? kSlotWaiting : kSlotDamaged;
-    slot_text(slot, 0, waiting ? kSlotWaitingText : kSlotDamagedText, kCmdChoosable);
+    s.commander_state[slot] = state;
+    slot_text(slot, 0,
+              state == kSlotWaiting      ? kSlotWaitingText
+              : state == kSlotUnreadable ? kSlotUnreadableText
+                                         : kSlotDamagedText,
+              kCmdChoosable);
     slot_hotspot(slot, 0, select_commander);
   } else if (named || s.mode == kRosterModeNew) {
     draw_image(&s.slot_buttons[1], y, x, 0);
@@ -427,8 +446,8 @@ void draw_bottom_buttons() {
     bottom_button(kButtonAction, 0, kCmdActionX, 4, nullptr);
     bottom_button(kButtonExit, 0, kCmdExitX, 4, nullptr);
     bottom_button(kButtonDelete, 0, kCmdDeleteX, 4, nullptr);
-  } else if (s.selected_commander < 0 || s.commander_state[s.selected_commander] == kSlotWaiting) {
-    // A commander whose save waits is neither taken nor deleted.
+  } else if (s.selected_commander < 0 || slot_kept(s.selected_commander)) {
+    // A commander whose save waits, or whose files cannot be read, is neither taken nor deleted.
     bottom_button(kButtonAction, 0, kCmdActionX, 4, nullptr);
     bottom_button(kButtonDelete, 0, kCmdDeleteX, 4, nullptr);
     bottom_button(kButtonExit, 1, kCmdExitX, 4, &exit);
@@ -458,8 +477,9 @@ int select_commander(Hotspot* copy) {
   list_bundles(0, slot);
   draw_bottom_buttons();
   // In load mode the damaged commander's saved games are there to load: the status line says
-  // why he has no name. A commander whose save waits is told in both modes.
-  if ((s.commander_state[slot] == kSlotDamaged && s.mode == kRosterModeLoad) || s.commander_state[slot] == kSlotWaiting)
+  // why he has no name. A commander whose save waits, or whose files cannot be read, is told in
+  // both modes.
+  if ((s.commander_state[slot] == kSlotDamaged && s.mode == kRosterModeLoad) || slot_kept(slot))
     refusal_status(g_slot_refusal[slot]);
   show_mouse();
   return open_to_new(slot) && s.mode == kRosterModeNew ? 2 : 0;
@@ -660,7 +680,7 @@ int commander_roster(int new_flag) {
     show_mouse();
     const int result = event_loop(s.mode == kRosterModeNew ? kStateScreenCommanders : kStateScreenLoadGame);
     if (result == kRosterDelete) {
-      if (commander_slot_ok(s.selected_commander) && s.commander_state[s.selected_commander] != kSlotWaiting) {
+      if (commander_slot_ok(s.selected_commander) && !slot_kept(s.selected_commander)) {
         if (s.selected_commander == current_commander()) {
           drop_record();
           g_settings[kSettingProfileSlot] = kNoCommanderSlot;
@@ -670,7 +690,7 @@ int commander_roster(int new_flag) {
       continue;
     }
     if (result == kRosterAction) {
-      if (!commander_slot_ok(s.selected_commander) || s.commander_state[s.selected_commander] == kSlotWaiting) continue;
+      if (!commander_slot_ok(s.selected_commander) || slot_kept(s.selected_commander)) continue;
       if (s.commander_state[s.selected_commander] == kSlotDamaged &&
           !roster_question("DELETE THIS DAMAGED COMMANDER'S FILES AND SAVED GAMES? Y/N"))
         continue;

@@ -25,6 +25,7 @@ constexpr int kSlotTaken = 1;   // an existing commander
 constexpr int kSlotDamaged = 2;  // files kept that do not load: a new commander asks first
 constexpr int kSlotFree = 3;    // a new commander may take it
 constexpr int kSlotWaiting = 4;  // his last save waits to be put in place: told, never deleted
+constexpr int kSlotUnreadable = 5;  // a file of his is there but cannot be read: told, never deleted
 
 // Bottom-button ids.
 constexpr int kRosterExit = -1;
@@ -80,13 +81,15 @@ void draw_exit_button();
 void mark_slot(int slot, int selected, int column);
 int select_commander(Hotspot* copy);
 int bundle_slot_pressed(Hotspot* copy);
-// What a slot's files are when its record did not load: none, kept but damaged, not readable, or
-// a save of his waiting to be put in place.
-enum class SlotFiles { kNone, kDamaged, kUnreadable, kWaiting };
+// What a slot's files are when its record did not load: none, kept but damaged, not to be looked
+// up (their folder cannot be used), there but not readable, or a save of his waiting to be put in
+// place.
+enum class SlotFiles { kNone, kDamaged, kFolderUnusable, kUnreadable, kWaiting };
 // A slot of the commander column for its record (null: none) and whether it loaded; sets the
 // slot's state. A damaged slot (files kept that did not load) shows as taken; one whose files
-// cannot be read is no free slot either: it cannot be chosen. One whose save waits is chosen
-// only to list his saved games and say why he does not load.
+// cannot be looked up is no free slot either: it cannot be chosen. One whose save waits, or
+// whose files cannot be read, is chosen only to list his saved games and say why he does not
+// load: nothing of his is deleted or replaced.
 void draw_roster_slot(const PlayerShip* record, int loaded, int slot, SlotFiles files = SlotFiles::kNone);
 void roster_outcome();
 // The new-commander dialog: 1 when confirmed (the names filled), else 0.

@@ -89,33 +89,25 @@ std::string image_fault(PlayerShip& p) {
 
 // ---- Files ----
 
-bool read_whole_file(const std::string& path, std::vector<uint8_t>& bytes, std::string& fault) {
-  std::unique_ptr<FILE, HostFileCloser> f(host_fopen(path, "rb"));
-  if (!f) {
-    fault = std::strerror(errno);
-    return false;
-  }
-  bytes.clear();
-  uint8_t block[4096];
-  size_t n;
-  while ((n = std::fread(block, 1, sizeof block, f.get())) > 0) bytes.insert(bytes.end(), block, block + n);
-  if (std::ferror(f.get())) {
-    fault = "it cannot be read";
-    return false;
-  }
-  return true;
-}
-
 void save_failed(const SaveFailure& f) {
   i_report(f.waiting ? "The commander's files were saved but not all put in place, which the next load does: %s: %s\n"
                      : "The commander's files were not saved, the old ones are kept: %s: %s\n",
            f.file.c_str(), f.reason.c_str());
 }
 
-void load_refused(const std::string& path, const std::string& fault, LoadRefusal* refusal) {
-  LoadRefusal said{host_run_name(path), fault};
+void load_refused(const std::string& path, const std::string& fault, LoadRefusal* refusal, int error = 0) {
+  LoadRefusal said{host_run_name(path), fault, error};
   if (refusal) *refusal = said;
-  else i_report("The commander's file %s cannot be loaded: %s\n", said.file.c_str(), said.fault.c_str());
+  else i_report(error ? "The commander's file %s cannot be read: %s\n" : "The commander's file %s cannot be loaded: %s\n",
+                said.file.c_str(), said.fault.c_str());
+}
+
+// A file of the pair that is there but cannot be read is no damaged one: told by its errno.
+bool pair_file_read(const std::string& path, std::vector<uint8_t>& bytes, LoadRefusal* refusal) {
+  const int error = host_read_file(path, &bytes);
+  if (error == 0) return true;
+  load_refused(path, std::strerror(error), refusal, error == ENOENT ? 0 : error);
+  return false;
 }
 
 }  // namespace
@@ -371,15 +363,8 @@ int PlayerShip::Load(int slot, LoadRefusal* refusal) {
   const std::string cmd = record_path(slot, ".CMD");
   const std::string cml = record_path(slot, ".CML");
   std::vector<uint8_t> image, lists;
+  if (!pair_file_read(cmd, image, refusal) || !pair_file_read(cml, lists, refusal)) return 1;
   std::string fault;
-  if (!read_whole_file(cmd, image, fault)) {
-    load_refused(cmd, fault, refusal);
-    return 1;
-  }
-  if (!read_whole_file(cml, lists, fault)) {
-    load_refused(cml, fault, refusal);
-    return 1;
-  }
   bool in_lists = false;
   {
     auto trial = std::make_unique<PlayerShip>();

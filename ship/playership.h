@@ -99,10 +99,12 @@ constexpr int kTickPhases = 5;
 extern int g_tick_phase;
 
 // Why the commander's files were not loaded: the file as the run's folder names it, and what
-// is wrong with it.
+// is wrong with it; for a file that is there but cannot be read, the errno (its fault says it),
+// else 0.
 struct LoadRefusal {
   std::string file;
   std::string fault;
+  int error = 0;
 };
 
 class PlayerShip {

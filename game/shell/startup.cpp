@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <new>
 #include <string>
 #include <vector>
@@ -33,6 +34,7 @@
 #include "render/animate.h"
 #include "render/renderer.h"
 #include "ship/databases.h"
+#include "ship/inifile.h"
 #include "ship/playership.h"
 #include "ship/saveset.h"
 #include "ship/setupcfg.h"
@@ -172,25 +174,45 @@ void open_resource_libraries() {
   g_resources_loaded = 1;
 }
 
-// One game at a time in the run folder: a second start touches nothing there (no debug log, no
-// settings, no tidy-up of the first one's temporaries), says why in the window and ends. A folder
-// where no lock can be taken still runs, as a game always did.
-void hold_run_folder() {
+// One game at a time on a folder the game writes a player's files in: a second start touches
+// nothing there (no debug log, no settings, no tidy-up of the first one's temporaries), says why
+// in the window and ends. A folder where no lock can be taken still runs, as a game always did.
+void hold_folder(const std::string& folder, const std::string& held_text, const char* what) {
   int error = 0;
-  switch (host_lock_folder(".", &error)) {
+  switch (host_lock_folder(folder, &error)) {
     case FolderLock::kHeld:
       return;
     case FolderLock::kNoLock:
-      i_fprintf(stderr, "The run folder cannot be locked (%s): a second game started in it is not stopped\n",
+      i_fprintf(stderr, "The %s cannot be locked (%s): a second game started on it is not stopped\n", what,
                 std::strerror(error));
       return;
     case FolderLock::kHeldElsewhere:
       // The quick shutdown stops before the release steps, which remove files of the folder.
       game_quick_shutdown();
-      game_refuse(kExitRunsAlready, "THE GAME ALREADY RUNS IN THIS FOLDER: " + host_full_path(".") +
-                                        "\nTwo games in one folder would spoil each other's saves: end the other one "
-                                        "first, or start this one in another folder.");
+      game_refuse(kExitRunsAlready, held_text);
   }
+}
+
+void hold_run_folder() {
+  hold_folder(".",
+              "THE GAME ALREADY RUNS IN THIS FOLDER: " + host_full_path(".") +
+                  "\nTwo games in one folder would spoil each other's saves: end the other one first, or start this "
+                  "one in another folder.",
+              "run folder");
+}
+
+// The commanders' files lie in the home folder's save folder, and home= of KESTRAVO.INI may point
+// several run folders at one home. The home is held as the run folder is, before anything there
+// is touched: the folder that holds the save folder, which need not be there yet.
+void hold_home_folder() {
+  const std::string home = home_file_path(".");
+  std::string shown = std::filesystem::path(host_full_path(home)).lexically_normal().string();
+  if (shown.size() > 1 && shown.back() == '/') shown.pop_back();
+  hold_folder(home,
+              "ANOTHER GAME HOLDS THIS GAME'S HOME: " + shown +
+                  "\nIts commanders' files are there (home= in KESTRAVO.INI). Two games on one home would spoil "
+                  "each other's saves: end the other one first, or give this one a home of its own.",
+              "home folder");
 }
 
 // SETUP.CFG is there when it can be read: a read-only folder keeps the settings it has, where
@@ -316,6 +338,7 @@ int init(char** argv) {
 
   data_paths_init();
   if (link_read_ini_file()) std::exit(0);
+  hold_home_folder();
 
   log_line(2, "MfsSetLimits(256,0)\n");
   MfsSetLimits(256, 0);

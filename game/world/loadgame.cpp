@@ -3,6 +3,7 @@
 // in a fix-up list until every object is back in its region. A damaged file ends the program
 // with the format error and a dump of the bytes where it went wrong.
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -319,6 +320,19 @@ void keep_aside(const char* name, const char* what) {
   if (FILE* log = gfx_debug_log(0)) i_fprintf(log, "%s %s: kept as %s\n", name, what, bad.c_str());
   i_ReportUntilKey(kStateSaveSetAside, "%s %s.\nIt is kept as %s, and a new world begins.\n",
                    file.c_str(), what, host_run_name(bad).c_str());
+}
+
+// A world that is there but cannot be read (its mode, its owner, the disk) is neither missing nor
+// damaged: no new world starts in its place, which the game's end would save over it, and nothing
+// moves it. The player reads which file, why, and the way on.
+[[noreturn]] void world_unreadable(const char* name, int error) {
+  const bool arena = g_save_slot == kArenaSaveSlot;
+  const std::string said = host_run_name(name) + " cannot be read: " + std::strerror(error);
+  if (FILE* log = gfx_debug_log(0)) i_fprintf(log, "%s\n", said.c_str());
+  if (world_exit_hooked()) world_exit(1, said.c_str());
+  game_refuse(1, arena ? said
+                       : said + "\nC cannot go on from it, and it is left as it is. The way on: let the game read it "
+                                "(its owner, its mode, the disk), then C goes on from it.");
 }
 
 void dump(FILE* log, int byte) {
@@ -971,12 +985,10 @@ int load_game() {
   const char* name = world.c_str();
   if (FILE* log = gfx_debug_log(1)) i_fprintf(log, "Attempting to load %s\n", name);
   std::vector<uint8_t> bytes;
-  {
-    std::unique_ptr<FILE, HostFileCloser> f(host_fopen(name, "rb"));
-    if (!f) return 0;
-    uint8_t block[4096];
-    for (size_t n; (n = std::fread(block, 1, sizeof block, f.get())) > 0;) bytes.insert(bytes.end(), block, block + n);
-  }
+  // Only a world that is not there is none; one that cannot be read is the player's all the same.
+  const int error = host_read_file(name, &bytes);
+  if (error == ENOENT) return 0;
+  if (error) world_unreadable(name, error);
   // An empty file holds no world: it is kept aside, told, and a new world built.
   if (bytes.empty()) {
     keep_aside(name, "is empty");

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -33,6 +34,7 @@
 #include "tests/e2e/program_run.h"
 #include "tools/cockpit_art.h"
 #include "tools/library_writer.h"
+#include "tools/run_setup.h"
 
 namespace fs = std::filesystem;
 
@@ -279,10 +281,22 @@ TEST_F(ProgramRun, ARefusalClosedByItsCloseBoxEndsWithItsOwnCode) {
   EXPECT_NE(ini.output.find(unplayed), std::string::npos) << ini.output;
 }
 
+// Every file under the folder with its bytes, by its path there.
+std::map<std::string, std::string> files_under(const fs::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : fs::recursive_directory_iterator(folder))
+    if (e.is_regular_file()) {
+      std::ifstream f(e.path(), std::ios::binary);
+      files[fs::relative(e.path(), folder).string()] = {std::istreambuf_iterator<char>(f), {}};
+    }
+  return files;
+}
+
 // One game at a time in a run folder. A first game waits at the main menu; a second start in its
 // folder says so in the window until a key and ends with its own exit code, having touched
 // nothing there: no debug log opened, and a temporary of the first one's save under way and its
-// planet shading cache stay.
+// planet shading cache stay. A start in a run folder of its own whose home= is the first one's
+// folder, where the commanders' files are, is refused the same way and changes nothing there.
 // Once the first is killed, the kernel lets the folder go: the next start runs, and its tidy-up
 // takes the temporary that no save waits for.
 TEST_F(ProgramRun, ASecondGameInTheRunFolderIsToldAndTouchesNothing) {
@@ -295,16 +309,37 @@ TEST_F(ProgramRun, ASecondGameInTheRunFolderIsToldAndTouchesNothing) {
   std::ofstream(temporary) << "HALF A SAVE";
   std::ofstream(dir_ / "PSHADE.$$$") << "SHADES";
   const RunResult second = run("-D1", wait_for(kStateRefusal) + "0 key Space\n");
-  EXPECT_EQ(second.exit_code, kExitRunsAlready) << second.output;
+  EXPECT_EQ(second.exit_code, 3) << second.output;
   EXPECT_NE(second.output.find("THE GAME ALREADY RUNS IN THIS FOLDER: " + dir_.string() + "\n"), std::string::npos)
       << second.output;
   EXPECT_TRUE(fs::exists(temporary)) << "the first game's temporary stays";
   EXPECT_TRUE(fs::exists(dir_ / "PSHADE.$$$")) << "and its shading cache";
   EXPECT_FALSE(fs::exists(dir_ / "vorklog.log")) << "no debug log opened";
+
+  const fs::path home = dir_;
+  const auto home_files = files_under(home);
+  const fs::path beside = make_scratch_dir("vork_e2e_beside");
+  ASSERT_FALSE(beside.empty());
+  std::ofstream(beside / "KESTRAVO.INI") << "[KESTRAVO]\r\nhome=../" << home.filename().string() << "\r\n";
+  std::string error;
+  const bool set_up = setup_run_dir(beside, data_, &error);
+  RunResult third;
+  if (set_up) {
+    dir_ = beside;
+    third = run("-D1", wait_for(kStateRefusal) + "0 key Space\n");
+    dir_ = home;
+  }
+  std::error_code ec;
+  fs::remove_all(beside, ec);
+  ASSERT_TRUE(set_up) << error;
+  EXPECT_EQ(third.exit_code, 3) << third.output;
+  EXPECT_NE(third.output.find("ANOTHER GAME HOLDS THIS GAME'S HOME: " + home.string() + "\n"), std::string::npos)
+      << third.output;
+  EXPECT_TRUE(files_under(home) == home_files) << "nothing in the home changed";
   finish(first, at_the_menu);  // killed at once
 
-  const RunResult third = run("", kQuitAtTheMenu);
-  EXPECT_EQ(third.exit_code, 0) << third.output;
+  const RunResult fourth = run("", kQuitAtTheMenu);
+  EXPECT_EQ(fourth.exit_code, 0) << fourth.output;
   EXPECT_FALSE(fs::exists(temporary)) << "tidied by the start that holds the folder";
 }
 

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "host/crt.h"
 #include "host/fixed_field.h"
@@ -107,4 +109,42 @@ TEST_F(Resolver, FoldersAreMadeAndFilesCut) {
   std::ofstream(root / "Data" / "LOG") << "0123456789";
   EXPECT_EQ(host_truncate(r + "/data/log", 4), 0);
   EXPECT_EQ(host_file_size(r + "/Data/LOG"), 4);
+}
+
+// A whole file is read through the resolver, whatever its size against the read's block; only a
+// file that is not there says ENOENT. Any other failure, of the open or of a read at any point,
+// is its own errno with nothing read, never a file that ends there.
+TEST_F(Resolver, AFileIsReadWholeOrItsFailureIsToldByItsErrno) {
+  const std::string r = root.string();
+  std::vector<uint8_t> bytes{1};
+  for (size_t size : {size_t(0), size_t(4096), size_t(10000)}) {
+    std::vector<uint8_t> written(size);
+    for (size_t i = 0; i < size; ++i) written[i] = uint8_t(i * 7);
+    std::ofstream(root / "Data" / "WORLD.SAV", std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(written.data()), std::streamsize(size));
+    EXPECT_EQ(host_read_file(r + "/data/world.sav", &bytes), 0) << size;
+    EXPECT_EQ(bytes, written) << size;
+  }
+  EXPECT_EQ(host_read_file(r + "/data/gone.sav", &bytes), ENOENT);
+  EXPECT_EQ(host_read_file(r + "/data/sfx", &bytes), EISDIR) << "a folder is read, and fails";
+
+  // The 10000-byte file fails at its open, at its first read or at its third (its last) read.
+  const struct {
+    int step, error;
+  } faults[] = {{0, EACCES}, {1, EIO}, {3, EIO}};
+  for (const auto& f : faults) {
+    std::vector<std::string> asked;
+    host_read_fault_hook([&asked, f](const std::string& path, int step) {
+      asked.push_back(path);
+      return step == f.step ? f.error : 0;
+    });
+    bytes.assign(3, 1);
+    EXPECT_EQ(host_read_file(r + "/data/world.sav", &bytes), f.error) << f.step;
+    host_read_fault_hook(nullptr);
+    EXPECT_TRUE(bytes.empty()) << f.step;
+    EXPECT_EQ(asked.size(), size_t(f.step + 1)) << f.step;
+    EXPECT_EQ(asked.back(), r + "/Data/WORLD.SAV") << "asked by the path the file has";
+  }
+  EXPECT_EQ(host_read_file(r + "/data/world.sav", &bytes), 0) << "the hook gone";
+  EXPECT_EQ(bytes.size(), 10000u);
 }

@@ -4,9 +4,11 @@
 // and a dialog given up changes no file.
 #include <gtest/gtest.h>
 
+#include <strings.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -20,6 +22,7 @@
 #include <vector>
 
 #include "host/crt.h"
+#include "host/hostfile.h"
 #include "i32/console.h"
 #include "i32/input.h"
 #include "i32/mfs.h"
@@ -154,6 +157,7 @@ class CommanderScreens : public ScreensTest {
   }
   void TearDown() override {
     g_idle_callback = nullptr;
+    host_read_fault_hook(nullptr);
     steps_.clear();
     watch_ = nullptr;
     clear_hotspots(0, 1);
@@ -241,6 +245,37 @@ class CommanderScreens : public ScreensTest {
     g_mouse_buttons = phase < 2 ? 1 : 0;
   }
   static size_t steps_taken() { return static_cast<size_t>(passes_ / 6); }
+
+  // A player's tries to take slot 0 or delete its commander in the new commander's roster: the
+  // slot pressed, then Y to a question and Enter to a naming dialog, were they asked, ACCEPT,
+  // DELETE and EXIT. The slot's state and the status line as the roster is drawn, the line once
+  // the slot is pressed, and what the terminal took.
+  struct Tries {
+    int state = -1, shown = 0, pressed = 0;
+    std::string said;
+  };
+  static Tries try_to_take_slot_0() {
+    Tries tries;
+    steps_.clear();
+    passes_ = 0;
+    watch_ = [&tries](size_t step) {
+      if (step == 0) tries.state = g_commander_roster.commander_state[0], tries.shown = status_pixels();
+      if (step == 1) tries.pressed = status_pixels();
+    };
+    click(cmd_slot_row(0), kSlotX[0]);
+    key(cmd_key_of('Y'));
+    key(kKeyEnter);
+    key(kKeyEnter);
+    click(kBarY, kActionX);
+    click(kBarY, kDeleteX);
+    click(kBarY, kExitX);
+    g_loop_exit = kLoopRuns;
+    testing::internal::CaptureStderr();
+    commander_roster(1);
+    tries.said = testing::internal::GetCapturedStderr();
+    watch_ = nullptr;
+    return tries;
+  }
 
   ScratchWorkDir work_{"vork_commanders"};
   char* saved_home_ = nullptr;
@@ -416,7 +451,8 @@ struct ProgramEnded {};
 // A write that fails leaves the old file byte for byte, then ends the program with the internal
 // error, once the window has said which file was not written and what of the game is saved: the
 // game's own set (the bundle would carry it), the bundle, or its name. In a game the set is
-// saved before the bundle is written; outside one the bundle carries the game as last saved.
+// saved before the bundle is written; outside one the bundle carries the game as last saved. A
+// world the bundle carries that cannot be read is not left out of it: no bundle either.
 TEST_F(CommanderScreens, AFailedSaveSaysWhichFileWasNotWrittenAndKeepsTheOldOnes) {
   commander(0, "FULL DISK", true);
   g_commander_roster.bundle_names = free_profile_names();
@@ -429,29 +465,38 @@ TEST_F(CommanderScreens, AFailedSaveSaysWhichFileWasNotWrittenAndKeepsTheOldOnes
     bool in_game;
     size_t size_limit;     // of the files written, 0 for none
     const char* obstacle;  // a folder where a temporary goes
+    const char* unread;    // a file whose first read fails (EIO)
     std::string said;
     std::vector<std::string> changed;  // the files written before the failure
   } rows[] = {
-      {"the game's set past the file-size limit", true, 1024, nullptr,
+      {"the game's set past the file-size limit", true, 1024, nullptr, nullptr,
        "THE GAME WAS NOT SAVED: save/player0.sav cannot be written: File too large.\n", {}},
-      {"the bundle past the file-size limit, outside a game", false, 1024, nullptr,
+      {"the bundle past the file-size limit, outside a game", false, 1024, nullptr, nullptr,
        "SAVED GAME 2 WAS NOT WRITTEN: save/PLAYER0.sg1 cannot be written: File too large.\n"
        "The game is as it was last saved. The saved game there before is kept.\n",
        {}},
-      {"the bundle's temporary in the way, in a game", true, 0, "save/PLAYER0.sg1.TMP",
+      {"the bundle's temporary in the way, in a game", true, 0, "save/PLAYER0.sg1.TMP", nullptr,
        "SAVED GAME 2 WAS NOT WRITTEN: save/PLAYER0.sg1 cannot be written: Is a directory.\n"
        "The game itself is saved. The saved game there before is kept.\n",
        {"PLAYER0.CMD", "player0.sav"}},
-      {"the names file's temporary in the way", false, 0, "save/PLAYER0.pro.TMP",
+      {"the names file's temporary in the way", false, 0, "save/PLAYER0.pro.TMP", nullptr,
        "SAVED GAME 2 IS WRITTEN, BUT NOT ITS NAME: save/PLAYER0.pro cannot be written: Is a directory.\n"
        "The game is as it was last saved.\n",
        {"PLAYER0.sg1"}},
+      {"the world that cannot be read, in a game", true, 0, nullptr, "player0.sav",
+       "SAVED GAME 2 WAS NOT WRITTEN: save/player0.sav cannot be read: Input/output error.\n"
+       "The game itself is saved.\n",
+       {"PLAYER0.CMD", "player0.sav"}},
   };
   set_frontend_fatal_hook([](const char*) { throw ProgramEnded{}; });
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
     cmd_put_folder(whole);
     if (row.obstacle) fs::create_directory(row.obstacle);
+    if (row.unread)
+      host_read_fault_hook([&row](const std::string& path, int step) {
+        return fs::path(path).filename() == row.unread && step == 1 ? EIO : 0;
+      });
     // In a game: the world of the commander's slot, whose craft is the ship.
     g_save_slot = row.in_game ? 0 : -1;
     g_current_craft = row.in_game ? &g_craft[kCraftCapitalShip] : nullptr;
@@ -469,6 +514,7 @@ TEST_F(CommanderScreens, AFailedSaveSaysWhichFileWasNotWrittenAndKeepsTheOldOnes
     if (row.size_limit) with_file_size_limit(row.size_limit, save);
     else save();
     const std::string said = testing::internal::GetCapturedStderr();
+    host_read_fault_hook(nullptr);
     EXPECT_TRUE(ended);
     EXPECT_NE(said.find("Error saving profile"), std::string::npos) << said;
     EXPECT_NE(said.find(row.said), std::string::npos) << said;
@@ -958,28 +1004,12 @@ TEST_F(CommanderScreens, ASaveThatWaitsIsToldAndItsCommanderNeverDeleted) {
   const auto files = cmd_folder_files();
   const int waiting = text_pixels("SAVE NOT IN PLACE YET: IS A DIRECTORY");
 
-  // The new commander's roster: the slot pressed, then Y to a question and Enter to a naming
-  // dialog, were they asked, ACCEPT and DELETE change nothing.
-  int state = -1, shown = 0, pressed = 0;
-  watch_ = [&](size_t step) {
-    if (step == 0) state = g_commander_roster.commander_state[0], shown = status_pixels();
-    if (step == 1) pressed = status_pixels();
-  };
-  click(cmd_slot_row(0), kSlotX[0]);
-  key(cmd_key_of('Y'));
-  key(kKeyEnter);
-  key(kKeyEnter);
-  click(kBarY, kActionX);
-  click(kBarY, kDeleteX);
-  click(kBarY, kExitX);
-  g_loop_exit = kLoopRuns;
-  testing::internal::CaptureStderr();
-  commander_roster(1);
-  said = testing::internal::GetCapturedStderr();
-  watch_ = nullptr;
-  EXPECT_EQ(state, kSlotWaiting);
-  EXPECT_EQ(shown, waiting) << "told as the roster is drawn";
-  EXPECT_EQ(pressed, waiting) << "told again when pressed";
+  // The new commander's roster: nothing a player tries changes anything.
+  const Tries tries = try_to_take_slot_0();
+  said = tries.said;
+  EXPECT_EQ(tries.state, kSlotWaiting);
+  EXPECT_EQ(tries.shown, waiting) << "told as the roster is drawn";
+  EXPECT_EQ(tries.pressed, waiting) << "told again when pressed";
   EXPECT_NE(said.find("The commander's last save is not in place yet: save/PLAYER0.CML: Is a directory"),
             std::string::npos)
       << said;
@@ -991,7 +1021,7 @@ TEST_F(CommanderScreens, ASaveThatWaitsIsToldAndItsCommanderNeverDeleted) {
   remove_status_text(1, 0);
 
   // Load mode lists his saved games; their LOAD is refused while his save waits.
-  int listed = 0;
+  int listed = 0, shown = 0;
   watch_ = [&](size_t step) {
     if (step == 2) listed = bundle_column_pixels();
     if (step == 3) shown = status_pixels();
@@ -1010,6 +1040,76 @@ TEST_F(CommanderScreens, ASaveThatWaitsIsToldAndItsCommanderNeverDeleted) {
   PlayerShip back;
   ASSERT_EQ(back.Load(0), 0);
   EXPECT_EQ(back.money, money) << "the game's end, in place";
+}
+
+// A file of the commander's that is there but cannot be read is no damaged one. His record or crew
+// file: the roster that C and N open names it and why, when drawn and when his slot is pressed,
+// and offers neither his deletion nor a new commander over him. Any of his files, the world too:
+// LOAD of a saved game does not replace it. A saved game that cannot be read says so. Each by the
+// errno of a refused open or a failed read; no file changes.
+TEST_F(CommanderScreens, AFileThatCannotBeReadIsToldWithItsReasonAndNothingOfHisGoes) {
+  commander_with_saved_game(0, "LOCKED", 1, "ONE");
+  drop_ship();
+  const auto files = cmd_folder_files();
+  const struct {
+    const char* file;  // whose open (step 0) or read fails
+    int step, error;
+    const char* told;  // in the roster, for a record or crew file
+    const char* said;  // on the terminal
+    const char* load_told;
+  } rows[] = {
+      {"PLAYER0.CMD", 0, EACCES, "SAVE/PLAYER0.CMD CANNOT BE READ: PERMISSION DENIED",
+       "The commander's file save/PLAYER0.CMD cannot be read: Permission denied",
+       "SAVED GAME 2 NOT LOADED, SAVE/PLAYER0.CMD CANNOT BE READ: PERMISSION DENIED"},
+      {"PLAYER0.CML", 1, EIO, "SAVE/PLAYER0.CML CANNOT BE READ: INPUT/OUTPUT ERROR",
+       "The commander's file save/PLAYER0.CML cannot be read: Input/output error",
+       "SAVED GAME 2 NOT LOADED, SAVE/PLAYER0.CML CANNOT BE READ"},
+      {"PLAYER0.SAV", 1, EIO, nullptr, "was not loaded: a file it would replace cannot be read: save/player0.sav",
+       "SAVED GAME 2 NOT LOADED, SAVE/PLAYER0.SAV CANNOT BE READ"},
+      {"PLAYER0.LOG", 0, EACCES, nullptr, "cannot be read: save/PLAYER0.LOG: Permission denied",
+       "SAVED GAME 2 NOT LOADED, SAVE/PLAYER0.LOG CANNOT BE READ: PERMISSION DENIED"},
+      {"PLAYER0.SG1", 2, EIO, nullptr, "PLAYER0.sg1 cannot be read: Input/output error",
+       "SAVED GAME 2 CANNOT BE READ: INPUT/OUTPUT ERROR"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.file);
+    host_read_fault_hook([row](const std::string& path, int step) {
+      const std::string name = fs::path(path).filename().string();
+      return strcasecmp(name.c_str(), row.file) == 0 && step == row.step ? row.error : 0;
+    });
+    g_settings[kSettingProfileSlot] = 0;
+    int shown = 0;
+    std::string said;
+    if (row.told) {
+      // The new commander's roster: nothing a player tries changes anything.
+      const Tries tries = try_to_take_slot_0();
+      EXPECT_EQ(tries.state, kSlotUnreadable);
+      EXPECT_EQ(tries.shown, text_pixels(row.told)) << "told as the roster is drawn";
+      EXPECT_EQ(tries.pressed, tries.shown) << "told again when pressed";
+      EXPECT_NE(tries.said.find(row.said), std::string::npos) << tries.said;
+      EXPECT_EQ(g_loop_exit, kLoopEndGame) << "left by EXIT, no dialog or question opened";
+      EXPECT_EQ(cmd_folder_files(), files);
+      remove_status_text(1, 0);
+    }
+    // LOAD of his saved game 2 is refused, with why.
+    watch_ = [&](size_t step) {
+      if (step == 3) shown = status_pixels();
+    };
+    testing::internal::CaptureStderr();
+    said = logged([] { EXPECT_EQ(load_from_roster(0, 1), kScreenLoad); });
+    said += testing::internal::GetCapturedStderr();
+    watch_ = nullptr;
+    host_read_fault_hook(nullptr);
+    EXPECT_EQ(shown, text_pixels(row.load_told));
+    if (!row.told) EXPECT_NE(said.find(row.said), std::string::npos) << said;
+    EXPECT_EQ(cmd_folder_files(), files);
+    remove_status_text(1, 0);
+    drop_ship();
+  }
+  // Read again, he loads his saved game.
+  EXPECT_EQ(load_from_roster(0, 1), kScreenFlight);
+  ASSERT_NE(g_player_ship, nullptr);
+  EXPECT_STREQ(g_player_ship->name, "LOCKED");
 }
 
 // A LOAD whose renames are refused past its list: while no file went in place it takes its list

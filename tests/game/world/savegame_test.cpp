@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +21,7 @@
 #include "cockpit/cockpit.h"
 #include "gfx/framebuffer.h"
 #include "gfx/palette.h"
+#include "host/hostfile.h"
 #include "i32/console.h"
 #include "menus/menus.h"
 #include "render/renderer.h"
@@ -1002,6 +1004,45 @@ TEST_F(SavedWorld, ASlotOutsideZeroToNineWritesNothingAndLeavesNoCurrentCraft) {
   g_save_slot = 0;
   save_game();
   EXPECT_FALSE(fs::exists("save/player0.sav"));
+}
+
+// A world that is there but cannot be read is no missing world (a new one would be saved over it
+// at the game's end) and no damaged one (set aside): the game ends with which file and why, the
+// file as it was and nothing beside it. The open refused, the first read failing, a later one.
+TEST_F(SavedWorld, AWorldThatCannotBeReadIsToldAndLeftAsItIs) {
+  open_log();
+  g_save_slot = 3;
+  save_game();
+  const Bytes written = file_bytes("save/player3.sav");
+  ASSERT_GT(written.size(), 3 * 4096u) << "a later read is there to fail";
+  g_settings[kSettingProfileSlot] = 3;
+  const struct {
+    int step, error;
+    const char* said;
+  } rows[] = {
+      {0, EACCES, "save/player3.sav cannot be read: Permission denied"},
+      {1, EIO, "save/player3.sav cannot be read: Input/output error"},
+      {3, EIO, "save/player3.sav cannot be read: Input/output error"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.step);
+    host_read_fault_hook([row](const std::string& path, int step) {
+      return path.size() >= 11 && path.compare(path.size() - 11, 11, "player3.sav") == 0 && step == row.step ? row.error
+                                                                                                           : 0;
+    });
+    flush_for_load();
+    const WorldExit exit = world_exit_of([] { load_game(); });
+    host_read_fault_hook(nullptr);
+    EXPECT_EQ(exit.code, 1);
+    EXPECT_EQ(exit.message, row.said);
+    EXPECT_EQ(g_active_regions, nullptr) << "no new world";
+    EXPECT_EQ(file_bytes("save/player3.sav"), written);
+    EXPECT_FALSE(fs::exists("save/player3.sav.bad"));
+  }
+  EXPECT_NE(debug_log_text().find("save/player3.sav cannot be read: Permission denied\n"), std::string::npos)
+      << debug_log_text();
+  flush_for_load();
+  EXPECT_EQ(load_game(), 1) << "read again once it can be";
 }
 
 // What lies beside a slot's save: a save of another version or an empty one is kept aside before
