@@ -4,6 +4,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -333,12 +334,17 @@ Completion check_listed(int slot, const std::string& list, std::vector<Listed>* 
     // An earlier build's list cannot tell a file it put in place from one whose temporary went.
     if (l.placed && (!l.sized || !host_file_exists(name))) return damaged(missing);
     const std::string not_listed = l.placed ? missing : host_run_name(temporary) + " is not the file it lists";
+    // The career log grows in place as the game goes on: put in place, it holds the listed bytes
+    // at its start.
+    const bool grows = l.placed && l.file == SetFile::kLog;
     // A file of another size is not read at all.
-    if (l.sized && host_file_size(l.from) != l.size) return damaged(not_listed);
+    const long long size = host_file_size(l.from);
+    if (l.sized && (grows ? size < l.size : size != l.size)) return damaged(not_listed);
     if (!read_file_bytes(l.from, &l.bytes)) {
       failed(failure, l.from, error_now(), true);
       return Completion::kWaits;
     }
+    if (grows) l.bytes.resize(std::min(l.bytes.size(), static_cast<size_t>(l.size)));
     const bool as_listed =
         l.size == static_cast<long long>(l.bytes.size()) && l.sum == checksum_of(l.bytes.data(), l.bytes.size());
     if (l.sized && !as_listed) return damaged(not_listed);
@@ -543,7 +549,8 @@ bool SaveSet::Commit(SaveFailure* failure) {
     if (!placed) return failed(failure, names[i], action == SaveStepAction::kFail ? EIO : error_now(), true);
     folders.insert(folder_of(names[i]));
   }
-  // A list that stays is completed again at the next load, which then only removes it.
+  // A list that stays (a folder not synced) is completed again at the next start or load of the
+  // commander, which finds its files in place, the log maybe grown since, and only removes it.
   bool synced = true;
   for (const std::string& folder : folders) {
     synced = sync_as_told(&step, folder, &action) && synced;

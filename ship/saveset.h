@@ -17,8 +17,9 @@
 //   instead of taking a mixed set. A list is damaged when it names anything but this slot's own
 //   files, lacks what every set names (the log's length; the record with its crew lists, where
 //   a file goes), or a file it puts in place is not the one listed (each line keeps the file's
-//   size and checksum: a file already put in place is told from a missing temporary) or does
-//   not load as its own loader reads it.
+//   size and checksum: a file already put in place is told from a missing temporary; the career
+//   log put in place counts as listed while it only grew past the listed bytes) or does not load
+//   as its own loader reads it. A list whose files are all in place is only removed.
 // The career log grows in place between saves: the length file says how long it was when its
 // set was saved, with the checksum of the log up to there, and what a game added since goes
 // when that game's set is not saved (a failure told, a kill, the window closed: then at the next

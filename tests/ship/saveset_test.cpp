@@ -1,8 +1,8 @@
 // The save set: a list that names anything but the slot's own files, or whose files are not the
 // ones it lists or do not load, is carried out in no part; the folders reach the disk before the
-// list and after the renames; a set killed between its renames is completed; a waiting set goes
-// in place before the next one; and the career log goes with its set, cut only where its set's
-// own length file marks the log it saved.
+// list and after the renames; a set killed between its renames is completed, one whose files are
+// all in place is only removed; a waiting set goes in place before the next one; and the career
+// log goes with its set, cut only where its set's own length file marks the log it saved.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -412,6 +412,40 @@ TEST_F(SaveSetFiles, AWaitingSetGoesInPlaceBeforeTheNextOne) {
   EXPECT_FALSE(lopsided.Commit(&failure));
   EXPECT_FALSE(failure.waiting);
   EXPECT_EQ(set_tree("."), before);
+}
+
+// A set put in place whose folders could not be synced afterwards keeps its list: the next start
+// finds every file in place, the career log grown since as the game went on, removes the list
+// alone, and takes the log back to the set's length.
+TEST_F(SaveSetFiles, AListWhoseFilesAreAllInPlaceIsOnlyRemoved) {
+  Append(entries("[DAY ONE]\0 \0    BEFORE\0 \0"));
+  ASSERT_TRUE(Save(1));
+  const std::string loaded = entries("[DAY ONE]\0 \0    LOADED\0 \0");
+  for (const std::string& appended : {std::string(), entries("    UNSAVED\0 \0    MORE\0 \0")}) {
+    SCOPED_TRACE(appended.empty() ? "nothing appended" : "entries appended");
+    bool placed = false;
+    save_step_hook([&](const SaveStep& s) {
+      placed = placed || s.kind == SaveStepKind::kPlace;
+      return placed && s.kind == SaveStepKind::kSyncFolder ? SaveStepAction::kFail : SaveStepAction::kGo;
+    });
+    SaveSet set(0);
+    set.Add(SetFile::kWorld, set_bytes_of("WORLD 2"));
+    ship->clock = 2;
+    ship->StageRecord(set);
+    set.Add(SetFile::kLog, set_bytes_of(loaded));
+    SaveFailure failure;
+    ASSERT_TRUE(set.Commit(&failure)) << failure.reason;
+    save_step_hook(nullptr);
+    ASSERT_TRUE(fs::exists("save/PLAYER0.SET"));
+    Append(appended);
+    // Killed here: the next start.
+    EXPECT_TRUE(save_sets_tidy().empty());
+    EXPECT_FALSE(fs::exists("save/PLAYER0.SET"));
+    EXPECT_TRUE(save_set_complete(0, &failure)) << failure.reason;
+    EXPECT_EQ(World(), "WORLD 2");
+    EXPECT_EQ(RecordMoment(), 2);
+    EXPECT_EQ(Log(), loaded);
+  }
 }
 
 // The career log goes with its set: what a game added is taken back to the length its set was
