@@ -54,9 +54,10 @@ std::string checksum_text(uint64_t sum) {
   return text;
 }
 
-// A number written by the set: decimal digits, not too many for a long long; -1 otherwise.
+// A number written by the set: decimal digits without a leading zero, not too many for a long
+// long; -1 otherwise.
 long long number_of(const std::string& text) {
-  if (text.empty() || text.size() > kNumberDigitsMost) return -1;
+  if (text.empty() || text.size() > kNumberDigitsMost || (text.size() > 1 && text[0] == '0')) return -1;
   long long n = 0;
   for (const char c : text) {
     if (c < '0' || c > '9') return -1;
@@ -195,10 +196,19 @@ bool kept_log(int slot, KeptLog* kept) {
          read_kept_log(bytes, kept);
 }
 
-// Whether the kept length marks the end of the log its set saved within this log: the bytes up
-// to there are the ones its checksum was taken of.
+// Whether the log ends an entry at the length: its last text is the entry's closing " ". A log
+// of no length is a set's without a log.
+bool entry_ends_at(const std::vector<uint8_t>& log, size_t length) {
+  if (length == 0) return true;
+  if (length < 2 || length > log.size() || log[length - 1] != '\0' || log[length - 2] != ' ') return false;
+  return length == 2 || log[length - 3] == '\0';
+}
+
+// Whether the kept length marks the end of the log its set saved within this log: an entry ends
+// there, and the bytes up to there are the ones its checksum was taken of.
 bool kept_log_holds(const KeptLog& kept, const std::vector<uint8_t>& log) {
   return kept.checked && kept.length <= static_cast<long long>(log.size()) &&
+         entry_ends_at(log, static_cast<size_t>(kept.length)) &&
          checksum_of(log.data(), static_cast<size_t>(kept.length)) == kept.sum;
 }
 

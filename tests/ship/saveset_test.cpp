@@ -498,9 +498,9 @@ TEST_F(SaveSetFiles, TheCareerLogGoesWithItsSet) {
 }
 
 // Only the set's own length file cuts the log, and only back to the log it saved: one that does
-// not read (a number too large for any log among them), one of an earlier build (the length
-// alone), one past the log's end or one whose checksum is another log's takes nothing back, at
-// the start or at a game's end. A game's start keeps a length file that holds, and puts the
+// not read (a number too large for any log among them, or with a leading zero), one of an
+// earlier build (the length alone), one past the log's end, one whose checksum is another log's
+// or one that ends no entry of the log takes nothing back, at the start or at a game's end. A game's start keeps a length file that holds, and puts the
 // log's present length in place of one that does not, so that its own entries can go again.
 TEST_F(SaveSetFiles, ALengthFileCutsOnlyTheLogItsSetSaved) {
   Append(entries("[DAY ONE]\0 \0    10:00 - HQ\0    FIRST\0 \0    11:00 - HQ\0    SECOND\0 \0"));
@@ -509,9 +509,11 @@ TEST_F(SaveSetFiles, ALengthFileCutsOnlyTheLogItsSetSaved) {
   auto text_of = [](const SetBytes& bytes) { return std::string(bytes.begin(), bytes.end()); };
   const std::string own = Length();
   ASSERT_EQ(own, text_of(career_log_length_text(set_bytes_of(saved))));
-  const std::string unsaved = entries("    12:00 - HQ\0    UNSAVED\0 \0");
+  const std::string unsaved = entries("    12:00 - HQ \0    UNSAVED\0 \0");
   std::string other = saved;
   other[3] = 'X';
+  // A length with the right checksum of the log up to there.
+  auto length_at = [&](size_t n) { return text_of(career_log_length_text(set_bytes_of((saved + unsaved).substr(0, n)))); };
   struct Row {
     const char* what;
     std::string length;
@@ -528,6 +530,10 @@ TEST_F(SaveSetFiles, ALengthFileCutsOnlyTheLogItsSetSaved) {
       {"nineteen nines", "9999999999999999999\n", saved + unsaved},
       {"nineteen nines with a checksum", "9999999999999999999 " + own.substr(own.find(' ') + 1), saved + unsaved},
       {"the set's own without its line end", own.substr(0, own.size() - 1), saved + unsaved},
+      {"the set's own with a leading zero", "0" + own, saved + unsaved},
+      {"inside a text", length_at(20), saved + unsaved},
+      {"at a text's end inside an entry", length_at(saved.size() - 2), saved + unsaved},
+      {"after a text ending in a blank", length_at(saved.size() + unsaved.find('\0') + 1), saved + unsaved},
       {"empty", "", saved + unsaved},
   };
   for (const Row& row : rows) {
