@@ -136,27 +136,34 @@ TEST_F(SaveSetFiles, AListNamingAnythingButTheSlotsOwnFilesRenamesNothing) {
   struct Row {
     const char* what;
     std::string list;
+    const char* reason;
   };
+  const char* line1 = "line 1 names no file of this commander's save, or one twice";
+  const char* line2 = "line 2 names no file of this commander's save, or one twice";
+  const char* no_length = "it names no length of the log";
   const Row rows[] = {
-      {"a relative name outside the run", "../x/player0.a.TMP\t../x/player0.a\n"},
-      {"the same with backslashes", "..\\x\\player0.a.TMP\t..\\x\\player0.a\n"},
-      {"an absolute name", outside + "/player0.a.TMP\t" + outside + "/player0.a\n"},
-      {"out of the save folder and back", "save\\..\\..\\x\\player0.a.TMP\tsave\\..\\..\\x\\player0.a\n"},
-      {"the slot's named save", "save\\PLAYER0.sg0.TMP\tsave\\PLAYER0.sg0\n"},
-      {"another slot's record", ".\\SAVE\\PLAYER1.CMD.TMP\t.\\SAVE\\PLAYER1.CMD\n"},
-      {"the settings", "SETUP.CFG.TMP\tSETUP.CFG\n"},
-      {"the world under another temporary", "save\\player0.sav.old.TMP\tsave\\player0.sav\n"},
-      {"a record that goes", "\t.\\SAVE\\PLAYER0.CMD\n"},
-      {"a good line, then a bad one", good + "SETUP.CFG.TMP\tSETUP.CFG\n"},
-      {"a good line twice", good + good},
-      {"a last line without its end", good + "save\\player0.sav.TMP\tsave\\player0.sav"},
-      {"larger than a set's list", good + std::string(2000, '\n')},
-      {"a world and a log that go, and nothing more", "\tsave\\player0.sav\n\t.\\SAVE\\PLAYER0.LOG\n"},
-      {"no length of the log", "save\\player0.sav.TMP\tsave\\player0.sav\n"},
-      {"the record without its crew lists", good + length},
-      {"a world that goes beside no record", "\tsave\\player0.sav\n" + length},
-      {"a size without its checksum", ".\\SAVE\\PLAYER0.CMD.TMP\t.\\SAVE\\PLAYER0.CMD\t10\n"},
-      {"a size too large", ".\\SAVE\\PLAYER0.CMD.TMP\t.\\SAVE\\PLAYER0.CMD\t9999999999999999999\t0123456789abcdef\n"},
+      {"a relative name outside the run", "../x/player0.a.TMP\t../x/player0.a\n", line1},
+      {"the same with backslashes", "..\\x\\player0.a.TMP\t..\\x\\player0.a\n", line1},
+      {"an absolute name", outside + "/player0.a.TMP\t" + outside + "/player0.a\n", line1},
+      {"out of the save folder and back", "save\\..\\..\\x\\player0.a.TMP\tsave\\..\\..\\x\\player0.a\n", line1},
+      {"the slot's named save", "save\\PLAYER0.sg0.TMP\tsave\\PLAYER0.sg0\n", line1},
+      {"another slot's record", ".\\SAVE\\PLAYER1.CMD.TMP\t.\\SAVE\\PLAYER1.CMD\n", line1},
+      {"the settings", "SETUP.CFG.TMP\tSETUP.CFG\n", line1},
+      {"the world under another temporary", "save\\player0.sav.old.TMP\tsave\\player0.sav\n", line1},
+      {"a record that goes", "\t.\\SAVE\\PLAYER0.CMD\n", line1},
+      {"a good line, then a bad one", good + "SETUP.CFG.TMP\tSETUP.CFG\n", line2},
+      {"a good line twice", good + good, line2},
+      {"a last line without its end", good + "save\\player0.sav.TMP\tsave\\player0.sav", "its last line has no end"},
+      {"larger than a set's list", good + std::string(2000, '\n'), "it is larger than a save's list"},
+      {"a world and a log that go, and nothing more", "\tsave\\player0.sav\n\t.\\SAVE\\PLAYER0.LOG\n", no_length},
+      {"no length of the log", "save\\player0.sav.TMP\tsave\\player0.sav\n", no_length},
+      {"the record without its crew lists", good + length, "it names the record or the crew lists without the other"},
+      {"a world that goes beside no record", "\tsave\\player0.sav\n" + length,
+       "it removes a file without a record beside it"},
+      {"a size without its checksum", ".\\SAVE\\PLAYER0.CMD.TMP\t.\\SAVE\\PLAYER0.CMD\t10\n", line1},
+      {"a size too large", ".\\SAVE\\PLAYER0.CMD.TMP\t.\\SAVE\\PLAYER0.CMD\t9999999999999999999\t0123456789abcdef\n",
+       line1},
+      {"a size with a leading zero", ".\\SAVE\\PLAYER0.CMD.TMP\t.\\SAVE\\PLAYER0.CMD\t010\t0123456789abcdef\n", line1},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -174,10 +181,7 @@ TEST_F(SaveSetFiles, AListNamingAnythingButTheSlotsOwnFilesRenamesNothing) {
     SaveFailure failure;
     EXPECT_FALSE(save_set_complete(0, &failure));
     EXPECT_EQ(failure.file, "save/PLAYER0.SET");
-    EXPECT_NE(failure.reason.find("nothing it names was put in place"), std::string::npos) << failure.reason;
-    // A list too large is refused by its size, unread.
-    EXPECT_EQ(failure.reason.find("larger than a save's list") != std::string::npos,
-              row.list.size() > 1000) << failure.reason;
+    EXPECT_EQ(failure.reason, std::string(row.reason) + ": nothing it names was put in place");
     EXPECT_EQ(set_tree(scratch_.path()), before);
     // The start-up leaves the slot as it is, and says why; it removes only the temporaries no
     // set waits for: another slot's and the settings'.
