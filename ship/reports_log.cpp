@@ -68,7 +68,7 @@ void PlayerShip::LogDayHeader() {
   const std::string path = career_log_path();
   if (path.empty()) return;
   // A new home has no save folder yet: the first entry of its first commander makes it.
-  host_make_directory(home_file_path("SAVE"));
+  host_make_directory(save_folder_path());
   LogFile f(host_fopen(path, "ab"));
   if (!f) return tell_not_written(path, errno);
   errno = 0;

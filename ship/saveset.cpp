@@ -25,7 +25,6 @@ namespace {
 constexpr const char* kListExtension = ".SET";
 constexpr const char* kTemporarySuffix = ".TMP";
 constexpr const char* kLogLengthExtension = ".LEN";
-constexpr const char* kWorldFolder = "save";
 constexpr const char* kWorldFileFormat = "save\\player%d.sav";
 constexpr SetFile kSetFiles[] = {SetFile::kWorld, SetFile::kCrewLists, SetFile::kRecord, SetFile::kLog,
                                  SetFile::kLogLength};
@@ -446,7 +445,7 @@ std::string save_set_file_path(int slot, SetFile file) {
 
 std::string save_temporary_path(const std::string& name) { return name + kTemporarySuffix; }
 
-std::vector<std::string> save_folders() { return {home_file_path("SAVE"), kWorldFolder}; }
+std::vector<std::string> save_folders() { return {save_folder_path(), kSaveFolder}; }
 
 std::string save_set_list_path(int slot) { return commander_file_path(slot, kListExtension); }
 

@@ -321,6 +321,7 @@ int init(char** argv) {
   MfsSetLimits(256, 0);
 
   open_resource_libraries();
+  for (const std::string& said : save_folders_gather()) log_line(1, "%s\n", said.c_str());
   // What a save that a kill interrupted left behind: completed, or its temporaries removed. A
   // commander whose set cannot be completed is refused when he is loaded. The waiting files are
   // read as their loaders read them: the record with the databases of the libraries just

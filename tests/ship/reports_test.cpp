@@ -271,7 +271,7 @@ class CareerLog : public Reports {
     free_ini_settings();
     Reports::TearDown();
   }
-  fs::path LogPath() const { return scratch_.path() / "SAVE" / "PLAYER3.LOG"; }
+  fs::path LogPath() const { return scratch_.path() / "save" / "PLAYER3.LOG"; }
   std::string Log() const {
     std::ifstream in(LogPath(), std::ios::binary);
     std::stringstream s;
@@ -283,7 +283,7 @@ class CareerLog : public Reports {
 };
 
 TEST_F(CareerLog, ANewLogStartsWithADayHeader) {
-  fs::create_directory(scratch_.path() / "SAVE");
+  fs::create_directory(scratch_.path() / "save");
   ship->LogEvent("ASTCOM HQ", "DREADHULL COMMISSIONED");
   ship->clock += 9;
   ship->LogEvent("FLIGHT", nullptr);
@@ -297,7 +297,7 @@ TEST_F(CareerLog, ANewLogStartsWithADayHeader) {
 }
 
 TEST_F(CareerLog, TheCurrentCommandIsLoggedUnderItsReporter) {
-  fs::create_directory(scratch_.path() / "SAVE");
+  fs::create_directory(scratch_.path() / "save");
   ship->PostCommand(kMedicalOfficer, 414);
   ASSERT_EQ(ship->CommandCount(), 1);
   ship->LogCurrentCommand();
@@ -312,7 +312,7 @@ TEST_F(CareerLog, TheCurrentCommandIsLoggedUnderItsReporter) {
 // slot, which the main menu deletes, and the career log of the commander who played last is
 // neither written nor read.
 TEST_F(CareerLog, TheArenasLinesStayOutOfTheLastCommandersCareer) {
-  fs::create_directory(scratch_.path() / "SAVE");
+  fs::create_directory(scratch_.path() / "save");
   ship->LogEvent("ASTCOM HQ", "DREADHULL COMMISSIONED");
   const std::string career = Log();
   PlayerShip* const saved = g_player_ship;
@@ -324,7 +324,7 @@ TEST_F(CareerLog, TheArenasLinesStayOutOfTheLastCommandersCareer) {
   EXPECT_EQ(career_log_path(), career_log_path(3));
   g_player_ship = saved;
   EXPECT_EQ(Log(), career);
-  std::ifstream arena(scratch_.path() / "SAVE" / "PLAYER99.LOG", std::ios::binary);
+  std::ifstream arena(scratch_.path() / "save" / "PLAYER99.LOG", std::ios::binary);
   std::stringstream text;
   text << arena.rdbuf();
   EXPECT_NE(text.str().find("HOLD THE OUTPOST"), std::string::npos);
@@ -352,14 +352,14 @@ TEST_F(CareerLog, TheFirstEntryMakesTheFolderAndALogThatCannotBeWrittenIsToldOnc
   const Row rows[] = {
       {"a file where the folder goes",
        [&] {
-         fs::remove_all(scratch_.path() / "SAVE");
-         std::ofstream(scratch_.path() / "SAVE") << "NOT A FOLDER";
+         fs::remove_all(scratch_.path() / "save");
+         std::ofstream(scratch_.path() / "save") << "NOT A FOLDER";
        },
        "THE CAREER LOG WAS NOT WRITTEN: "},
       {"a full disk",
        [&] {
-         fs::remove_all(scratch_.path() / "SAVE");
-         fs::create_directory(scratch_.path() / "SAVE");
+         fs::remove_all(scratch_.path() / "save");
+         fs::create_directory(scratch_.path() / "save");
          fs::create_symlink("/dev/full", LogPath());
        },
        "PLAYER3.LOG: No space left on device."},
@@ -377,7 +377,7 @@ TEST_F(CareerLog, TheFirstEntryMakesTheFolderAndALogThatCannotBeWrittenIsToldOnc
     EXPECT_EQ(told, 1) << said;
     EXPECT_NE(said.find(row.said), std::string::npos) << said;
   }
-  fs::remove_all(scratch_.path() / "SAVE");
+  fs::remove_all(scratch_.path() / "save");
   free_ini_settings();  // no home directory known yet
   told = 0;
   career_log_reset_told();

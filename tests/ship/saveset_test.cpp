@@ -5,6 +5,7 @@
 // log goes with its set, cut only where its set's own length file marks the log it saved.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -558,6 +559,42 @@ TEST_F(SaveSetFiles, ALengthFileCutsOnlyTheLogItsSetSaved) {
     career_log_take_back(0);
     EXPECT_EQ(Log(), cuts ? row.log_after : saved + unsaved);
   }
+}
+
+// A run folder that holds the save folder under several spellings (an earlier build made "SAVE"
+// where the data builder then made "save") has every file brought into "save" at the start: of
+// two files of one name the newer keeps it and the older is kept beside it. One spelling alone is
+// left as it is.
+TEST_F(SaveSetFiles, ASaveFolderSpeltSeveralWaysIsBroughtTogether) {
+  const auto now = fs::file_time_type::clock::now();
+  for (const bool upper_newer : {false, true}) {
+    SCOPED_TRACE(upper_newer ? "SAVE's world the newer" : "save's world the newer");
+    fs::remove_all("save");
+    set_put("SAVE/PLAYER0.CMD", "RECORD");
+    set_put("SAVE/PLAYER0.SAV", "WORLD IN SAVE");
+    set_put("save/player0.sav", "WORLD IN save");
+    set_put("save/PLAYER1.CMD", "ANOTHER");
+    set_put("Save/PLAYER0.sg0", "NAMED");
+    fs::last_write_time("SAVE/PLAYER0.SAV", now - std::chrono::hours(upper_newer ? 1 : 2));
+    fs::last_write_time("save/player0.sav", now - std::chrono::hours(upper_newer ? 2 : 1));
+    const std::vector<std::string> said = save_folders_gather();
+    const std::string newer = upper_newer ? "WORLD IN SAVE" : "WORLD IN save";
+    const std::string older = upper_newer ? "WORLD IN save" : "WORLD IN SAVE";
+    EXPECT_EQ(set_tree("."), (std::map<std::string, std::string>{{"save/PLAYER0.CMD", "RECORD"},
+                                                                 {"save/player0.sav", newer},
+                                                                 {"save/player0.sav.older", older},
+                                                                 {"save/PLAYER1.CMD", "ANOTHER"},
+                                                                 {"save/PLAYER0.sg0", "NAMED"}}));
+    EXPECT_FALSE(fs::exists("SAVE"));
+    EXPECT_FALSE(fs::exists("Save"));
+    ASSERT_FALSE(said.empty());
+    EXPECT_NE(said[0].find("spelt both"), std::string::npos) << said[0];
+    EXPECT_EQ(World(), newer);
+  }
+  fs::remove_all("save");
+  set_put("SAVE/PLAYER0.CMD", "RECORD");
+  EXPECT_TRUE(save_folders_gather().empty());
+  EXPECT_EQ(set_tree("."), (std::map<std::string, std::string>{{"SAVE/PLAYER0.CMD", "RECORD"}}));
 }
 
 // The start-up removes what no set waits for: a killed set's temporaries, and SETUP.CFG's.
