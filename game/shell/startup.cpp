@@ -316,6 +316,7 @@ int init(char** argv) {
 
   data_paths_init();
   if (link_read_ini_file()) std::exit(0);
+  link_tell_career_log_failures();
 
   log_line(2, "MfsSetLimits(256,0)\n");
   MfsSetLimits(256, 0);
