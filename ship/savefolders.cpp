@@ -38,7 +38,7 @@ fs::path free_older_name(const fs::path& folder, const std::string& name) {
   return {};
 }
 
-bool moved(const fs::path& from, const fs::path& to, std::vector<std::string>* said) {
+bool save_file_moved(const fs::path& from, const fs::path& to, std::vector<std::string>* said) {
   std::error_code ec;
   if (!to.empty()) fs::rename(from, to, ec);
   if (to.empty() || ec) {
@@ -56,16 +56,16 @@ void gather_file(const fs::path& file, const fs::path& keeper, std::vector<std::
   const std::string name = file.filename().string();
   const fs::path there = entry_named(keeper, name);
   if (there.empty()) {
-    moved(file, keeper / name, said);
+    save_file_moved(file, keeper / name, said);
     return;
   }
   std::error_code ec_file, ec_there;
   const bool newer = fs::last_write_time(file, ec_file) > fs::last_write_time(there, ec_there);
   if (!newer || ec_file || ec_there) {
-    moved(file, free_older_name(keeper, there.filename().string()), said);
+    save_file_moved(file, free_older_name(keeper, there.filename().string()), said);
     return;
   }
-  if (moved(there, free_older_name(keeper, there.filename().string()), said)) moved(file, there, said);
+  if (save_file_moved(there, free_older_name(keeper, there.filename().string()), said)) save_file_moved(file, there, said);
 }
 
 void gather_in(const fs::path& parent, std::vector<std::string>* said) {
