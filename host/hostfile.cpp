@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -16,24 +17,58 @@ namespace {
 
 std::function<int(const std::string& path, int step)> g_read_fault;
 
-// Real spelling of `component` inside `dir`, or empty when nothing matches.
-std::string match_in_dir(const std::string& dir, const std::string& component) {
-  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
-  if (!d) return {};
-  std::string found;
-  while (dirent* e = readdir(d)) {
-    if (strcasecmp(e->d_name, component.c_str()) == 0) {
-      found = e->d_name;
-      if (found == component) break;  // an exact match wins over other spellings
-    }
-  }
-  closedir(d);
-  return found;
-}
-
 bool exists(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0;
+}
+
+// The entries of `dir` spelt as `component` in another letter case.
+std::vector<std::string> other_spellings_in_dir(const std::string& dir, const std::string& component) {
+  std::vector<std::string> found;
+  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+  if (!d) return found;
+  while (dirent* e = readdir(d))
+    if (strcasecmp(e->d_name, component.c_str()) == 0 && component != e->d_name) found.push_back(e->d_name);
+  closedir(d);
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+// The parts from `i` on, resolved inside `out`: true when they name something that exists. Where
+// a component has several spellings on disk (two folders "save" and "SAVE"), the one that holds
+// the rest is taken; where none does, the exact spelling, else another. A missing component and
+// the rest are kept as given.
+bool resolve_parts(const std::vector<std::string>& parts, size_t i, std::string* out) {
+  for (; i < parts.size() && (parts[i].empty() || parts[i] == "." || parts[i] == ".."); ++i) {
+    if (parts[i].empty()) continue;  // leading or doubled separators
+    if (!out->empty() && out->back() != '/') *out += '/';
+    *out += parts[i];
+  }
+  if (i == parts.size()) return true;
+  const std::string dir = out->empty() || out->back() == '/' ? *out : *out + "/";
+  std::string taken;
+  if (exists(dir + parts[i])) {
+    taken = dir + parts[i];
+    if (resolve_parts(parts, i + 1, &taken)) {
+      *out = taken;
+      return true;
+    }
+  }
+  for (const std::string& real : other_spellings_in_dir(dir, parts[i])) {
+    std::string tried = dir + real;
+    const bool found = resolve_parts(parts, i + 1, &tried);
+    if (found || taken.empty()) *out = tried;
+    if (found) return true;
+    if (taken.empty()) taken = tried;
+  }
+  if (!taken.empty()) {
+    *out = taken;
+    return false;
+  }
+  *out = dir + parts[i];
+  for (size_t k = i + 1; k < parts.size(); ++k)
+    if (!parts[k].empty()) *out += "/" + parts[k];
+  return false;
 }
 
 }  // namespace
@@ -44,38 +79,16 @@ std::string host_resolve_path(std::string_view name) {
     if (c == '\\') c = '/';
   if (path.empty() || exists(path)) return path;
 
-  // Walk the components, fixing the case of each one that exists under another spelling.
   std::vector<std::string> parts;
-  size_t start = 0;
-  bool absolute = path[0] == '/';
-  while (start <= path.size()) {
+  for (size_t start = 0; start <= path.size();) {
     size_t slash = path.find('/', start);
     if (slash == std::string::npos) slash = path.size();
     parts.push_back(path.substr(start, slash - start));
     start = slash + 1;
   }
-  std::string out = absolute ? "/" : "";
-  std::string dir = absolute ? "/" : "";
-  bool tail_missing = false;
-  for (size_t i = 0; i < parts.size(); ++i) {
-    const std::string& part = parts[i];
-    if (part.empty()) continue;  // leading or doubled separators
-    std::string real = part;
-    if (!tail_missing && part != "." && part != "..") {
-      std::string candidate = dir + part;
-      if (!exists(candidate)) {
-        std::string m = match_in_dir(dir, part);
-        if (!m.empty())
-          real = m;
-        else
-          tail_missing = true;
-      }
-    }
-    if (!out.empty() && out.back() != '/') out += '/';
-    out += real;
-    dir = out + "/";
-  }
-  if (!path.empty() && path.back() == '/' && (out.empty() || out.back() != '/')) out += '/';
+  std::string out = path[0] == '/' ? "/" : "";
+  resolve_parts(parts, 0, &out);
+  if (path.back() == '/' && (out.empty() || out.back() != '/')) out += '/';
   return out;
 }
 

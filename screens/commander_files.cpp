@@ -98,7 +98,7 @@ bool commander_files_readable(int slot) {
 int delete_commander_files(int slot) {
   if (!commander_slot_ok(slot)) return 0;
   namespace fs = std::filesystem;
-  const fs::path folder = host_resolve_path(home_file_path("SAVE"));
+  const fs::path folder = host_resolve_path(save_folder_path());
   // Listed once: a file that cannot be deleted is reported, never tried forever.
   std::vector<fs::path> matches;
   std::error_code ec;
@@ -199,7 +199,7 @@ void save_bundle(int n, const char* name) {
   ByteWriter out;
   write_bundle(out, bundle);
 
-  host_make_directory(home_file_path("SAVE"));
+  host_make_directory(save_folder_path());
   const bool kept = host_file_exists(bundle_path(slot, n));
   replace_or_end(bundle_path(slot, n), out.data(), game_number + " WAS NOT WRITTEN",
                  game_kept + (kept ? " The saved game there before is kept." : ""));

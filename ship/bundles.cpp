@@ -35,8 +35,10 @@ bool commander_slot_file(const std::string& name, int slot) {
   return name.size() > prefix.size() && strncasecmp(name.c_str(), prefix.c_str(), prefix.size()) == 0;
 }
 
+std::string save_folder_path() { return home_file_path(kSaveFolder); }
+
 std::string commander_file_path(int slot, const std::string& extension) {
-  return home_file_path("SAVE\\PLAYER" + std::to_string(slot) + extension);
+  return home_file_path(std::string(kSaveFolder) + "\\PLAYER" + std::to_string(slot) + extension);
 }
 std::string profile_names_path(int slot) { return commander_file_path(slot, ".pro"); }
 std::string bundle_path(int slot, int n) { return commander_file_path(slot, ".sg" + std::to_string(n)); }

@@ -29,6 +29,12 @@ bool commander_slot_ok(int slot);
 // more, in any letter case.
 bool commander_slot_file(const std::string& name, int slot);
 
+// The save folder as the game and the data builder make it: the game's names spell it either way
+// ("save\player0.sav", "SAVE\PLAYER0.CMD"), and either finds it.
+constexpr const char* kSaveFolder = "save";
+// The commanders' save folder, in the home directory.
+std::string save_folder_path();
+
 // The files of commander slot s in the home directory's save folder.
 std::string commander_file_path(int slot, const std::string& extension);
 std::string profile_names_path(int slot);

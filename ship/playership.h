@@ -639,7 +639,11 @@ extern PlayerShip* g_player_ship;
 std::string career_log_path();
 // The slot whose career log that is.
 int career_log_slot();
-// A log that cannot be written is told in the window once a run; tests start each run afresh.
+// A log that cannot be written is told once a run, through the teller the shell gives (in the
+// window until a key), with the failure as the player finds it ("save/PLAYER0.LOG: No space left
+// on device"); without one it goes untold. Tests start each run afresh.
+using CareerLogFailureFn = void (*)(const std::string& failure);
+void set_career_log_failure_teller(CareerLogFailureFn teller);
 void career_log_reset_told();
 
 // The model index the ship systems screen chose for a component swap; BeginRepair reads it.

@@ -9,8 +9,6 @@
 #include "bundles.h"
 #include "datetext.h"
 #include "host/hostfile.h"
-#include "i32/console.h"
-#include "i32/state_marks.h"
 #include "inifile.h"
 #include "playership.h"
 #include "setupcfg.h"
@@ -20,6 +18,7 @@ namespace {
 using LogFile = std::unique_ptr<FILE, HostFileCloser>;
 
 bool g_log_failure_told = false;
+CareerLogFailureFn g_log_failure_teller = nullptr;
 
 bool put_text(FILE* f, const std::string& text) {
   return std::fwrite(text.c_str(), 1, text.size() + 1, f) == text.size() + 1;
@@ -27,15 +26,12 @@ bool put_text(FILE* f, const std::string& text) {
 
 bool close_entry(FILE* f) { return put_text(f, " "); }
 
-// A log that cannot be written is told in the window until a key, as settings that cannot be
-// written are; once a run, so that a game goes on without a message at every entry.
+// A log that cannot be written is told once a run, so that a game goes on without a message at
+// every entry.
 void tell_not_written(const std::string& path, int error) {
   if (g_log_failure_told) return;
   g_log_failure_told = true;
-  i_ReportUntilKey(kStateLogNotWritten,
-                   "THE CAREER LOG WAS NOT WRITTEN: %s.\n"
-                   "The game goes on; what happens is not kept in the log until it can be written.\n",
-                   host_run_failure_text(path, error ? error : EIO).c_str());
+  if (g_log_failure_teller) g_log_failure_teller(host_run_failure_text(path, error ? error : EIO));
 }
 
 // Tells the failure unless the entry's texts were written and reach the file.
@@ -53,6 +49,8 @@ LogFile open_existing(const std::string& path) {
 
 }  // namespace
 
+void set_career_log_failure_teller(CareerLogFailureFn teller) { g_log_failure_teller = teller; }
+
 void career_log_reset_told() { g_log_failure_told = false; }
 
 int career_log_slot() {
@@ -68,7 +66,7 @@ void PlayerShip::LogDayHeader() {
   const std::string path = career_log_path();
   if (path.empty()) return;
   // A new home has no save folder yet: the first entry of its first commander makes it.
-  host_make_directory(home_file_path("SAVE"));
+  host_make_directory(save_folder_path());
   LogFile f(host_fopen(path, "ab"));
   if (!f) return tell_not_written(path, errno);
   errno = 0;

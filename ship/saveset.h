@@ -17,8 +17,9 @@
 //   instead of taking a mixed set. A list is damaged when it names anything but this slot's own
 //   files, lacks what every set names (the log's length; the record with its crew lists, where
 //   a file goes), or a file it puts in place is not the one listed (each line keeps the file's
-//   size and checksum: a file already put in place is told from a missing temporary) or does
-//   not load as its own loader reads it.
+//   size and checksum: a file already put in place is told from a missing temporary; the career
+//   log put in place counts as listed while it only grew past the listed bytes) or does not load
+//   as its own loader reads it. A list whose files are all in place is only removed.
 // The career log grows in place between saves: the length file says how long it was when its
 // set was saved, with the checksum of the log up to there, and what a game added since goes
 // when that game's set is not saved (a failure told, a kill, the window closed: then at the next
@@ -45,8 +46,8 @@ enum class SetFile { kWorld, kCrewLists, kRecord, kLog, kLogLength };
 std::string save_set_file_path(int slot, SetFile file);
 // The name a file is written under before it replaces the file.
 std::string save_temporary_path(const std::string& name);
-// The folders a set writes into: the commanders' in the home folder ("SAVE") and the worlds'
-// in the run folder ("save"), which may be one.
+// The folders a set writes into: the commanders' save folder in the home folder and the worlds'
+// in the run folder, which may be one.
 std::vector<std::string> save_folders();
 
 class SaveSet {
@@ -93,6 +94,11 @@ struct WaitingSet {
 // the commander files' folder, the worlds' and SETUP.CFG's), and takes back from each career
 // log what a game added past its set. The slots whose sets still wait, for the shell to tell.
 std::vector<WaitingSet> save_sets_tidy();
+// At start-up, before the tidy: a folder that holds the save folder under several spellings (an
+// earlier build made "SAVE" where the data builder then made "save") has them brought together in
+// the one the game makes, so that no file of one hides another's. Of two files of one name the
+// newer keeps it, the older is kept beside it as "<name>.older". What was done, for the debug log.
+std::vector<std::string> save_folders_gather();
 
 // The length file a set writes for the log of these bytes.
 std::vector<uint8_t> career_log_length_text(const std::vector<uint8_t>& log);

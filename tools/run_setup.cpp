@@ -74,7 +74,7 @@ bool setup_run_dir(const fs::path& run, const fs::path& data, std::string* error
     *error = "the data path holds a blank, which the game cannot read: " + data_path;
     return false;
   }
-  // Save games go into "save" beside the INI file.
+  // Save games go into "save" beside the INI file, spelt as the game makes it.
   fs::create_directories(run / "save", ec);
   if (ec) {
     *error = "cannot create " + (run / "save").string();

@@ -339,11 +339,13 @@ int init(char** argv) {
   data_paths_init();
   if (link_read_ini_file()) std::exit(0);
   hold_home_folder();
+  link_tell_career_log_failures();
 
   log_line(2, "MfsSetLimits(256,0)\n");
   MfsSetLimits(256, 0);
 
   open_resource_libraries();
+  for (const std::string& said : save_folders_gather()) log_line(1, "%s\n", said.c_str());
   // What a save that a kill interrupted left behind: completed, or its temporaries removed. A
   // commander whose set cannot be completed is refused when he is loaded. The waiting files are
   // read as their loaders read them: the record with the databases of the libraries just

@@ -18,6 +18,8 @@ unsigned link_mouse_press(int* x, int* y);
 // Reads KESTRAVO.INI's home and CD-ROM entries; non-zero on a failure it reports.
 int link_read_ini_file();
 void link_free_ini_settings();
+// A career log that cannot be written is told in the window until a key, once a run.
+void link_tell_career_log_failures();
 // The library whose databases and scenario descriptions the ship code reads.
 void link_set_idx_library(int library);
 void link_free_databases();

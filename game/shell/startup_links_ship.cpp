@@ -4,6 +4,7 @@
 #include "ship/inifile.h"
 #include "ship/playership.h"
 #include "i32/console.h"
+#include "i32/state_marks.h"
 #include "startup.h"
 #include "startup_links.h"
 
@@ -13,7 +14,15 @@ namespace {
 void idx_note_to_debug_log(const char* line) {
   if (FILE* log = debug_log(1)) i_fprintf(log, "%s\n", line);
 }
+void career_log_failure_to_window(const std::string& failure) {
+  i_ReportUntilKey(kStateLogNotWritten,
+                   "THE CAREER LOG WAS NOT WRITTEN: %s.\n"
+                   "The game goes on; what happens is not kept in the log until it can be written.\n",
+                   failure.c_str());
+}
 }  // namespace
+
+void link_tell_career_log_failures() { set_career_log_failure_teller(career_log_failure_to_window); }
 
 // The databases' lines about odd records go to the debug log with the library they come from.
 void link_set_idx_library(int library) {

@@ -121,10 +121,22 @@ TEST_F(ProgramRun, CommandersAndSavedGamesAcrossRuns) {
   EXPECT_NE(text_in_slot(roster, 0), text_in_slot(roster, 1));
 }
 
+// The folders of the run spelt as "save" in any letter case.
+std::vector<std::string> save_spellings(const fs::path& run) {
+  std::vector<std::string> found;
+  for (const auto& e : fs::directory_iterator(run))
+    if (strcasecmp(e.path().filename().c_str(), "save") == 0) found.push_back(e.path().filename().string());
+  return found;
+}
+
 // Alt+Q, Y ends the game with its save; C at the menu goes on with the same commander, and the
 // restart loads the saved world instead of building a fresh one: no second launch from the
-// station.
+// station. The run folder begins without its save folder, which the game makes as the data
+// builder does. Then the run folder is made again as scripts/run makes it, beside the "SAVE" an
+// earlier build made where none was: the next start brings the two together, and C goes on with
+// the world saved there.
 TEST_F(ProgramRun, CContinuesTheGameThatEndedWithItsSave) {
+  fs::remove_all(dir_ / "save");
   const RunResult r = run("-D2", kSpacesPastTheLogo + kNewGameToFlight + kAltQ + "0 key C\n" +
                                      wait_for(kStateFlight) + kAltQ + "0 key Q\n");
   EXPECT_EQ(r.exit_code, 0) << r.output;
@@ -147,6 +159,20 @@ TEST_F(ProgramRun, CContinuesTheGameThatEndedWithItsSave) {
   EXPECT_EQ(count("Launch from station"), 1) << log;
   EXPECT_EQ(count("Invalid save game"), 1) << log;
   EXPECT_EQ(read_back(0), "") << "what the game saved reads back as it was written";
+  EXPECT_EQ(save_spellings(dir_), std::vector<std::string>{"save"});
+
+  fs::rename(dir_ / "save", dir_ / "SAVE");
+  use_data(data_);
+  ASSERT_EQ(save_spellings(dir_).size(), 2u);
+  const RunResult again = run("-D1", kSpacesPastTheLogo + "0 key C\n" + wait_for(kStateFlight) + kAltQ + "0 key Q\n");
+  EXPECT_EQ(again.exit_code, 0) << again.output;
+  const std::string log2 = file_text("vorklog.log");
+  EXPECT_NE(log2.find("The save folder is spelt both"), std::string::npos) << log2;
+  EXPECT_NE(log2.find("Loaded save\\player0.sav\n"), std::string::npos) << log2;
+  EXPECT_EQ(log2.find("Invalid save game"), std::string::npos) << log2;
+  EXPECT_EQ(log2.find("Launch from station"), std::string::npos) << log2;
+  EXPECT_EQ(save_spellings(dir_), std::vector<std::string>{"save"});
+  EXPECT_EQ(read_back(0), "");
 }
 
 // C goes on with the saved world, and the window's close box ends the program as Q at the main
@@ -462,13 +488,13 @@ TEST_F(ProgramRun, ANewHomesFirstGameKeepsItsCareerLog) {
   const RunResult r = run("", kSpacesPastTheLogo + kNewGameToFlight + kAltQ + "0 key Q\n");
   EXPECT_EQ(r.exit_code, 0) << r.output;
   EXPECT_EQ(r.output.find("THE CAREER LOG WAS NOT WRITTEN"), std::string::npos) << r.output;
-  const std::string log = file_text("home/SAVE/PLAYER0.LOG");
+  const std::string log = file_text("home/save/PLAYER0.LOG");
   EXPECT_EQ(log.rfind("[", 0), 0u) << "a day header first";
   EXPECT_NE(log.find("DREADHULL COMMISSIONED"), std::string::npos) << log;
-  EXPECT_EQ(file_text("home/SAVE/PLAYER0.LEN"), length_of_log(log));
+  EXPECT_EQ(file_text("home/save/PLAYER0.LEN"), length_of_log(log));
   const RunResult again = run("", kQuitAtTheMenu);
   EXPECT_EQ(again.exit_code, 0) << again.output;
-  EXPECT_EQ(file_text("home/SAVE/PLAYER0.LOG"), log);
+  EXPECT_EQ(file_text("home/save/PLAYER0.LOG"), log);
 }
 
 // Settings that cannot be written (here a folder stands where SETUP.CFG's temporary goes) never

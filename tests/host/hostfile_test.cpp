@@ -66,6 +66,27 @@ TEST_F(Resolver, MatchesEveryComponentCaseInsensitively) {
   EXPECT_FALSE(host_file_exists(r + "/data"));  // a folder is not a file
 }
 
+// A folder spelt two ways on disk: a name under either spelling finds a file in the folder that
+// holds it, whichever spelling that folder has; a new file goes where its own spelling exists.
+TEST_F(Resolver, AFileIsFoundInWhicheverSpellingOfItsFolderHoldsIt) {
+  const std::string r = root.string();
+  fs::create_directories(root / "save");
+  fs::create_directories(root / "SAVE");
+  std::ofstream(root / "SAVE" / "PLAYER0.CMD") << "c";
+  std::ofstream(root / "save" / "player0.sav") << "w";
+  struct Case {
+    std::string in, out;
+  } cases[] = {
+      {r + "\\save\\PLAYER0.CMD", r + "/SAVE/PLAYER0.CMD"},
+      {r + "\\Save\\player0.cmd", r + "/SAVE/PLAYER0.CMD"},
+      {r + "\\SAVE\\player0.sav", r + "/save/player0.sav"},
+      {r + "\\data\\..\\SAVE\\PLAYER0.SAV", r + "/Data/../save/player0.sav"},
+      {r + "\\SAVE\\new.txt", r + "/SAVE/new.txt"},
+      {r + "\\save\\new.txt", r + "/save/new.txt"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(host_resolve_path(c.in), c.out) << c.in;
+}
+
 TEST_F(Resolver, FullPathsAndOpenFailuresNameWhereTheProgramLooked) {
   const fs::path old = fs::current_path();
   fs::current_path(root);

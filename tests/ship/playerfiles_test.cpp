@@ -127,8 +127,8 @@ class PlayerFiles : public ShipWorld {
     ship->AddPrisoner(kCompartmentDetentionHold);
   }
 
-  static fs::path Cmd(int slot = 0) { return fs::path("SAVE") / ("PLAYER" + std::to_string(slot) + ".CMD"); }
-  static fs::path Cml(int slot = 0) { return fs::path("SAVE") / ("PLAYER" + std::to_string(slot) + ".CML"); }
+  static fs::path Cmd(int slot = 0) { return fs::path("save") / ("PLAYER" + std::to_string(slot) + ".CMD"); }
+  static fs::path Cml(int slot = 0) { return fs::path("save") / ("PLAYER" + std::to_string(slot) + ".CML"); }
 
   // Load into a new record: the result and what the console said.
   int LoadNew(std::unique_ptr<PlayerShip>& into, int slot, std::string* said = nullptr) {
@@ -419,20 +419,20 @@ TEST_F(PlayerFiles, AFailedSaveKeepsTheOldPairAndLeavesNoTemporary) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(ship->SaveCurrent(), 0);
   const std::string said = testing::internal::GetCapturedStderr();
-  EXPECT_NE(said.find("SAVE/PLAYER0.CMD: "), std::string::npos) << said;
+  EXPECT_NE(said.find("save/PLAYER0.CMD: "), std::string::npos) << said;
   EXPECT_EQ(said.find(work_.path().string()), std::string::npos) << "the run folder's name, no absolute path";
   EXPECT_EQ(file_bytes(Cmd()), cmd);
   EXPECT_EQ(file_bytes(Cml()), cml);
   EXPECT_FALSE(fs::exists(Cmd().string() + ".TMP"));
   EXPECT_FALSE(fs::exists(Cml().string() + ".TMP"));
 
-  // No SAVE folder can be made.
+  // No save folder can be made.
   free_ini_settings();
   g_home_dir = strdup("HOME");
   put_file("HOME", {1});
   testing::internal::CaptureStderr();
   EXPECT_EQ(ship->SaveCurrent(), 0);
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("SAVE"), std::string::npos);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("save"), std::string::npos);
 }
 
 // The world of a save beside the record: its bytes name the record's clock, so that a world
@@ -445,7 +445,7 @@ Bytes world_for(const PlayerShip& p) {
 // Every file of the save folder with its bytes.
 std::map<std::string, Bytes> save_folder() {
   std::map<std::string, Bytes> files;
-  for (const auto& e : fs::directory_iterator("SAVE")) files[e.path().filename().string()] = file_bytes(e.path());
+  for (const auto& e : fs::directory_iterator("save")) files[e.path().filename().string()] = file_bytes(e.path());
   return files;
 }
 
@@ -457,7 +457,7 @@ std::map<std::string, Bytes> save_folder() {
 // list is left. Until the list is in place and on disk the old pair stays, and the career log
 // the game grew in place goes back to the old pair's; from then on the new one, with its log.
 TEST_F(PlayerFiles, ASaveKilledOrFailedAtAnyStepLeavesTheOldPairOrTheNewOne) {
-  fs::create_directory("SAVE");
+  fs::create_directory("save");
   auto save = [&] {
     SaveSet set(0);
     set.Add(SetFile::kWorld, world_for(*ship));
@@ -472,7 +472,7 @@ TEST_F(PlayerFiles, ASaveKilledOrFailedAtAnyStepLeavesTheOldPairOrTheNewOne) {
   ASSERT_EQ(old_files.size(), 5u) << "the world, the record, its crew, the log and its length";
   ship->clock += 10;  // the game went on ten minutes
   ship->LogEvent("NAVIGATION", "THE SECOND GAME");
-  const Bytes grown_log = file_bytes("SAVE/PLAYER0.LOG");
+  const Bytes grown_log = file_bytes("save/PLAYER0.LOG");
   std::vector<SaveStep> steps;
   save_step_hook([&](const SaveStep& s) {
     steps.push_back(s);
@@ -490,11 +490,11 @@ TEST_F(PlayerFiles, ASaveKilledOrFailedAtAnyStepLeavesTheOldPairOrTheNewOne) {
     for (const SaveStep& at : steps) {
       const size_t step = size_t(at.number);
       SCOPED_TRACE((action == SaveStepAction::kStop ? "killed at step " : "failed at step ") + std::to_string(step));
-      fs::remove_all("SAVE");
-      fs::create_directory("SAVE");
+      fs::remove_all("save");
+      fs::create_directory("save");
       auto before = old_files;
       before["PLAYER0.LOG"] = grown_log;
-      for (const auto& [name, bytes] : before) put_file(fs::path("SAVE") / name, bytes);
+      for (const auto& [name, bytes] : before) put_file(fs::path("save") / name, bytes);
       save_step_hook([&](const SaveStep& s) { return size_t(s.number) == step ? action : SaveStepAction::kGo; });
       const bool saved = save();
       save_step_hook(nullptr);
@@ -510,7 +510,7 @@ TEST_F(PlayerFiles, ASaveKilledOrFailedAtAnyStepLeavesTheOldPairOrTheNewOne) {
       EXPECT_EQ(save_folder(), old_stays ? old_files : new_files);
       std::unique_ptr<PlayerShip> back;
       ASSERT_EQ(LoadNew(back, 0), 0);
-      EXPECT_EQ(file_bytes("SAVE/player0.sav"), world_for(*back)) << "the world and the record belong together";
+      EXPECT_EQ(file_bytes("save/player0.sav"), world_for(*back)) << "the world and the record belong together";
     }
   }
 }
@@ -518,7 +518,7 @@ TEST_F(PlayerFiles, ASaveKilledOrFailedAtAnyStepLeavesTheOldPairOrTheNewOne) {
 // A set whose first rename past the list was refused is the save: a load of the commander right
 // after puts it in place and takes its record, instead of refusing the slot.
 TEST_F(PlayerFiles, ALoadPutsAWaitingSetInPlaceFirst) {
-  fs::create_directory("SAVE");
+  fs::create_directory("save");
   ASSERT_EQ(ship->Save(0), 1);
   ship->clock += 10;
   save_step_hook([](const SaveStep& s) { return s.kind == SaveStepKind::kPlace ? SaveStepAction::kFail : SaveStepAction::kGo; });
@@ -526,12 +526,12 @@ TEST_F(PlayerFiles, ALoadPutsAWaitingSetInPlaceFirst) {
   EXPECT_EQ(ship->Save(0, &failure), 0);
   save_step_hook(nullptr);
   EXPECT_TRUE(failure.waiting) << failure.file << ": " << failure.reason;
-  ASSERT_TRUE(fs::exists("SAVE/PLAYER0.SET"));
+  ASSERT_TRUE(fs::exists("save/PLAYER0.SET"));
   std::unique_ptr<PlayerShip> back;
   std::string said;
   ASSERT_EQ(LoadNew(back, 0, &said), 0) << said;
   EXPECT_EQ(back->clock, ship->clock) << "the new record";
-  EXPECT_FALSE(fs::exists("SAVE/PLAYER0.SET"));
+  EXPECT_FALSE(fs::exists("save/PLAYER0.SET"));
 }
 
 // A list that cannot be completed (here a folder stands where a temporary is to be renamed to)
@@ -544,24 +544,24 @@ TEST_F(PlayerFiles, AnUnfinishedSaveThatCannotBeCompletedIsRefusedAtTheLoad) {
   SaveFailure failure;
   EXPECT_EQ(ship->Save(0, &failure), 0);
   save_step_hook(nullptr);
-  ASSERT_TRUE(fs::exists("SAVE/PLAYER0.SET"));
+  ASSERT_TRUE(fs::exists("save/PLAYER0.SET"));
   fs::remove(Cml());
   fs::create_directories(Cml() / "in the way");
   const std::vector<WaitingSet> waiting = save_sets_tidy();
   ASSERT_EQ(waiting.size(), 1u);
   EXPECT_EQ(waiting[0].slot, 0);
-  EXPECT_EQ(waiting[0].failure.file, "SAVE/PLAYER0.CML");
+  EXPECT_EQ(waiting[0].failure.file, "save/PLAYER0.CML");
   EXPECT_TRUE(fs::exists(Cml().string() + ".TMP")) << "what the set waits for stays";
   std::unique_ptr<PlayerShip> back;
   std::string said;
   EXPECT_EQ(LoadNew(back, 0, &said), 1);
-  EXPECT_NE(said.find("SAVE/PLAYER0.CML cannot be loaded: the last save cannot be put in place"), std::string::npos)
+  EXPECT_NE(said.find("save/PLAYER0.CML cannot be loaded: the last save cannot be put in place"), std::string::npos)
       << said;
 
   // Once the way is free the next start-up completes it.
   fs::remove_all(Cml());
   EXPECT_TRUE(save_sets_tidy().empty());
-  EXPECT_FALSE(fs::exists("SAVE/PLAYER0.SET"));
+  EXPECT_FALSE(fs::exists("save/PLAYER0.SET"));
   ASSERT_EQ(LoadNew(back, 0), 0);
   EXPECT_EQ(back->clock, ship->clock);
 }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "engineering_fixture.h"
 #include "tests/scratch_dir.h"
@@ -271,7 +272,7 @@ class CareerLog : public Reports {
     free_ini_settings();
     Reports::TearDown();
   }
-  fs::path LogPath() const { return scratch_.path() / "SAVE" / "PLAYER3.LOG"; }
+  fs::path LogPath() const { return scratch_.path() / "save" / "PLAYER3.LOG"; }
   std::string Log() const {
     std::ifstream in(LogPath(), std::ios::binary);
     std::stringstream s;
@@ -283,7 +284,7 @@ class CareerLog : public Reports {
 };
 
 TEST_F(CareerLog, ANewLogStartsWithADayHeader) {
-  fs::create_directory(scratch_.path() / "SAVE");
+  fs::create_directory(scratch_.path() / "save");
   ship->LogEvent("ASTCOM HQ", "DREADHULL COMMISSIONED");
   ship->clock += 9;
   ship->LogEvent("FLIGHT", nullptr);
@@ -297,7 +298,7 @@ TEST_F(CareerLog, ANewLogStartsWithADayHeader) {
 }
 
 TEST_F(CareerLog, TheCurrentCommandIsLoggedUnderItsReporter) {
-  fs::create_directory(scratch_.path() / "SAVE");
+  fs::create_directory(scratch_.path() / "save");
   ship->PostCommand(kMedicalOfficer, 414);
   ASSERT_EQ(ship->CommandCount(), 1);
   ship->LogCurrentCommand();
@@ -312,7 +313,7 @@ TEST_F(CareerLog, TheCurrentCommandIsLoggedUnderItsReporter) {
 // slot, which the main menu deletes, and the career log of the commander who played last is
 // neither written nor read.
 TEST_F(CareerLog, TheArenasLinesStayOutOfTheLastCommandersCareer) {
-  fs::create_directory(scratch_.path() / "SAVE");
+  fs::create_directory(scratch_.path() / "save");
   ship->LogEvent("ASTCOM HQ", "DREADHULL COMMISSIONED");
   const std::string career = Log();
   PlayerShip* const saved = g_player_ship;
@@ -324,7 +325,7 @@ TEST_F(CareerLog, TheArenasLinesStayOutOfTheLastCommandersCareer) {
   EXPECT_EQ(career_log_path(), career_log_path(3));
   g_player_ship = saved;
   EXPECT_EQ(Log(), career);
-  std::ifstream arena(scratch_.path() / "SAVE" / "PLAYER99.LOG", std::ios::binary);
+  std::ifstream arena(scratch_.path() / "save" / "PLAYER99.LOG", std::ios::binary);
   std::stringstream text;
   text << arena.rdbuf();
   EXPECT_NE(text.str().find("HOLD THE OUTPOST"), std::string::npos);
@@ -332,17 +333,21 @@ TEST_F(CareerLog, TheArenasLinesStayOutOfTheLastCommandersCareer) {
 
 // A new home has no save folder yet: the first entry makes it, so that a new commander's first
 // game is logged. A log that cannot be written (a file stands where the folder goes, or the disk
-// is full) is told in the window once a run, and the game goes on; without a home directory
-// known there is no log to write.
+// is full) is told through the shell's teller once a run, with the file and the reason, and the
+// game goes on; the log itself shows nothing in the window. Without a home directory known there
+// is no log to write.
 TEST_F(CareerLog, TheFirstEntryMakesTheFolderAndALogThatCannotBeWrittenIsToldOnce) {
   using namespace std::string_literals;
-  static int told;
-  told = 0;
-  i_SetReportWait([] { ++told; });
+  static int in_window;
+  static std::vector<std::string> told;
+  in_window = 0;
+  told.clear();
+  i_SetReportWait([] { ++in_window; });
+  set_career_log_failure_teller([](const std::string& failure) { told.push_back(failure); });
   career_log_reset_told();
   ship->LogEvent("ASTCOM HQ", "DREADHULL COMMISSIONED");
   EXPECT_EQ(Log(), "[01/02/3000]\0 \0    01:01 - ASTCOM HQ\0    DREADHULL COMMISSIONED\0 \0"s);
-  EXPECT_EQ(told, 0);
+  EXPECT_TRUE(told.empty());
 
   struct Row {
     const char* what;
@@ -352,38 +357,38 @@ TEST_F(CareerLog, TheFirstEntryMakesTheFolderAndALogThatCannotBeWrittenIsToldOnc
   const Row rows[] = {
       {"a file where the folder goes",
        [&] {
-         fs::remove_all(scratch_.path() / "SAVE");
-         std::ofstream(scratch_.path() / "SAVE") << "NOT A FOLDER";
+         fs::remove_all(scratch_.path() / "save");
+         std::ofstream(scratch_.path() / "save") << "NOT A FOLDER";
        },
-       "THE CAREER LOG WAS NOT WRITTEN: "},
+       "save/PLAYER3.LOG: Not a directory"},
       {"a full disk",
        [&] {
-         fs::remove_all(scratch_.path() / "SAVE");
-         fs::create_directory(scratch_.path() / "SAVE");
+         fs::remove_all(scratch_.path() / "save");
+         fs::create_directory(scratch_.path() / "save");
          fs::create_symlink("/dev/full", LogPath());
        },
-       "PLAYER3.LOG: No space left on device."},
+       "save/PLAYER3.LOG: No space left on device"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     row.make();
     career_log_reset_told();
-    told = 0;
-    testing::internal::CaptureStderr();
+    told.clear();
     ship->LogEvent("ASTCOM HQ", "LOST");
     ship->LogDayHeader();
     ship->LogEvent("ASTCOM HQ", "LOST AGAIN");
-    const std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(told, 1) << said;
-    EXPECT_NE(said.find(row.said), std::string::npos) << said;
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_TRUE(told[0].ends_with(row.said)) << told[0];
   }
-  fs::remove_all(scratch_.path() / "SAVE");
+  EXPECT_EQ(in_window, 0);
+  fs::remove_all(scratch_.path() / "save");
   free_ini_settings();  // no home directory known yet
-  told = 0;
+  told.clear();
   career_log_reset_told();
   ship->LogEvent("ASTCOM HQ", "LOST");
   EXPECT_FALSE(fs::exists(LogPath()));
-  EXPECT_EQ(told, 0);
+  EXPECT_TRUE(told.empty());
   i_SetReportWait(nullptr);
+  set_career_log_failure_teller(nullptr);
   career_log_reset_told();
 }

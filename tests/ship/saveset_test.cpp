@@ -1,10 +1,11 @@
 // The save set: a list that names anything but the slot's own files, or whose files are not the
 // ones it lists or do not load, is carried out in no part; the folders reach the disk before the
-// list and after the renames; a set killed between its renames is completed; a waiting set goes
-// in place before the next one; and the career log goes with its set, cut only where its set's
-// own length file marks the log it saved.
+// list and after the renames; a set killed between its renames is completed, one whose files are
+// all in place is only removed; a waiting set goes in place before the next one; and the career
+// log goes with its set, cut only where its set's own length file marks the log it saved.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -136,27 +137,34 @@ TEST_F(SaveSetFiles, AListNamingAnythingButTheSlotsOwnFilesRenamesNothing) {
   struct Row {
     const char* what;
     std::string list;
+    const char* reason;
   };
+  const char* line1 = "line 1 names no file of this commander's save, or one twice";
+  const char* line2 = "line 2 names no file of this commander's save, or one twice";
+  const char* no_length = "it names no length of the log";
   const Row rows[] = {
-      {"a relative name outside the run", "../x/player0.a.TMP\t../x/player0.a\n"},
-      {"the same with backslashes", "..\\x\\player0.a.TMP\t..\\x\\player0.a\n"},
-      {"an absolute name", outside + "/player0.a.TMP\t" + outside + "/player0.a\n"},
-      {"out of the save folder and back", "save\\..\\..\\x\\player0.a.TMP\tsave\\..\\..\\x\\player0.a\n"},
-      {"the slot's named save", "save\\PLAYER0.sg0.TMP\tsave\\PLAYER0.sg0\n"},
-      {"another slot's record", ".\\SAVE\\PLAYER1.CMD.TMP\t.\\SAVE\\PLAYER1.CMD\n"},
-      {"the settings", "SETUP.CFG.TMP\tSETUP.CFG\n"},
-      {"the world under another temporary", "save\\player0.sav.old.TMP\tsave\\player0.sav\n"},
-      {"a record that goes", "\t.\\SAVE\\PLAYER0.CMD\n"},
-      {"a good line, then a bad one", good + "SETUP.CFG.TMP\tSETUP.CFG\n"},
-      {"a good line twice", good + good},
-      {"a last line without its end", good + "save\\player0.sav.TMP\tsave\\player0.sav"},
-      {"larger than a set's list", good + std::string(2000, '\n')},
-      {"a world and a log that go, and nothing more", "\tsave\\player0.sav\n\t.\\SAVE\\PLAYER0.LOG\n"},
-      {"no length of the log", "save\\player0.sav.TMP\tsave\\player0.sav\n"},
-      {"the record without its crew lists", good + length},
-      {"a world that goes beside no record", "\tsave\\player0.sav\n" + length},
-      {"a size without its checksum", ".\\SAVE\\PLAYER0.CMD.TMP\t.\\SAVE\\PLAYER0.CMD\t10\n"},
-      {"a size too large", ".\\SAVE\\PLAYER0.CMD.TMP\t.\\SAVE\\PLAYER0.CMD\t9999999999999999999\t0123456789abcdef\n"},
+      {"a relative name outside the run", "../x/player0.a.TMP\t../x/player0.a\n", line1},
+      {"the same with backslashes", "..\\x\\player0.a.TMP\t..\\x\\player0.a\n", line1},
+      {"an absolute name", outside + "/player0.a.TMP\t" + outside + "/player0.a\n", line1},
+      {"out of the save folder and back", "save\\..\\..\\x\\player0.a.TMP\tsave\\..\\..\\x\\player0.a\n", line1},
+      {"the slot's named save", "save\\PLAYER0.sg0.TMP\tsave\\PLAYER0.sg0\n", line1},
+      {"another slot's record", ".\\SAVE\\PLAYER1.CMD.TMP\t.\\SAVE\\PLAYER1.CMD\n", line1},
+      {"the settings", "SETUP.CFG.TMP\tSETUP.CFG\n", line1},
+      {"the world under another temporary", "save\\player0.sav.old.TMP\tsave\\player0.sav\n", line1},
+      {"a record that goes", "\t.\\SAVE\\PLAYER0.CMD\n", line1},
+      {"a good line, then a bad one", good + "SETUP.CFG.TMP\tSETUP.CFG\n", line2},
+      {"a good line twice", good + good, line2},
+      {"a last line without its end", good + "save\\player0.sav.TMP\tsave\\player0.sav", "its last line has no end"},
+      {"larger than a set's list", good + std::string(2000, '\n'), "it is larger than a save's list"},
+      {"a world and a log that go, and nothing more", "\tsave\\player0.sav\n\t.\\SAVE\\PLAYER0.LOG\n", no_length},
+      {"no length of the log", "save\\player0.sav.TMP\tsave\\player0.sav\n", no_length},
+      {"the record without its crew lists", good + length, "it names the record or the crew lists without the other"},
+      {"a world that goes beside no record", "\tsave\\player0.sav\n" + length,
+       "it removes a file without a record beside it"},
+      {"a size without its checksum", ".\\SAVE\\PLAYER0.CMD.TMP\t.\\SAVE\\PLAYER0.CMD\t10\n", line1},
+      {"a size too large", ".\\SAVE\\PLAYER0.CMD.TMP\t.\\SAVE\\PLAYER0.CMD\t9999999999999999999\t0123456789abcdef\n",
+       line1},
+      {"a size with a leading zero", ".\\SAVE\\PLAYER0.CMD.TMP\t.\\SAVE\\PLAYER0.CMD\t010\t0123456789abcdef\n", line1},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -174,10 +182,7 @@ TEST_F(SaveSetFiles, AListNamingAnythingButTheSlotsOwnFilesRenamesNothing) {
     SaveFailure failure;
     EXPECT_FALSE(save_set_complete(0, &failure));
     EXPECT_EQ(failure.file, "save/PLAYER0.SET");
-    EXPECT_NE(failure.reason.find("nothing it names was put in place"), std::string::npos) << failure.reason;
-    // A list too large is refused by its size, unread.
-    EXPECT_EQ(failure.reason.find("larger than a save's list") != std::string::npos,
-              row.list.size() > 1000) << failure.reason;
+    EXPECT_EQ(failure.reason, std::string(row.reason) + ": nothing it names was put in place");
     EXPECT_EQ(set_tree(scratch_.path()), before);
     // The start-up leaves the slot as it is, and says why; it removes only the temporaries no
     // set waits for: another slot's and the settings'.
@@ -414,6 +419,40 @@ TEST_F(SaveSetFiles, AWaitingSetGoesInPlaceBeforeTheNextOne) {
   EXPECT_EQ(set_tree("."), before);
 }
 
+// A set put in place whose folders could not be synced afterwards keeps its list: the next start
+// finds every file in place, the career log grown since as the game went on, removes the list
+// alone, and takes the log back to the set's length.
+TEST_F(SaveSetFiles, AListWhoseFilesAreAllInPlaceIsOnlyRemoved) {
+  Append(entries("[DAY ONE]\0 \0    BEFORE\0 \0"));
+  ASSERT_TRUE(Save(1));
+  const std::string loaded = entries("[DAY ONE]\0 \0    LOADED\0 \0");
+  for (const std::string& appended : {std::string(), entries("    UNSAVED\0 \0    MORE\0 \0")}) {
+    SCOPED_TRACE(appended.empty() ? "nothing appended" : "entries appended");
+    bool placed = false;
+    save_step_hook([&](const SaveStep& s) {
+      placed = placed || s.kind == SaveStepKind::kPlace;
+      return placed && s.kind == SaveStepKind::kSyncFolder ? SaveStepAction::kFail : SaveStepAction::kGo;
+    });
+    SaveSet set(0);
+    set.Add(SetFile::kWorld, set_bytes_of("WORLD 2"));
+    ship->clock = 2;
+    ship->StageRecord(set);
+    set.Add(SetFile::kLog, set_bytes_of(loaded));
+    SaveFailure failure;
+    ASSERT_TRUE(set.Commit(&failure)) << failure.reason;
+    save_step_hook(nullptr);
+    ASSERT_TRUE(fs::exists("save/PLAYER0.SET"));
+    Append(appended);
+    // Killed here: the next start.
+    EXPECT_TRUE(save_sets_tidy().empty());
+    EXPECT_FALSE(fs::exists("save/PLAYER0.SET"));
+    EXPECT_TRUE(save_set_complete(0, &failure)) << failure.reason;
+    EXPECT_EQ(World(), "WORLD 2");
+    EXPECT_EQ(RecordMoment(), 2);
+    EXPECT_EQ(Log(), loaded);
+  }
+}
+
 // The career log goes with its set: what a game added is taken back to the length its set was
 // saved with, when its own set is not saved (a failure, a kill before the list: then at the next
 // start), and it stays with a set that waits to be put in place. A log that was not there when
@@ -464,9 +503,9 @@ TEST_F(SaveSetFiles, TheCareerLogGoesWithItsSet) {
 }
 
 // Only the set's own length file cuts the log, and only back to the log it saved: one that does
-// not read (a number too large for any log among them), one of an earlier build (the length
-// alone), one past the log's end or one whose checksum is another log's takes nothing back, at
-// the start or at a game's end. A game's start keeps a length file that holds, and puts the
+// not read (a number too large for any log among them, or with a leading zero), one of an
+// earlier build (the length alone), one past the log's end, one whose checksum is another log's
+// or one that ends no entry of the log takes nothing back, at the start or at a game's end. A game's start keeps a length file that holds, and puts the
 // log's present length in place of one that does not, so that its own entries can go again.
 TEST_F(SaveSetFiles, ALengthFileCutsOnlyTheLogItsSetSaved) {
   Append(entries("[DAY ONE]\0 \0    10:00 - HQ\0    FIRST\0 \0    11:00 - HQ\0    SECOND\0 \0"));
@@ -475,9 +514,11 @@ TEST_F(SaveSetFiles, ALengthFileCutsOnlyTheLogItsSetSaved) {
   auto text_of = [](const SetBytes& bytes) { return std::string(bytes.begin(), bytes.end()); };
   const std::string own = Length();
   ASSERT_EQ(own, text_of(career_log_length_text(set_bytes_of(saved))));
-  const std::string unsaved = entries("    12:00 - HQ\0    UNSAVED\0 \0");
+  const std::string unsaved = entries("    12:00 - HQ \0    UNSAVED\0 \0");
   std::string other = saved;
   other[3] = 'X';
+  // A length with the right checksum of the log up to there.
+  auto length_at = [&](size_t n) { return text_of(career_log_length_text(set_bytes_of((saved + unsaved).substr(0, n)))); };
   struct Row {
     const char* what;
     std::string length;
@@ -494,6 +535,10 @@ TEST_F(SaveSetFiles, ALengthFileCutsOnlyTheLogItsSetSaved) {
       {"nineteen nines", "9999999999999999999\n", saved + unsaved},
       {"nineteen nines with a checksum", "9999999999999999999 " + own.substr(own.find(' ') + 1), saved + unsaved},
       {"the set's own without its line end", own.substr(0, own.size() - 1), saved + unsaved},
+      {"the set's own with a leading zero", "0" + own, saved + unsaved},
+      {"inside a text", length_at(20), saved + unsaved},
+      {"at a text's end inside an entry", length_at(saved.size() - 2), saved + unsaved},
+      {"after a text ending in a blank", length_at(saved.size() + unsaved.find('\0') + 1), saved + unsaved},
       {"empty", "", saved + unsaved},
   };
   for (const Row& row : rows) {
@@ -514,6 +559,42 @@ TEST_F(SaveSetFiles, ALengthFileCutsOnlyTheLogItsSetSaved) {
     career_log_take_back(0);
     EXPECT_EQ(Log(), cuts ? row.log_after : saved + unsaved);
   }
+}
+
+// A run folder that holds the save folder under several spellings (an earlier build made "SAVE"
+// where the data builder then made "save") has every file brought into "save" at the start: of
+// two files of one name the newer keeps it and the older is kept beside it. One spelling alone is
+// left as it is.
+TEST_F(SaveSetFiles, ASaveFolderSpeltSeveralWaysIsBroughtTogether) {
+  const auto now = fs::file_time_type::clock::now();
+  for (const bool upper_newer : {false, true}) {
+    SCOPED_TRACE(upper_newer ? "SAVE's world the newer" : "save's world the newer");
+    fs::remove_all("save");
+    set_put("SAVE/PLAYER0.CMD", "RECORD");
+    set_put("SAVE/PLAYER0.SAV", "WORLD IN SAVE");
+    set_put("save/player0.sav", "WORLD IN save");
+    set_put("save/PLAYER1.CMD", "ANOTHER");
+    set_put("Save/PLAYER0.sg0", "NAMED");
+    fs::last_write_time("SAVE/PLAYER0.SAV", now - std::chrono::hours(upper_newer ? 1 : 2));
+    fs::last_write_time("save/player0.sav", now - std::chrono::hours(upper_newer ? 2 : 1));
+    const std::vector<std::string> said = save_folders_gather();
+    const std::string newer = upper_newer ? "WORLD IN SAVE" : "WORLD IN save";
+    const std::string older = upper_newer ? "WORLD IN save" : "WORLD IN SAVE";
+    EXPECT_EQ(set_tree("."), (std::map<std::string, std::string>{{"save/PLAYER0.CMD", "RECORD"},
+                                                                 {"save/player0.sav", newer},
+                                                                 {"save/player0.sav.older", older},
+                                                                 {"save/PLAYER1.CMD", "ANOTHER"},
+                                                                 {"save/PLAYER0.sg0", "NAMED"}}));
+    EXPECT_FALSE(fs::exists("SAVE"));
+    EXPECT_FALSE(fs::exists("Save"));
+    ASSERT_FALSE(said.empty());
+    EXPECT_NE(said[0].find("spelt both"), std::string::npos) << said[0];
+    EXPECT_EQ(World(), newer);
+  }
+  fs::remove_all("save");
+  set_put("SAVE/PLAYER0.CMD", "RECORD");
+  EXPECT_TRUE(save_folders_gather().empty());
+  EXPECT_EQ(set_tree("."), (std::map<std::string, std::string>{{"SAVE/PLAYER0.CMD", "RECORD"}}));
 }
 
 // The start-up removes what no set waits for: a killed set's temporaries, and SETUP.CFG's.

@@ -267,8 +267,8 @@ TEST_F(Acm, TheArenaAnnouncesAsAQuestion) {
   EXPECT_EQ(posts_seen()[0].type, 10);
 }
 
-// The entry's exact bytes; a missing log is started by a day header; an unwritable one is
-// skipped.
+// The entry's exact bytes; a missing log is started by a day header; an unwritable one (a file
+// where the save folder goes) is skipped.
 TEST_F(Acm, StartingAStepWritesOneCareerLogEntry) {
   load_steps(1);
   frame();
@@ -286,8 +286,9 @@ TEST_F(Acm, StartingAStepWritesOneCareerLogEntry) {
   EXPECT_EQ(log_text().size(), log.size() + ("    "s + time_text(1001) + " - " + translate("SCRIPT_LOG_HQ")).size() + 1 + 2);
 
   std::filesystem::remove_all(scratch_ / "save");
+  std::ofstream(scratch_ / "save") << "NOT A FOLDER";
   career_log_write(none, 1);
-  EXPECT_FALSE(std::filesystem::exists(scratch_ / "save"));
+  EXPECT_TRUE(std::filesystem::is_regular_file(scratch_ / "save"));
 }
 
 // Loading a mission's steps twice keeps one set; the step section is read field by field.

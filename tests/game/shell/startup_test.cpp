@@ -6,12 +6,14 @@
 #include <climits>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "gfx/effects.h"
 #include "gfx/framebuffer.h"
 #include "host/crt.h"
+#include "i32/console.h"
 #include "render/clouds.h"
 #include "shell/game_main.h"
 #include "shell/keys.h"
@@ -19,6 +21,8 @@
 #include "shell/out_of_memory.h"
 #include "shell/shutdown.h"
 #include "shell/startup.h"
+#include "shell/startup_links.h"
+#include "ship/inifile.h"
 #include "ship/playership.h"
 #include "ship/screennumbers.h"
 #include "ship/setupcfg.h"
@@ -67,6 +71,33 @@ struct StartupSwitchCase {
   int auto_pullup, cloud_height, jinking, swap_stick_x, skip_main_menu, skip_anim;
   int no_own_damage, reduced_sim;
 };
+
+// The shell hands the ship library its way to tell a career log that cannot be written: in the
+// window until a key, with the file and why, once a run.
+TEST_F(StartupTest, ACareerLogThatCannotBeWrittenIsToldInTheWindow) {
+  std::ofstream("save") << "NOT A FOLDER";
+  char* const home = g_home_dir;
+  g_home_dir = strdup(".");
+  static int told;
+  told = 0;
+  i_SetReportWait([] { ++told; });
+  link_tell_career_log_failures();
+  career_log_reset_told();
+  use_starter_databases();
+  auto ship = std::make_unique<PlayerShip>();
+  testing::internal::CaptureStderr();
+  ship->LogDayHeader();
+  ship->LogDayHeader();
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(told, 1) << said;
+  EXPECT_NE(said.find("THE CAREER LOG WAS NOT WRITTEN: save/PLAYER0.LOG: Not a directory.\n"), std::string::npos)
+      << said;
+  i_SetReportWait(nullptr);
+  set_career_log_failure_teller(nullptr);
+  career_log_reset_told();
+  free(g_home_dir);
+  g_home_dir = home;
+}
 
 TEST_F(StartupTest, SwitchTable) {
   const StartupSwitchCase cases[] = {
