@@ -523,6 +523,48 @@ TEST_F(SystemsScreen, AfterALaunchFromHeadquartersTheHubOpens) {
   EXPECT_STREQ(location_background_name(), "locbak0.pcx") << "the space banner";
 }
 
+// In flight after a launch from headquarters the engineering page offers the ship's own
+// repairs: a damaged system's panel has REPLACE FROM STORES and nothing of the yard's, and a
+// system at 100 % is offered no repair at all.
+TEST_F(SystemsScreen, InFlightTheEngineeringPageOffersOnlyTheShipsOwnRepairs) {
+  launch_from_headquarters();
+  ShipSystem* damaged = ship->System(0);
+  damaged->SetCondition(50);
+  damaged->UpdateStatus();
+  damaged->part_damage[0] = 1;
+  ship->AddItems(162, 1);  // its unit in stores
+  ASSERT_EQ(ship->System(1)->Condition(), 100);
+  static int replace = -1, yard = -1, whole_offers = -1;
+  replace = yard = whole_offers = -1;
+  script_ = [](int pass) {
+    click_at(pass, 5, 450, 48);  // ENGINEERING
+    auto offers = [](HotspotProc proc) {
+      int n = 0;
+      for (Hotspot* h = g_hotspot_layers[4]; h; h = h->next) n += h->callback == proc;
+      return n;
+    };
+    Hotspot pick;
+    pick.id = 0;
+    if (pass == 20) {
+      select_craft_kind(&pick);  // DREADHULL
+      show_deck_plan(&pick);     // deck 1
+      select_plan_system(&pick);
+      replace = find(4, kRepairReplacementUnit, begin_repair_click) ? 1 : 0;
+      yard = offers(base_repair_click);
+    }
+    if (pass == 21) {
+      pick.id = 1;
+      select_plan_system(&pick);
+      whole_offers = offers(begin_repair_click) + offers(base_repair_click);
+    }
+    leave_for_flight(pass, 25);
+  };
+  EXPECT_EQ(frontend_loop(kScreenSystemsHub), kScreenFlight);
+  EXPECT_EQ(replace, 1);
+  EXPECT_EQ(yard, 0);
+  EXPECT_EQ(whole_offers, 0);
+}
+
 // ---- Engineering page ----------------------------------------------------------------------
 
 class EngineeringPage : public SystemsScreen {
