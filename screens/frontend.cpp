@@ -136,6 +136,8 @@ int fe_run_departure(int id) {
   // Station and base alike launch at the next flight frame; the other bits stay.
   g_settings[kSettingExitBits] = static_cast<int16_t>(g_settings[kSettingExitBits] | kExitLaunchFromStation);
   fe_set_docked("");
+  // The ship is in space now: the screens entered from flight must not take it for docked.
+  g_location_index = player_place_kind();
   return kScreenFlight;
 }
 

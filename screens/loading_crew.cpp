@@ -13,6 +13,7 @@
 #include "ship/playership.h"
 #include "systems.h"
 #include "tactical.h"
+#include "trading.h"
 
 namespace {
 
@@ -55,6 +56,10 @@ bool lc_carrier_open(int kind, int craft) {
   return !craft_is_deployed(kind, craft) && craft_is_usable(kind, craft);
 }
 
+bool lc_marine_not_ready(const CrewMember* p, int slot) {
+  return lc_category_of(slot) == kMarineCategory && !(p->Flags() & kCrewReady);
+}
+
 }  // namespace
 
 int carrier_post(int kind, int craft) {
@@ -89,7 +94,7 @@ int build_seat_list(const PlayerShip& ship, int kind, int craft, uint8_t (&seats
 bool person_can_board(const PlayerShip& ship, int slot) {
   const CrewMember* p = ship.Person(static_cast<int16_t>(slot));
   if (!p || !p->IsActive()) return false;
-  if (lc_category_of(slot) == kMarineCategory && !(p->Flags() & kCrewReady)) return false;
+  if (lc_marine_not_ready(p, slot)) return false;
   const int post = p->Post();
   if ((post >= kPostEvacuationPod && post < kPostEvacuationPod + kCarriedCraft) || post == kPostAway) return false;
   if (post >= kPostPilot && post < kPostCopilot + kCarriedCraft)
@@ -150,6 +155,16 @@ void lc_draw_seat(int seat) {
   } else {
     draw_text_centred(top + 20, x + 55, title);
   }
+}
+
+// A seat was free and the marine's readiness alone kept him out: the refusal says so.
+bool lc_refused_as_not_ready(const PlayerShip& ship, int slot) {
+  const CrewMember* p = ship.Person(static_cast<int16_t>(slot));
+  if (!p || !p->IsActive() || !lc_marine_not_ready(p, slot)) return false;
+  if (!lc_carrier_open(loading_bay_kind(), loading_bay_craft())) return false;
+  for (int seat = 0; seat < g_crew.seat_count; ++seat)
+    if (g_crew.seats[seat] == kEmptySeat) return true;
+  return false;
 }
 
 int lc_seat_click(Hotspot* copy);
@@ -229,6 +244,10 @@ int lc_row_click(Hotspot* copy) {
       g_crew.seats[seat] = static_cast<uint8_t>(slot);
       lc_draw_row(copy->id);
       lc_draw_seat(seat);
+    } else if (lc_refused_as_not_ready(*ship, slot)) {
+      char text[64];
+      std::snprintf(text, sizeof text, "%s IS NOT READY FOR COMBAT", medical_name(*ship, static_cast<int16_t>(slot)));
+      show_trade_message(text);
     }
   }
   show_mouse();

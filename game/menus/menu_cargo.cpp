@@ -54,6 +54,7 @@ constexpr int kFirstCargoItem = 4;  // items 1-3: heading, transfer to, collect
 constexpr int kCargoPodType = 4;
 constexpr int kCargoMessageMs = 1000;
 constexpr const char* kCargoPodFile = "CARGO.3DC";
+constexpr const char* kCargoSurfaceOnly = "ONLY ON A PLANET'S SURFACE";
 
 using CargoCodes = ActionTable<8>;
 CargoCodes g_transfer_codes;
@@ -239,6 +240,14 @@ int cargo_picked_drone(int item) {
 
 std::string cargo_titled(const char* text) { return menu_entry_text(text) + "|-"; }
 
+// Off a planet's surface the vehicle and drone options have nothing to offer: a line that
+// cannot be chosen says why, where the title alone would look broken.
+PopupMenu* cargo_surface_only(PopupMenu* menu) {
+  menu->AddItem(kMenuItemTitle, kCargoSurfaceOnly, 0);
+  menu->LayoutList(g_menu_x, g_menu_y);
+  return menu;
+}
+
 }  // namespace
 
 PopupMenu* menu_shuttle_cargo(PopupMenu* menu, int item) {
@@ -324,21 +333,21 @@ PopupMenu* menu_atv_options(PopupMenu* menu, int item) {
     CargoCodes& c = g_atv_option_codes;
     c.Clear();
     std::string text = cargo_titled(translate("MENU_ATV_OPTIONS"));
-    if (shuttle && object_in_surface_region(shuttle)) {
-      const int m = cargo_carried_atv(n);
-      if (m >= 0) {
-        c.Add(text, "|" + menu_entry_text(translate("MENU_GEN_DEPLOY")) + " ATV-" + std::to_string(m + 1), 1);
-        c.Add(text, "|ATV-" + std::to_string(m + 1) + " " + menu_entry_text(translate("MENU_GEN_CARGO")), 2);
-      }
-      bool atv_here = false;
-      for (int i = 0; i < kCargoCraftKinds; ++i) {
-        const CraftRecord& atv = g_craft[kAtvFirst + i];
-        if (atv.status != kCraftStatusAboard && atv.region == shuttle->region) atv_here = true;
-      }
-      if (atv_here) {
-        c.Add(text, mark_line(translate("MENU_GEN_SWITCH_TO"), kArrow), 3);
-        if (m < 0) c.Add(text, mark_line(translate("MENU_GEN_EXTRACT"), kArrow), 4);
-      }
+    if (!shuttle || !object_in_surface_region(shuttle))
+      return cargo_surface_only(menu_open(menu_atv_options, &g_atv_options_result, text));
+    const int m = cargo_carried_atv(n);
+    if (m >= 0) {
+      c.Add(text, "|" + menu_entry_text(translate("MENU_GEN_DEPLOY")) + " ATV-" + std::to_string(m + 1), 1);
+      c.Add(text, "|ATV-" + std::to_string(m + 1) + " " + menu_entry_text(translate("MENU_GEN_CARGO")), 2);
+    }
+    bool atv_here = false;
+    for (int i = 0; i < kCargoCraftKinds; ++i) {
+      const CraftRecord& atv = g_craft[kAtvFirst + i];
+      if (atv.status != kCraftStatusAboard && atv.region == shuttle->region) atv_here = true;
+    }
+    if (atv_here) {
+      c.Add(text, mark_line(translate("MENU_GEN_SWITCH_TO"), kArrow), 3);
+      if (m < 0) c.Add(text, mark_line(translate("MENU_GEN_EXTRACT"), kArrow), 4);
     }
     return menu_open(menu_atv_options, &g_atv_options_result, text);
   }
@@ -377,23 +386,23 @@ PopupMenu* menu_drone_options(PopupMenu* menu, int item) {
     CargoCodes& c = g_drone_option_codes;
     c.Clear();
     std::string text = cargo_titled(translate("MENU_DRONE_OPTIONS"));
-    if (cargo_player_on_surface()) {
-      const int d = cargo_carried_drone(n);
-      c.Add(text, mark_line(translate("MENU_SHOW_CARGO"), kArrow), 2);
-      if (d >= 0)
-        c.Add(text,
-              "|" + menu_entry_text(translate("MENU_GEN_DEPLOY")) + " " + menu_entry_text(translate("MENU_GEN_DRONE")) + "-" +
-                  std::to_string(d + 1),
-              1);
-      bool drone_near = false;
-      for (int i = 0; i < kDroneObjects; ++i)
-        if (cargo_drone_here(i)) drone_near = true;
-      if (drone_near) {
-        c.Add(text, mark_line(translate("MENU_GEN_TARGET"), kArrow), 3);
-        if (d < 0) c.Add(text, mark_line(translate("MENU_GEN_EXTRACT"), kArrow), 4);
-      }
-      if (shuttle_drone_has_cargo(shuttle)) c.Add(text, "|Unload Drone Cargo", 5);
+    if (!cargo_player_on_surface())
+      return cargo_surface_only(menu_open(menu_drone_options, &g_drone_options_result, text));
+    const int d = cargo_carried_drone(n);
+    c.Add(text, mark_line(translate("MENU_SHOW_CARGO"), kArrow), 2);
+    if (d >= 0)
+      c.Add(text,
+            "|" + menu_entry_text(translate("MENU_GEN_DEPLOY")) + " " + menu_entry_text(translate("MENU_GEN_DRONE")) + "-" +
+                std::to_string(d + 1),
+            1);
+    bool drone_near = false;
+    for (int i = 0; i < kDroneObjects; ++i)
+      if (cargo_drone_here(i)) drone_near = true;
+    if (drone_near) {
+      c.Add(text, mark_line(translate("MENU_GEN_TARGET"), kArrow), 3);
+      if (d < 0) c.Add(text, mark_line(translate("MENU_GEN_EXTRACT"), kArrow), 4);
     }
+    if (shuttle_drone_has_cargo(shuttle)) c.Add(text, "|Unload Drone Cargo", 5);
     return menu_open(menu_drone_options, &g_drone_options_result, text);
   }
   switch (g_drone_option_codes.Code(item)) {

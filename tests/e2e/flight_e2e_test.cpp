@@ -101,10 +101,12 @@ TEST_F(ProgramRun, TheRaidersLeaveTheTugBringsAWreckInAndTheShuttleGoesDown) {
 // and builds a fresh one (every region of space loads its group), the ship launches from the
 // station where the commander's record left it, the 12-second step runs as the ship's time
 // passes (once at the first frame, again 12 s later, and once more when the profile is saved
-// at the end), Alt+Q goes back to the menu and Q quits.
+// at the end), Alt+E opens the ship systems on their hub, as in space, Alt+Q goes back to the
+// menu and Q quits.
 TEST_F(ProgramRun, ANewGameFliesTheStarterWorldUntilAltQ) {
   // The 12-second step after the first frame's comes once flight takes keys after the launch.
-  const RunResult r = run("-D2", kSpacesPastTheLogo + kNewGameToFlight + wait_for("after elapse_time") + kAltQ +
+  const RunResult r = run("-D2", kSpacesPastTheLogo + kNewGameToFlight + wait_for("after elapse_time") +
+                                     with_alt("E") + wait_for(kStateScreenSystems) + kBackToFlight + kAltQ +
                                      "0 key Q\n");
   EXPECT_EQ(r.exit_code, 0) << r.output;
   const std::string log = file_text("vorklog.log");

@@ -468,13 +468,21 @@ TEST_F(FrontendTest, PlaceAndCraftKinds) {
   }
 }
 
-// A location row without its name is unused: the station in its other fields is no place.
+// A location row without its name is unused: the station in its other fields is no place,
+// neither for the place kind nor for the screens' lookup of where the ship is.
 TEST_F(FrontendTest, AnUnusedLocationsStationIsNoPlace) {
   new_ship();
   dock("STARPATH");
   ASSERT_EQ(player_place_kind(), 2);
   g_planet_idx[5].name[0] = 0;  // SYGAN's, whose station STARPATH is
   EXPECT_EQ(player_place_kind(), 0);
+  // An arrival named by that station leaves the location where it was.
+  dock("");
+  g_current_planet = &g_planet_idx[0];
+  std::snprintf(g_screen_argument, sizeof g_screen_argument, "STARPATH");
+  g_active_screen = kScreenDepartArrival;
+  prepare_screen_location();
+  EXPECT_EQ(planet_name(), "EARTH");
 }
 
 // ---- The corner menu -----------------------------------------------------------------------

@@ -309,6 +309,7 @@ TEST_F(LoadingCarriers, ADroneSlotStopsWhenTheStoresAreFullAndEmptiesTo9999) {
 
 #include "screens/frontend.h"
 #include "screens/hotspots.h"
+#include "screens/screentext.h"
 #include "screens/tactical.h"
 #include "ship/screennumbers.h"
 #include "starter_fixture.h"
@@ -415,6 +416,50 @@ TEST_F(LoadingCarrierScreen, ClicksSeatUnseatAndLoad) {
   EXPECT_EQ(post_unseated, kPostOnStation);
   EXPECT_EQ(ship.shuttles[0].cargo[0], held + 1);
   EXPECT_EQ(ship.ItemCount(0), water - 1);
+}
+
+// On shuttle 1's crew page the tab's list (entries 21 rows apart from y 70) opens MARINES: a
+// click on marine 1, not ready for combat, seats nobody and says why under the list; ready, he
+// is seated without a word.
+TEST_F(LoadingCarrierScreen, AMarineNotReadyIsRefusedWithAWord) {
+  PlayerShip& ship = *g_player_ship;
+  constexpr int kMarine = 77;
+  CrewMember* marine = ship.Person(kMarine);
+  ASSERT_NE(marine, nullptr);
+  if (!marine->IsActive()) marine->Activate(kMarine);
+  marine->SetPost(kPostOnStation);
+  marine->ClearFlags(kCrewReady);
+  const int words_before = count(254, 435, 320, 448, 620);
+  int post_refused = -1, words_refused = -1, post_ready = -1;
+  bool told = false, told_when_ready = true;
+  script_ = [&](int pass) {
+    click_at(2, pass, 35, 320);
+    click_at(12, pass, 35, 175);
+    click_at(22, pass, 35, 270);
+    click_at(32, pass, 79, 520);                 // the tab's list unrolls for some 80 passes
+    click_at(142, pass, 70 + 5 * 21 + 10, 520);  // MARINES
+    click_at(152, pass, 107, 450);               // marine 1
+    if (pass == 160) {
+      post_refused = ship.PersonPost(kMarine);
+      told = status_text_shown();
+      words_refused = count(254, 435, 320, 448, 620);
+      remove_status_text(1, 1);
+      marine->SetFlags(kCrewReady);
+    }
+    click_at(162, pass, 107, 450);
+    if (pass == 170) {
+      post_ready = ship.PersonPost(kMarine);
+      told_when_ready = status_text_shown();
+    }
+    if (pass == 171) rect_hotspot(0, 0, 9, 9, 7, kScreenFlight, nullptr);
+    click_at(172, pass, 5, 5);
+  };
+  EXPECT_EQ(loading_bay_screen(), kScreenFlight);
+  EXPECT_EQ(post_refused, kPostOnStation);
+  EXPECT_TRUE(told);
+  EXPECT_GT(words_refused, words_before + 50) << "the words drawn under the list";
+  EXPECT_EQ(post_ready, kPostShuttle);
+  EXPECT_FALSE(told_when_ready);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -44,6 +45,7 @@ class SystemsScreen : public StarterScreensTest {
     g_plan_selected = -1;
   }
   void TearDown() override {
+    g_screen_procs = built_screen_procs();
     g_location_index = 0;
     g_systems_docked = 0;
     g_frontend_depth = 0;
@@ -90,6 +92,24 @@ class SystemsScreen : public StarterScreensTest {
     ship->aux_rating = 0;
     ship->reactor_rating = static_cast<uint16_t>(free);
     ASSERT_EQ(ship->PowerBalance(), free);
+  }
+  // Docked at headquarters, the departure's walk launches the ship; the screens are open
+  // already, as for a visit from flight.
+  void launch_from_headquarters() {
+    std::snprintf(ship->docked_station, sizeof ship->docked_station, "ASTCOMHQ");
+    g_location_index = 1;
+    g_screen_procs.ship_walk = [] { return 2; };
+    g_frontend_depth = 1;
+    ASSERT_EQ(frontend_loop(kScreenShipFirst), kScreenFlight);
+    ASSERT_STREQ(ship->docked_station, "");
+  }
+  // The corner menu's FLIGHT from pass `at` on, and a press that ends a test that stayed.
+  static void leave_for_flight(int pass, int at) {
+    if (pass == at) mouse_at(20, 600, 0);
+    if (pass == at + 120) mouse_at(50 + 11 + 5, 600, 0);
+    if (pass == at + 125) mouse_at(50 + 11 + 5, 600, 1);
+    if (pass == at + 130) mouse_at(50 + 11 + 5, 600, 0);
+    if (pass > at + 400) mouse_at(450, 450, 1);
   }
   // The power page's slider images, as power_page loads them.
   void load_sliders(ScreenImage* frame, ScreenImage* fill) {
@@ -480,6 +500,69 @@ TEST_F(SystemsScreen, DockedTheHubNeverShows) {
   // Another screen number would mean a departure: the screen leaves instead.
   g_active_screen = 4;
   EXPECT_EQ(ship_systems_screen(), 0);
+}
+
+// A launch from headquarters leaves the ship in space: the screens entered from flight then
+// open on the hub with its page buttons, headquarters' yard and banner gone with the dock.
+TEST_F(SystemsScreen, AfterALaunchFromHeadquartersTheHubOpens) {
+  launch_from_headquarters();
+  static bool docked = true, page_buttons = false;
+  docked = true;
+  page_buttons = false;
+  script_ = [](int pass) {
+    if (pass == 5) {
+      docked = g_systems_docked != 0;
+      page_buttons = find(1, 1, nullptr) && find(1, 2, nullptr) && find(1, 3, nullptr);
+    }
+    leave_for_flight(pass, 10);
+  };
+  EXPECT_EQ(frontend_loop(kScreenSystemsHub), kScreenFlight);
+  EXPECT_FALSE(docked);
+  EXPECT_TRUE(page_buttons);
+  EXPECT_FALSE(docked_at_headquarters()) << "no free repair in space";
+  EXPECT_STREQ(location_background_name(), "locbak0.pcx") << "the space banner";
+}
+
+// In flight after a launch from headquarters the engineering page offers the ship's own
+// repairs: a damaged system's panel has REPLACE FROM STORES and nothing of the yard's, and a
+// system at 100 % is offered no repair at all.
+TEST_F(SystemsScreen, InFlightTheEngineeringPageOffersOnlyTheShipsOwnRepairs) {
+  launch_from_headquarters();
+  ShipSystem* damaged = ship->System(0);
+  damaged->SetCondition(50);
+  damaged->UpdateStatus();
+  damaged->part_damage[0] = 1;
+  ship->AddItems(162, 1);  // its unit in stores
+  ASSERT_EQ(ship->System(1)->Condition(), 100);
+  static int replace = -1, yard = -1, whole_offers = -1;
+  replace = yard = whole_offers = -1;
+  script_ = [](int pass) {
+    click_at(pass, 5, 450, 48);  // ENGINEERING
+    auto offers = [](HotspotProc proc) {
+      int n = 0;
+      for (Hotspot* h = g_hotspot_layers[4]; h; h = h->next) n += h->callback == proc;
+      return n;
+    };
+    Hotspot pick;
+    pick.id = 0;
+    if (pass == 20) {
+      select_craft_kind(&pick);  // DREADHULL
+      show_deck_plan(&pick);     // deck 1
+      select_plan_system(&pick);
+      replace = find(4, kRepairReplacementUnit, begin_repair_click) ? 1 : 0;
+      yard = offers(base_repair_click);
+    }
+    if (pass == 21) {
+      pick.id = 1;
+      select_plan_system(&pick);
+      whole_offers = offers(begin_repair_click) + offers(base_repair_click);
+    }
+    leave_for_flight(pass, 25);
+  };
+  EXPECT_EQ(frontend_loop(kScreenSystemsHub), kScreenFlight);
+  EXPECT_EQ(replace, 1);
+  EXPECT_EQ(yard, 0);
+  EXPECT_EQ(whole_offers, 0);
 }
 
 // ---- Engineering page ----------------------------------------------------------------------

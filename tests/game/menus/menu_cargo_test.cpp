@@ -281,23 +281,30 @@ TEST_F(CargoMenus, CarriedVehicleOfAnotherNumberListsAndCollects) {
   EXPECT_EQ(cargo_targets, kCargoToPod);
 }
 
-// Off the surface the option menus and their choosers show their titles alone.
+// Off the surface the choosers show their titles alone; the option menus, which open them,
+// say under the title why they offer nothing.
 TEST_F(CargoMenus, OffTheSurfaceOnlyTitles) {
   object_change_region(shuttle_, Vec3{5000, 0, 0}, Vec3{6000, 0, 0}, surface_, earth_);
   // A vehicle and a deployed drone beside it, which a surface would list.
   flying(earth_, "ATV", Vec3{8000, 0, 0}, kAtvFirst + 1);
   ship_craft_->drones[1] = flying(earth_, "DRONE", Vec3{7000, 0, 0});
+  const std::string why = "ONLY ON A PLANET'S SURFACE";
   struct Row {
     MenuProc proc;
-    const char* title;
+    Lines lines;
   } rows[] = {
-      {menu_atv_options, "ATV OPTIONS"},     {menu_drone_options, "DRONE OPTIONS"}, {menu_switch_to_atv, "SWITCH TO"},
-      {menu_extract_atv, "EXTRACT"},         {menu_target_drone, "TARGET DRONE"},   {menu_extract_drone, "EXTRACT"},
-      {menu_show_drone_cargo, "SHOW CARGO"},
+      {menu_atv_options, {"ATV OPTIONS", "", why}}, {menu_drone_options, {"DRONE OPTIONS", "", why}},
+      {menu_switch_to_atv, {"SWITCH TO", ""}},      {menu_extract_atv, {"EXTRACT", ""}},
+      {menu_target_drone, {"TARGET DRONE", ""}},    {menu_extract_drone, {"EXTRACT", ""}},
+      {menu_show_drone_cargo, {"SHOW CARGO", ""}},
   };
   for (const Row& r : rows) {
-    SCOPED_TRACE(r.title);
-    EXPECT_EQ(lines_of(r.proc(nullptr, 0)), (Lines{r.title, ""}));
+    SCOPED_TRACE(r.lines[0]);
+    PopupMenu* m = r.proc(nullptr, 0);
+    EXPECT_EQ(lines_of(m), r.lines);
+    // Nothing there can be chosen: a press leaves the menu as it was.
+    EXPECT_EQ(r.proc(m, 1), m);
+    EXPECT_EQ(m->child, nullptr);
     close_all_menus();
   }
 }
