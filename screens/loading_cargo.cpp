@@ -20,6 +20,7 @@
 namespace {
 
 constexpr int kCargoPageRows = 16;
+constexpr int kNameX = 110;  // a row's item name, left of it the store count
 constexpr int kCountMax = 32767;  // a hold's counts are 16-bit
 
 bool lg_valid_craft(int craft) { return craft >= 0 && craft < kCarriedCraft; }
@@ -209,7 +210,7 @@ void lg_draw_rows() {
     if (g_cg.category == kItemCategories - 1 && store == 0 && held == 0) continue;
     const int y = 125 + 15 * row;
     lg_draw_counts(row, item);
-    draw_text_left(y, 110, cargo_item_name(item));
+    draw_text_left(y, kNameX, cargo_item_name(item));
     if (store > 0 || held > 0) {
       image_hotspot(&g_arrow_images[0][1], y, 343, 3, item * 2, lg_row_click);
       image_hotspot(&g_arrow_images[1][1], y, 360, 3, item * 2 + 1, lg_row_click);
@@ -224,8 +225,9 @@ int lg_row_click(Hotspot* copy) {
   const char* message = nullptr;
   hide_mouse();
   if (move_cargo_unit(*ship, loading_bay_kind(), loading_bay_craft(), item, copy->id % 2 ? -1 : 1, &message)) {
+    // Only the counts are restored: the store count's area ends short of the name at x 110.
     const int row = item - g_cg.first;
-    restore_background(125 + 15 * row, 29, 15, 82);
+    restore_background(125 + 15 * row, 29, 15, kNameX - 29);
     restore_background(125 + 15 * row, 280, 15, 61);
     lg_draw_counts(row, item);
     draw_storage_levels_with_carrier(true, item);

@@ -703,12 +703,23 @@ void RoleChecker::check_objects() {
     if (capital_ship && t.cell(i, "turrets").empty())
       fail(t, where, "the capital ship's turret views need its turret mounts");
   }
+  // The carried ground vehicle (ATV) is driven on the ground: the motion step moves and grounds
+  // only a thrust-driven class (flag 0x20), and a flier (flag 8) would lift off instead; an ATV
+  // that never stands on the ground has its throttle held at 0.
+  constexpr long long kThrustDriven = 0x20, kGuidedWeapon = 0x4000;
+  for (size_t i = 0; i < t.t->rows.size(); ++i) {
+    if (t.cell(i, "name") != "ATV") continue;
+    const long long flags = t.number(i, "flags");
+    if (!(flags & kThrustDriven) || (flags & kFlightControls))
+      fail(t, row(t.number(i, "id")) + " (ATV)",
+           "the game launches it as the carried ground vehicle: its class flags need 0x20 (thrust-driven) "
+           "without 8 (a flier)");
+  }
   // The AI's speed control drives a thrust-driven class (flag 0x20; a guided weapon has its
   // own thrust) toward ((max_speed >> 7) + 1) x (sqrt(distance) + 5000) velocity units while
   // its goal is within 2,250,000 units: up to ((max_speed >> 7) + 1) x 6500. Beyond the speed
   // of the player's craft at full throttle a player can neither follow nor watch it; below 0
   // it never moves.
-  constexpr long long kThrustDriven = 0x20, kGuidedWeapon = 0x4000;
   constexpr long long kPlayerFullSpeed = 1500000;
   constexpr long long kNearTopFactor = 1500 + 5000;
   constexpr long long kHighestMaxSpeed = (kPlayerFullSpeed / kNearTopFactor - 1) * 128 + 127;

@@ -56,7 +56,13 @@ void bridge_screen(int x0, int x1, int y0, int y1, void (*draw)(int, int, int, i
 }
 
 void bridge_centre_instruments(const CraftRecord* c, const Matrix34& camera, int s) {
+  // The fly-to line over the heading tape ends at row 120, its letters from row 113 up over the
+  // panel above the viewscreen (the art is laid before): the tape is not clipped to the view.
+  ClipWindow view;
+  clip_save(&view);
+  clip_reset();
   draw_heading_tape(320, 123, 100, c->view_shorts[2]);
+  clip_restore(&view);
   draw_target_pointer(kBridgePointerOrigin, camera, kBridgePointerBox.x0, kBridgePointerBox.y0, kBridgePointerBox.x1,
                       kBridgePointerBox.y1);
   draw_pitch_ladder(241, 140, 402, 317);

@@ -42,6 +42,36 @@ void seat_comms(int rows) { commlink_draw(0, g_screen_width - 1, g_screen_height
 
 int seat_heading() { return g_current_craft ? g_current_craft->view_shorts[2] : 0; }
 
+// Fills the box, less the part inside the view, black.
+void blank_around_view(const LayoutRect& box, const LayoutRect& view) {
+  const int x0 = scale_x(box.x0), x1 = scale_x(box.x1), y0 = scale_y(box.y0), y1 = scale_y(box.y1);
+  const int vx0 = scale_x(view.x0), vx1 = scale_x(view.x1), vy0 = scale_y(view.y0), vy1 = scale_y(view.y1);
+  auto fill = [](int a0, int b0, int a1, int b1) {
+    if (a0 <= a1 && b0 <= b1) gl_fill_rect(a0, b0, a1, b1, 0, 1);
+  };
+  if (x1 < vx0 || x0 > vx1 || y1 < vy0 || y0 > vy1) {
+    fill(x0, y0, x1, y1);
+    return;
+  }
+  fill(x0, y0, x1, std::min(y1, vy0 - 1));
+  fill(x0, std::max(y0, vy1 + 1), x1, y1);
+  const int r0 = std::max(y0, vy0), r1 = std::min(y1, vy1);
+  fill(x0, r0, std::min(x1, vx0 - 1), r1);
+  fill(std::max(x0, vx1 + 1), r0, x1, r1);
+}
+
+// The scene is drawn behind the whole cockpit. Where the picture's windows round a small view
+// let the displays through (its tapes, ladder, texts, lamps and screens, each window its box
+// grown by a pixel), they start black, so that the scene shows in the view window alone.
+void blank_windows_around_view(const ArtWindows& w, const LayoutRect& view) {
+  clip_reset();
+  auto grown = [](const LayoutRect& r) { return LayoutRect{r.x0 - 1, r.y0 - 1, r.x1 + 1, r.y1 + 1}; };
+  for (const LayoutRect& r : w.rects) blank_around_view(grown(r), view);
+  for (const LayoutText& t : w.texts) blank_around_view(grown(layout_text_box(t)), view);
+  for (const LayoutLamp& l : w.lamps) blank_around_view(grown(l.box), view);
+  for (const LayoutReadout& r : w.readouts) blank_around_view(grown(r.box), view);
+}
+
 // The sights over the view: designator pointer, ladder and (in TAC mode) the missile reticle.
 void seat_sights(const CentreHud& h, const Matrix34& camera) {
   draw_target_pointer(h.pointer_origin, camera, h.pointer_box.x0, h.pointer_box.y0, h.pointer_box.x1,
@@ -299,6 +329,7 @@ void draw_atv_cockpit(const Matrix34& camera) {
   CraftRecord* c = g_current_craft;
   if (!c) return;
   const bool full = g_hud_hidden != 0;
+  if (!full) blank_windows_around_view(kAtvArtWindows, kAtvView);
   seat_view(kAtvView, 0);
   const CentreHud& h = kAtvHud;
   draw_heading_tape(h.heading.x, h.heading.y, h.heading_half_width, seat_heading());

@@ -551,11 +551,12 @@ struct ArtWindows {
   std::span<const LayoutLamp> lamps;
   std::span<const LayoutReadout> readouts;
 };
+inline constexpr ArtWindows kAtvArtWindows = {"atvfwdn.pcx", kAtvArtRects, kAtvTexts, kAtvLamps, kAtvReadouts};
 inline constexpr ArtWindows kArtWindows[] = {
     {"intfwdn.pcx", kInterceptorArtRects, kInterceptorTexts, kInterceptorLamps, kInterceptorReadouts},
     {"intrearn.pcx", kInterceptorRearArtRects, kInterceptorRearTexts, kInterceptorRearLamps, kInterceptorRearReadouts},
     {"shfwdn.pcx", kShuttleArtRects, kShuttleTexts, kShuttleLamps, kShuttleReadouts},
-    {"atvfwdn.pcx", kAtvArtRects, kAtvTexts, kAtvLamps, kAtvReadouts},
+    kAtvArtWindows,
     {"dhturret.pcx", kTurretArtRects, kTurretTexts, kTurretLamps, {}},
     {"DHBRIDGE.PCX", kBridgeArtRects, {}, {}, {}},
 };

@@ -121,11 +121,21 @@ void draw_tow_beam(ScreenVertex* vertices, const Mesh* mesh, const Matrix34& vie
 // straight into the frame while g_planet_direct is set) from the stretch of vertices and
 // the draw list's index `first`.
 void planet_draw(const Matrix34& view, SpaceObject* location, ScreenVertex* vertices, int first);
+// The ring of the planet planet_draw drew into its picture, its far half (near_half 0) before
+// the picture's square and its near half (1) after it; nothing for a planet without a ring or
+// one drawn straight into the frame.
+void planet_ring_round_picture(const Matrix34& view, SpaceObject* location, ScreenVertex* vertices, int first,
+                               int near_half);
 // The planet mesh drawn for the planet object: into g_planet_picture unless the eye's
 // direction to the planet is still the one it was drawn for, or into the frame with
-// g_planet_direct; ring_shown draws the ring's faces too.
+// g_planet_direct; ring_shown draws the ring's faces too, straight into the frame only.
 void planet_sphere_draw(Mesh* mesh, int first, const Matrix34& view, int flags, ScreenVertex* vertices,
                         const SpaceObject* planet, int ring_shown);
+// The ring's faces of the half away from the eye (near_half 0) or toward it (1) straight into
+// the frame, translucent over what lies there: the far half before the planet's square, the
+// near half after it.
+void planet_ring_draw(Mesh* mesh, int first, const Matrix34& view, int flags, ScreenVertex* vertices,
+                      const SpaceObject* planet, int near_half);
 // The planet picture on a square facing the eye at the planet's depth (a picture of its
 // own camera's axes), its corners at the mesh's vertex count of the stretch.
 void planet_impostor_draw(const SpaceObject* planet, const Mesh* mesh, ScreenVertex* vertices, const Matrix34& view,

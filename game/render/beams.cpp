@@ -249,6 +249,72 @@ void planet_face_coordinates(const MeshFace& face, ScreenVertex* vertices, int p
   }
 }
 
+// The view that draws the planet mesh straight into the frame: the region's, moved to the
+// planet's centre.
+Matrix34 planet_direct_view(const Matrix34& view, const SpaceObject* planet) {
+  const Vec3 at = vec_add(vec_rotate(matrix_column(planet->placement, 3), view), matrix_column(view, 3));
+  Matrix34 v = view;
+  matrix_set_column(&v, 3, at.x, at.y, at.z);
+  return v;
+}
+
+// Transforms the mesh's faces for the view, each marked visible that `shown` takes, and
+// lists the visible ones from `first` on, back to front; the end of the list.
+template <class Shown>
+int planet_faces_listed(Mesh* mesh, int first, const Matrix34& v, ScreenVertex* vertices, const Matrix34& view,
+                        Shown shown) {
+  for (RenderItem* f = mesh->elements; f; f = f->next) {
+    f->flags = (f->flags | kFaceVisible) & ~(kFaceReversed | kFaceShieldGrid);
+    if (!shown(static_cast<const MeshFace&>(*f))) f->flags &= ~kFaceVisible;
+  }
+  RenderItem* lists[] = {mesh->elements, nullptr};
+  transform_faces(lists, *mesh, vertices, v, v, g_view_window.half_width, g_view_window.half_height, 5,
+                  mesh->vertex_shift - 3, vec_unrotate(g_light_vector, view));
+  int n = first;
+  for (RenderItem* f = mesh->elements; f; f = f->next) {
+    if (!(f->flags & kFaceVisible)) continue;
+    if (n >= kDrawListEntries) {
+      region_draw_note_full("draw list");
+      break;
+    }
+    g_draw_list[n++] = f;
+  }
+  if (n - first > 1) sort_draw_list(g_draw_list + first, n - first);
+  return n;
+}
+
+// Draws the listed faces into the frame's rows (the picture's while they point there): with
+// planet textures each textured face, else every face; a ring face translucent.
+void planet_faces_drawn(Mesh* mesh, int first, int n, int flags, ScreenVertex* vertices) {
+  const bool textures = g_settings[kSettingPlanetTextures] != 0;
+  if (textures) flags = kTmapTextured;
+  const int points = static_cast<uint16_t>(mesh->point_count);
+  for (int i = first; i < n; ++i) {
+    MeshFace* face = static_cast<MeshFace*>(g_draw_list[i]);
+    if (textures) {
+      if (!(face->flags & kFaceTextured)) continue;
+      g_current_texture = mesh_texture(mesh, face->texture - 1);
+      planet_face_coordinates(*face, vertices, points);
+    }
+    ScreenVertex** list = clip_polygon(*face, vertices, points + kScratch, 0);
+    if (list) {
+      flags &= ~kTmapGlow;
+      if (face->flags & kFaceDoubleSided) {
+        g_fog_override = kRingGlow;
+        flags |= kTmapGlow;
+      }
+      if (textures)
+        tmap_polygon(list, g_clip_count, g_current_texture, g_screen_rows, kTmapLevelNeutral, flags | kModeNeutral,
+                     face->colour, g_fog_override);
+      else
+        face_fill(list, g_clip_count, face->shade, face, flags);
+    }
+    g_fog_override = 0;
+  }
+}
+
+bool ring_face(const MeshFace& f) { return (f.flags & kFaceDoubleSided) != 0; }
+
 }  // namespace
 
 void planet_sphere_draw(Mesh* mesh, int first, const Matrix34& view, int flags, ScreenVertex* vertices,
@@ -257,7 +323,6 @@ void planet_sphere_draw(Mesh* mesh, int first, const Matrix34& view, int flags, 
   const bool direct = g_planet_direct != 0;
   Bitmap* picture = g_planet_picture;
   if (!direct && !picture) return;
-  const Vec3 at = vec_add(vec_rotate(matrix_column(planet->placement, 3), view), matrix_column(view, 3));
   const Vec3 d = vec_normalize(vec_sub(planet->position, g_view_offset));
   // The signed cosine: the direction from the far side has the same magnitude.
   const Vec3& kept = g_planet_picture_direction;
@@ -266,8 +331,7 @@ void planet_sphere_draw(Mesh* mesh, int first, const Matrix34& view, int flags, 
   const ViewWindow window = g_view_window;
   Matrix34 v;
   if (direct) {
-    v = view;
-    matrix_set_column(&v, 3, at.x, at.y, at.z);
+    v = planet_direct_view(view, planet);
   } else {
     const int32_t half_w = picture->width >> 1, half_h = picture->height >> 1;
     g_view_window = ViewWindow{half_h, half_w, half_w, half_h};
@@ -285,54 +349,33 @@ void planet_sphere_draw(Mesh* mesh, int first, const Matrix34& view, int flags, 
       v.m[r][3] = r == 2 ? kPlanetPictureDepth : 0;
     }
   }
-  for (RenderItem* f = mesh->elements; f; f = f->next) {
-    f->flags = (f->flags | kFaceVisible) & ~(kFaceReversed | kFaceShieldGrid);
-    if ((f->flags & kFaceDoubleSided) && !ring_shown) f->flags &= ~kFaceVisible;
-  }
-  RenderItem* lists[] = {mesh->elements, nullptr};
-  transform_faces(lists, *mesh, vertices, v, v, g_view_window.half_width, g_view_window.half_height, 5,
-                  mesh->vertex_shift - 3, vec_unrotate(g_light_vector, view));
-  int n = first;
-  for (RenderItem* f = mesh->elements; f; f = f->next) {
-    if (!(f->flags & kFaceVisible)) continue;
-    if (n >= kDrawListEntries) {
-      region_draw_note_full("draw list");
-      break;
-    }
-    g_draw_list[n++] = f;
-  }
-  if (n - first > 1) sort_draw_list(g_draw_list + first, n - first);
-
-  const bool textures = g_settings[kSettingPlanetTextures] != 0;
-  if (textures) flags = kTmapTextured;
-  const int points = static_cast<uint16_t>(mesh->point_count);
+  // The ring reaches beyond the picture's square, and its faces blend with what lies behind
+  // them: the picture holds the sphere alone, and the ring goes into the frame round the
+  // square (planet_ring_draw).
+  const bool ring = ring_shown && direct;
+  const int n =
+      planet_faces_listed(mesh, first, v, vertices, view, [ring](const MeshFace& f) { return ring || !ring_face(f); });
   {
     std::optional<RowsOfPicture> into_picture;
     if (!direct) into_picture.emplace(picture);
-    for (int i = first; i < n; ++i) {
-      MeshFace* face = static_cast<MeshFace*>(g_draw_list[i]);
-      if (textures) {
-        if (!(face->flags & kFaceTextured)) continue;
-        g_current_texture = mesh_texture(mesh, face->texture - 1);
-        planet_face_coordinates(*face, vertices, points);
-      }
-      ScreenVertex** list = clip_polygon(*face, vertices, points + kScratch, 0);
-      if (list) {
-        flags &= ~kTmapGlow;
-        if (face->flags & kFaceDoubleSided) {
-          g_fog_override = kRingGlow;
-          flags |= kTmapGlow;
-        }
-        if (textures)
-          tmap_polygon(list, g_clip_count, g_current_texture, g_screen_rows, kTmapLevelNeutral, flags | kModeNeutral,
-                       face->colour, g_fog_override);
-        else
-          face_fill(list, g_clip_count, face->shade, face, flags);
-      }
-      g_fog_override = 0;
-    }
+    planet_faces_drawn(mesh, first, n, flags, vertices);
   }
   g_view_window = window;
+}
+
+void planet_ring_draw(Mesh* mesh, int first, const Matrix34& view, int flags, ScreenVertex* vertices,
+                      const SpaceObject* planet, int near_half) {
+  if (!mesh || !planet || !vertices || first < 0) return;
+  // A face is on the near half when its centre lies toward the eye from the planet's centre
+  // (the mesh is drawn in the world's axes).
+  const Vec3 toward_eye = vec_sub(g_view_offset, planet->position);
+  auto on_half = [&](const MeshFace& f) {
+    const int64_t along = int64_t{f.position.x} * (toward_eye.x >> 8) + int64_t{f.position.y} * (toward_eye.y >> 8) +
+                          int64_t{f.position.z} * (toward_eye.z >> 8);
+    return ring_face(f) && (along > 0) == (near_half != 0);
+  };
+  const int n = planet_faces_listed(mesh, first, planet_direct_view(view, planet), vertices, view, on_half);
+  planet_faces_drawn(mesh, first, n, flags, vertices);
 }
 
 void impostor_corners(ScreenVertex* vertices, const MeshFace& face, const Matrix34& view) {

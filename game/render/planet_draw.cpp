@@ -33,6 +33,8 @@ bool g_planet_texture_valid = false;
 // The planet textures setting and whether the ring was shown when the picture was drawn.
 int g_picture_textures_word = -1;
 int g_picture_ring = -1;
+// The last planet drawn shows its ring, which goes into the frame round its picture.
+int g_ring_round_picture = 0;
 // The panorama's name as it was when it loaded: the region's own text goes with the regions.
 std::string g_nebula_name;
 
@@ -49,6 +51,8 @@ const NavItem* location_record(const SpaceObject* o) {
 }
 
 bool has_text(const char* s) { return s && s[0]; }
+
+int planet_draw_flags() { return kTmapGouraud | (g_settings[kSettingPlanetTextures] > 0 ? kTmapTextured : 0); }
 
 // The panorama "STE\<name>.n8" cut into the eight nebula textures; false when it is missing
 // or not 1024 x 64.
@@ -82,6 +86,7 @@ void planet_textures_invalidate() {
 }
 
 void planet_draw(const Matrix34& view, SpaceObject* location, ScreenVertex* vertices, int first) {
+  g_ring_round_picture = 0;
   if (!location || !g_planet_mesh) return;
   const Vec3 t = matrix_column(view, 3);
   if (vec_length(t.x, t.y, t.z) >= kPlanetViewFar) return;
@@ -107,8 +112,16 @@ void planet_draw(const Matrix34& view, SpaceObject* location, ScreenVertex* vert
   }
   g_current_texture = nullptr;
   g_draw_object_state = kObjectAlive;
-  const int flags = kTmapGouraud | (g_settings[kSettingPlanetTextures] > 0 ? kTmapTextured : 0);
-  planet_sphere_draw(g_planet_mesh, first, view, flags, vertices, location, ring);
+  planet_sphere_draw(g_planet_mesh, first, view, planet_draw_flags(), vertices, location, ring);
+  g_ring_round_picture = ring && !g_planet_direct;
+}
+
+void planet_ring_round_picture(const Matrix34& view, SpaceObject* location, ScreenVertex* vertices, int first,
+                               int near_half) {
+  if (!g_ring_round_picture || !location || !g_planet_mesh) return;
+  g_current_texture = nullptr;
+  g_draw_object_state = kObjectAlive;
+  planet_ring_draw(g_planet_mesh, first, view, planet_draw_flags(), vertices, location, near_half);
 }
 
 void nebula_draw(RegionRecord* region, const Matrix34& view, int32_t radius, int32_t height_a, int32_t height_b) {
@@ -137,5 +150,6 @@ void planet_reset() {
   g_shade_region = -1;
   g_planet_shaded = 0;
   g_picture_textures_word = g_picture_ring = -1;
+  g_ring_round_picture = 0;
   g_nebula_name.clear();
 }

@@ -38,6 +38,7 @@ constexpr int kMedicalOfficerSpeaker = 6;
 constexpr int kTacticalOfficerSpeaker = 8;
 constexpr int kRefusalMs = 1000;
 constexpr int kNoticeMs = 500;
+constexpr int kSetDownMs = 1000;  // as long as a drone's setting down shows
 
 // A record's reactor charge (0-100) is the drive energy in millions.
 constexpr int32_t kDriveEnergyPerCharge = 1000000;
@@ -404,8 +405,14 @@ void atv_command(int n) {
       tell_refusal(kTacticalOfficerSpeaker, translate("TRANSIT_ATV_SPACE_DEPLOY"));
       return;
     }
-    if (g_player_ship->shuttles[shuttle->craft_slot - kShuttleFirst].atv != n) return;
-    if (craft_launch(craft, shuttle)) cycle_target(0);
+    const int carrier = shuttle->craft_slot - kShuttleFirst;
+    if (g_player_ship->shuttles[carrier].atv != n) return;
+    if (!craft_launch(craft, shuttle)) return;
+    cycle_target(0);
+    // Told as a drone's setting down is, the shuttle named.
+    char text[kNameLength];
+    std::snprintf(text, sizeof text, "ATV-%d %s SC-%d", n + 1, translate("TRANSIT_DRONE_DEPLOY2"), carrier + 1);
+    transit_message(kPersonGeneral, text, nullptr, kSetDownMs);
   } else if (state == kCraftDeployed) {
     deployed_craft_selected(craft);
   }

@@ -43,6 +43,18 @@ namespace {
 const std::string kIntoInterceptorOne =
     with_alt("F1") + wait_for("msg:8:INTERCEPTOR 1 HAS LAUNCHED:") + after_frames(5, with_alt("F1"));
 
+// From a small craft just boarded in EARTH's region, the README's road down onto EARTH: J and
+// `.` target EARTH, Shift+9 jumps toward it, 9 is full throttle, fourfold time (Ctrl+A twice)
+// until the navigator says the planet is close, then normal time for the approach; once flight
+// takes keys again on the surface, keypad 5 held for 50 frames (two seconds of game time at
+// least) levels the craft.
+std::string down_to_earth(const std::string& craft) {
+  const std::string ctrl_a = with_ctrl("A");
+  return "30f key J\n5f key .\n" + after_frames(5, with_shift("9")) + "5f key 9\n" + after_frames(5, ctrl_a) +
+         after_frames(2, ctrl_a) + wait_for("We are close to the planet", 600000) + ctrl_a +
+         wait_for(craft + " entered planet at") + wait_for(kStateFlight) + "5f down Keypad 5\n50f up Keypad 5\n";
+}
+
 // "]" four times raises the shields all the way.
 const std::string kRaiseTheShields = "0 key ]\n1f key ]\n1f key ]\n1f key ]\n";
 
@@ -366,15 +378,28 @@ TEST_F(ProgramRun, IcOneLaunchAndStrikeLaunchInterceptorOne) {
 
 // The bridge's SC-1 button: LAUNCH sends shuttle 1 out, and a second press puts the player in it
 // with SWITCH TO (the menu opens with the line picked last under the pointer); Escape brings the
-// player back to the bridge.
-TEST_F(ProgramRun, ShuttleOneLaunchesAndTakesThePlayerIn) {
+// player back to the bridge. Then the README's ATV rows: Alt+F5 flies the shuttle again, down
+// onto EARTH, where Shift+E lands it; Alt+F9 sets ATV 1 down, which the window tells, and again
+// takes the player into it; at full throttle it drives off, and the terrain realises the objects
+// of the new ground cell it reaches (a line of the log at -D2), after the cell it stood in when
+// the player took it.
+TEST_F(ProgramRun, ShuttleOneLaunchesTakesThePlayerInAndSetsItsAtvDownToDrive) {
   const std::string sc1 = click(630, 199) + click(615, 199, 10);
-  const RunResult r = run("-D2", kSpacesPastTheLogo + kNewGameToFlight + sc1 + wait_for("SC-1 has entered EARTH") +
-                                     after_frames(10, sc1) + "30f shot shuttle.pcx\n0 key Escape\n30f shot bridge.pcx\n" +
-                                     kAltQ + "0 key Q\n");
+  const std::string atv = after_frames(10, with_alt("F5")) + down_to_earth("SC-1") + with_shift("E") +
+                          wait_for("SC-1 touched down", 300000) + after_frames(5, with_alt("F9")) +
+                          wait_for(state_message("ATV-1 set down by SC-1")) + after_frames(5, with_alt("F9")) +
+                          wait_for("atvfwdn.pcx") + "20f key 9\n" + wait_for("REALISE objects in area", 60000);
+  const RunResult r = run("-D2",
+                          kSpacesPastTheLogo + kNewGameToFlight + sc1 + wait_for("SC-1 has entered EARTH") +
+                              after_frames(10, sc1) + "30f shot shuttle.pcx\n0 key Escape\n30f shot bridge.pcx\n" +
+                              atv + kAltQ + "0 key Q\n",
+                          600);
   EXPECT_EQ(r.exit_code, 0) << r.output;
   const std::string log = file_text("vorklog.log");
   EXPECT_NE(log.find("\nSC-1 has entered EARTH\n"), std::string::npos) << log;
+  const size_t atv_out = log.find("\nATV-1 has entered EARTHP\n");
+  ASSERT_NE(atv_out, std::string::npos) << log;
+  EXPECT_NE(log.find("REALISE objects in area", atv_out), std::string::npos) << log.substr(atv_out);
   // The bridge's name plate (its letters in colour 88) shows after Escape, not in the shuttle.
   auto lettering = [&](const char* name) {
     Shot shot;
@@ -815,13 +840,9 @@ int differ_outside_windows(const Shot& shot, const Shot& art, int first_row, int
 // ladder (right-aligned at x 240 on row 157): its pixels in the HUD's green tell FTOL, LAND and
 // TAXI apart.
 TEST_F(ProgramRun, TheReadmesPlanetfallComesDownOverLandAndLandsAndTakesOff) {
-  const std::string ctrl_a = with_ctrl("A"), step = wait_for("after elapse_time");
+  const std::string step = wait_for("after elapse_time");
   const std::string recipe =
-      kIntoInterceptorOne + "30f key J\n5f key .\n" + after_frames(5, with_shift("9")) + "5f key 9\n" +
-      after_frames(5, ctrl_a) + after_frames(2, ctrl_a) + wait_for("We are close to the planet", 600000) + ctrl_a +
-      wait_for("IC-1 entered planet at") + wait_for(kStateFlight) +
-      // Keypad 5 held for 50 frames, two seconds of game time at least.
-      "5f down Keypad 5\n50f up Keypad 5\n" + step + step + step + "0 shot flying.pcx\n" +
+      kIntoInterceptorOne + down_to_earth("IC-1") + step + step + step + "0 shot flying.pcx\n" +
       after_frames(1, with_shift("E")) + wait_for("IC-1 ordered to land") + "2f shot landing.pcx\n" +
       // The landing takes some 30 s of game time.
       wait_for("IC-1 touched down", 300000) + "2f shot standing.pcx\n" + after_frames(1, with_shift("E")) +

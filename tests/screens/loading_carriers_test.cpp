@@ -2,8 +2,10 @@
 // stores and a hold, a shuttle's ATV and drone, and a drone's minerals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "screens/loading_bay.h"
 #include "screens/systems.h"
@@ -390,7 +392,8 @@ TEST_F(LoadingCarrierScreen, TheStripReachesEveryCarrierPage) {
 
 // Shuttle 1's crew page seats the chief engineer (the list's second row, y 115) in the first
 // seat (x 76, y 63) and a click there sends him back; its cargo page loads fresh water with the
-// first row's up arrow (x 343, y 125).
+// first row's up arrow (x 343, y 125), which redraws the row's counts and leaves its name (from
+// x 110) whole.
 TEST_F(LoadingCarrierScreen, ClicksSeatUnseatAndLoad) {
   PlayerShip& ship = *g_player_ship;
   ship.SetPersonPost(1, kPostOnStation);
@@ -398,6 +401,7 @@ TEST_F(LoadingCarrierScreen, ClicksSeatUnseatAndLoad) {
   ASSERT_GT(water, 0);
   const int held = ship.shuttles[0].cargo[0];
   int post_seated = -1, post_unseated = -1;
+  std::vector<int> name_before, name_after;
   script_ = [&](int pass) {
     click_at(2, pass, 35, 320);
     click_at(12, pass, 35, 175);
@@ -407,7 +411,9 @@ TEST_F(LoadingCarrierScreen, ClicksSeatUnseatAndLoad) {
     click_at(42, pass, 80, 130);
     if (pass == 50) post_unseated = ship.PersonPost(1);
     click_at(52, pass, 35, 200);
+    if (pass == 61) name_before = screen_rows(125, 100, 15, 150);
     click_at(62, pass, 130, 348);
+    if (pass == 70) name_after = screen_rows(125, 100, 15, 150);
     if (pass == 71) rect_hotspot(0, 0, 9, 9, 7, kScreenFlight, nullptr);
     click_at(72, pass, 5, 5);
   };
@@ -416,6 +422,9 @@ TEST_F(LoadingCarrierScreen, ClicksSeatUnseatAndLoad) {
   EXPECT_EQ(post_unseated, kPostOnStation);
   EXPECT_EQ(ship.shuttles[0].cargo[0], held + 1);
   EXPECT_EQ(ship.ItemCount(0), water - 1);
+  ASSERT_FALSE(name_before.empty());
+  EXPECT_GT(std::count(name_before.begin(), name_before.end(), 250), 20) << "FRESH WATER written";
+  EXPECT_EQ(name_after, name_before) << "the name as it was";
 }
 
 // On shuttle 1's crew page the tab's list (entries 21 rows apart from y 70) opens MARINES: a

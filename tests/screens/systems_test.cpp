@@ -466,16 +466,17 @@ TEST_F(SystemsScreen, TheCornerMenuLeavesFromThePowerPage) {
   }
 }
 
-// At a station the screen opens the engineering page at once: no hub picture, no page buttons.
+// At a station the screen opens the engineering page at once: no hub picture, no page buttons,
+// the commander's finances under the lower left panel.
 TEST_F(SystemsScreen, DockedTheHubNeverShows) {
   g_location_index = 2;
   g_frontend_depth = 2;  // a visit from the walk, which offers the way back
   ScreenImage hub;
   load_image_pcx(g_frontend_library, "lx-on.pcx", &hub, nullptr);
   static int hub_rows_shown = 0;
-  static bool docked = false, page_buttons = true, back_shown = false;
+  static bool docked = false, page_buttons = true, back_shown = false, finances_shown = false;
   hub_rows_shown = 0;
-  back_shown = false;
+  back_shown = finances_shown = false;
   static const ScreenImage* hub_image = nullptr;
   hub_image = &hub;
   script_ = [](int pass) {
@@ -486,6 +487,7 @@ TEST_F(SystemsScreen, DockedTheHubNeverShows) {
     if (pass == 5) {
       docked = g_systems_docked == 1;
       back_shown = count(254, 445, 570, 457, 600) > 10;
+      finances_shown = count(252, 410, 100, 423, 245) > 20;  // "FINANCES: %ld" centred on x 172
       page_buttons = find(1, 1, nullptr) || find(1, 2, nullptr) || find(1, 3, nullptr);
     }
     click_at(pass, 10, 450, 590);  // BACK
@@ -495,6 +497,7 @@ TEST_F(SystemsScreen, DockedTheHubNeverShows) {
   EXPECT_TRUE(docked);
   EXPECT_FALSE(page_buttons);
   EXPECT_TRUE(back_shown) << "over the page's picture";
+  EXPECT_TRUE(finances_shown);
   EXPECT_EQ(hub_rows_shown, 0);
   free_image(&hub);
   // Another screen number would mean a departure: the screen leaves instead.

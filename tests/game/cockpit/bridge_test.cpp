@@ -22,6 +22,7 @@
 #include "ship/shipnode.h"
 #include "shell/mainloop.h"
 #include "ship/screennumbers.h"
+#include "shell/language.h"
 #include "shell/startup.h"
 #include "tests/game/world/transit_fixture.h"
 #include "world/objects.h"
@@ -393,6 +394,43 @@ TEST_F(Bridge, APilotsRadioLineSitsOnItsCraftsLineInBothLayouts) {
     commlink_flush();
   }
   g_active_screen = 0;
+}
+
+// The fly-to line over the heading tape (at row 123) ends at row 120, above the viewscreen's
+// first row (118): with the art laid over the frame it shows whole on the panel above, each pixel
+// as the line draws alone.
+TEST_F(Bridge, TheFlyToLineAboveTheHeadingTapeShowsWhole) {
+  SpaceObject* goal = nullptr;
+  for (SpaceObject* o = earth_->objects; o && !goal; o = static_cast<SpaceObject*>(o->next))
+    if (o != ship() && object_name(o) && *object_name(o)) goal = o;
+  ASSERT_NE(goal, nullptr);
+  ship()->target = goal;
+  ASSERT_EQ(object_next_nav_object(ship()), goal);
+  Bitmap* art = bitmap_create(g_screen_width, g_screen_height, "test bridge", 0);
+  ASSERT_NE(art, nullptr);
+  for (int y = 0; y < g_screen_height; ++y)
+    for (int x = 0; x < g_screen_width; ++x) art->rows[y][x] = (y >= 118 && y <= 319) ? 0 : 33;
+  g_cockpit_art_image = art;
+  char line[128];
+  std::snprintf(line, sizeof line, "%s %s", translate("HUD_FPP"), object_name(goal));
+  gl_clear(kBridgeCleared);
+  clip_reset();
+  drawfont_text(line, 320, 120, kDrawFontCentreX | kDrawFontBottom, 0, hud_colour());
+  std::vector<std::pair<int, int>> ink;
+  for (int y = 100; y < 121; ++y)
+    for (int x = 0; x < 640; ++x)
+      if (g_screen_rows[y][x] != kBridgeCleared) ink.emplace_back(x, y);
+  ASSERT_GT(ink.size(), 20u);
+  ship()->hud_style_776 = 0;  // the centre alone
+  draw_without_log();
+  int lost = 0, above_view = 0;
+  for (auto [x, y] : ink) {
+    lost += g_screen_rows[y][x] != hud_colour();
+    above_view += y < 118;
+  }
+  EXPECT_GT(above_view, 0);
+  EXPECT_EQ(lost, 0) << "of " << ink.size() << " pixels of \"" << line << "\"";
+  ship()->target = nullptr;
 }
 
 // ---- the personnel scan ----

@@ -615,6 +615,38 @@ TEST_F(CockpitCoverage, EverySeatDrawsOnlyThroughItsPicturesWindows) {
   }
 }
 
+// The scene is drawn behind the whole cockpit (here the cleared colour stands for it): in the ATV
+// it shows in the view window alone, where the picture's windows round it let the dashboard's
+// displays through; the full view, which has no picture, leaves the rest of the scene as it is.
+TEST_F(CockpitCoverage, TheAtvShowsTheSceneInItsViewWindowAlone) {
+  const ScreenArtItem* art = art_.find("atvfwdn.pcx");
+  ASSERT_NE(art, nullptr);
+  CraftRecord* c = craft(kAtvFirst);
+  g_view_state = kViewAtv;
+  auto in_view = [](int x, int y) {
+    return x >= kAtvView.x0 && x <= kAtvView.x1 && y >= kAtvView.y0 && y <= kAtvView.y1;
+  };
+  for (int lit : {0, 1}) {
+    if (lit) light_everything(c);
+    gl_clear(kCleared);
+    clip_reset();
+    draw_cockpit(earth_, camera_, 1);
+    int scene_in_view = 0, scene_beside = 0;
+    for (int y = 0; y < 480; ++y)
+      for (int x = 0; x < 640; ++x) {
+        if (g_screen_rows[y][x] != kCleared || art->picture.pixels[size_t(y) * 640 + size_t(x)] != 0) continue;
+        ++(in_view(x, y) ? scene_in_view : scene_beside);
+      }
+    EXPECT_EQ(scene_beside, 0) << "lit " << lit;
+    EXPECT_GT(scene_in_view, count(kAtvView, kCleared) / 2) << "lit " << lit;
+    commlink_flush();
+  }
+  g_hud_hidden = 1;
+  gl_clear(kCleared);
+  draw_cockpit(earth_, camera_, 1);
+  EXPECT_TRUE(untouched({0, 330, 639, 460})) << "the full view's scene below the centre";
+}
+
 // No text of an interceptor seat is hidden: every pixel a text writes alone keeps its colour
 // when the whole seat is drawn (nothing drawn later, no readout's black box, covers it) and lies
 // in a window of the seat's picture; in both layouts, in two states that together show every

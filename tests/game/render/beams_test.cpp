@@ -189,15 +189,27 @@ class PlanetPicture : public PlanetFiles {
   }
   // One frame's planet as the region pass draws it: the eye at `eye`, the view turned by the
   // camera's rotation `turn` (world to camera).
-  void frame(const Vec3& eye, const Matrix34& turn) {
+  void frame(const Vec3& eye, const Matrix34& turn, uint8_t sky = 0) {
     g_view_offset = eye;
     view_ = turn;
     const Vec3 t = vec_negate(vec_rotate(eye, turn));
     matrix_set_column(&view_, 3, t.x, t.y, t.z);
     planet_.view_position = vec_add(vec_rotate(planet_.position, view_), t);
-    std::memset(g_frame_buffer, 0, size_t(kScreenWidth) * kScreenHeight);
+    std::memset(g_frame_buffer, sky, size_t(kScreenWidth) * kScreenHeight);
     planet_draw(view_, &planet_, g_screen_vertices, 0);
+    planet_ring_round_picture(view_, &planet_, g_screen_vertices, 0, 0);
     if (!g_planet_direct) planet_impostor_draw(&planet_, nullptr, g_screen_vertices, view_, g_planet_picture);
+    planet_ring_round_picture(view_, &planet_, g_screen_vertices, 0, 1);
+  }
+  // The camera's turn that looks from the eye straight at the planet.
+  Matrix34 facing(const Vec3& eye) const {
+    Matrix34 axes, turn;
+    matrix_from_direction(&axes, vec_normalize(vec_sub(planet_.position, eye)));
+    for (int r = 0; r < 3; ++r) {
+      const Vec3 axis = matrix_column(axes, (r + 1) % 3);
+      turn.m[r][0] = axis.x, turn.m[r][1] = axis.y, turn.m[r][2] = axis.z, turn.m[r][3] = 0;
+    }
+    return turn;
   }
   static int lit(const std::vector<uint8_t>& pixels) {
     int n = 0;
@@ -238,6 +250,49 @@ TEST_F(PlanetPicture, TheSquareShowsThePlanetAtItsPlaceAndSize) {
   EXPECT_LE(bottom, 240 + half);
   EXPECT_GT(right - left, 2 * half * 9 / 10) << "the disc nearly fills the square";
   EXPECT_NE(f[240 * kW + 320], 0);
+}
+
+// The planet's picture is a square at the planet, its sky round the disc let through: a ring
+// reaches beyond it (130 per cent of the radius against the square's 112.5), so it is drawn
+// round the square, not into the picture, where the square's edges would cut it (seen from
+// above its plane, and nearly along it). Without a ring the square round the disc shows the
+// sky behind it, a nebula's colours here, and nothing black.
+TEST_F(PlanetPicture, TheRingReachesBeyondTheSquareWhichShowsTheSkyRoundTheDisc) {
+  constexpr uint8_t kSky = 77;
+  for (int c = 1; c < 256; ++c) g_colour_level[c] = c == kSky ? 20 : 40;  // the ring outshines the sky
+  struct View {
+    const char* what;
+    double k;  // the eye's height over the ring's plane, against its distance along it
+  } views[] = {{"above the ring", 0.6}, {"nearly along it", 0.05}};
+  for (const View& v : views) {
+    SCOPED_TRACE(v.what);
+    const Vec3 eye{0, -kPlanetAway, kPlanetAway - int32_t(kPlanetAway * v.k)};
+    const double away = kPlanetAway * std::sqrt(1 + v.k * v.k);
+    const int half = int(std::lround(4194304.0 * 36 / 32 * 320 / away));
+    for (int ring : {1, 0}) {
+      item_.outer_shell = ring ? 130 : 100;
+      planet_textures_invalidate();
+      frame(eye, facing(eye), kSky);
+      const std::vector<uint8_t> f = frame_pixels();
+      int beyond = 0, black = 0, sky_in_corners = 0;
+      for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+          const uint8_t p = f[size_t(y) * kW + x];
+          black += p == 0;
+          const int dx = x - 320, dy = y - 240;
+          const bool outside = std::abs(dx) > half + 2 || std::abs(dy) > half + 2;
+          beyond += outside && p != kSky;
+          if (!outside && dx * dx + dy * dy > (half + 2) * (half + 2)) sky_in_corners += p == kSky;
+        }
+      EXPECT_EQ(black, 0) << "ring " << ring;
+      if (ring) {
+        EXPECT_GT(beyond, 20) << "the ring beyond the square";
+      } else {
+        EXPECT_EQ(beyond, 0);
+        EXPECT_GT(sky_in_corners, half * half / 2) << "the corners show the sky";
+      }
+    }
+  }
 }
 
 // The picture is drawn again only when the direction from the eye to the planet moves by
@@ -318,7 +373,8 @@ TEST_F(PlanetPicture, WithoutTexturesThePlanetShowsItsFacesColour) {
   }
 }
 
-// Equal ring radii hide the ring's faces; different ones show them, translucent.
+// Equal ring radii hide the ring's faces; different ones show them, translucent, round the
+// picture.
 TEST_F(PlanetPicture, EqualRingRadiiHideTheRing) {
   // Seen from above the ring's plane, where its near side crosses the planet.
   const Vec3 eye{0, -kPlanetAway, kPlanetAway - int32_t(kPlanetAway * 0.26)};
@@ -330,13 +386,13 @@ TEST_F(PlanetPicture, EqualRingRadiiHideTheRing) {
   };
   scrambled_tables();  // the ring's glow changes what lies behind it
   item_.inner_shell = item_.outer_shell = 100;
-  frame(eye, identity_view());
+  frame(eye, facing(eye));
   EXPECT_EQ(ring_faces_visible(), 0);
-  const std::vector<uint8_t> bare = picture_pixels();
+  const std::vector<uint8_t> bare = frame_pixels();
   item_.outer_shell = 130;
-  frame(eye, identity_view());
+  frame(eye, facing(eye));
   EXPECT_GT(ring_faces_visible(), 10);
-  EXPECT_NE(picture_pixels(), bare);
+  EXPECT_NE(frame_pixels(), bare);
 }
 
 // A list start near the end of the draw list draws what fits and no more.

@@ -934,10 +934,17 @@ TEST_F(StarterScene, TheBridgeTurnedTowardEarthSeesItsDiscAtItsPlaceAndSize) {
   planet_init(kPlanetRadius);
   CraftRecord* ship = &g_craft[kCraftCapitalShip];
   ASSERT_EQ(g_current_craft, ship);
-  const NavItem* earth = nullptr;
+  NavItem* earth = nullptr;
   for (int i = 0; i < ship->region->nav_count; ++i)
     if (std::string(ship->region->nav_items[i].name1) == "EARTH") earth = &ship->region->nav_items[i];
   ASSERT_NE(earth, nullptr);
+  // The disc alone: EARTH's ring, drawn round the square, would widen its rows.
+  struct RingBack {
+    NavItem* item;
+    int16_t outer;
+    ~RingBack() { item->outer_shell = outer; }
+  } ring_back{earth, earth->outer_shell};
+  earth->outer_shell = earth->inner_shell;
   const Vec3 at = matrix_column(ship->placement, 3);
   Matrix34 facing;
   matrix_from_direction(&facing, vec_sub(earth->position, at));

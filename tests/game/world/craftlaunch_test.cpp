@@ -483,7 +483,8 @@ TEST_F(Launch, SelectingAShuttleLaunchesItSwitchesIntoItAndSendsItHome) {
 }
 
 // Vehicles deploy from the player's shuttle on a planet's surface only, at the location that
-// leads there, behind the shuttle; they come back onto their shuttle with their charge.
+// leads there, behind the shuttle, which the window tells; they come back onto their shuttle
+// with their charge.
 TEST_F(Launch, AVehicleDeploysFromItsShuttleOnASurfaceAndComesBackOntoIt) {
   crew_shuttle(0);
   ASSERT_NE(craft_launch(shuttle(0), ship_craft_), 0);
@@ -501,9 +502,11 @@ TEST_F(Launch, AVehicleDeploysFromItsShuttleOnASurfaceAndComesBackOntoIt) {
   atv_command(1);
   EXPECT_EQ(atv(1)->status, kCraftStatusAboard) << "shuttle 1 carries vehicle 0";
   record().atvs[0].reactor_charge = 55;
+  quiet();
   atv_command(0);
   CraftRecord* v = atv(0);
   ASSERT_EQ(v->status, kCraftStatusInFlight);
+  EXPECT_EQ(said(), std::vector<Said>{(Said{0, "ATV-1 TRANSIT_DRONE_DEPLOY2 SC-1", "", 1000})}) << "told in the window";
   EXPECT_TRUE(linked(surface, v));
   EXPECT_EQ(record().atvs[0].state, kCraftDeployed);
   EXPECT_EQ(record().atvs[0].location, 10) << "the id of EARTH, which leads to the surface";
