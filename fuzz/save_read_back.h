@@ -15,6 +15,8 @@
 #include "shell/mainloop.h"
 #include "ship/playership.h"
 #include "ship/saveset.h"
+#include "world/dynamic.h"
+#include "world/objects.h"
 #include "world/savegame.h"
 
 // The file's bytes; none when it cannot be read.
@@ -51,6 +53,22 @@ inline std::string commander_read_back(int slot, PlayerShip* record) {
   return said;
 }
 
+// The one order a load changes on purpose, undone before the loaded world is written again:
+// the loader pushes each node of an object's attacker list at the list's head, so every list
+// comes back reversed. Everything else a load gives back is written as it was.
+inline void attacker_lists_as_saved() {
+  for (int i = 0; i < g_region_count; ++i)
+    for (DynamicObject* o = g_regions[i].objects; o; o = static_cast<DynamicObject*>(o->next)) {
+      AttackerNode* reversed = nullptr;
+      while (AttackerNode* node = o->attackers) {
+        o->attackers = node->next;
+        node->next = reversed;
+        reversed = node;
+      }
+      o->attackers = reversed;
+    }
+}
+
 // The world saved with the commander (g_player_ship), loaded as a restart loads it (the world
 // freed, the mission's steps and zones read for him) and written again; "" when it comes back
 // byte for byte. The world is freed after.
@@ -59,7 +77,10 @@ inline std::string world_read_back(const std::vector<uint8_t>& world) {
   acm_load();
   mission_zones_load();
   std::string said = "the world is no save game of this version";
-  if (load_game_image(world.data(), world.size())) said = read_back_difference("the world", world, save_game_image());
+  if (load_game_image(world.data(), world.size())) {
+    attacker_lists_as_saved();
+    said = read_back_difference("the world", world, save_game_image());
+  }
   flush_game();
   return said;
 }

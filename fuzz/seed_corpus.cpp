@@ -2,7 +2,8 @@
 // from inputs the game really reads: every target gets the files and library records it parses,
 // in its own input form (with the selector byte first where the target has one); the save game
 // loader gets a game saved in the starter world, the record files' loader a new career's pair,
-// the bundle reader that career's saved game and the names file its name.
+// the bundle reader that career's saved game and the names file its name. Inputs kept beside
+// the targets' sources (fuzz/seeds/<target>) are seeds too.
 // Seeds are written under fixed names, so a second run replaces them; what the fuzzer adds
 // stays.
 //   seed_corpus <data set folder> <corpus folder>
@@ -293,6 +294,14 @@ int main(int argc, char** argv) {
     }
     add("fuzz_play", name, *bytes);
   }
+  // The inputs kept with the targets' sources (seeds/<target>/<name>): plays the fuzzer found
+  // that a later build must go on playing soundly.
+  std::error_code kept_error;
+  for (const fs::directory_entry& target : fs::directory_iterator(VORK_FUZZ_SEEDS_DIR, kept_error))
+    if (target.is_directory())
+      for (const fs::directory_entry& e : fs::directory_iterator(target.path(), kept_error))
+        if (e.is_regular_file())
+          add(target.path().filename().string(), e.path().filename().string(), file_bytes(e.path()));
   // The INI file as the builder writes it for a run of the game.
   const std::string ini = ini_with_data_path("", "../release/data");
   add("fuzz_ini", "KESTRAVO.INI", Bytes(ini.begin(), ini.end()));
