@@ -177,6 +177,10 @@ const std::pair<const char*, std::string> kPlays[] = {
     // its save while the shuttle is aboard again and its wreck still burns in the list.
     {"lost-craft", kNewGame + "300 " + kAltF1 + "4000 " + kAltF1 + "1000 " + kCtrlE + "9000 " + kAltF1 + "500 " +
                        kAltF5 + "4000 " + kAltF5 + "1000 " + kCtrlE + "1000 " + kAltQ + "1500 key Q\n"},
+    // The play ends while S asks for the saved game's name: what the screen set aside meanwhile
+    // is freed with the screen all the same.
+    {"saved-game-naming", kNewGame + "1000 " + kAltQ + "3000 key Y\n1500 key S\n2500 press 470 92\n"
+                              "100 release 470 92\n1500 key O\n"},
     // The game ended, S saves it under a name in the first row; C goes on with it, so that the
     // log grows past what the saved game keeps, and that game ends too; then R loads the saved
     // game (the commander, the saved game, LOAD) into flight, and that game ends with its save.
