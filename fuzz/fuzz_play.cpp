@@ -7,9 +7,11 @@
 // event, at most two minutes of game time. A game in flight then ends as Alt+Q, Y ends it, with
 // its save. Every play starts from the state start-up left: the same files in the working
 // folder, the same random sequence, no key held, a new commander.
-// What a play's games saved is read back at its end: each commander record and world of the
-// save folder loads, and written again gives the same bytes. A refusal or a difference is a
-// finding, as a crash is: the game must read what it writes.
+// What a play's games saved is read back at its end: each commander's record, world, career
+// log, saved games and their names in the save folder load, and written again give the same
+// bytes; the log's length file is the one its set wrote for the log as it stands (checked at
+// each save too). A refusal or a difference is a finding, as a crash is: the game must read
+// what it writes.
 // It works in a folder of its own, so paths given to it must be absolute. Its mutations insert,
 // repeat, erase and change whole events and splice plays at event bounds (play_input.h).
 // scripts/fuzz runs it with -max_len=384 -use_counters=0 -detect_leaks=0 (see there why).
@@ -248,25 +250,49 @@ bool no_joystick(HostJoystickReading*) { return false; }
 
 // ---- what the play's games saved, read back ----
 
-// Every commander record of the save folder and his world, read back (save_read_back.h); a
-// world refused ends in the world exit, itself a finding.
-void read_back_saves() {
+void read_back_fault(int slot, const std::string& said) {
+  if (said.empty()) return;
+  std::fprintf(stderr, "fuzz_play: commander slot %d: %s\n", slot, said.c_str());
+  std::abort();
+}
+
+// Every save as its set stands in place, before its list goes: the log's length file the set
+// wrote takes nothing back from the log it was saved with. (A later save of the play would hide
+// an earlier one's from the read-back at the play's end.)
+SaveStepAction saved_set_check(const SaveStep& step) {
+  if (step.kind == SaveStepKind::kRemoveList)
+    for (int slot = 0; slot < kSaveSlots; ++slot)
+      if (step.path == save_set_list_path(slot)) read_back_fault(slot, career_log_length_read_back(slot));
+  return SaveStepAction::kGo;
+}
+
+// Every commander's files in the save folder read back (save_read_back.h): his record and world,
+// his career log, its length file unless his game still runs (the play's time ran out in
+// the screens: its lines since its last save are the game's own), his saved games and their
+// names. A world refused ends in the world exit, itself a finding.
+void read_back_saves(int running_slot) {
   PlayerShip* const player = g_player_ship;
   for (int slot = 0; slot < kSaveSlots; ++slot) {
-    if (!host_file_exists(save_set_file_path(slot, SetFile::kRecord))) continue;
-    PlayerShip record;
-    std::string said = commander_read_back(slot, &record);
-    const std::vector<uint8_t> world = read_back_file(save_set_file_path(slot, SetFile::kWorld));
-    if (said.empty() && !world.empty()) {
-      g_player_ship = &record;
-      said = world_read_back(world);
-      g_player_ship = player;
+    std::string said;
+    if (host_file_exists(save_set_file_path(slot, SetFile::kRecord))) {
+      PlayerShip record;
+      said = commander_read_back(slot, &record);
+      const std::vector<uint8_t> world = read_back_file(save_set_file_path(slot, SetFile::kWorld));
+      if (said.empty() && !world.empty()) {
+        g_player_ship = &record;
+        said = world_read_back(world);
+        g_player_ship = player;
+      }
     }
-    if (!said.empty()) {
-      std::fprintf(stderr, "fuzz_play: commander slot %d: %s\n", slot, said.c_str());
-      std::abort();
-    }
-    if (g_check) std::fprintf(stderr, "fuzz_play: commander slot %d read back\n", slot);
+    if (said.empty()) said = career_log_read_back(slot);
+    if (said.empty() && slot != running_slot) said = career_log_length_read_back(slot);
+    for (int n = 0; n < kBundleSlots && said.empty(); ++n)
+      if (host_file_exists(bundle_path(slot, n)))
+        said = bundle_read_back("saved game " + std::to_string(n), read_back_file(bundle_path(slot, n)));
+    if (said.empty()) said = profile_names_read_back(slot);
+    read_back_fault(slot, said);
+    if (g_check && host_file_exists(save_set_file_path(slot, SetFile::kRecord)))
+      std::fprintf(stderr, "fuzz_play: commander slot %d read back\n", slot);
   }
 }
 
@@ -503,7 +529,7 @@ uint64_t play(const std::vector<PlayStep>& steps) {
   } catch (const PlayOver&) {
   }
   g_playing = false;
-  read_back_saves();
+  read_back_saves(g_save_slot);
   const uint32_t rand_state = crt_rand_state();
   trace(&rand_state, sizeof rand_state);
   trace(&g_frames, sizeof g_frames);
@@ -558,6 +584,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // stands in for it, so that a play's draws do not depend on when it runs.
   market_set_time([] { return kMarketDay + int64_t{g_now / 1000}; });
   world_set_exit_hook(world_exit_seen);
+  save_step_hook(saved_set_check);
 
   keep_globals();
   g_rand_start = crt_rand_state();

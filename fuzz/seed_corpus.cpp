@@ -2,7 +2,8 @@
 // from inputs the game really reads: every target gets the files and library records it parses,
 // in its own input form (with the selector byte first where the target has one); the save game
 // loader gets a game saved in the starter world, the record files' loader a new career's pair,
-// the bundle reader that career's saved game and the names file its name.
+// the bundle reader that career's saved game and the names file its name. Inputs kept beside
+// the targets' sources (fuzz/seeds/<target>) are seeds too.
 // Seeds are written under fixed names, so a second run replaces them; what the fuzzer adds
 // stays.
 //   seed_corpus <data set folder> <corpus folder>
@@ -143,6 +144,9 @@ const std::string kCommission =
     "2500 press 100 86\n100 release 100 86\n1500 press 84 452\n100 release 84 452\n";
 const std::string kNewGame = "300 key N\n" + kCommission + kScreensToFlight + "6500 key F1\n";
 const std::string kAltQ = "down Left Alt\n100 key Q\n100 up Left Alt\n300 key Y\n";
+const std::string kAltF1 = "down Left Alt\n100 key F1\n100 up Left Alt\n";
+const std::string kAltF5 = "down Left Alt\n100 key F5\n100 up Left Alt\n";
+const std::string kCtrlE = "down Left Ctrl\n100 key E\n100 up Left Ctrl\n";
 const std::pair<const char*, std::string> kPlays[] = {
     // Throttle, the arrows held, thrust and retro, the views.
     {"flight", kNewGame + "200 key =\n100 key =\n100 key =\n200 down Up\n800 up Up\n100 down Left\n600 up Left\n"
@@ -168,6 +172,24 @@ const std::pair<const char*, std::string> kPlays[] = {
     // The pointer on the main menu: pressed on New Game, released there; in flight, a press.
     {"menu-pointer", "300 move 500 300\n100 press 500 300\n100 release 500 300\n" + kScreensToFlight +
                          "7000 move 320 240\n100 press 320 240\n300 release 320 240\n"},
+    // Interceptor 1 launched and flown, its crew ejected (Ctrl+E), the loss seen from outside,
+    // then its launch refused; shuttle 1 launched, flown and destroyed, and the game ends with
+    // its save while the shuttle is aboard again and its wreck still burns in the list.
+    {"lost-craft", kNewGame + "300 " + kAltF1 + "4000 " + kAltF1 + "1000 " + kCtrlE + "9000 " + kAltF1 + "500 " +
+                       kAltF5 + "4000 " + kAltF5 + "1000 " + kCtrlE + "1000 " + kAltQ + "1500 key Q\n"},
+    // The play ends while S asks for the saved game's name: what the screen set aside meanwhile
+    // is freed with the screen all the same.
+    {"saved-game-naming", kNewGame + "1000 " + kAltQ + "3000 key Y\n1500 key S\n2500 press 470 92\n"
+                              "100 release 470 92\n1500 key O\n"},
+    // The game ended, S saves it under a name in the first row; C goes on with it, so that the
+    // log grows past what the saved game keeps, and that game ends too; then R loads the saved
+    // game (the commander, the saved game, LOAD) into flight, and that game ends with its save.
+    // Y comes again where the mission's messages on show hold the question back.
+    {"saved-game", kNewGame + "1000 " + kAltQ + "3000 key Y\n1500 key S\n2500 press 470 92\n100 release 470 92\n"
+                       "1500 key O\n100 key N\n100 key E\n200 key Return\n2500 key C\n9000 " + kAltQ +
+                       "3000 key Y\n2500 key R\n2500 press 165 92\n100 release 165 92\n1500 press 470 92\n"
+                       "100 release 470 92\n1500 press 104 452\n100 release 104 452\n9000 " + kAltQ +
+                       "3000 key Y\n1500 key Q\n"},
 };
 // A starter map for fuzz_zve_map, for both readers: its header and records without the maps,
 // which the target puts back (selector bit 1), so that the seeds fit the fuzzer's length.
@@ -293,6 +315,14 @@ int main(int argc, char** argv) {
     }
     add("fuzz_play", name, *bytes);
   }
+  // The inputs kept with the targets' sources (seeds/<target>/<name>): plays the fuzzer found
+  // that a later build must go on playing soundly.
+  std::error_code kept_error;
+  for (const fs::directory_entry& target : fs::directory_iterator(VORK_FUZZ_SEEDS_DIR, kept_error))
+    if (target.is_directory())
+      for (const fs::directory_entry& e : fs::directory_iterator(target.path(), kept_error))
+        if (e.is_regular_file())
+          add(target.path().filename().string(), e.path().filename().string(), file_bytes(e.path()));
   // The INI file as the builder writes it for a run of the game.
   const std::string ini = ini_with_data_path("", "../release/data");
   add("fuzz_ini", "KESTRAVO.INI", Bytes(ini.begin(), ini.end()));

@@ -74,6 +74,38 @@ bool slot_kept(int slot) {
   return state == kSlotWaiting || state == kSlotUnreadable;
 }
 
+// The hotspot layers first to last and the text field with the keys, set aside while a question
+// or a dialog takes the presses; put_back frees what it added from layer dialog_from on and
+// puts them back. However it ends they come back, to be freed with the screen's: the play fuzz
+// target unwinds through the screen shown when a play's time is up.
+class HotspotsAside {
+ public:
+  HotspotsAside(int first, int last, int dialog_from)
+      : first_(first), last_(last), dialog_from_(dialog_from), keys_(g_active_text_field) {
+    g_active_text_field = nullptr;
+    for (int n = first; n <= last; ++n) {
+      kept_[n] = g_hotspot_layers[n];
+      g_hotspot_layers[n] = nullptr;
+    }
+  }
+  HotspotsAside(const HotspotsAside&) = delete;
+  HotspotsAside& operator=(const HotspotsAside&) = delete;
+  ~HotspotsAside() { put_back(); }
+  void put_back() {
+    if (back_) return;
+    back_ = true;
+    clear_hotspots(dialog_from_, 1);
+    for (int n = first_; n <= last_; ++n) g_hotspot_layers[n] = kept_[n];
+    g_active_text_field = keys_;
+  }
+
+ private:
+  int first_, last_, dialog_from_;
+  Hotspot* keys_;
+  Hotspot* kept_[kHotspotLayerCount] = {};
+  bool back_ = false;
+};
+
 int slot_y(int slot) { return kCmdFirstY + kCmdSlotGap * slot; }
 int current_commander() { return g_settings[kSettingProfileSlot]; }
 
@@ -324,11 +356,7 @@ bool roster_question(const char* text) {
   ScreenImage& under = s.under_dialog;
   free_image(&under);
   grab_image(&under, kCmdButtonY, 0, rows, kRosterStatusRight, 0);
-  Hotspot* layers[kHotspotLayerCount];
-  std::memcpy(layers, g_hotspot_layers, sizeof layers);
-  std::memset(g_hotspot_layers, 0, sizeof g_hotspot_layers);
-  Hotspot* keys = g_active_text_field;
-  g_active_text_field = nullptr;
+  HotspotsAside aside(0, kHotspotLayerCount - 1, 0);
   const int yes = kQuestionYes, no = kQuestionNo;
   bottom_button(kButtonDelete, 0, kCmdDeleteX, 4, nullptr);
   bottom_button(kButtonAction, 1, kCmdActionX, 4, &yes);
@@ -351,9 +379,7 @@ bool roster_question(const char* text) {
   hide_mouse();
   draw_image(&under, kCmdButtonY, 0, 0);
   free_image(&under);
-  clear_hotspots(0, 1);
-  std::memcpy(g_hotspot_layers, layers, sizeof layers);
-  g_active_text_field = keys;
+  aside.put_back();
   // The press that answered is not one for the screen beneath.
   forget_mouse_input();
   show_mouse();
@@ -518,11 +544,8 @@ int bundle_slot_pressed(Hotspot* copy) {
   ScreenImage& under = s.under_dialog;
   int dy = 0, dx = 0;
   open_dialog("ros-sa.pcx", 200, &under, &dy, &dx);
-  Hotspot* keys = g_active_text_field;
-  g_active_text_field = nullptr;
   // The bundle column lies under the dialog: its slots stay out of reach until it closes.
-  Hotspot* column = g_hotspot_layers[3];
-  g_hotspot_layers[3] = nullptr;
+  HotspotsAside aside(3, 3, 4);
   fg_setcolor(kCmdChoosable);
   select_font(&s.font);
   clear_hotspots(4, 1);
@@ -539,9 +562,7 @@ int bundle_slot_pressed(Hotspot* copy) {
     save_bundle(n, s.bundle_name);
     result = 1;
   }
-  clear_hotspots(4, 1);
-  g_hotspot_layers[3] = column;
-  g_active_text_field = keys;
+  aside.put_back();
   show_mouse();
   return result;
 }

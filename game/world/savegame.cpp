@@ -108,9 +108,10 @@ void write_own_craft(SaveWriter& out, const CraftRecord& craft, int slot) {
   out.i16(static_cast<int16_t>(slot));
   SaveImageRefs refs;
   // The image keeps no radar-contact index, as the dynamic block keeps none: the loader's
-  // record has none until the radar lists it again.
+  // record has none until the radar lists it again. Its flag byte is the one the loader keeps.
   CraftRecord image = craft;
   image.radar_contact = kNoRadarContact;
+  image.object_flags &= kObjectFlagsLoaded;
   write_craft_record(out.out(), image, refs);
   out.u16(craft.object_type);
   write_base_block(out, craft);

@@ -58,6 +58,10 @@ constexpr const char* kSaveFormatError = ".SAV file Format Error";
 // Bits of the object flag byte (555) that keep their place in the dynamic block's packed byte
 // (bit 1, and kObjectArrived); bit 0 of that byte stands for kObjectPlayerLaunch.
 constexpr uint8_t kObjectFlagsKept = 0x06;
+// The bits of that byte a load gives back: bit 0 from the craft image (the record's
+// initialisation keeps it), the others from the packed byte; bits 4 to 7 are cleared. An own
+// craft's image is written with these alone, as the loader keeps it.
+constexpr uint8_t kObjectFlagsLoaded = kObjectCollidable | kObjectPlayerLaunch | kObjectFlagsKept;
 
 // The craft image of a save game keeps no pointer: every slot is written as 0, and reading
 // takes none from it (the record keeps what it owns, for dynamic_init to release; every

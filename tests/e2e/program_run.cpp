@@ -211,6 +211,8 @@ std::string ProgramRun::read_back(int slot) {
   EXPECT_TRUE(with_commander(slot, [&](PlayerShip&) {
     PlayerShip record;
     said = commander_read_back(slot, &record);
+    if (said.empty()) said = career_log_read_back(slot);
+    if (said.empty()) said = career_log_length_read_back(slot);
     if (!said.empty() || world.empty()) return false;
     g_player_ship = &record;
     const WorldExit refused =

@@ -90,9 +90,10 @@ class ProgramRun : public ::testing::Test {
   // The commander's record files of the slot in this run's folder, read (and written back
   // when the edit says so) by the game's own record code; false when they do not load.
   bool with_commander(int slot, const std::function<bool(PlayerShip&)>& edit);
-  // What the game saved for the commander of the slot (his record and his world), read back
-  // by the game's own readers in this process, on the run's data set, and written again: ""
-  // when every byte comes back, else what differs or why it was refused.
+  // What the game saved for the commander of the slot (his record, his career log and its
+  // length, his world), read back by the game's own readers in this process, on the run's data
+  // set, and written again: "" when every byte comes back (the length that of the log as it
+  // stands), else what differs or why it was refused.
   std::string read_back(int slot);
 
   // Makes the runs from here on see their folder read-only (a read-only bind mount over it, in a

@@ -19,6 +19,7 @@
 #include "ai/ai.h"
 #include "ai/script.h"
 #include "cockpit/cockpit.h"
+#include "fuzz/save_read_back.h"
 #include "gfx/framebuffer.h"
 #include "gfx/palette.h"
 #include "host/hostfile.h"
@@ -324,6 +325,8 @@ TEST_F(SavedWorld, AWorldFlownSavedLoadedAndSavedAgainGivesTheSameFile) {
   DynamicObject* wing = spawn(mars_, "NIGHTWING", Vec3{150000, 0, 0}, 203);
   object_set_target(raider, ship);  // across regions
   ship->hud_target = raider;
+  // Two attackers of the interceptor: the loader gives their list back reversed.
+  object_mark_hostile(ic, towed);
   object_mark_hostile(ic, raider);
   wing->leader = raider;
   raider->fighters[0].launched = wing;
@@ -409,6 +412,9 @@ TEST_F(SavedWorld, AWorldFlownSavedLoadedAndSavedAgainGivesTheSameFile) {
   ASSERT_TRUE(acm_set_step(1));
   g_acm_state = kAcmRunning;
   g_acm_deadline = 5000;
+  // The interceptor's EMD on and its beam shown: bits 4 to 7 of its flag byte, which a load
+  // clears.
+  ic->object_flags |= kObjectEmd | kObjectBeamShown;
 
   const Bytes first = save_game_image();
   // Where each reference points in the file: the same region and serial before and after.
@@ -427,6 +433,7 @@ TEST_F(SavedWorld, AWorldFlownSavedLoadedAndSavedAgainGivesTheSameFile) {
   mars_->zones = zones;  // as the mission file gives them again
   mars_->zone_count = 2;
   ASSERT_EQ(load_game_image(first.data(), first.size()), 1);
+  attacker_lists_as_saved();  // the one order a load changes on purpose, undone
   const Bytes second = save_game_image();
   EXPECT_EQ(first, second) << "first difference " << first_difference(first, second);
 
@@ -449,6 +456,8 @@ TEST_F(SavedWorld, AWorldFlownSavedLoadedAndSavedAgainGivesTheSameFile) {
   EXPECT_EQ(ship->hud_target, raider);
   EXPECT_EQ(wing->leader, raider);
   EXPECT_EQ(ic->attackers->object, raider);
+  ASSERT_NE(ic->attackers->next, nullptr);
+  EXPECT_EQ(ic->attackers->next->object, towed);
   EXPECT_EQ(raider->attackers->object, ic);
   EXPECT_EQ(raider->fighters[0].launched, wing);
   EXPECT_EQ(ship->probes[2].object, wing);
