@@ -311,7 +311,7 @@ TEST_F(MissionScreen, ANewCommanderChoosesReadsTheDescriptionAndContinues) {
   EXPECT_EQ(g_menu_bar_lock, 1);
   EXPECT_EQ(g_screen_cycle, nullptr);
   EXPECT_EQ(g_screen_highlight_cycle, nullptr);
-  EXPECT_EQ(g_scenario_list.entries.size(), 1u);
+  EXPECT_EQ(g_scenario_list.entries.size(), 2u);
 }
 
 // Under way (any other scenario number) the screen shows the description without buttons and
@@ -369,8 +369,8 @@ TEST_F(MissionScreen, TheNotesReadOnlyALocalFile) {
   EXPECT_EQ(count(250, 124, 40, 400, 600), 0);
 }
 
-// A local description numbered 05 after the library's 00: its notes show behind [QA] with the
-// debug log open, and [MISSION] there goes back to the description of scenario 5 (the second
+// A local description numbered 05 after the library's 00 and 01: its notes show behind [QA] with
+// the debug log open, and [MISSION] there goes back to the description of scenario 5 (the third
 // entry, not the sixth, which does not exist); CONTINUE then leaves with it.
 TEST_F(MissionScreen, TheNotesOfALocalFileAndMissionBackToItsDescription) {
   const fs::path home = fs::current_path();
@@ -387,8 +387,8 @@ TEST_F(MissionScreen, TheNotesOfALocalFileAndMissionBackToItsDescription) {
   static int marked_after;
   notes_rows = described_again = marked_after = -1;
   script_ = [](int pass) {
-    if (pass == 10) mouse_at(80 + 17 + 6, 60, 1);  // the second row: 05 Five
-    if (pass == 12) mouse_at(80 + 17 + 6, 60, 0);
+    if (pass == 10) mouse_at(80 + 2 * 17 + 6, 60, 1);  // the third row: 05 Five
+    if (pass == 12) mouse_at(80 + 2 * 17 + 6, 60, 0);
     if (pass == 20) mouse_at(415, 110, 1);  // [QA]
     if (pass == 22) mouse_at(415, 110, 0);
     if (pass == 30) {
@@ -420,7 +420,7 @@ TEST_F(MissionScreen, TheNotesOfALocalFileAndMissionBackToItsDescription) {
   EXPECT_EQ(next, kScreenNewCommander);
   EXPECT_EQ(notes_rows, 3);
   EXPECT_EQ(described_again, 1);
-  EXPECT_EQ(marked_after, 1);
+  EXPECT_EQ(marked_after, 2);
   EXPECT_EQ(g_player_ship->scenario, 5);
   EXPECT_EQ(g_player_ship->assignment, 1);
 }

@@ -17,6 +17,8 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
+constexpr uint8_t kAddMedal = 108;
+
 // The script of the source's last object.
 Bytes assemble(const std::string& source) {
   MissionSource m;
@@ -196,7 +198,7 @@ TEST(MissionAssembler, BadSourcesFailWithTheirFileAndLine) {
 
 // The starter missions between them show every event a script can listen for (but "never",
 // which is never raised) and an action of every kind, and each builds against the world
-// tables, every name resolved.
+// tables, every name resolved. None awards the highest medal.
 TEST(MissionAssembler, TheStarterMissionsUseEveryEventAndEveryKindOfAction) {
   namespace fs = std::filesystem;
   std::string error;
@@ -217,10 +219,14 @@ TEST(MissionAssembler, TheStarterMissionsUseEveryEventAndEveryKindOfAction) {
     for (const MissionObjectScript& o : m.objects) {
       const ScriptView s{o.bytes.data(), static_cast<int32_t>(o.bytes.size())};
       int32_t at = 0;
-      for (; at >= 0; at = script_record_next(s, at)) used.insert(o.bytes[static_cast<size_t>(at)]);
+      for (; at >= 0; at = script_record_next(s, at)) {
+        used.insert(o.bytes[static_cast<size_t>(at)]);
+        // The first of the medals, the order of the universe, is for no fight of a few minutes.
+        if (o.bytes[size_t(at)] == kAddMedal) EXPECT_NE(o.bytes[size_t(at) + 1], 0) << name << ": " << o.name;
+      }
     }
   }
-  EXPECT_EQ(missions, 2);
+  EXPECT_EQ(missions, 3);
   // Every event header, 33 ("never") aside.
   for (int header : {19, 20, 21, 22, 23, 24, 25, 26, 27, 29, 31, 32, 34, 97})
     EXPECT_TRUE(used.count(header)) << "event header " << header;

@@ -1503,7 +1503,9 @@ TEST_F(StarterFlight, ANewCommanderOutlivesTheRaidersFirstPass) {
       if (shields) {
         fly(kShieldsAtMs);
         // The region is clear only because the raiders have not come: no medal for that.
-        if (g_player_ship->medals[0] != 0) faults += "\n  seed " + std::to_string(seed) + ": a medal before the raiders";
+        const auto& medals = g_player_ship->medals;
+        if (std::any_of(std::begin(medals), std::end(medals), [](uint16_t n) { return n != 0; }))
+          faults += "\n  seed " + std::to_string(seed) + ": a medal before the raiders";
         inject_key(kKeyRaiseShields);
         fly(kPassOverMs - kShieldsAtMs);
       } else {
