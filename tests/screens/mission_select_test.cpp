@@ -15,6 +15,11 @@
 #include "screens/mission_select.h"
 #include "shell/startup.h"
 #include "ship/playership.h"
+#include "ship/saveset.h"
+#include "ship/setupcfg.h"
+#include "shell/mainloop.h"
+#include "tests/scratch_dir.h"
+#include "world/savegame.h"
 #include "tools/library_writer.h"
 #include "tools/scrambled_lines.h"
 #include "starter_fixture.h"
@@ -340,6 +345,144 @@ TEST_F(MissionScreen, UnderWayTheDescriptionShowsAndTheCornerMenuLeaves) {
   EXPECT_FALSE(continue_there);
   EXPECT_EQ(g_player_ship->money, 1234u);
   EXPECT_EQ(g_menu_bar_lock, 0);
+}
+
+// A commander whose scenario is complete, docked at headquarters with nothing away, finds the
+// list again under its heading, the corner menu free and the next scenario marked. Pressing it
+// and CONTINUE takes it up: the money and the first scenario's mark kept, the next under way,
+// the record saved as one set without the first scenario's world, and the crew roster next.
+TEST_F(MissionScreen, ACompleteScenarioOffersTheNextAndContinueTakesItUp) {
+  ScratchWorkDir work("vork_missions");
+  ASSERT_FALSE(work.path().empty());
+  char* const home = g_home_dir;
+  g_home_dir = strdup(".");
+  fs::create_directory("save");
+  const std::string world = "save/player0.sav";
+  std::ofstream(world, std::ios::binary) << "the first scenario's world";
+  g_settings[kSettingProfileSlot] = 0;
+  g_save_slot = 0;
+  PlayerShip* p = g_player_ship;
+  p->SetLocationName("EARTH");
+  p->TakeUpScenario(0);
+  p->SetScenarioMark(kScenarioComplete);
+  p->money = 12345;
+  ASSERT_STREQ(p->docked_station, "ASTCOMHQ");
+  static int heading, first_row, second_row, locked;
+  heading = first_row = second_row = 0;
+  locked = 1;
+  script_ = [](int pass) {
+    if (pass == 10) {
+      heading = count(254, 55, 100, 75, 540);
+      first_row = count(254, 80, 45, 95, 600);
+      second_row = count(254, 97, 45, 112, 600);
+      locked = g_menu_bar_lock;
+      mouse_at(103, 60, 1);
+    }
+    if (pass == 12) mouse_at(103, 60, 0);
+    if (pass == 20) mouse_at(450, 80, 1);  // CONTINUE
+    if (pass == 22) mouse_at(450, 80, 0);
+    // Without the list the screen would wait for ever: out by the corner menu.
+    if (pass == 30) {
+      menu_bar_lock(0);
+      mouse_at(20, 600, 0);
+    }
+    if (pass == 140) mouse_at(50 + 11 + 5, 600, 0);
+    if (pass == 145) mouse_at(50 + 11 + 5, 600, 1);
+    if (pass == 150) mouse_at(50 + 11 + 5, 600, 0);
+  };
+  EXPECT_EQ(mission_select_screen(), kScreenNewCommander);
+  EXPECT_GT(heading, 0);
+  EXPECT_EQ(first_row, 0);
+  EXPECT_GT(second_row, 0) << "the next scenario marked";
+  EXPECT_EQ(locked, 0);
+  ASSERT_EQ(g_scenario_list.entries.size(), 2u);
+  EXPECT_EQ(g_scenario_list.entries[1].text, "Border Watch: The Mars Gate");
+  EXPECT_EQ(p->scenario, 1);
+  EXPECT_EQ(p->mission, 0);
+  EXPECT_EQ(p->assignment, 1);
+  EXPECT_EQ(p->money, 12345u);
+  EXPECT_EQ(p->mission_results[0][0], kScenarioComplete);
+  EXPECT_EQ(p->ScenarioMark(), 0);
+  EXPECT_STREQ(p->LocationName(), "ASTCOMHQ");
+  EXPECT_EQ(g_save_slot, -1) << "the next flight builds the new scenario's world";
+  EXPECT_FALSE(fs::exists(world));
+  PlayerShip saved;
+  ASSERT_EQ(saved.LoadCurrent(), 0);
+  EXPECT_EQ(saved.scenario, 1);
+  EXPECT_EQ(saved.money, 12345u);
+  EXPECT_EQ(saved.mission_results[0][0], kScenarioComplete);
+  free(g_home_dir);
+  g_home_dir = home;
+  g_save_slot = -1;
+  g_settings[kSettingProfileSlot] = g_setup_defaults[kSettingProfileSlot];
+}
+
+// What follows is offered only where the record says it may be taken up (here: not with a shuttle
+// away); otherwise the complete scenario's description shows as under way. Offered, a press on an
+// entry and the corner menu leave the career and its world as they were: only CONTINUE takes an
+// entry up.
+TEST_F(MissionScreen, TheNextIsOfferedOnlyWhereItMayBeTakenUpAndTakenUpOnlyByContinue) {
+  struct Case {
+    const char* what;
+    const char* docked;
+    bool away;
+    bool listed;
+  };
+  const Case cases[] = {{"a shuttle away", "ASTCOMHQ", true, false}, {"offered", "ASTCOMHQ", false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PlayerShip* p = g_player_ship;
+    p->TakeUpScenario(0);
+    p->SetScenarioMark(kScenarioComplete);
+    p->money = 12345;
+    std::snprintf(p->docked_station, sizeof p->docked_station, "%s", c.docked);
+    const int16_t shuttle = p->shuttles[1].state;
+    if (c.away) p->shuttles[1].state = kCraftDeployed;
+    g_menu_bar_lock = 0;
+    passes_ = 0;
+    static int described, heading, locked;
+    static bool continue_there;
+    described = heading = 0;
+    locked = 1;
+    continue_there = true;
+    script_ = [](int pass) {
+      if (pass == 10) {
+        heading = count(254, 55, 100, 75, 540);
+        mouse_at(103, 60, 1);  // the second row, where a list shows it
+      }
+      if (pass == 12) mouse_at(103, 60, 0);
+      if (pass == 20) {
+        described = text_pixels();
+        continue_there = hotspot_at(450, 80, g_hotspot_layers, kHotspotLayerCount, 0) != nullptr;
+        locked = g_menu_bar_lock;
+        mouse_at(20, 600, 0);  // the corner menu unrolls
+      }
+      if (pass == 120) mouse_at(50 + 11 + 5, 600, 0);
+      if (pass == 125) mouse_at(50 + 11 + 5, 600, 1);
+      if (pass == 130) mouse_at(50 + 11 + 5, 600, 0);
+      // A locked menu would keep the screen for ever: out all the same.
+      if (pass == 140) {
+        menu_bar_lock(0);
+        mouse_at(20, 600, 0);
+      }
+      if (pass == 250) mouse_at(50 + 11 + 5, 600, 0);
+      if (pass == 255) mouse_at(50 + 11 + 5, 600, 1);
+      if (pass == 260) mouse_at(50 + 11 + 5, 600, 0);
+    };
+    const int next = mission_select_screen();
+    EXPECT_NE(next, kScreenNewCommander);
+    EXPECT_GT(next, 0);
+    EXPECT_EQ(heading > 0, c.listed);
+    EXPECT_GT(described, 2000);
+    EXPECT_EQ(continue_there, c.listed) << "the description of a pressed entry, or none";
+    EXPECT_EQ(p->scenario, 0);
+    EXPECT_EQ(p->ScenarioMark(), kScenarioComplete);
+    EXPECT_EQ(p->money, 12345u);
+    EXPECT_EQ(locked, 0) << "the corner menu free";
+    EXPECT_EQ(g_menu_bar_lock, 0);
+    p->shuttles[1].state = shuttle;
+  }
+  std::snprintf(g_player_ship->docked_station, sizeof g_player_ship->docked_station, "ASTCOMHQ");
 }
 
 // With the debug log open the list shows the numbers, and the notes button shows the notes of
