@@ -1529,7 +1529,8 @@ TEST_F(StarterFlight, ANewCommanderOutlivesTheRaidersFirstPass) {
 // second), and a game minute later the scenario is complete, told once and kept in the record.
 // Docked at headquarters the ship reports for its next orders: the mission selection opens, and
 // taking up the second scenario there (as its CONTINUE does) saves the record without the first
-// scenario's world, whose flight builds the second's world afresh, its step and its picket.
+// scenario's world, whose flight builds the second's world afresh, its step and its picket; its
+// step starts with its orders.
 TEST_F(StarterFlight, ThePatrolEndsTheScenarioAndHeadquartersOffersTheNext) {
   constexpr int kKeyAltD = 232;
   char* const home = g_home_dir;
@@ -1626,8 +1627,20 @@ TEST_F(StarterFlight, ThePatrolEndsTheScenarioAndHeadquartersOffersTheNext) {
   EXPECT_EQ(ship.region, region("EARTHZ"));
   bool picket = false;
   for (RenderItem* i = region("MARSZ")->objects; i; i = i->next)
-    picket = picket || std::string(object_name(static_cast<DynamicObject*>(i))).find("MARS PICKET") != std::string::npos;
+    picket = picket || std::strstr(object_name(static_cast<DynamicObject*>(i)), "MARS PICKET") != nullptr;
   EXPECT_TRUE(picket);
+  // Its step starts with its orders; headquarters reminds no one before them.
+  const size_t before_orders = g_posted.size();
+  run_until([] { return g_acm_state == kAcmArriving; }, 200000);
+  ASSERT_EQ(g_acm_state, kAcmArriving);
+  run_until([] { return false; }, 3000);
+  std::vector<std::string> said = posted_texts();
+  said.erase(said.begin(), said.begin() + static_cast<long>(before_orders));
+  const auto orders =
+      std::find(said.begin(), said.end(), "Raiders are gathering beyond the Mars gate. Clear them, commander.");
+  EXPECT_NE(orders, said.end()) << testing::PrintToString(said);
+  EXPECT_EQ(std::find(said.begin(), orders, "Commander, the Mars gate is waiting."), orders)
+      << testing::PrintToString(said);
   free(g_home_dir);
   g_home_dir = home;
 }
