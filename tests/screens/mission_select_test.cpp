@@ -232,6 +232,12 @@ class MissionScreen : public StarterScreensTest {
   }
   // Text pixels of the screens' blue in the content area.
   static int text_pixels() { return count(250, 80, 40, 400, 600); }
+  // Presses the corner menu's first entry, FLIGHT, from the pass on: the menu unrolled before.
+  static void press_corner_flight(int pass, int at) {
+    if (pass == at) mouse_at(50 + 11 + 5, 600, 0);
+    if (pass == at + 5) mouse_at(50 + 11 + 5, 600, 1);
+    if (pass == at + 10) mouse_at(50 + 11 + 5, 600, 0);
+  }
   FILE* log_before_ = nullptr;
 };
 
@@ -334,9 +340,7 @@ TEST_F(MissionScreen, UnderWayTheDescriptionShowsAndTheCornerMenuLeaves) {
       continue_there = hotspot_at(450, 80, g_hotspot_layers, kHotspotLayerCount, 0) != nullptr;
       mouse_at(20, 600, 0);
     }
-    if (pass == 120) mouse_at(50 + 11 + 5, 600, 0);
-    if (pass == 125) mouse_at(50 + 11 + 5, 600, 1);
-    if (pass == 130) mouse_at(50 + 11 + 5, 600, 0);
+    press_corner_flight(pass, 120);
   };
   const int next = mission_select_screen();
   EXPECT_NE(next, kScreenNewCommander);
@@ -386,9 +390,7 @@ TEST_F(MissionScreen, ACompleteScenarioOffersTheNextAndContinueTakesItUp) {
       menu_bar_lock(0);
       mouse_at(20, 600, 0);
     }
-    if (pass == 140) mouse_at(50 + 11 + 5, 600, 0);
-    if (pass == 145) mouse_at(50 + 11 + 5, 600, 1);
-    if (pass == 150) mouse_at(50 + 11 + 5, 600, 0);
+    press_corner_flight(pass, 140);
   };
   EXPECT_EQ(mission_select_screen(), kScreenNewCommander);
   EXPECT_GT(heading, 0);
@@ -457,17 +459,13 @@ TEST_F(MissionScreen, TheNextIsOfferedOnlyWhereItMayBeTakenUpAndTakenUpOnlyByCon
         locked = g_menu_bar_lock;
         mouse_at(20, 600, 0);  // the corner menu unrolls
       }
-      if (pass == 120) mouse_at(50 + 11 + 5, 600, 0);
-      if (pass == 125) mouse_at(50 + 11 + 5, 600, 1);
-      if (pass == 130) mouse_at(50 + 11 + 5, 600, 0);
+      press_corner_flight(pass, 120);
       // A locked menu would keep the screen for ever: out all the same.
       if (pass == 140) {
         menu_bar_lock(0);
         mouse_at(20, 600, 0);
       }
-      if (pass == 250) mouse_at(50 + 11 + 5, 600, 0);
-      if (pass == 255) mouse_at(50 + 11 + 5, 600, 1);
-      if (pass == 260) mouse_at(50 + 11 + 5, 600, 0);
+      press_corner_flight(pass, 250);
     };
     const int next = mission_select_screen();
     EXPECT_NE(next, kScreenNewCommander);
@@ -499,9 +497,7 @@ TEST_F(MissionScreen, TheNotesReadOnlyALocalFile) {
       notes = text_pixels();
       mouse_at(20, 600, 0);
     }
-    if (pass == 120) mouse_at(50 + 11 + 5, 600, 0);
-    if (pass == 125) mouse_at(50 + 11 + 5, 600, 1);
-    if (pass == 130) mouse_at(50 + 11 + 5, 600, 0);
+    press_corner_flight(pass, 120);
   };
   mission_select_screen();
   std::fclose(g_log_file);
@@ -551,9 +547,7 @@ TEST_F(MissionScreen, TheNotesOfALocalFileAndMissionBackToItsDescription) {
       menu_bar_lock(0);
       mouse_at(20, 600, 0);
     }
-    if (pass == 160) mouse_at(50 + 11 + 5, 600, 0);
-    if (pass == 165) mouse_at(50 + 11 + 5, 600, 1);
-    if (pass == 170) mouse_at(50 + 11 + 5, 600, 0);
+    press_corner_flight(pass, 160);
   };
   const int next = mission_select_screen();
   std::fclose(g_log_file);
@@ -640,18 +634,14 @@ TEST_F(MissionScreen, WithoutScenariosTheCornerMenuIsTheWayOut) {
   stuck = false;
   script_ = [](int pass) {
     if (pass == 2) mouse_at(20, 600, 0);
-    if (pass == 120) mouse_at(50 + 11 + 5, 600, 0);
-    if (pass == 125) mouse_at(50 + 11 + 5, 600, 1);
-    if (pass == 130) mouse_at(50 + 11 + 5, 600, 0);
+    press_corner_flight(pass, 120);
     // Still here with the menu locked: unlocked by force so that the test ends.
     if (pass == 300) {
       stuck = true;
       menu_bar_lock(0);
       mouse_at(20, 600, 0);
     }
-    if (pass == 420) mouse_at(50 + 11 + 5, 600, 0);
-    if (pass == 425) mouse_at(50 + 11 + 5, 600, 1);
-    if (pass == 430) mouse_at(50 + 11 + 5, 600, 0);
+    press_corner_flight(pass, 420);
   };
   const int next = mission_select_screen();
   EXPECT_FALSE(stuck);
