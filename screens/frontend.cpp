@@ -253,7 +253,10 @@ int frontend_loop(int start) {
     frontend_init();
   }
   ++g_frontend_depth;
-  bool new_commander = false;
+  // Leaving, the ship departs from the station after a new commander's mission selection, and
+  // after one that a docking opened (a ship reporting for its next orders), as after a docking's
+  // first screen: it never flies off docked.
+  bool new_commander = start == kScreenMissions && g_player_ship && g_player_ship->docked_station[0];
   int pending = start;
   int id = start;
   do {
@@ -336,7 +339,7 @@ int frontend_loop(int start) {
         break;
       }
       default:
-        // Leaving: a commissioned commander's ship departs after the mission selection.
+        // Leaving: the ship departs after the mission selection.
         if (new_commander) {
           new_commander = false;
           pending = kScreenShipFirst;

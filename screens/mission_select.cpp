@@ -1,5 +1,7 @@
 // The mission selection screen: a new commander picks the scenario from the list and reads its
-// description before going on to the crew; later the screen shows the scenario under way.
+// description before going on to the crew; later the screen shows the scenario under way, and
+// once that is complete (the ship docked at headquarters) it offers the list again, the next
+// scenario marked, for the commander to take one up.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "i32/state_marks.h"
 #include "mission_select.h"
 #include "screentext.h"
+#include "shell/mainloop.h"
 #include "shell/startup.h"
 #include "ship/playership.h"
 #include "ship/screennumbers.h"
@@ -25,6 +28,7 @@ constexpr int kMisRowHeight = 17;
 constexpr int kMisLineHeight = 14;
 constexpr int kMisMessageY = 110;
 constexpr int kMisMessageX = 80;
+constexpr int kMisNextHeadingY = 63;
 // Description lines from y 80 down to the bottom of the screen.
 constexpr size_t kMisDescriptionLines = (480 - kMisFirstRowY + kMisLineHeight - 1) / kMisLineHeight;
 
@@ -34,6 +38,9 @@ const char kMisHighlightColours[] = "777666555444333222111000///...---";
 ColourCycle g_mis_highlight_cycle;
 ColourCycle g_mis_blue_cycle;
 bool g_mis_choose = false;
+// Choosing what follows a complete scenario: the corner menu stays free and the choice is taken
+// up only by CONTINUE.
+bool g_mis_next = false;
 bool g_mis_faded = false;
 bool g_mis_chosen = false;
 
@@ -108,7 +115,7 @@ void mis_choose_entry(int position) {
   menu_bar_lock(0);
   l.marked = position;
   const int number = scenario_number_of(l.entries[size_t(position)].name);
-  choose_scenario(g_player_ship, number);
+  if (!g_mis_next) choose_scenario(g_player_ship, number);
   if (FILE* log = debug_log(1)) i_fprintf(log, "Scenario %02d chosen from %s\n", number, l.entries[size_t(position)].name.c_str());
   g_mis_chosen = true;
   mis_show_description();
@@ -156,9 +163,13 @@ void mis_show_list() {
   ScenarioList& l = g_scenario_list;
   hide_mouse();
   mis_background("mis-back.pcx");
-  menu_bar_lock(1);
+  menu_bar_lock(g_mis_next ? 0 : 1);
   clear_hotspots(2, 1);
   const int count = static_cast<int>(l.entries.size());
+  if (g_mis_next && l.first_shown == 0) {
+    fg_setcolor(kMisHighlight);
+    draw_text_centred(kMisNextHeadingY, 320, "SCENARIO COMPLETE - CHOOSE YOUR NEXT ORDERS");
+  }
   if (l.first_shown > 0) {
     fg_setcolor(kMisHighlight);
     text_hotspot_centred(63, 320, "<More Scenarios>", 2, 0, mis_page_back);
@@ -185,7 +196,7 @@ void mis_show_description() {
   const std::string& name = l.entries[size_t(l.marked)].name;
   hide_mouse();
   mis_background(g_mis_choose ? "mis-on.pcx" : "mis-back.pcx");
-  if (g_mis_choose) menu_bar_lock(1);
+  if (g_mis_choose && !g_mis_next) menu_bar_lock(1);
   clear_hotspots(2, 1);
   if (g_mis_choose) rect_hotspot(436, 49, 468, 119, 2, kMisContinue, nullptr);
   mis_show_section(name, true, "[description]", kMisDescriptionLines);
@@ -199,7 +210,8 @@ void mis_show_description() {
 int mission_select_screen() {
   PlayerShip* p = g_player_ship;
   const int lock_before = g_menu_bar_lock;
-  g_mis_choose = p && p->scenario == kScenarioUnchosen;
+  g_mis_next = p && p->scenario != kScenarioUnchosen && p->NextScenarioOpen();
+  g_mis_choose = p && (p->scenario == kScenarioUnchosen || g_mis_next);
   g_mis_faded = false;
   g_mis_chosen = false;
   colour_cycle_init(&g_mis_highlight_cycle, kMisHighlight, 11, reinterpret_cast<const uint8_t*>(kMisHighlightColours), 3);
@@ -209,6 +221,13 @@ int mission_select_screen() {
   g_screen_cycle = &g_mis_blue_cycle;
   clear_hotspots(1, 1);
   build_scenario_list(&g_scenario_list, p ? p->scenario : -1, mis_log_open());
+  if (g_mis_next) {
+    // What follows the complete scenario is offered first.
+    ScenarioList& l = g_scenario_list;
+    const int count = static_cast<int>(l.entries.size());
+    if (l.marked + 1 < count) ++l.marked;
+    l.first_shown = scenario_first_shown(l.marked, count);
+  }
   if (g_scenario_list.entries.empty()) {
     hide_mouse();
     mis_background("mis-back.pcx");
@@ -231,6 +250,13 @@ int mission_select_screen() {
   g_screen_highlight_cycle = nullptr;
   g_return_screen = g_active_screen;
   if (!g_mis_choose || !g_mis_chosen || !p) return result;
+  if (g_mis_next) {
+    // Left by the corner menu: the complete scenario's world goes on.
+    if (result != kMisContinue) return result;
+    const ScenarioList& l = g_scenario_list;
+    p->TakeUpScenario(scenario_number_of(l.entries[size_t(l.marked)].name));
+    end_scenario_world();
+  }
   p->SetLocationName("ASTCOMHQ");
   g_location_index = player_place_kind();
   return kScreenNewCommander;

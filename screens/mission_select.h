@@ -50,7 +50,7 @@ int scenario_first_shown(int marked, int count);
 int scenario_number_of(const std::string& name);
 // The position of the scenario's entry, or -1.
 int scenario_position_of(const ScenarioList& list, int number);
-// What choosing the scenario gives the career: mission 0 of it, its game mode, the rank's
+// What choosing the scenario gives a new career: mission 0 of it, its game mode, the rank's
 // salary as the money to start with.
 void choose_scenario(PlayerShip* p, int number);
 

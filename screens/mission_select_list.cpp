@@ -125,9 +125,6 @@ int scenario_position_of(const ScenarioList& list, int number) {
 
 void choose_scenario(PlayerShip* p, int number) {
   if (!p || number < 0) return;
-  p->scenario = static_cast<uint16_t>(number);
-  p->mission = 0;
-  p->assignment = number != 0 ? 1 : 0;
-  p->UpdateRank();
+  p->TakeUpScenario(number);
   p->money = static_cast<uint32_t>(p->salary);
 }

@@ -77,6 +77,8 @@ constexpr uint16_t kShipConditionLost = 3;
 constexpr int kMarketLocations = 81;
 constexpr int kScenarios = 25;
 constexpr int kMissionsPerScenario = 50;
+// The result mark of a scenario whose last step has ended.
+constexpr uint8_t kScenarioComplete = 1;
 constexpr int kDecks = 4;
 constexpr uint8_t kFreeBay = 255;
 constexpr int16_t kNoPerson = 255;           // no roster slot
@@ -459,6 +461,19 @@ class PlayerShip {
   // as in a new career or the arena.
   uint8_t ScenarioMark() const;
   void SetScenarioMark(uint8_t mark);
+  // Whether the scenario under way has a mark in the table (not a new career's, nor the arena's).
+  bool ScenarioMarked() const;
+  // Craft or people away from the ship (a deployed carried craft, an away team), which only the
+  // world's save knows where to find: no fresh world can be built for this commander. The
+  // arena's interceptor 0 is deployed from its start and does not count.
+  bool SomeoneAway() const;
+  // The scenario under way is complete, the capital ship docked at headquarters and nothing of
+  // it away: the commander may take up another scenario, whose world is built afresh.
+  bool NextScenarioOpen() const;
+  // Takes up scenario `number` (0-99): mission 0 of it, its game mode (1 for a campaign, any
+  // scenario but 0) and the rank's salary; the money stays. The scenario is under way, not
+  // complete, also when played again.
+  void TakeUpScenario(int number);
 
   // ---- Ship systems and engineering ----
   // System engineers (slots 17-36) available for work, and those on a post.

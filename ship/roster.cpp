@@ -4,7 +4,9 @@
 // rank, age and the scenario marks).
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
+#include <string_view>
 
 #include "crew.h"
 #include "databases.h"
@@ -516,5 +518,32 @@ uint8_t PlayerShip::ScenarioMark() const {
 }
 
 void PlayerShip::SetScenarioMark(uint8_t mark) {
-  if (scenario < kScenarios && mission < kMissionsPerScenario) mission_results[scenario][mission] = mark;
+  if (ScenarioMarked()) mission_results[scenario][mission] = mark;
+}
+
+bool PlayerShip::ScenarioMarked() const { return scenario < kScenarios && mission < kMissionsPerScenario; }
+
+bool PlayerShip::SomeoneAway() const {
+  for (int n = 0; n < kCarriedCraft; ++n) {
+    if (interceptors[n].state == kCraftDeployed && !(n == 0 && assignment == kAssignmentArena)) return true;
+    if (shuttles[n].state == kCraftDeployed || drones[n].state == kCraftDeployed) return true;
+  }
+  for (int16_t slot = 0; slot < kRosterSlots; ++slot)
+    if (roster[slot] && PersonPost(slot) == kPostAway) return true;
+  return false;
+}
+
+void PlayerShip::TakeUpScenario(int number) {
+  if (number < 0) return;
+  scenario = static_cast<uint16_t>(number);
+  mission = 0;
+  assignment = number != 0 ? kAssignmentCampaign : 0;
+  UpdateRank();
+  SetScenarioMark(0);
+}
+
+bool PlayerShip::NextScenarioOpen() const {
+  return status == kCareerActive && ScenarioMark() == kScenarioComplete &&
+         std::string_view(docked_station, strnlen(docked_station, sizeof docked_station)) == "ASTCOMHQ" &&
+         !SomeoneAway();
 }

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <map>
 #include <optional>
+#include <set>
+#include <utility>
 
 #include "ai/ai.h"
 #include "ai/script.h"
@@ -15,6 +17,7 @@
 namespace {
 
 constexpr int kLanguages = 5;
+constexpr uint8_t kSignalHeader = 20;  // "on signal"
 
 struct Named {
   const char* name;
@@ -658,4 +661,29 @@ std::vector<uint8_t> mission_texts_file(const std::vector<MissionText>& texts) {
       out.push_back(0);
     }
   return out;
+}
+
+std::vector<std::string> mission_silent_steps(const MissionSource& mission, const std::string& file_name) {
+  // The (step id of its filter, key) of every signal handler; a step id of 0 is every step's.
+  std::set<std::pair<int32_t, int>> heard;
+  for (const MissionObjectScript& o : mission.objects) {
+    const ScriptView s{o.bytes.data(), static_cast<int32_t>(o.bytes.size())};
+    auto word = [&](int32_t at) { return static_cast<int16_t>(o.bytes[size_t(at)] | o.bytes[size_t(at) + 1] << 8); };
+    int32_t step = 0;
+    for (int32_t at = 0; at >= 0; at = script_record_next(s, at)) {
+      const uint8_t op = o.bytes[size_t(at)];
+      if (op == kScriptFilter) step = word(at + 1);
+      else if (op == kSignalHeader) heard.insert({step, word(at + 3) & 0xffff});
+    }
+  }
+  static constexpr const char* kMarks[3] = {"its start", "the end of its first phase", "the end of its second phase"};
+  std::vector<std::string> silent;
+  for (const MissionStep& st : mission.steps)
+    for (int k = 0; k < 3; ++k) {
+      const int key = st.events[k] & 0xffff;
+      if (heard.count({st.id, key}) || heard.count({0, key})) continue;
+      silent.push_back(file_name + ":" + std::to_string(st.line) + ": no handler hears " + kMarks[k] + " (signal " +
+                       std::to_string(key) + "): step " + std::to_string(st.id) + " would run silent");
+    }
+  return silent;
 }

@@ -116,3 +116,9 @@ bool mission_assemble(const std::string& source, const std::string& file_name, M
 
 // The mission texts file of the texts: entry 0 empty, then the texts in order.
 std::vector<uint8_t> mission_texts_file(const std::vector<MissionText>& texts);
+
+// The steps that would run silent: for each step whose start or first or second phase end no
+// signal handler of the step hears (one under the step's filter, or under none), a
+// "file:line: reason" naming its step line. The scenarios the mission selection lists must have
+// none: their players wait on what such a step never tells.
+std::vector<std::string> mission_silent_steps(const MissionSource& mission, const std::string& file_name);

@@ -2,7 +2,7 @@
 // library 4 (every text in five languages), its mission file VORKSSMM.MIS in library 4 (the
 // placed objects with their scripts, autogen records, debris fields and timed events, every
 // name resolved against the world tables), and the voices its texts name are spoken into
-// library 5.
+// library 5. A scenario the mission selection lists is refused with a step that runs silent.
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -13,6 +13,24 @@
 #include "mission_script.h"
 #include "sound_data.h"
 #include "speech.h"
+
+namespace {
+
+// Whether the mission selection lists the mission's scenario: a description
+// scenarios/vork<SS>00.txt (any letter case) stands beside it.
+bool msn_listed(const std::filesystem::path& source, const std::string& stem) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const std::string wanted = stem.substr(0, 6) + "00";
+  for (const auto& e : fs::directory_iterator(source / "scenarios", ec)) {
+    std::string name = e.path().stem().string();
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::toupper(c); });
+    if (e.path().extension() == ".txt" && name == wanted) return true;
+  }
+  return false;
+}
+
+}  // namespace
 
 bool step_missions(BuildContext& ctx) {
   namespace fs = std::filesystem;
@@ -52,6 +70,14 @@ bool step_missions(BuildContext& ctx) {
       ctx.fail(error);
       ok = false;
       continue;
+    }
+    if (msn_listed(ctx.source, stem)) {
+      const std::vector<std::string> silent = mission_silent_steps(mission, relative.string());
+      for (const std::string& why : silent) ctx.fail(why);
+      if (!silent.empty()) {
+        ok = false;
+        continue;
+      }
     }
     const std::string name = stem + ".DAT";
     ok = ctx.add_record("DH3LIB4.RES", name, mission_texts_file(mission.texts)) && ok;

@@ -1,6 +1,6 @@
 // The scenario sequencer: a mission's steps, each announced and logged as it starts, waiting
 // for the commander to reach its theatre, then running its phases on the game clock and
-// signalling the scripts as each ends.
+// signalling the scripts as each ends; the end of the last step completes the scenario.
 #include <cstdio>
 #include <vector>
 
@@ -55,6 +55,18 @@ void acm_start_step(int32_t now) {
   acm_signal(step->start_event);
 }
 
+// The last step's third phase has ended: the scenario is complete. The commander's record keeps
+// it as the result mark of the scenario and mission, and the career log and the message strip
+// tell it, once. A scenario the record keeps no mark for (the arena's) ends untold.
+void acm_scenario_complete() {
+  PlayerShip* p = g_player_ship;
+  if (!p || !p->ScenarioMarked() || p->ScenarioMark() == kScenarioComplete) return;
+  p->SetScenarioMark(kScenarioComplete);
+  const char* told = translate("SCRIPT_SCENARIO_DONE");
+  p->LogEntry(translate("SCRIPT_LOG_HQ"), &told, 1);
+  commlink_post(0, told, nullptr, kAnnounceMs, kAnnounceColour, kMessageNotice);
+}
+
 }  // namespace
 
 void acm_free() {
@@ -104,7 +116,10 @@ void acm_update() {
       acm_signal(step->phase2_event);
       break;
     case kAcmResolved:
-      if (step == g_acm_steps + g_acm_step_count - 1) break;
+      if (step == g_acm_steps + g_acm_step_count - 1) {
+        acm_scenario_complete();
+        break;
+      }
       if (g_player_ship) ++g_player_ship->scenario_steps;
       g_acm_step = step + 1;
       acm_start_step(now);

@@ -216,6 +216,18 @@ void save_player_profile() {
   write_setup_for(set.Slot());
 }
 
+void end_scenario_world() {
+  const int slot = g_settings[kSettingProfileSlot];
+  SaveSet set(slot);
+  bool staged = false;
+  const bool profile = stage_player_profile(set, &staged);
+  if (staged) set.Remove(SetFile::kWorld);
+  // A world in memory of another commander (one just changed from) is still his to save.
+  if (g_save_slot == slot) g_save_slot = -1;
+  if (staged) commit_or_tell(set, staged);
+  if (profile) write_setup_for(slot);
+}
+
 void save_game_and_profile() {
   const int slot = g_settings[kSettingProfileSlot];
   SaveSet set(slot);

@@ -23,8 +23,8 @@ inline constexpr const char* kProgramTokens[] = {
     "DYNAMIC_CLASS_ERR1", "DYNAMIC_CLASS_ERR2", "ERROR_LOADING",     "SCRIPT_BAD_GROUP",
     "SCRIPT_REGION_STATIC_ERR",
     // The mission scripts: a medal awarded, and a mission's texts file missing; a scenario
-    // step's career-log heading and its new-orders announcement.
-    "SCRIPT_AWARD", "SCRIPT_BAD_ACM", "SCRIPT_LOG_HQ", "DHV24",
+    // step's career-log heading and its new-orders announcement; a scenario's end.
+    "SCRIPT_AWARD", "SCRIPT_BAD_ACM", "SCRIPT_LOG_HQ", "DHV24", "SCRIPT_SCENARIO_DONE",
     // The flight frame loop's texts and officers' reports.
     "MAINLOOP_TOW_ARRIVE1", "MAINLOOP_TOW_ARRIVE2", "MAINLOOP_PILOTS_DEAD", "MAINLOOP_PILOT_DEAD",
     "MAINLOOP_COPILOT_DEAD", "MAINLOOP_PILOT_LF", "MAINLOOP_COPILOT_LF", "DHV86WTO", "DHV86VTO",

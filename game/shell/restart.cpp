@@ -46,8 +46,6 @@ Mesh* g_player_model = nullptr;
 
 namespace {
 
-// Carried craft, and the post of a person, that only a save game can bring back.
-constexpr int16_t kPostAway = 332;
 // The test model's world: at the origin facing along x.
 constexpr int32_t kTestObjectFacing = 1000;
 constexpr uint8_t kControlAutopilot = 0x03;
@@ -84,19 +82,6 @@ void view_globals_reset() {
 
 void every_craft_aboard() {
   for (CraftRecord& craft : g_craft) craft.status = kCraftStatusAboard;
-}
-
-// Craft or people that are away, which only a save game knows where to find.
-bool someone_away() {
-  const PlayerShip* p = g_player_ship;
-  for (int n = 0; n < kCarriedCraft; ++n) {
-    // The arena's interceptor 0 is deployed from the start.
-    if (p->interceptors[n].state == kCraftDeployed && !(n == 0 && arena())) return true;
-    if (p->shuttles[n].state == kCraftDeployed || p->drones[n].state == kCraftDeployed) return true;
-  }
-  for (int16_t slot = 0; slot < kRosterSlots; ++slot)
-    if (p->roster[slot] && p->PersonPost(slot) == kPostAway) return true;
-  return false;
 }
 
 void wait_for_a_key() {
@@ -244,7 +229,7 @@ void restart() {
   if (!load_game()) {
     g_hud_hidden = 0;
     log_at(1, "Invalid save game, resetting craft\n");
-    if (someone_away()) {
+    if (g_player_ship->SomeoneAway()) {
       cannot_build_world();
       return;
     }

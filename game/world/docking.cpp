@@ -320,6 +320,9 @@ void dock_at_astcomhq() {
     std::snprintf(code, sizeof code, "T%d", static_cast<int>(minutes > 0 ? minutes / kMinutesPerWeek : 0));
     set_debrief(code);
     g_active_screen = kScreenCommlink;
+  } else if (dock_in_capital_ship() && p && p->NextScenarioOpen()) {
+    // A commander whose scenario is complete reports for his next orders.
+    g_active_screen = kScreenMissions;
   } else {
     g_active_screen = kScreenShipFirst;
   }

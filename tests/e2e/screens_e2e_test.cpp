@@ -44,7 +44,7 @@ const std::string kNewCommanderAndQuit = kSpacesPastTheLogo + kNewGameToFlight +
 // C at the menu goes on with the saved game, in flight.
 const std::string kContinueToFlight = kSpacesPastTheLogo + "0 key C\n" + wait_for(kStateFlight);
 
-// A new commander chooses the scenario: the list shows the starter scenario, a press on it
+// A new commander chooses the scenario: the list shows the starter scenarios, a press on the first
 // shows its description over CONTINUE and BACK, and CONTINUE leads to the crew roster and on
 // to the departure. In flight Alt+M shows the scenario under way, without the buttons; FLIGHT
 // in the corner menu goes back.
@@ -68,9 +68,12 @@ TEST_F(ProgramRun, ANewCommanderReadsTheScenarioAndContinuesToTheCrew) {
       for (int x = left; x <= right; ++x) n += shot.at(x, y) == colour;
     return n;
   };
-  // One entry, marked: its number and title in the highlight on the first row, nothing below.
+  // Two entries: the first marked, its number and title in the highlight on the first row; the
+  // scenario that follows it in the list's colour on the second; nothing below.
   EXPECT_GT(pixels(list, 254, 80, 20, 95, 600), 100);
-  EXPECT_EQ(pixels(list, 254, 96, 20, 400, 600) + pixels(list, 250, 96, 20, 400, 600), 0);
+  EXPECT_EQ(pixels(list, 254, 96, 20, 400, 600), 0);
+  EXPECT_GT(pixels(list, 250, 97, 20, 112, 600), 100);
+  EXPECT_EQ(pixels(list, 250, 114, 20, 400, 600), 0);
   // The description: lines of text down the page, and the CONTINUE and BACK buttons.
   EXPECT_GT(pixels(description, 250, 80, 40, 300, 600), 3000);
   int same = 0, differ = 0;

@@ -216,6 +216,39 @@ TEST_F(FrontendTest, ANewCommanderDepartsAfterTheMissionSelection) {
   }
 }
 
+// The mission selection a docking at headquarters opened (the scenario complete) departs from
+// the station when left, whether by flight straight away or through the crew roster that
+// CONTINUE leads to: the ship never flies off docked. Opened in flight, it goes back to flight.
+TEST_F(FrontendTest, TheMissionSelectionADockingOpenedDepartsWhenLeft) {
+  g_screen_procs.ship_walk = [] {
+    g_fe_calls.push_back(std::string("walk docked ") + g_player_ship->docked_station);
+    return 2;
+  };
+  struct Case {
+    const char* docked;
+    std::vector<int> results;
+    std::vector<std::string> calls;
+  };
+  const Case cases[] = {
+      {"ASTCOMHQ", {kScreenFlight}, {"missions", "walk docked ASTCOMHQ"}},
+      {"ASTCOMHQ", {kScreenNewCommander, kScreenFlight}, {"missions", "crew", "walk docked ASTCOMHQ"}},
+      {"", {kScreenFlight}, {"missions"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.docked) + " " + std::to_string(c.results.size()));
+    new_ship();
+    dock(c.docked);
+    g_fe_calls.clear();
+    g_settings[kSettingExitBits] = 0;
+    size_t next = 0;
+    g_fe_next = [&] { return next < c.results.size() ? c.results[next++] : kScreenFlight; };
+    screens_run_frontend(kScreenMissions);
+    EXPECT_EQ(g_fe_calls, c.calls);
+    EXPECT_EQ(g_active_screen, kScreenFlight);
+    EXPECT_STREQ(g_player_ship->docked_station, "");
+  }
+}
+
 TEST_F(FrontendTest, ADepartureFromTheStarbaseLaunchesToo) {
   new_ship();
   std::snprintf(g_screen_argument, sizeof g_screen_argument, "mars");

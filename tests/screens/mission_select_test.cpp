@@ -15,6 +15,11 @@
 #include "screens/mission_select.h"
 #include "shell/startup.h"
 #include "ship/playership.h"
+#include "ship/saveset.h"
+#include "ship/setupcfg.h"
+#include "shell/mainloop.h"
+#include "tests/scratch_dir.h"
+#include "world/savegame.h"
 #include "tools/library_writer.h"
 #include "tools/scrambled_lines.h"
 #include "starter_fixture.h"
@@ -227,6 +232,12 @@ class MissionScreen : public StarterScreensTest {
   }
   // Text pixels of the screens' blue in the content area.
   static int text_pixels() { return count(250, 80, 40, 400, 600); }
+  // Presses the corner menu's first entry, FLIGHT, from the pass on: the menu unrolled before.
+  static void press_corner_flight(int pass, int at) {
+    if (pass == at) mouse_at(50 + 11 + 5, 600, 0);
+    if (pass == at + 5) mouse_at(50 + 11 + 5, 600, 1);
+    if (pass == at + 10) mouse_at(50 + 11 + 5, 600, 0);
+  }
   FILE* log_before_ = nullptr;
 };
 
@@ -311,7 +322,7 @@ TEST_F(MissionScreen, ANewCommanderChoosesReadsTheDescriptionAndContinues) {
   EXPECT_EQ(g_menu_bar_lock, 1);
   EXPECT_EQ(g_screen_cycle, nullptr);
   EXPECT_EQ(g_screen_highlight_cycle, nullptr);
-  EXPECT_EQ(g_scenario_list.entries.size(), 1u);
+  EXPECT_EQ(g_scenario_list.entries.size(), 2u);
 }
 
 // Under way (any other scenario number) the screen shows the description without buttons and
@@ -329,9 +340,7 @@ TEST_F(MissionScreen, UnderWayTheDescriptionShowsAndTheCornerMenuLeaves) {
       continue_there = hotspot_at(450, 80, g_hotspot_layers, kHotspotLayerCount, 0) != nullptr;
       mouse_at(20, 600, 0);
     }
-    if (pass == 120) mouse_at(50 + 11 + 5, 600, 0);
-    if (pass == 125) mouse_at(50 + 11 + 5, 600, 1);
-    if (pass == 130) mouse_at(50 + 11 + 5, 600, 0);
+    press_corner_flight(pass, 120);
   };
   const int next = mission_select_screen();
   EXPECT_NE(next, kScreenNewCommander);
@@ -340,6 +349,138 @@ TEST_F(MissionScreen, UnderWayTheDescriptionShowsAndTheCornerMenuLeaves) {
   EXPECT_FALSE(continue_there);
   EXPECT_EQ(g_player_ship->money, 1234u);
   EXPECT_EQ(g_menu_bar_lock, 0);
+}
+
+// A commander whose scenario is complete, docked at headquarters with nothing away, finds the
+// list again under its heading, the corner menu free and the next scenario marked. Pressing it
+// and CONTINUE takes it up: the money and the first scenario's mark kept, the next under way,
+// the record saved as one set without the first scenario's world, and the crew roster next.
+TEST_F(MissionScreen, ACompleteScenarioOffersTheNextAndContinueTakesItUp) {
+  ScratchWorkDir work("vork_missions");
+  ASSERT_FALSE(work.path().empty());
+  char* const home = g_home_dir;
+  g_home_dir = strdup(".");
+  fs::create_directory("save");
+  const std::string world = "save/player0.sav";
+  std::ofstream(world, std::ios::binary) << "the first scenario's world";
+  g_settings[kSettingProfileSlot] = 0;
+  g_save_slot = 0;
+  PlayerShip* p = g_player_ship;
+  p->SetLocationName("EARTH");
+  p->TakeUpScenario(0);
+  p->SetScenarioMark(kScenarioComplete);
+  p->money = 12345;
+  ASSERT_STREQ(p->docked_station, "ASTCOMHQ");
+  static int heading, first_row, second_row, locked;
+  heading = first_row = second_row = 0;
+  locked = 1;
+  script_ = [](int pass) {
+    if (pass == 10) {
+      heading = count(254, 55, 100, 75, 540);
+      first_row = count(254, 80, 45, 95, 600);
+      second_row = count(254, 97, 45, 112, 600);
+      locked = g_menu_bar_lock;
+      mouse_at(103, 60, 1);
+    }
+    if (pass == 12) mouse_at(103, 60, 0);
+    if (pass == 20) mouse_at(450, 80, 1);  // CONTINUE
+    if (pass == 22) mouse_at(450, 80, 0);
+    // Without the list the screen would wait for ever: out by the corner menu.
+    if (pass == 30) {
+      menu_bar_lock(0);
+      mouse_at(20, 600, 0);
+    }
+    press_corner_flight(pass, 140);
+  };
+  EXPECT_EQ(mission_select_screen(), kScreenNewCommander);
+  EXPECT_GT(heading, 0);
+  EXPECT_EQ(first_row, 0);
+  EXPECT_GT(second_row, 0) << "the next scenario marked";
+  EXPECT_EQ(locked, 0);
+  ASSERT_EQ(g_scenario_list.entries.size(), 2u);
+  EXPECT_EQ(g_scenario_list.entries[1].text, "Border Watch: The Mars Gate");
+  EXPECT_EQ(p->scenario, 1);
+  EXPECT_EQ(p->mission, 0);
+  EXPECT_EQ(p->assignment, 1);
+  EXPECT_EQ(p->money, 12345u);
+  EXPECT_EQ(p->mission_results[0][0], kScenarioComplete);
+  EXPECT_EQ(p->ScenarioMark(), 0);
+  EXPECT_STREQ(p->LocationName(), "ASTCOMHQ");
+  EXPECT_EQ(g_save_slot, -1) << "the next flight builds the new scenario's world";
+  EXPECT_FALSE(fs::exists(world));
+  PlayerShip saved;
+  ASSERT_EQ(saved.LoadCurrent(), 0);
+  EXPECT_EQ(saved.scenario, 1);
+  EXPECT_EQ(saved.money, 12345u);
+  EXPECT_EQ(saved.mission_results[0][0], kScenarioComplete);
+  free(g_home_dir);
+  g_home_dir = home;
+  g_save_slot = -1;
+  g_settings[kSettingProfileSlot] = g_setup_defaults[kSettingProfileSlot];
+}
+
+// What follows is offered only where the record says it may be taken up (here: not with a shuttle
+// away); otherwise the complete scenario's description shows as under way. Offered, a press on an
+// entry and the corner menu leave the career and its world as they were: only CONTINUE takes an
+// entry up.
+TEST_F(MissionScreen, TheNextIsOfferedOnlyWhereItMayBeTakenUpAndTakenUpOnlyByContinue) {
+  struct Case {
+    const char* what;
+    const char* docked;
+    bool away;
+    bool listed;
+  };
+  const Case cases[] = {{"a shuttle away", "ASTCOMHQ", true, false}, {"offered", "ASTCOMHQ", false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PlayerShip* p = g_player_ship;
+    p->TakeUpScenario(0);
+    p->SetScenarioMark(kScenarioComplete);
+    p->money = 12345;
+    std::snprintf(p->docked_station, sizeof p->docked_station, "%s", c.docked);
+    const int16_t shuttle = p->shuttles[1].state;
+    if (c.away) p->shuttles[1].state = kCraftDeployed;
+    g_menu_bar_lock = 0;
+    passes_ = 0;
+    static int described, heading, locked;
+    static bool continue_there;
+    described = heading = 0;
+    locked = 1;
+    continue_there = true;
+    script_ = [](int pass) {
+      if (pass == 10) {
+        heading = count(254, 55, 100, 75, 540);
+        mouse_at(103, 60, 1);  // the second row, where a list shows it
+      }
+      if (pass == 12) mouse_at(103, 60, 0);
+      if (pass == 20) {
+        described = text_pixels();
+        continue_there = hotspot_at(450, 80, g_hotspot_layers, kHotspotLayerCount, 0) != nullptr;
+        locked = g_menu_bar_lock;
+        mouse_at(20, 600, 0);  // the corner menu unrolls
+      }
+      press_corner_flight(pass, 120);
+      // A locked menu would keep the screen for ever: out all the same.
+      if (pass == 140) {
+        menu_bar_lock(0);
+        mouse_at(20, 600, 0);
+      }
+      press_corner_flight(pass, 250);
+    };
+    const int next = mission_select_screen();
+    EXPECT_NE(next, kScreenNewCommander);
+    EXPECT_GT(next, 0);
+    EXPECT_EQ(heading > 0, c.listed);
+    EXPECT_GT(described, 2000);
+    EXPECT_EQ(continue_there, c.listed) << "the description of a pressed entry, or none";
+    EXPECT_EQ(p->scenario, 0);
+    EXPECT_EQ(p->ScenarioMark(), kScenarioComplete);
+    EXPECT_EQ(p->money, 12345u);
+    EXPECT_EQ(locked, 0) << "the corner menu free";
+    EXPECT_EQ(g_menu_bar_lock, 0);
+    p->shuttles[1].state = shuttle;
+  }
+  std::snprintf(g_player_ship->docked_station, sizeof g_player_ship->docked_station, "ASTCOMHQ");
 }
 
 // With the debug log open the list shows the numbers, and the notes button shows the notes of
@@ -356,9 +497,7 @@ TEST_F(MissionScreen, TheNotesReadOnlyALocalFile) {
       notes = text_pixels();
       mouse_at(20, 600, 0);
     }
-    if (pass == 120) mouse_at(50 + 11 + 5, 600, 0);
-    if (pass == 125) mouse_at(50 + 11 + 5, 600, 1);
-    if (pass == 130) mouse_at(50 + 11 + 5, 600, 0);
+    press_corner_flight(pass, 120);
   };
   mission_select_screen();
   std::fclose(g_log_file);
@@ -369,8 +508,8 @@ TEST_F(MissionScreen, TheNotesReadOnlyALocalFile) {
   EXPECT_EQ(count(250, 124, 40, 400, 600), 0);
 }
 
-// A local description numbered 05 after the library's 00: its notes show behind [QA] with the
-// debug log open, and [MISSION] there goes back to the description of scenario 5 (the second
+// A local description numbered 05 after the library's 00 and 01: its notes show behind [QA] with
+// the debug log open, and [MISSION] there goes back to the description of scenario 5 (the third
 // entry, not the sixth, which does not exist); CONTINUE then leaves with it.
 TEST_F(MissionScreen, TheNotesOfALocalFileAndMissionBackToItsDescription) {
   const fs::path home = fs::current_path();
@@ -387,8 +526,8 @@ TEST_F(MissionScreen, TheNotesOfALocalFileAndMissionBackToItsDescription) {
   static int marked_after;
   notes_rows = described_again = marked_after = -1;
   script_ = [](int pass) {
-    if (pass == 10) mouse_at(80 + 17 + 6, 60, 1);  // the second row: 05 Five
-    if (pass == 12) mouse_at(80 + 17 + 6, 60, 0);
+    if (pass == 10) mouse_at(80 + 2 * 17 + 6, 60, 1);  // the third row: 05 Five
+    if (pass == 12) mouse_at(80 + 2 * 17 + 6, 60, 0);
     if (pass == 20) mouse_at(415, 110, 1);  // [QA]
     if (pass == 22) mouse_at(415, 110, 0);
     if (pass == 30) {
@@ -408,9 +547,7 @@ TEST_F(MissionScreen, TheNotesOfALocalFileAndMissionBackToItsDescription) {
       menu_bar_lock(0);
       mouse_at(20, 600, 0);
     }
-    if (pass == 160) mouse_at(50 + 11 + 5, 600, 0);
-    if (pass == 165) mouse_at(50 + 11 + 5, 600, 1);
-    if (pass == 170) mouse_at(50 + 11 + 5, 600, 0);
+    press_corner_flight(pass, 160);
   };
   const int next = mission_select_screen();
   std::fclose(g_log_file);
@@ -420,7 +557,7 @@ TEST_F(MissionScreen, TheNotesOfALocalFileAndMissionBackToItsDescription) {
   EXPECT_EQ(next, kScreenNewCommander);
   EXPECT_EQ(notes_rows, 3);
   EXPECT_EQ(described_again, 1);
-  EXPECT_EQ(marked_after, 1);
+  EXPECT_EQ(marked_after, 2);
   EXPECT_EQ(g_player_ship->scenario, 5);
   EXPECT_EQ(g_player_ship->assignment, 1);
 }
@@ -497,18 +634,14 @@ TEST_F(MissionScreen, WithoutScenariosTheCornerMenuIsTheWayOut) {
   stuck = false;
   script_ = [](int pass) {
     if (pass == 2) mouse_at(20, 600, 0);
-    if (pass == 120) mouse_at(50 + 11 + 5, 600, 0);
-    if (pass == 125) mouse_at(50 + 11 + 5, 600, 1);
-    if (pass == 130) mouse_at(50 + 11 + 5, 600, 0);
+    press_corner_flight(pass, 120);
     // Still here with the menu locked: unlocked by force so that the test ends.
     if (pass == 300) {
       stuck = true;
       menu_bar_lock(0);
       mouse_at(20, 600, 0);
     }
-    if (pass == 420) mouse_at(50 + 11 + 5, 600, 0);
-    if (pass == 425) mouse_at(50 + 11 + 5, 600, 1);
-    if (pass == 430) mouse_at(50 + 11 + 5, 600, 0);
+    press_corner_flight(pass, 420);
   };
   const int next = mission_select_screen();
   EXPECT_FALSE(stuck);

@@ -2,6 +2,8 @@
 // texts, counts, visitors, evacuation, manning the craft, hijacking and the career helpers.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -594,6 +596,43 @@ TEST_F(Roster, ScenarioMarksStayInsideTheTable) {
   EXPECT_EQ(ship->mission_results[24][49], 9);
   ship->mission = 48;
   EXPECT_EQ(ship->ScenarioMark(), 0);
+}
+
+// Another scenario may be taken up when the one under way is complete, the commander active and
+// his capital ship docked at headquarters with nothing of it away (only a save knows where what
+// is away would be: a fresh world could not hold it). The arena's interceptor 0 is out from the
+// start and is not away.
+TEST_F(Roster, TheNextScenarioIsOpenOnlyCompleteAndDockedAtHeadquartersWithNothingAway) {
+  struct Case {
+    const char* what;
+    void (*set)(PlayerShip&);
+    bool open;
+  };
+  const Case cases[] = {
+      {"complete, docked at headquarters", [](PlayerShip&) {}, true},
+      {"under way", [](PlayerShip& p) { p.SetScenarioMark(0); }, false},
+      {"docked at a station", [](PlayerShip& p) { std::snprintf(p.docked_station, 10, "CENTAURI"); }, false},
+      {"in space", [](PlayerShip& p) { p.docked_station[0] = '\0'; }, false},
+      {"court-martialled", [](PlayerShip& p) { p.status = kCareerCourtMarshalled; }, false},
+      {"an interceptor out", [](PlayerShip& p) { p.interceptors[0].state = kCraftDeployed; }, false},
+      {"the arena's interceptor 0 out",
+       [](PlayerShip& p) {
+         p.assignment = kAssignmentArena;
+         p.interceptors[0].state = kCraftDeployed;
+       },
+       true},
+      {"a shuttle out", [](PlayerShip& p) { p.shuttles[3].state = kCraftDeployed; }, false},
+      {"a drone out", [](PlayerShip& p) { p.drones[1].state = kCraftDeployed; }, false},
+      {"a marine on the ground", [](PlayerShip& p) { p.SetPersonPost(kFirstMarine + 3, kPostAway); }, false},
+  };
+  for (const Case& c : cases) {
+    auto p = std::make_unique<PlayerShip>();
+    p->NewCareer(0);
+    p->TakeUpScenario(2);
+    p->SetScenarioMark(kScenarioComplete);
+    c.set(*p);
+    EXPECT_EQ(p->NextScenarioOpen(), c.open) << c.what;
+  }
 }
 
 }  // namespace

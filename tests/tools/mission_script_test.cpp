@@ -17,6 +17,8 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
+constexpr uint8_t kAddMedal = 108;
+
 // The script of the source's last object.
 Bytes assemble(const std::string& source) {
   MissionSource m;
@@ -194,9 +196,57 @@ TEST(MissionAssembler, BadSourcesFailWithTheirFileAndLine) {
   }
 }
 
+// A step runs silent when no signal handler of the step hears its start or the end of its first
+// or second phase: one under the step's filter or under none hears it, one under another step's
+// filter does not; the reminder and the third phase need none. Each silent mark is named with the
+// step's line.
+TEST(MissionAssembler, AStepThatNoHandlerMarksIsNamedWithItsLine) {
+  struct Case {
+    const char* handlers;
+    std::vector<std::string> silent;
+  };
+  const std::string steps = "step 1 EARTHZ 11 12 13 14 5 5 1\nstep 2 MARSZ 21 22 23 24 5 5 1\n";
+  const std::string all_of_2 = "filter 2\non signal 21\nflee\non signal 22\nflee\non signal 23\nflee\n";
+  const Case cases[] = {
+      {"on signal 11\nflee\non signal 12\nflee\non signal 13\nflee\n", {}},
+      {"filter 1\non signal 11\nflee\non signal 12\nflee\non signal 13\nflee\n", {}},
+      {"on signal 11\nflee\nfilter 1\non signal 12\nflee\n",
+       {"m.txt:1: no handler hears the end of its second phase (signal 13): step 1 would run silent"}},
+      {"filter 2\non signal 11\nflee\non signal 12\nflee\non signal 13\nflee\n",
+       {"m.txt:1: no handler hears its start (signal 11): step 1 would run silent",
+        "m.txt:1: no handler hears the end of its first phase (signal 12): step 1 would run silent",
+        "m.txt:1: no handler hears the end of its second phase (signal 13): step 1 would run silent"}},
+  };
+  for (const Case& c : cases) {
+    MissionSource m;
+    std::string error;
+    const std::string source = steps + "object a 2100\n" + c.handlers + "object b 2101\n" + all_of_2;
+    ASSERT_TRUE(mission_assemble(source, "m.txt", &m, &error)) << error;
+    EXPECT_EQ(mission_silent_steps(m, "m.txt"), c.silent) << c.handlers;
+  }
+}
+
+// Every step of a starter scenario that the mission selection lists marks its start and the ends
+// of its first two phases: none of them leaves the commander waiting on nothing.
+TEST(MissionAssembler, TheListedStarterScenariosRunNoStepSilent) {
+  namespace fs = std::filesystem;
+  int listed = 0;
+  for (const auto& e : fs::directory_iterator(fs::path(VORK_SOURCE_DIR) / "data" / "scenarios")) {
+    if (e.path().extension() != ".txt") continue;
+    ++listed;
+    const std::string name = "missions/" + e.path().filename().string();
+    MissionSource m;
+    std::string error;
+    ASSERT_TRUE(mission_assemble(data_source_text(name.c_str()), name, &m, &error)) << error;
+    EXPECT_FALSE(m.steps.empty()) << name;
+    EXPECT_EQ(mission_silent_steps(m, name), std::vector<std::string>{}) << name;
+  }
+  EXPECT_EQ(listed, 2);
+}
+
 // The starter missions between them show every event a script can listen for (but "never",
 // which is never raised) and an action of every kind, and each builds against the world
-// tables, every name resolved.
+// tables, every name resolved. None awards the highest medal.
 TEST(MissionAssembler, TheStarterMissionsUseEveryEventAndEveryKindOfAction) {
   namespace fs = std::filesystem;
   std::string error;
@@ -217,10 +267,14 @@ TEST(MissionAssembler, TheStarterMissionsUseEveryEventAndEveryKindOfAction) {
     for (const MissionObjectScript& o : m.objects) {
       const ScriptView s{o.bytes.data(), static_cast<int32_t>(o.bytes.size())};
       int32_t at = 0;
-      for (; at >= 0; at = script_record_next(s, at)) used.insert(o.bytes[static_cast<size_t>(at)]);
+      for (; at >= 0; at = script_record_next(s, at)) {
+        used.insert(o.bytes[static_cast<size_t>(at)]);
+        // The first of the medals, the order of the universe, is for no fight of a few minutes.
+        if (o.bytes[size_t(at)] == kAddMedal) EXPECT_NE(o.bytes[size_t(at) + 1], 0) << name << ": " << o.name;
+      }
     }
   }
-  EXPECT_EQ(missions, 2);
+  EXPECT_EQ(missions, 3);
   // Every event header, 33 ("never") aside.
   for (int header : {19, 20, 21, 22, 23, 24, 25, 26, 27, 29, 31, 32, 34, 97})
     EXPECT_TRUE(used.count(header)) << "event header " << header;

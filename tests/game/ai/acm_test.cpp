@@ -2,6 +2,7 @@
 // signals the scripts get, the reminders, the announcement and the career-log entry.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -251,6 +252,57 @@ TEST_F(Acm, ScriptsAndKeysEndPhases) {
   frame();
   EXPECT_TRUE(signals().empty()) << "resolved on the last step: nothing more";
   EXPECT_EQ(g_acm_state, kAcmResolved);
+}
+
+// The end of the last step's third phase completes the scenario, once: the record's mark of the
+// scenario and mission, a career-log entry and a message tell it; nothing is signalled and the
+// count of steps passed stays. The complete key ends a waiting third phase at once. A scenario
+// the record keeps no mark for (a new career's 999, the arena's 99) ends untold.
+TEST_F(Acm, TheLastStepsEndCompletesTheScenarioOnce) {
+  for (const int scenario : {3, 999, 99}) {
+    for (const bool key : {false, true}) {
+      SCOPED_TRACE(std::to_string(scenario) + (key ? " by the complete key" : " on the clock"));
+      acm_free();
+      posts_seen().clear();
+      ship_->scenario = static_cast<uint16_t>(scenario);
+      ship_->mission = 2;
+      std::memset(ship_->mission_results, 0, sizeof ship_->mission_results);
+      ship_->clock = 1000;
+      load_steps(1);
+      craft_->region = theatre_;
+      frame();
+      ship_->clock = 1001;
+      frame();  // the step starts
+      frame();  // arrived
+      frame();  // phase 1 ends
+      ship_->clock = 1011;
+      frame();  // phase 2 ends
+      ASSERT_EQ(g_acm_state, kAcmResolved);
+      signals();
+      const uint16_t passed = ship_->scenario_steps;
+      const size_t posts = posts_seen().size();
+      const size_t logged = log_text().size();
+      ship_->clock = 1012;
+      frame();
+      EXPECT_EQ(ship_->ScenarioMark(), 0) << "the third phase runs on";
+      if (key) g_acm_deadline = 0;
+      else ship_->clock = 1013;
+      for (int i = 0; i < 3; ++i, ++ship_->clock) frame();
+      EXPECT_TRUE(signals().empty());
+      EXPECT_EQ(ship_->scenario_steps, passed);
+      EXPECT_EQ(g_acm_state, kAcmResolved);
+      if (scenario != 3) {
+        EXPECT_EQ(posts_seen().size(), posts);
+        EXPECT_EQ(log_text().size(), logged);
+        continue;
+      }
+      EXPECT_EQ(ship_->mission_results[3][2], kScenarioComplete);
+      ASSERT_EQ(posts_seen().size(), posts + 1) << "told once";
+      EXPECT_EQ(posts_seen().back().text, translate("SCRIPT_SCENARIO_DONE"));
+      const std::string log = log_text();
+      EXPECT_NE(log.find("    "s + translate("SCRIPT_SCENARIO_DONE") + '\0', logged), std::string::npos);
+    }
+  }
 }
 
 // In the arena with the debug log closed the announcement waits as a type-10 question.

@@ -1503,7 +1503,9 @@ TEST_F(StarterFlight, ANewCommanderOutlivesTheRaidersFirstPass) {
       if (shields) {
         fly(kShieldsAtMs);
         // The region is clear only because the raiders have not come: no medal for that.
-        if (g_player_ship->medals[0] != 0) faults += "\n  seed " + std::to_string(seed) + ": a medal before the raiders";
+        const auto& medals = g_player_ship->medals;
+        if (std::any_of(std::begin(medals), std::end(medals), [](uint16_t n) { return n != 0; }))
+          faults += "\n  seed " + std::to_string(seed) + ": a medal before the raiders";
         inject_key(kKeyRaiseShields);
         fly(kPassOverMs - kShieldsAtMs);
       } else {
@@ -1518,6 +1520,129 @@ TEST_F(StarterFlight, ANewCommanderOutlivesTheRaidersFirstPass) {
       else if (!shields && hull == 100) faults += game + "the raiders never struck the hull";
     }
   EXPECT_TRUE(faults.empty()) << faults;
+}
+
+// The starter scenario's last step, the patrol to Mars, played to its end in the frame loop at
+// the fastest time: the raid resolved, the patrol's orders come, and a reminder; three minutes
+// on, through the gate to Mars, the picket there greets the commander (the end of the first
+// phase) and the reminders stop; five game minutes on it stands him down (the end of the
+// second), and a game minute later the scenario is complete, told once and kept in the record.
+// Docked at headquarters the ship reports for its next orders: the mission selection opens, and
+// taking up the second scenario there (as its CONTINUE does) saves the record without the first
+// scenario's world, whose flight builds the second's world afresh, its step and its picket; its
+// step starts with its orders.
+TEST_F(StarterFlight, ThePatrolEndsTheScenarioAndHeadquartersOffersTheNext) {
+  constexpr int kKeyAltD = 232;
+  char* const home = g_home_dir;
+  g_home_dir = strdup(".");
+  std::filesystem::create_directory("save");
+  PlayerShip* p = g_player_ship;
+  g_settings[kSettingProfileSlot] = 0;
+  ASSERT_EQ(g_save_slot, 0);
+  const std::string world = "save/player0.sav";
+  std::ofstream(world, std::ios::binary) << "the world saved before";
+  auto posted = [](const std::string& text) {
+    std::vector<size_t> at;
+    for (size_t i = 0; i < g_posted.size(); ++i)
+      if (g_posted[i].text == text) at.push_back(i);
+    return at;
+  };
+  auto item = [](RegionRecord* r, const char* name) {
+    for (int i = 0; i < r->nav_count; ++i)
+      if (std::strcmp(r->nav_items[i].name1, name) == 0) return &r->nav_items[i];
+    return static_cast<NavItem*>(nullptr);
+  };
+  CraftRecord& ship = g_craft[kCraftCapitalShip];
+  g_twelve_second_ms = 0;  // the ship's clock runs
+  g_time_compression = 3;
+  // The raid resolved at this minute: the patrol starts at the next frame.
+  ASSERT_EQ(acm_step_count(), 3);
+  ASSERT_TRUE(acm_set_step(1));
+  g_acm_state = kAcmResolved;
+  g_acm_deadline = p->Clock();
+  run_until([] { return acm_step_index() == 2; }, 2000);
+  ASSERT_EQ(acm_current_step_id(), 3);
+  ASSERT_EQ(posted("Patrol the Mars region, commander.").size(), 1u);
+  // Three game minutes before the commander sets off: headquarters' reminders, five minutes
+  // apart, would come again during the patrol at Mars.
+  static int32_t set_off;
+  set_off = p->Clock() + 3;
+  run_until([] { return g_player_ship->Clock() >= set_off; }, 60000);
+  ASSERT_GE(p->Clock(), set_off);
+  EXPECT_EQ(posted("Commander, you are expected at Mars.").size(), 1u);
+  const size_t before_arrival = g_posted.size();
+  ASSERT_TRUE(region_transit(&ship, item(region("EARTHZ"), "GATE-MARS"), nullptr));
+  ASSERT_EQ(ship.region, region("MARSZ"));
+  run_until([] { return g_player_ship->ScenarioMark() == kScenarioComplete; }, 120000);
+  EXPECT_EQ(p->ScenarioMark(), kScenarioComplete) << testing::PrintToString(posted_texts());
+  const std::vector<size_t> welcome =
+      posted("Mars picket to commander: welcome to Mars. Hold the region with us for five minutes.");
+  const std::vector<size_t> done = posted("Patrol complete, commander. Mars is quiet: return to headquarters.");
+  const std::vector<size_t> complete = posted(translate("SCRIPT_SCENARIO_DONE"));
+  ASSERT_EQ(welcome.size(), 1u) << testing::PrintToString(posted_texts());
+  ASSERT_EQ(done.size(), 1u);
+  ASSERT_EQ(complete.size(), 1u);
+  EXPECT_GT(welcome[0], before_arrival);
+  EXPECT_LT(welcome[0], done[0]);
+  EXPECT_LT(done[0], complete[0]);
+  for (size_t at : posted("Commander, you are expected at Mars.")) EXPECT_LT(at, welcome[0]) << "a reminder at Mars";
+  // The scenario rests complete: told no more.
+  run_until([] { return false; }, 3000);
+  EXPECT_EQ(posted(translate("SCRIPT_SCENARIO_DONE")).size(), 1u);
+
+  // Home, and docked (the debug log lets the docking pass from anywhere in the region).
+  ASSERT_TRUE(region_transit(&ship, item(region("MARSZ"), "GATE-EARTH"), nullptr));
+  ASSERT_EQ(ship.region, region("EARTHZ"));
+  open_log(2);
+  ship.hud_target = region("EARTHZ")->objects;  // headquarters
+  ASSERT_STREQ(static_cast<DynamicObject*>(ship.hud_target)->class_def->name, "ASTCOMHQ");
+  set_frontend_runner([](int screen) {
+    g_screens_run.push_back(screen);
+    g_active_screen = kScreenFlight;
+    if (screen != kScreenMissions || !g_player_ship->NextScenarioOpen()) return;
+    g_player_ship->TakeUpScenario(1);
+    end_scenario_world();
+  });
+  g_screens_run.clear();
+  inject_key(kKeyAltD);
+  run_until([] { return !g_screens_run.empty(); }, 3000);
+  ASSERT_EQ(g_screens_run, (std::vector<int>{kScreenMissions}));
+  EXPECT_EQ(g_save_slot, -1) << "the first scenario's world ended";
+  EXPECT_FALSE(std::filesystem::exists(world));
+  {
+    PlayerShip saved;
+    ASSERT_EQ(saved.LoadCurrent(), 0);
+    EXPECT_EQ(saved.scenario, 1);
+    EXPECT_EQ(saved.assignment, 1);
+    EXPECT_EQ(saved.mission_results[0][0], kScenarioComplete);
+    EXPECT_EQ(saved.mission_results[1][0], 0);
+  }
+  close_log();
+  g_time_compression = 0;
+  run_until([] { return g_save_slot == 0; }, 3000);
+  ASSERT_EQ(g_save_slot, 0) << "the next flight builds a world";
+  ASSERT_EQ(acm_step_count(), 1);
+  EXPECT_EQ(g_acm_steps[0].theatre_region, region("MARSZ")->index);
+  EXPECT_EQ(g_current_craft, &ship);
+  EXPECT_EQ(ship.region, region("EARTHZ"));
+  bool picket = false;
+  for (RenderItem* i = region("MARSZ")->objects; i; i = i->next)
+    picket = picket || std::strstr(object_name(static_cast<DynamicObject*>(i)), "MARS PICKET") != nullptr;
+  EXPECT_TRUE(picket);
+  // Its step starts with its orders; headquarters reminds no one before them.
+  const size_t before_orders = g_posted.size();
+  run_until([] { return g_acm_state == kAcmArriving; }, 200000);
+  ASSERT_EQ(g_acm_state, kAcmArriving);
+  run_until([] { return false; }, 3000);
+  std::vector<std::string> said = posted_texts();
+  said.erase(said.begin(), said.begin() + static_cast<long>(before_orders));
+  const auto orders =
+      std::find(said.begin(), said.end(), "Raiders are gathering beyond the Mars gate. Clear them, commander.");
+  EXPECT_NE(orders, said.end()) << testing::PrintToString(said);
+  EXPECT_EQ(std::find(said.begin(), orders, "Commander, the Mars gate is waiting."), orders)
+      << testing::PrintToString(said);
+  free(g_home_dir);
+  g_home_dir = home;
 }
 
 // Headquarters on the navigation display, as a player docks with the README's keys (the debug

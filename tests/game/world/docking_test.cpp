@@ -269,6 +269,56 @@ TEST_F(DockCommand, HeadquartersOpensTheScreensOrTheCourtMartial) {
   EXPECT_STREQ(g_screen_argument, "");
 }
 
+// A commander whose scenario is complete reports to headquarters for his next orders: the
+// capital ship's docking opens the mission selection, where he may take up the next scenario,
+// whose world is built afresh. Not while the scenario runs, nor with a craft or a person away
+// (no fresh world could hold them), nor in another craft: then the first screen as ever.
+TEST_F(DockCommand, WithItsScenarioCompleteTheCapitalShipReportsForItsNextOrders) {
+  PlayerShip& p = *g_player_ship;
+  DynamicObject* hq = named("ASTCOMHQ", nullptr);
+  p.scenario = 0;
+  p.mission = 0;
+  struct Row {
+    const char* what;
+    uint8_t mark;
+    void (*away)(PlayerShip&);
+    int16_t screen;
+  };
+  const Row rows[] = {
+      {"complete", kScenarioComplete, [](PlayerShip&) {}, kScreenMissions},
+      {"under way", 0, [](PlayerShip&) {}, kScreenShipFirst},
+      {"an interceptor out", kScenarioComplete, [](PlayerShip& q) { q.interceptors[2].state = kCraftDeployed; },
+       kScreenShipFirst},
+      {"a shuttle out", kScenarioComplete, [](PlayerShip& q) { q.shuttles[0].state = kCraftDeployed; },
+       kScreenShipFirst},
+      {"a drone out", kScenarioComplete, [](PlayerShip& q) { q.drones[3].state = kCraftDeployed; },
+       kScreenShipFirst},
+      {"a marine on the ground", kScenarioComplete, [](PlayerShip& q) { q.SetPersonPost(kFirstMarine, kPostAway); },
+       kScreenShipFirst},
+  };
+  // Craft states and the post as the fixture made them.
+  const int16_t interceptor = p.interceptors[2].state, shuttle = p.shuttles[0].state, drone = p.drones[3].state;
+  const int16_t post = p.PersonPost(kFirstMarine);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    p.SetScenarioMark(row.mark);
+    row.away(p);
+    g_active_screen = kScreenFlight;
+    dock_with(ship_craft_, hq);
+    EXPECT_EQ(g_active_screen, row.screen);
+    EXPECT_EQ(g_return_screen, kScreenFlight);
+    p.interceptors[2].state = interceptor;
+    p.shuttles[0].state = shuttle;
+    p.drones[3].state = drone;
+    p.SetPersonPost(kFirstMarine, post);
+  }
+  p.SetScenarioMark(kScenarioComplete);
+  flying(earth_, "INTERCEPTOR", vec_add(ship_craft_->position, Vec3{0, 50000, 0}), kInterceptorFirst);
+  g_active_screen = kScreenFlight;
+  dock_with(&g_craft[kInterceptorFirst], hq);
+  EXPECT_EQ(g_active_screen, kScreenShipFirst) << "in an interceptor";
+}
+
 // A station opens screen 5 under its own name; a planet row screen 4 under the region's name,
 // which the record keeps to 9 characters.
 TEST_F(DockCommand, StationsAndPlanetsOpenTheirScreens) {
