@@ -46,6 +46,7 @@
 #include "shell/datapath.h"
 #include "shell/flightcontrols.h"
 #include "shell/frontend.h"
+#include "shell/game_main.h"
 #include "held_keys.h"
 #include "shell/keys.h"
 #include "shell/language.h"
@@ -2959,6 +2960,89 @@ TEST_F(StarterFlight, TheProfileIsSavedExceptInTheArenaOrWithoutACommanderId) {
     EXPECT_EQ(g_return_screen, c.saved ? kScreenCommlink : kScreenFlight);
   }
   close_log();
+}
+
+// The save at the ship's loss runs the ship's minute cycle on to its end, court martial check
+// and all: a commander who died with the ship stays killed in action, his ten violations
+// notwithstanding. Once fleet command's message has ended the career (no current commander),
+// the next game has no commander to go on with, where commander 0 stood ready to be taken up.
+TEST_F(StarterFlight, ACareerEndedAtTheShipsLossStaysEnded) {
+  char* const home = g_home_dir;
+  g_home_dir = strdup(".");
+  std::filesystem::create_directory("save");
+  g_settings[kSettingProfileSlot] = 0;
+  PlayerShip* p = commander();
+  p->AddViolations(10);
+  p->status = kCareerCourtMarshalled;
+  ASSERT_EQ(p->CheckCourtMartial(), 10);
+  p->status = kCareerKilledInAction;
+  g_tick_phase = 1;  // phases 1 to 4 still to run: the court martial check among them
+  g_active_screen = kScreenCommlink;
+  save_player_profile();
+  EXPECT_EQ(g_tick_phase, 0);
+  EXPECT_EQ(p->status, kCareerKilledInAction);
+  PlayerShip back;
+  ASSERT_EQ(back.LoadCurrent(), 0);
+  EXPECT_EQ(back.status, kCareerKilledInAction) << "as saved";
+
+  // Commander 0 loads; with no current commander he is not taken up in the dead one's place.
+  auto* record = new PlayerShip;
+  g_player_ship = record;
+  g_new_game = 0;
+  load_current_commander();
+  EXPECT_EQ(g_player_ship, record) << "commander 0 is current: he loads";
+  // As fleet command's message leaves it, the game's end writes it and the next game reads it.
+  g_settings[kSettingProfileSlot] = kNoCommanderSlot;
+  ASSERT_EQ(write_setup_cfg(), 0);
+  testing::internal::CaptureStderr();
+  read_setup_cfg();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "no word out of range";
+  load_current_commander();
+  EXPECT_EQ(g_player_ship, nullptr);
+  EXPECT_EQ(g_new_game, 1) << "Continue opens the roster";
+  EXPECT_EQ(g_settings[kSettingProfileSlot], kNoCommanderSlot);
+  g_new_game = 0;
+  g_player_ship = p;
+  g_settings[kSettingProfileSlot] = 0;
+  free(g_home_dir);
+  g_home_dir = home;
+}
+
+// A world saved after its ship was lost to hits (its commander's career ended with it) holds
+// no craft to fly: the next restart keeps it aside, says why, and builds a new world in which the
+// capital ship flies, where the flight went on from the wreck with no region to draw.
+TEST_F(StarterFlight, AWorldWhoseShipWasLostIsKeptAsideAndANewOneBuilt) {
+  char* const home = g_home_dir;
+  g_home_dir = strdup(".");
+  std::filesystem::create_directory("save");
+  g_settings[kSettingProfileSlot] = 0;
+  g_save_slot = 0;
+  static int told;
+  told = 0;
+  i_SetReportWait([] { ++told; });
+  open_log(1);
+  CraftRecord& ship = g_craft[kCraftCapitalShip];
+  object_destroy(&ship, nullptr, 1);
+  EXPECT_EQ(run_until([] { return g_active_screen == kScreenCommlink; }), kLoopEndGame);
+  ASSERT_EQ(ship.status, kCraftStatusAboard) << "the loss's camera is over";
+  EXPECT_EQ(g_player_ship->status, kCareerKilledInAction);
+  ASSERT_TRUE(save_game());
+  ASSERT_TRUE(std::filesystem::exists("save/player0.sav"));
+  EXPECT_EQ(world_exit_of([] { restart(); }).message, "");
+  EXPECT_EQ(told, 1);
+  const std::string log = debug_log_text();
+  EXPECT_NE(log.find("save\\player0.sav holds no craft to fly: its ship was lost: kept as save\\player0.sav.bad\n"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("Invalid save game, resetting craft"), std::string::npos) << log;
+  EXPECT_TRUE(std::filesystem::exists("save/player0.sav.bad"));
+  EXPECT_EQ(g_current_craft, &ship);
+  EXPECT_EQ(ship.status, kCraftStatusInFlight);
+  EXPECT_EQ(ship.region, region("EARTHZ"));
+  close_log();
+  i_SetReportWait(nullptr);
+  free(g_home_dir);
+  g_home_dir = home;
 }
 
 // Every road that commits a set checks it. A save that fails, at the ship's loss or at the
