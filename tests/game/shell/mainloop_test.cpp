@@ -23,6 +23,7 @@
 #include "tests/game/world/script_probe.h"
 #include "cockpit/cockpit.h"
 #include "cockpit/layouts.h"
+#include "cockpit/scope.h"
 #include "gfx/framebuffer.h"
 #include "gfx/palette.h"
 #include "host/clock.h"
@@ -1190,6 +1191,58 @@ TEST_F(StarterFlight, EnterAndSpaceAskForFireAndTheFrameTakesTheRequests) {
   EXPECT_EQ(g_fire_requests, kFireGuns | kFireMissile);
   EXPECT_EQ(run_frames(2), kLoopEndGame);
   EXPECT_EQ(g_fire_requests, 0);
+}
+
+// An interceptor's rocket (unguided, as all the arena's interceptor carries) fires on Space only
+// while mount 0's lock tracks a target, and that target is the one the weapons page (Shift+W)
+// was opened on: W alone arms and loads the rocket with no target, so the lock scans for ever
+// and Space does nothing. With the page's target on the nose the lock tracks and Space fires.
+TEST_F(StarterFlight, AnInterceptorsRocketFiresOnceTheWeaponsPageGaveItsLockATarget) {
+  static CraftRecord* ic;
+  static DynamicObject* raider;
+  ic = &g_craft[kInterceptorFirst];
+  interceptor_command(0);
+  EXPECT_EQ(run_frames(3), kLoopEndGame);
+  interceptor_command(0);
+  EXPECT_EQ(run_frames(3), kLoopEndGame);
+  ASSERT_EQ(g_current_craft, ic);
+  uint16_t* hardpoints = g_player_ship->interceptors[0].hardpoints;
+  for (int k = 0; k < kHardpoints; ++k) hardpoints[k] = k < 2 ? 270 : kNoItem;
+  raiders_come_in();
+  EXPECT_EQ(run_frames(2), kLoopEndGame);
+  raider = nullptr;
+  for (RenderItem* i = region("EARTHZ")->objects; i && !raider; i = i->next)
+    if (std::strcmp(static_cast<DynamicObject*>(i)->class_def->name, "RAIDER") == 0) raider = static_cast<DynamicObject*>(i);
+  ASSERT_NE(raider, nullptr);
+  ASSERT_EQ(raider->state, kObjectAlive);
+  // The raider held on the interceptor's nose, 20000 units ahead, at every frame.
+  const auto on_the_nose = [] {
+    raider->position = vec_add(ic->position, vec_scale_fixed(matrix_column(ic->placement, 0), 20000));
+    raider->velocity = Vec3{};
+    return false;
+  };
+  on_the_nose();
+  ic->hud_target = raider;  // as M takes it
+  inject_key(kKeyArm);
+  run_until(on_the_nose, 1000);
+  ASSERT_EQ(ic->armed, 1);
+  ASSERT_NE(ic->mounts[0].slot, kMountEmpty) << "W loads the rocket";
+  EXPECT_EQ(ic->mounts[0].locked_target, nullptr);
+  EXPECT_EQ(ic->mounts[0].lock_state, kLockScan);
+  const int fired = g_missiles_fired;
+  inject_key(kKeyFireMissile);
+  run_until(on_the_nose, 300);
+  EXPECT_EQ(g_missiles_fired, fired) << "no lock, no rocket";
+
+  constexpr int kKeyShiftW = 117, kKeyOne = 2;
+  inject_key(kKeyShiftW);
+  inject_key(kKeyOne);
+  run_until(on_the_nose, 1000);
+  EXPECT_EQ(ic->mounts[0].locked_target, raider);
+  EXPECT_NE(ic->mounts[0].lock_state, kLockScan);
+  inject_key(kKeyFireMissile);
+  run_until(on_the_nose, 300);
+  EXPECT_EQ(g_missiles_fired, fired + 1);
 }
 
 TEST_F(StarterFlight, WArmsAndEnterFiresTheGunsFromTheirMountsUntilTheirLifeRunsOut) {
