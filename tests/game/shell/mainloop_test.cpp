@@ -3015,14 +3015,31 @@ TEST_F(StarterFlight, TheProfileIsSavedExceptInTheArenaOrWithoutACommanderId) {
   close_log();
 }
 
+// The commander's files and the world in the test's own folder, as in a run: while the guard
+// lives the home directory is the working directory, with its save folder.
+class SaveFolderHere {
+ public:
+  SaveFolderHere() : home_(g_home_dir) {
+    g_home_dir = strdup(".");
+    std::filesystem::create_directory("save");
+  }
+  ~SaveFolderHere() {
+    free(g_home_dir);
+    g_home_dir = home_;
+  }
+  SaveFolderHere(const SaveFolderHere&) = delete;
+  SaveFolderHere& operator=(const SaveFolderHere&) = delete;
+
+ private:
+  char* home_;
+};
+
 // The save at the ship's loss runs the ship's minute cycle on to its end, court martial check
 // and all: a commander who died with the ship stays killed in action, his ten violations
 // notwithstanding. Once fleet command's message has ended the career (no current commander),
 // the next game has no commander to go on with, where commander 0 stood ready to be taken up.
 TEST_F(StarterFlight, ACareerEndedAtTheShipsLossStaysEnded) {
-  char* const home = g_home_dir;
-  g_home_dir = strdup(".");
-  std::filesystem::create_directory("save");
+  const SaveFolderHere here;
   g_settings[kSettingProfileSlot] = 0;
   PlayerShip* p = commander();
   p->AddViolations(10);
@@ -3057,17 +3074,13 @@ TEST_F(StarterFlight, ACareerEndedAtTheShipsLossStaysEnded) {
   g_new_game = 0;
   g_player_ship = p;
   g_settings[kSettingProfileSlot] = 0;
-  free(g_home_dir);
-  g_home_dir = home;
 }
 
 // A world saved after its ship was lost to hits (its commander's career ended with it) holds
 // no craft to fly: the next restart keeps it aside, says why, and builds a new world in which the
 // capital ship flies, where the flight went on from the wreck with no region to draw.
 TEST_F(StarterFlight, AWorldWhoseShipWasLostIsKeptAsideAndANewOneBuilt) {
-  char* const home = g_home_dir;
-  g_home_dir = strdup(".");
-  std::filesystem::create_directory("save");
+  const SaveFolderHere here;
   g_settings[kSettingProfileSlot] = 0;
   g_save_slot = 0;
   static int told;
@@ -3094,8 +3107,6 @@ TEST_F(StarterFlight, AWorldWhoseShipWasLostIsKeptAsideAndANewOneBuilt) {
   EXPECT_EQ(ship.region, region("EARTHZ"));
   close_log();
   i_SetReportWait(nullptr);
-  free(g_home_dir);
-  g_home_dir = home;
 }
 
 // Every road that commits a set checks it. A save that fails, at the ship's loss or at the
@@ -3103,9 +3114,7 @@ TEST_F(StarterFlight, AWorldWhoseShipWasLostIsKeptAsideAndANewOneBuilt) {
 // last set; a set that waits to be put in place is told as the save it is, keeps the log and
 // loads; settings that cannot be written are told, and the game stays where it is.
 TEST_F(StarterFlight, EverySaveThatFailsIsToldAndTakesTheLogBack) {
-  char* const home = g_home_dir;
-  g_home_dir = strdup(".");
-  std::filesystem::create_directory("save");  // the commander's files and the world, as in a run
+  const SaveFolderHere here;
   PlayerShip* p = commander();
   g_settings[kSettingProfileSlot] = 0;
   static int told;
@@ -3172,8 +3181,6 @@ TEST_F(StarterFlight, EverySaveThatFailsIsToldAndTakesTheLogBack) {
   std::filesystem::remove_all("SETUP.CFG.TMP");
   ASSERT_EQ(write_setup_cfg(), 0);  // the settings in memory are the file's again
   i_SetReportWait(nullptr);
-  free(g_home_dir);
-  g_home_dir = home;
 }
 
 // The save at the ship's loss puts the record with its crew lists and the log's length in place
@@ -3182,9 +3189,7 @@ TEST_F(StarterFlight, EverySaveThatFailsIsToldAndTakesTheLogBack) {
 // the loss's record beside the log the game grew, its length held to that log; the world of the
 // game's end stays.
 TEST_F(StarterFlight, TheSaveAtTheShipsLossStoppedAtAnyStepLeavesTheOldSetOrTheNew) {
-  char* const home = g_home_dir;
-  g_home_dir = strdup(".");
-  std::filesystem::create_directory("save");
+  const SaveFolderHere here;
   PlayerShip* p = commander();
   g_settings[kSettingProfileSlot] = 0;
   i_SetReportWait([] {});
@@ -3255,8 +3260,6 @@ TEST_F(StarterFlight, TheSaveAtTheShipsLossStoppedAtAnyStepLeavesTheOldSetOrTheN
     }
   }
   i_SetReportWait(nullptr);
-  free(g_home_dir);
-  g_home_dir = home;
 }
 
 TEST_F(StarterFlight, ADestinationFromTheNavigationChartClearsTheTargets) {
