@@ -12,6 +12,7 @@ struct SettingRange {
   int word;
   const char* label;  // as the options screen shows it, or what the word is
   int16_t low, high;
+  int16_t also = -1;  // a value outside the range the game itself writes (-1 none)
 };
 
 constexpr SettingRange kSettingRanges[] = {
@@ -22,7 +23,7 @@ constexpr SettingRange kSettingRanges[] = {
     {9, "Flight Control", 0, 7},
     {11, "MIDI Music", 0, 1},
     {12, "Intro Sequence", 0, 1},
-    {13, "current profile slot", 0, 9},
+    {13, "current profile slot", 0, 9, kNoCommanderSlot},  // none since a career ended
     {16, "Flight Dynamics", 0, 1},
     {17, "Planetary Cloud Cover", 0, 1},
     {18, "Planetary Object Rendering", 0, 3},
@@ -55,7 +56,7 @@ bool setup_cfg_check(int16_t words[kSettingsWords], long long file_bytes) {
   for (long long w = whole; w < kSettingsWords; ++w) words[w] = g_setup_defaults[w];
   for (const SettingRange& r : kSettingRanges) {
     const int16_t value = words[r.word];
-    if (value >= r.low && value <= r.high) continue;
+    if ((value >= r.low && value <= r.high) || (r.also >= 0 && value == r.also)) continue;
     i_report("SETUP.CFG word %d (%s) is %d, outside %d-%d: the default %d is used\n", r.word,
              r.label, value, r.low, r.high, g_setup_defaults[r.word]);
     words[r.word] = g_setup_defaults[r.word];

@@ -314,7 +314,9 @@ void PlayerShip::AddViolations(int16_t n) {
 }
 
 int16_t PlayerShip::CheckCourtMartial() {
-  if (violations < kCourtMartialViolations) return 0;
+  // A career that has ended (killed, retired, missing, jailed) stays ended: the minute the
+  // loss of the ship is saved runs this check too, and must not call the commander back.
+  if (violations < kCourtMartialViolations || !IsCareerOpen()) return 0;
   status = kCareerCourtMarshalled;
   return kCourtMartialResult;
 }

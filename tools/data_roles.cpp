@@ -908,10 +908,17 @@ std::vector<std::string> RoleChecker::run() {
   ok &= load("classes.tsv", "", "id", &classes_);
   if (!ok || !problems_.empty()) return problems_;
   check_items();
-  for (long long code = 257; code <= 285; ++code)
-    if (weapons_.has(code) && weapons_.text(code, "name") != items_.text(code, "name"))
+  for (long long code = 257; code <= 285; ++code) {
+    if (!weapons_.has(code)) continue;
+    const std::string name = weapons_.text(code, "name");
+    if (name != items_.text(code, "name"))
       fail(weapons_, row(code), "a weapon's name is that of its item (items.tsv row " + std::to_string(code) + ", \"" +
                                     items_.text(code, "name") + "\"): reloads group families by it");
+    const auto letter = [&](size_t i) { return name.size() > i && name[i] >= 'A' && name[i] <= 'Z'; };
+    if (!(letter(0) && letter(1) && letter(2) && name.size() > 4 && name[3] == ' '))
+      fail(weapons_, row(code), "a weapon's name begins with its family code of three letters and a blank (\"" + name +
+                                    "\"): a small craft's launch page shows it from the fifth character");
+  }
   check_power();
   check_systems();
   check_messages();

@@ -22,6 +22,12 @@
 #include "world/world.h"
 
 void load_current_commander() {
+  // No current commander (a career has ended since): Continue opens the roster, where the
+  // record's load would take up commander 0 in his place.
+  if (g_player_ship && g_settings[kSettingProfileSlot] == kNoCommanderSlot) {
+    g_player_ship->Destroy(1);
+    g_player_ship = nullptr;
+  }
   if (!g_player_ship) {
     g_new_game = 1;
     return;

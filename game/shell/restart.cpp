@@ -183,7 +183,17 @@ void regions_of_space_load() {
   }
 }
 
-void restart() {
+namespace {
+
+// The world a restart loaded has a craft to fly: the one flown when it was saved is out of its
+// carrier, in a region. A world saved after its ship was lost has none.
+bool flown_craft_flies() {
+  const CraftRecord* craft = g_current_craft;
+  return craft && craft->region && craft_status_listed(craft->status);
+}
+
+// The restart, from a save when it may load one.
+void restart_world(bool may_load) {
   g_planet_strike_pending = 0;
   g_bases_captured = 0;
   g_tick_count = 0;
@@ -226,7 +236,13 @@ void restart() {
   g_autogen = 1;
   acm_load();
   mission_zones_load();
-  if (!load_game()) {
+  const bool loaded = may_load && load_game();
+  if (loaded && !flown_craft_flies()) {
+    load_game_keep_aside("holds no craft to fly: its ship was lost");
+    restart_world(false);
+    return;
+  }
+  if (!loaded) {
     g_hud_hidden = 0;
     log_at(1, "Invalid save game, resetting craft\n");
     if (g_player_ship->SomeoneAway()) {
@@ -238,6 +254,10 @@ void restart() {
   set_exit_bits(kExitCommanderChanged, false);
   restart_end(false);
 }
+
+}  // namespace
+
+void restart() { restart_world(true); }
 
 void restart_test_object() {
   palette_fade_out();

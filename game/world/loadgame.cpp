@@ -1002,6 +1002,10 @@ int load_game() {
   return 1;
 }
 
+void load_game_keep_aside(const char* why) {
+  keep_aside(save_set_file_path(g_save_slot, SetFile::kWorld).c_str(), why);
+}
+
 void save_format_error(const char* message, int byte) {
   if (FILE* log = gfx_debug_log(0)) {
     i_fprintf(log, "%s\n", message);

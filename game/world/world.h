@@ -28,3 +28,6 @@ bool save_game(SaveFailure* failure = nullptr);
 // Reads the save game of the current commander slot back into the empty world a restart left:
 // 1 when a game was read, 0 when there is none or it has another version.
 int load_game();
+// The world load_game read is kept aside as the file that holds it is when it does not load,
+// with the reason told until a key: the next restart builds a new world in its place.
+void load_game_keep_aside(const char* why);

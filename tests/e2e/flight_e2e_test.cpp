@@ -356,11 +356,11 @@ TEST_F(ProgramRun, ShieldPtaAndCommlinkButtonsOnTheBridge) {
 TEST_F(ProgramRun, OnTheMapPrbOneLaunchesTheFirstProbe) {
   const RunResult r = run("-D2", kSpacesPastTheLogo + kNewGameToFlight + with_alt("S") +
                                      wait_for("Tactical display on.") + "10f move 605 317\n" + click(605, 317, 5) +
-                                     click(585, 317, 10) + wait_for(" ITEM196 launched from ") +
+                                     click(585, 317, 10) + wait_for(" PROBE-LR launched from ") +
                                      after_frames(10, with_alt("S")) + after_frames(10, kAltQ) + "0 key Q\n");
   EXPECT_EQ(r.exit_code, 0) << r.output;
   const std::string log = file_text("vorklog.log");
-  EXPECT_NE(log.find(" ITEM196 launched from "), std::string::npos) << log;
+  EXPECT_NE(log.find(" PROBE-LR launched from "), std::string::npos) << log;
   EXPECT_NE(log.find("\ncommlink 4: Probe away."), std::string::npos) << log;
 }
 

@@ -511,12 +511,24 @@ TEST_F(ProgramRun, TheSelfDestructBringsTheReplacementShipMessage) {
 
 // The self-destruct with M, the manual evacuation, leaves the commander on the bridge, and he
 // dies with the ship: the commlink shows the destroyed ship's message and logs it, and leaving
-// it ends the game; the main menu follows as it was at the start, and Q quits.
+// it ends the game; the main menu follows as it was at the start. His career stays ended though
+// Alt+X's ten violations had him court-martialled on the way (the hearing comes during the
+// count): C opens the roster, whose exit leads back to the menu, and Q quits.
 TEST_F(ProgramRun, TheSelfDestructWithTheCommanderAboardEndsTheGameWithHisDeath) {
+  const std::string hearing = with_alt("X") + wait_for(kStateScreenCommlink) + "0 move 110 452\n" + click(110, 452) +
+                              wait_for(kStateFlight);
   const RunResult r = run("-D2", kSpacesPastTheLogo + "0 shot first-menu.pcx\n" + kNewGameToFlight +
-                                     kFastSelfDestruct + "0 key M\n" + kTheMessageAndLeave + wait_for(kStateMenu) +
-                                     "0 move 0 0\n0 shot menu.pcx\n0 key Q\n");
+                                     kFastSelfDestruct + "0 key M\n" + hearing + kTheMessageAndLeave +
+                                     wait_for(kStateMenu) + "0 move 0 0\n0 shot menu.pcx\n0 key C\n" +
+                                     wait_for(kStateScreenCommanders) + click(172, 452) + wait_for(kStateMenu) +
+                                     "0 key Q\n");
   EXPECT_EQ(r.exit_code, 0) << r.output;
+  uint16_t status = 0;
+  EXPECT_TRUE(with_commander(0, [&](PlayerShip& p) {
+    status = p.status;
+    return false;
+  }));
+  EXPECT_EQ(status, kCareerKilledInAction);
   Shot message, first_menu, menu, form;
   ASSERT_EQ(v_PcxLoad((dir_ / "message.pcx").c_str(), &message.pcx, 1), 1) << r.output;
   ASSERT_EQ(v_PcxLoad((dir_ / "first-menu.pcx").c_str(), &first_menu.pcx, 1), 1) << r.output;
@@ -527,13 +539,14 @@ TEST_F(ProgramRun, TheSelfDestructWithTheCommanderAboardEndsTheGameWithHisDeath)
   EXPECT_NE(career.find(std::string("    DREADHULL DESTROYED") + '\0'), std::string::npos) << career;
   EXPECT_EQ(career.find("DREADHULL REPLACED"), std::string::npos) << career;
   EXPECT_EQ(career.find("KILLED IN ACTION"), std::string::npos) << career;
+  EXPECT_NE(career.find("COURTMARTIALED"), std::string::npos) << "the hearing came first\n" << career;
   // The menu after the message is the menu of the start.
   int differ = 0;
   for (int y = 0; y < 480; ++y)
     for (int x = 0; x < 640; ++x) differ += menu.at(x, y) != first_menu.at(x, y);
   EXPECT_EQ(differ, 0);
   const std::string debug = file_text("vorklog.log");
-  const size_t commlink = debug.find("Initiailising frontend with 17");
+  const size_t commlink = debug.rfind("Initiailising frontend with 17");  // after the hearing's
   ASSERT_NE(commlink, std::string::npos) << debug;
   EXPECT_NE(debug.find("Game ended at", commlink), std::string::npos) << debug;
   EXPECT_EQ(debug.find("Active Screen is 20", commlink), std::string::npos) << "no flight after the message\n"

@@ -131,6 +131,28 @@ TEST_F(LoadingBay, ACodeThatIsNoOrdnanceShowsEmptyAndUnloadsNothing) {
 
 std::string Second(const ReplacementOffer& o) { return o.second ? o.second : ""; }
 
+// The road to a new interceptor after its crew ejected: nothing to replace while the pod is out,
+// then, once it has docked and its crew are back aboard, a replacement from the stores.
+TEST_F(LoadingBay, AnEjectedInterceptorIsReplacedOnceItsPodIsBack) {
+  const int16_t pilot = ship->InterceptorPilot(1);
+  ASSERT_NE(pilot, kNoPerson);
+  ASSERT_EQ(ship->LaunchInterceptor(1), nullptr) << "out of its bay";
+  ship->EjectInterceptorCrew(1);
+  Stock(168, 1);
+  ReplacementOffer o;
+  ASSERT_TRUE(replacement_offer(*ship, kLoadInterceptor, 1, &o));
+  EXPECT_EQ(Second(o), "RECOVER POD BEFORE REPLACING INTERCEPTOR");
+  EXPECT_FALSE(replace_craft(*ship, kLoadInterceptor, 1));
+  ship->RecoverEvacPod(1);
+  EXPECT_EQ(ship->PersonPost(static_cast<int16_t>(kFirstPilot + pilot)), kPostOffDuty) << "back aboard";
+  ASSERT_TRUE(replacement_offer(*ship, kLoadInterceptor, 1, &o));
+  EXPECT_NE(std::strstr(o.first, "- DESTROYED"), nullptr);
+  EXPECT_EQ(Second(o), "REPLACE INTERCEPTOR");
+  EXPECT_TRUE(replace_craft(*ship, kLoadInterceptor, 1));
+  EXPECT_EQ(ship->ItemCount(168), 0);
+  EXPECT_FALSE(replacement_offer(*ship, kLoadInterceptor, 1, &o)) << "a ready craft: its page opens";
+}
+
 TEST_F(LoadingBay, ReplacementOffersByCraftState) {
   ReplacementOffer o;
   EXPECT_FALSE(replacement_offer(*ship, kLoadShip, 0, &o));

@@ -301,6 +301,31 @@ TEST_F(MedicalCare, TheListHoldsPatientsAndTheOfficersAndPilotsToClone) {
   EXPECT_EQ(Listed(), (std::vector<int>{0, kCombatOfficer, kFirstPilot + 3, kFirstMedic + 4, guest}));
 }
 
+// How a hurt pilot comes into the bay: the crew list's arrows step his post to MEDIBAY (a hurt
+// person goes there by himself only below 15 life), he walks there in the ship's minutes and is
+// listed, and HEAL treats him. Back at 90 or more, rested, he goes back to his post by himself.
+TEST_F(MedicalCare, AHurtPilotPostedToTheMedibayWalksThereAndIsHealed) {
+  constexpr int16_t kPilot = kFirstPilot + 1;
+  ship->SetPersonPost(kMedicalOfficer, kPostOnStation);
+  ship->SetPersonPost(kPilot, kPostOnStation);
+  ship->Person(kPilot)->SetLife(71);
+  g_tactical_tab = 2;
+  int presses = 0;
+  while (ship->PersonPost(kPilot) != kPostPatient && presses < 60) {
+    ship->SetPersonPost(kPilot, next_assignment(kPilot, -1));
+    ++presses;
+  }
+  ASSERT_EQ(ship->PersonPost(kPilot), kPostPatient) << "the arrows reach MEDIBAY";
+  int minutes = 0;
+  for (; minutes < 30 && ship->Person(kPilot)->CompartmentId() != kCompartmentMedibay; ++minutes) ship->RunTicks(1);
+  ASSERT_EQ(ship->Person(kPilot)->CompartmentId(), kCompartmentMedibay) << "he walks to the bay";
+  EXPECT_EQ(Listed(), std::vector<int>{kPilot}) << "after " << minutes << " minutes";
+  const int life = ship->Person(kPilot)->Life();
+  EXPECT_TRUE(treatment_apply(*ship, kPilot, kTreatHeal));
+  EXPECT_EQ(ship->Person(kPilot)->Life(), std::min(100, life + 25));
+  EXPECT_EQ(ship->PersonPost(kPilot), kPostPatient) << "healed, still a patient";
+}
+
 TEST_F(MedicalCare, EachTreatmentHasItsRule) {
   constexpr int16_t kPatient = kFirstMedic + 4;
   constexpr int16_t kDeadPilot = kFirstPilot + 3;

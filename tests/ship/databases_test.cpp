@@ -264,7 +264,7 @@ TEST_F(Databases, RecordsAreTakenAsTheirLayoutReadsThem) {
       {"bytes behind the last message",
        [](Records& r) { r["message.idx"].insert(r["message.idx"].end(), {'X', 0, 'Y'}); }, "",
        "MESSAGE.IDX: 3 bytes behind row 580 are not read",
-       [] { EXPECT_STREQ(g_message_table[536].Text(), "%s IS DAMAGED"); }},
+       [] { EXPECT_STREQ(g_message_table[536].Text(), "DAMAGE TO %s"); }},
       {"zeros behind the last message", [](Records& r) { r["message.idx"].resize(r["message.idx"].size() + 40); }, "",
        "MESSAGE.IDX: 40 bytes behind row 580 are not read"},
       {"a navigation entry without its name at the end",
@@ -604,7 +604,7 @@ TEST(DatabaseLibrary, LoadsFromTheBuildersLibrary) {
   set_idx_record_source(nullptr);
   ASSERT_EQ(load_databases(id), 0);
   EXPECT_STREQ(g_items_idx[26].Name(), "PROVISIONS");
-  EXPECT_STREQ(g_message_table[536].Text(), "%s IS DAMAGED");
+  EXPECT_STREQ(g_message_table[536].Text(), "DAMAGE TO %s");
   free_databases();
   MfsCloseAll();
   MfsFreeCache();

@@ -338,10 +338,10 @@ TEST_F(Interceptors, TheWorkshopSuspendsUnattendedRepairs) {
 TEST_F(Interceptors, ArmingFollowsTheMissionAsStockAllows) {
   Craft(0).SetMission(6);
   std::memset(ship->item_counts + 257, 0, 29 * sizeof(uint16_t));
-  ship->item_counts[270] = 2;  // MAULER ROCKET
-  ship->item_counts[271] = 1;  // MAULER ROCKET HE
-  ship->item_counts[272] = 5;  // STRIKER BOMB
-  ship->item_counts[269] = 1;  // TALON MISSILE XR; no TALON MISSILE, no ION CANNON
+  ship->item_counts[270] = 2;  // MAU MAULER ROCKET
+  ship->item_counts[271] = 1;  // MAU MAULER RKT HE
+  ship->item_counts[272] = 5;  // STR STRIKER BOMB
+  ship->item_counts[269] = 1;  // TAL TALON MSL XR; no TALON MSL, no ION CANNON
   ship->RecalcStorageSpace();
   ship->ArmInterceptor(0);
   const std::vector<uint16_t> armed(Craft(0).hardpoints, Craft(0).hardpoints + 10);
@@ -414,7 +414,7 @@ TEST_F(Interceptors, AShortWeaponNameComparesWhatItHas) {
   Craft(0).SetMission(1);
   Craft(0).mission = 3;
   std::memset(ship->item_counts + 257, 0, 29 * sizeof(uint16_t));
-  ship->item_counts[282] = 1;  // PULSE CANNON
+  ship->item_counts[282] = 1;  // PUL PULSE CANNON
   ship->RecalcStorageSpace();
   char saved[sizeof g_weapons_idx[0].name];
   std::memcpy(saved, g_weapons_idx[261 - 257].name, sizeof saved);

@@ -149,9 +149,25 @@ TEST_F(Reports, PostedTextsComeFromTheMessageRows) {
   EXPECT_FALSE(Entry(0)->voice2);
   // The system's name in the damage report; its voice, then the report's.
   EXPECT_EQ(Entry(1)->id, 450);
-  EXPECT_EQ(Entry(1)->text, "THE BRIDGE CONSOLES IS DAMAGED");
+  EXPECT_EQ(Entry(1)->text, "DAMAGE TO THE BRIDGE CONSOLES");
   EXPECT_EQ(Entry(1)->voice, "MSG450.WAV");
   EXPECT_EQ(Entry(1)->voice2, "MSG536.WAV");
+}
+
+// The four reports on a system read right whatever its name: one or many (THE BRIDGE DISPLAYS,
+// THE GUN TURRETS).
+TEST_F(Reports, TheReportsOnASystemReadRightForAPluralName) {
+  ASSERT_STREQ(g_message_table[459].Text(), "THE BRIDGE DISPLAYS");
+  const struct {
+    int16_t report;
+    const char* text;
+  } cases[] = {{536, "DAMAGE TO THE BRIDGE DISPLAYS"},
+               {537, "WE HAVE LOST THE BRIDGE DISPLAYS"},
+               {538, "REPAIRS TO THE BRIDGE DISPLAYS ARE UNDER WAY"},
+               {539, "REPAIRS TO THE BRIDGE DISPLAYS ARE COMPLETE"}};
+  for (const auto& c : cases) ship->PostCommandFormatted(kChiefEngineer, 459, c.report);
+  ASSERT_EQ(Posts(), 4);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(Entry(i)->text, cases[i].text);
 }
 
 TEST_F(Reports, RowsAreDataNotFormats) {
@@ -193,7 +209,7 @@ TEST_F(Reports, TheFrameLoopWalksTheListFromTheCursor) {
   ASSERT_EQ(ship->CommandCount(), 2);
   EXPECT_EQ(ship->CurrentCommandSource(), kChiefEngineer);
   // The accessors give the fields their callers use them for, not those they are named for.
-  EXPECT_STREQ(ship->CurrentCommandTitle(), "THE BRIDGE CONSOLES IS DAMAGED");
+  EXPECT_STREQ(ship->CurrentCommandTitle(), "DAMAGE TO THE BRIDGE CONSOLES");
   EXPECT_STREQ(ship->CurrentCommandText(), "MSG450.WAV");
   EXPECT_STREQ(ship->CurrentCommandDetail(), "MSG536.WAV");
   ship->DropCurrentCommand();
@@ -245,7 +261,7 @@ TEST_F(Reports, TheChiefEngineerReportsEachNewDamageOnce) {
   ship->DamageSystem(kSystemHull, 10);
   ship->EngineeringCheck();
   EXPECT_EQ(damaged_reports(), 1);
-  EXPECT_EQ(Entry(0)->text, "THE HULL IS DAMAGED");
+  EXPECT_EQ(Entry(0)->text, "DAMAGE TO THE HULL");
 
   SetCondition(kSystemHull, 90);
   ship->EngineeringCheck();

@@ -36,6 +36,7 @@ TEST(SetupCfgCheck, BadWordsTakeTheirDefaultsWithALineEach) {
       {"trails 5", 2, 5, ""},
       {"trails 6", 2, 6,
        "SETUP.CFG word 2 (Flight Path Trails) is 6, outside 0-5: the default 5 is used\n"},
+      {"no current commander", 13, 99, ""},  // a career ended: Continue starts none
       {"profile slot 12", 13, 12,
        "SETUP.CFG word 13 (current profile slot) is 12, outside 0-9: the default 0 is used\n"},
       {"visibility 6", 29, 6, ""},

@@ -297,6 +297,14 @@ TEST_F(Stores, ViolationsCostCareerPointsUntilTheCourtMartial) {
   ship->AddViolations(1);
   EXPECT_EQ(ship->CheckCourtMartial(), 10);
   EXPECT_EQ(ship->status, kCareerCourtMarshalled);
+  EXPECT_EQ(ship->CheckCourtMartial(), 10) << "a court-martialled commander stays summoned";
+  // A career that has ended is not called back by its violations: killed in action, retired,
+  // missing in action, incarcerated.
+  for (const uint16_t ended : {2, 3, 4, 5}) {
+    ship->status = ended;
+    EXPECT_EQ(ship->CheckCourtMartial(), 0) << ended;
+    EXPECT_EQ(ship->status, ended);
+  }
 }
 
 }  // namespace

@@ -87,6 +87,8 @@ TEST(DataRoles, ARowThatBreaksItsRoleIsRefusedWithTableRowAndRule) {
       {{{"idx/items.tsv", "", "code", "278", "name", "NOVA MINE"}, {"idx/weapons.tsv", "", "item", "278", "name", "NOVA MINE"}},
        "items.tsv: row 278: only 284 and 285 are laid as mines"},
       {{{"idx/weapons.tsv", "", "item", "284", "name", "ROVER ROCKET"}}, "weapons.tsv: row 284: a weapon's name is that of its item"},
+      {{{"idx/items.tsv", "", "code", "270", "name", "MAULER ROCKET"}, {"idx/weapons.tsv", "", "item", "270", "name", "MAULER ROCKET"}},
+       "weapons.tsv: row 270: a weapon's name begins with its family code of three letters and a blank"},
       {{{"idx/power.tsv", "", "row", "16", "name", "HYPERSPACE DRIVE"}}, "power.tsv: row 16: consumer 16 is the transporter"},
       {{{"idx/power.tsv", "", "row", "3", "name", "TRANSPORTER"}}, "power.tsv: row 3: consumer 3 is the hyperspace device"},
       {{{"idx/power.tsv", "", "row", "2", "name", "DEFLECTOR SCREENS"}}, "power.tsv: row 2: consumer 2 powers the auxiliary life support"},

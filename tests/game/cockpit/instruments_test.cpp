@@ -438,12 +438,12 @@ class WeaponBlock : public Instruments {
   WeaponMount mounts_[kCapitalShipMounts];
 };
 
-// Mount 0 loaded with a missile that suits a fighter in space: its name split at the fourth
-// character, the lock caption of each state, LOCK only on the blink, and a weapon that does
+// Mount 0 loaded with a missile that suits a fighter in space: its family code apart from the
+// rest of its name, the lock caption of each state, LOCK only on the blink, and a weapon that does
 // not suit its target shown in the warning colour on the blink.
 TEST_F(WeaponBlock, ALoadedMountShowsItsNameAndLockCaption) {
-  ship_->interceptors[0].hardpoints[0] = 264;  // HAWK MISSILE A, a space weapon
-  ship_->interceptors[0].hardpoints[1] = 273;  // STRIKER BOMB HV, a ground weapon
+  ship_->interceptors[0].hardpoints[0] = 264;  // HAW HAWK MSL A, a space weapon
+  ship_->interceptors[0].hardpoints[1] = 273;  // STR STRIKER HV, a ground weapon
   mounts_[0].slot = 0;
   craft_->hud_target = spawn("STINGRAY", Vec3{50000, 0, 0});
   ASSERT_EQ(craft_has_loaded_mount(), 1);
@@ -457,7 +457,7 @@ TEST_F(WeaponBlock, ALoadedMountShowsItsNameAndLockCaption) {
     mounts_[0].lock_state = static_cast<uint8_t>(k.lock);
     g_blink = k.blink;
     draw_block();
-    EXPECT_TRUE(at_anchor(" MISSILE A", 376, 209, kInstrumentsHud)) << k.lock;
+    EXPECT_TRUE(at_anchor("HAWK MSL A", 376, 209, kInstrumentsHud)) << k.lock;
     EXPECT_TRUE(at_anchor("HAW", 296, 209, kInstrumentsHud)) << k.lock;
     if (k.caption) EXPECT_TRUE(at_anchor(k.caption, 240, 193, k.colour)) << k.lock;
     else EXPECT_TRUE(blank_left_of(240, 193, 100)) << "LOCK is dark between blinks";
@@ -469,7 +469,7 @@ TEST_F(WeaponBlock, ALoadedMountShowsItsNameAndLockCaption) {
   for (int blink : {1, 0}) {
     g_blink = blink;
     draw_block();
-    EXPECT_TRUE(at_anchor("KER BOMB HV", 376, 209, kInstrumentsHud));
+    EXPECT_TRUE(at_anchor("STRIKER HV", 376, 209, kInstrumentsHud));
     if (blink) EXPECT_TRUE(at_anchor("STR", 296, 209, 4)) << "a ground weapon at a fighter";
     else EXPECT_TRUE(blank_left_of(296, 209, 24));
   }
@@ -484,11 +484,11 @@ TEST_F(WeaponBlock, AnAtvCountsItsHardpointsOfTheSameItem) {
   atv->armed = 1;
   atv->gun_selection = 5;
   uint16_t* slots = ship_->atvs[0].weapon_slots;
-  slots[0] = slots[4] = slots[9] = 283;  // ROVER GUN
+  slots[0] = slots[4] = slots[9] = 283;  // ROV ROVER GUN
   slots[2] = 278;
   mounts_[0].slot = 0;
   draw_block();
-  EXPECT_TRUE(at_anchor("R GUN X 3", 376, 209, kInstrumentsHud));
+  EXPECT_TRUE(at_anchor("ROVER GUN X 3", 376, 209, kInstrumentsHud));
 }
 
 // The capital ship's gun line reads IOD, with PAD beside it while a PAD is aboard; with

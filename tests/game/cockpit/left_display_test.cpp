@@ -490,6 +490,25 @@ TEST_F(LaunchList, SameItemsMakeOneEntryAtTheLowestSlot) {
   EXPECT_EQ(g_launch_counts[3], 0);
 }
 
+// An interceptor's launch page shows each weapon by its name after the family code: the whole
+// name, MAULER ROCKET for the MAU MAULER ROCKET of the stores, where the capital ship's shows
+// the code too.
+TEST_F(LaunchList, AnInterceptorsPageShowsTheNameAfterItsFamilyCode) {
+  CraftRecord* c = interceptor();
+  hardpoints({270, 272});
+  c->left_page = kLeftPageLaunch;
+  draw();
+  ASSERT_EQ(c->launch_entries, 2);
+  ASSERT_STREQ(item_name(270), "MAU MAULER ROCKET");
+  const int y = kInY0 + 1;
+  const Pixels line = reference(kInX0, y, kInX1, y + 7, [=] {
+    drawfont_text("1:", kInX0 + 1 + 14, y, kDrawFontRight, 0, 15);
+    drawfont_text("1", kInX0 + 1 + 14, y, 0, 0, 2);
+    drawfont_text("MAULER ROCKET", kInX0 + 1 + 32, y, 0, 0, 4);
+  });
+  EXPECT_EQ(grab(kInX0, y, kInX1, y + 7), line);
+}
+
 TEST_F(LaunchList, CyclingWrapsAndAnEmptyListResetsTheMount) {
   CraftRecord* c = interceptor();
   hardpoints({272, 269, 275, 277});

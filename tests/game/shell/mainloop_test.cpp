@@ -23,6 +23,7 @@
 #include "tests/game/world/script_probe.h"
 #include "cockpit/cockpit.h"
 #include "cockpit/layouts.h"
+#include "cockpit/scope.h"
 #include "gfx/framebuffer.h"
 #include "gfx/palette.h"
 #include "host/clock.h"
@@ -46,6 +47,7 @@
 #include "shell/datapath.h"
 #include "shell/flightcontrols.h"
 #include "shell/frontend.h"
+#include "shell/game_main.h"
 #include "held_keys.h"
 #include "shell/keys.h"
 #include "shell/language.h"
@@ -1189,6 +1191,58 @@ TEST_F(StarterFlight, EnterAndSpaceAskForFireAndTheFrameTakesTheRequests) {
   EXPECT_EQ(g_fire_requests, kFireGuns | kFireMissile);
   EXPECT_EQ(run_frames(2), kLoopEndGame);
   EXPECT_EQ(g_fire_requests, 0);
+}
+
+// An interceptor's rocket (unguided, as all the arena's interceptor carries) fires on Space only
+// while mount 0's lock tracks a target, and that target is the one the weapons page (Shift+W)
+// was opened on: W alone arms and loads the rocket with no target, so the lock scans for ever
+// and Space does nothing. With the page's target on the nose the lock tracks and Space fires.
+TEST_F(StarterFlight, AnInterceptorsRocketFiresOnceTheWeaponsPageGaveItsLockATarget) {
+  static CraftRecord* ic;
+  static DynamicObject* raider;
+  ic = &g_craft[kInterceptorFirst];
+  interceptor_command(0);
+  EXPECT_EQ(run_frames(3), kLoopEndGame);
+  interceptor_command(0);
+  EXPECT_EQ(run_frames(3), kLoopEndGame);
+  ASSERT_EQ(g_current_craft, ic);
+  uint16_t* hardpoints = g_player_ship->interceptors[0].hardpoints;
+  for (int k = 0; k < kHardpoints; ++k) hardpoints[k] = k < 2 ? 270 : kNoItem;
+  raiders_come_in();
+  EXPECT_EQ(run_frames(2), kLoopEndGame);
+  raider = nullptr;
+  for (RenderItem* i = region("EARTHZ")->objects; i && !raider; i = i->next)
+    if (std::strcmp(static_cast<DynamicObject*>(i)->class_def->name, "RAIDER") == 0) raider = static_cast<DynamicObject*>(i);
+  ASSERT_NE(raider, nullptr);
+  ASSERT_EQ(raider->state, kObjectAlive);
+  // The raider held on the interceptor's nose, 20000 units ahead, at every frame.
+  const auto on_the_nose = [] {
+    raider->position = vec_add(ic->position, vec_scale_fixed(matrix_column(ic->placement, 0), 20000));
+    raider->velocity = Vec3{};
+    return false;
+  };
+  on_the_nose();
+  ic->hud_target = raider;  // as M takes it
+  inject_key(kKeyArm);
+  run_until(on_the_nose, 1000);
+  ASSERT_EQ(ic->armed, 1);
+  ASSERT_NE(ic->mounts[0].slot, kMountEmpty) << "W loads the rocket";
+  EXPECT_EQ(ic->mounts[0].locked_target, nullptr);
+  EXPECT_EQ(ic->mounts[0].lock_state, kLockScan);
+  const int fired = g_missiles_fired;
+  inject_key(kKeyFireMissile);
+  run_until(on_the_nose, 300);
+  EXPECT_EQ(g_missiles_fired, fired) << "no lock, no rocket";
+
+  constexpr int kKeyShiftW = 117, kKeyOne = 2;
+  inject_key(kKeyShiftW);
+  inject_key(kKeyOne);
+  run_until(on_the_nose, 1000);
+  EXPECT_EQ(ic->mounts[0].locked_target, raider);
+  EXPECT_NE(ic->mounts[0].lock_state, kLockScan);
+  inject_key(kKeyFireMissile);
+  run_until(on_the_nose, 300);
+  EXPECT_EQ(g_missiles_fired, fired + 1);
 }
 
 TEST_F(StarterFlight, WArmsAndEnterFiresTheGunsFromTheirMountsUntilTheirLifeRunsOut) {
@@ -3086,14 +3140,106 @@ TEST_F(StarterFlight, TheProfileIsSavedExceptInTheArenaOrWithoutACommanderId) {
   close_log();
 }
 
+// The commander's files and the world in the test's own folder, as in a run: while the guard
+// lives the home directory is the working directory, with its save folder.
+class SaveFolderHere {
+ public:
+  SaveFolderHere() : home_(g_home_dir) {
+    g_home_dir = strdup(".");
+    std::filesystem::create_directory("save");
+  }
+  ~SaveFolderHere() {
+    free(g_home_dir);
+    g_home_dir = home_;
+  }
+  SaveFolderHere(const SaveFolderHere&) = delete;
+  SaveFolderHere& operator=(const SaveFolderHere&) = delete;
+
+ private:
+  char* home_;
+};
+
+// The save at the ship's loss runs the ship's minute cycle on to its end, court martial check
+// and all: a commander who died with the ship stays killed in action, his ten violations
+// notwithstanding. Once fleet command's message has ended the career (no current commander),
+// the next game has no commander to go on with, where commander 0 stood ready to be taken up.
+TEST_F(StarterFlight, ACareerEndedAtTheShipsLossStaysEnded) {
+  const SaveFolderHere here;
+  g_settings[kSettingProfileSlot] = 0;
+  PlayerShip* p = commander();
+  p->AddViolations(10);
+  p->status = kCareerCourtMarshalled;
+  ASSERT_EQ(p->CheckCourtMartial(), 10);
+  p->status = kCareerKilledInAction;
+  g_tick_phase = 1;  // phases 1 to 4 still to run: the court martial check among them
+  g_active_screen = kScreenCommlink;
+  save_player_profile();
+  EXPECT_EQ(g_tick_phase, 0);
+  EXPECT_EQ(p->status, kCareerKilledInAction);
+  PlayerShip back;
+  ASSERT_EQ(back.LoadCurrent(), 0);
+  EXPECT_EQ(back.status, kCareerKilledInAction) << "as saved";
+
+  // Commander 0 loads; with no current commander he is not taken up in the dead one's place.
+  auto* record = new PlayerShip;
+  g_player_ship = record;
+  g_new_game = 0;
+  load_current_commander();
+  EXPECT_EQ(g_player_ship, record) << "commander 0 is current: he loads";
+  // As fleet command's message leaves it, the game's end writes it and the next game reads it.
+  g_settings[kSettingProfileSlot] = kNoCommanderSlot;
+  ASSERT_EQ(write_setup_cfg(), 0);
+  testing::internal::CaptureStderr();
+  read_setup_cfg();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "no word out of range";
+  load_current_commander();
+  EXPECT_EQ(g_player_ship, nullptr);
+  EXPECT_EQ(g_new_game, 1) << "Continue opens the roster";
+  EXPECT_EQ(g_settings[kSettingProfileSlot], kNoCommanderSlot);
+  g_new_game = 0;
+  g_player_ship = p;
+  g_settings[kSettingProfileSlot] = 0;
+}
+
+// A world saved after its ship was lost to hits (its commander's career ended with it) holds
+// no craft to fly: the next restart keeps it aside, says why, and builds a new world in which the
+// capital ship flies, where the flight went on from the wreck with no region to draw.
+TEST_F(StarterFlight, AWorldWhoseShipWasLostIsKeptAsideAndANewOneBuilt) {
+  const SaveFolderHere here;
+  g_settings[kSettingProfileSlot] = 0;
+  g_save_slot = 0;
+  static int told;
+  told = 0;
+  i_SetReportWait([] { ++told; });
+  open_log(1);
+  CraftRecord& ship = g_craft[kCraftCapitalShip];
+  object_destroy(&ship, nullptr, 1);
+  EXPECT_EQ(run_until([] { return g_active_screen == kScreenCommlink; }), kLoopEndGame);
+  ASSERT_EQ(ship.status, kCraftStatusAboard) << "the loss's camera is over";
+  EXPECT_EQ(g_player_ship->status, kCareerKilledInAction);
+  ASSERT_TRUE(save_game());
+  ASSERT_TRUE(std::filesystem::exists("save/player0.sav"));
+  EXPECT_EQ(world_exit_of([] { restart(); }).message, "");
+  EXPECT_EQ(told, 1);
+  const std::string log = debug_log_text();
+  EXPECT_NE(log.find("save\\player0.sav holds no craft to fly: its ship was lost: kept as save\\player0.sav.bad\n"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("Invalid save game, resetting craft"), std::string::npos) << log;
+  EXPECT_TRUE(std::filesystem::exists("save/player0.sav.bad"));
+  EXPECT_EQ(g_current_craft, &ship);
+  EXPECT_EQ(ship.status, kCraftStatusInFlight);
+  EXPECT_EQ(ship.region, region("EARTHZ"));
+  close_log();
+  i_SetReportWait(nullptr);
+}
+
 // Every road that commits a set checks it. A save that fails, at the ship's loss or at the
 // game's end, is told in the window and the career log gives back what the game added since the
 // last set; a set that waits to be put in place is told as the save it is, keeps the log and
 // loads; settings that cannot be written are told, and the game stays where it is.
 TEST_F(StarterFlight, EverySaveThatFailsIsToldAndTakesTheLogBack) {
-  char* const home = g_home_dir;
-  g_home_dir = strdup(".");
-  std::filesystem::create_directory("save");  // the commander's files and the world, as in a run
+  const SaveFolderHere here;
   PlayerShip* p = commander();
   g_settings[kSettingProfileSlot] = 0;
   static int told;
@@ -3160,8 +3306,6 @@ TEST_F(StarterFlight, EverySaveThatFailsIsToldAndTakesTheLogBack) {
   std::filesystem::remove_all("SETUP.CFG.TMP");
   ASSERT_EQ(write_setup_cfg(), 0);  // the settings in memory are the file's again
   i_SetReportWait(nullptr);
-  free(g_home_dir);
-  g_home_dir = home;
 }
 
 // The save at the ship's loss puts the record with its crew lists and the log's length in place
@@ -3170,9 +3314,7 @@ TEST_F(StarterFlight, EverySaveThatFailsIsToldAndTakesTheLogBack) {
 // the loss's record beside the log the game grew, its length held to that log; the world of the
 // game's end stays.
 TEST_F(StarterFlight, TheSaveAtTheShipsLossStoppedAtAnyStepLeavesTheOldSetOrTheNew) {
-  char* const home = g_home_dir;
-  g_home_dir = strdup(".");
-  std::filesystem::create_directory("save");
+  const SaveFolderHere here;
   PlayerShip* p = commander();
   g_settings[kSettingProfileSlot] = 0;
   i_SetReportWait([] {});
@@ -3243,8 +3385,6 @@ TEST_F(StarterFlight, TheSaveAtTheShipsLossStoppedAtAnyStepLeavesTheOldSetOrTheN
     }
   }
   i_SetReportWait(nullptr);
-  free(g_home_dir);
-  g_home_dir = home;
 }
 
 TEST_F(StarterFlight, ADestinationFromTheNavigationChartClearsTheTargets) {

@@ -178,6 +178,20 @@ TEST_F(Names, StaticObjectsAreNamedByTheirNavigationItems) {
   EXPECT_STREQ(object_name(probe), "MUL/MIL PROBE 3");
   EXPECT_STREQ(object_plain_name(probe), "PROBE 3");
   ship_craft_->probes[2].object = nullptr;
+  // What a probe slot launches is of its item's class, whose name the map shows with the slot.
+  const struct {
+    int item;
+    const char* name;
+  } launched[] = {{196, "PROBE-LR 1"}, {197, "PROBE-MR 1"}, {198, "PROBE-SR 1"}};
+  for (const auto& l : launched) {
+    const int cls = item_class_index(l.item);
+    ASSERT_GT(cls, 0) << l.item;
+    DynamicObject* p = flying(earth_, g_class_names[cls].display_name, Vec3{0, 700000, 0});
+    ASSERT_EQ(p->object_type, cls);
+    ship_craft_->probes[0].object = p;
+    EXPECT_STREQ(object_plain_name(p), l.name) << l.item;
+    ship_craft_->probes[0].object = nullptr;
+  }
 }
 
 TEST_F(Names, SurfaceRegionsAreFoundThroughTheLoadedItemsThatLeadThere) {
