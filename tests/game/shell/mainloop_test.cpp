@@ -2190,6 +2190,39 @@ TEST_F(StarterFlight, ARestartContinuesTheSavedGameWithTheShipWhereItWas) {
   close_log();
 }
 
+// A game continued from its save goes on at the minute the save completed: the save ran the
+// ship's 12-second step and the rest of its minute, and the continued game's first step comes a
+// whole step after its start, not at its first frame, so its clock stands for some 12 s and then
+// moves on by the minute that step starts.
+TEST_F(StarterFlight, AContinuedGameGoesOnAtTheMinuteItsSaveCompleted) {
+  char* const home = g_home_dir;
+  g_home_dir = strdup(".");
+  std::filesystem::create_directory("save");
+  g_settings[kSettingProfileSlot] = 0;
+  PlayerShip* p = g_player_ship;
+  run_until([] { return false; }, 5000);
+  const int32_t flown = p->Clock();
+  g_save_slot = 0;
+  g_active_screen = kScreenCommlink;
+  save_game_and_profile();
+  const int32_t saved = p->Clock();
+  EXPECT_EQ(g_tick_phase, 0) << "the save completes the minute";
+  EXPECT_LE(saved - flown, 1);
+  open_log(1);
+  restart();
+  EXPECT_NE(debug_log_text().find("Loaded save\\player0.sav\n"), std::string::npos) << debug_log_text();
+  close_log();
+  EXPECT_EQ(g_game_minutes, saved);
+  g_active_screen = kScreenFlight;
+  run_until([] { return false; }, 11000);
+  EXPECT_EQ(p->Clock(), saved) << "no step in the first 11 s";
+  run_until([] { return false; }, 2000);
+  EXPECT_EQ(p->Clock(), saved + 1) << "the first step, by 13 s, starts the next minute";
+  EXPECT_EQ(g_tick_phase, 1);
+  free(g_home_dir);
+  g_home_dir = home;
+}
+
 // Through the frame loop a planet is announced from afar; closer in the approach scene takes
 // the ship down to the surface, and from above the surface's ceiling it climbs back to space.
 TEST_F(StarterFlight, APlanetIsAnnouncedApproachedEnteredAndLeft) {
