@@ -142,7 +142,14 @@ void jump_point_reached(CraftRecord* craft, NavItem* item) {
   if (craft->fly_to_target && !craft->armed) region_transit(craft, item, nullptr);
 }
 
-void close_to(CraftRecord* craft, NavItem* item, uint32_t d) {
+// Whether the craft's way takes it nearer the point: it comes in to a planet's approach.
+bool closing_on(const CraftRecord* craft, const Vec3& at) {
+  const Vec3 to = vec_sub(at, craft->position);
+  const Vec3& v = craft->velocity;
+  return int64_t{v.x} * to.x + int64_t{v.y} * to.y + int64_t{v.z} * to.z > 0;
+}
+
+void close_to(CraftRecord* craft, NavItem* item, const Vec3& at, uint32_t d) {
   if (item->type == kNavWormhole && d > 0)
     g_wormhole_pull = (kWormholeReach - static_cast<int32_t>(d)) / kWormholePullStep;
   if (g_proximity_quiet_ms != 0) return;
@@ -153,8 +160,12 @@ void close_to(CraftRecord* craft, NavItem* item, uint32_t d) {
         orbit_command();
         // A refused orbit is not asked for again every frame.
         if (craft->orbit_request != 0) return;
-      } else {
+      } else if (closing_on(craft, at)) {
+        // Said as the craft comes in to the approach, not for one that lies or turns away
+        // here: the player takes it as the sign that the approach is near.
         say(kNavigatorSpeaker, translate("TRANSIT_CLOSE_TO_PLANET"), kWarningMs);
+      } else {
+        return;
       }
     }
     g_proximity_quiet_ms = kProximityQuietMs;
@@ -471,7 +482,7 @@ void transit_proximity_update() {
   }
   // 7
   if (d < static_cast<uint32_t>(close_range(item->type))) {
-    close_to(craft, item, d);
+    close_to(craft, item, at, d);
     return;
   }
   // 8
