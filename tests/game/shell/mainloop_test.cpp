@@ -2223,6 +2223,33 @@ TEST_F(StarterFlight, AContinuedGameGoesOnAtTheMinuteItsSaveCompleted) {
   g_home_dir = home;
 }
 
+// A craft just out of its carrier does not meet it while the time its launch gives it runs: so
+// in the world its save holds too. The file keeps the time, not what the craft last touched,
+// which the load gives back from its launcher.
+TEST_F(StarterFlight, ACraftJustOutOfItsCarrierMeetsItNotInTheLoadedWorld) {
+  CraftRecord& ship = g_craft[kCraftCapitalShip];
+  CraftRecord& ic = g_craft[kInterceptorFirst];
+  interceptor_command(0);
+  ASSERT_EQ(ic.status, kCraftStatusInFlight);
+  ASSERT_EQ(ic.touched, &ship);
+  // Where it cannot leave the carrier's sphere before its time ends.
+  object_place_facing(&ic, vec_add(ship.position, Vec3{0, 1500, 0}), vec_add(ship.position, Vec3{1000, 1500, 0}));
+  ic.frame_start_position = ic.previous_position = ic.position;
+  ic.velocity = ship.velocity;
+  ic.immunity_ms = 2500;
+  g_save_slot = 0;
+  save_game();
+  restart();
+  ASSERT_EQ(ic.status, kCraftStatusInFlight);
+  EXPECT_EQ(ic.touched, &ship);
+  EXPECT_EQ(ship.touched, nullptr) << "the carrier has no launcher";
+  g_active_screen = kScreenFlight;
+  open_log(1);
+  run_until([] { return false; }, 1000);
+  EXPECT_EQ(debug_log_text().find("collided"), std::string::npos) << debug_log_text();
+  close_log();
+}
+
 // Through the frame loop a planet is announced from afar; closer in the approach scene takes
 // the ship down to the surface, and from above the surface's ceiling it climbs back to space.
 TEST_F(StarterFlight, APlanetIsAnnouncedApproachedEnteredAndLeft) {
