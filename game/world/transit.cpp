@@ -142,11 +142,17 @@ void jump_point_reached(CraftRecord* craft, NavItem* item) {
   if (craft->fly_to_target && !craft->armed) region_transit(craft, item, nullptr);
 }
 
-// Whether the craft's way takes it nearer the point: it comes in to a planet's approach.
-bool closing_on(const CraftRecord* craft, const Vec3& at) {
+// Whether the craft's course, flown on straight, takes it within the range of the point: a
+// craft coming in to a planet's approach.
+bool course_within(const CraftRecord* craft, const Vec3& at, int32_t range) {
   const Vec3 to = vec_sub(at, craft->position);
   const Vec3& v = craft->velocity;
-  return int64_t{v.x} * to.x + int64_t{v.y} * to.y + int64_t{v.z} * to.z > 0;
+  const double along = double(v.x) * to.x + double(v.y) * to.y + double(v.z) * to.z;
+  if (along <= 0) return false;
+  const double speed2 = double(v.x) * v.x + double(v.y) * v.y + double(v.z) * v.z;
+  const double d2 = double(to.x) * to.x + double(to.y) * to.y + double(to.z) * to.z;
+  // The nearest the course comes, squared, against the range squared, both times speed2.
+  return d2 * speed2 - along * along < double(range) * range * speed2;
 }
 
 void close_to(CraftRecord* craft, NavItem* item, const Vec3& at, uint32_t d) {
@@ -160,9 +166,9 @@ void close_to(CraftRecord* craft, NavItem* item, const Vec3& at, uint32_t d) {
         orbit_command();
         // A refused orbit is not asked for again every frame.
         if (craft->orbit_request != 0) return;
-      } else if (closing_on(craft, at)) {
-        // Said as the craft comes in to the approach, not for one that lies or turns away
-        // here: the player takes it as the sign that the approach is near.
+      } else if (course_within(craft, at, enter_range(item->type))) {
+        // Said to a craft whose course takes it into the approach, not to one that lies here,
+        // passes by or turns away: the player takes it as the sign that the approach is near.
         say(kNavigatorSpeaker, translate("TRANSIT_CLOSE_TO_PLANET"), kWarningMs);
       } else {
         return;

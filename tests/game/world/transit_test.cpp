@@ -226,18 +226,18 @@ TEST_F(TransitScene, TheCapitalShipAsksForAnOrbitOnItsWayIn) {
   EXPECT_EQ(g_proximity_quiet_ms, 5000);
 }
 
-// The navigator says the planet is close as the craft comes in to its approach: one that lies
-// in the warning range, passes by or turns away hears nothing, and the quiet time stays free
-// for the other warnings.
+// The navigator says the planet is close to a craft whose course takes it into the approach: one
+// that lies in the warning range, passes by (closing in for a while, or not) or turns away
+// hears nothing, and the quiet time stays free for the other warnings.
 TEST_F(TransitScene, ThePlanetIsCloseOnlyToACraftComingIn) {
   struct Way {
     const char* what;
     Vec3 velocity;
     bool said;
   } ways[] = {
-      {"coming in", {20000, 0, 0}, true},           {"coming in aslant", {1000, 30000, -8000}, true},
-      {"lying still", {0, 0, 0}, false},            {"passing by", {0, 25000, 0}, false},
-      {"turning away", {-20000, 500, 0}, false},
+      {"coming in", {20000, 0, 0}, true},          {"coming in aslant", {20000, 8000, -3000}, true},
+      {"lying still", {0, 0, 0}, false},           {"passing by", {0, 25000, 0}, false},
+      {"closing, to pass by", {1000, 30000, 0}, false}, {"turning away", {-20000, 500, 0}, false},
   };
   for (const Way& w : ways) {
     SCOPED_TRACE(w.what);
