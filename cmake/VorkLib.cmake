@@ -1,7 +1,8 @@
-# Standard headers nearly every file includes, and GoogleTest: parsing them was most of a file's
-# compile time, so each build parses them once for the libraries and once for the test programs,
-# into a precompiled header. Such a header holds only for the compile settings it was made with;
-# the libraries share theirs (clang only), as do the test programs (see vork_test_settings).
+# Standard headers nearly every file includes, and GoogleTest: each build parses them once for the
+# libraries and once for the test programs, into a precompiled header, where every file would
+# parse them again (the README's "Build speed" says what that saves). Such a header holds only
+# for the compile settings it was made with; the libraries share theirs (clang only), as do the
+# test programs (see vork_test_settings).
 set(VORK_PCH_HEADERS
   <algorithm> <array> <cmath> <cstddef> <cstdint> <cstdio> <cstdlib> <cstring> <memory> <new>
   <string> <string_view> <vector>)
@@ -43,8 +44,8 @@ endfunction()
 
 # Pixel loops under the fuzz targets' coverage keep their edge counters but report no
 # comparisons: theirs are of coordinates, loop bounds and pixels, which no input byte steers, and
-# calling out for each comparison of each pixel took most of a play's time in the fuzzer and a
-# seventh of the game's test program's whole run. Usage, from the folder of the files:
+# a call out for each comparison of each pixel costs far more than the loop's own work, in the
+# fuzzer and in the test programs of the same build. Usage, from the folder of the files:
 # vork_pixel_loops(file1.cpp file2.cpp ...)
 function(vork_pixel_loops)
   if(VORK_FUZZ)

@@ -91,14 +91,17 @@ inline constexpr char kMarkScopeNoTarget[] = "mark scope no target";
 // A key took a target for the player (",", ".", M, ...): kMarkTargetTaken and its name.
 inline constexpr char kMarkTargetTaken[] = "mark target taken ";
 inline std::string mark_target_taken(const std::string& name) { return kMarkTargetTaken + name; }
-// The player's target got its designator in the view, or its pointer at the view's edge:
-// kMarkTargetShown and the square drawn, its left, top, right and bottom (mark_target_shown).
-inline constexpr char kMarkTargetShown[] = "mark target shown ";
-inline std::string mark_target_shown(int x0, int y0, int x1, int y1) {
-  return kMarkTargetShown + std::to_string(x0) + " " + std::to_string(y0) + " " + std::to_string(x1) + " " +
-         std::to_string(y1);
+// The player's target got its designator in the view (kMarkDesignatorShown), or its pointer at
+// the view's edge (kMarkPointerShown), and the square drawn, its left, top, right and bottom
+// (mark_shown). A wait for kMarkShown takes either.
+inline constexpr char kMarkShown[] = "mark shown ";
+inline constexpr char kMarkDesignatorShown[] = "mark shown designator ";
+inline constexpr char kMarkPointerShown[] = "mark shown pointer ";
+inline std::string mark_shown(const char* mark, int x0, int y0, int x1, int y1) {
+  return mark + std::to_string(x0) + " " + std::to_string(y0) + " " + std::to_string(x1) + " " + std::to_string(y1);
 }
-inline constexpr const char* kMarks[] = {kMarkScopeTarget, kMarkScopeNoTarget, kMarkTargetTaken, kMarkTargetShown};
+inline constexpr const char* kMarks[] = {kMarkScopeTarget, kMarkScopeNoTarget, kMarkTargetTaken, kMarkDesignatorShown,
+                                         kMarkPointerShown};
 
 // Every state without a variable part, for the tests of the names.
 inline constexpr const char* kStates[] = {

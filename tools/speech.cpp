@@ -24,6 +24,8 @@ namespace {
 
 constexpr int kSilence = 328;  // about 1 % of full scale
 
+void (*g_pipe_made_hook)() = nullptr;
+
 // Runs argv with its standard output captured; the words go as one argument, never
 // through a shell. false with the reason when it cannot start or does not exit with 0.
 bool run_capture(const std::vector<std::string>& args, std::vector<uint8_t>* out, std::string* error) {
@@ -34,6 +36,7 @@ bool run_capture(const std::vector<std::string>& args, std::vector<uint8_t>* out
     *error = std::string("cannot make a pipe: ") + std::strerror(errno);
     return false;
   }
+  if (g_pipe_made_hook) g_pipe_made_hook();
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDOUT_FILENO);
@@ -73,6 +76,8 @@ bool run_capture(const std::vector<std::string>& args, std::vector<uint8_t>* out
 }
 
 }  // namespace
+
+void speech_set_pipe_made_hook(void (*hook)()) { g_pipe_made_hook = hook; }
 
 std::vector<SpokenSample> speech_side_by_side(
     size_t count, const std::function<std::vector<uint8_t>(size_t, std::string*)>& job) {

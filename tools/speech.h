@@ -21,6 +21,10 @@ struct SpeechVoice {
 bool speech_render(std::string_view words, const SpeechVoice& voice, std::vector<uint8_t>* pcm,
                    std::string* error);
 
+// Tests: runs hook on the speaking thread once the synthesiser's output pipe is made, before
+// the synthesiser starts (nullptr for none).
+void speech_set_pipe_made_hook(void (*hook)());
+
 // A sample a job made, or (empty) why it made none.
 struct SpokenSample {
   std::vector<uint8_t> wav;

@@ -437,7 +437,8 @@ void draw_radar_scope(int x0, int x1, int y0, int y1, const Matrix34& view) {
       int square[4];
       if (draw_target_box(o, c->position, v, k.colour, kBoxRectangle, 0, 1, square) &&
           host_scripted_input_takes_marks())
-        host_scripted_input_mark(mark_target_shown(square[0], square[1], square[2], square[3]).c_str());
+        host_scripted_input_mark(
+            mark_shown(kMarkDesignatorShown, square[0], square[1], square[2], square[3]).c_str());
       clip_set(x0 - 4, y0 - 2, x1 + 4, y1 + 2);
     }
     const ClassRecord* gun = first_gun_class(c);

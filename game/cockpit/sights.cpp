@@ -119,7 +119,7 @@ void draw_target_pointer(int reference_row, const Matrix34& view, int x0, int y0
       gl_line(ex - 12, ey + 12, ex + 12, ey - 12, colour, 1);
     }
     if (host_scripted_input_takes_marks())
-      host_scripted_input_mark(mark_target_shown(ex - 6, ey - 6, ex + 6, ey + 6).c_str());
+      host_scripted_input_mark(mark_shown(kMarkPointerShown, ex - 6, ey - 6, ex + 6, ey + 6).c_str());
   }
   clip_restore(&saved);
 }

@@ -24,6 +24,7 @@ int g_gun_aim_active = 0;
 int g_turret_elevation = 0;
 int g_last_throttle = 0;
 int32_t g_level_ms = 0;
+bool g_level_pressed = false;
 
 namespace {
 
@@ -161,8 +162,8 @@ void external_camera_keys(int a) {
 
 // Keypad 5: the craft's wings back to the horizontal plane and its nose to the horizon, one
 // step of a held 100 ms. A turn below the sine table's 32 units is no turn, so the step runs
-// once for every 100 ms the key is held, whatever the frame time: short frames level the craft
-// as far as long ones.
+// as a press starts and once for every 100 ms the key is held, whatever the frame time: short
+// frames level the craft as far as long ones.
 void level_craft(CraftRecord* c) {
   constexpr int a = kRateStepMs;
   Matrix34& m = c->placement;
@@ -332,11 +333,20 @@ void player_flight_controls(CraftRecord* c, int a) {
   throttle_and_thrust(c, a, t, throttle_before);
   if (g_external_camera) external_camera_keys(a);
 
-  // Each press counts its own 100-ms steps from its start: a press is not levelled by what an
-  // earlier one left short of a step.
+  // A press levels a step as it starts, then one for each 100 ms it is held, its first frame's
+  // time counted: every frame of it skips the flight model, so even a tap turns the craft, and a
+  // press is not levelled by what an earlier one left short of a step.
   const bool levelled = held(kScanPad5) && !g_external_camera && !c->landed;
-  if (!levelled) g_level_ms = 0;
-  for (int n = levelled ? rate_steps(a, &g_level_ms) : 0; n > 0; --n) level_craft(c);
+  if (!levelled) {
+    g_level_pressed = false;
+  } else if (a > 0) {
+    if (!g_level_pressed) {
+      g_level_pressed = true;
+      g_level_ms = 0;
+      level_craft(c);
+    }
+    for (int n = rate_steps(a, &g_level_ms); n > 0; --n) level_craft(c);
+  }
   gun_aiming(c, a);
 
   if (levelled || ((c->control_mode & 1) && !c->selected_turret)) return;
@@ -421,4 +431,5 @@ void flight_controls_reset() {
   g_turret_elevation = 0;
   g_last_throttle = 0;
   g_level_ms = 0;
+  g_level_pressed = false;
 }

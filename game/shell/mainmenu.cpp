@@ -186,10 +186,12 @@ int main_menu_key(int scan) {
   }
 }
 
+void remove_arena_log() { host_remove("save\\player99.log"); }
+
 int main_menu_run() {
   g_return_screen = kScreenFlight;
   for (;;) {
-    host_remove("save\\player99.log");
+    remove_arena_log();
     palette_fade_out();
     show_picture("mmenu.pcx");
     MenuPointer pointer;

@@ -35,6 +35,8 @@ void game_shutdown() {
   sound_shutdown();
   if (!g_quick_exit && g_resources_loaded) MfsFreeCache();
   keyboard_close();
+  // Closed in the arena by the window's close box, the program shows the main menu no more.
+  remove_arena_log();
   if (g_quick_exit) return;
   host_remove("PSHADE.$$$");
   release_frontend();

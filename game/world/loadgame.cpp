@@ -257,6 +257,15 @@ void check_tow_links(SaveReader& in) {
     }
 }
 
+// What an object last touched is not in the file, its timer is: one whose timer still runs
+// from its launch gets its launcher back as the object it last touched, as its launch gave it.
+// Without, a craft just out of its carrier met the carrier at the first frame of the loaded game.
+void touched_from_owners() {
+  for (int i = 0; i < g_region_count; ++i)
+    for (DynamicObject* o = g_regions[i].objects; o; o = static_cast<DynamicObject*>(o->next))
+      if (o->immunity_ms > 0 && !o->touched && o->owner) o->touched = o->owner;
+}
+
 // The craft aboard that the file listed leave their lists, and whatever pointed at them lets
 // go; a craft lost under the player leaves him in the capital ship.
 void take_out_craft_aboard(uint32_t slots) {
@@ -969,6 +978,7 @@ int load_game_image(const uint8_t* data, size_t size) {
   in.resolve_references();
   check_tow_links(in);
   take_out_craft_aboard(in.crafts_aboard);
+  touched_from_owners();
   link_placed_instances();
   read_globals_tail(in);
   return 1;

@@ -142,7 +142,20 @@ void jump_point_reached(CraftRecord* craft, NavItem* item) {
   if (craft->fly_to_target && !craft->armed) region_transit(craft, item, nullptr);
 }
 
-void close_to(CraftRecord* craft, NavItem* item, uint32_t d) {
+// Whether the craft's course, flown on straight, takes it within the range of the point: a
+// craft coming in to a planet's approach.
+bool course_within(const CraftRecord* craft, const Vec3& at, int32_t range) {
+  const Vec3 to = vec_sub(at, craft->position);
+  const Vec3& v = craft->velocity;
+  const double along = double(v.x) * to.x + double(v.y) * to.y + double(v.z) * to.z;
+  if (along <= 0) return false;
+  const double speed2 = double(v.x) * v.x + double(v.y) * v.y + double(v.z) * v.z;
+  const double d2 = double(to.x) * to.x + double(to.y) * to.y + double(to.z) * to.z;
+  // The nearest the course comes, squared, against the range squared, both times speed2.
+  return d2 * speed2 - along * along < double(range) * range * speed2;
+}
+
+void close_to(CraftRecord* craft, NavItem* item, const Vec3& at, uint32_t d) {
   if (item->type == kNavWormhole && d > 0)
     g_wormhole_pull = (kWormholeReach - static_cast<int32_t>(d)) / kWormholePullStep;
   if (g_proximity_quiet_ms != 0) return;
@@ -153,8 +166,12 @@ void close_to(CraftRecord* craft, NavItem* item, uint32_t d) {
         orbit_command();
         // A refused orbit is not asked for again every frame.
         if (craft->orbit_request != 0) return;
-      } else {
+      } else if (course_within(craft, at, enter_range(item->type))) {
+        // Said to a craft whose course takes it into the approach, not to one that lies here,
+        // passes by or turns away: the player takes it as the sign that the approach is near.
         say(kNavigatorSpeaker, translate("TRANSIT_CLOSE_TO_PLANET"), kWarningMs);
+      } else {
+        return;
       }
     }
     g_proximity_quiet_ms = kProximityQuietMs;
@@ -471,7 +488,7 @@ void transit_proximity_update() {
   }
   // 7
   if (d < static_cast<uint32_t>(close_range(item->type))) {
-    close_to(craft, item, d);
+    close_to(craft, item, at, d);
     return;
   }
   // 8

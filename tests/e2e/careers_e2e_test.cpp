@@ -548,7 +548,8 @@ std::vector<std::string> game_end_times(const std::string& log) {
 
 // Saves across two runs. The first ends a game with its save. The second run's New Game takes
 // slot 1 and starts the starter world afresh instead of loading that save; Alt+Q, Y and
-// C go on at the clock the game ended at; under a file-size limit that the first save fits and
+// C go on at the clock the game ended at, its ship's first 12-second step a whole step after the
+// load, not at its first frame; under a file-size limit that the first save fits and
 // the second (a cargo field bigger) does not, the second fails, is told in the window until a
 // key, and the first stays while the program goes on. Then the arena, whose prepared file is the
 // first run's save with stray bytes in its records: the format error is shown on the console
@@ -601,7 +602,15 @@ TEST_F(ProgramRun, SavesAcrossRunsADamagedOneAndOnePastTheFileSizeLimit) {
   const std::vector<std::string> ends = game_end_times(log);
   ASSERT_EQ(ends.size(), 2u) << log;
   EXPECT_GT(ends[0], "04/05/3000 17:00") << "the first game flew past a minute";
-  EXPECT_GE(ends[1], ends[0]) << "the clock goes on from where the game ended";
+  // The first game ended 30 s in, its ship's minute three 12-second steps on (the first at its
+  // first frame): the save ran the fourth and completed the minute, the clock unmoved. The
+  // continued game, shorter than its first half minute, ends at the minute it went on at.
+  EXPECT_EQ(ends[1], ends[0]) << "the clock goes on from where the game ended";
+  const size_t loaded = log.find("Loaded save\\player1.sav");
+  const size_t cargo = log.find("Loading group CARGO.3DC", loaded);
+  ASSERT_NE(cargo, std::string::npos) << log;
+  EXPECT_EQ(log.substr(loaded, cargo - loaded).find("after elapse_time"), std::string::npos)
+      << "no 12-second step at the continued game's start\n" << log.substr(loaded, cargo - loaded);
   const std::string kept = file_text("save/player1.sav");
   EXPECT_EQ(kept.rfind("VORK Save Game", 0), 0u);
   EXPECT_LE(kept.size(), kFileSizeLimit);

@@ -702,17 +702,22 @@ TEST_F(ProgramRun, SelfDestructCountdownAndTheTargetsHeadingMark) {
 // (x0, y0) to (x1, y1) in one of the colours a designator or pointer takes, where the shot
 // before has none. The HUD's texts are drawn over a pointer at the view's edge, so each edge
 // (corners aside) need only be mostly in the colour, the four together three quarters of it;
-// the game's frame and the shot's may be one apart.
-bool square_shown(const Shot& shot, const Shot& before, int x0, int y0, int x1, int y1) {
+// the game's frame and the shot's may be one apart. A designator's sides run whole: the lead
+// brackets, often drawn about the same point in the same size, leave the middle of each side
+// open, and three of the four middles must be in the colour.
+bool square_shown(const Shot& shot, const Shot& before, int x0, int y0, int x1, int y1, bool whole_sides) {
   constexpr int kColours[] = {2, 4, 7, 8, 9, 10, 11, 14, 15, 101};
-  auto square = [](const Shot& s, int x0, int y0, int x1, int y1, int colour) {
+  auto square = [whole_sides](const Shot& s, int x0, int y0, int x1, int y1, int colour) {
     if (x0 < 0 || y0 < 0 || x1 > 639 || y1 > 479 || x1 - x0 < 2 || y1 - y0 < 2) return false;
     int top = 0, bottom = 0, left = 0, right = 0;
     for (int x = x0 + 1; x < x1; ++x) top += s.at(x, y0) == colour, bottom += s.at(x, y1) == colour;
     for (int y = y0 + 1; y < y1; ++y) left += s.at(x0, y) == colour, right += s.at(x1, y) == colour;
     const int w = x1 - x0 - 1, h = y1 - y0 - 1;
+    const int mx = (x0 + x1) / 2, my = (y0 + y1) / 2;
+    const int middles = (s.at(mx, y0) == colour) + (s.at(mx, y1) == colour) + (s.at(x0, my) == colour) +
+                        (s.at(x1, my) == colour);
     return std::min(top, bottom) * 10 >= 6 * w && std::min(left, right) * 10 >= 6 * h &&
-           (top + bottom + left + right) * 4 >= 3 * (2 * w + 2 * h);
+           (top + bottom + left + right) * 4 >= 3 * (2 * w + 2 * h) && (!whole_sides || middles >= 3);
   };
   for (int dy = -2; dy <= 2; ++dy)
     for (int dx = -2; dx <= 2; ++dx)
@@ -724,7 +729,8 @@ bool square_shown(const Shot& shot, const Shot& before, int x0, int y0, int x1, 
 
 // The bridge's scope shows the grid and the two hostile fighters that come in beyond the start
 // point; after "," the target's name tops the scope, M takes the nearest hostile, and after "/"
-// the view has the designator of the contact nearest the nose or the edge pointer towards it.
+// the contact nearest the nose is named. Turned by hand, the ship sweeps the view past it: the
+// contact gets its designator in the view, then the edge pointer as it leaves.
 TEST_F(ProgramRun, TheScopeShowsTheContactsAndTheTargetGetsADesignator) {
   // The raiders come in 55 s into the game: the run waits for them at fourfold time (Ctrl+A
   // twice), and a third Ctrl+A brings normal time back once the first has taken its target. The
@@ -734,9 +740,12 @@ TEST_F(ProgramRun, TheScopeShowsTheContactsAndTheTargetGetsADesignator) {
   // raiders with one in the hostile colour. "," takes the last contact, whose name tops the
   // scope, and X lets it go again; each is shot in the frame the scope shows it. M takes the
   // nearest hostile, often a torpedo that chases the ship: its name on the scope. One straight
-  // behind gets neither designator nor pointer, so "/" then takes the contact nearest the nose,
-  // which gets its designator, or off the view its edge pointer, shot in the frame the game says
-  // where it drew one.
+  // behind gets neither designator nor pointer, so "/" then takes the contact nearest the nose.
+  // A gives the ship to the player, and Left held turns it until the game draws the contact's
+  // designator; the ship let go, some frames on (the view then stands still between a frame and
+  // the shot's) the designator is shot where the game says it drew it; Left held again turns the
+  // contact out of the view, and its edge pointer is shot where the game says it drew that. So
+  // each is checked in every run, whichever the contact first had.
   constexpr int kScopeShots = 6;
   std::string keys = kSpacesPastTheLogo + kNewGameToFlight + kRaiseTheShields + with_ctrl("A") +
                      after_frames(2, with_ctrl("A")) + wait_for("ZER/MIL RAIDER targetting ", 200000) + with_ctrl("A");
@@ -744,14 +753,17 @@ TEST_F(ProgramRun, TheScopeShowsTheContactsAndTheTargetGetsADesignator) {
   keys += wait_for(kMarkScopeNoTarget) + "1f key ,\n" + wait_for(kMarkScopeTarget) + "0 shot named.pcx\n1f key X\n" +
           wait_for(kMarkScopeNoTarget) + "0 shot untargeted.pcx\n1f key M\n" + wait_for(kMarkTargetTaken) +
           wait_for(kMarkScopeTarget) + "0 shot hostile.pcx\n1f key /\n" + wait_for(kMarkTargetTaken) +
-          wait_for(kMarkTargetShown) + "0 shot shown.pcx\n";
+          wait_for(kMarkScopeTarget) + "0 shot shown.pcx\n2f key A\n2f down Left\n" +
+          wait_for(kMarkDesignatorShown) + "0 up Left\n" + wait_for(kMarkDesignatorShown) + "30f move 320 240\n" +
+          wait_for(kMarkDesignatorShown) + "0 shot designated.pcx\n0 down Left\n" + wait_for(kMarkPointerShown) +
+          "0 shot pointed.pcx\n0 up Left\n";
   const RunResult r = run("-D1", keys + after_frames(10, kAltQ) + "0 key Q\n");
   EXPECT_EQ(r.exit_code, 0) << r.output;
-  Shot scopes[kScopeShots], named, untargeted, hostile, shown;
+  Shot scopes[kScopeShots], named, untargeted, hostile, shown, designated, pointed;
   for (int i = 0; i < kScopeShots; ++i)
     ASSERT_EQ(v_PcxLoad((dir_ / ("scope-" + std::to_string(i + 1) + ".pcx")).c_str(), &scopes[i].pcx, 1), 1);
   for (auto [shot, name] : {std::pair{&named, "named.pcx"}, {&untargeted, "untargeted.pcx"}, {&hostile, "hostile.pcx"},
-                            {&shown, "shown.pcx"}})
+                            {&shown, "shown.pcx"}, {&designated, "designated.pcx"}, {&pointed, "pointed.pcx"}})
     ASSERT_EQ(v_PcxLoad((dir_ / name).c_str(), &shot->pcx, 1), 1) << name;
   auto count = [](const Shot& s, std::initializer_list<int> colours, int x0, int y0, int x1, int y1) {
     int n = 0;
@@ -775,15 +787,17 @@ TEST_F(ProgramRun, TheScopeShowsTheContactsAndTheTargetGetsADesignator) {
   EXPECT_EQ(count(untargeted, {kName}, 270, 328, 370, 335), 0) << "no target after X";
   EXPECT_GT(count(hostile, {kName}, 270, 328, 370, 335), 0) << "the hostile's name";
   EXPECT_GT(count(shown, {kName}, 270, 328, 370, 335), 0) << "the name of the contact nearest the nose";
-  // The game says where it drew the designator or the pointer, in the target's contact colour
-  // (or the pointer in the lead brackets' after them); neither is there before.
-  const std::string taken = std::string("VORK_SCRIPTED_TAKEN: ") + kMarkTargetShown;
-  const size_t at = r.output.find(taken);
-  ASSERT_NE(at, std::string::npos) << r.output;
-  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  ASSERT_EQ(std::sscanf(r.output.c_str() + at + taken.size(), "%d %d %d %d", &x0, &y0, &x1, &y1), 4) << r.output;
-  EXPECT_TRUE(square_shown(shown, untargeted, x0, y0, x1, y1))
-      << "a designator or an edge pointer at " << x0 << " " << y0 << " " << x1 << " " << y1;
+  // The game says where it drew the designator and where the pointer, in the target's contact
+  // colour (or the pointer in the lead brackets' after them); neither is there before.
+  for (auto [mark, shot] : {std::pair{kMarkDesignatorShown, &designated}, {kMarkPointerShown, &pointed}}) {
+    const std::string taken = std::string("VORK_SCRIPTED_TAKEN: ") + mark;
+    const size_t at = r.output.rfind(taken);
+    ASSERT_NE(at, std::string::npos) << mark << "\n" << r.output;
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    ASSERT_EQ(std::sscanf(r.output.c_str() + at + taken.size(), "%d %d %d %d", &x0, &y0, &x1, &y1), 4) << r.output;
+    EXPECT_TRUE(square_shown(*shot, untargeted, x0, y0, x1, y1, mark == kMarkDesignatorShown))
+        << mark << "at " << x0 << " " << y0 << " " << x1 << " " << y1;
+  }
 }
 
 // The bridge's lower right screen is the left display: L gives it the focus on its status page,

@@ -49,6 +49,9 @@ TEST(StateMarks, NoMarkIsAStateOrHoldsAnother) {
   }
   EXPECT_EQ(mark_scope_target("IC-1"), "mark scope target IC-1");
   EXPECT_EQ(mark_target_taken("EARTH"), "mark target taken EARTH");
+  EXPECT_EQ(mark_shown(kMarkPointerShown, 612, 210, 624, 222), "mark shown pointer 612 210 624 222");
+  EXPECT_EQ(std::string(kMarkDesignatorShown).rfind(kMarkShown, 0), 0u) << "a wait for either takes it";
+  EXPECT_EQ(std::string(kMarkPointerShown).rfind(kMarkShown, 0), 0u) << "a wait for either takes it";
 }
 
 // The program marks its states, and the runs of it wait on them, by their names: a state written

@@ -294,6 +294,29 @@ TEST(Palette, GenerationCountsEveryRealisation) {
 
 // ---- Drawing surfaces and display primitives ----------------------------------------------
 
+// A back buffer made again, as a fade or a mode change makes it, starts black like a new one:
+// it keeps nothing of the picture drawn into the one before.
+TEST(DrawSurface, ABackBufferMadeAgainStartsBlack) {
+  ensure_window();
+  v_SetDesktopForTest(1024, 768, 32, 1);
+  v_InitVideo(6);
+  auto lock = [](v_SurfaceDesc* d) {
+    *d = v_SurfaceDesc{};
+    d->flags = VFLG_BACKBUFFER | VFLG_WRITEACCESS;
+    return v_SurfaceLock(d) == 1;
+  };
+  v_SurfaceDesc d{};
+  ASSERT_TRUE(lock(&d));
+  std::memset(d.pixels, 7, static_cast<size_t>(d.stride) * d.height);
+  v_ReleaseSurfaceLock(&d);
+  CreateDrawingSurface();
+  ASSERT_TRUE(lock(&d));
+  size_t lit = 0;
+  for (size_t i = 0; i < static_cast<size_t>(d.stride) * d.height; ++i) lit += d.pixels[i] != 0;
+  v_ReleaseSurfaceLock(&d);
+  EXPECT_EQ(lit, 0u);
+}
+
 TEST(DrawSurface, BlitsClipTransparentOrOpaque) {
   ensure_window();
   v_SetDesktopForTest(1024, 768, 32, 1);

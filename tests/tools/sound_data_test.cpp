@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <thread>
 
 #include "host/sound.h"
 #include "i32/mfs.h"
@@ -201,6 +203,72 @@ TEST(Speech, SamplesAreHalvedTrimmedAndLevelled) {
 // The built data set: the crew voice of the stand-in game (DHV15) and every other voice in
 // library 5 hold words the builder had spoken (it refuses tones under a voice's name), and
 // the effects kept their synthesised lengths.
+// A synthesiser started while another voice's pipe is open, as voices spoken side by side start
+// them: the second runs on until the first voice has come back. Holding a copy of the first's
+// pipe, it would keep the first read from ending: the first voice would wait for the second
+// synthesiser, which gives up after a thousand looks (ten seconds or more) and fails.
+namespace {
+std::filesystem::path g_speech_dir;
+std::vector<uint8_t> g_second_voice;
+std::string g_second_error;
+std::thread g_second_speaker;
+}  // namespace
+
+TEST(Speech, ASynthesiserStartedMeanwhileHoldsNoCopyOfAnothersPipe) {
+  ScratchWorkDir scratch("vork_speech");
+  ASSERT_FALSE(scratch.path().empty());
+  g_speech_dir = scratch.path();
+  std::vector<uint8_t> pcm;
+  for (int i = 0; i < 2000; ++i) {
+    const int16_t v = (i / 10) % 2 ? -8000 : 8000;
+    pcm.push_back(static_cast<uint8_t>(v & 0xff));
+    pcm.push_back(static_cast<uint8_t>((v >> 8) & 0xff));
+  }
+  WaveFormat format;
+  format.format_tag = kWaveFormatPcm;
+  format.channels = 1;
+  format.samples_per_sec = 11025;
+  format.bits_per_sample = 16;
+  const std::vector<uint8_t> wav = wav_record(format, pcm);
+  std::ofstream(g_speech_dir / "said.wav", std::ios::binary)
+      .write(reinterpret_cast<const char*>(wav.data()), static_cast<std::streamsize>(wav.size()));
+  // The words are the last argument.
+  const std::filesystem::path program = g_speech_dir / "synthesiser";
+  std::ofstream(program) << "#!/bin/sh\n"
+                            "for words; do :; done\n"
+                            "cd \"$(dirname \"$0\")\"\n"
+                            "if [ \"$words\" = second ]; then\n"
+                            "  touch second-running\n"
+                            "  n=0\n"
+                            "  until [ -e first-back ]; do sleep 0.01; n=$((n + 1)); [ $n -lt 1000 ] || exit 1; done\n"
+                            "fi\n"
+                            "cat said.wav\n";
+  std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+  // The first voice's pipe made, the second voice starts its synthesiser, and the first goes on
+  // once it runs.
+  speech_set_pipe_made_hook([] {
+    speech_set_pipe_made_hook(nullptr);
+    g_second_speaker = std::thread([] {
+      SpeechVoice voice;
+      voice.program = (g_speech_dir / "synthesiser").string();
+      speech_render("second", voice, &g_second_voice, &g_second_error);
+    });
+    for (int n = 0; n < 2000 && !std::filesystem::exists(g_speech_dir / "second-running"); ++n)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  });
+  SpeechVoice voice;
+  voice.program = program.string();
+  std::vector<uint8_t> first;
+  std::string first_error;
+  EXPECT_TRUE(speech_render("first", voice, &first, &first_error)) << first_error;
+  std::ofstream(g_speech_dir / "first-back") << "";
+  speech_set_pipe_made_hook(nullptr);
+  if (g_second_speaker.joinable()) g_second_speaker.join();
+  EXPECT_TRUE(g_second_error.empty()) << g_second_error;
+  EXPECT_FALSE(first.empty());
+  EXPECT_EQ(g_second_voice, first);
+}
+
 TEST(SoundData, TheBuiltDataSetsVoicesHoldSpeech) {
   MfsCloseAll();
   MfsSetLimits(256, 0);

@@ -260,46 +260,51 @@ TEST_F(FlightModel, KeypadFiveLevelsAsFarInEveryFrameTime) {
   }
 }
 
-// Each press of keypad 5 levels a step for each 100 ms of its own: three presses one after
-// another, a frame between them (of no time, which moves nothing), level a climbing craft as
-// three presses each made alone, in frames of 10, 40 and 100 ms; a press shorter than a step
-// levels nothing, however many come.
+// Each press of keypad 5 levels a step as it starts and one for each 100 ms of its own, its
+// first frame's time counted: three presses one after another, a frame between them (of no
+// time, which moves nothing), level a climbing craft as three presses each made alone, and as
+// far as taps of a single 10-ms frame, one for each step, in frames of 10, 40 and 100 ms; a press
+// shorter than a step levels one step.
 TEST_F(FlightModel, EachPressOfKeypadFiveCountsItsOwnSteps) {
   struct Press {
     int ms, frames;
+    int steps;  // of one press
   };
   HeldKeys keys;
-  for (const Press& press : {Press{10, 9}, Press{40, 2}, Press{10, 15}, Press{40, 4}, Press{100, 1}}) {
-    SCOPED_TRACE(testing::Message() << press.frames << " frames of " << press.ms << " ms");
-    auto climbing = [&] {
-      matrix_identity(&craft_->placement);
-      matrix_rotate_y(&craft_->placement, -7282);
-      return craft_->placement;
-    };
-    auto presses = [&](bool each_alone) {
-      for (int n = 0; n < 3; ++n) {
-        if (each_alone) flight_controls_reset();
-        keys.down(SDL_SCANCODE_KP_5);
-        frames(press.frames, press.ms);
-        keys.release_all();
-        frames(1, 0);
-      }
-      return craft_->placement;
-    };
+  auto climbing = [&] {
+    matrix_identity(&craft_->placement);
+    matrix_rotate_y(&craft_->placement, -7282);
+    return craft_->placement;
+  };
+  auto press = [&](int frame_count, int ms) {
+    keys.down(SDL_SCANCODE_KP_5);
+    frames(frame_count, ms);
+    keys.release_all();
+    frames(1, 0);
+  };
+  for (const Press& p : {Press{10, 9, 1}, Press{40, 2, 1}, Press{10, 1, 1}, Press{100, 1, 2}, Press{10, 15, 2},
+                         Press{40, 4, 2}, Press{100, 2, 3}, Press{10, 21, 3}}) {
+    SCOPED_TRACE(testing::Message() << p.frames << " frames of " << p.ms << " ms");
     const Matrix34 before = climbing();
     flight_controls_reset();
-    const Matrix34 together = presses(false);
+    for (int n = 0; n < 3; ++n) press(p.frames, p.ms);
+    const Matrix34 together = craft_->placement;
     climbing();
-    const Matrix34 alone = presses(true);
-    const bool short_press = press.ms * press.frames < 100;
+    for (int n = 0; n < 3; ++n) {
+      flight_controls_reset();
+      press(p.frames, p.ms);
+    }
+    const Matrix34 alone = craft_->placement;
+    climbing();
+    flight_controls_reset();
+    for (int n = 0; n < 3 * p.steps; ++n) press(1, 10);
+    const Matrix34 taps = craft_->placement;
+    EXPECT_NE(together.m[2][0], before.m[2][0]) << "levelled";
     for (int r = 0; r < 3; ++r)
       for (int c = 0; c < 3; ++c) {
         EXPECT_EQ(together.m[r][c], alone.m[r][c]) << r << "," << c;
-        if (short_press) {
-          EXPECT_EQ(together.m[r][c], before.m[r][c]) << r << "," << c;
-        }
+        EXPECT_EQ(together.m[r][c], taps.m[r][c]) << r << "," << c;
       }
-    EXPECT_EQ(together.m[2][0] == before.m[2][0], short_press);
   }
 }
 

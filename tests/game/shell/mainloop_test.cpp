@@ -2369,6 +2369,66 @@ TEST_F(StarterFlight, ARestartContinuesTheSavedGameWithTheShipWhereItWas) {
   close_log();
 }
 
+// A game continued from its save goes on at the minute the save completed: the save ran the
+// ship's 12-second step and the rest of its minute, and the continued game's first step comes a
+// whole step after its start, not at its first frame, so its clock stands for some 12 s and then
+// moves on by the minute that step starts.
+TEST_F(StarterFlight, AContinuedGameGoesOnAtTheMinuteItsSaveCompleted) {
+  char* const home = g_home_dir;
+  g_home_dir = strdup(".");
+  std::filesystem::create_directory("save");
+  g_settings[kSettingProfileSlot] = 0;
+  PlayerShip* p = g_player_ship;
+  run_until([] { return false; }, 5000);
+  const int32_t flown = p->Clock();
+  g_save_slot = 0;
+  g_active_screen = kScreenCommlink;
+  save_game_and_profile();
+  const int32_t saved = p->Clock();
+  EXPECT_EQ(g_tick_phase, 0) << "the save completes the minute";
+  EXPECT_LE(saved - flown, 1);
+  open_log(1);
+  restart();
+  EXPECT_NE(debug_log_text().find("Loaded save\\player0.sav\n"), std::string::npos) << debug_log_text();
+  close_log();
+  EXPECT_EQ(g_game_minutes, saved);
+  g_active_screen = kScreenFlight;
+  run_until([] { return false; }, 11000);
+  EXPECT_EQ(p->Clock(), saved) << "no step in the first 11 s";
+  run_until([] { return false; }, 2000);
+  EXPECT_EQ(p->Clock(), saved + 1) << "the first step, by 13 s, starts the next minute";
+  EXPECT_EQ(g_tick_phase, 1);
+  free(g_home_dir);
+  g_home_dir = home;
+}
+
+// A craft just out of its carrier does not meet it while the time its launch gives it runs: so
+// in the world its save holds too. The file keeps the time, not what the craft last touched,
+// which the load gives back from its launcher.
+TEST_F(StarterFlight, ACraftJustOutOfItsCarrierMeetsItNotInTheLoadedWorld) {
+  CraftRecord& ship = g_craft[kCraftCapitalShip];
+  CraftRecord& ic = g_craft[kInterceptorFirst];
+  interceptor_command(0);
+  ASSERT_EQ(ic.status, kCraftStatusInFlight);
+  ASSERT_EQ(ic.touched, &ship);
+  // Where it cannot leave the carrier's sphere before its time ends.
+  object_place_facing(&ic, vec_add(ship.position, Vec3{0, 1500, 0}), vec_add(ship.position, Vec3{1000, 1500, 0}));
+  ic.frame_start_position = ic.previous_position = ic.position;
+  ic.velocity = ship.velocity;
+  ic.immunity_ms = 2500;
+  g_save_slot = 0;
+  save_game();
+  restart();
+  ASSERT_EQ(ic.status, kCraftStatusInFlight);
+  EXPECT_EQ(ic.touched, &ship);
+  EXPECT_EQ(ship.touched, nullptr) << "the carrier has no launcher";
+  g_active_screen = kScreenFlight;
+  open_log(1);
+  run_until([] { return false; }, 1000);
+  EXPECT_EQ(debug_log_text().find("collided"), std::string::npos) << debug_log_text();
+  close_log();
+}
+
 // Through the frame loop a planet is announced from afar; closer in the approach scene takes
 // the ship down to the surface, and from above the surface's ceiling it climbs back to space.
 TEST_F(StarterFlight, APlanetIsAnnouncedApproachedEnteredAndLeft) {
@@ -2877,7 +2937,9 @@ TEST_F(ArrivalFlight, SetLevelItHoldsItsHeightInEveryFrameTime) {
 // full throttle in every frame time, over land all the way: the steps leave its nose within 0.4
 // degrees of the horizon and, the velocity following the nose within its own turn's 0.2
 // degrees, it sinks less than 0.6 degrees' worth, some 15,000 units at 23,437 a second, alike in
-// every cut within what those turns leave.
+// every cut within what those turns leave. A frame's move is rounded to whole units: in 10-ms
+// frames the climb of under two units a frame rounds to one or two by where the velocity lies
+// within those turns, and the craft sinks some 6,000 or some 12,000 in the minute.
 TEST_F(ArrivalFlight, LevelledByKeypadFiveItFliesOnInEveryFrameTime) {
   std::map<int, int32_t> sank;
   for (int ms : kCuts) {
@@ -2903,7 +2965,7 @@ TEST_F(ArrivalFlight, LevelledByKeypadFiveItFliesOnInEveryFrameTime) {
     sank[ms] = levelled - craft_->position.z;
     EXPECT_LT(std::abs(sank[ms]), 15000);
   }
-  for (int ms : {40, 10}) EXPECT_NEAR(sank[ms], sank[100], 4400) << ms << "-ms frames";
+  for (int ms : {40, 10}) EXPECT_NEAR(sank[ms], sank[100], 7500) << ms << "-ms frames";
 }
 
 // Levelled and flown on a few seconds, Shift+E lands the craft: LAND slows it to 75,000 and

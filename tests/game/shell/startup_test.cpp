@@ -350,7 +350,13 @@ TEST_F(StartupTest, TheArenaCommandersRecord) {
   g_player_ship = saved;
 }
 
+// The shutdown runs once, and out_of_memory without a file only runs it. The arena's log goes
+// with it, not a commander's: the window's close box in the arena ends the program through this
+// shutdown, and no main menu deletes the log then.
 TEST_F(StartupTest, ShutdownRunsOnceAndOutOfMemoryWithoutFileReturns) {
+  std::filesystem::create_directory("save");
+  std::ofstream("save/PLAYER99.LOG") << "[04/05/3000]";
+  std::ofstream("save/PLAYER0.LOG") << "[04/05/3000]";
   parse({"/D1"});
   FILE* log = g_log_file;
   ASSERT_NE(log, nullptr);
@@ -359,6 +365,8 @@ TEST_F(StartupTest, ShutdownRunsOnceAndOutOfMemoryWithoutFileReturns) {
   out_of_memory(nullptr, 0);  // only the shutdown, and it returns
   EXPECT_EQ(g_shutdown_done, 1);
   EXPECT_EQ(g_log_file, nullptr) << "the log is closed";
+  EXPECT_FALSE(std::filesystem::exists("save/PLAYER99.LOG")) << "the arena's log";
+  EXPECT_TRUE(std::filesystem::exists("save/PLAYER0.LOG")) << "a commander's career log";
   game_shutdown();  // a second call does nothing
   EXPECT_EQ(g_shutdown_done, 1);
   std::ifstream in("vorklog.log");

@@ -219,10 +219,36 @@ TEST_F(TransitScene, TheCapitalShipAsksForAnOrbitOnItsWayIn) {
   ship_craft_->orbit_request = 0;
   ship_craft_->control_mode = 0;
   ship_near(earth_, "EARTH", Vec3{-4700000, 0, 0});
+  ship_craft_->velocity = Vec3{20000, 0, 0};
   transit_proximity_update();
   EXPECT_EQ(ship_craft_->orbit_request, 0);
   EXPECT_EQ(said(), (std::vector<Said>{{0, text("TRANSIT_CLOSE_TO_PLANET"), "", 1000}}));
   EXPECT_EQ(g_proximity_quiet_ms, 5000);
+}
+
+// The navigator says the planet is close to a craft whose course takes it into the approach: one
+// that lies in the warning range, passes by (closing in for a while, or not) or turns away
+// hears nothing, and the quiet time stays free for the other warnings.
+TEST_F(TransitScene, ThePlanetIsCloseOnlyToACraftComingIn) {
+  struct Way {
+    const char* what;
+    Vec3 velocity;
+    bool said;
+  } ways[] = {
+      {"coming in", {20000, 0, 0}, true},          {"coming in aslant", {20000, 8000, -3000}, true},
+      {"lying still", {0, 0, 0}, false},           {"passing by", {0, 25000, 0}, false},
+      {"closing, to pass by", {1000, 30000, 0}, false}, {"turning away", {-20000, 500, 0}, false},
+  };
+  for (const Way& w : ways) {
+    SCOPED_TRACE(w.what);
+    ship_near(earth_, "EARTH", Vec3{-4700000, 0, 0});
+    g_proximity_quiet_ms = 0;
+    ship_craft_->velocity = w.velocity;
+    transit_proximity_update();
+    EXPECT_EQ(said().size(), w.said ? 1u : 0u);
+    EXPECT_EQ(g_proximity_quiet_ms, w.said ? 5000 : 0);
+    EXPECT_EQ(g_transit_phase, 0);
+  }
 }
 
 // The orbit step reads the orbit request of the craft that reached its orbit; only the
