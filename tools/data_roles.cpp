@@ -103,6 +103,7 @@ class RoleChecker {
   void check_starter_patrol();
   void check_objects();
   void check_base_tug(const std::map<std::string, size_t>& objects_by_name);
+  void check_escape_pod(const std::map<std::string, size_t>& objects_by_name);
   void check_scenery();
   void check_walk_titles();
 
@@ -773,6 +774,7 @@ void RoleChecker::check_objects() {
   if (hq == by_name.end() || t.number(hq->second, "type") != 26)
     fail(t, "class ASTCOMHQ", "a game starts beside headquarters, a base: a row must be named so, of type 26");
   check_base_tug(by_name);
+  check_escape_pod(by_name);
 }
 
 // A base sends a tug (a bay craft of class type 20) for its disabled fighters; the player's
@@ -796,6 +798,37 @@ void RoleChecker::check_base_tug(const std::map<std::string, size_t>& objects_by
       fail(c, row(c.number(i, "id")) + " (BASE)",
            "a base sends tugs for its disabled fighters: its fighters (variable 4) must list a class of type 20 "
            "other than the escape pod DHPOD.3DC");
+  }
+}
+
+// An interceptor's crew ejects in its first escape pod (variable 8), which flies home to the
+// capital ship and docks, or on a surface lands: only a thrust-driven flier (flags 0x20 and 8)
+// pitches toward a ship above or below it, and only without 0x8000 does its path follow its nose
+// (with it the pod circles the ship it chases).
+void RoleChecker::check_escape_pod(const std::map<std::string, size_t>& objects_by_name) {
+  constexpr long long kThrustDriven = 0x20, kFlier = 0x8, kNoseOffVelocity = 0x8000;
+  const Table& t = objects_;
+  const Table& c = classes_;
+  for (size_t i = 0; i < c.t->rows.size(); ++i) {
+    if (c.cell(i, "name") != "INTERCEPTOR") continue;
+    const std::string vars = c.cell(i, "vars");
+    size_t list = vars.find("8=[");
+    while (list != std::string::npos && list > 0 && vars[list - 1] != ' ' && vars[list - 1] != ';')
+      list = vars.find("8=[", list + 1);
+    const size_t end = list == std::string::npos ? list : vars.find(']', list);
+    const size_t at = list == std::string::npos ? list : vars.find('@', list);
+    const auto pod = at < end ? objects_by_name.find(vars.substr(at + 1, vars.find_first_of(",}] ", at) - at - 1))
+                              : objects_by_name.end();
+    if (pod == objects_by_name.end()) {
+      fail(c, row(c.number(i, "id")) + " (INTERCEPTOR)",
+           "its crew ejects in the first class of its escape pods (variable 8): it must name an objects.tsv class");
+      continue;
+    }
+    const long long flags = t.number(pod->second, "flags");
+    if ((flags & (kThrustDriven | kFlier)) != (kThrustDriven | kFlier) || (flags & kNoseOffVelocity))
+      fail(t, row(t.number(pod->second, "id")) + " (" + t.cell(pod->second, "name") + ")",
+           "an interceptor's crew ejects in it and it flies home to the capital ship: its class flags need 0x20 "
+           "(thrust-driven) and 8 (a flier) without 0x8000");
   }
 }
 

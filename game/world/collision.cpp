@@ -123,6 +123,15 @@ bool may_collide(const DynamicObject* o) {
   return true;
 }
 
+// A wreck's blast spares what it leaves: a cargo pod, and the escape pod its crew ejected in,
+// which keeps the wreck as its last contact while the wreck is in play.
+bool spared_by_blast(const DynamicObject* a, const Projectile* p) {
+  if (!(p->flags & kObjectFlagFalls)) return false;
+  if (class_type(a) == kClassTypeCargoPod) return true;
+  const CraftRecord* craft = craft_record_of(a);
+  return craft && craft->status == kCraftStatusBailedOut && p->owner && p->owner == a->touched;
+}
+
 // Pairs that never meet: each other's last contact, a rammer and its target, a weapon and its
 // launcher, a tower and its tow, two obstacles of the ground.
 bool pair_excluded(const DynamicObject* a, const DynamicObject* b) {
@@ -545,7 +554,7 @@ void collision_sweep(RegionRecord* region, DynamicObject* objects, Projectile* p
     for (Projectile* p = projectiles; p; p = next_projectile(p)) {
       if (p->damage == 0 || p->owner == a) continue;
       if (p->class_record && (p->class_record->flags & kClassFlagInert)) continue;
-      if ((p->flags & kObjectFlagFalls) && class_type(a) == kClassTypeCargoPod) continue;
+      if (spared_by_blast(a, p)) continue;
       if (!swept_sphere_test(a, p, is_guided(a) ? 0 : 1)) continue;
       if (is_walking(a))
         object_walk_reverse(a);

@@ -175,6 +175,15 @@ void bail_out(CraftRecord* craft, DynamicObject* pod, int16_t n) {
   }
   craft->model = group_find(kWreckModel);
   dynamic_swap(craft, pod);
+  // The pod leaves from within the wreck's sphere, and the swap turns the immunity it had from
+  // its launcher onto itself: the two would bump at once, and the blow would cost the pod's drive
+  // (the interceptor's) most of its condition, so that it never catches the ship. Each keeps the
+  // other as its last contact, with no timer, until the wreck leaves play; by that link the
+  // wreck's blast spares the pod too.
+  craft->touched = pod;
+  craft->immunity_ms = 0;
+  pod->touched = craft;
+  pod->immunity_ms = 0;
   craft->owner = &g_craft[kCraftCapitalShip];
   if (object_in_surface_region(craft)) {
     craft->action = kActionLand;

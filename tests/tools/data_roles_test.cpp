@@ -211,6 +211,12 @@ TEST(DataRoles, ARowThatBreaksItsRoleIsRefusedWithTableRowAndRule) {
       {{{"classes.tsv", "", "id", "24", "vars", "2=[@LASER6, @LASER6]; 4=[{4, @STINGRAY}, {1, @ESCAPEPOD}]"}},
        "classes.tsv: row 24 (BASE): a base sends tugs"},
       {{{"objects.tsv", "", "id", "121", "model", "DHPOD.3DC"}}, "classes.tsv: row 24 (BASE): a base sends tugs"},
+      {{{"objects.tsv", "", "id", "7", "flags", "0x8028"}},
+       "objects.tsv: row 7 (ESCAPEPOD): an interceptor's crew ejects in it and it flies home to the capital ship: its "
+       "class flags need 0x20 (thrust-driven) and 8 (a flier) without 0x8000"},
+      {{{"objects.tsv", "", "id", "7", "flags", "0x0020"}}, "objects.tsv: row 7 (ESCAPEPOD): an interceptor's crew"},
+      {{{"classes.tsv", "", "id", "16", "vars", "1=[@LASER6, @LASER6]; 3=[{4, @TORP1}]"}},
+       "classes.tsv: row 16 (INTERCEPTOR): its crew ejects in the first class of its escape pods"},
       {{{"idx/star.tsv", "", "row", "1", "chart_x", "62"}, {"idx/star.tsv", "", "row", "1", "chart_y", "20"}},
        "star.tsv: row 1: its mark overlaps row 0's"},
       {{{"idx/star.tsv", "", "row", "20", "chart_y", "401"}}, "star.tsv: row 20: its mark must lie on the galaxy chart"},

@@ -2504,6 +2504,125 @@ TEST_F(StarterFlight, AnInterceptorTargetsEarthFromTheNavigationDisplayAndComesD
   EXPECT_LT(craft->position.z, entry_height) << "it comes down";
 }
 
+// A crew that ejects flies home in its pod: the pod, which leaves from within its wreck's sphere,
+// clears the wreck, turns back for the capital ship, docks, and its crew come back aboard. The
+// interceptor then reads destroyed, which LOADING replaces from the stores (the screens' tests
+// take it from there).
+TEST_F(StarterFlight, AnEjectedCrewsPodFliesHomeAndDocksAndItsCrewComeBackAboard) {
+  constexpr int kKeyAltF1 = 259, kKeyCtrlE = 418;
+  static CraftRecord* ic;
+  ic = &g_craft[kInterceptorFirst];
+  PlayerShip* ship = g_player_ship;
+  inject_key(kKeyAltF1);
+  run_until([] { return ic->status == kCraftStatusInFlight; }, 2000);
+  ASSERT_EQ(ic->status, kCraftStatusInFlight) << "Alt+F1 launches IC-1";
+  inject_key(kKeyAltF1);
+  run_until([] { return g_current_craft == ic; }, 2000);
+  ASSERT_EQ(g_current_craft, ic) << "again: the player flies it";
+  run_until([] { return false; }, 3000);
+  const int16_t pilot = ship->InterceptorPilot(0), copilot = ship->InterceptorCopilot(0);
+  ASSERT_NE(pilot, kNoPerson);
+  ASSERT_NE(copilot, kNoPerson);
+
+  inject_key(kKeyCtrlE);
+  run_until([] { return ic->status == kCraftStatusBailedOut; }, 1000);
+  ASSERT_EQ(ic->status, kCraftStatusBailedOut) << "Ctrl+E: the crew ejects, the craft slot flies the pod";
+  EXPECT_EQ(ship->interceptors[0].state, kCraftEjected);
+  for (const int16_t p : {pilot, copilot})
+    EXPECT_EQ(ship->PersonPost(static_cast<int16_t>(kFirstPilot + p)), kPostEvacuationPod);
+
+  // The capital ship coasts on as a new game left it; a player waits in it.
+  g_posted.clear();
+  const uint32_t ejected_at = g_now;
+  run_until([] { return ic->status == kCraftStatusAboard; }, 120000);
+  const Vec3 apart = vec_sub(ic->position, g_craft[kCraftCapitalShip].position);
+  ASSERT_EQ(ic->status, kCraftStatusAboard)
+      << "the pod is still out after two minutes, " << vec_length(apart.x, apart.y, apart.z) << " units from the ship";
+  EXPECT_LT(g_now - ejected_at, 90000u);
+  EXPECT_EQ(g_current_craft, &g_craft[kCraftCapitalShip]);
+  // The medical officer's "Escape pod recovered." (its token: the test loads no language) and the
+  // tactical officer's report.
+  const auto posted = [](int person, const char* text) {
+    return std::any_of(g_posted.begin(), g_posted.end(),
+                       [&](const Posted& p) { return p.person == person && p.text == text; });
+  };
+  EXPECT_TRUE(posted(6, "DHV92AMO")) << ::testing::PrintToString(posted_texts());
+  EXPECT_TRUE(posted(8, "INTERCEPTOR 1 EVACUATION POD RECOVERED")) << ::testing::PrintToString(posted_texts());
+  EXPECT_EQ(ship->interceptors[0].state, kCraftDestroyed) << "for LOADING to replace";
+  for (const int16_t p : {pilot, copilot})
+    EXPECT_EQ(ship->PersonPost(static_cast<int16_t>(kFirstPilot + p)), kPostOffDuty) << "back aboard";
+}
+
+// Wherever the crew ejects, the pod finds its way home: the capital ship ahead of it, behind it,
+// above or below it, or off to a side, and the pod leaving (from the tail, as the interceptor
+// stops dead) away from the ship or across its course. A pod that only yaws never reaches a ship
+// above or below its wings; one whose path does not follow its nose circles the ship; one slower
+// than the ship falls behind.
+struct PodHomeCase {
+  const char* what;
+  Vec3 offset;   // from the capital ship, in its axes (forward, left, up), in kPodAway
+  Vec3 leaving;  // the pod's heading as it leaves, in the same axes
+};
+
+constexpr int32_t kPodAway = 200000;
+const PodHomeCase kPodHomeCases[] = {
+    {"behind leaving astern", {-1, 0, 0}, {-1, 0, 0}},
+    {"ahead leaving ahead", {1, 0, 0}, {1, 0, 0}},
+    {"above leaving upward", {0, 0, 1}, {0, 0, 1}},
+    {"below leaving downward", {0, 0, -1}, {0, 0, -1}},
+    {"abeam leaving ahead", {0, 1, 0}, {1, 0, 0}},
+    {"abeam leaving outward", {0, -1, 0}, {0, -1, 0}},
+};
+
+// A table case's test name: the letters and digits of its `what`.
+struct NameOfWhat {
+  template <typename Case>
+  std::string operator()(const ::testing::TestParamInfo<Case>& info) const {
+    std::string name;
+    for (const char* c = info.param.what; *c; ++c)
+      if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+    return name;
+  }
+};
+
+class PodHome : public StarterFlight, public ::testing::WithParamInterface<PodHomeCase> {};
+
+TEST_P(PodHome, TheEjectedCrewsPodDocksWithTheCapitalShip) {
+  static CraftRecord* ic;
+  ic = &g_craft[kInterceptorFirst];
+  DynamicObject* ship = &g_craft[kCraftCapitalShip];
+  interceptor_command(0);
+  EXPECT_EQ(run_frames(3), kLoopEndGame);
+  ASSERT_EQ(ic->status, kCraftStatusInFlight);
+  const int16_t pilot = g_player_ship->InterceptorPilot(0);
+  ASSERT_NE(pilot, kNoPerson);
+  const auto in_ship_axes = [&](const Vec3& v) {
+    Vec3 r{};
+    for (int axis = 0; axis < 3; ++axis) {
+      const int32_t k = axis == 0 ? v.x : axis == 1 ? v.y : v.z;
+      r = vec_add(r, vec_scale_fixed(matrix_column(ship->placement, axis), k * kPodAway));
+    }
+    return r;
+  };
+  // The interceptor's nose points against the way the pod leaves.
+  matrix_from_direction(&ic->placement, vec_negate(vec_normalize(in_ship_axes(GetParam().leaving))));
+  const Vec3 at = vec_add(ship->position, in_ship_axes(GetParam().offset));
+  object_set_position(ic, at.x, at.y, at.z);
+  ic->previous_position = at;
+  object_destroy(ic, nullptr, 1);
+  ASSERT_EQ(ic->status, kCraftStatusBailedOut);
+
+  run_until([] { return ic->status != kCraftStatusBailedOut; }, 90000);
+  const Vec3 apart = vec_sub(ic->position, ship->position);
+  EXPECT_EQ(ic->status, kCraftStatusAboard)
+      << "the pod is still out after a minute and a half, " << vec_length(apart.x, apart.y, apart.z)
+      << " units from the ship";
+  EXPECT_EQ(g_player_ship->PersonPost(static_cast<int16_t>(kFirstPilot + pilot)), kPostOffDuty)
+      << "the pod docked, its crew alive";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PodHome, ::testing::ValuesIn(kPodHomeCases), NameOfWhat{});
+
 // ---- the starter world's planet surface ----
 
 // The last frame presented, with the test clock a tenth of a second on.
@@ -4494,13 +4613,7 @@ TEST_P(CraftRoads, TheWorldSavedAfterItLoadsAndFlies) {
   close_log();
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, CraftRoads, ::testing::ValuesIn(kCraftRoads),
-                         [](const ::testing::TestParamInfo<CraftRoad>& info) {
-                           std::string name;
-                           for (const char* c = info.param.what; *c; ++c)
-                             if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Table, CraftRoads, ::testing::ValuesIn(kCraftRoads), NameOfWhat{});
 
 // The files of a commander whose world, saved with the wreck of his lost interceptor still
 // listed, C refused: the world loads, the wreck taken out of its list and said in the debug

@@ -449,6 +449,52 @@ TEST_F(Collisions, AShotStaysOnAHullAndIsPurgedOnShields) {
   EXPECT_NE(log_text().find("40 unit hit on"), std::string::npos);
 }
 
+// A wreck's fragments (projectiles that fall) spare what it leaves: a cargo pod, whoever's the
+// fragment, and the escape pod its crew ejected in, which keeps the wreck as its last contact.
+// Anything else they strike, that pod too by another wreck's fragment or by a shot that does
+// not fall, and an interceptor that only bumped the wreck.
+TEST_F(Collisions, AWrecksBlastSparesTheCargoPodsAndTheEscapePodItLeaves) {
+  DynamicObject* wreck = ship("INTERCEPTOR", 450, {0, 0, 900000}, {0, 0, 900000});
+  DynamicObject* other_wreck = ship("INTERCEPTOR", 450, {0, 0, -900000}, {0, 0, -900000});
+  const auto pod = [&](int n, uint8_t status) {
+    CraftRecord* c = own_craft(kInterceptorFirst + n, status == kCraftStatusBailedOut ? "ESCAPEPOD" : "INTERCEPTOR");
+    c->status = status;
+    c->touched = wreck;
+    return static_cast<DynamicObject*>(c);
+  };
+  struct Case {
+    const char* what;
+    DynamicObject* target;
+    DynamicObject* owner;
+    bool falls;
+    bool spared;
+  };
+  const Case cases[] = {
+      {"its crew's pod, the wreck's fragment", pod(0, kCraftStatusBailedOut), wreck, true, true},
+      {"its crew's pod, another wreck's fragment", pod(1, kCraftStatusBailedOut), other_wreck, true, false},
+      {"its crew's pod, a shot of the wreck's that does not fall", pod(2, kCraftStatusBailedOut), wreck, false, false},
+      {"an interceptor that bumped it, its fragment", pod(3, kCraftStatusInFlight), wreck, true, false},
+      {"a cargo pod, another wreck's fragment", spawn("CARGO"), other_wreck, true, true},
+      {"a ship, the wreck's fragment", spawn("STINGRAY"), wreck, true, false},
+  };
+  std::vector<Projectile*> shots;
+  int32_t y = 0;
+  for (const Case& c : cases) {
+    y += 100000;
+    matrix_identity(&c.target->placement);
+    c.target->radius = 300;
+    moved(c.target, {0, y, 0}, {0, y, 0});
+    Projectile* p = shot("LASER6", 10, {-500, y, 0}, {500, y, 0});
+    p->owner = c.owner;
+    if (c.falls) p->flags |= kObjectFlagFalls;
+    shots.push_back(p);
+  }
+  collision_sweep(&region_, region_.objects, region_.projectiles);
+  for (size_t i = 0; i < shots.size(); ++i)
+    EXPECT_EQ(shots[i]->life_ms == 5000, cases[i].spared) << cases[i].what;
+  for (int n = 0; n < 4; ++n) region_remove_object(&region_, &g_craft[kInterceptorFirst + n], 1);
+}
+
 // ---- the debug cargo field ----
 
 TEST_F(Collisions, TheCargoFieldComesAndGoes) {

@@ -286,6 +286,10 @@ TEST_F(Destruction, ABailingInterceptorsSlotFliesOnAsItsPodAndTheWreckIsFreed) {
     ASSERT_NE(wreck->model, nullptr);
     EXPECT_STREQ(wreck->model->name, "ICBODY.3DC");
     EXPECT_EQ(wreck->state, 0);
+    // The pod leaves from within the wreck: neither bumps the other while the wreck is in play.
+    EXPECT_EQ(interceptor->touched, wreck);
+    EXPECT_EQ(wreck->touched, interceptor);
+    EXPECT_EQ(interceptor->immunity_ms, 0) << "no timer runs it out";
     // The call comes after the crew has left in its pod and the slot no longer flies as an
     // interceptor: nobody aboard makes it.
     EXPECT_EQ(radio_calls(1, "PILOT_BAILOUT"), 0);
@@ -294,6 +298,7 @@ TEST_F(Destruction, ABailingInterceptorsSlotFliesOnAsItsPodAndTheWreckIsFreed) {
     age_and_purge(1);
     EXPECT_FALSE(in_region(wreck)) << "freed at 126";
     EXPECT_TRUE(in_region(interceptor));
+    EXPECT_EQ(interceptor->touched, nullptr) << "the freed wreck is forgotten";
     region_remove_object(&region_, interceptor, 1);
     region_remove_object(&region_, ship, 1);
     while (Projectile* p = region_.projectiles) {  // the blast's fragments
