@@ -4,14 +4,16 @@
 //   answer:  uint32 0, uint32 sample rate, uint32 n, n signed 16-bit mono frames
 //         or uint32 1, uint32 n, n bytes of the reason it said nothing
 // The streams are sockets, written without SIGPIPE: a side that has gone is an error to tell,
-// not the end of the process.
+// not the end of the process. Also the plumbing both sides share with their child processes.
 #pragma once
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 inline constexpr uint32_t kSpeakerSaid = 0;
 inline constexpr uint32_t kSpeakerFailed = 1;
@@ -41,4 +43,22 @@ inline bool speaker_write(int fd, const void* from, size_t n) {
     n -= size_t(put);
   }
   return true;
+}
+
+// Everything until the stream ends (or fails).
+inline void read_to_end(int fd, std::vector<uint8_t>* out) {
+  uint8_t buf[65536];
+  for (;;) {
+    const ssize_t n = read(fd, buf, sizeof buf);
+    if (n > 0) out->insert(out->end(), buf, buf + n);
+    else if (n == 0 || errno != EINTR) break;
+  }
+}
+
+// The child's wait status, once it has ended.
+inline int wait_for_child(pid_t pid) {
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return status;
 }

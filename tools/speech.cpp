@@ -38,9 +38,7 @@ struct Speaker {
 // How it ended.
 std::string stop_speaker(const Speaker& s) {
   close(s.fd);  // it ends when its input does
-  int status = 0;
-  while (waitpid(s.pid, &status, 0) < 0 && errno == EINTR) {
-  }
+  const int status = wait_for_child(s.pid);
   if (WIFSIGNALED(status)) return "signal " + std::to_string(WTERMSIG(status));
   return "exit status " + std::to_string(WEXITSTATUS(status));
 }
@@ -88,16 +86,9 @@ bool run_capture(const std::vector<std::string>& args, std::vector<uint8_t>* out
                                : "cannot run " + args[0] + ": " + std::strerror(spawned);
     return false;
   }
-  uint8_t buf[65536];
-  for (;;) {
-    const ssize_t n = read(pipe_fds[0], buf, sizeof buf);
-    if (n > 0) out->insert(out->end(), buf, buf + n);
-    else if (n == 0 || errno != EINTR) break;
-  }
+  read_to_end(pipe_fds[0], out);
   close(pipe_fds[0]);
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
+  const int status = wait_for_child(pid);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     *error = args[0] + " failed" +
              (WIFEXITED(status) && WEXITSTATUS(status) == 127 ? std::string(" (not installed?)") : std::string());

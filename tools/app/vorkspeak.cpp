@@ -14,7 +14,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -56,7 +55,7 @@ int speak(int pitch, int speed, const std::string& words, int fd) {
 }
 
 // The fork's answer, or why there is none.
-bool spoken_in_fork(int pitch, int speed, const std::string& words, std::vector<char>* answer, std::string* error) {
+bool spoken_in_fork(int pitch, int speed, const std::string& words, std::vector<uint8_t>* answer, std::string* error) {
   int channel[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, channel) != 0) {
     *error = "vorkspeak cannot make a socket";
@@ -73,16 +72,9 @@ bool spoken_in_fork(int pitch, int speed, const std::string& words, std::vector<
     *error = "vorkspeak cannot fork";
     return false;
   }
-  char buf[65536];
-  for (;;) {
-    const ssize_t n = read(channel[0], buf, sizeof buf);
-    if (n > 0) answer->insert(answer->end(), buf, buf + n);
-    else if (n == 0 || errno != EINTR) break;
-  }
+  read_to_end(channel[0], answer);
   close(channel[0]);
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
+  const int status = wait_for_child(pid);
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
   *error = WIFSIGNALED(status) ? "espeak-ng ended on signal " + std::to_string(WTERMSIG(status))
                                : std::string("espeak-ng failed");
@@ -109,7 +101,7 @@ int main() {
     if (length > kSpeakerMaxBytes) return 1;
     std::string words(length, '\0');
     if (!speaker_read(fd, words.data(), length)) return 1;
-    std::vector<char> answer;
+    std::vector<uint8_t> answer;
     std::string error = start_error;
     const bool said = error.empty() && spoken_in_fork(head[0], head[1], words, &answer, &error);
     if (!(said ? speaker_write(fd, answer.data(), answer.size()) : answer_failed(fd, error))) return 1;
