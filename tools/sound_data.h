@@ -73,7 +73,7 @@ std::vector<uint8_t> sound_wav_from_description(std::string_view text, std::stri
 // What the sound step needs besides the descriptions.
 struct SoundBuildInputs {
   std::map<std::string, std::string> english;  // language token -> English text
-  std::string speech_program = "espeak-ng";
+  std::string speech_program = "espeak-ng";  // see SpeechVoice::program
 };
 // The RIFF WAV record of words spoken at that pitch and speed; empty with the reason.
 std::vector<uint8_t> sound_spoken_wav(const std::string& words, int pitch, int speed, const SoundBuildInputs& inputs,

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,11 +13,13 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
 #include "host/sound.h"
 #include "sound_data.h"
+#include "speaker_protocol.h"
 
 extern char** environ;
 
@@ -25,6 +28,32 @@ namespace {
 constexpr int kSilence = 328;  // about 1 % of full scale
 
 void (*g_pipe_made_hook)() = nullptr;
+
+// The data builder's speakers (tools/app/vorkspeak.cpp).
+struct Speaker {
+  pid_t pid = 0;
+  int fd = -1;
+};
+
+// How it ended.
+std::string stop_speaker(const Speaker& s) {
+  close(s.fd);  // it ends when its input does
+  const int status = wait_for_child(s.pid);
+  if (WIFSIGNALED(status)) return "signal " + std::to_string(WTERMSIG(status));
+  return "exit status " + std::to_string(WEXITSTATUS(status));
+}
+
+// Those not speaking just now. One is started for each voice spoken while all others speak, so
+// voices spoken side by side are spoken side by side, and each serves the voices after it. They
+// end with the process, waited for, so that their time is the process's.
+struct IdleSpeakers {
+  std::mutex mutex;
+  std::vector<Speaker> speakers;
+  std::string program = VORK_SPEAKER_PROGRAM;
+  ~IdleSpeakers() {
+    for (const Speaker& s : speakers) stop_speaker(s);
+  }
+} g_idle;
 
 // Runs argv with its standard output captured; the words go as one argument, never
 // through a shell. false with the reason when it cannot start or does not exit with 0.
@@ -57,16 +86,9 @@ bool run_capture(const std::vector<std::string>& args, std::vector<uint8_t>* out
                                : "cannot run " + args[0] + ": " + std::strerror(spawned);
     return false;
   }
-  uint8_t buf[65536];
-  for (;;) {
-    const ssize_t n = read(pipe_fds[0], buf, sizeof buf);
-    if (n > 0) out->insert(out->end(), buf, buf + n);
-    else if (n == 0 || errno != EINTR) break;
-  }
+  read_to_end(pipe_fds[0], out);
   close(pipe_fds[0]);
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
+  const int status = wait_for_child(pid);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     *error = args[0] + " failed" +
              (WIFEXITED(status) && WEXITSTATUS(status) == 127 ? std::string(" (not installed?)") : std::string());
@@ -75,7 +97,105 @@ bool run_capture(const std::vector<std::string>& args, std::vector<uint8_t>* out
   return true;
 }
 
+// A new speaker; false with the reason.
+bool start_speaker(const std::string& program, Speaker* s, std::string* error) {
+  // Close-on-exec, as the synthesiser programs' pipes are.
+  int channel[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, channel) != 0) {
+    *error = std::string("cannot make a socket: ") + std::strerror(errno);
+    return false;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, channel[1], STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, channel[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+  const int spawned = posix_spawn(&s->pid, program.c_str(), &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(channel[1]);
+  if (spawned != 0) {
+    close(channel[0]);
+    *error = "cannot run the data builder's speaker " + program + ": " + std::strerror(spawned) +
+             " (it is built with the data builder)";
+    return false;
+  }
+  s->fd = channel[0];
+  return true;
+}
+
+// The words as the synthesiser's own program says them, spoken by a speaker through its library.
+bool library_speak(std::string_view words, const SpeechVoice& voice, std::vector<int16_t>* frames, uint32_t* rate,
+                   std::string* error) {
+  Speaker s;
+  std::string program;
+  {
+    std::lock_guard<std::mutex> lock(g_idle.mutex);
+    program = g_idle.program;
+    if (!g_idle.speakers.empty()) {
+      s = g_idle.speakers.back();
+      g_idle.speakers.pop_back();
+    }
+  }
+  if (!s.pid && !start_speaker(program, &s, error)) return false;
+  const int32_t request[3] = {voice.pitch, voice.speed, int32_t(words.size())};
+  uint32_t answer[2] = {};
+  bool heard = words.size() <= kSpeakerMaxBytes && speaker_write(s.fd, request, sizeof request) &&
+               speaker_write(s.fd, words.data(), words.size()) && speaker_read(s.fd, answer, sizeof answer);
+  if (heard && answer[0] == kSpeakerSaid) {
+    *rate = answer[1];
+    uint32_t count = 0;
+    heard = speaker_read(s.fd, &count, sizeof count) && count <= kSpeakerMaxBytes / 2;
+    if (heard) {
+      frames->resize(count);
+      heard = speaker_read(s.fd, frames->data(), count * sizeof(int16_t));
+    }
+  } else if (heard && answer[0] == kSpeakerFailed && answer[1] <= kSpeakerMaxBytes) {
+    error->assign(answer[1], '\0');
+    heard = speaker_read(s.fd, error->data(), answer[1]);
+  } else {
+    heard = false;
+  }
+  if (!heard) {
+    *error = "the data builder's speaker " + program + " stopped (" + stop_speaker(s) + ")";
+    return false;
+  }
+  std::lock_guard<std::mutex> lock(g_idle.mutex);
+  if (program == g_idle.program) g_idle.speakers.push_back(s);
+  else stop_speaker(s);
+  return answer[0] == kSpeakerSaid;
+}
+
+// The words as the program the voice names says them, read from its WAV output.
+bool program_speak(std::string_view words, const SpeechVoice& voice, std::vector<int16_t>* frames, uint32_t* rate,
+                   std::string* error) {
+  std::vector<uint8_t> wav;
+  if (!run_capture({voice.program, "--stdout", "-p", std::to_string(voice.pitch), "-s",
+                    std::to_string(voice.speed), "--", std::string(words)},
+                   &wav, error))
+    return false;
+  WavHeader h;
+  if (!read_wav_header(wav, h) || h.format_tag != kWaveFormatPcm || h.channels != 1 || h.bits_per_sample != 16) {
+    *error = voice.program + " did not give 16-bit mono PCM";
+    return false;
+  }
+  // A streamed header carries no true data length: the bytes that came are the data.
+  const size_t bytes = std::min<size_t>(h.data_bytes, wav.size() - kWavHeaderBytes) & ~size_t{1};
+  frames->resize(bytes / 2);
+  for (size_t i = 0; i < frames->size(); ++i)
+    (*frames)[i] = static_cast<int16_t>(wav[kWavHeaderBytes + 2 * i] | wav[kWavHeaderBytes + 2 * i + 1] << 8);
+  *rate = h.samples_per_sec;
+  return true;
+}
+
 }  // namespace
+
+void speech_set_speaker_program(const char* program) {
+  std::lock_guard<std::mutex> lock(g_idle.mutex);
+  for (const Speaker& s : g_idle.speakers) stop_speaker(s);
+  g_idle.speakers.clear();
+  g_idle.program = program ? program : VORK_SPEAKER_PROGRAM;
+}
 
 void speech_set_pipe_made_hook(void (*hook)()) { g_pipe_made_hook = hook; }
 
@@ -129,22 +249,12 @@ std::vector<uint8_t> speech_to_sample(std::span<const int16_t> pcm, uint32_t rat
 
 bool speech_render(std::string_view words, const SpeechVoice& voice, std::vector<uint8_t>* pcm,
                    std::string* error) {
-  std::vector<uint8_t> wav;
-  if (!run_capture({voice.program, "--stdout", "-p", std::to_string(voice.pitch), "-s",
-                    std::to_string(voice.speed), "--", std::string(words)},
-                   &wav, error))
-    return false;
-  WavHeader h;
-  if (!read_wav_header(wav, h) || h.format_tag != kWaveFormatPcm || h.channels != 1 || h.bits_per_sample != 16) {
-    *error = voice.program + " did not give 16-bit mono PCM";
-    return false;
-  }
-  // A streamed header carries no true data length: the bytes that came are the data.
-  const size_t bytes = std::min<size_t>(h.data_bytes, wav.size() - kWavHeaderBytes) & ~size_t{1};
-  std::vector<int16_t> frames(bytes / 2);
-  for (size_t i = 0; i < frames.size(); ++i)
-    frames[i] = static_cast<int16_t>(wav[kWavHeaderBytes + 2 * i] | wav[kWavHeaderBytes + 2 * i + 1] << 8);
-  *pcm = speech_to_sample(frames, h.samples_per_sec);
+  std::vector<int16_t> frames;
+  uint32_t rate = 0;
+  const bool said = voice.program == kSpeechProgram ? library_speak(words, voice, &frames, &rate, error)
+                                                    : program_speak(words, voice, &frames, &rate, error);
+  if (!said) return false;
+  *pcm = speech_to_sample(frames, rate);
   if (pcm->empty()) {
     *error = voice.program + " said nothing for \"" + std::string(words) + "\"";
     return false;

@@ -1,6 +1,6 @@
 // Spoken crew voices for the data set: words rendered by the speech synthesiser espeak-ng
-// (a Debian package that scripts/deps installs), run at build time, and turned into the
-// sample format the sound code streams: 8-bit unsigned mono PCM at 11025 Hz.
+// (Debian packages that scripts/deps installs) at build time, and turned into the sample
+// format the sound code streams: 8-bit unsigned mono PCM at 11025 Hz.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -10,16 +10,27 @@
 #include <string_view>
 #include <vector>
 
+// The synthesiser's own program. Voices of that program are spoken through its library by the
+// data builder's speaker (tools/app/vorkspeak.cpp), exactly as the program says them: a process
+// of the program for each of a data set's thousand voices cost far more to start than to speak.
+inline constexpr const char* kSpeechProgram = "espeak-ng";
+
 struct SpeechVoice {
   int pitch = 50;   // espeak-ng's 0-99
   int speed = 165;  // words per minute, 80-450
-  std::string program = "espeak-ng";
+  // Any other program (a stand-in, a user's own synthesiser) is run with espeak-ng's command
+  // line, "--stdout -p <pitch> -s <speed> -- <words>", and gives a WAV on its output.
+  std::string program = kSpeechProgram;
 };
 
 // Speaks the words and returns the sample (silence trimmed at both ends, level evened);
-// false with a message when the synthesiser is missing, fails or says nothing.
+// false with a message when the synthesiser is missing, cannot start, fails or says nothing.
 bool speech_render(std::string_view words, const SpeechVoice& voice, std::vector<uint8_t>* pcm,
                    std::string* error);
+
+// Tests: the speaker program to start (nullptr: the one built with the tools); the speakers
+// started before end.
+void speech_set_speaker_program(const char* program);
 
 // Tests: runs hook on the speaking thread once the synthesiser's output pipe is made, before
 // the synthesiser starts (nullptr for none).
@@ -32,9 +43,9 @@ struct SpokenSample {
 };
 
 // Runs job(i, &error) for each i below count, as many at once as this process has processors,
-// and returns their samples in the order of i. Each rendering mostly waits on a synthesiser
-// process of its own, and the data set has hundreds: one after the other they left all
-// processors but one idle.
+// and returns their samples in the order of i. Each rendering mostly waits on a speaker or a
+// synthesiser process of its own, and the data set has hundreds: one after the other they left
+// all processors but one idle.
 std::vector<SpokenSample> speech_side_by_side(
     size_t count, const std::function<std::vector<uint8_t>(size_t, std::string*)>& job);
 

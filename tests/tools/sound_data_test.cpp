@@ -165,6 +165,7 @@ TEST_F(SoundFolder, AVoiceWithoutWordsOrSpeechIsRefused) {
       {"DHV41.txt", "say Far too many words for a voice that plays from a single short buffer of two seconds.\n",
        "espeak-ng", "two-second buffer"},
       {"DHV42.txt", "say Hello.\n", "no-such-speech-program", "is not installed"},
+      {"DHV43.txt", "say ...\n", "espeak-ng", "said nothing"},  // silence, through the library
   };
   for (const Case& c : cases) {
     std::filesystem::remove_all(dir_);
@@ -177,6 +178,101 @@ TEST_F(SoundFolder, AVoiceWithoutWordsOrSpeechIsRefused) {
     EXPECT_EQ(error.rfind(std::string(c.file) + ": ", 0), 0u) << error;
     EXPECT_NE(error.find(c.message), std::string::npos) << error;
   }
+}
+
+namespace {
+
+// An executable shell script in the folder.
+std::filesystem::path put_script(const std::filesystem::path& dir, const std::string& name, const std::string& text) {
+  const std::filesystem::path file = dir / name;
+  std::ofstream(file) << "#!/bin/sh\n" << text;
+  std::filesystem::permissions(file, std::filesystem::perms::owner_all);
+  return file;
+}
+
+// The speaker a test names while it lives; the built one afterwards.
+struct SpeakerProgram {
+  explicit SpeakerProgram(const std::string& program) { speech_set_speaker_program(program.c_str()); }
+  ~SpeakerProgram() { speech_set_speaker_program(nullptr); }
+};
+
+}  // namespace
+
+// Spoken through the library, a voice comes out as the synthesiser's program, run alone, says
+// it: whatever was spoken before it, and whichever speaker, already used or new, speaks it.
+TEST(Speech, TheLibrarySpeaksEachVoiceAsTheProgramAlone) {
+  ScratchWorkDir scratch("vork_speech_alone");
+  ASSERT_FALSE(scratch.path().empty());
+  // The program itself, under a name that is not the library's.
+  SpeechVoice program;
+  program.program = put_script(scratch.path(), "synthesiser", "exec espeak-ng \"$@\"\n").string();
+  const struct {
+    const char* words;
+    int pitch;
+    int speed;
+  } voices[] = {
+      {"Hull breach on deck three.", 50, 165},
+      {"Course laid in.", 30, 220},
+      {"Enemy fighters closing, bearing two seven zero.", 70, 140},
+      {"Hull breach on deck three.", 50, 165},  // again, after the others
+  };
+  std::vector<std::vector<uint8_t>> said;
+  for (const auto& v : voices) {
+    SpeechVoice voice;
+    voice.pitch = program.pitch = v.pitch;
+    voice.speed = program.speed = v.speed;
+    std::vector<uint8_t> by_library, by_program;
+    std::string error;
+    ASSERT_TRUE(speech_render(v.words, voice, &by_library, &error)) << error;
+    ASSERT_TRUE(speech_render(v.words, program, &by_program, &error)) << error;
+    EXPECT_TRUE(by_library == by_program) << v.words << ": " << by_library.size() << " bytes, the program's "
+                                          << by_program.size();
+    said.push_back(by_library);
+  }
+  EXPECT_TRUE(said.front() == said.back());
+  EXPECT_TRUE(said[0] != said[1]);
+  // Side by side, each voice by a speaker of its own, in any order.
+  auto again = speech_side_by_side(std::size(voices), [&](size_t i, std::string* why) {
+    SpeechVoice voice;
+    voice.pitch = voices[i].pitch;
+    voice.speed = voices[i].speed;
+    std::vector<uint8_t> pcm;
+    speech_render(voices[i].words, voice, &pcm, why);
+    return pcm;
+  });
+  for (size_t i = 0; i < std::size(voices); ++i) {
+    EXPECT_TRUE(again[i].error.empty()) << again[i].error;
+    EXPECT_TRUE(again[i].wav == said[i]) << voices[i].words;
+  }
+}
+
+// A speaker that cannot start or that stops fails the build, and one that cannot speak gives
+// its reason; the next speaker to start speaks again.
+TEST_F(SoundFolder, ASpeakerThatCannotSpeakIsTold) {
+  put("DHV9.txt", "say Hull breach on deck three.\n");
+  const struct {
+    const char* script;  // nullptr: no program there
+    const char* message;
+  } cases[] = {
+      {nullptr, "cannot run the data builder's speaker"},
+      {"exit 3\n", "stopped (exit status 3)"},
+      // A failure answer (1, then 5 bytes of reason) once it has the request.
+      {"head -c 12 >/dev/null\nprintf '\\001\\000\\000\\000\\005\\000\\000\\000oops!'\ncat >/dev/null\n",
+       "DHV9.txt: oops!"},
+      // A half answer.
+      {"head -c 12 >/dev/null\nprintf '\\000\\000\\000\\000\\021\\053'\n", "stopped"},
+  };
+  for (const auto& c : cases) {
+    const std::filesystem::path program =
+        c.script ? put_script(dir_, "speaker", c.script) : dir_ / "no-such-speaker";
+    SpeakerProgram speaker(program.string());
+    std::string error;
+    EXPECT_FALSE(build({}, &error)) << c.message;
+    EXPECT_NE(error.find(c.message), std::string::npos) << error;
+    std::filesystem::remove(dir_ / "speaker");
+  }
+  std::string error;
+  EXPECT_TRUE(build({}, &error)) << error;
 }
 
 TEST(Speech, SamplesAreHalvedTrimmedAndLevelled) {
