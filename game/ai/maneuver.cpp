@@ -150,7 +150,7 @@ int32_t threshold(int16_t rate, int32_t coarse, int32_t fine) { return rate <= k
 
 bool is_player_craft(const DynamicObject* o) { return o == g_current_craft; }
 
-// Velocity x ms / 32000 on each axis.
+// Velocity x ms / 32000 on each axis: where the velocity takes an object, for a look ahead.
 Vec3 travel(const Vec3& v, int ms) {
   return Vec3{fixed_muldiv(v.x, ms, kMsPerVelocityUnit), fixed_muldiv(v.y, ms, kMsPerVelocityUnit),
               fixed_muldiv(v.z, ms, kMsPerVelocityUnit)};
@@ -486,7 +486,7 @@ void hyperspace_travel(DynamicObject* o, int f) {
   if (a->state == kAnomalyCreated) {
     if (o->speed < -kBrakedSpeed || o->speed > kBrakedSpeed) {
       o->velocity = Vec3{o->velocity.x / 2, o->velocity.y / 2, o->velocity.z / 2};
-      g_ai_position = vec_add(g_ai_position, travel(o->velocity, f));
+      g_ai_position = vec_add(g_ai_position, object_travel(o, o->velocity, f));
       return;
     }
     anomaly_build_glows(a, o);
@@ -516,6 +516,13 @@ void hyperspace_travel(DynamicObject* o, int f) {
 }
 
 }  // namespace
+
+Vec3 object_travel(DynamicObject* o, const Vec3& v, int ms) {
+  auto axis = [o, ms](int32_t c, int k) {
+    return saturate32(rate_carry(__int128{c} * std::max(ms, 0), kMsPerVelocityUnit, &o->travel_rest[k]));
+  };
+  return Vec3{axis(v.x, 0), axis(v.y, 1), axis(v.z, 2)};
+}
 
 int32_t turn_clamp(int32_t* measure, int32_t side, int32_t rate, int32_t factor) {
   const int64_t limit = std::max<int64_t>(int64_t{factor} * rate, -std::numeric_limits<int32_t>::max());
@@ -612,7 +619,7 @@ void object_motion_step(DynamicObject* o, int frame_ms) {
     surface_flight(o, f);
   else
     o->landed = 0;
-  if (o->speed > kMovingSpeed) g_ai_position = vec_add(g_ai_position, travel(o->velocity, f));
+  if (o->speed > kMovingSpeed) g_ai_position = vec_add(g_ai_position, object_travel(o, o->velocity, f));
   if (o->maneuver != kManeuverFixedOrbit && !o->landed && !player_hovers(o) && o->speed > kNoseFollowSpeed &&
       !has_flag(o, kNoseOffVelocity)) {
     // The velocity swings toward the nose, or toward the tail when it flies backward, once a

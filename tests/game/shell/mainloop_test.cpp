@@ -2937,9 +2937,8 @@ TEST_F(ArrivalFlight, SetLevelItHoldsItsHeightInEveryFrameTime) {
 // full throttle in every frame time, over land all the way: the steps leave its nose within 0.4
 // degrees of the horizon and, the velocity following the nose within its own turn's 0.2
 // degrees, it sinks less than 0.6 degrees' worth, some 15,000 units at 23,437 a second, alike in
-// every cut within what those turns leave. A frame's move is rounded to whole units: in 10-ms
-// frames the climb of under two units a frame rounds to one or two by where the velocity lies
-// within those turns, and the craft sinks some 6,000 or some 12,000 in the minute.
+// every cut within what those turns leave. (A frame's move cut to whole units, what it left below
+// one not carried to the next, the craft sank some 6,000 in 10-ms frames, 12,000 in 100-ms ones.)
 TEST_F(ArrivalFlight, LevelledByKeypadFiveItFliesOnInEveryFrameTime) {
   std::map<int, int32_t> sank;
   for (int ms : kCuts) {
@@ -2965,7 +2964,7 @@ TEST_F(ArrivalFlight, LevelledByKeypadFiveItFliesOnInEveryFrameTime) {
     sank[ms] = levelled - craft_->position.z;
     EXPECT_LT(std::abs(sank[ms]), 15000);
   }
-  for (int ms : {40, 10}) EXPECT_NEAR(sank[ms], sank[100], 7500) << ms << "-ms frames";
+  for (int ms : {40, 10}) EXPECT_NEAR(sank[ms], sank[100], 4400) << ms << "-ms frames";
 }
 
 // Levelled and flown on a few seconds, Shift+E lands the craft: LAND slows it to 75,000 and
