@@ -409,6 +409,10 @@ void gravity(DynamicObject* o, int f) {
   o->velocity.z = wrap_add32(o->velocity.z, clamp32(pull));
 }
 
+// A craft that lands touches down under its clearance however it moves: LAND turns its descent
+// round deeper than 128 under it, against gravity, which holds it there, so that one that fell
+// past the 128 in a frame (a frame of 500 ms falls some 480 at the last) hung under the ground
+// and never stood.
 void surface_flight(DynamicObject* o, int f) {
   const int32_t g = ground_height(g_ai_position.x, g_ai_position.y, g_ai_position.z);
   if (g_terrain_loaded) {
@@ -432,7 +436,7 @@ void surface_flight(DynamicObject* o, int f) {
   if (!o->landed) {
     if (!flier)
       o->landed = 1;
-    else if (int64_t{g_ai_position.z} < int64_t{g} + h && o->velocity.z <= 0)
+    else if (int64_t{g_ai_position.z} < int64_t{g} + h && (o->velocity.z <= 0 || o->action == kActionLand))
       touch_down(o);
     else
       gravity(o, f);

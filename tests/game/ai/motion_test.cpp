@@ -94,6 +94,19 @@ TEST_F(SurfaceMotion, ATouchDownEndsALandingAndSoundsOnceForThePlayersCraft) {
   EXPECT_EQ(g_clunk_timer, clunk - 10);
 }
 
+// Under its clearance a flier moving up does not touch down, unless it lands: LAND turns the
+// descent of one deeper than 128 under its clearance round, against gravity, and it never stood.
+TEST_F(SurfaceMotion, UnderItsClearanceALandingFlierTouchesDownMovingUp) {
+  for (uint8_t action : {kActionLand, kActionPursue}) {
+    DynamicObject* o = flier(Vec3{0, 0, -300});  // 600 under its clearance (the radius, 300)
+    o->action = action;
+    o->velocity = Vec3{20, 0, 17000};
+    move(o, 500);
+    EXPECT_EQ(o->landed, action == kActionLand) << int{action};
+    EXPECT_EQ(logged_damage(), 0);
+  }
+}
+
 TEST_F(SurfaceMotion, LevelWingsAtFullDriveLiftFromEightyFiveThousand) {
   struct Case {
     int32_t forward;

@@ -2971,10 +2971,13 @@ TEST_F(ArrivalFlight, LevelledByKeypadFiveItFliesOnInEveryFrameTime) {
 // takes it down, and it stands on the ground (TAXI) within some half a minute of game time in
 // every frame time, unharmed by the touch-down; Shift+E again takes it off, and it climbs.
 // While it lands its velocity swings toward its nose once each 100 ms, against the descent LAND
-// adds by the frame time: a swing each frame held the descent of 10-ms frames to a tenth.
+// adds by the frame time: a swing each frame held the descent of 10-ms frames to a tenth. The
+// long frames of a busy machine land it too: one of 500 ms falls past the 128 units under its
+// clearance where LAND turns the descent round, and it hung there, held down by gravity.
 TEST_F(ArrivalFlight, ShiftELandsItWithinHalfAMinuteInEveryFrameTimeAndTakesItOff) {
+  constexpr int kLandingCuts[] = {100, 40, 10, 250, 500};
   std::map<int, int> standing_ms;
-  for (int ms : kCuts) {
+  for (int ms : kLandingCuts) {
     SCOPED_TRACE(testing::Message() << ms << "-ms frames");
     arrive();
     {
@@ -2998,10 +3001,11 @@ TEST_F(ArrivalFlight, ShiftELandsItWithinHalfAMinuteInEveryFrameTimeAndTakesItOf
     EXPECT_EQ(craft_->landed, 0) << "off again";
     EXPECT_GT(craft_->position.z, ground + 3000) << "climbing";
   }
-  for (int ms : kCuts) EXPECT_LT(standing_ms[ms], 40000) << ms << "-ms frames";
+  for (int ms : kLandingCuts) EXPECT_LT(standing_ms[ms], 40000) << ms << "-ms frames";
   // What remains between the cuts: LAND's descent rises over a 100-ms step in short frames and
   // stands whole over a long one, and the craft goes down by its mean.
-  for (int ms : {40, 10}) EXPECT_NEAR(standing_ms[ms], standing_ms[100], standing_ms[100] / 2) << ms << "-ms frames";
+  for (int ms : {40, 10, 250, 500})
+    EXPECT_NEAR(standing_ms[ms], standing_ms[100], standing_ms[100] / 2) << ms << "-ms frames";
 }
 
 // A probe launched from slot 0 and jumped through the gate into MARSZ relays the destruction
