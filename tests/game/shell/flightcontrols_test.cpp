@@ -97,6 +97,14 @@ class FlightModel : public ::testing::Test {
   void frames(int n, int ms = 100) {
     for (int i = 0; i < n; ++i) player_flight_controls(craft_, ms);
   }
+  // The craft as an all-terrain vehicle on the ground, of radius 100.
+  void landed_atv() {
+    craft_->kind_interceptor = 0;
+    craft_->kind_atv = 1;
+    craft_->craft_slot = kAtvFirst;
+    craft_->landed = 1;
+    craft_->radius = 100;
+  }
 
   ClassRecord cls_{};
   CraftRecord* craft_ = nullptr;
@@ -519,11 +527,7 @@ TEST_F(FlightModel, ASelectedTurretElevatesTowardItsTargetWithinItsLimit) {
 }
 
 TEST_F(FlightModel, AGroundVehicleCrawlsToAStopAndDrivesAlongItsAxis) {
-  craft_->kind_interceptor = 0;
-  craft_->kind_atv = 1;
-  craft_->craft_slot = kAtvFirst;
-  craft_->landed = 1;
-  craft_->radius = 100;
+  landed_atv();
   craft_->ground_motion = 300;  // a crawl
   craft_->throttle = 0;
   atv_drive_model(craft_, 5);
@@ -543,11 +547,7 @@ TEST_F(FlightModel, AGroundVehicleCrawlsToAStopAndDrivesAlongItsAxis) {
 // A long frame runs the speed model's 100-ms steps on the ground speed as 100-ms frames do,
 // each step reading the speed the ground speed gives along the axis (radius x it / 1000).
 TEST_F(FlightModel, AGroundVehicleGainsItsGroundSpeedInALongFrameAsIn100MsFrames) {
-  craft_->kind_interceptor = 0;
-  craft_->kind_atv = 1;
-  craft_->craft_slot = kAtvFirst;
-  craft_->landed = 1;
-  craft_->radius = 100;
+  landed_atv();
   cls_.acceleration = 8000;  // the ATV's
   craft_->throttle = 500;
   std::map<int, int32_t> ground_speed;
