@@ -155,8 +155,7 @@ void jink_step(DynamicObject* o, int ms) {
   if (j.dx != 0 || j.dz != 0) {
     const int32_t s = saturate32(vec_length(o->velocity.x, o->velocity.y, o->velocity.z));
     const Vec3 d = vec_rotate(Vec3{j.dx * s, 0, j.dz * s}, o->placement);
-    g_ai_position = vec_add(g_ai_position,
-                            Vec3{fixed_muldiv(d.x, ms, 32000), fixed_muldiv(d.y, ms, 32000), fixed_muldiv(d.z, ms, 32000)});
+    g_ai_position = vec_add(g_ai_position, object_travel(o, d, ms));
   }
   if (j.axis >= 0) jink_turn(o, j.axis, j.sign, ms);
 }

@@ -131,6 +131,11 @@ void ai_maneuver_step(DynamicObject* object, int slice_ms);
 // The motion of one frame: thrust along the nose, flight over a surface, touch-down and
 // hyperspace travel, into g_ai_position.
 void object_motion_step(DynamicObject* object, int frame_ms);
+// The object's move over a frame of ms by the velocity: velocity x ms / 32000 on each axis, the
+// part of a unit below the whole carried to its next frame, so that a second moves it as far
+// in frames of 10 ms as of 100 ms (each frame cut on its own, 10-ms frames lost ten times what
+// 100-ms ones lost, and a velocity below 3200 on an axis did not move it at all).
+Vec3 object_travel(DynamicObject* object, const Vec3& velocity, int ms);
 // One slice (at most 50 ms) of a flier's look-ahead for the ground: warning, pull-up and
 // altitude hold.
 void terrain_lookahead_step(DynamicObject* object, int slice_ms);

@@ -150,7 +150,7 @@ int32_t threshold(int16_t rate, int32_t coarse, int32_t fine) { return rate <= k
 
 bool is_player_craft(const DynamicObject* o) { return o == g_current_craft; }
 
-// Velocity x ms / 32000 on each axis.
+// Velocity x ms / 32000 on each axis: where the velocity takes an object, for a look ahead.
 Vec3 travel(const Vec3& v, int ms) {
   return Vec3{fixed_muldiv(v.x, ms, kMsPerVelocityUnit), fixed_muldiv(v.y, ms, kMsPerVelocityUnit),
               fixed_muldiv(v.z, ms, kMsPerVelocityUnit)};
@@ -409,6 +409,10 @@ void gravity(DynamicObject* o, int f) {
   o->velocity.z = wrap_add32(o->velocity.z, clamp32(pull));
 }
 
+// A craft that lands touches down under its clearance however it moves: LAND turns its descent
+// round deeper than 128 under it, against gravity, which holds it there, so that one that fell
+// past the 128 in a frame (a frame of 500 ms falls some 480 at the last) hung under the ground
+// and never stood.
 void surface_flight(DynamicObject* o, int f) {
   const int32_t g = ground_height(g_ai_position.x, g_ai_position.y, g_ai_position.z);
   if (g_terrain_loaded) {
@@ -432,7 +436,7 @@ void surface_flight(DynamicObject* o, int f) {
   if (!o->landed) {
     if (!flier)
       o->landed = 1;
-    else if (int64_t{g_ai_position.z} < int64_t{g} + h && o->velocity.z <= 0)
+    else if (int64_t{g_ai_position.z} < int64_t{g} + h && (o->velocity.z <= 0 || o->action == kActionLand))
       touch_down(o);
     else
       gravity(o, f);
@@ -486,7 +490,7 @@ void hyperspace_travel(DynamicObject* o, int f) {
   if (a->state == kAnomalyCreated) {
     if (o->speed < -kBrakedSpeed || o->speed > kBrakedSpeed) {
       o->velocity = Vec3{o->velocity.x / 2, o->velocity.y / 2, o->velocity.z / 2};
-      g_ai_position = vec_add(g_ai_position, travel(o->velocity, f));
+      g_ai_position = vec_add(g_ai_position, object_travel(o, o->velocity, f));
       return;
     }
     anomaly_build_glows(a, o);
@@ -516,6 +520,13 @@ void hyperspace_travel(DynamicObject* o, int f) {
 }
 
 }  // namespace
+
+Vec3 object_travel(DynamicObject* o, const Vec3& v, int ms) {
+  auto axis = [o, ms](int32_t c, int k) {
+    return saturate32(rate_carry(__int128{c} * std::max(ms, 0), kMsPerVelocityUnit, &o->travel_rest[k]));
+  };
+  return Vec3{axis(v.x, 0), axis(v.y, 1), axis(v.z, 2)};
+}
 
 int32_t turn_clamp(int32_t* measure, int32_t side, int32_t rate, int32_t factor) {
   const int64_t limit = std::max<int64_t>(int64_t{factor} * rate, -std::numeric_limits<int32_t>::max());
@@ -612,7 +623,7 @@ void object_motion_step(DynamicObject* o, int frame_ms) {
     surface_flight(o, f);
   else
     o->landed = 0;
-  if (o->speed > kMovingSpeed) g_ai_position = vec_add(g_ai_position, travel(o->velocity, f));
+  if (o->speed > kMovingSpeed) g_ai_position = vec_add(g_ai_position, object_travel(o, o->velocity, f));
   if (o->maneuver != kManeuverFixedOrbit && !o->landed && !player_hovers(o) && o->speed > kNoseFollowSpeed &&
       !has_flag(o, kNoseOffVelocity)) {
     // The velocity swings toward the nose, or toward the tail when it flies backward, once a

@@ -200,12 +200,15 @@ void gun_aiming(CraftRecord* c, int a) {
   }
 }
 
-// The speed model; vmax_override 0 picks the limit by craft and place.
-void speed_model(CraftRecord* c, int a, int32_t vmax_override) {
+// The speed model; vmax_override 0 picks the limit by craft and place. per_mille is how much of
+// its change the signed speed it reads takes: all of it for a flier, whose velocity takes the
+// change along its nose; radius / 1000 of it for a ground vehicle, whose ground speed takes it.
+// The rule is written for frames of kRateStepMs: a longer frame runs it step by step, each step
+// reading the speed the one before left, so that it comes out as those frames do. Run at once,
+// a 500-ms frame at full throttle carried a craft far past its top speed (from the planetfall's
+// entry speed to 1,357,000 over a planet, where 750,000 is the most), and nothing brought it down.
+void speed_model(CraftRecord* c, int a, int32_t vmax_override, int32_t per_mille = 1000) {
   if (c->orbit_request) return;
-  int32_t target = fixed_muldiv(c->throttle, kThrottleToSpeed, 1);
-  const int32_t s = std::max<int32_t>(saturate32(vec_length(c->velocity.x, c->velocity.y, c->velocity.z)), 1);
-  const int32_t sv = forward_speed(c->velocity, c->placement) < 0 ? -s : s;
   int32_t vmax = vmax_override;
   if (vmax == 0) {
     if (object_is_capital_ship(c)) vmax = kVmaxCapitalShip;
@@ -215,24 +218,42 @@ void speed_model(CraftRecord* c, int a, int32_t vmax_override) {
   }
   const int32_t acc = c->object_class ? c->object_class->acceleration : 0;
   const bool forward = (c->forward_thrust & 1) != 0;
-  int32_t u;
-  if ((forward || c->retro_thrust) && !c->hover) {
-    vmax = wrap_add32(vmax, vmax / 2);
-    u = fixed_muldiv(fixed_muldiv(acc, kThrustAcceleration, 1), saturate32(int64_t{vmax} - s), vmax);
-    const int32_t k = std::clamp(s, kThrustSpeedMin, kThrustSpeedMax);
-    const int32_t thrust = fixed_muldiv(vmax, k, kThrustSpeedMax);
-    target = forward ? thrust : -thrust;
-    craft_thrust_usage(c, forward ? kCounterThrust : kCounterRetro, u);
-  } else {
-    u = fixed_muldiv(fixed_muldiv(acc, kCruiseAcceleration, 1), saturate32(int64_t{vmax} - s), vmax);
-    craft_thrust_usage(c, kCounterThrust, u / kCruiseUsageDivisor);
-  }
-  if (u >= 0) {
+  const bool thrusting = (forward || c->retro_thrust) && !c->hover;
+  if (thrusting) vmax = wrap_add32(vmax, vmax / 2);
+  const int32_t size = std::max<int32_t>(saturate32(vec_length(c->velocity.x, c->velocity.y, c->velocity.z)), 1);
+  int64_t sv = forward_speed(c->velocity, c->placement) < 0 ? -size : size;
+  int64_t change = 0;
+  int64_t asked = 0;  // the thrust's demand x ms
+  int32_t demand = 0;
+  int left = a;
+  do {
+    const int step = std::min(left, kRateStepMs);
+    left -= step;
+    const int32_t s = std::max<int32_t>(saturate32(sv < 0 ? -sv : sv), 1);
+    int32_t target = fixed_muldiv(c->throttle, kThrottleToSpeed, 1);
+    int32_t u;
+    if (thrusting) {
+      u = fixed_muldiv(fixed_muldiv(acc, kThrustAcceleration, 1), saturate32(int64_t{vmax} - s), vmax);
+      const int32_t k = std::clamp(s, kThrustSpeedMin, kThrustSpeedMax);
+      const int32_t thrust = fixed_muldiv(vmax, k, kThrustSpeedMax);
+      target = forward ? thrust : -thrust;
+      demand = u;
+    } else {
+      u = fixed_muldiv(fixed_muldiv(acc, kCruiseAcceleration, 1), saturate32(int64_t{vmax} - s), vmax);
+      demand = u / kCruiseUsageDivisor;
+    }
+    asked += int64_t{std::max(demand, 0)} * step;
+    if (u < 0) continue;
     u = fixed_muldiv(u, object_drive_condition(c), 100);
-    c->speed = fixed_muldiv(saturate32(int64_t{target} - sv), fixed_muldiv(u, a, 1), kSpeedChangeDivisor);
-  } else {
-    c->speed = 0;
-  }
+    const int32_t d =
+        fixed_muldiv(saturate32(int64_t{target} - (sv < 0 ? -s : s)), fixed_muldiv(u, step, 1), kSpeedChangeDivisor);
+    change += d;
+    sv += int64_t{d} * per_mille / 1000;
+  } while (left > 0);
+  // The demand the frame's steps made, a ms at a time, as one frame's.
+  if (a > kRateStepMs) demand = saturate32(asked / a);
+  craft_thrust_usage(c, thrusting && !forward ? kCounterRetro : kCounterThrust, demand);
+  c->speed = saturate32(change);
 }
 
 // The rates follow their targets, smoothed by the flight dynamics setting. The sums are taken
@@ -401,7 +422,7 @@ void craft_flight_model(CraftRecord* c, int a) {
 
 void atv_drive_model(CraftRecord* c, int a) {
   if (a == 0) return;
-  speed_model(c, a, kVmaxSurface);
+  speed_model(c, a, kVmaxSurface, c->radius);
   if (c->landed) {
     int32_t w = c->ground_motion;
     const int32_t old = w;

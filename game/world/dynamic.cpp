@@ -237,6 +237,7 @@ DynamicObject* dynamic_init(DynamicObject* o, RegionRecord* region, int object_t
   o->brake_rest[0] = o->brake_rest[1] = o->brake_rest[2] = 0;
   o->landing_brake_rest[0] = o->landing_brake_rest[1] = o->landing_brake_rest[2] = 0;
   o->nose_follow_ms = 0;
+  o->travel_rest[0] = o->travel_rest[1] = o->travel_rest[2] = 0;
   o->pulse_ms = 0;
   o->tow = nullptr;
   o->towed_by = nullptr;

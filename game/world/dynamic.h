@@ -267,6 +267,7 @@ struct DynamicObject : Projectile {
   int64_t brake_rest[3] = {}; // the brake's take of its velocity while it backs, by component
   int64_t landing_brake_rest[3] = {};  // the brake's take while it comes in to land
   int32_t nose_follow_ms = 0; // landing, its velocity's swing to its nose: the time toward the next
+  int64_t travel_rest[3] = {}; // its move by its velocity, by axis: the part of a unit, in 1/32000
 };
 constexpr int kDynamicObjectBytes = 641;
 

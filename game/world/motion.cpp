@@ -182,7 +182,12 @@ void object_hyperjump(DynamicObject* o, SpaceObject* goal, int ms) {
     target += vec_dot_fixed(v.x, v.y, v.z, f.x, f.y, f.z);
   }
   target = std::max<int64_t>(target, 0);
-  const int32_t change = fixed_muldiv(saturated(target - o->speed), cls->acceleration, kSpeedDivisor);
+  // The speed the motion step left is the velocity's size: one flying backward has it as its way
+  // back along the nose, and is braked. Taken as a way forward, it asked for thrust backward
+  // that grew with the speed it made, and an escort turned about ran off to 2,000,000,000.
+  const int64_t speed =
+      vec_dot_negative(o->velocity, matrix_column(o->placement, 0)) ? -int64_t{o->speed} : int64_t{o->speed};
+  const int32_t change = fixed_muldiv(saturated(target - speed), cls->acceleration, kSpeedDivisor);
   o->speed = fixed_muldiv(change, ms, static_cast<int32_t>(kMsPerSecond));
   g_ai_zero_speed = 0;
 }

@@ -13,7 +13,8 @@ constexpr int32_t kRateStepMs = 100;
 //   turrets' recharge (recharge_rest); the jump charge under either of its two rules, which
 //   count in parts of one size (jump_rest); a scan (scan_rest); the beam's damage
 //   (g_beam_damage_rest: the beam holds one target at a time, and what a change of target
-//   carries over is below a unit of damage);
+//   carries over is below a unit of damage); an object's move by its velocity, its jinks'
+//   included (travel_rest);
 // - the part of a decay's unit cut (rate_decay_loss), started again when the value changes its
 //   sign: a tumble (tumble_rest), the brake of an object backing (brake_rest) and the brake of
 //   one coming in to land (landing_brake_rest);

@@ -45,14 +45,15 @@ const std::string kIntoInterceptorOne =
 
 // From a small craft just boarded in EARTH's region, the README's road down onto EARTH: J and
 // `.` target EARTH, Shift+9 jumps toward it, 9 is full throttle, fourfold time (Ctrl+A twice)
-// until the navigator says the planet is close, then normal time for the approach; once flight
-// takes keys again on the surface, keypad 5 held for 50 frames (two seconds of game time at
-// least) levels the craft.
+// until the navigator says the planet is close, then normal time for the approach; keypad 5,
+// pressed as flight takes keys again on the surface, levels the craft from its first frame there
+// (frames let pass before it dive the craft for longer on a busy machine, whose frames are
+// longer), held for 50 frames, two seconds of game time at least.
 std::string down_to_earth(const std::string& craft) {
   const std::string ctrl_a = with_ctrl("A");
   return "30f key J\n5f key .\n" + after_frames(5, with_shift("9")) + "5f key 9\n" + after_frames(5, ctrl_a) +
          after_frames(2, ctrl_a) + wait_for("We are close to the planet", 600000) + ctrl_a +
-         wait_for(craft + " entered planet at") + wait_for(kStateFlight) + "5f down Keypad 5\n50f up Keypad 5\n";
+         wait_for(craft + " entered planet at") + wait_for(kStateFlight) + "0 down Keypad 5\n50f up Keypad 5\n";
 }
 
 // "]" four times raises the shields all the way.
@@ -846,13 +847,12 @@ int differ_outside_windows(const Shot& shot, const Shot& art, int first_row, int
 // the debug log's fourfold time: interceptor 1 launched and flown, EARTH targeted, the jump toward
 // it, full throttle, fourfold time until the navigator says the planet is close, then normal time
 // and the approach down to EARTHP (flight takes keys again after its outside view). Keypad 5,
-// held from a few frames later, levels the interceptor to within a step's turn of the horizon
-// (0.4 degrees), and it flies on over land, clear of the ground, for three of the game's
-// 12-second steps (22 s at least after the key), where a nose left lower meets the ground within
-// some twenty. Shift+E lands it (LAND, then TAXI once it stands) and takes it off; the planet's
-// map opens, and three Esc lead to the bridge. The flight mode is the HUD's word left of the
-// ladder (right-aligned at x 240 on row 157): its pixels in the HUD's green tell FTOL, LAND and
-// TAXI apart.
+// held from then, levels the interceptor to within a step's turn of the horizon (0.4 degrees),
+// and it flies on over land, clear of the ground, for three of the game's 12-second steps (24 s
+// at least after the key), where a nose left lower meets the ground within some twenty. Shift+E
+// lands it (LAND, then TAXI once it stands) and takes it off; the planet's map opens, and three
+// Esc lead to the bridge. The flight mode is the HUD's word left of the ladder (right-aligned at
+// x 240 on row 157): its pixels in the HUD's green tell FTOL, LAND and TAXI apart.
 TEST_F(ProgramRun, TheReadmesPlanetfallComesDownOverLandAndLandsAndTakesOff) {
   const std::string step = wait_for("after elapse_time");
   const std::string recipe =
@@ -883,18 +883,22 @@ TEST_F(ProgramRun, TheReadmesPlanetfallComesDownOverLandAndLandsAndTakesOff) {
   for (auto [shot, name] : {std::pair{&flying, "flying.pcx"}, {&landing, "landing.pcx"}, {&standing, "standing.pcx"},
                             {&climbing, "climbing.pcx"}, {&bridge, "bridge.pcx"}})
     ASSERT_EQ(v_PcxLoad((dir_ / name).c_str(), &shot->pcx, 1), 1) << name << "\n" << r.output;
-  // Over land: below the horizon the view shows the ground's ramps (160-223), not the sea's blue
-  // (224-239).
+  // Over land: below the horizon the cockpit's window shows the ground's ramps (160-223) and its
+  // rock, in the grey ramp (16-63), not the sea's blue (224-239). Where the craft flies is the
+  // draw of its entry point: rock lay under a third of some runs' windows.
+  constexpr int kHudGreen = 10;
+  Shot cockpit_art;
+  ASSERT_TRUE(load_library_picture(data_ / "DH3LIB3.RES", "intfwdn.pcx", &cockpit_art));
   int ground = 0, sea = 0;
   for (int y = 120; y <= 230; ++y)
     for (int x = 250; x <= 390; ++x) {
+      if (cockpit_art.at(x, y) != 0) continue;
       const int c = flying.at(x, y);
-      ground += c >= 160 && c <= 223;
+      ground += (c >= 160 && c <= 223) || (c >= 16 && c <= 63);
       sea += c >= 224 && c <= 239;
     }
   EXPECT_GT(ground, 5000) << "land below, sea " << sea;
   EXPECT_LT(sea, ground / 10);
-  constexpr int kHudGreen = 10;
   auto word = [&](const Shot& s) {
     std::string w;
     for (int y = 149; y <= 158; ++y)

@@ -1,5 +1,6 @@
 // The motion step: thrust, flight over a surface with touch-down, lift and gravity, lift-off,
 // the terrain look-ahead, and travel through a hyperspace anomaly.
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -91,6 +92,19 @@ TEST_F(SurfaceMotion, ATouchDownEndsALandingAndSoundsOnceForThePlayersCraft) {
   o->velocity = Vec3{0, 0, -100000};
   move(o, 10);
   EXPECT_EQ(g_clunk_timer, clunk - 10);
+}
+
+// Under its clearance a flier moving up does not touch down, unless it lands: LAND turns the
+// descent of one deeper than 128 under its clearance round, against gravity, and it never stood.
+TEST_F(SurfaceMotion, UnderItsClearanceALandingFlierTouchesDownMovingUp) {
+  for (uint8_t action : {kActionLand, kActionPursue}) {
+    DynamicObject* o = flier(Vec3{0, 0, -300});  // 600 under its clearance (the radius, 300)
+    o->action = action;
+    o->velocity = Vec3{20, 0, 17000};
+    move(o, 500);
+    EXPECT_EQ(o->landed, action == kActionLand) << int{action};
+    EXPECT_EQ(logged_damage(), 0);
+  }
 }
 
 TEST_F(SurfaceMotion, LevelWingsAtFullDriveLiftFromEightyFiveThousand) {
@@ -284,6 +298,35 @@ TEST_F(ManeuverWorld, ThrustDrivesAlongTheNoseAndTheVelocitySwingsToIt) {
   object_motion_step(towed, 100);
   EXPECT_EQ(g_ai_position.x, 0);
   EXPECT_EQ(g_ai_zero_speed, 1);
+}
+
+// A velocity moves an object velocity x time / 32000 on each axis over two seconds, to the unit
+// below, whatever the frame time: what a frame's move leaves below a unit goes on to the next.
+// Cut each frame on its own, 10-ms frames lost a unit per axis a frame, and a velocity below
+// 3200 on an axis (a tenth of a unit in 100 ms, 0.99 in 10 ms) did not move it at all.
+TEST_F(ManeuverWorld, AVelocityMovesAnObjectAsFarInEveryFrameTime) {
+  ClassRecord drifting = flier_class_;
+  drifting.flags |= 0x8000;  // its velocity stays off its nose
+  const Vec3 velocities[] = {{3199, 0, 0}, {3199, -1601, 70001}, {-1000003, 31999, -32001}, {20, -15, 11}};
+  constexpr int kTime = 2000;
+  for (const Vec3& v : velocities) {
+    for (int ms : {10, 20, 40, 100, 250, 500}) {
+      SCOPED_TRACE(testing::Message() << "velocity " << v.x << " " << v.y << " " << v.z << ", " << ms << "-ms frames");
+      DynamicObject* o = make(&drifting, Vec3{1000, -2000, 3000});
+      o->velocity = v;
+      for (int t = 0; t < kTime; t += ms) {
+        o->speed = 0;  // no thrust: the AI update leaves none after a step
+        g_ai_position = o->position;
+        object_motion_step(o, ms);
+        object_set_position(o, g_ai_position.x, g_ai_position.y, g_ai_position.z);
+      }
+      ASSERT_EQ(o->velocity.x, v.x) << "it coasts";
+      auto moved = [](int32_t c) { return static_cast<int32_t>(std::floor(c * double{kTime} / 32000)); };
+      EXPECT_EQ(o->position.x, 1000 + moved(v.x));
+      EXPECT_EQ(o->position.y, -2000 + moved(v.y));
+      EXPECT_EQ(o->position.z, 3000 + moved(v.z));
+    }
+  }
 }
 
 TEST_F(SurfaceMotion, AGroundVehicleRunsAlongItsNose) {

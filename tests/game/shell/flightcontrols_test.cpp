@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <vector>
 
 #include "host/joystick.h"
 #include "raster/fixmath.h"
@@ -94,6 +96,14 @@ class FlightModel : public ::testing::Test {
   }
   void frames(int n, int ms = 100) {
     for (int i = 0; i < n; ++i) player_flight_controls(craft_, ms);
+  }
+  // The craft as an all-terrain vehicle on the ground, of radius 100.
+  void landed_atv() {
+    craft_->kind_interceptor = 0;
+    craft_->kind_atv = 1;
+    craft_->craft_slot = kAtvFirst;
+    craft_->landed = 1;
+    craft_->radius = 100;
   }
 
   ClassRecord cls_{};
@@ -371,6 +381,65 @@ TEST_F(FlightModel, ACapitalShipAndASurfaceRegionHaveTheirOwnTopSpeed) {
   craft_->region = nullptr;
 }
 
+// The interceptor's speed (its class's acceleration 60000) from a start along its axis, through
+// two seconds cut into frames of 10 to 500 ms, each frame's change added to its velocity as the
+// motion step adds it. The speed model's rule is written for 100-ms frames: a longer frame comes
+// out as 100-ms frames do, its demand on the drive too, and at full throttle or less no frame
+// carries the speed past the top speed, which the 100-ms rule approaches from below (a 500-ms
+// frame run at once threw a craft from the planetfall's entry speed to 1,357,000 over a planet,
+// where 750,000 is the most, and nothing brought it down). Thrust's rule passes its top speed in
+// 100-ms frames too: there only the longer frames are held to them.
+TEST_F(FlightModel, TheSpeedComesOutAsIn100MsFramesAndFullThrottleStopsAtTheTopSpeed) {
+  struct Run {
+    const char* what;
+    int32_t forward_speed, throttle;
+    bool surface, thrust, retro;
+    int32_t top;  // the speed no frame time passes (0: thrust, held to 100-ms frames only)
+  };
+  const Run runs[] = {
+      {"full throttle over a planet from the entry speed", 393000, 1500, true, false, false, 750000},
+      {"full throttle in space from rest", 0, 1500, false, false, false, 1500000},
+      {"a lower throttle over a planet, slowing", 700000, 300, true, false, false, 700000},
+      {"thrust in space", 100000, 0, false, true, false, 0},
+      {"retro thrust in space, into reverse", 600000, 0, false, false, true, 0},
+  };
+  RegionRecord surface{};
+  surface.surface_kind = 7;
+  cls_.acceleration = 60000;
+  for (const Run& r : runs) {
+    craft_->region = r.surface ? &surface : nullptr;
+    std::map<int, std::vector<int32_t>> speeds;  // after 1 s and 2 s
+    std::map<int, int64_t> asked;                 // the thrust's demand x ms
+    for (int ms : {100, 10, 40, 250, 500}) {
+      craft_->velocity = Vec3{r.forward_speed, 0, 0};
+      craft_->throttle = r.throttle;
+      craft_->forward_thrust = r.thrust ? 1 : 0;
+      craft_->retro_thrust = r.retro ? 1 : 0;
+      int32_t fastest = 0;
+      for (int t = ms; t <= 2000; t += ms) {
+        craft_->thrust_usage[0] = craft_->thrust_usage[1] = 0;
+        craft_flight_model(craft_, ms);
+        asked[ms] += (int64_t{craft_->thrust_usage[0]} + craft_->thrust_usage[1]) * ms;
+        craft_->velocity.x = saturate32(int64_t{craft_->velocity.x} + craft_->speed);
+        fastest = std::max(fastest, std::abs(craft_->velocity.x));
+        if (t % 1000 == 0) speeds[ms].push_back(craft_->velocity.x);
+      }
+      if (r.top) EXPECT_LE(fastest, r.top) << r.what << ", " << ms << "-ms frames";
+    }
+    for (int ms : {250, 500})
+      EXPECT_NEAR(asked[ms], asked[100], asked[100] / 100) << r.what << ", " << ms << "-ms frames: the thrust's demand";
+    // Within a tenth of the change in shorter frames, a hundredth in longer ones.
+    for (int ms : {10, 40, 250, 500}) {
+      if (ms < 100 && !r.top) continue;
+      for (int s = 0; s < 2; ++s) {
+        const int32_t near = std::abs(speeds[100][s] - r.forward_speed) / (ms < 100 ? 10 : 100) + 100;
+        EXPECT_NEAR(speeds[ms][s], speeds[100][s], near) << r.what << ", " << ms << "-ms frames, after " << s + 1 << " s";
+      }
+    }
+  }
+  craft_->region = nullptr;
+}
+
 struct SmoothingCase {
   int16_t dynamics;
   int32_t r649[2];  // after the first and the second frame
@@ -458,11 +527,7 @@ TEST_F(FlightModel, ASelectedTurretElevatesTowardItsTargetWithinItsLimit) {
 }
 
 TEST_F(FlightModel, AGroundVehicleCrawlsToAStopAndDrivesAlongItsAxis) {
-  craft_->kind_interceptor = 0;
-  craft_->kind_atv = 1;
-  craft_->craft_slot = kAtvFirst;
-  craft_->landed = 1;
-  craft_->radius = 100;
+  landed_atv();
   craft_->ground_motion = 300;  // a crawl
   craft_->throttle = 0;
   atv_drive_model(craft_, 5);
@@ -476,6 +541,26 @@ TEST_F(FlightModel, AGroundVehicleCrawlsToAStopAndDrivesAlongItsAxis) {
   atv_drive_model(craft_, 100);
   const int32_t w = craft_->ground_motion;
   EXPECT_NEAR(craft_->velocity.x, int64_t{100} * w / 1000, 2) << "radius x ground speed / 1000 along the axis";
+  craft_->kind_atv = 0;
+}
+
+// A long frame runs the speed model's 100-ms steps on the ground speed as 100-ms frames do,
+// each step reading the speed the ground speed gives along the axis (radius x it / 1000).
+TEST_F(FlightModel, AGroundVehicleGainsItsGroundSpeedInALongFrameAsIn100MsFrames) {
+  landed_atv();
+  cls_.acceleration = 8000;  // the ATV's
+  craft_->throttle = 500;
+  std::map<int, int32_t> ground_speed;
+  for (int ms : {100, 500}) {
+    craft_->ground_motion = 0;
+    craft_->velocity = Vec3{};
+    matrix_identity(&craft_->placement);
+    for (int t = 0; t < 1000; t += ms) atv_drive_model(craft_, ms);
+    ground_speed[ms] = craft_->ground_motion;
+  }
+  EXPECT_GT(ground_speed[100], 200000);
+  EXPECT_LT(ground_speed[100], 400000) << "short of the ground speed's limit";
+  EXPECT_NEAR(ground_speed[500], ground_speed[100], 100);
   craft_->kind_atv = 0;
 }
 

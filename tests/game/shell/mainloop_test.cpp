@@ -3056,9 +3056,8 @@ TEST_F(ArrivalFlight, SetLevelItHoldsItsHeightInEveryFrameTime) {
 // full throttle in every frame time, over land all the way: the steps leave its nose within 0.4
 // degrees of the horizon and, the velocity following the nose within its own turn's 0.2
 // degrees, it sinks less than 0.6 degrees' worth, some 15,000 units at 23,437 a second, alike in
-// every cut within what those turns leave. A frame's move is rounded to whole units: in 10-ms
-// frames the climb of under two units a frame rounds to one or two by where the velocity lies
-// within those turns, and the craft sinks some 6,000 or some 12,000 in the minute.
+// every cut within what those turns leave. (A frame's move cut to whole units, what it left below
+// one not carried to the next, the craft sank some 6,000 in 10-ms frames, 12,000 in 100-ms ones.)
 TEST_F(ArrivalFlight, LevelledByKeypadFiveItFliesOnInEveryFrameTime) {
   std::map<int, int32_t> sank;
   for (int ms : kCuts) {
@@ -3084,17 +3083,20 @@ TEST_F(ArrivalFlight, LevelledByKeypadFiveItFliesOnInEveryFrameTime) {
     sank[ms] = levelled - craft_->position.z;
     EXPECT_LT(std::abs(sank[ms]), 15000);
   }
-  for (int ms : {40, 10}) EXPECT_NEAR(sank[ms], sank[100], 7500) << ms << "-ms frames";
+  for (int ms : {40, 10}) EXPECT_NEAR(sank[ms], sank[100], 4400) << ms << "-ms frames";
 }
 
 // Levelled and flown on a few seconds, Shift+E lands the craft: LAND slows it to 75,000 and
 // takes it down, and it stands on the ground (TAXI) within some half a minute of game time in
 // every frame time, unharmed by the touch-down; Shift+E again takes it off, and it climbs.
 // While it lands its velocity swings toward its nose once each 100 ms, against the descent LAND
-// adds by the frame time: a swing each frame held the descent of 10-ms frames to a tenth.
+// adds by the frame time: a swing each frame held the descent of 10-ms frames to a tenth. The
+// long frames of a busy machine land it too: one of 500 ms falls past the 128 units under its
+// clearance where LAND turns the descent round, and it hung there, held down by gravity.
 TEST_F(ArrivalFlight, ShiftELandsItWithinHalfAMinuteInEveryFrameTimeAndTakesItOff) {
+  constexpr int kLandingCuts[] = {100, 40, 10, 250, 500};
   std::map<int, int> standing_ms;
-  for (int ms : kCuts) {
+  for (int ms : kLandingCuts) {
     SCOPED_TRACE(testing::Message() << ms << "-ms frames");
     arrive();
     {
@@ -3118,10 +3120,11 @@ TEST_F(ArrivalFlight, ShiftELandsItWithinHalfAMinuteInEveryFrameTimeAndTakesItOf
     EXPECT_EQ(craft_->landed, 0) << "off again";
     EXPECT_GT(craft_->position.z, ground + 3000) << "climbing";
   }
-  for (int ms : kCuts) EXPECT_LT(standing_ms[ms], 40000) << ms << "-ms frames";
+  for (int ms : kLandingCuts) EXPECT_LT(standing_ms[ms], 40000) << ms << "-ms frames";
   // What remains between the cuts: LAND's descent rises over a 100-ms step in short frames and
   // stands whole over a long one, and the craft goes down by its mean.
-  for (int ms : {40, 10}) EXPECT_NEAR(standing_ms[ms], standing_ms[100], standing_ms[100] / 2) << ms << "-ms frames";
+  for (int ms : {40, 10, 250, 500})
+    EXPECT_NEAR(standing_ms[ms], standing_ms[100], standing_ms[100] / 2) << ms << "-ms frames";
 }
 
 // A probe launched from slot 0 and jumped through the gate into MARSZ relays the destruction

@@ -465,6 +465,29 @@ TEST_F(SpeedControl, TheSpeedValueFollowsTheDistance) {
   }
 }
 
+// Flying backward faster than its target speed, its steering point ahead of its nose, an object
+// is braked: the speed value drives it forward by what its speed falls short of the target, its
+// way back counted as less than none, frame by frame until it flies forward. Its speed's size
+// taken as a way forward asked for thrust backward that grew with the speed it made.
+TEST_F(SpeedControl, FlyingBackwardItIsBrakedAndTurnsForward) {
+  ship_->steer_distance = 1000000;  // near: a target of 5862000
+  ship_->velocity = Vec3{-8000000, 400000, 0};
+  bool forward = false;
+  for (int frame = 0; frame < 100 && !forward; ++frame) {
+    ship_->speed = static_cast<int32_t>(vec_length(ship_->velocity.x, ship_->velocity.y, ship_->velocity.z));
+    object_hyperjump(ship_, goal_, 100);
+    ASSERT_GT(ship_->speed, 0) << "frame " << frame << ": thrust along the nose";
+    ship_->velocity.x += ship_->speed;  // the nose is along x
+    forward = ship_->velocity.x > 0;
+  }
+  EXPECT_TRUE(forward) << ship_->velocity.x;
+  // The first frame: (5862000 + 8009993) x 20000 / 0x8000 x 100 / 1000.
+  ship_->velocity = Vec3{-8000000, 400000, 0};
+  ship_->speed = static_cast<int32_t>(vec_length(ship_->velocity.x, ship_->velocity.y, ship_->velocity.z));
+  object_hyperjump(ship_, goal_, 100);
+  EXPECT_EQ(ship_->speed, int32_t(int64_t{5862000 + 8009993} * 20000 / 0x8000 * 100 / 1000));
+}
+
 TEST_F(SpeedControl, NothingChangesWhereTheSpeedIsLeftAlone) {
   struct Row {
     const char* what;
