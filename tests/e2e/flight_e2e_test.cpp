@@ -705,25 +705,36 @@ TEST_F(ProgramRun, SelfDestructCountdownAndTheTargetsHeadingMark) {
 // (corners aside) need only be mostly in the colour, the four together three quarters of it;
 // the game's frame and the shot's may be one apart. A designator's sides run whole: the lead
 // brackets, often drawn about the same point in the same size, leave the middle of each side
-// open, and three of the four middles must be in the colour.
+// open, and three of the four middles must be in the colour. The bridge's system column is
+// drawn over the view's left edge after the designators: a pixel lit alike in both shots (a
+// label, a value) is a panel's and counts with the square, but at least half of the square's
+// pixels must be in its colour.
 bool square_shown(const Shot& shot, const Shot& before, int x0, int y0, int x1, int y1, bool whole_sides) {
   constexpr int kColours[] = {2, 4, 7, 8, 9, 10, 11, 14, 15, 101};
-  auto square = [whole_sides](const Shot& s, int x0, int y0, int x1, int y1, int colour) {
+  auto square = [whole_sides, &before](const Shot& s, bool panels, int x0, int y0, int x1, int y1, int colour) {
     if (x0 < 0 || y0 < 0 || x1 > 639 || y1 > 479 || x1 - x0 < 2 || y1 - y0 < 2) return false;
+    int coloured = 0;
+    auto in = [&](int x, int y) {
+      const bool c = s.at(x, y) == colour;
+      coloured += c;
+      return c || (panels && before.at(x, y) != 0 && s.at(x, y) == before.at(x, y));
+    };
     int top = 0, bottom = 0, left = 0, right = 0;
-    for (int x = x0 + 1; x < x1; ++x) top += s.at(x, y0) == colour, bottom += s.at(x, y1) == colour;
-    for (int y = y0 + 1; y < y1; ++y) left += s.at(x0, y) == colour, right += s.at(x1, y) == colour;
+    for (int x = x0 + 1; x < x1; ++x) top += in(x, y0), bottom += in(x, y1);
+    for (int y = y0 + 1; y < y1; ++y) left += in(x0, y), right += in(x1, y);
     const int w = x1 - x0 - 1, h = y1 - y0 - 1;
     const int mx = (x0 + x1) / 2, my = (y0 + y1) / 2;
-    const int middles = (s.at(mx, y0) == colour) + (s.at(mx, y1) == colour) + (s.at(x0, my) == colour) +
-                        (s.at(x1, my) == colour);
+    const int sides = coloured;
+    const int middles = in(mx, y0) + in(mx, y1) + in(x0, my) + in(x1, my);
     return std::min(top, bottom) * 10 >= 6 * w && std::min(left, right) * 10 >= 6 * h &&
-           (top + bottom + left + right) * 4 >= 3 * (2 * w + 2 * h) && (!whole_sides || middles >= 3);
+           (top + bottom + left + right) * 4 >= 3 * (2 * w + 2 * h) && sides * 2 >= 2 * w + 2 * h &&
+           (!whole_sides || middles >= 3);
   };
   for (int dy = -2; dy <= 2; ++dy)
     for (int dx = -2; dx <= 2; ++dx)
       for (int c : kColours)
-        if (square(shot, x0 + dx, y0 + dy, x1 + dx, y1 + dy, c) && !square(before, x0 + dx, y0 + dy, x1 + dx, y1 + dy, c))
+        if (square(shot, true, x0 + dx, y0 + dy, x1 + dx, y1 + dy, c) &&
+            !square(before, false, x0 + dx, y0 + dy, x1 + dx, y1 + dy, c))
           return true;
   return false;
 }
