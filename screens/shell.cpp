@@ -146,12 +146,7 @@ int drop_down_strip(const ScreenImage* images, int y, int x, int count, int firs
     }
   }
   draw_image(&under, y, x, 0);
-  for (;;) {
-    fg_mousepos(&mx, &my, &buttons);
-    if (!(buttons & 1)) break;
-    shell_idle();
-    screen_pass_pause();
-  }
+  wait_for_press_release();
   return result;
 }
 

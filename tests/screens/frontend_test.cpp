@@ -749,6 +749,44 @@ TEST_F(Options, CancelLeavesTheFileAndEnteringFromOptionsQuits) {
   EXPECT_EQ(g_settings[8], g_setup_defaults[8]);
 }
 
+// Quick clicks on an arrow step its value once each, wherever they fall between the screen's
+// passes: Flight Path Trails, of six values, goes from OFF to 5 in five clicks.
+TEST_F(Options, EveryQuickClickStepsTheValueOnce) {
+  ScratchWorkDir dir("vork_options");
+  g_return_screen = kScreenFlight;
+  static const struct {
+    const char* what;
+    std::vector<std::string> passes;  // the events before each pass (play_clicks)
+  } kCases[] = {
+      {"five clicks in one pass", {"PRPRPRPRPR"}},
+      {"five clicks, each across two passes", {"P", "R", "P", "R", "P", "R", "P", "R", "P", "R"}},
+      {"each next press in the pass of the last release", {"P", "RP", "RP", "RP", "RP", "R"}},
+      {"two in one pass, then three a pass each", {"PRPR", "PR", "PR", "PR"}},
+      {"with clicks beside the arrow between them", {"PRQR", "PRQRPR", "QRPRPR"}},
+  };
+  static constexpr ClickPoint kTrailsArrow{80 + 18 * 8 + 8, 318}, kBeside{80 + 18 * 8 + 8, 200};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    static const std::vector<std::string>* events;
+    events = &c.passes;
+    g_settings[2] = 0;
+    passes_ = 0;
+    script_ = [](int pass) {
+      // From the fifth pass on: the screen's loop has begun.
+      const size_t i = size_t(pass) - 5;
+      if (pass < 5 || i > events->size() + 1) return;
+      if (i < events->size()) play_clicks((*events)[i], kTrailsArrow, kBeside);
+      if (i == events->size() + 1) {
+        release_left();
+        press_at({kAccept.first, kAccept.second});
+      }
+    };
+    EXPECT_EQ(options_screen(), kScreenFlight);
+    EXPECT_EQ(g_settings[2], 5);
+    release_left();
+  }
+}
+
 // The labels end at x 300 and the values start at 330: in the starter display face the
 // longest label of mixed case keeps inside the screen, and the longest value too.
 TEST_F(Options, EveryLabelAndValueFitsTheScreenInTheStarterFace) {
