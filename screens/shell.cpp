@@ -110,7 +110,7 @@ int drop_down_strip(const ScreenImage* images, int y, int x, int count, int firs
     shell_idle();
     copy_image_part(&work, &strip, h - k, 0, k, w, 0, 0, 1);
     draw_image(&work, y, x, 0);
-    read_screen_mouse(&mx, &my, &buttons);
+    fg_mousepos(&mx, &my, &buttons);
     if (!in_rect(my, mx, area_top, area_left, area_bottom, area_right)) {
       left = true;
       break;
@@ -120,11 +120,17 @@ int drop_down_strip(const ScreenImage* images, int y, int x, int count, int firs
   if (!left) {
     draw_image(&under, y, x, 0);
     draw_image(&strip, y, x, 1);
+    // The presses made until now opened the strip (a tab's click, held or not): the one held is
+    // let go first, and the next press picks.
+    forget_mouse_presses();
     host_scripted_input_mark(kStateStrip);
+    bool opening_held = press_still_held();
     int current = -1;
     for (;;) {
-      read_screen_mouse(&mx, &my, &buttons);
+      bool fresh = false;
+      read_screen_mouse(&mx, &my, &buttons, &fresh);
       shell_idle();
+      if (fresh || !(buttons & 1)) opening_held = false;
       if (!in_rect(my, mx, area_top, area_left, area_bottom, area_right)) break;
       const int entry = strip_entry_at(my, y, first_offset, entry_height, count);
       if (entry != current) {
@@ -138,7 +144,7 @@ int drop_down_strip(const ScreenImage* images, int y, int x, int count, int firs
         current = entry;
         host_scripted_input_mark(state_strip_entry(entry).c_str());
       }
-      if (buttons & 1) {
+      if ((buttons & 1) && !opening_held) {
         result = current;
         break;
       }

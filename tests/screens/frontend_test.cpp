@@ -651,6 +651,53 @@ TEST_F(Strip, APressChoosesTheHighlightedEntry) {
   EXPECT_EQ(menu_bar_lock(0), 1);
 }
 
+// A strip opened by a press (a tab's click) stays open however long that press is held: the
+// press that opened it is let go first, and the next press picks. Presses made while it unrolls
+// opened it too.
+TEST_F(Strip, TheOpeningPressIsLetGoAndTheNextPressPicks) {
+  const ScreenImage* strips = &g_strip_images[2 * screen_menu_mode()];
+  static int unrolled;  // the pass of the last unrolling step
+  unrolled = 0;
+  for (int k = 4; k < strips[0].height; k += 2) ++unrolled;
+  static constexpr ClickPoint kOpening{55, 600}, kEntry2{50 + 11 + 19 * 2 + 5, 600}, kEntry3{50 + 11 + 19 * 3 + 5, 600};
+  static const struct {
+    const char* what;
+    std::vector<std::pair<int, std::string>> events;  // passes after the unrolling, and their events
+    int picked_pass;  // the pass after the unrolling of the press that picks
+  } kCases[] = {
+      {"let go at once, then a press", {{-unrolled + 1, "R"}, {10, "P"}, {12, "R"}}, 10},
+      {"let go at the end of the unrolling, then a press", {{0, "R"}, {10, "P"}, {12, "R"}}, 10},
+      {"held over the unrolling, let go, then a press", {{3, "R"}, {10, "P"}, {12, "R"}}, 10},
+      {"held long, let go, then a press", {{300, "R"}, {310, "P"}, {312, "R"}}, 310},
+      {"let go and pressed again in one pass", {{5, "RP"}, {8, "R"}}, 5},
+      {"a second click while it unrolls, then a press", {{-unrolled + 2, "RPR"}, {10, "P"}, {12, "R"}}, 10},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    static const std::vector<std::pair<int, std::string>>* events;
+    static int picked_at;
+    events = &c.events;
+    picked_at = 0;
+    release_left();
+    press_at(kOpening);  // the tab's press, taken by the screen's loop
+    forget_mouse_presses();
+    passes_ = 0;
+    script_ = [](int pass) {
+      const int after = pass - unrolled;
+      picked_at = after;
+      // The pointer moves down over the entries once the strip is open.
+      if (after == 2) mouse_at(kEntry3.y, kEntry3.x, g_mouse_buttons);
+      for (const auto& [at, what] : *events)
+        if (at == after) play_clicks(what, kEntry2, kEntry3);
+    };
+    EXPECT_EQ(drop_down_strip(strips, 50, 530, 6, 11, 19, 0, 530, 50 + strips[0].height, 640), 2);
+    // The strip ends once that press is let go.
+    EXPECT_GE(picked_at, c.picked_pass) << "picked by the press it was waiting for";
+    EXPECT_LE(picked_at, c.picked_pass + 3) << "and at it";
+  }
+  release_left();
+}
+
 // In a screen's loop the corner menu's choice of the screen shown goes on with the screen;
 // another screen ends the loop with its id.
 TEST_F(Strip, ChoosingTheScreenShownKeepsTheLoopGoing) {
