@@ -133,6 +133,8 @@ int run_event_loop(int mode, const char* mark) {
     read_mouse(&x, &y, &buttons, &fresh);
     if ((mode & kLoopScreenMenu) && in_rect(y, x, 0, kMenuCornerLeft, kMenuCornerBottom, kMenuCornerRight)) {
       set_mouse_cursor(kCursorOverHotspot);
+      // The strip tells a press in the corner from the pointer's arrival.
+      g_screen_mouse_buttons = buttons;
       const int id = screen_menu();
       if (id > 0 && id != g_active_screen) {
         set_mouse_cursor(kCursorNormal);
@@ -232,6 +234,8 @@ int run_event_loop(int mode, const char* mark) {
 int event_loop(const char* mark) { return run_event_loop(kLoopScreenMenu, mark); }
 
 void read_screen_mouse(int* x, int* y, int* buttons, bool* fresh) { read_mouse(x, y, buttons, fresh); }
+
+bool take_screen_press() { return take_press(nullptr, nullptr); }
 
 bool press_still_held() {
   int x = 0, y = 0, buttons = 0;

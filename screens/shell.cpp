@@ -120,9 +120,10 @@ int drop_down_strip(const ScreenImage* images, int y, int x, int count, int firs
   if (!left) {
     draw_image(&under, y, x, 0);
     draw_image(&strip, y, x, 1);
-    // The presses made until now opened the strip (a tab's click, held or not): the one held is
-    // let go first, and the next press picks.
-    forget_mouse_presses();
+    // The press that opened the strip is the one the screen's loop took for it (a tab's click,
+    // held or not); a strip that opened under the pointer takes the first press made while it
+    // unrolled for its opening one. That press is let go first; any press after it picks.
+    if (!(g_screen_mouse_buttons & 1)) take_screen_press();
     host_scripted_input_mark(kStateStrip);
     bool opening_held = press_still_held();
     int current = -1;

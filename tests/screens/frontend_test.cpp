@@ -652,8 +652,9 @@ TEST_F(Strip, APressChoosesTheHighlightedEntry) {
 }
 
 // A strip opened by a press (a tab's click) stays open however long that press is held: the
-// press that opened it is let go first, and the next press picks. Presses made while it unrolls
-// opened it too.
+// press that opened it is let go first, and any press after it picks, one made while the strip
+// unrolls once it is open. A strip that opened under the pointer takes the first press made while
+// it unrolls for its opening one.
 TEST_F(Strip, TheOpeningPressIsLetGoAndTheNextPressPicks) {
   const ScreenImage* strips = &g_strip_images[2 * screen_menu_mode()];
   static int unrolled;  // the pass of the last unrolling step
@@ -662,15 +663,21 @@ TEST_F(Strip, TheOpeningPressIsLetGoAndTheNextPressPicks) {
   static constexpr ClickPoint kOpening{55, 600}, kEntry2{50 + 11 + 19 * 2 + 5, 600}, kEntry3{50 + 11 + 19 * 3 + 5, 600};
   static const struct {
     const char* what;
+    bool by_press;                                    // else it opened under the pointer
     std::vector<std::pair<int, std::string>> events;  // passes after the unrolling, and their events
     int picked_pass;  // the pass after the unrolling of the press that picks
   } kCases[] = {
-      {"let go at once, then a press", {{-unrolled + 1, "R"}, {10, "P"}, {12, "R"}}, 10},
-      {"let go at the end of the unrolling, then a press", {{0, "R"}, {10, "P"}, {12, "R"}}, 10},
-      {"held over the unrolling, let go, then a press", {{3, "R"}, {10, "P"}, {12, "R"}}, 10},
-      {"held long, let go, then a press", {{300, "R"}, {310, "P"}, {312, "R"}}, 310},
-      {"let go and pressed again in one pass", {{5, "RP"}, {8, "R"}}, 5},
-      {"a second click while it unrolls, then a press", {{-unrolled + 2, "RPR"}, {10, "P"}, {12, "R"}}, 10},
+      {"let go at once, then a press", true, {{-unrolled + 1, "R"}, {10, "P"}, {12, "R"}}, 10},
+      {"let go at the end of the unrolling, then a press", true, {{0, "R"}, {10, "P"}, {12, "R"}}, 10},
+      {"held over the unrolling, let go, then a press", true, {{3, "R"}, {10, "P"}, {12, "R"}}, 10},
+      {"held long, let go, then a press", true, {{300, "R"}, {310, "P"}, {312, "R"}}, 310},
+      {"let go and pressed again in one pass", true, {{5, "RP"}, {8, "R"}}, 5},
+      {"let go, and a click while it unrolls", true, {{-unrolled + 2, "RPR"}}, 0},
+      {"under the pointer: a press once it is open", false, {{10, "P"}, {12, "R"}}, 10},
+      {"under the pointer: a click while it unrolls, then a press", false,
+       {{-unrolled + 2, "PR"}, {10, "P"}, {12, "R"}}, 10},
+      {"under the pointer: a press held over the unrolling, let go, then a press", false,
+       {{-unrolled + 2, "P"}, {3, "R"}, {10, "P"}, {12, "R"}}, 10},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
@@ -679,8 +686,12 @@ TEST_F(Strip, TheOpeningPressIsLetGoAndTheNextPressPicks) {
     events = &c.events;
     picked_at = 0;
     release_left();
-    press_at(kOpening);  // the tab's press, taken by the screen's loop
-    forget_mouse_presses();
+    mouse_at(kOpening.y, kOpening.x, 0);
+    if (c.by_press) {
+      press_at(kOpening);  // the tab's press, taken by the screen's loop
+      forget_mouse_presses();
+    }
+    g_screen_mouse_buttons = g_mouse_buttons;
     passes_ = 0;
     script_ = [](int pass) {
       const int after = pass - unrolled;
@@ -689,6 +700,7 @@ TEST_F(Strip, TheOpeningPressIsLetGoAndTheNextPressPicks) {
       if (after == 2) mouse_at(kEntry3.y, kEntry3.x, g_mouse_buttons);
       for (const auto& [at, what] : *events)
         if (at == after) play_clicks(what, kEntry2, kEntry3);
+      if (after == 400) mouse_at(300, 100, 0);  // no pick by now: away, the strip closes
     };
     EXPECT_EQ(drop_down_strip(strips, 50, 530, 6, 11, 19, 0, 530, 50 + strips[0].height, 640), 2);
     // The strip ends once that press is let go.
@@ -696,6 +708,7 @@ TEST_F(Strip, TheOpeningPressIsLetGoAndTheNextPressPicks) {
     EXPECT_LE(picked_at, c.picked_pass + 3) << "and at it";
   }
   release_left();
+  g_screen_mouse_buttons = 0;
 }
 
 // In a screen's loop the corner menu's choice of the screen shown goes on with the screen;
