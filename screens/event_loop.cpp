@@ -237,6 +237,8 @@ void read_screen_mouse(int* x, int* y, int* buttons, bool* fresh) { read_mouse(x
 
 bool take_screen_press() { return take_press(nullptr, nullptr); }
 
+unsigned presses_waiting() { return g_presses_known ? c_MousePress(nullptr, nullptr) - g_presses_seen : 0; }
+
 bool press_still_held() {
   int x = 0, y = 0, buttons = 0;
   fg_mousepos(&x, &y, &buttons);

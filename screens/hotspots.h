@@ -94,6 +94,8 @@ int event_loop(const char* mark = nullptr);
 void read_screen_mouse(int* x, int* y, int* buttons, bool* fresh = nullptr);
 // Takes the oldest press not taken yet, for a reader that only passes it over; false when none.
 bool take_screen_press();
+// The presses made and not taken yet.
+unsigned presses_waiting();
 // Whether the left button is held by the press last taken (not by a newer one).
 bool press_still_held();
 // Waits, idling, while the press last taken is held: a procedure that redraws under it must not

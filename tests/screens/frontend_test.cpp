@@ -653,8 +653,8 @@ TEST_F(Strip, APressChoosesTheHighlightedEntry) {
 
 // A strip opened by a press (a tab's click) stays open however long that press is held: the
 // press that opened it is let go first, and any press after it picks, one made while the strip
-// unrolls once it is open. A strip that opened under the pointer takes the first press made while
-// it unrolls for its opening one.
+// unrolls at once, where it was made. A strip that opened under the pointer takes the first press
+// made while it unrolls for its opening one.
 TEST_F(Strip, TheOpeningPressIsLetGoAndTheNextPressPicks) {
   const ScreenImage* strips = &g_strip_images[2 * screen_menu_mode()];
   static int unrolled;  // the pass of the last unrolling step
@@ -672,7 +672,9 @@ TEST_F(Strip, TheOpeningPressIsLetGoAndTheNextPressPicks) {
       {"held over the unrolling, let go, then a press", true, {{3, "R"}, {10, "P"}, {12, "R"}}, 10},
       {"held long, let go, then a press", true, {{300, "R"}, {310, "P"}, {312, "R"}}, 310},
       {"let go and pressed again in one pass", true, {{5, "RP"}, {8, "R"}}, 5},
-      {"let go, and a click while it unrolls", true, {{-unrolled + 2, "RPR"}}, 0},
+      {"let go, and a click while it unrolls: shown whole at once", true, {{-unrolled + 2, "RPR"}}, -unrolled + 2},
+      {"let go, a click while it unrolls, and the pointer away (A) at once", true, {{-unrolled + 2, "RPRA"}},
+       -unrolled + 2},
       {"under the pointer: a press once it is open", false, {{10, "P"}, {12, "R"}}, 10},
       {"under the pointer: a click while it unrolls, then a press", false,
        {{-unrolled + 2, "PR"}, {10, "P"}, {12, "R"}}, 10},
@@ -698,8 +700,11 @@ TEST_F(Strip, TheOpeningPressIsLetGoAndTheNextPressPicks) {
       picked_at = after;
       // The pointer moves down over the entries once the strip is open.
       if (after == 2) mouse_at(kEntry3.y, kEntry3.x, g_mouse_buttons);
-      for (const auto& [at, what] : *events)
-        if (at == after) play_clicks(what, kEntry2, kEntry3);
+      for (const auto& [at, what] : *events) {
+        if (at != after) continue;
+        play_clicks(what, kEntry2, kEntry3);
+        if (what.find('A') != std::string::npos) mouse_at(300, 100, g_mouse_buttons);
+      }
       if (after == 400) mouse_at(300, 100, 0);  // no pick by now: away, the strip closes
     };
     EXPECT_EQ(drop_down_strip(strips, 50, 530, 6, 11, 19, 0, 530, 50 + strips[0].height, 640), 2);
