@@ -69,10 +69,10 @@ TEST_F(ProgramRun, TheSecondNewCommanderTakesTheNextSlot) {
   EXPECT_TRUE(fs::exists(dir_ / "save" / "PLAYER1.CMD"));
 }
 
-// Commanders and their saved games across two runs. Run 1 names its commander "zed" in slot 0.
-// Run 2: N shows zed in slot 0 and the free slots below it; Esc gives up slot 1's dialog, the
-// next press commissions it and flies a new world; S saves the game as "one", R loads it back,
-// and DELETE on slot 0 takes zed's files.
+// Commanders and their saved games across two runs. Run 1 names its commander "zed" in slot 0
+// (typed without Shift, kept as ZED). Run 2: N shows zed in slot 0 and the free slots below it;
+// Esc gives up slot 1's dialog, the next press commissions it and flies a new world; S saves the
+// game as "one" (ONE), R loads it back, and DELETE on slot 0 takes zed's files.
 TEST_F(ProgramRun, CommandersAndSavedGamesAcrossRuns) {
   const std::string slot0 = click(165, 92), slot1 = click(165, 122), game0 = click(470, 92);
   const std::string load = click(104, 452), remove = click(38, 452), exit = click(172, 452);
@@ -107,7 +107,7 @@ TEST_F(ProgramRun, CommandersAndSavedGamesAcrossRuns) {
     at = found + line.size();
   }
   EXPECT_EQ(log.find("Loaded save\\player0.sav"), std::string::npos) << log;
-  EXPECT_NE(file_text("save/PLAYER1.pro").find("one"), std::string::npos) << "typed without Shift";
+  EXPECT_NE(file_text("save/PLAYER1.pro").find("ONE"), std::string::npos) << "typed without Shift, kept as capitals";
   EXPECT_TRUE(fs::exists(dir_ / "save" / "PLAYER1.sg0"));
   for (const char* gone : {"PLAYER0.CMD", "PLAYER0.CML", "PLAYER0.LOG", "player0.sav"})
     EXPECT_FALSE(fs::exists(dir_ / "save" / gone)) << gone;

@@ -560,6 +560,28 @@ TEST_F(InterceptorCrew, TheCopilotTakesOverFromADeadPilot) {
   EXPECT_EQ(posted_texts(), (std::vector<std::string>{"MAINLOOP_PILOT_DEAD"}));
 }
 
+// A seat nobody sits in tells no life: a copilot who stayed aboard, and the crew that ejected
+// (the loss camera showing the pod away), leave the strip quiet.
+TEST_F(InterceptorCrew, AnEmptySeatIsNoCasualty) {
+  g_current_craft = &interceptor();
+  g_view_state = 2;
+  pilot()->SetLife(100);
+  copilot()->SetLife(100);
+  copilot_leaves();
+  ASSERT_EQ(g_player_ship->InterceptorCopilot(0), kNoPerson);
+  interceptor_crew_check();
+  EXPECT_EQ(posted_texts(), std::vector<std::string>{}) << "the copilot stayed aboard";
+
+  g_player_ship->PlacePerson(kFirstPilot + 1, kCompartmentInterceptorFirst);
+  g_view_state = kViewExternal;
+  g_player_ship->EjectInterceptorCrew(0);
+  ASSERT_EQ(g_player_ship->InterceptorPilot(0), kNoPerson);
+  for (int frame = 0; frame < 3; ++frame) interceptor_crew_check();
+  EXPECT_EQ(posted_texts(), std::vector<std::string>{}) << "the crew ejected";
+  EXPECT_EQ(g_pilot_life_reported, 100);
+  EXPECT_EQ(g_copilot_life_reported, 100);
+}
+
 // ---- the capital ship's consumables ----
 
 struct ConsumablesCase {
