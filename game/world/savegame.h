@@ -63,15 +63,29 @@ constexpr uint8_t kObjectFlagsKept = 0x06;
 // craft's image is written with these alone, as the loader keeps it.
 constexpr uint8_t kObjectFlagsLoaded = kObjectCollidable | kObjectPlayerLaunch | kObjectFlagsKept;
 
-// The craft image of a save game keeps no pointer: every slot is written as 0, and reading
-// takes none from it (the record keeps what it owns, for dynamic_init to release; every
-// other pointer comes from dynamic_init, the blocks and the craft extras).
+// The craft image of a save game keeps one pointer: its last contact (the slot at +140), by its
+// serial among the base objects of the craft's own region (0: none, or one elsewhere); no block
+// holds it, and an ejected crew's pod, which leaves from within its wreck, must not meet the
+// wreck in the loaded world. Every other slot is written as 0, and reading takes none from it
+// (the record keeps what it owns, for dynamic_init to release; every other pointer comes from
+// dynamic_init, the blocks and the craft extras). A file whose slot is 0 leaves the contact to
+// the launchers (touched_from_owners).
+constexpr int kImageTouchedOffset = 140;
 class SaveImageRefs : public RecordRefs {
  public:
-  uint32_t ref(RefKind, int, const void*) override { return 0; }
-  void* resolve(RefKind kind, int, uint32_t, void* current) override {
+  explicit SaveImageRefs(int32_t touched_serial = 0) : touched_serial_(touched_serial) {}
+  uint32_t ref(RefKind kind, int offset, const void*) override {
+    return kind == RefKind::kObject && offset == kImageTouchedOffset ? static_cast<uint32_t>(touched_serial_) : 0;
+  }
+  void* resolve(RefKind kind, int offset, uint32_t word, void* current) override {
+    if (kind == RefKind::kObject && offset == kImageTouchedOffset) touched_serial_ = static_cast<int32_t>(word);
     return kind == RefKind::kOwned || kind == RefKind::kScriptPointer ? current : nullptr;
   }
+  // Written: the serial given; read: the serial the image held.
+  int32_t touched_serial() const { return touched_serial_; }
+
+ private:
+  int32_t touched_serial_;
 };
 
 // ---- writing ----
@@ -98,6 +112,8 @@ class SaveWriter {
   void marker(const char* text) { string(text); }
   // int32 serial (0 none) and, for an object, int16 its region index.
   void object(const SpaceObject* object);
+  // The object's serial when the region holds it, else 0.
+  int32_t serial_in(const SpaceObject* object, const RegionRecord* region) const;
   // int16: 0 none, else the region index + 1.
   void region(const RegionRecord* region);
   // int16 number (0 none) and, for an anomaly, int16 0.
@@ -185,6 +201,8 @@ class SaveReader {
   // holds a DynamicObject takes only one.
   void object(SpaceObject** field);
   void object(DynamicObject** field);
+  // The same for a reference known by its serial in the region (0: none).
+  void object(SpaceObject** field, const RegionRecord* region, int32_t serial);
   RegionRecord* region();
   // The anomaly of that number among the region's, or null.
   HyperspaceAnomaly* anomaly(const RegionRecord* region);
