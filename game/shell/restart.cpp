@@ -20,6 +20,7 @@
 #include "mainloop.h"
 #include "menus/menus.h"
 #include "render/renderer.h"
+#include "ship/datetext.h"
 #include "ship/playership.h"
 #include "ship/setupcfg.h"
 #include "ship/visitors.h"
@@ -162,6 +163,7 @@ void restart_end(bool test_object) {
     palette_load(region->palette_name, region->surface_kind != 0);
   palette_load(nullptr, 0);
   g_game_minutes = g_player_ship->Clock();
+  if (FILE* log = debug_log(1)) i_fprintf(log, "Game starts at %s\n", date_time_text(static_cast<uint32_t>(g_game_minutes)));
   g_minute_ms = kMinuteMsAfterRestart;
   probe_slots_sync();
   for (int slot = kCraftCapitalShip; slot <= kAtvLast; ++slot)
