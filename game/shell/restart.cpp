@@ -254,8 +254,8 @@ void restart_world(bool may_load) {
     build_fresh_world();
   } else {
     // The save ran a 12-second step and completed the ship's minute as it was written: the
-    // continued game's next step comes a whole step later. Run at its first frame, it moved the
-    // clock on a minute more at every continue, however short the game.
+    // continued game's next step comes a whole step later, so that a game goes on at the minute
+    // its save holds and a continue moves the clock on no more than the time flown.
     g_twelve_second_ms = kTwelveSecondMs;
   }
   set_exit_bits(kExitCommanderChanged, false);

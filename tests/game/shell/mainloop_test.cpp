@@ -1654,8 +1654,7 @@ TEST_F(StarterFlight, ThePatrolEndsTheScenarioAndHeadquartersOffersTheNext) {
     g_screens_run.push_back(screen);
     g_active_screen = kScreenFlight;
     if (screen != kScreenMissions || !g_player_ship->NextScenarioOpen()) return;
-    g_player_ship->TakeUpScenario(1);
-    end_scenario_world();
+    take_up_scenario(1);
   });
   g_screens_run.clear();
   inject_key(kKeyAltD);
