@@ -339,6 +339,7 @@ int init(char** argv) {
   data_paths_init();
   if (link_read_ini_file()) std::exit(0);
   hold_home_folder();
+  g_folders_held = 1;
   link_tell_career_log_failures();
 
   log_line(2, "MfsSetLimits(256,0)\n");
