@@ -244,6 +244,37 @@ class MissionScreen : public StarterScreensTest {
 
 namespace {
 
+// Commander slot 0 with his first scenario complete and the ship docked at headquarters, in a
+// scratch folder that is his home: his world in memory, and its save on disk.
+class CompleteScenario {
+ public:
+  static constexpr const char* kWorld = "save/player0.sav";
+  CompleteScenario() {
+    if (work_.path().empty()) return;
+    g_home_dir = strdup(".");
+    fs::create_directory("save");
+    std::ofstream(kWorld, std::ios::binary) << "the first scenario's world";
+    g_settings[kSettingProfileSlot] = 0;
+    g_save_slot = 0;
+    PlayerShip* p = g_player_ship;
+    p->SetLocationName("EARTH");
+    p->TakeUpScenario(0);
+    p->SetScenarioMark(kScenarioComplete);
+  }
+  ~CompleteScenario() {
+    if (!ready()) return;
+    free(g_home_dir);
+    g_home_dir = home_;
+    g_save_slot = -1;
+    g_settings[kSettingProfileSlot] = g_setup_defaults[kSettingProfileSlot];
+  }
+  bool ready() const { return !work_.path().empty(); }
+
+ private:
+  ScratchWorkDir work_{"vork_missions"};
+  char* const home_ = g_home_dir;
+};
+
 // Choosing moves the career on whatever the rank: game mode, mission, the rank's salary as
 // the money. Scenario 0 is free flight (mode 0); any other a campaign (mode 1).
 TEST_F(MissionScreen, ChoosingSetsGameModeMissionSalaryAndMoney) {
@@ -357,19 +388,10 @@ TEST_F(MissionScreen, UnderWayTheDescriptionShowsAndTheCornerMenuLeaves) {
 // and CONTINUE takes it up: the money and the first scenario's mark kept, the next under way,
 // the record saved as one set without the first scenario's world, and the crew roster next.
 TEST_F(MissionScreen, ACompleteScenarioOffersTheNextAndContinueTakesItUp) {
-  ScratchWorkDir work("vork_missions");
-  ASSERT_FALSE(work.path().empty());
-  char* const home = g_home_dir;
-  g_home_dir = strdup(".");
-  fs::create_directory("save");
-  const std::string world = "save/player0.sav";
-  std::ofstream(world, std::ios::binary) << "the first scenario's world";
-  g_settings[kSettingProfileSlot] = 0;
-  g_save_slot = 0;
+  const CompleteScenario complete;
+  ASSERT_TRUE(complete.ready());
+  const std::string world = CompleteScenario::kWorld;
   PlayerShip* p = g_player_ship;
-  p->SetLocationName("EARTH");
-  p->TakeUpScenario(0);
-  p->SetScenarioMark(kScenarioComplete);
   p->money = 12345;
   ASSERT_STREQ(p->docked_station, "ASTCOMHQ");
   static int heading, first_row, second_row, locked;
@@ -414,10 +436,6 @@ TEST_F(MissionScreen, ACompleteScenarioOffersTheNextAndContinueTakesItUp) {
   EXPECT_EQ(saved.scenario, 1);
   EXPECT_EQ(saved.money, 12345u);
   EXPECT_EQ(saved.mission_results[0][0], kScenarioComplete);
-  free(g_home_dir);
-  g_home_dir = home;
-  g_save_slot = -1;
-  g_settings[kSettingProfileSlot] = g_setup_defaults[kSettingProfileSlot];
 }
 
 // The take-up's set fails as a full disk fails it: the window says so, and the record is put
@@ -434,19 +452,10 @@ TEST_F(MissionScreen, ATakeUpWhoseSetIsNotSavedLeavesTheCompleteScenarioAsItWas)
                          Row{"the list not put in place", SaveStepKind::kPlaceList, false},
                          Row{"a file not put in place", SaveStepKind::kPlace, true}}) {
     SCOPED_TRACE(row.what);
-    ScratchWorkDir work("vork_missions");
-    ASSERT_FALSE(work.path().empty());
-    char* const home = g_home_dir;
-    g_home_dir = strdup(".");
-    fs::create_directory("save");
-    const std::string world = "save/player0.sav";
-    std::ofstream(world, std::ios::binary) << "the first scenario's world";
-    g_settings[kSettingProfileSlot] = 0;
-    g_save_slot = 0;
+    const CompleteScenario docked;
+    ASSERT_TRUE(docked.ready());
+    const std::string world = CompleteScenario::kWorld;
     PlayerShip* p = g_player_ship;
-    p->SetLocationName("EARTH");
-    p->TakeUpScenario(0);
-    p->SetScenarioMark(kScenarioComplete);
     p->career_points = 0;
     p->UpdateRank();
     const PlayerShip::ScenarioPart complete = p->KeptScenarioPart();
@@ -490,10 +499,6 @@ TEST_F(MissionScreen, ATakeUpWhoseSetIsNotSavedLeavesTheCompleteScenarioAsItWas)
       EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the first scenario's world");
       EXPECT_FALSE(fs::exists("save/PLAYER0.CMD")) << "no record of the new scenario";
     }
-    free(g_home_dir);
-    g_home_dir = home;
-    g_save_slot = -1;
-    g_settings[kSettingProfileSlot] = g_setup_defaults[kSettingProfileSlot];
   }
 }
 
