@@ -106,7 +106,8 @@ void write_own_craft(SaveWriter& out, const CraftRecord& craft, int slot) {
   out.u8(kSaveRecordCraft);
   out.marker(kSaveMarkCraft);
   out.i16(static_cast<int16_t>(slot));
-  SaveImageRefs refs(out.serial_in(craft.touched, craft.region));
+  // A shot is no object of the saved world: a contact with one is kept as none.
+  SaveImageRefs refs(craft.touched && object_is_dynamic(craft.touched) ? out.serial_in(craft.touched, craft.region) : 0);
   // The image keeps no radar-contact index, as the dynamic block keeps none: the loader's
   // record has none until the radar lists it again. Its flag byte is the one the loader keeps.
   CraftRecord image = craft;

@@ -63,29 +63,34 @@ constexpr uint8_t kObjectFlagsKept = 0x06;
 // craft's image is written with these alone, as the loader keeps it.
 constexpr uint8_t kObjectFlagsLoaded = kObjectCollidable | kObjectPlayerLaunch | kObjectFlagsKept;
 
-// The craft image of a save game keeps one pointer: its last contact (the slot at +140), by its
-// serial among the base objects of the craft's own region (0: none, or one elsewhere); no block
-// holds it, and an ejected crew's pod, which leaves from within its wreck, must not meet the
-// wreck in the loaded world. Every other slot is written as 0, and reading takes none from it
-// (the record keeps what it owns, for dynamic_init to release; every other pointer comes from
-// dynamic_init, the blocks and the craft extras). A file whose slot is 0 leaves the contact to
-// the launchers (touched_from_owners).
+// The craft image of a save game keeps one pointer: its last contact (the slot at +140), which no
+// block holds, and an ejected crew's pod, which leaves from within its wreck, must not meet the
+// wreck in the loaded world. The slot holds kImageContactKept with the contact's serial among the
+// base objects of the craft's own region (0: none, a shot, or one elsewhere); a file of an earlier
+// build holds 0 there, and its craft get their launchers back as contacts (touched_from_owners).
+// Every other slot is written as 0, and reading takes none from it (the record keeps what it owns,
+// for dynamic_init to release; every other pointer comes from dynamic_init, the blocks and the
+// craft extras).
 constexpr int kImageTouchedOffset = 140;
+constexpr uint32_t kImageContactKept = 0x80000000u;
 class SaveImageRefs : public RecordRefs {
  public:
-  explicit SaveImageRefs(int32_t touched_serial = 0) : touched_serial_(touched_serial) {}
+  // Writing: the serial of the craft's contact (0 for none).
+  explicit SaveImageRefs(int32_t touched_serial = 0)
+      : contact_word_(kImageContactKept | static_cast<uint32_t>(touched_serial)) {}
   uint32_t ref(RefKind kind, int offset, const void*) override {
-    return kind == RefKind::kObject && offset == kImageTouchedOffset ? static_cast<uint32_t>(touched_serial_) : 0;
+    return kind == RefKind::kObject && offset == kImageTouchedOffset ? contact_word_ : 0;
   }
   void* resolve(RefKind kind, int offset, uint32_t word, void* current) override {
-    if (kind == RefKind::kObject && offset == kImageTouchedOffset) touched_serial_ = static_cast<int32_t>(word);
+    if (kind == RefKind::kObject && offset == kImageTouchedOffset) contact_word_ = word;
     return kind == RefKind::kOwned || kind == RefKind::kScriptPointer ? current : nullptr;
   }
-  // Written: the serial given; read: the serial the image held.
-  int32_t touched_serial() const { return touched_serial_; }
+  // Read: whether the image keeps the contact, and its serial (0 for none).
+  bool contact_kept() const { return (contact_word_ & kImageContactKept) != 0; }
+  int32_t touched_serial() const { return static_cast<int32_t>(contact_word_ & ~kImageContactKept); }
 
  private:
-  int32_t touched_serial_;
+  uint32_t contact_word_;
 };
 
 // ---- writing ----
@@ -213,6 +218,8 @@ class SaveReader {
   // Bit n: craft slot n was listed though aboard, as a lost craft's wreck once was saved; it
   // leaves its list once the references are resolved (their serials count it).
   uint32_t crafts_aboard = 0;
+  // Bit n: craft slot n's image kept its last contact, which the load then gives it as it is.
+  uint32_t crafts_contact_kept = 0;
 
   // A reader over the rest of the file for a reader of another library; advance() takes what
   // it read.

@@ -619,6 +619,29 @@ TEST_F(LostCraftWorld, AnOlderSaveWithTheWreckListedLoadsWithoutIt) {
   expect_loaded_without_the_wreck();
 }
 
+// An own craft's last contact comes back as it was saved, and the world saved again is the same
+// file: a ship of its region; none where it was a shot (no object of the saved world) or none at
+// all while its timer runs, where the launcher would be a contact it never had.
+TEST_F(SavedWorld, AnOwnCraftsLastContactComesBackAsItWasSaved) {
+  launch_interceptor();
+  spawn(earth_, "ZERATHA", Vec3{100000, 0, 0}, 202);
+  enum class Contact { kShip, kShot, kNone };
+  for (const Contact contact : {Contact::kShip, Contact::kShot, Contact::kNone}) {
+    SCOPED_TRACE(static_cast<int>(contact));
+    CraftRecord* ic = &g_craft[kInterceptorFirst];
+    DynamicObject* raider = find(earth_, 202);
+    ASSERT_NE(raider, nullptr);
+    SpaceObject* shot = object_launch(earth_, kLaunchGunfire, 0, raider, &g_craft[0], 0, nullptr);
+    ASSERT_NE(shot, nullptr);
+    ic->touched = contact == Contact::kShip ? raider : contact == Contact::kShot ? shot : nullptr;
+    ic->immunity_ms = 500;
+    const Bytes image = save_game_image();
+    reload(image);
+    EXPECT_EQ(ic->touched, contact == Contact::kShip ? find(earth_, 202) : nullptr);
+    EXPECT_TRUE(save_game_image() == image) << "saved again, the same file";
+  }
+}
+
 TEST_F(SavedWorld, AReferenceToAShotComesBackNull) {
   DynamicObject* raider = spawn(earth_, "ZERATHA", Vec3{100000, 0, 0}, 202);
   auto* shot = static_cast<Projectile*>(object_launch(earth_, kLaunchGunfire, 0, raider, &g_craft[0], 0, nullptr));
