@@ -642,6 +642,18 @@ TEST_F(SavedWorld, AnOwnCraftsLastContactComesBackAsItWasSaved) {
   }
 }
 
+// A file of an earlier build keeps no craft's contact (its slot is 0): a craft whose launch timer
+// still runs gets its launcher back as its contact, as its launch gave it.
+TEST_F(SavedWorld, AnOlderSaveGivesACraftJustOutOfItsCarrierTheCarrierBack) {
+  CraftRecord* ic = launch_interceptor();
+  ASSERT_EQ(ic->touched, &g_craft[kCraftCapitalShip]);
+  ASSERT_GT(ic->immunity_ms, 0);
+  Bytes image = save_game_image();
+  put32(&image, after_marker(image, kSaveMarkCraft, 1) + 2 + kImageTouchedOffset, 0);
+  reload(image);
+  EXPECT_EQ(g_craft[kInterceptorFirst].touched, &g_craft[kCraftCapitalShip]);
+}
+
 TEST_F(SavedWorld, AReferenceToAShotComesBackNull) {
   DynamicObject* raider = spawn(earth_, "ZERATHA", Vec3{100000, 0, 0}, 202);
   auto* shot = static_cast<Projectile*>(object_launch(earth_, kLaunchGunfire, 0, raider, &g_craft[0], 0, nullptr));
