@@ -25,6 +25,7 @@
 #include "screens/tactical.h"
 #include "ship/bundles.h"
 #include "ship/crew.h"
+#include "ship/datetext.h"
 #include "ship/inifile.h"
 #include "ship/playership.h"
 #include "ship/saveset.h"
@@ -222,6 +223,38 @@ std::vector<std::pair<std::string, std::string>> kept_files(const fs::path& dir)
   files.emplace_back("SETUP.CFG", std::string(std::istreambuf_iterator<char>(setup), {}));
   std::sort(files.begin(), files.end());
   return files;
+}
+
+// Looking at the rosters writes nothing: R, N and S at the main menu, each left by EXIT, leave the
+// commander's files and the settings byte for byte as his game's end wrote them (his record's
+// clock too), and C then goes on at the minute that save holds.
+TEST_F(ProgramRun, LookingAtTheRostersWritesNothing) {
+  const std::string exit = click(172, 452);
+  const RunResult first = run("-D1", kSpacesPastTheLogo + kNewGameToFlight + kAltQ + "0 key Q\n");
+  ASSERT_EQ(first.exit_code, 0) << first.output;
+  const auto files = kept_files(dir_);
+  int32_t clock = 0;
+  ASSERT_TRUE(with_commander(0, [&](PlayerShip& p) {
+    clock = p.clock;
+    return false;
+  }));
+  const RunResult looks =
+      run("-D1", kSpacesPastTheLogo + "0 key R\n" + wait_for(kStateScreenLoadGame) + exit + wait_for(kStateMenu) +
+                     "0 key N\n" + wait_for(kStateScreenCommanders) + exit + wait_for(kStateMenu) + "0 key S\n" +
+                     wait_for(kStateScreenSaveGame) + exit + wait_for(kStateMenu) + "0 key Q\n");
+  EXPECT_EQ(looks.exit_code, 0) << looks.output;
+  const auto after = kept_files(dir_);
+  ASSERT_EQ(after.size(), files.size());
+  for (size_t i = 0; i < files.size(); ++i) {
+    EXPECT_EQ(after[i].first, files[i].first);
+    EXPECT_TRUE(after[i].second == files[i].second) << files[i].first << " changed";
+  }
+  const RunResult goes_on = run("-D1", kSpacesPastTheLogo + "0 key C\n" + wait_for(kStateFlight) + "0 close\n");
+  EXPECT_EQ(goes_on.exit_code, 0) << goes_on.output;
+  const std::string log = file_text("vorklog.log");
+  EXPECT_NE(log.find(std::string("Game starts at ") + date_time_text(static_cast<uint32_t>(clock)) + "\n"),
+            std::string::npos)
+      << log;
 }
 
 // The commander's files keep a career across runs: the first run ends a game with its save and

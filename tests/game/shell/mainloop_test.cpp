@@ -1676,8 +1676,7 @@ TEST_F(StarterFlight, ThePatrolEndsTheScenarioAndHeadquartersOffersTheNext) {
     g_screens_run.push_back(screen);
     g_active_screen = kScreenFlight;
     if (screen != kScreenMissions || !g_player_ship->NextScenarioOpen()) return;
-    g_player_ship->TakeUpScenario(1);
-    end_scenario_world();
+    take_up_scenario(1);
   });
   g_screens_run.clear();
   inject_key(kKeyAltD);
@@ -2444,6 +2443,42 @@ TEST_F(StarterFlight, ACraftJustOutOfItsCarrierMeetsItNotInTheLoadedWorld) {
   ASSERT_EQ(ic.status, kCraftStatusInFlight);
   EXPECT_EQ(ic.touched, &ship);
   EXPECT_EQ(ship.touched, nullptr) << "the carrier has no launcher";
+  g_active_screen = kScreenFlight;
+  open_log(1);
+  run_until([] { return false; }, 1000);
+  EXPECT_EQ(debug_log_text().find("collided"), std::string::npos) << debug_log_text();
+  close_log();
+}
+
+// An ejected crew's pod leaves from within its wreck's sphere, and the two keep each other as
+// their last contact, with no timer: so in the world its save holds too, and the pod flies
+// through the wreck without a blow.
+TEST_F(StarterFlight, AnEjectedCrewsPodAndItsWreckKeepEachOtherInTheLoadedWorld) {
+  CraftRecord& ic = g_craft[kInterceptorFirst];
+  interceptor_command(0);
+  ASSERT_EQ(ic.status, kCraftStatusInFlight);
+  object_destroy(&ic, nullptr, 1);
+  ASSERT_EQ(ic.status, kCraftStatusBailedOut);
+  ASSERT_NE(ic.touched, nullptr);
+  ASSERT_EQ(static_cast<DynamicObject*>(ic.touched)->touched, &ic);
+  g_save_slot = 0;
+  save_game();
+  restart();
+  ASSERT_EQ(ic.status, kCraftStatusBailedOut);
+  DynamicObject* wreck = nullptr;
+  for (RenderItem* i = ic.region->objects; i; i = i->next) {
+    auto* o = static_cast<DynamicObject*>(i);
+    if (o != &ic && object_is_dynamic(o) && o->state != kObjectAlive && o->class_def &&
+        std::strcmp(o->class_def->name, "INTERCEPTOR") == 0)
+      wreck = o;
+  }
+  ASSERT_NE(wreck, nullptr) << "the wreck is in the loaded world";
+  EXPECT_EQ(ic.touched, wreck);
+  EXPECT_EQ(wreck->touched, &ic);
+  // The wreck just ahead of the pod, which flies through it.
+  const Vec3 ahead = vec_add(ic.position, vec_scale_fixed(vec_normalize(ic.velocity), 300));
+  object_set_position(wreck, ahead.x, ahead.y, ahead.z);
+  wreck->frame_start_position = wreck->previous_position = ahead;
   g_active_screen = kScreenFlight;
   open_log(1);
   run_until([] { return false; }, 1000);
