@@ -77,8 +77,6 @@ void scenario_message(const char* text, int duration) {
 }  // namespace
 
 void fly_to_target(CraftRecord* c) {
-  // On, F stops the flight, whether its target is still there or not: a launch and a jump
-  // that clear the target switch the flight off with it.
   if (c->fly_to_target) {
     c->fly_to_target = 0;
     object_set_target(c, nullptr);
@@ -398,3 +396,15 @@ void surface_purge(CraftRecord* c) {
 }
 
 }  // namespace command_keys
+
+// A flight whose target has gone flies to nothing: the autopilot would hold the ship still every
+// frame (COLLIDE without a goal stops it) with the keys locked out, and the next F would only
+// switch the dead flight off.
+void fly_to_target_update(CraftRecord* c) {
+  constexpr uint8_t kAutopilot = 0x01, kBothControlBits = 0x03;
+  if (!c || !c->fly_to_target || c->target || c->nav_object || c->route_destination >= 0) return;
+  if ((c->control_mode & kAutopilot) && object_waypoint_plan(c)) return;
+  c->fly_to_target = 0;
+  c->control_mode &= static_cast<uint8_t>(~kBothControlBits);
+  c->action = kActionTargetSearch;
+}
