@@ -2206,6 +2206,34 @@ TEST_F(GateRoads, TheHelmAnswersRightAfterAJumpThatComesOutAtTheGate) {
   }
 }
 
+// The jump's brake, its turn into the entry glow and the window's opening and closing step by
+// the time, not by the frame: from Shift+9 to the ship's way out of hyperspace the same game
+// time passes at 100 frames a second as at 4.
+TEST_F(GateRoads, AJumpTakesTheSameTimeAtEveryFrameRate) {
+  static bool jumped;
+  std::map<int, uint32_t> took;
+  for (int frame_ms : {100, 10, 40, 250}) {
+    new_game();
+    CraftRecord& ship = g_craft[kCraftCapitalShip];
+    // Two million units out, facing away from the gate and under way: it brakes, turns about
+    // into the entry glow between it and the gate, and crosses.
+    const Vec3 at = vec_add(gate_at(), Vec3{2000000, 0, 0});
+    object_place_facing(&ship, at, vec_add(at, Vec3{1000, 0, 0}));
+    ship.velocity = vec_scale_fixed(matrix_column(ship.placement, 0), 600000);
+    ship.hud_target = gate_;
+    inject_key(kKeyShiftNine);
+    jumped = false;
+    took[frame_ms] = fly(frame_ms, [] {
+      jumped = jumped || g_current_craft->anomaly != nullptr;
+      return jumped && !g_current_craft->anomaly;
+    }, kGameMinuteMs);
+    ASSERT_TRUE(jumped) << "no window opened in frames of " << frame_ms << " ms";
+    ASSERT_EQ(ship.anomaly, nullptr) << "still in hyperspace after a minute in frames of " << frame_ms << " ms";
+  }
+  for (auto [frame_ms, ms] : took)
+    EXPECT_NEAR(double(ms), double(took[100]), 500) << "in frames of " << frame_ms << " ms";
+}
+
 TEST_F(StarterFlight, TheEndOfTheGameOpensTheDebriefAndEndsTheGame) {
   g_craft[kCraftCapitalShip].status = kCraftStatusAboard;
   EXPECT_EQ(run_frames(2), kLoopEndGame);
