@@ -2034,6 +2034,52 @@ TEST_F(StarterFlight, AfterOneFTheAutopilotTakesTheShipThroughTheSecondGateByIts
   waypoint_plans_reset();
 }
 
+// F in an interceptor flown by hand (DIRECT, the autopilot off) flies it to its target: the
+// autopilot takes the helm and turns the nose onto the raider off its beam; F again stops the
+// flight and gives the helm back.
+TEST_F(StarterFlight, FInDirectFlightFliesTheInterceptorToItsTarget) {
+  static CraftRecord* ic;
+  static DynamicObject* raider;
+  ic = &g_craft[kInterceptorFirst];
+  interceptor_command(0);
+  EXPECT_EQ(run_frames(3), kLoopEndGame);
+  interceptor_command(0);
+  EXPECT_EQ(run_frames(3), kLoopEndGame);
+  ASSERT_EQ(g_current_craft, ic);
+  raiders_come_in();
+  EXPECT_EQ(run_frames(2), kLoopEndGame);
+  raider = nullptr;
+  for (RenderItem* i = region("EARTHZ")->objects; i && !raider; i = i->next)
+    if (std::strcmp(static_cast<DynamicObject*>(i)->class_def->name, "RAIDER") == 0) raider = static_cast<DynamicObject*>(i);
+  ASSERT_NE(raider, nullptr);
+  raider->race = 1;  // a friend held still off the interceptor's beam: nothing fires or dodges
+  static Vec3 beam;
+  beam = vec_add(ic->position, vec_scale_fixed(matrix_column(ic->placement, 1), 200000));
+  const auto held = [] {
+    raider->position = beam;
+    raider->velocity = Vec3{};
+    return false;
+  };
+  held();
+  ic->control_mode = 0;  // DIRECT, flown by hand
+  ic->hud_target = raider;
+  const auto off_the_nose = [] {
+    const Vec3 to = vec_normalize(vec_sub(raider->position, ic->position));
+    const Vec3 nose = matrix_column(ic->placement, 0);
+    return vec_dot_fixed(nose.x, nose.y, nose.z, to.x, to.y, to.z) / double(kFixedOne30);
+  };
+  const double before = off_the_nose();
+  inject_key(kKeyFlyToTarget);
+  run_until(held, 3000);
+  EXPECT_EQ(ic->fly_to_target, 1);
+  EXPECT_EQ(ic->control_mode & 1, 1) << "the autopilot flies it";
+  EXPECT_GT(off_the_nose(), before + 0.5) << "the nose turned onto the raider";
+  inject_key(kKeyFlyToTarget);
+  run_frames(2);
+  EXPECT_EQ(ic->fly_to_target, 0);
+  EXPECT_EQ(ic->control_mode & 3, 0) << "the helm is the pilot's again";
+}
+
 // The roads to a gate and through it, flown in frames of a given time: the frame's picture
 // moves the test clock on by it.
 class GateRoads : public StarterFlight {
@@ -2136,36 +2182,50 @@ TEST_F(GateRoads, TheShipFlownToTheGatePassesFromEveryQuarter) {
   }
 }
 
-// The README's jump after a fight: M and F fly at a raider, which is then destroyed; J, V, "."
-// twice, F and Shift+9 take the ship to the gate and through it. The flight to the raider ends
-// with it, so that this F starts the flight to the gate instead of switching a dead one off
-// (which left the autopilot circling the gate, warned each time round).
+// The README's jump after a fight: M and F fly at a raider, which is then destroyed, or hidden
+// for good as the raid's end hides every raider left; J, V, "." twice, F and Shift+9 take the
+// ship to the gate and through it. The flight to the raider ends with it, the autopilot holding
+// the ship where it is (it chased a hidden raider's place as far as the planet it fled to), so
+// that this F starts the flight to the gate instead of switching a dead one off, which left the
+// autopilot circling the gate, warned each time round.
 TEST_F(GateRoads, AfterAFightTheJumpRecipeTakesTheShipThroughTheGate) {
-  CraftRecord& ship = g_craft[kCraftCapitalShip];
-  raiders_come_in();
-  fly(100, [] { return false; }, 1000);
-  inject_key(kKeyNearestHostile);
-  inject_key(kKeyFlyToTarget);
-  fly(100, [] { return false; }, 1000);
-  ASSERT_EQ(ship.fly_to_target, 1);
-  ASSERT_NE(ship.target, nullptr);
-  ASSERT_STREQ(static_cast<DynamicObject*>(ship.target)->class_def->name, "RAIDER") << "flying at a raider";
-  object_destroy(ship.target, nullptr, 1);
-  fly(100, [] { return g_craft[kCraftCapitalShip].target == nullptr; }, kGameMinuteMs);
-  ASSERT_EQ(ship.target, nullptr) << "the wreck is gone";
-  fly(100, [] { return false; }, 100);  // the frame's end, which the test's stop left out
-  EXPECT_EQ(ship.fly_to_target, 0) << "the flight ended with its target";
-  EXPECT_EQ(ship.control_mode & 3, 0) << "and the helm is the player's";
+  struct End {
+    const char* name;
+    void (*of)(DynamicObject*);
+  } const ends[] = {{"destroyed", [](DynamicObject* r) { object_destroy(r, nullptr, 1); }},
+                    {"hidden at the raid's end", [](DynamicObject* r) {
+                       r->out_of_play_ms = INT32_MAX;
+                       r->state = kObjectDocked;
+                     }}};
+  for (const End& end : ends) {
+    SCOPED_TRACE(end.name);
+    new_game();
+    CraftRecord& ship = g_craft[kCraftCapitalShip];
+    raiders_come_in();
+    fly(100, [] { return false; }, 1000);
+    inject_key(kKeyNearestHostile);
+    inject_key(kKeyFlyToTarget);
+    fly(100, [] { return false; }, 1000);
+    ASSERT_EQ(ship.fly_to_target, 1);
+    ASSERT_NE(ship.target, nullptr);
+    ASSERT_STREQ(static_cast<DynamicObject*>(ship.target)->class_def->name, "RAIDER") << "flying at a raider";
+    end.of(static_cast<DynamicObject*>(ship.target));
+    fly(100, [] { return false; }, 3000);
+    EXPECT_EQ(ship.fly_to_target, 0) << "the flight ended with its target";
+    EXPECT_EQ(ship.target, nullptr);
+    EXPECT_EQ(ship.control_mode & 1, 1) << "the autopilot holds the ship";
+    EXPECT_LT(vec_length(ship.velocity.x, ship.velocity.y, ship.velocity.z), 1000u) << "still, where it was";
 
-  target_the_gate();
-  fly(100, [] { return false; }, 500);
-  ASSERT_EQ(ship.hud_target, gate_);
-  g_posted.clear();
-  inject_key(kKeyFlyToTarget);
-  inject_key(kKeyShiftNine);
-  const uint32_t took = fly(100, in_mars, 3 * kGameMinuteMs);
-  EXPECT_EQ(ship.region, mars_) << "not through after " << took << " ms";
-  EXPECT_LE(warnings(), 1);
+    target_the_gate();
+    fly(100, [] { return false; }, 500);
+    ASSERT_EQ(ship.hud_target, gate_);
+    g_posted.clear();
+    inject_key(kKeyFlyToTarget);
+    inject_key(kKeyShiftNine);
+    const uint32_t took = fly(100, in_mars, 3 * kGameMinuteMs);
+    EXPECT_EQ(ship.region, mars_) << "not through after " << took << " ms";
+    EXPECT_LE(warnings(), 1);
+  }
 }
 
 // A new game's jump to the gate comes out within the gate's range, and the ship passes it in the
