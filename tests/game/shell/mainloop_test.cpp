@@ -875,6 +875,22 @@ class StarterFlight : public FrameClock {
       if (std::strcmp(o->class_def->name, "RAIDER") == 0 && o->out_of_play_ms > 0) o->out_of_play_ms = 1;
     }
   }
+  // The first of the mission's raiders, let into play by the next frames.
+  static DynamicObject* raider_in_play() {
+    raiders_come_in();
+    EXPECT_EQ(run_frames(2), kLoopEndGame);
+    for (RenderItem* i = region("EARTHZ")->objects; i; i = i->next)
+      if (std::strcmp(static_cast<DynamicObject*>(i)->class_def->name, "RAIDER") == 0) return static_cast<DynamicObject*>(i);
+    return nullptr;
+  }
+  // Interceptor 1 launched, and then flown (its button twice, as Alt+F1 twice).
+  static CraftRecord* into_interceptor_one() {
+    interceptor_command(0);
+    EXPECT_EQ(run_frames(3), kLoopEndGame);
+    interceptor_command(0);
+    EXPECT_EQ(run_frames(3), kLoopEndGame);
+    return &g_craft[kInterceptorFirst];
+  }
   int32_t sines_[kSineTableEntries] = {};  // the table as the test found it
   Palette palette_{};
   std::unique_ptr<SavedColourTables> tables_;
@@ -1201,19 +1217,11 @@ TEST_F(StarterFlight, EnterAndSpaceAskForFireAndTheFrameTakesTheRequests) {
 TEST_F(StarterFlight, AnInterceptorsRocketFiresOnceTheWeaponsPageGaveItsLockATarget) {
   static CraftRecord* ic;
   static DynamicObject* raider;
-  ic = &g_craft[kInterceptorFirst];
-  interceptor_command(0);
-  EXPECT_EQ(run_frames(3), kLoopEndGame);
-  interceptor_command(0);
-  EXPECT_EQ(run_frames(3), kLoopEndGame);
+  ic = into_interceptor_one();
   ASSERT_EQ(g_current_craft, ic);
   uint16_t* hardpoints = g_player_ship->interceptors[0].hardpoints;
   for (int k = 0; k < kHardpoints; ++k) hardpoints[k] = k < 2 ? 270 : kNoItem;
-  raiders_come_in();
-  EXPECT_EQ(run_frames(2), kLoopEndGame);
-  raider = nullptr;
-  for (RenderItem* i = region("EARTHZ")->objects; i && !raider; i = i->next)
-    if (std::strcmp(static_cast<DynamicObject*>(i)->class_def->name, "RAIDER") == 0) raider = static_cast<DynamicObject*>(i);
+  raider = raider_in_play();
   ASSERT_NE(raider, nullptr);
   ASSERT_EQ(raider->state, kObjectAlive);
   // The raider held on the interceptor's nose, 20000 units ahead, at every frame.
@@ -2040,17 +2048,9 @@ TEST_F(StarterFlight, AfterOneFTheAutopilotTakesTheShipThroughTheSecondGateByIts
 TEST_F(StarterFlight, FInDirectFlightFliesTheInterceptorToItsTarget) {
   static CraftRecord* ic;
   static DynamicObject* raider;
-  ic = &g_craft[kInterceptorFirst];
-  interceptor_command(0);
-  EXPECT_EQ(run_frames(3), kLoopEndGame);
-  interceptor_command(0);
-  EXPECT_EQ(run_frames(3), kLoopEndGame);
+  ic = into_interceptor_one();
   ASSERT_EQ(g_current_craft, ic);
-  raiders_come_in();
-  EXPECT_EQ(run_frames(2), kLoopEndGame);
-  raider = nullptr;
-  for (RenderItem* i = region("EARTHZ")->objects; i && !raider; i = i->next)
-    if (std::strcmp(static_cast<DynamicObject*>(i)->class_def->name, "RAIDER") == 0) raider = static_cast<DynamicObject*>(i);
+  raider = raider_in_play();
   ASSERT_NE(raider, nullptr);
   raider->race = 1;  // a friend held still off the interceptor's beam: nothing fires or dodges
   static Vec3 beam;
