@@ -80,6 +80,8 @@ inline constexpr char kStateSaveWaiting[] = "state save waiting";
 inline constexpr char kStateSettingsNotSaved[] = "state settings not saved";
 // A career log that could not be written is told until a key, once a run.
 inline constexpr char kStateLogNotWritten[] = "state log not written";
+// A career log, or its length file, that could not be read is told until a key, once a run.
+inline constexpr char kStateLogNotRead[] = "state log not read";
 
 // Marks that are no state, noted as flight draws (often, and not written out with the states),
 // for waits on what a frame shows. The scope shows the player's target's name over it,
@@ -115,4 +117,5 @@ inline constexpr const char* kStates[] = {
     kStateTacticalMap,    kStateGameMinute,    kStateQuestion,         kStateFormatError,
     kStateRefusal,        kStateSaveFailed,    kStateSaveSetAside,     kStateTextsMissing,
     kStateSoundsDamaged,  kStateSaveWaiting,   kStateSettingsNotSaved, kStateLogNotWritten,
+    kStateLogNotRead,
 };
