@@ -4,7 +4,9 @@
 // all in place is only removed; a waiting set goes in place before the next one; and the career
 // log goes with its set, cut only where its set's own length file marks the log it saved.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -563,6 +565,103 @@ TEST_F(SaveSetFiles, ALengthFileCutsOnlyTheLogItsSetSaved) {
   }
 }
 
+// A file of the set that is there but cannot be read is no absent one, whichever of the set's
+// readers meets it, and whatever keeps it from being read (no regular file, a folder, an open the
+// system refuses, a read that fails): the list or a temporary makes the set wait with why; the log
+// or its length file is told and left as it is, a game's start writing no length in its place;
+// the record is refused with its errno. Nothing is written over any of them.
+TEST_F(SaveSetFiles, AFileOfTheSetThatCannotBeReadIsToldAndLeftAsItIs) {
+  // The save folder's entries as they are: a file's bytes, or what else is there.
+  auto entries_now = [] {
+    std::map<std::string, std::string> now;
+    for (const auto& e : fs::directory_iterator("save")) {
+      const fs::file_status st = e.symlink_status();
+      now[e.path().filename().string()] = fs::is_symlink(st)     ? "link " + fs::read_symlink(e.path()).string()
+                                          : fs::is_fifo(st)      ? "pipe"
+                                          : fs::is_directory(st) ? "folder"
+                                                                 : set_file_text(e.path());
+    }
+    return now;
+  };
+  static std::vector<std::string> told;
+  set_career_log_failure_teller([](CareerLogFault fault, const std::string& failure) {
+    if (fault == CareerLogFault::kNotRead) told.push_back(failure);
+  });
+  struct Fault {
+    const char* what;
+    std::function<void(const std::string& path)> make;
+    int error;
+    const char* reason;
+  };
+  const Fault faults[] = {
+      {"a named pipe", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }, kHostNotAFile,
+       "is not a file"},
+      {"a folder", [](const std::string& p) { fs::create_directory(p); }, EISDIR, "Is a directory"},
+      // Its open fails for every user, as a file of mode 000 fails for all but root.
+      {"a link round to itself", [](const std::string& p) { fs::create_symlink(fs::path(p).filename(), p); }, ELOOP,
+       "Too many levels of symbolic links"},
+      {"a read that fails",
+       [](const std::string& p) {
+         set_put(p, "THE BYTES");
+         host_read_fault_hook([p](const std::string& path, int step) {
+           return fs::path(path).filename() == fs::path(p).filename() && step == 1 ? EIO : 0;
+         });
+       },
+       EIO, "Input/output error"},
+  };
+  struct Reader {
+    const char* file;
+    bool waiting;  // a set waits for it
+  };
+  const Reader readers[] = {{"save/PLAYER0.LEN", false}, {"save/PLAYER0.LOG", false}, {"save/PLAYER0.CMD", false},
+                            {"save/PLAYER0.SET", true}, {"save/PLAYER0.CML.TMP", true}};
+  for (const Reader& reader : readers)
+    for (const Fault& fault : faults) {
+      SCOPED_TRACE(std::string(reader.file) + ", " + fault.what);
+      fs::remove_all("save");
+      Append(entries("[DAY ONE]\0 \0"));
+      ASSERT_TRUE(Save(1));
+      Append(entries("    LATER\0 \0"));
+      if (reader.waiting) SaveWaiting(2);
+      fs::remove(reader.file);
+      fault.make(reader.file);
+      const auto before = entries_now();
+      const std::string said = "save/" + fs::path(reader.file).filename().string() + ": " + fault.reason;
+      told.clear();
+      career_log_reset_told();
+      SaveFailure failure;
+      LoadRefusal refusal;
+      auto record = std::make_unique<PlayerShip>();
+      const bool loaded = record->Load(0, &refusal) == 0;
+      if (reader.waiting) {
+        EXPECT_FALSE(save_set_complete(0, &failure));
+        EXPECT_TRUE(failure.waiting);
+        EXPECT_EQ(failure.file + ": " + failure.reason, said);
+        EXPECT_FALSE(loaded);
+      } else if (std::string(reader.file).ends_with(".CMD")) {
+        EXPECT_FALSE(loaded);
+        EXPECT_EQ(refusal.error, fault.error);
+        EXPECT_EQ(refusal.file + ": " + refusal.fault, said);
+      } else {
+        EXPECT_TRUE(loaded) << refusal.fault;
+        // A game's start: the log's length is not kept anew; what it added is not taken back.
+        career_log_baseline(0);
+        career_log_take_back(0);
+        EXPECT_EQ(told, std::vector<std::string>{said});
+        // A save needs the log's length: it waits until the log can be read.
+        if (std::string(reader.file).ends_with(".LOG")) {
+          EXPECT_FALSE(Save(3, &failure));
+          EXPECT_EQ(failure.file + ": " + failure.reason, said);
+        }
+      }
+      host_read_fault_hook(nullptr);
+      EXPECT_EQ(entries_now(), before);
+      fs::remove_all(reader.file);
+    }
+  set_career_log_failure_teller(nullptr);
+  career_log_reset_told();
+}
+
 // Every file of the save folders under any spelling with its bytes, by its name in its folder:
 // what a gather may move, but never lose.
 std::map<std::string, std::string> files_by_name(const std::vector<fs::path>& folders) {
@@ -575,8 +674,8 @@ std::map<std::string, std::string> files_by_name(const std::vector<fs::path>& fo
   return files;
 }
 
-// A run folder that holds the save folder under two spellings (an earlier build made "SAVE"; a
-// player keeps it on another disk through a link) has each commander's files brought into "save"
+// A run folder that holds the save folder under two spellings ("SAVE" made by hand, or a link a
+// player keeps to another disk) has each commander's files brought into "save"
 // as one set, or none of them: a slot "save" holds already, or whose move fails at any rename,
 // stays where it is and is refused with why, so that no file is lost and no set is read or
 // written mixed. A link is never removed, a folder only once empty; one that cannot be looked
