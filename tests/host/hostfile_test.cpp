@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "host/crt.h"
@@ -213,22 +214,26 @@ TEST_F(Resolver, AFileIsReadWholeOrItsFailureIsToldByItsErrno) {
     int asked = 0;
     host_read_fault_hook([&asked](const std::string&, int) { return ++asked, 0; });
     bytes.assign(3, 1);
-    // A read that waited (a pipe opened for reading waits for a writer) is let go by one.
-    auto pending = std::make_shared<std::promise<FileRead>>();
-    std::future<FileRead> done = pending->get_future();
-    std::thread([&row, pending, &bytes] { pending->set_value(host_read_file(row.name, &bytes, 1'000'000)); }).detach();
-    if (done.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
-      ADD_FAILURE() << "the read waits";
+    // The read and the check of the file; one that waits (a pipe opened for reading waits for a
+    // writer) is let go by one.
+    auto pending = std::make_shared<std::promise<std::pair<FileRead, FileRead>>>();
+    auto done = pending->get_future();
+    std::thread([&row, pending, &bytes] {
+      const FileRead read = host_read_file(row.name, &bytes, 1'000'000);
+      pending->set_value({read, host_check_file(row.name, 1'000'000)});
+    }).detach();
+    for (int let_go = 0; done.wait_for(std::chrono::seconds(5)) != std::future_status::ready; ++let_go) {
+      if (let_go == 0) ADD_FAILURE() << "the read waits";
       std::ofstream(root / "Data" / "PIPE").close();
     }
-    const FileRead read = done.get();
+    const auto [read, checked] = done.get();
     host_read_fault_hook(nullptr);
     EXPECT_EQ(read.error, row.error) << read.reason();
     EXPECT_EQ(read.reason(), row.reason);
     EXPECT_EQ(read.absent(), row.error == ENOENT);
     EXPECT_TRUE(bytes.empty());
-    EXPECT_EQ(asked, 1) << "refused before any read";
-    EXPECT_EQ(host_check_file(row.name, 1'000'000).error, row.error);
+    EXPECT_EQ(asked, 2) << "refused before any read: the read's open and the check's";
+    EXPECT_EQ(checked.error, row.error);
   }
 
   // The 10000-byte file fails at its open, at its first read or at its third (its last) read.
