@@ -90,9 +90,8 @@ bool place_file(const std::string& name, bool goes) {
               : host_rename(save_temporary_path(name), name) == 0;
 }
 
-// A file of the slot's career log read whole: its log, or its length file into *kept (a damaged
-// one reads as none). A file that is there but cannot be read is told, and the caller leaves it
-// as it is.
+// A file of the slot's career log read whole: the log, or its length file. One that is there but
+// cannot be read is told, and the caller leaves it as it is.
 FileRead read_log_file(int slot, SetFile file, std::vector<uint8_t>* bytes) {
   const std::string path = save_set_file_path(slot, file);
   const FileRead read = host_read_file(path, bytes, save_set_file_most(file));
@@ -121,8 +120,7 @@ bool kept_log(int slot, KeptLog* kept, bool* unread = nullptr) {
 // Whether a set of the slot waits, or its files lie in another spelling of the save folder: then
 // its log and length go with that set.
 bool set_waits(int slot) {
-  SaveFailure apart;
-  return host_file_exists(save_set_list_path(slot)) || save_folders_slot_apart(slot, &apart);
+  return host_name_taken(save_set_list_path(slot)) || save_folders_slot_apart(slot, nullptr);
 }
 
 Completion complete_set(int slot, SaveFailure* failure) {

@@ -359,9 +359,11 @@ int init(char** argv) {
   // read as their loaders read them: the record with the databases of the libraries just
   // opened, and the world as the world's loader takes it up.
   save_set_world_check(save_image_of_this_version);
+  // A commander whose files lie in two save folders was told by the gathering above.
   for (const WaitingSet& w : save_sets_tidy())
-    i_report("The last save of commander slot %d cannot be put in place: %s: %s\n", w.slot, w.failure.file.c_str(),
-             w.failure.reason.c_str());
+    if (!w.failure.apart)
+      i_report("The last save of commander slot %d cannot be put in place: %s: %s\n", w.slot, w.failure.file.c_str(),
+               w.failure.reason.c_str());
   detect_setup_file();
 
   log_line(2, "Loading anim entries...\n");
