@@ -170,8 +170,15 @@ bool commit_now(SaveSet& set, SaveFailure* failure) {
 
 }  // namespace
 
-bool names_file_refused(int n) {
-  const std::string& unread = g_commander_roster.names_unread;
+std::string names_file_fault(int slot) {
+  const std::string path = profile_names_path(slot);
+  const FileRead found = host_check_file(path, kProfileNamesMost, true);
+  if (found.ok() || found.absent()) return {};
+  return host_run_name(path) + " CANNOT BE READ: " + found.reason();
+}
+
+bool names_file_refused(int slot, int n) {
+  const std::string unread = names_file_fault(slot);
   if (unread.empty()) return false;
   const std::string head = "SAVED GAME " + std::to_string(n + 1) + " NOT WRITTEN";
   roster_status_fitted(head + ", " + unread, head + ", ITS NAME CANNOT BE KEPT");
@@ -185,7 +192,7 @@ void save_bundle(int n, const char* name) {
   if (!ship || !commander_slot_ok(slot) || n < 0 || n >= kBundleSlots) return;
   // The names of his other saved games, which the names file keeps, are written with this one's:
   // while it cannot be read they are not known, and nothing is saved.
-  if (names_file_refused(n)) return;
+  if (names_file_refused(slot, n)) return;
   ship->saved_screen = static_cast<uint16_t>(g_return_screen);
   // In a game the world and the record are saved first, as one set, and the bundle carries
   // them; outside one this writes nothing, and the bundle carries the slot's last save game.

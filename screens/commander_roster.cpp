@@ -442,15 +442,10 @@ void list_bundles(int all, int slot) {
   clear_hotspots(3, 1);
   std::vector<uint8_t> bytes;
   s.bundle_names = free_profile_names();
-  s.names_unread.clear();
-  if (commander_slot_ok(slot)) {
-    const std::string path = profile_names_path(slot);
-    if (const FileRead read = host_read_file(path, &bytes, kProfileNamesMost); read.ok()) {
-      ByteReader r(bytes);
-      s.bundle_names = read_profile_names(r);
-    } else if (!read.absent()) {
-      s.names_unread = host_run_name(path) + " CANNOT BE READ: " + read.reason();
-    }
+  // One that cannot be read leaves the names free: SAVE is refused while it stays so.
+  if (commander_slot_ok(slot) && host_read_file(profile_names_path(slot), &bytes, kProfileNamesMost).ok()) {
+    ByteReader r(bytes);
+    s.bundle_names = read_profile_names(r);
   }
   // The rows are what the files are: the names file only names them. A kept bundle whose name
   // does not read still loads; a name without its bundle is a free row.
@@ -534,7 +529,7 @@ int bundle_slot_pressed(Hotspot* copy) {
     show_mouse();
     return 0;
   }
-  if (s.mode != kRosterModeSave || names_file_refused(n)) return 0;
+  if (s.mode != kRosterModeSave || names_file_refused(current_commander(), n)) return 0;
   hide_mouse();
   mark_slot(s.selected_bundle, 0, 1);
   s.selected_bundle = n;
@@ -759,8 +754,11 @@ int save_screen() {
   const int slot = current_commander();
   s.selected_commander = slot;
   // Without a commander there is nothing to save: only the way out.
-  if (g_player_ship && commander_slot_ok(slot)) list_bundles(1, slot);
-  if (!s.names_unread.empty()) roster_status_fitted(s.names_unread, "THE SAVED GAMES' NAMES CANNOT BE READ");
+  if (g_player_ship && commander_slot_ok(slot)) {
+    list_bundles(1, slot);
+    if (const std::string fault = names_file_fault(slot); !fault.empty())
+      roster_status_fitted(fault, "THE SAVED GAMES' NAMES CANNOT BE READ");
+  }
   draw_exit_button();
   if (g_player_ship && commander_slot_ok(slot)) {
     draw_roster_slot(g_player_ship, 0, slot);

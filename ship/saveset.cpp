@@ -95,7 +95,9 @@ bool place_file(const std::string& name, bool goes) {
 FileRead read_log_file(int slot, SetFile file, std::vector<uint8_t>* bytes) {
   const std::string path = save_set_file_path(slot, file);
   const FileRead read = host_read_file(path, bytes, save_set_file_most(file));
-  if (!read.ok() && !read.absent() && read.error != kHostTooLarge)
+  // A path through a file is a save folder that is none: the roster tells that, where the
+  // commanders' files are looked for.
+  if (!read.ok() && !read.absent() && read.error != kHostTooLarge && read.error != ENOTDIR)
     tell_career_log_fault(CareerLogFault::kNotRead, host_run_name(path) + ": " + read.reason());
   return read;
 }

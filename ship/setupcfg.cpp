@@ -57,7 +57,7 @@ void read_setup_cfg() {
     return;
   }
   uint8_t head[kSetupCfgBytes] = {};
-  std::memcpy(head, bytes.data(), std::min(bytes.size(), sizeof head));
+  std::copy_n(bytes.begin(), std::min(bytes.size(), sizeof head), head);
   int16_t words[kSettingsWords];
   for (int i = 0; i < kSettingsWords; ++i) words[i] = static_cast<int16_t>(head[2 * i] | head[2 * i + 1] << 8);
   const bool replaced = setup_cfg_check(words, static_cast<long long>(bytes.size()));
