@@ -118,6 +118,12 @@ void roster_status_fitted(std::string text, const std::string& shorter);
 std::string save_game_path(int slot);
 // Saves the current game as bundle n of the current commander under the name.
 void save_bundle(int n, const char* name);
+// Why the commander's names file cannot be read ("<file> CANNOT BE READ: <reason>"); empty when
+// it can, or is not there.
+std::string names_file_fault(int slot);
+// Whether his names file cannot be read: then a save as his bundle n is refused, told on the
+// status line, for it would write the names of his other saved games unread.
+bool names_file_refused(int slot, int n);
 // Reads and checks bundle n of a commander slot without changing anything; false with the
 // fault (logged, and a status line names the game).
 struct CheckedBundle {

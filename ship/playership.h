@@ -665,12 +665,15 @@ extern PlayerShip* g_player_ship;
 std::string career_log_path();
 // The slot whose career log that is.
 int career_log_slot();
-// A log that cannot be written is told once a run, through the teller the shell gives (in the
-// window until a key), with the failure as the player finds it ("save/PLAYER0.LOG: No space left
-// on device"); without one it goes untold. Tests start each run afresh.
-using CareerLogFailureFn = void (*)(const std::string& failure);
+// A log that cannot be written, and a log or its length file that cannot be read (which is then
+// left as it is), are each told once a run, through the teller the shell gives (in the window
+// until a key), with the failure as the player finds it ("save/PLAYER0.LOG: No space left on
+// device"); without one it goes untold. Tests start each run afresh.
+enum class CareerLogFault { kNotWritten, kNotRead };
+using CareerLogFailureFn = void (*)(CareerLogFault fault, const std::string& failure);
 void set_career_log_failure_teller(CareerLogFailureFn teller);
 void career_log_reset_told();
+void tell_career_log_fault(CareerLogFault fault, const std::string& failure);
 
 // The model index the ship systems screen chose for a component swap; BeginRepair reads it.
 extern uint8_t g_swap_model;

@@ -37,6 +37,7 @@
 #include "ship/databases.h"
 #include "ship/inifile.h"
 #include "ship/playership.h"
+#include "ship/savefolders.h"
 #include "ship/saveset.h"
 #include "ship/setupcfg.h"
 #include "shutdown.h"
@@ -229,12 +230,15 @@ void hold_home_folder() {
               "HOME");
 }
 
-// SETUP.CFG is there when it can be read: a read-only folder keeps the settings it has, where
-// they were replaced by the defaults (and with them the last commander, word 13).
+// SETUP.CFG is made only where none is there: one that cannot be read, or is no file, is left
+// as it is for read_setup_cfg to tell.
 void detect_setup_file() {
   for (int attempt = 0; attempt < 2; ++attempt) {
-    if (FILE* f = host_fopen(kSetupCfgFile, "rb")) {
-      std::fclose(f);
+    if (const FileRead found = host_check_file(kSetupCfgFile, kSetupCfgMost); !found.absent()) {
+      if (!found.ok()) {
+        log_line(2, "Detected Setup File: %s\n", found.reason().c_str());
+        return;
+      }
       log_line(2, "Detected Setup File OK\n");
       i_fprintf(stderr, "Detected Setup File OK\n");
       return;
@@ -360,15 +364,21 @@ int init(char** argv) {
   MfsSetLimits(256, 0);
 
   open_resource_libraries();
-  for (const std::string& said : save_folders_gather()) log_line(1, "%s\n", said.c_str());
+  // A commander's files under two spellings of the save folder that could not be brought
+  // together are refused when he is loaded, with why; the start-up says so too.
+  std::vector<std::string> not_gathered;
+  for (const std::string& said : save_folders_gather(&not_gathered)) log_line(1, "%s\n", said.c_str());
+  for (const std::string& said : not_gathered) i_report("%s\n", said.c_str());
   // What a save that a kill interrupted left behind: completed, or its temporaries removed. A
   // commander whose set cannot be completed is refused when he is loaded. The waiting files are
   // read as their loaders read them: the record with the databases of the libraries just
   // opened, and the world as the world's loader takes it up.
   save_set_world_check(save_image_of_this_version);
+  // A commander whose files lie in two save folders was told by the gathering above.
   for (const WaitingSet& w : save_sets_tidy())
-    i_report("The last save of commander slot %d cannot be put in place: %s: %s\n", w.slot, w.failure.file.c_str(),
-             w.failure.reason.c_str());
+    if (!w.failure.apart)
+      i_report("The last save of commander slot %d cannot be put in place: %s: %s\n", w.slot, w.failure.file.c_str(),
+               w.failure.reason.c_str());
   detect_setup_file();
 
   log_line(2, "Loading anim entries...\n");

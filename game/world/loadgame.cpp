@@ -350,7 +350,7 @@ void keep_aside(const char* name, const char* what) {
 // moves it. The player reads which file, why, and the way on.
 [[noreturn]] void world_unreadable(const char* name, int error) {
   const bool arena = g_save_slot == kArenaSaveSlot;
-  const std::string said = host_run_name(name) + " cannot be read: " + std::strerror(error);
+  const std::string said = host_run_name(name) + " cannot be read: " + host_error_text(error);
   if (FILE* log = gfx_debug_log(0)) i_fprintf(log, "%s\n", said.c_str());
   if (world_exit_hooked()) world_exit(1, said.c_str());
   game_refuse(1, arena ? said
@@ -1015,9 +1015,14 @@ int load_game() {
   if (FILE* log = gfx_debug_log(1)) i_fprintf(log, "Attempting to load %s\n", name);
   std::vector<uint8_t> bytes;
   // Only a world that is not there is none; one that cannot be read is the player's all the same.
-  const int error = host_read_file(name, &bytes);
-  if (error == ENOENT) return 0;
-  if (error) world_unreadable(name, error);
+  const FileRead read = host_read_file(name, &bytes, save_set_file_most(SetFile::kWorld));
+  if (read.absent()) return 0;
+  // One larger than a world can be is damaged, as one of another version is.
+  if (read.error == kHostTooLarge) {
+    keep_aside(name, ("is " + read.reason()).c_str());
+    return 0;
+  }
+  if (!read.ok()) world_unreadable(name, read.error);
   // An empty file holds no world: it is kept aside, told, and a new world built.
   if (bytes.empty()) {
     keep_aside(name, "is empty");
