@@ -508,6 +508,13 @@ void commlink_flush() {
   free_history();
 }
 
+void commlink_game_start() {
+  commlink_drop_queued();
+  g_comms_rr = 1;
+  reset_frame_history();
+  g_face_panel = FacePanel{};
+}
+
 CommsMessage* commlink_current_message() { return g_comms_current[0]; }
 void commlink_set_post_hook(CommlinkPostHook hook) { g_post_hook = hook; }
 

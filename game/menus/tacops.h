@@ -115,7 +115,7 @@ extern char g_tacops_title[64];
 // The cursor and buttons the last frame sampled for the mouse pass.
 extern int32_t g_tacops_cursor_x, g_tacops_cursor_y, g_tacops_mouse_bits;
 
-// Back to the values of a fresh program (tests); frees the zoom history.
+// Back to the values of a fresh program (a game's start, tests); frees the zoom history.
 void tacops_reset();
 
 // ---- display list, zoom history, palette ----

@@ -6,7 +6,9 @@
 
 #include "ai/ai.h"
 #include "cockpit/cockpit.h"
+#include "cockpit/instruments.h"
 #include "commandkeys.h"
+#include "flightcontrols.h"
 #include "gfx/framebuffer.h"
 #include "gfx/gfx_links.h"
 #include "gfx/hudfont.h"
@@ -19,7 +21,10 @@
 #include "language.h"
 #include "mainloop.h"
 #include "menus/menus.h"
+#include "menus/tacops.h"
 #include "render/renderer.h"
+#include "render/scene.h"
+#include "render/tmap.h"
 #include "ship/datetext.h"
 #include "ship/playership.h"
 #include "ship/setupcfg.h"
@@ -72,6 +77,19 @@ void set_exit_bits(uint16_t bits, bool on) {
 
 // The model group of the capital ship, "DHRUZ%s.3DC" with the career's model text.
 std::string capital_ship_model_name() { return std::string("DHRUZ") + g_player_ship->model + ".3DC"; }
+
+// What flight keeps outside the world, as a fresh program has it: the game before leaves its
+// camera, its tactical map and perspective mode, the controls' aim and held keys, the last tone
+// of an instrument and the name its scripts gave a speaker. A world loaded afterwards brings
+// what it saved of them.
+void flight_state_reset() {
+  scene_reset();
+  tmap_reset();
+  tacops_reset();
+  flight_controls_reset();
+  instruments_reset();
+  g_external_speaker_name = nullptr;
+}
 
 void view_globals_reset() {
   g_radar_count = -1;
@@ -209,6 +227,7 @@ void restart_world(bool may_load) {
   menu_order_context_clear();
   g_fps_display = 0;
   g_message_window_flag = 0;
+  flight_state_reset();
   // No scene of the game before goes on into this one: the end of a loss's camera would take
   // the craft it finds flown back aboard.
   g_transit_phase = 0;
