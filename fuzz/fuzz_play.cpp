@@ -66,14 +66,12 @@
 #include "render/renderer.h"
 #include "render/renderstate.h"
 #include "render/scene.h"
-#include "render/tmap.h"
 #include "render/transform.h"
 #include "screens/screens.h"
 #include "screens/screenui.h"
 #include "shell/commandkeys.h"
 #include "world/launchers.h"
 #include "world/transit.h"
-#include "shell/flightcontrols.h"
 #include "shell/game_main.h"
 #include "shell/keys.h"
 #include "shell/mainloop.h"
@@ -346,24 +344,19 @@ void keep_globals() {
   k.keep(g_ai_steer_angle), k.keep(g_ai_position), k.keep(g_ai_steer_point), k.keep(g_ai_nav_point);
   k.keep(g_ai_zero_speed), k.keep(g_world_up), k.keep(g_team_plan_map), k.keep(g_script_special);
   k.keep(g_acm_state), k.keep(g_acm_skip_enabled), k.keep(g_acm_deadline);
-  // The flight controls, the cockpit, the menus and the view.
-  k.keep(g_gun_aim_pitch), k.keep(g_gun_aim_yaw), k.keep(g_gun_aim_active), k.keep(g_turret_elevation);
-  k.keep(g_last_throttle), k.keep(g_pending_question), k.keep(g_view_state), k.keep(g_hud_hidden);
+  // The cockpit, the menus and the view. The game's start puts back the flight controls, the
+  // tactical map, the camera, the instruments and the perspective mode itself, which the replay
+  // of a play after others checks.
+  k.keep(g_pending_question), k.keep(g_view_state), k.keep(g_hud_hidden);
   k.keep(g_fps_display), k.keep(g_version_line_ms), k.keep(g_target_label_mode), k.keep(g_message_window_flag);
-  k.keep(g_message_duration), k.keep(g_tracked_object), k.keep(g_ground_warning), k.keep(g_radar_count);
-  k.keep(g_category_objects), k.keep(g_tacops_flags), k.keep(g_tacops_contact_filter);
-  k.keep(g_tacops_centre), k.keep(g_tacops_daylight), k.keep(g_tacops_follow);
+  k.keep(g_message_duration), k.keep(g_tracked_object), k.keep(g_radar_count);
+  k.keep(g_category_objects), k.keep(g_tacops_daylight);
   // The renderer, the palette and the sound's listener.
-  k.keep(g_cockpit_art), k.keep(g_specular_highlights), k.keep(g_scene_second_object), k.keep(g_camera_matrix);
-  k.keep(g_camera_position), k.keep(g_view_offset), k.keep(g_eye_point), k.keep(g_camera_yaw);
-  k.keep(g_camera_pitch), k.keep(g_camera_roll), k.keep(g_camera_distance), k.keep(g_external_camera);
-  k.keep(g_external_view), k.keep(g_view_object), k.keep(g_view_target), k.keep(g_spectator_region);
-  k.keep(g_spectator_point), k.keep(g_static_look_at), k.keep(g_flash_step), k.keep(g_flash_ramp);
-  k.keep(g_boresight_y), k.keep(g_cockpit_type), k.keep(g_perscan_state), k.keep(g_light_direction);
+  k.keep(g_cockpit_art), k.keep(g_specular_highlights), k.keep(g_light_direction);
   k.keep(g_view_window), k.keep(g_fog_enable), k.keep(g_fog_override), k.keep(g_fog_start), k.keep(g_fog_end);
-  k.keep(g_perspective_mode), k.keep(g_shield_mesh), k.keep(g_shield_level), k.keep(g_palette);
+  k.keep(g_shield_mesh), k.keep(g_shield_level), k.keep(g_palette);
   k.keep(g_colour_level), k.keep(g_grey_map), k.keep(g_palette_faded), k.keep(g_daylight_level);
-  k.keep(g_daylight_changed), k.keep(g_time_of_day), k.keep(g_daylight), k.keep(g_palette_region);
+  k.keep(g_daylight_changed), k.keep(g_time_of_day), k.keep(g_daylight);
   k.keep(g_palette_changed), k.keep(g_listener_matrix), k.keep(g_engine_loop_mode), k.keep(g_engine_drive_state);
   k.keep(g_engine_loop_slot), k.keep(g_engine_loop_surface);
   // Input as the window procedure keeps it.
@@ -383,15 +376,11 @@ void keep_globals() {
 
 // The state of the modules that keep their own, as a new run has it.
 void reset_modules() {
-  scene_reset();
   region_draw_reset();
   clipper_reset();
-  tmap_reset();
-  flight_controls_reset();
   command_keys_reset();
   transform_faults_reset();
   cargo_tally_clear();
-  tacops_reset();
 }
 
 // The working folder as start-up left it: its folders, and its files with their bytes.

@@ -22,6 +22,7 @@
 #include "shell/startup.h"
 #include "ship/errorlog.h"
 #include "ship/inifile.h"
+#include "ship/savefolders.h"
 #include "ship/saveset.h"
 #include "ship/screennumbers.h"
 #include "ship/setupcfg.h"
@@ -77,6 +78,13 @@ void roster_status_fitted(std::string text, const std::string& shorter) {
 
 std::string save_game_path(int slot) { return save_set_file_path(slot, SetFile::kWorld); }
 
+std::string missing_home() {
+  if (!g_home_dir || !*g_home_dir) return {};
+  std::error_code ec;
+  static_cast<void>(std::filesystem::status(host_resolve_path(home_file_path(".")), ec));
+  return ec == std::errc::no_such_file_or_directory ? std::string(g_home_dir) : std::string();
+}
+
 std::string save_folder_fault() {
   for (const std::string& folder : save_folders()) {
     std::error_code ec;
@@ -88,11 +96,18 @@ std::string save_folder_fault() {
     if (!error && ec) error = ec.value();
     if (error) return host_run_failure_text(folder, error);
   }
+  // Another spelling beside it that cannot be looked into may hold any commander's files.
+  for (const std::string& spelling : save_folder_spellings()) {
+    std::vector<std::string> names;
+    const int error = host_folder_entries(spelling, &names);
+    if (error && error != ENOENT && error != ENOTDIR) return host_run_failure_text(spelling, error);
+  }
   return {};
 }
 
 bool commander_files_readable(int slot) {
-  return !cannot_be_read(commander_file_path(slot, ".CMD")) && !cannot_be_read(commander_file_path(slot, ".CML"));
+  return missing_home().empty() && !cannot_be_read(commander_file_path(slot, ".CMD")) &&
+         !cannot_be_read(commander_file_path(slot, ".CML"));
 }
 
 int delete_commander_files(int slot) {
@@ -120,10 +135,10 @@ int delete_commander_files(int slot) {
 
 bool commander_files_kept(int slot) {
   if (!commander_slot_ok(slot)) return false;
-  if (host_file_exists(commander_file_path(slot, ".CMD")) || host_file_exists(commander_file_path(slot, ".CML")))
+  if (host_name_taken(commander_file_path(slot, ".CMD")) || host_name_taken(commander_file_path(slot, ".CML")))
     return true;
   for (int n = 0; n < kBundleSlots; ++n)
-    if (host_file_exists(bundle_path(slot, n))) return true;
+    if (host_name_taken(bundle_path(slot, n))) return true;
   return false;
 }
 
@@ -151,7 +166,7 @@ void replace_or_end(const std::string& path, const std::vector<uint8_t>& bytes, 
                     const std::string& tail) {
   const int error = replace_file(path, bytes);
   if (error == 0) return;
-  const SaveFailure f{host_run_name(path), std::strerror(error)};
+  const SaveFailure f{host_run_name(path), host_error_text(error)};
   bundle_not_saved(head + ": " + f.file + " cannot be written: " + f.reason + ".\n" + tail + "\n", f);
 }
 
@@ -163,10 +178,29 @@ bool commit_now(SaveSet& set, SaveFailure* failure) {
 
 }  // namespace
 
+std::string names_file_fault(int slot) {
+  const std::string path = profile_names_path(slot);
+  const FileRead found = host_check_file(path, kProfileNamesMost, true);
+  if (found.ok() || found.absent()) return {};
+  return host_run_name(path) + " CANNOT BE READ: " + found.reason();
+}
+
+bool names_file_refused(int slot, int n) {
+  const std::string unread = names_file_fault(slot);
+  if (unread.empty()) return false;
+  const std::string head = "SAVED GAME " + std::to_string(n + 1) + " NOT WRITTEN";
+  roster_status_fitted(head + ", " + unread, head + ", ITS NAME CANNOT BE KEPT");
+  cmf_log("The saved game was not written: the names file " + unread);
+  return true;
+}
+
 void save_bundle(int n, const char* name) {
   PlayerShip* ship = g_player_ship;
   const int slot = current_slot();
   if (!ship || !commander_slot_ok(slot) || n < 0 || n >= kBundleSlots) return;
+  // The names of his other saved games, which the names file keeps, are written with this one's:
+  // while it cannot be read they are not known, and nothing is saved.
+  if (names_file_refused(slot, n)) return;
   ship->saved_screen = static_cast<uint16_t>(g_return_screen);
   // In a game the world and the record are saved first, as one set, and the bundle carries
   // them; outside one this writes nothing, and the bundle carries the slot's last save game.
@@ -185,22 +219,22 @@ void save_bundle(int n, const char* name) {
   Bundle bundle = bundle_of_record(*ship);
   // The log and the world the saved game carries: one that is there but cannot be read is not
   // left out of it as if it were not there.
-  auto carried = [&](const std::string& path, std::vector<uint8_t>* bytes) {
-    const int error = host_read_file(path, bytes);
-    if (error == 0 || error == ENOENT) return error == 0;
-    const SaveFailure f{host_run_name(path), std::strerror(error)};
+  auto carried = [&](const std::string& path, long long most, std::vector<uint8_t>* bytes) {
+    const FileRead read = host_read_file(path, bytes, most);
+    if (read.ok() || read.absent()) return read.ok();
+    const SaveFailure f{host_run_name(path), read.reason()};
     bundle_not_saved(game_number + " WAS NOT WRITTEN: " + f.file + " cannot be read: " + f.reason + ".\n" +
                          game_kept + "\n",
                      f);
   };
   std::vector<uint8_t> bytes;
-  if (carried(career_log_path(slot), &bytes)) bundle.log = read_log_records(bytes);
-  carried(save_game_path(slot), &bundle.save_game);
+  if (carried(career_log_path(slot), kCareerLogMost, &bytes)) bundle.log = read_log_records(bytes);
+  carried(save_game_path(slot), kWorldMost, &bundle.save_game);
   ByteWriter out;
   write_bundle(out, bundle);
 
   host_make_directory(save_folder_path());
-  const bool kept = host_file_exists(bundle_path(slot, n));
+  const bool kept = host_name_taken(bundle_path(slot, n));
   replace_or_end(bundle_path(slot, n), out.data(), game_number + " WAS NOT WRITTEN",
                  game_kept + (kept ? " The saved game there before is kept." : ""));
   ProfileNames& names = g_commander_roster.bundle_names;
@@ -218,14 +252,17 @@ bool check_bundle(int slot, int n, CheckedBundle* out) {
   const std::string path = bundle_path(slot, n);
   std::vector<uint8_t> bytes;
   std::string fault;
-  // One that cannot be read is no damaged one: told by its reason.
-  if (const int error = host_read_file(path, &bytes)) {
+  const FileRead read = host_read_file(path, &bytes, bundle_most());
+  // One that cannot be read is no damaged one: told by its reason. One larger than a saved game
+  // can be is damaged.
+  if (!read.ok() && read.error != kHostTooLarge) {
     const std::string status = "SAVED GAME " + std::to_string(n + 1) + " CANNOT BE READ";
-    roster_status_fitted(status + ": " + std::strerror(error), status);
-    cmf_log("The saved game " + host_full_path(path) + " cannot be read: " + std::strerror(error));
+    roster_status_fitted(status + ": " + read.reason(), status);
+    cmf_log("The saved game " + host_full_path(path) + " cannot be read: " + read.reason());
     return false;
   }
-  if (read_bundle(bytes, &out->parts, &out->ship, &fault)) return true;
+  if (read.ok() && read_bundle(bytes, &out->parts, &out->ship, &fault)) return true;
+  if (!read.ok()) fault = read.reason();
   cmf_status("SAVED GAME %d IS DAMAGED, NOT LOADED", n + 1);
   cmf_log("The saved game " + host_full_path(path) + " cannot be loaded: " + fault);
   return false;
@@ -246,15 +283,15 @@ bool load_refused(int slot, const CheckedBundle& checked, const std::string& hea
   return false;
 }
 
-// The first file of the slot's set that is there but cannot be read, and why. (Anything else in
-// a file's place stops the set's writing.)
+// The first file of the slot's set that is there but cannot be read, and why: the set would
+// replace it unread. Each is read through, none of it kept. (One larger than its kind can be is
+// damaged, and may go; a folder in a file's place stops the set's writing.)
 bool set_file_unreadable(int slot, SaveFailure* failure) {
   for (SetFile file : {SetFile::kRecord, SetFile::kCrewLists, SetFile::kWorld, SetFile::kLog}) {
     const std::string path = save_set_file_path(slot, file);
-    if (!host_file_exists(path)) continue;
-    std::vector<uint8_t> bytes;
-    if (const int error = host_read_file(path, &bytes); error && error != ENOENT) {
-      *failure = SaveFailure{host_run_name(path), std::strerror(error)};
+    const FileRead found = host_check_file(path, save_set_file_most(file), true);
+    if (!found.ok() && !found.absent() && found.error != kHostTooLarge && found.error != EISDIR) {
+      *failure = SaveFailure{host_run_name(path), found.reason()};
       return true;
     }
   }

@@ -187,6 +187,7 @@ PlayerShip* new_record() {
 struct SlotRefusal {
   LoadRefusal refusal;
   bool waiting = false;
+  bool apart = false;  // his files lie in two spellings of the save folder
 };
 // The first refusal, told once the roster is drawn, and each slot's, told again when the slot is
 // pressed.
@@ -196,7 +197,9 @@ SlotRefusal g_slot_refusal[kCommanderSlots];
 // The refusal on the status line.
 void refusal_status(const SlotRefusal& r) {
   const std::string& file = r.refusal.file;
-  if (r.waiting)
+  if (r.apart)
+    roster_status_fitted(file + ": " + r.refusal.fault, "TWO SAVE FOLDERS HOLD THIS COMMANDER'S FILES");
+  else if (r.waiting)
     roster_status_fitted("SAVE NOT IN PLACE YET: " + r.refusal.fault, "SAVE NOT IN PLACE YET");
   else if (r.refusal.error)
     roster_status_fitted(file + " CANNOT BE READ: " + r.refusal.fault, file + " CANNOT BE READ");
@@ -215,9 +218,17 @@ void folder_fault_status(const std::string& fault) {
 }
 
 // Tells the refusal kept, when there is one: on the status line, because console text would
-// scroll the picture away from its hotspots, and in full on the terminal. A save folder that
-// cannot be used comes first: no commander's files can be read while it stays.
+// scroll the picture away from its hotspots, and in full on the terminal. A home that is not
+// there, then a save folder that cannot be used, come first: no commander's files can be read
+// while they stay.
 void tell_refusal() {
+  if (const std::string home = missing_home(); !home.empty()) {
+    const std::string said = "THE HOME " + home + " IS NOT THERE (home= IN KESTRAVO.INI)";
+    std::fprintf(stderr, "The commanders' files cannot be read: %s\n", said.c_str());
+    if (!status_text_shown()) roster_status_fitted(said, "THE HOME IN KESTRAVO.INI IS NOT THERE");
+    g_cmd_refusal = SlotRefusal{};
+    return;
+  }
   if (const std::string fault = save_folder_fault(); !fault.empty()) {
     std::fprintf(stderr, "The commanders' files cannot be read: %s\n", fault.c_str());
     if (!status_text_shown()) folder_fault_status(fault);
@@ -227,7 +238,8 @@ void tell_refusal() {
   SlotRefusal& r = g_cmd_refusal;
   if (r.refusal.file.empty()) return;
   std::fprintf(stderr,
-               r.waiting         ? "The commander's last save is not in place yet: %s: %s\n"
+               r.apart           ? "The commander's files lie in two spellings of the save folder: %s: %s\n"
+               : r.waiting       ? "The commander's last save is not in place yet: %s: %s\n"
                : r.refusal.error ? "The commander's file %s cannot be read: %s\n"
                                  : "The commander's file %s cannot be loaded: %s\n",
                r.refusal.file.c_str(), r.refusal.fault.c_str());
@@ -245,7 +257,7 @@ bool save_waits(int slot, SaveFailure* failure) {
 // Loads a slot into the record; a slot without a record file fails without a word, one whose
 // files are damaged gives the refusal.
 bool load_slot(PlayerShip* record, int slot, LoadRefusal* refusal = nullptr) {
-  if (!commander_slot_ok(slot) || !host_file_exists(commander_file_path(slot, ".CMD"))) return false;
+  if (!commander_slot_ok(slot) || !host_name_taken(commander_file_path(slot, ".CMD"))) return false;
   LoadRefusal said;
   if (record->Load(slot, &said) == 0) return true;
   if (refusal) *refusal = said;
@@ -261,7 +273,7 @@ void draw_slot_from_files(int slot) {
   PlayerShip* record = new_record();
   bool loaded = false;
   if (SaveFailure waiting; save_waits(slot, &waiting)) {
-    said = {{waiting.file, waiting.reason}, true};
+    said = {{waiting.file, waiting.reason}, true, waiting.apart};
     files = SlotFiles::kWaiting;
   } else if (!(loaded = load_slot(record, slot, &said.refusal))) {
     if (!commander_files_readable(slot)) files = SlotFiles::kFolderUnusable;
@@ -290,12 +302,12 @@ bool slot_record_loads(int slot) {
 void load_current_record() {
   drop_record();
   if (SaveFailure waiting; save_waits(current_commander(), &waiting)) {
-    if (g_cmd_refusal.refusal.file.empty()) g_cmd_refusal = {{waiting.file, waiting.reason}, true};
+    if (g_cmd_refusal.refusal.file.empty()) g_cmd_refusal = {{waiting.file, waiting.reason}, true, waiting.apart};
     return;
   }
   PlayerShip* record = new_record();
   LoadRefusal refusal;
-  if (commander_slot_ok(current_commander()) && host_file_exists(commander_file_path(current_commander(), ".CMD")) &&
+  if (commander_slot_ok(current_commander()) && host_name_taken(commander_file_path(current_commander(), ".CMD")) &&
       record->LoadCurrent(&refusal) == 0) {
     g_player_ship = record;
     return;
@@ -438,7 +450,8 @@ void list_bundles(int all, int slot) {
   clear_hotspots(3, 1);
   std::vector<uint8_t> bytes;
   s.bundle_names = free_profile_names();
-  if (commander_slot_ok(slot) && read_file_bytes(profile_names_path(slot), &bytes)) {
+  // One that cannot be read leaves the names free: SAVE is refused while it stays so.
+  if (commander_slot_ok(slot) && host_read_file(profile_names_path(slot), &bytes, kProfileNamesMost).ok()) {
     ByteReader r(bytes);
     s.bundle_names = read_profile_names(r);
   }
@@ -446,7 +459,7 @@ void list_bundles(int all, int slot) {
   // does not read still loads; a name without its bundle is a free row.
   for (int i = 0; i < kBundleSlots; ++i) {
     char* name = s.bundle_names.names[i];
-    s.bundle_kept[i] = commander_slot_ok(slot) && host_file_exists(bundle_path(slot, i));
+    s.bundle_kept[i] = commander_slot_ok(slot) && host_name_taken(bundle_path(slot, i));
     if (!s.bundle_kept[i]) set_text(name, sizeof s.bundle_names.names[i], kBundleFree);
     else if (!profile_name_reads(name)) set_text(name, sizeof s.bundle_names.names[i], kBundleUnnamed);
     s.bundle_flag[i] = all || s.bundle_kept[i];
@@ -524,7 +537,7 @@ int bundle_slot_pressed(Hotspot* copy) {
     show_mouse();
     return 0;
   }
-  if (s.mode != kRosterModeSave) return 0;
+  if (s.mode != kRosterModeSave || names_file_refused(current_commander(), n)) return 0;
   hide_mouse();
   mark_slot(s.selected_bundle, 0, 1);
   s.selected_bundle = n;
@@ -749,7 +762,11 @@ int save_screen() {
   const int slot = current_commander();
   s.selected_commander = slot;
   // Without a commander there is nothing to save: only the way out.
-  if (g_player_ship && commander_slot_ok(slot)) list_bundles(1, slot);
+  if (g_player_ship && commander_slot_ok(slot)) {
+    list_bundles(1, slot);
+    if (const std::string fault = names_file_fault(slot); !fault.empty())
+      roster_status_fitted(fault, "THE SAVED GAMES' NAMES CANNOT BE READ");
+  }
   draw_exit_button();
   if (g_player_ship && commander_slot_ok(slot)) {
     draw_roster_slot(g_player_ship, 0, slot);

@@ -69,9 +69,12 @@ int delete_commander_files(int slot);
 // Whether the slot keeps a commander's record or crew file or a saved game: then it is no
 // free slot, whether its record loads or not.
 bool commander_files_kept(int slot);
-// Whether the slot's record and crew file can be looked up (there or not): a save folder that
-// is a plain file, or cannot be listed, makes them unreadable.
+// Whether the slot's record and crew file can be looked up (there or not): a missing home, a save
+// folder that is a plain file, or one that cannot be listed makes them unreadable.
 bool commander_files_readable(int slot);
+// The home that home= of KESTRAVO.INI names, as written there, when no folder is there: no
+// commander's file can be there, and none is known to be free. "" when it is there.
+std::string missing_home();
 // What keeps the save folders (the commanders' and the worlds') from use, as
 // "<folder>: <reason>"; empty when they are folders that can be read, or not there yet.
 std::string save_folder_fault();
@@ -115,6 +118,12 @@ void roster_status_fitted(std::string text, const std::string& shorter);
 std::string save_game_path(int slot);
 // Saves the current game as bundle n of the current commander under the name.
 void save_bundle(int n, const char* name);
+// Why the commander's names file cannot be read ("<file> CANNOT BE READ: <reason>"); empty when
+// it can, or is not there.
+std::string names_file_fault(int slot);
+// Whether his names file cannot be read: then a save as his bundle n is refused, told on the
+// status line, for it would write the names of his other saved games unread.
+bool names_file_refused(int slot, int n);
 // Reads and checks bundle n of a commander slot without changing anything; false with the
 // fault (logged, and a status line names the game).
 struct CheckedBundle {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "crew_roster.h"
 #include "frontend.h"
@@ -187,16 +188,22 @@ int read_career_log() {
   com_free_log();
   g_career_log = new TextList;
   g_log_position = 0;
-  int bytes = 0;
   const std::string path = career_log_path();
-  std::unique_ptr<FILE, HostFileCloser> f(path.empty() ? nullptr : host_fopen(path, "rb"));
-  if (!f) return 0;
+  if (path.empty()) return 0;
+  std::vector<uint8_t> log;
+  const FileRead read = host_read_file(path, &log, save_set_file_most(SetFile::kLog));
+  // A log that is there but cannot be read is no empty one: the page says why.
+  if (!read.ok() && !read.absent()) {
+    wrap_log_record(("THE CAREER LOG CANNOT BE READ: " + host_run_name(path) + ": " + read.reason()).c_str());
+    return 0;
+  }
+  int bytes = 0;
   char record[kLogRecordChars + 1];
-  for (;;) {
+  for (size_t at = 0;;) {
     int length = 0;
     int c = 0;
     // A record without its end within 255 characters is cut there; the rest is the next one.
-    while (length < kLogRecordChars && (c = std::fgetc(f.get())) != EOF && c != '\0')
+    while (length < kLogRecordChars && (c = at < log.size() ? log[at++] : EOF) != EOF && c != '\0')
       record[length++] = static_cast<char>(c);
     if (c == EOF) break;  // a record the file ends inside is no record
     record[length] = '\0';

@@ -53,15 +53,7 @@ int write_file_synced(const std::string& path, const std::vector<uint8_t>& bytes
   return error;
 }
 
-bool read_file_bytes(const std::string& path, std::vector<uint8_t>* bytes) {
-  std::unique_ptr<FILE, HostFileCloser> f(host_fopen(path, "rb"));
-  if (!f) return false;
-  bytes->clear();
-  uint8_t block[4096];
-  size_t n;
-  while ((n = std::fread(block, 1, sizeof block, f.get())) > 0) bytes->insert(bytes->end(), block, block + n);
-  return !std::ferror(f.get());
-}
+long long bundle_most() { return kPlayerImageSize + kCrewListsMost + kCareerLogMost + kWorldMost; }
 
 // ---- Profile names ----
 

@@ -43,8 +43,17 @@ std::string career_log_path(int slot);
 
 // Writes the bytes to the file and through to the disk: the errno of a failure, else 0.
 int write_file_synced(const std::string& path, const std::vector<uint8_t>& bytes);
-// The whole file into bytes; false when it does not open or read.
-bool read_file_bytes(const std::string& path, std::vector<uint8_t>* bytes);
+
+// The largest a commander's files can be: a larger one is damaged, and is not read. The crew
+// lists, the career log and the world grow with a career; their bounds lie far above what any
+// career writes. (The record's own size is kPlayerImageSize.)
+constexpr long long kCrewListsMost = 16ll << 20;
+constexpr long long kCareerLogMost = 16ll << 20;
+constexpr long long kWorldMost = 64ll << 20;
+// Ten records of a length byte and at most 255 characters.
+constexpr long long kProfileNamesMost = kBundleSlots * 256;
+// A saved game: the record, its crew lists, a log and a world.
+long long bundle_most();
 
 // ---- Profile names ----
 

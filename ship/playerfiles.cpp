@@ -102,11 +102,12 @@ void load_refused(const std::string& path, const std::string& fault, LoadRefusal
                 said.file.c_str(), said.fault.c_str());
 }
 
-// A file of the pair that is there but cannot be read is no damaged one: told by its errno.
-bool pair_file_read(const std::string& path, std::vector<uint8_t>& bytes, LoadRefusal* refusal) {
-  const int error = host_read_file(path, &bytes);
-  if (error == 0) return true;
-  load_refused(path, std::strerror(error), refusal, error == ENOENT ? 0 : error);
+// A file of the pair that is there but cannot be read is no damaged one: told by its errno. One
+// larger than its kind can be is damaged.
+bool pair_file_read(const std::string& path, SetFile file, std::vector<uint8_t>& bytes, LoadRefusal* refusal) {
+  const FileRead read = host_read_file(path, &bytes, save_set_file_most(file));
+  if (read.ok()) return true;
+  load_refused(path, read.reason(), refusal, read.absent() || read.error == kHostTooLarge ? 0 : read.error);
   return false;
 }
 
@@ -357,13 +358,15 @@ int PlayerShip::Load(int slot, LoadRefusal* refusal) {
   // A set of the slot waiting to be put in place is the last save: it goes in place first. One
   // that cannot be leaves files that may not belong together.
   if (SaveFailure waiting; !save_set_complete(slot, &waiting)) {
-    load_refused(waiting.file, "the last save cannot be put in place: " + waiting.reason, refusal);
+    load_refused(waiting.file, (waiting.apart ? "" : "the last save cannot be put in place: ") + waiting.reason,
+                 refusal);
     return 1;
   }
   const std::string cmd = record_path(slot, ".CMD");
   const std::string cml = record_path(slot, ".CML");
   std::vector<uint8_t> image, lists;
-  if (!pair_file_read(cmd, image, refusal) || !pair_file_read(cml, lists, refusal)) return 1;
+  if (!pair_file_read(cmd, SetFile::kRecord, image, refusal) || !pair_file_read(cml, SetFile::kCrewLists, lists, refusal))
+    return 1;
   std::string fault;
   bool in_lists = false;
   {

@@ -461,8 +461,9 @@ class PlayerShip {
   // as in a new career or the arena.
   uint8_t ScenarioMark() const;
   void SetScenarioMark(uint8_t mark);
-  // Whether the scenario under way has a mark in the table (not a new career's, nor the arena's).
-  bool ScenarioMarked() const;
+  // Whether the scenario under way has a slot in the mark table (not a new career's, nor the
+  // arena's).
+  bool ScenarioHasMarkSlot() const;
   // Craft or people away from the ship (a deployed carried craft, an away team), which only the
   // world's save knows where to find: no fresh world can be built for this commander. The
   // arena's interceptor 0 is deployed from its start and does not count.
@@ -474,6 +475,16 @@ class PlayerShip {
   // scenario but 0) and the rank's salary; the money stays. The scenario is under way, not
   // complete, also when played again.
   void TakeUpScenario(int number);
+  // What a take-up changes in the record, kept to be put back when the take-up is not saved: the
+  // record then goes on with the world it belongs to.
+  struct ScenarioPart {
+    uint16_t scenario = 0, mission = 0, assignment = 0, rank = 0, command_craft = 0;
+    int32_t salary = 0;
+    uint8_t marks[kScenarios][kMissionsPerScenario] = {};
+    bool operator==(const ScenarioPart&) const = default;
+  };
+  ScenarioPart KeptScenarioPart() const;
+  void PutBackScenarioPart(const ScenarioPart& part);
 
   // ---- Ship systems and engineering ----
   // System engineers (slots 17-36) available for work, and those on a post.
@@ -654,12 +665,15 @@ extern PlayerShip* g_player_ship;
 std::string career_log_path();
 // The slot whose career log that is.
 int career_log_slot();
-// A log that cannot be written is told once a run, through the teller the shell gives (in the
-// window until a key), with the failure as the player finds it ("save/PLAYER0.LOG: No space left
-// on device"); without one it goes untold. Tests start each run afresh.
-using CareerLogFailureFn = void (*)(const std::string& failure);
+// A log that cannot be written, and a log or its length file that cannot be read (which is then
+// left as it is), are each told once a run, through the teller the shell gives (in the window
+// until a key), with the failure as the player finds it ("save/PLAYER0.LOG: No space left on
+// device"); without one it goes untold. Tests start each run afresh.
+enum class CareerLogFault { kNotWritten, kNotRead };
+using CareerLogFailureFn = void (*)(CareerLogFault fault, const std::string& failure);
 void set_career_log_failure_teller(CareerLogFailureFn teller);
 void career_log_reset_told();
+void tell_career_log_fault(CareerLogFault fault, const std::string& failure);
 
 // The model index the ship systems screen chose for a component swap; BeginRepair reads it.
 extern uint8_t g_swap_model;

@@ -17,7 +17,7 @@ namespace {
 
 using LogFile = std::unique_ptr<FILE, HostFileCloser>;
 
-bool g_log_failure_told = false;
+bool g_log_failure_told[2] = {};
 CareerLogFailureFn g_log_failure_teller = nullptr;
 
 bool put_text(FILE* f, const std::string& text) {
@@ -29,9 +29,7 @@ bool close_entry(FILE* f) { return put_text(f, " "); }
 // A log that cannot be written is told once a run, so that a game goes on without a message at
 // every entry.
 void tell_not_written(const std::string& path, int error) {
-  if (g_log_failure_told) return;
-  g_log_failure_told = true;
-  if (g_log_failure_teller) g_log_failure_teller(host_run_failure_text(path, error ? error : EIO));
+  tell_career_log_fault(CareerLogFault::kNotWritten, host_run_failure_text(path, error ? error : EIO));
 }
 
 // Tells the failure unless the entry's texts were written and reach the file.
@@ -51,7 +49,14 @@ LogFile open_existing(const std::string& path) {
 
 void set_career_log_failure_teller(CareerLogFailureFn teller) { g_log_failure_teller = teller; }
 
-void career_log_reset_told() { g_log_failure_told = false; }
+void career_log_reset_told() { g_log_failure_told[0] = g_log_failure_told[1] = false; }
+
+void tell_career_log_fault(CareerLogFault fault, const std::string& failure) {
+  bool& told = g_log_failure_told[fault == CareerLogFault::kNotRead ? 1 : 0];
+  if (told) return;
+  told = true;
+  if (g_log_failure_teller) g_log_failure_teller(fault, failure);
+}
 
 int career_log_slot() {
   // The arena's commander has no career: his log is that of no commander's slot (99), which

@@ -1,6 +1,6 @@
-// The list of a save set (saveset.h tells what a set is): the form of its lines and numbers, and
-// the reading and checking of a list a kill or a refused rename left, before anything it names is
-// put in place. Inside ship/ only: the set's own code is its one user.
+// The list of a save set (saveset.h tells what a set is) and the length file of its career log:
+// the lines a list keeps, and the reading and checking of a list a kill or a refused rename left,
+// before anything it names is put in place. Inside ship/ only: the set's own code is its user.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -11,74 +11,66 @@
 
 #include "saveset.h"
 
-namespace save_list {
-
-constexpr SetFile kSetFiles[] = {SetFile::kWorld, SetFile::kCrewLists, SetFile::kRecord, SetFile::kLog,
-                                 SetFile::kLogLength};
-// A number of a list or a length file: at most this many decimal digits, which a long long
-// always holds.
-constexpr size_t kNumberDigitsMost = 18;
-// A checksum is written as this many hexadecimal digits.
-constexpr size_t kChecksumDigits = 16;
-
-// The world loader's check of a waiting set's world, as the shell gives it.
-extern std::function<bool(const std::vector<uint8_t>&)> g_world_check;
-
-uint64_t checksum_of(const uint8_t* data, size_t size);
-std::string checksum_text(uint64_t sum);
-// A number written by the set: decimal digits without a leading zero, not too many for a long
-// long; -1 otherwise.
-long long number_of(const std::string& text);
-// A checksum as the set writes it: exactly its hexadecimal digits, in small letters.
-bool checksum_of_text(const std::string& text, uint64_t* sum);
-bool same_text_ignoring_case(const std::string& a, const std::string& b);
-
-int error_now();
-// False, with the failure told of the file by its errno (EIO for none) and what more there is.
-bool failed(SaveFailure* failure, const std::string& file, int error, bool waiting = false,
-            const std::string& more = {});
-
-// Only the world and the log may go with a set.
-bool may_go(SetFile file);
-// The line a set writes: a file put in place with the size and checksum of its bytes, so that a
-// completion tells the file already in place from one whose temporary is missing.
-std::string list_line(int slot, SetFile file, bool goes, const std::vector<uint8_t>& bytes);
-// What no set lacks: the log's length, the record with its crew lists, and a record beside a file
-// that goes. Empty when the files are a set's.
-std::string set_shape_fault(const std::vector<std::pair<SetFile, bool>>& files);
+// False, with the failure told of the file by its error (EIO for none) and what more there is.
+bool save_failed(SaveFailure* failure, const std::string& file, int error, bool waiting = false,
+                 const std::string& more = {});
 
 // What a log's length file says: the length, and the checksum of the log up to there. An
-// earlier build's file gives no checksum: it takes nothing back.
+// earlier build's file gives the length alone: it takes nothing back.
 struct KeptLog {
+  // A length file is at most this long: the length, a blank, the checksum, a line end.
+  static const long long kTextMost;
   long long length = -1;
   bool checked = false;
   uint64_t sum = 0;
+  // A length file's bytes in either form; false for anything else (a number too large too).
+  static bool Read(const std::vector<uint8_t>& bytes, KeptLog* kept);
+  // Whether the length marks the end of the log its set saved within this log: an entry ends
+  // there, and the bytes up to there are the ones its checksum was taken of.
+  bool Holds(const std::vector<uint8_t>& log) const;
 };
 
-// A length file's bytes in either form; false for anything else (a number too large too). The
-// career log's length is the set's (saveset.cpp).
-bool read_kept_log(const std::vector<uint8_t>& bytes, KeptLog* kept);
+// A list of a slot's set.
+class SaveList {
+ public:
+  enum class Outcome { kDone, kWaits, kDamaged };
+  // A file the list names, in its order: one of the slot's own set, put in place or going.
+  struct File {
+    SetFile which = SetFile::kWorld;
+    bool goes = false;
+    bool sized = false;  // the size and checksum of what goes in place are given
+    long long size = 0;
+    uint64_t sum = 0;
+    bool placed = false;  // found in place already
+    std::string from;     // where its bytes were read: its temporary, or the file in place
+    std::vector<uint8_t> bytes;
+  };
 
-enum class Completion { kDone, kWaits, kDamaged };
+  // The line a set writes for a file: put in place with the size and checksum of its bytes, so
+  // that a completion tells the file already in place from one whose temporary is missing; or
+  // going (only the world and the log may go).
+  static std::string Line(int slot, SetFile file, bool goes, const std::vector<uint8_t>& bytes);
+  // What no set lacks: the log's length, the record with its crew lists, and a record beside a
+  // file that goes. Empty when the files are a set's.
+  static std::string ShapeFault(const std::vector<std::pair<SetFile, bool>>& files);
 
-// A file a list names, in its order: one of the slot's own set, put in place or going.
-struct Listed {
-  SetFile file = SetFile::kWorld;
-  bool goes = false;
-  bool sized = false;  // the size and checksum of what goes in place are given
-  long long size = 0;
-  uint64_t sum = 0;
-  bool placed = false;          // found in place already
-  std::string from;             // where its bytes were read: its temporary, or the file in place
-  std::vector<uint8_t> bytes;
+  explicit SaveList(int slot);
+  const std::string& Path() const { return path_; }
+  // Reads the slot's list: kDone with Present() false when there is none. It waits when it is
+  // there but cannot be read, and is damaged when a line is anything but one of the slot's own
+  // files in the form a set writes (or an earlier build wrote), a file is named twice, the list
+  // is larger than a set's can be, or it is no set's.
+  Outcome Read(SaveFailure* failure);
+  bool Present() const { return present_; }
+  const std::vector<File>& Files() const { return files_; }
+  // Reads each file the list puts in place and checks it as its own loader reads it, before
+  // anything is renamed (savelist.cpp tells how): the world by the world check (saveset.h), none
+  // checking it by its listed size and checksum alone.
+  Outcome Check(const WorldCheck& world_check, SaveFailure* failure);
+
+ private:
+  int slot_;
+  std::string path_;
+  bool present_ = false;
+  std::vector<File> files_;
 };
-
-// The files a list names; false when a line is anything but one of the slot's own files in the
-// form a set writes (or an earlier build wrote), a file is named twice, the list is larger than a
-// set's can be, or it is no set's. *damaged tells such a list from one that cannot be read.
-bool read_list(int slot, const std::string& list, std::vector<Listed>* listed, SaveFailure* failure, bool* damaged);
-// Reads each file the list puts in place and checks it as its own loader would, before anything
-// is renamed (savelist.cpp tells how).
-Completion check_listed(int slot, const std::string& list, std::vector<Listed>* listed, SaveFailure* failure);
-
-}  // namespace save_list

@@ -18,36 +18,21 @@
 #include "host/hostfile.h"
 #include "inifile.h"
 #include "playership.h"
+#include "savefolders.h"
 #include "savelist.h"
 #include "setupcfg.h"
 
 namespace {
 
-// The list's form, reading and checking (savelist.h).
-using save_list::check_listed;
-using save_list::checksum_of;
-using save_list::checksum_text;
-using save_list::Completion;
-using save_list::error_now;
-using save_list::failed;
-using save_list::KeptLog;
-using save_list::list_line;
-using save_list::Listed;
-using save_list::may_go;
-using save_list::read_kept_log;
-using save_list::read_list;
-using save_list::same_text_ignoring_case;
-using save_list::set_shape_fault;
-
 constexpr const char* kListExtension = ".SET";
 constexpr const char* kTemporarySuffix = ".TMP";
 constexpr const char* kLogLengthExtension = ".LEN";
 constexpr const char* kWorldFileFormat = "save\\player%d.sav";
-// A log's length file: the length, a blank, the checksum of the log up to there and a line end
-// ("293 0123456789abcdef\n"). An earlier build wrote the length alone ("293\n").
-constexpr size_t kLogLengthTextMax = save_list::kNumberDigitsMost + 1 + save_list::kChecksumDigits + 1;
+
+using Completion = SaveList::Outcome;
 
 std::function<SaveStepAction(const SaveStep&)> g_step_hook;
+WorldCheck g_world_check;
 
 // The hook's answer for the next step of a commit or a replacement.
 SaveStepAction step_action(int* number, SaveStepKind kind, const std::string& path) {
@@ -55,8 +40,10 @@ SaveStepAction step_action(int* number, SaveStepKind kind, const std::string& pa
   return g_step_hook ? g_step_hook(step) : SaveStepAction::kGo;
 }
 
+int error_now() { return errno ? errno : EIO; }
+
 bool ends_with_ignoring_case(const std::string& text, const std::string& end) {
-  return text.size() >= end.size() && same_text_ignoring_case(text.substr(text.size() - end.size()), end);
+  return text.size() >= end.size() && strcasecmp(text.c_str() + text.size() - end.size(), end.c_str()) == 0;
 }
 
 // The folder part of a game name ("" for the working directory).
@@ -103,89 +90,79 @@ bool place_file(const std::string& name, bool goes) {
               : host_rename(save_temporary_path(name), name) == 0;
 }
 
-// The slot's length file; false when there is none or it does not read.
-bool kept_log(int slot, KeptLog* kept) {
-  const std::string path = save_set_file_path(slot, SetFile::kLogLength);
-  std::vector<uint8_t> bytes;
-  return host_file_size(path) <= static_cast<long long>(kLogLengthTextMax) && read_file_bytes(path, &bytes) &&
-         read_kept_log(bytes, kept);
-}
-
-// Whether the log ends an entry at the length: its last text is the entry's closing " ". A log
-// of no length is a set's without a log.
-bool entry_ends_at(const std::vector<uint8_t>& log, size_t length) {
-  if (length == 0) return true;
-  if (length < 2 || length > log.size() || log[length - 1] != '\0' || log[length - 2] != ' ') return false;
-  return length == 2 || log[length - 3] == '\0';
-}
-
-// Whether the kept length marks the end of the log its set saved within this log: an entry ends
-// there, and the bytes up to there are the ones its checksum was taken of.
-bool kept_log_holds(const KeptLog& kept, const std::vector<uint8_t>& log) {
-  return kept.checked && kept.length <= static_cast<long long>(log.size()) &&
-         entry_ends_at(log, static_cast<size_t>(kept.length)) &&
-         checksum_of(log.data(), static_cast<size_t>(kept.length)) == kept.sum;
+// A file of the slot's career log read whole: the log, or its length file. One that is there but
+// cannot be read is told, and the caller leaves it as it is.
+FileRead read_log_file(int slot, SetFile file, std::vector<uint8_t>* bytes) {
+  const std::string path = save_set_file_path(slot, file);
+  const FileRead read = host_read_file(path, bytes, save_set_file_most(file));
+  // A path through a file is a save folder that is none: the roster tells that, where the
+  // commanders' files are looked for.
+  if (!read.ok() && !read.absent() && read.error != kHostTooLarge && read.error != ENOTDIR)
+    tell_career_log_fault(CareerLogFault::kNotRead, host_run_name(path) + ": " + read.reason());
+  return read;
 }
 
 // The slot's career log as it stands (empty without one); false when it is there but cannot be
-// read.
-bool read_log(int slot, std::vector<uint8_t>* log) {
-  const std::string path = save_set_file_path(slot, SetFile::kLog);
-  log->clear();
-  return !host_file_exists(path) || read_file_bytes(path, log);
+// read, with why.
+bool read_log(int slot, std::vector<uint8_t>* log, FileRead* why = nullptr) {
+  const FileRead read = read_log_file(slot, SetFile::kLog, log);
+  if (why) *why = read;
+  return read.ok() || read.absent();
+}
+
+// The slot's length file; false when there is none or it is damaged, and when it cannot be read
+// (*unread).
+bool kept_log(int slot, KeptLog* kept, bool* unread = nullptr) {
+  std::vector<uint8_t> bytes;
+  const FileRead read = read_log_file(slot, SetFile::kLogLength, &bytes);
+  if (unread) *unread = !read.ok() && !read.absent() && read.error != kHostTooLarge;
+  return read.ok() && KeptLog::Read(bytes, kept);
+}
+
+// Whether a set of the slot waits, or its files lie in another spelling of the save folder: then
+// its log and length go with that set.
+bool set_waits(int slot) {
+  return host_name_taken(save_set_list_path(slot)) || save_folders_slot_apart(slot, nullptr);
 }
 
 Completion complete_set(int slot, SaveFailure* failure) {
   if (!commander_slot_ok(slot)) return Completion::kDone;
-  const std::string list = save_set_list_path(slot);
-  host_remove(save_temporary_path(list));
-  if (!host_file_exists(list)) return Completion::kDone;
-  std::vector<Listed> listed;
-  bool damaged = false;
-  if (!read_list(slot, list, &listed, failure, &damaged)) return damaged ? Completion::kDamaged : Completion::kWaits;
-  if (const Completion checked = check_listed(slot, list, &listed, failure); checked != Completion::kDone)
-    return checked;
-  for (const Listed& l : listed) {
-    if (l.placed) continue;
-    const std::string name = save_set_file_path(slot, l.file);
-    if (!place_file(name, l.goes)) {
-      failed(failure, name, error_now(), true);
+  // Files in two spellings of the folder are no set to complete or write to.
+  if (save_folders_slot_apart(slot, failure)) return Completion::kWaits;
+  SaveList list(slot);
+  host_remove(save_temporary_path(list.Path()));
+  if (const Completion read = list.Read(failure); read != Completion::kDone || !list.Present()) return read;
+  if (const Completion checked = list.Check(g_world_check, failure); checked != Completion::kDone) return checked;
+  for (const SaveList::File& f : list.Files()) {
+    if (f.placed) continue;
+    const std::string name = save_set_file_path(slot, f.which);
+    if (!place_file(name, f.goes)) {
+      save_failed(failure, name, error_now(), true);
       return Completion::kWaits;
     }
     host_sync_directory(folder_of(name));
   }
-  if (host_remove(list) != 0) {
-    failed(failure, list, error_now(), true);
+  if (host_remove(list.Path()) != 0) {
+    save_failed(failure, list.Path(), error_now(), true);
     return Completion::kWaits;
   }
   return Completion::kDone;
 }
 
 // Keeps the log's length as it stands, unless only_when_lost and the kept one still holds; none
-// while a set waits, whose own length goes in place with it.
+// while a set waits, whose own length goes in place with it, nor while the log or its length
+// file cannot be read.
 void keep_log_length(int slot, bool only_when_lost) {
-  if (!commander_slot_ok(slot) || host_file_exists(save_set_list_path(slot))) return;
+  if (!commander_slot_ok(slot) || set_waits(slot)) return;
   std::vector<uint8_t> log;
   if (!read_log(slot, &log)) return;
-  if (KeptLog kept; only_when_lost && kept_log(slot, &kept) && kept_log_holds(kept, log)) return;
+  bool unread = false;
+  if (KeptLog kept; kept_log(slot, &kept, &unread) && only_when_lost && kept.Holds(log)) return;
+  if (unread) return;
   replace_file(save_set_file_path(slot, SetFile::kLogLength), career_log_length_text(log));
 }
 
 }  // namespace
-
-namespace save_list {
-
-bool read_kept_log(const std::vector<uint8_t>& bytes, KeptLog* kept) {
-  if (bytes.empty() || bytes.size() > kLogLengthTextMax || bytes.back() != '\n') return false;
-  const std::string text(bytes.begin(), bytes.end() - 1);
-  const size_t blank = text.find(' ');
-  kept->length = number_of(text.substr(0, blank));
-  kept->checked = blank != std::string::npos;
-  if (kept->checked && !checksum_of_text(text.substr(blank + 1), &kept->sum)) return false;
-  return kept->length >= 0;
-}
-
-}  // namespace save_list
 
 void save_step_hook(std::function<SaveStepAction(const SaveStep& step)> hook) { g_step_hook = std::move(hook); }
 
@@ -226,14 +203,15 @@ void SaveSet::Put(File file) {
 void SaveSet::Add(SetFile file, std::vector<uint8_t> bytes) { Put(File{file, std::move(bytes), false}); }
 
 void SaveSet::Remove(SetFile file) {
-  if (may_go(file)) Put(File{file, {}, true});
+  // Only the world and the log may go with a set.
+  if (file == SetFile::kWorld || file == SetFile::kLog) Put(File{file, {}, true});
 }
 
 bool SaveSet::Commit(SaveFailure* failure) {
   if (files_.empty()) return true;
   const std::string list = save_set_list_path(slot_);
   const std::string list_temporary = save_temporary_path(list);
-  if (!commander_slot_ok(slot_)) return failed(failure, list, EINVAL);
+  if (!commander_slot_ok(slot_)) return save_failed(failure, list, EINVAL);
   // A set of this slot still waiting goes in place first: this one follows it. A damaged list
   // is carried out in no part, and this set's own list replaces it.
   if (complete_set(slot_, failure) == Completion::kWaits) {
@@ -246,23 +224,26 @@ bool SaveSet::Commit(SaveFailure* failure) {
     if (f.which == SetFile::kLog) staged_log = &f;
   std::vector<uint8_t> log;
   if (staged_log) log = staged_log->bytes;
-  else if (!read_log(slot_, &log)) return failed(failure, save_set_file_path(slot_, SetFile::kLog), error_now());
+  else if (FileRead unread; !read_log(slot_, &log, &unread)) {
+    if (failure) *failure = SaveFailure{host_run_name(save_set_file_path(slot_, SetFile::kLog)), unread.reason()};
+    return false;
+  }
   Put(File{SetFile::kLogLength, career_log_length_text(log), false});
   // What the set writes, its completion reads back.
   std::vector<std::pair<SetFile, bool>> shape;
   for (const File& f : files_) shape.emplace_back(f.which, f.goes);
-  if (!set_shape_fault(shape).empty()) return failed(failure, list, EINVAL);
+  if (!SaveList::ShapeFault(shape).empty()) return save_failed(failure, list, EINVAL);
 
   std::vector<std::string> names;
   for (const File& f : files_) names.push_back(save_set_file_path(slot_, f.which));
   // A folder where a file of the set goes would refuse its rename past the list, for good.
   for (const std::string& name : names)
-    if (host_directory_exists(name)) return failed(failure, name, EISDIR);
+    if (host_directory_exists(name)) return save_failed(failure, name, EISDIR);
   for (const std::string& name : names)
     if (const std::string folder = folder_of(name); !folder.empty() && host_make_directory(folder) != 0)
-      return failed(failure, name, error_now());
+      return save_failed(failure, name, error_now());
   if (const std::string folder = folder_of(list); !folder.empty() && host_make_directory(folder) != 0)
-    return failed(failure, list, error_now());
+    return save_failed(failure, list, error_now());
 
   auto drop_temporaries = [&] {
     for (const std::string& name : names) host_remove(save_temporary_path(name));
@@ -270,7 +251,7 @@ bool SaveSet::Commit(SaveFailure* failure) {
   };
   int step = 0;
   bool past_list = false;
-  auto stopped = [&] { return failed(failure, list, EINTR, past_list, " (stopped on purpose)"); };
+  auto stopped = [&] { return save_failed(failure, list, EINTR, past_list, " (stopped on purpose)"); };
 
   std::set<std::string> folders;
   for (size_t i = 0; i < files_.size(); ++i) {
@@ -281,7 +262,7 @@ bool SaveSet::Commit(SaveFailure* failure) {
     if (action == SaveStepAction::kStop) return stopped();
     if (error != 0) {
       drop_temporaries();
-      return failed(failure, names[i], error);
+      return save_failed(failure, names[i], error);
     }
     folders.insert(folder_of(temporary));
   }
@@ -291,11 +272,11 @@ bool SaveSet::Commit(SaveFailure* failure) {
     if (sync_as_told(&step, folder, &action)) continue;
     if (action == SaveStepAction::kStop) return stopped();
     drop_temporaries();
-    return failed(failure, folder.empty() ? "." : folder, EIO);
+    return save_failed(failure, folder.empty() ? "." : folder, EIO);
   }
 
   std::string listing;
-  for (const File& f : files_) listing += list_line(slot_, f.which, f.goes, f.bytes) + "\n";
+  for (const File& f : files_) listing += SaveList::Line(slot_, f.which, f.goes, f.bytes) + "\n";
   bool stop = false;
   int error = write_and_place(&step, SaveStepKind::kWriteList, SaveStepKind::kPlaceList, list_temporary, list,
                               std::vector<uint8_t>(listing.begin(), listing.end()), &stop);
@@ -309,7 +290,7 @@ bool SaveSet::Commit(SaveFailure* failure) {
   }
   if (error != 0) {
     drop_temporaries();
-    return failed(failure, list, error);
+    return save_failed(failure, list, error);
   }
 
   // Past the list the new set is the save: what a refused rename leaves, the next load of the
@@ -320,7 +301,7 @@ bool SaveSet::Commit(SaveFailure* failure) {
     action = step_action(&step, SaveStepKind::kPlace, names[i]);
     if (action == SaveStepAction::kStop) return stopped();
     const bool placed = action == SaveStepAction::kGo && place_file(names[i], files_[i].goes);
-    if (!placed) return failed(failure, names[i], action == SaveStepAction::kFail ? EIO : error_now(), true);
+    if (!placed) return save_failed(failure, names[i], action == SaveStepAction::kFail ? EIO : error_now(), true);
     folders.insert(folder_of(names[i]));
   }
   // A list that stays (a folder not synced) is completed again at the next start or load of the
@@ -373,21 +354,17 @@ std::vector<WaitingSet> save_sets_tidy() {
   return waiting;
 }
 
-std::vector<uint8_t> career_log_length_text(const std::vector<uint8_t>& log) {
-  const std::string text = std::to_string(log.size()) + " " + checksum_text(checksum_of(log.data(), log.size())) + "\n";
-  return {text.begin(), text.end()};
-}
-
 void career_log_baseline(int slot) { keep_log_length(slot, true); }
 
 void career_log_keep(int slot) { keep_log_length(slot, false); }
 
 void career_log_take_back(int slot) {
-  if (!commander_slot_ok(slot) || host_file_exists(save_set_list_path(slot))) return;
+  if (!commander_slot_ok(slot) || set_waits(slot)) return;
   KeptLog kept;
   std::vector<uint8_t> log;
   const std::string path = save_set_file_path(slot, SetFile::kLog);
-  if (!kept_log(slot, &kept) || !host_file_exists(path) || !read_log(slot, &log) || !kept_log_holds(kept, log)) return;
+  if (!kept_log(slot, &kept)) return;
+  if (FileRead read = read_log_file(slot, SetFile::kLog, &log); !read.ok() || !kept.Holds(log)) return;
   if (kept.length == 0) host_remove(path);
   else if (static_cast<long long>(log.size()) > kept.length) host_truncate(path, kept.length);
 }
@@ -409,18 +386,35 @@ int replace_file(const std::string& path, const std::vector<uint8_t>& bytes) {
 }
 
 bool save_set_take_back(int slot) {
-  const std::string list = save_set_list_path(slot);
-  std::vector<Listed> listed;
-  bool damaged = false;
-  if (!commander_slot_ok(slot) || !read_list(slot, list, &listed, nullptr, &damaged)) return false;
+  if (!commander_slot_ok(slot)) return false;
+  SaveList list(slot);
+  if (list.Read(nullptr) != Completion::kDone || !list.Present()) return false;
   // A temporary gone, or a file that went, was put in place already: then only the set's end is whole.
-  for (const Listed& l : listed) {
-    const std::string name = save_set_file_path(slot, l.file);
-    if (!host_file_exists(l.goes ? name : save_temporary_path(name))) return false;
+  for (const SaveList::File& f : list.Files()) {
+    const std::string name = save_set_file_path(slot, f.which);
+    if (!host_file_exists(f.goes ? name : save_temporary_path(name))) return false;
   }
-  if (host_remove(list) != 0) return false;
-  host_sync_directory(folder_of(list));
-  for (const Listed& l : listed)
-    if (!l.goes) host_remove(save_temporary_path(save_set_file_path(slot, l.file)));
+  if (host_remove(list.Path()) != 0) return false;
+  host_sync_directory(folder_of(list.Path()));
+  for (const SaveList::File& f : list.Files())
+    if (!f.goes) host_remove(save_temporary_path(save_set_file_path(slot, f.which)));
   return true;
+}
+
+void save_set_world_check(WorldCheck check) { g_world_check = std::move(check); }
+
+long long save_set_file_most(SetFile file) {
+  switch (file) {
+    case SetFile::kWorld:
+      return kWorldMost;
+    case SetFile::kCrewLists:
+      return kCrewListsMost;
+    case SetFile::kRecord:
+      return kPlayerImageSize;
+    case SetFile::kLog:
+      return kCareerLogMost;
+    case SetFile::kLogLength:
+      return KeptLog::kTextMost;
+  }
+  return 0;
 }

@@ -39,11 +39,16 @@ struct SaveFailure {
   // The new set is the save, but a file of it could not be put in place: the commander's next
   // load or the next start puts it there. Otherwise the old set is kept whole.
   bool waiting = false;
+  // The slot's files lie in another spelling of the save folder (savefolders.h): file names
+  // where, reason why they were not brought together.
+  bool apart = false;
 };
 
 // The files a set of commander slot c writes, each under a name of its own.
 enum class SetFile { kWorld, kCrewLists, kRecord, kLog, kLogLength };
 std::string save_set_file_path(int slot, SetFile file);
+// The largest a file of the kind can be (bundles.h): a larger one is damaged, and is not read.
+long long save_set_file_most(SetFile file);
 // The name a file is written under before it replaces the file.
 std::string save_temporary_path(const std::string& name);
 // The folders a set writes into: the commanders' save folder in the home folder and the worlds'
@@ -84,7 +89,8 @@ std::string save_set_list_path(int slot);
 bool save_set_complete(int slot, SaveFailure* failure);
 // The world loader's check of a waiting set's world, which the shell gives: ship/ cannot read a
 // world. Without one a waiting world is checked by its listed size and checksum alone.
-void save_set_world_check(std::function<bool(const std::vector<uint8_t>& world)> check);
+using WorldCheck = std::function<bool(const std::vector<uint8_t>& world)>;
+void save_set_world_check(WorldCheck check);
 // A slot whose set could not be completed at the start, and why.
 struct WaitingSet {
   int slot;
@@ -93,17 +99,14 @@ struct WaitingSet {
 // At start-up: completes every slot's waiting set, removes the temporaries no set waits for (in
 // the commander files' folder, the worlds' and SETUP.CFG's), and takes back from each career
 // log what a game added past its set. The slots whose sets still wait, for the shell to tell.
+// A slot whose files lie in another spelling of the save folder (savefolders.h) waits too.
 std::vector<WaitingSet> save_sets_tidy();
-// At start-up, before the tidy: a folder that holds the save folder under several spellings (an
-// earlier build made "SAVE" where the data builder then made "save") has them brought together in
-// the one the game makes, so that no file of one hides another's. Of two files of one name the
-// newer keeps it, the older is kept beside it as "<name>.older". What was done, for the debug log.
-std::vector<std::string> save_folders_gather();
 
 // The length file a set writes for the log of these bytes.
 std::vector<uint8_t> career_log_length_text(const std::vector<uint8_t>& log);
 // At a game's start: a slot whose kept length does not mark the end of its log's saved part (none
-// kept, an earlier build's, another log's) keeps the log's present length.
+// kept, a damaged one, an earlier build's, another log's) keeps the log's present length. A log
+// or a length file that is there but cannot be read is told and left as it is, here and below.
 void career_log_baseline(int slot);
 // A road that changes the log outside a set (the clear, a new commander's first line) keeps its
 // length at once: the log as it stands is the slot's.

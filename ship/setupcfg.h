@@ -7,6 +7,9 @@ constexpr const char* kSetupCfgFile = "SETUP.CFG";
 
 constexpr int kSettingsWords = 33;
 constexpr int kSetupCfgBytes = 2 * kSettingsWords;
+// A longer file's words are read and the rest is ignored; one larger than this is no settings
+// file, and is not read.
+constexpr long long kSetupCfgMost = 4096;
 
 // Word 13: the current profile slot 0-9 (99 none); its files and career log are used.
 constexpr int kSettingProfileSlot = 13;
@@ -32,10 +35,12 @@ extern const int16_t g_setup_defaults[kSettingsWords];
 // Reads SETUP.CFG in the working directory into the settings. A file of another size or with
 // words outside their ranges is put right (see setup_cfg_check) and written back, so each
 // fault is reported once. While the last write has failed the settings in memory, newer than
-// the file, are kept.
+// the file, are kept. One that is there but cannot be read (no regular file, no permission) is
+// told, and the game goes on with the defaults in memory, the file as it is.
 void read_setup_cfg();
 // Writes the settings to SETUP.CFG in the working directory: 0, or the errno of a failure (the
-// old file is then as it was). The settings in memory stay as they are either way.
+// old file is then as it was: one that cannot be read is never replaced; hostfile.h's codes for
+// something that is no file). The settings in memory stay as they are either way.
 int write_setup_cfg();
 
 // Checks the words read from a SETUP.CFG of file_bytes bytes: the words the file did not hold

@@ -76,6 +76,10 @@ int commlink_draw(int x0, int x1, int y0, int y1);
 void commlink_drop_queued();
 // The same, and the history goes too.
 void commlink_flush();
+// The window as a game starts it, whatever the game before left: no message queued, no
+// question pending, the officers' turns from the first, no face on show. The history is the
+// world's, which the game's restart reads with it.
+void commlink_game_start();
 // The general channel's current message, as the answers to questions see and close it; null
 // when there is none.
 CommsMessage* commlink_current_message();

@@ -115,7 +115,7 @@ extern char g_tacops_title[64];
 // The cursor and buttons the last frame sampled for the mouse pass.
 extern int32_t g_tacops_cursor_x, g_tacops_cursor_y, g_tacops_mouse_bits;
 
-// Back to the values of a fresh program (tests); frees the zoom history.
+// Back to the values of a fresh program (a game's start, tests); frees the zoom history.
 void tacops_reset();
 
 // ---- display list, zoom history, palette ----
@@ -125,6 +125,8 @@ void tacops_zoom_push();
 void tacops_zoom_free();
 void tacops_zoom_out();
 void tacops_zoom_in();
+// The = key's zoom: as tacops_zoom_in, about the middle of the map instead of the pointer.
+void tacops_zoom_in_middle();
 // The label of selector entry type (0..21) into out (size bytes); other values leave out alone.
 void tacops_craft_label(int type, char* out, size_t size);
 

@@ -66,5 +66,5 @@ int screen_flash(int kind);
 // Fills the craft's three jolt tables with rand() % (n + 1).
 void craft_randomize_jolt(CraftRecord* craft, int n);
 
-// Back to the state of a fresh program (tests).
+// Back to the state of a fresh program (a game's start, tests).
 void scene_reset();

@@ -64,7 +64,7 @@ void tmap_scan_exact(ScreenVertex** list, int top, int bottom, int count, const 
 // bits, or a zero den, saturates to 0x7FFFFFFF or 0x80000001 by the sign, with remainder 0.
 void floor_divmod(int64_t num, int64_t den, int32_t* quotient, int64_t* remainder);
 
-// Gradients cleared and the perspective mode back to 1 (tests).
+// Gradients cleared and the perspective mode back to 1 (a game's start, tests).
 void tmap_reset();
 
 // tmap_scan sets spans up eight at a time where the lanes are eight wide (raster/lanes.h:

@@ -27,5 +27,5 @@ void player_craft_move(CraftRecord* craft, int ms);
 void craft_flight_model(CraftRecord* craft, int ms);
 // The ground-vehicle model of an all-terrain vehicle; nothing for 0 ms.
 void atv_drive_model(CraftRecord* craft, int ms);
-// Back to the state at load (tests).
+// Back to the state at load (a game's start, tests).
 void flight_controls_reset();

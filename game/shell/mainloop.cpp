@@ -298,6 +298,7 @@ bool world_steps() {
   }
   end_of_game_check();
   if (!g_transit_phase) transit_proximity_update();
+  fly_to_target_update(g_current_craft);
   craft = g_current_craft;
   craft->warn_aimed = craft->warn_locks = craft->warn_shots = 0;
   craft->incoming_1128 = craft->incoming_1129 = 0;
@@ -385,9 +386,8 @@ void distant_battle_sound() {
 
 int main_loop() {
   // A game starts with an empty message strip: the last game's messages are still queued, the
-  // question that ended it among them (a Y to Alt+Q leaves it on show). The history is the
-  // world's, which the restart reads with it.
-  commlink_drop_queued();
+  // question that ended it among them (a Y to Alt+Q leaves it on show).
+  commlink_game_start();
   g_keys_marked = false;
   g_loop_exit = kLoopRuns;
   g_last_timer = t_GetTimer();

@@ -6,7 +6,9 @@
 
 #include "ai/ai.h"
 #include "cockpit/cockpit.h"
+#include "cockpit/instruments.h"
 #include "commandkeys.h"
+#include "flightcontrols.h"
 #include "gfx/framebuffer.h"
 #include "gfx/gfx_links.h"
 #include "gfx/hudfont.h"
@@ -19,7 +21,11 @@
 #include "language.h"
 #include "mainloop.h"
 #include "menus/menus.h"
+#include "menus/tacops.h"
 #include "render/renderer.h"
+#include "render/scene.h"
+#include "render/tmap.h"
+#include "ship/datetext.h"
 #include "ship/playership.h"
 #include "ship/setupcfg.h"
 #include "ship/visitors.h"
@@ -71,6 +77,19 @@ void set_exit_bits(uint16_t bits, bool on) {
 
 // The model group of the capital ship, "DHRUZ%s.3DC" with the career's model text.
 std::string capital_ship_model_name() { return std::string("DHRUZ") + g_player_ship->model + ".3DC"; }
+
+// What flight keeps outside the world, as a fresh program has it: the game before leaves its
+// camera, its tactical map and perspective mode, the controls' aim and held keys, the last tone
+// of an instrument and the name its scripts gave a speaker. A world loaded afterwards brings
+// what it saved of them.
+void flight_state_reset() {
+  scene_reset();
+  tmap_reset();
+  tacops_reset();
+  flight_controls_reset();
+  instruments_reset();
+  g_external_speaker_name = nullptr;
+}
 
 void view_globals_reset() {
   g_radar_count = -1;
@@ -162,6 +181,7 @@ void restart_end(bool test_object) {
     palette_load(region->palette_name, region->surface_kind != 0);
   palette_load(nullptr, 0);
   g_game_minutes = g_player_ship->Clock();
+  if (FILE* log = debug_log(1)) i_fprintf(log, "Game starts at %s\n", date_time_text(static_cast<uint32_t>(g_game_minutes)));
   g_minute_ms = kMinuteMsAfterRestart;
   probe_slots_sync();
   for (int slot = kCraftCapitalShip; slot <= kAtvLast; ++slot)
@@ -207,6 +227,7 @@ void restart_world(bool may_load) {
   menu_order_context_clear();
   g_fps_display = 0;
   g_message_window_flag = 0;
+  flight_state_reset();
   // No scene of the game before goes on into this one: the end of a loss's camera would take
   // the craft it finds flown back aboard.
   g_transit_phase = 0;
@@ -252,8 +273,8 @@ void restart_world(bool may_load) {
     build_fresh_world();
   } else {
     // The save ran a 12-second step and completed the ship's minute as it was written: the
-    // continued game's next step comes a whole step later. Run at its first frame, it moved the
-    // clock on a minute more at every continue, however short the game.
+    // continued game's next step comes a whole step later, so that a game goes on at the minute
+    // its save holds and a continue moves the clock on no more than the time flown.
     g_twelve_second_ms = kTwelveSecondMs;
   }
   set_exit_bits(kExitCommanderChanged, false);

@@ -14,11 +14,17 @@ namespace {
 void idx_note_to_debug_log(const char* line) {
   if (FILE* log = debug_log(1)) i_fprintf(log, "%s\n", line);
 }
-void career_log_failure_to_window(const std::string& failure) {
-  i_ReportUntilKey(kStateLogNotWritten,
-                   "THE CAREER LOG WAS NOT WRITTEN: %s.\n"
-                   "The game goes on; what happens is not kept in the log until it can be written.\n",
-                   failure.c_str());
+void career_log_failure_to_window(CareerLogFault fault, const std::string& failure) {
+  if (fault == CareerLogFault::kNotRead)
+    i_ReportUntilKey(kStateLogNotRead,
+                     "THE CAREER LOG CANNOT BE READ: %s.\n"
+                     "It is left as it is.\n",
+                     failure.c_str());
+  else
+    i_ReportUntilKey(kStateLogNotWritten,
+                     "THE CAREER LOG WAS NOT WRITTEN: %s.\n"
+                     "The game goes on; what happens is not kept in the log until it can be written.\n",
+                     failure.c_str());
 }
 }  // namespace
 

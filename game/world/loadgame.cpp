@@ -217,6 +217,10 @@ DynamicObject* read_craft_entry(SaveReader& in, RegionRecord* region, DynamicObj
   read_base_block(in, c);
   read_dynamic_block(in, c);
   read_craft_extras(in, c);
+  if (refs.contact_kept()) {
+    in.crafts_contact_kept |= 1u << slot;
+    in.object(&c->touched, region, refs.touched_serial());
+  }
   if (FILE* log = gfx_debug_log(3)) i_fprintf(log, "loaded ship %d,%s\n", slot, model_name(c));
   return c;
 }
@@ -257,13 +261,23 @@ void check_tow_links(SaveReader& in) {
     }
 }
 
-// What an object last touched is not in the file, its timer is: one whose timer still runs
-// from its launch gets its launcher back as the object it last touched, as its launch gave it.
-// Without, a craft just out of its carrier met the carrier at the first frame of the loaded game.
-void touched_from_owners() {
+// Two objects that are each other's last contact do not collide: a craft just out of its
+// carrier and the carrier, an ejected crew's pod and the wreck it leaves from within. The file
+// keeps an own craft's last contact (kept_slots: the craft whose image has it), no other
+// object's, and every object's timer: one whose timer still runs from its launch gets its
+// launcher back, as its launch gave it, and the wreck of a pod that keeps it gets the pod back,
+// as the ejection gave it.
+void touched_from_owners(uint32_t kept_slots) {
   for (int i = 0; i < g_region_count; ++i)
-    for (DynamicObject* o = g_regions[i].objects; o; o = static_cast<DynamicObject*>(o->next))
-      if (o->immunity_ms > 0 && !o->touched && o->owner) o->touched = o->owner;
+    for (DynamicObject* o = g_regions[i].objects; o; o = static_cast<DynamicObject*>(o->next)) {
+      const int slot = craft_index_of(o);
+      const bool kept = slot >= 0 && (kept_slots & (1u << slot)) != 0;
+      if (!kept && o->immunity_ms > 0 && !o->touched && o->owner) o->touched = o->owner;
+      const CraftRecord* pod = slot >= 0 ? &g_craft[slot] : nullptr;
+      if (!pod || pod->status != kCraftStatusBailedOut || !pod->touched || !object_is_dynamic(pod->touched)) continue;
+      auto* wreck = static_cast<DynamicObject*>(pod->touched);
+      if (!wreck->touched) wreck->touched = o;
+    }
 }
 
 // The craft aboard that the file listed leave their lists, and whatever pointed at them lets
@@ -336,7 +350,7 @@ void keep_aside(const char* name, const char* what) {
 // moves it. The player reads which file, why, and the way on.
 [[noreturn]] void world_unreadable(const char* name, int error) {
   const bool arena = g_save_slot == kArenaSaveSlot;
-  const std::string said = host_run_name(name) + " cannot be read: " + std::strerror(error);
+  const std::string said = host_run_name(name) + " cannot be read: " + host_error_text(error);
   if (FILE* log = gfx_debug_log(0)) i_fprintf(log, "%s\n", said.c_str());
   if (world_exit_hooked()) world_exit(1, said.c_str());
   game_refuse(1, arena ? said
@@ -453,6 +467,11 @@ void SaveReader::object(SpaceObject** field) {
 void SaveReader::object(DynamicObject** field) {
   *field = nullptr;
   reference(nullptr, field);
+}
+
+void SaveReader::object(SpaceObject** field, const RegionRecord* region, int32_t serial) {
+  *field = nullptr;
+  if (serial != 0 && region) fixups_.push_back(Fixup{region->index, serial, field, nullptr});
 }
 
 RegionRecord* SaveReader::region() {
@@ -978,7 +997,7 @@ int load_game_image(const uint8_t* data, size_t size) {
   in.resolve_references();
   check_tow_links(in);
   take_out_craft_aboard(in.crafts_aboard);
-  touched_from_owners();
+  touched_from_owners(in.crafts_contact_kept);
   link_placed_instances();
   read_globals_tail(in);
   return 1;
@@ -996,9 +1015,14 @@ int load_game() {
   if (FILE* log = gfx_debug_log(1)) i_fprintf(log, "Attempting to load %s\n", name);
   std::vector<uint8_t> bytes;
   // Only a world that is not there is none; one that cannot be read is the player's all the same.
-  const int error = host_read_file(name, &bytes);
-  if (error == ENOENT) return 0;
-  if (error) world_unreadable(name, error);
+  const FileRead read = host_read_file(name, &bytes, save_set_file_most(SetFile::kWorld));
+  if (read.absent()) return 0;
+  // One larger than a world can be is damaged, as one of another version is.
+  if (read.error == kHostTooLarge) {
+    keep_aside(name, ("is " + read.reason()).c_str());
+    return 0;
+  }
+  if (!read.ok()) world_unreadable(name, read.error);
   // An empty file holds no world: it is kept aside, told, and a new world built.
   if (bytes.empty()) {
     keep_aside(name, "is empty");

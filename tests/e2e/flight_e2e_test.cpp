@@ -705,19 +705,23 @@ TEST_F(ProgramRun, SelfDestructCountdownAndTheTargetsHeadingMark) {
 // (corners aside) need only be mostly in the colour, the four together three quarters of it;
 // the game's frame and the shot's may be one apart. A designator's sides run whole: the lead
 // brackets, often drawn about the same point in the same size, leave the middle of each side
-// open, and three of the four middles must be in the colour. The bridge's system column is
-// drawn over the view's left edge after the designators: a pixel lit alike in both shots (a
-// label, a value) is a panel's and counts with the square, but at least half of the square's
-// pixels must be in its colour.
+// open, and three of the four middles must be in the colour. Where the contact keeps its place
+// the lead brackets lie on the designator's sides, drawn over them in their colour, and only
+// the middles show the designator's: a designator's side pixel in the brackets' colour counts
+// with the square. The bridge's system column is drawn over the view's left edge after the
+// designators: a pixel lit alike in both shots (a label, a value) is a panel's and counts with
+// the square, but at least half of the square's pixels must be in its colour.
 bool square_shown(const Shot& shot, const Shot& before, int x0, int y0, int x1, int y1, bool whole_sides) {
   constexpr int kColours[] = {2, 4, 7, 8, 9, 10, 11, 14, 15, 101};
-  auto square = [whole_sides, &before](const Shot& s, bool panels, int x0, int y0, int x1, int y1, int colour) {
+  constexpr int kLeadBrackets = 2;
+  auto square = [whole_sides, &before](const Shot& s, bool covers, int x0, int y0, int x1, int y1, int colour) {
     if (x0 < 0 || y0 < 0 || x1 > 639 || y1 > 479 || x1 - x0 < 2 || y1 - y0 < 2) return false;
+    auto panel = [&](int x, int y) { return covers && before.at(x, y) != 0 && s.at(x, y) == before.at(x, y); };
     int coloured = 0;
     auto in = [&](int x, int y) {
-      const bool c = s.at(x, y) == colour;
+      const bool c = s.at(x, y) == colour || (covers && whole_sides && s.at(x, y) == kLeadBrackets);
       coloured += c;
-      return c || (panels && before.at(x, y) != 0 && s.at(x, y) == before.at(x, y));
+      return c || panel(x, y);
     };
     int top = 0, bottom = 0, left = 0, right = 0;
     for (int x = x0 + 1; x < x1; ++x) top += in(x, y0), bottom += in(x, y1);
@@ -725,7 +729,8 @@ bool square_shown(const Shot& shot, const Shot& before, int x0, int y0, int x1, 
     const int w = x1 - x0 - 1, h = y1 - y0 - 1;
     const int mx = (x0 + x1) / 2, my = (y0 + y1) / 2;
     const int sides = coloured;
-    const int middles = in(mx, y0) + in(mx, y1) + in(x0, my) + in(x1, my);
+    auto middle = [&](int x, int y) { return s.at(x, y) == colour || panel(x, y); };
+    const int middles = middle(mx, y0) + middle(mx, y1) + middle(x0, my) + middle(x1, my);
     return std::min(top, bottom) * 10 >= 6 * w && std::min(left, right) * 10 >= 6 * h &&
            (top + bottom + left + right) * 4 >= 3 * (2 * w + 2 * h) && sides * 2 >= 2 * w + 2 * h &&
            (!whole_sides || middles >= 3);
@@ -1004,14 +1009,17 @@ TEST_F(ProgramRun, AnInterceptorsForwardCockpitShowsItsPanelAndItsFullView) {
 TEST_F(ProgramRun, TheBridgeCyclesItsPanelsAndOpensThePersonnelScan) {
   // The first shot 1.5 s of the game's clock (which runs with the wall clock) after flight takes
   // keys, when the craft have settled on their lines.
+  // Ctrl+H hides the panels from the frame it takes the key: "hidden" is that frame, the view
+  // moved on by a frame or two since the first shot.
   const RunResult r = run("-D1", kSpacesPastTheLogo + kNewGameToFlight + "1500 shot bridge.pcx\n" +
-                                     after_frames(1, with_ctrl("H")) + "10f shot panels.pcx\n" +
+                                     after_frames(1, with_ctrl("H")) + "0 shot hidden.pcx\n10f shot panels.pcx\n" +
                                      after_frames(1, with_alt("P")) + "10f shot scan.pcx\n" + click(320, 240, 1) +
                                      "10f shot closed.pcx\n" + after_frames(10, kAltQ) + "0 key Q\n");
   EXPECT_EQ(r.exit_code, 0) << r.output;
-  Shot bridge, panels, scan, closed;
-  for (auto [shot, name] : {std::pair{&bridge, "bridge.pcx"}, std::pair{&panels, "panels.pcx"},
-                            std::pair{&scan, "scan.pcx"}, std::pair{&closed, "closed.pcx"}})
+  Shot bridge, hidden, panels, scan, closed;
+  for (auto [shot, name] : {std::pair{&bridge, "bridge.pcx"}, std::pair{&hidden, "hidden.pcx"},
+                            std::pair{&panels, "panels.pcx"}, std::pair{&scan, "scan.pcx"},
+                            std::pair{&closed, "closed.pcx"}})
     ASSERT_EQ(v_PcxLoad((dir_ / name).c_str(), &shot->pcx, 1), 1) << name << r.output;
   auto pixels = [](const Shot& s, const LayoutRect& b, std::initializer_list<int> colours) {
     int n = 0;
@@ -1038,14 +1046,34 @@ TEST_F(ProgramRun, TheBridgeCyclesItsPanelsAndOpensThePersonnelScan) {
 
   // The carried craft, a line each from the third below the list's top: a new career's
   // interceptors ready with their pilots and shuttle 1 with the engineer commissioning seats in
-  // it (10), the other shuttles and the vehicles without crew (96).
+  // it (10), the other shuttles and the vehicles without crew (96), and no line in another
+  // colour. The view goes on behind the list, and what it shows there may be of those colours
+  // (a yellow asteroid's light side is a blob of 95): a pixel whose colour is still about its
+  // place a frame or two on, with the list hidden, is the view's.
+  auto listed = [&](const LayoutRect& b, std::initializer_list<int> colours) {
+    int n = 0;
+    for (int y = b.y0; y <= b.y1; ++y)
+      for (int x = b.x0; x <= b.x1; ++x)
+        for (int c : colours) {
+          bool view = false;
+          for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+              view = view || (x + dx <= 639 && hidden.at(x + dx, y + dy) == c);
+          n += bridge.at(x, y) == c && !view;
+        }
+    return n;
+  };
+  int shown = 0, left_on = 0;
   for (int k = 0; k < 12; ++k) {
     const int y = kBridgeCraftList.y + kBridgeLineStep * (3 + k);
     const LayoutRect line = {612, y, 639, y + 6};
     const bool ready = k <= 4;
     EXPECT_GT(pixels(bridge, line, {ready ? 10 : 96}), 25) << "craft line " << k + 1;
-    EXPECT_LT(pixels(bridge, line, {ready ? 96 : 10, 79, 95, 15}), kShowingThrough) << "craft line " << k + 1;
+    EXPECT_LT(listed(line, {ready ? 96 : 10, 79, 95, 15}), kShowingThrough) << "craft line " << k + 1;
+    shown += pixels(bridge, line, {ready ? 10 : 96});
+    left_on += pixels(hidden, line, {ready ? 10 : 96});
   }
+  EXPECT_LT(left_on, shown / 4) << "the craft list hidden from the frame Ctrl+H is taken";
   // The status column: the cloak line, the points, the rank and the alert lamps in the HUD's
   // green, each with its right end at x 430 and its bottom on its row, 13 rows apart upwards;
   // hidden with the centre instruments.

@@ -1,9 +1,17 @@
 #include <gtest/gtest.h>
+#include <limits.h>
+#include <sys/stat.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <iterator>
+#include <memory>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "host/crt.h"
@@ -87,6 +95,37 @@ TEST_F(Resolver, AFileIsFoundInWhicheverSpellingOfItsFolderHoldsIt) {
   for (const auto& c : cases) EXPECT_EQ(host_resolve_path(c.in), c.out) << c.in;
 }
 
+// A spelling that cannot be looked into (a link that leads round to itself, which fails for every
+// user, as a folder without permission fails for one) may hold a name: one the exact spelling
+// lacks is looked for there, and its read says why, never that it is not there. A name the exact
+// spelling holds is found in it.
+TEST_F(Resolver, ASpellingThatCannotBeLookedIntoIsNoAbsence) {
+  const std::string r = root.string();
+  fs::create_directories(root / "save");
+  std::ofstream(root / "save" / "player0.sav") << "w";
+  fs::create_symlink("SAVE", root / "SAVE");
+  std::vector<std::string> names{"x"};
+  EXPECT_EQ(host_folder_entries(r + "/SAVE", &names), ELOOP);
+  EXPECT_TRUE(names.empty());
+  EXPECT_EQ(host_folder_entries_named(r, "Save", &names), 0);
+  EXPECT_EQ(names, (std::vector<std::string>{"SAVE", "save"}));
+
+  EXPECT_EQ(host_resolve_path(r + "\\save\\PLAYER0.CMD"), r + "/SAVE/PLAYER0.CMD");
+  EXPECT_TRUE(host_name_taken(r + "\\save\\PLAYER0.CMD"));
+  std::vector<uint8_t> bytes;
+  EXPECT_EQ(host_read_file(r + "\\save\\PLAYER0.CMD", &bytes, 100).error, ELOOP);
+  EXPECT_EQ(host_resolve_path(r + "\\SAVE\\PLAYER0.SAV"), r + "/save/player0.sav");
+  EXPECT_TRUE(host_read_file(r + "\\SAVE\\PLAYER0.SAV", &bytes, 100).ok());
+
+  // A link to nothing and a file of that name hold nothing: the name is free.
+  fs::remove(root / "SAVE");
+  fs::create_symlink("gone", root / "SAVE");
+  std::ofstream(root / "Save") << "a file";
+  EXPECT_EQ(host_resolve_path(r + "\\save\\PLAYER0.CMD"), r + "/save/PLAYER0.CMD");
+  EXPECT_FALSE(host_name_taken(r + "\\save\\PLAYER0.CMD"));
+  EXPECT_TRUE(host_read_file(r + "\\save\\PLAYER0.CMD", &bytes, 100).absent());
+}
+
 TEST_F(Resolver, FullPathsAndOpenFailuresNameWhereTheProgramLooked) {
   const fs::path old = fs::current_path();
   fs::current_path(root);
@@ -134,7 +173,9 @@ TEST_F(Resolver, FoldersAreMadeAndFilesCut) {
 
 // A whole file is read through the resolver, whatever its size against the read's block; only a
 // file that is not there says ENOENT. Any other failure, of the open or of a read at any point,
-// is its own errno with nothing read, never a file that ends there.
+// is its own errno with nothing read, never a file that ends there. Something that is no regular
+// file is refused at once, a named pipe without waiting for a writer; a file larger than the
+// bound is refused before any read.
 TEST_F(Resolver, AFileIsReadWholeOrItsFailureIsToldByItsErrno) {
   const std::string r = root.string();
   std::vector<uint8_t> bytes{1};
@@ -143,11 +184,57 @@ TEST_F(Resolver, AFileIsReadWholeOrItsFailureIsToldByItsErrno) {
     for (size_t i = 0; i < size; ++i) written[i] = uint8_t(i * 7);
     std::ofstream(root / "Data" / "WORLD.SAV", std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(written.data()), std::streamsize(size));
-    EXPECT_EQ(host_read_file(r + "/data/world.sav", &bytes), 0) << size;
+    const FileRead read = host_read_file(r + "/data/world.sav", &bytes, 10000);
+    EXPECT_TRUE(read.ok()) << size << ": " << read.reason();
+    EXPECT_EQ(read.size, static_cast<long long>(size));
     EXPECT_EQ(bytes, written) << size;
+    EXPECT_TRUE(host_check_file(r + "/data/world.sav", 10000).ok()) << size;
   }
-  EXPECT_EQ(host_read_file(r + "/data/gone.sav", &bytes), ENOENT);
-  EXPECT_EQ(host_read_file(r + "/data/sfx", &bytes), EISDIR) << "a folder is read, and fails";
+
+  ASSERT_EQ(mkfifo((root / "Data" / "PIPE").c_str(), 0600), 0);
+  std::ofstream(root / "Data" / "LARGE.SAV").close();
+  fs::resize_file(root / "Data" / "LARGE.SAV", 3'000'000'000ull);  // no disk taken: nothing written
+  const std::string long_name(NAME_MAX + 1, 'x');
+  const struct {
+    const char* what;
+    std::string name;
+    int error;
+    const char* reason;
+  } rows[] = {
+      {"not there", r + "/data/gone.sav", ENOENT, "No such file or directory"},
+      {"a folder", r + "/data/sfx", EISDIR, "Is a directory"},
+      {"a path through a file", r + "/kestravo.ini/world.sav", ENOTDIR, "Not a directory"},
+      {"a name too long", r + "/data/" + long_name, ENAMETOOLONG, "File name too long"},
+      {"a named pipe", r + "/data/pipe", kHostNotAFile, "is not a file"},
+      {"a device", "/dev/zero", kHostNotAFile, "is not a file"},
+      {"larger than its kind", r + "/data/large.sav", kHostTooLarge, "damaged: 3000000000 bytes"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    int asked = 0;
+    host_read_fault_hook([&asked](const std::string&, int) { return ++asked, 0; });
+    bytes.assign(3, 1);
+    // The read and the check of the file; one that waits (a pipe opened for reading waits for a
+    // writer) is let go by one.
+    auto pending = std::make_shared<std::promise<std::pair<FileRead, FileRead>>>();
+    auto done = pending->get_future();
+    std::thread([&row, pending, &bytes] {
+      const FileRead read = host_read_file(row.name, &bytes, 1'000'000);
+      pending->set_value({read, host_check_file(row.name, 1'000'000)});
+    }).detach();
+    for (int let_go = 0; done.wait_for(std::chrono::seconds(5)) != std::future_status::ready; ++let_go) {
+      if (let_go == 0) ADD_FAILURE() << "the read waits";
+      std::ofstream(root / "Data" / "PIPE").close();
+    }
+    const auto [read, checked] = done.get();
+    host_read_fault_hook(nullptr);
+    EXPECT_EQ(read.error, row.error) << read.reason();
+    EXPECT_EQ(read.reason(), row.reason);
+    EXPECT_EQ(read.absent(), row.error == ENOENT);
+    EXPECT_TRUE(bytes.empty());
+    EXPECT_EQ(asked, 2) << "refused before any read: the read's open and the check's";
+    EXPECT_EQ(checked.error, row.error);
+  }
 
   // The 10000-byte file fails at its open, at its first read or at its third (its last) read.
   const struct {
@@ -160,12 +247,45 @@ TEST_F(Resolver, AFileIsReadWholeOrItsFailureIsToldByItsErrno) {
       return step == f.step ? f.error : 0;
     });
     bytes.assign(3, 1);
-    EXPECT_EQ(host_read_file(r + "/data/world.sav", &bytes), f.error) << f.step;
+    EXPECT_EQ(host_read_file(r + "/data/world.sav", &bytes, 10000).error, f.error) << f.step;
     host_read_fault_hook(nullptr);
     EXPECT_TRUE(bytes.empty()) << f.step;
     EXPECT_EQ(asked.size(), size_t(f.step + 1)) << f.step;
     EXPECT_EQ(asked.back(), r + "/Data/WORLD.SAV") << "asked by the path the file has";
   }
-  EXPECT_EQ(host_read_file(r + "/data/world.sav", &bytes), 0) << "the hook gone";
+  EXPECT_TRUE(host_read_file(r + "/data/world.sav", &bytes, 10000).ok()) << "the hook gone";
   EXPECT_EQ(bytes.size(), 10000u);
+  EXPECT_EQ(host_read_file(r + "/data/world.sav", &bytes, 9999).reason(), "damaged: 10000 bytes");
+}
+
+// A file opened to write does not wait on a named pipe without a reader either.
+TEST_F(Resolver, AFileOpensWithoutWaiting) {
+  ASSERT_EQ(mkfifo((root / "PIPE").c_str(), 0600), 0);
+  for (const char* mode : {"rb", "ab", "r+b", "wb"}) {
+    SCOPED_TRACE(mode);
+    auto pending = std::make_shared<std::promise<bool>>();
+    std::future<bool> done = pending->get_future();
+    const std::string name = root.string() + "/pipe";
+    std::thread([name, mode, pending] {
+      FILE* f = host_fopen(name, mode);
+      if (f) std::fclose(f);
+      pending->set_value(true);
+    }).detach();
+    if (done.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+      ADD_FAILURE() << "the open waits";
+      // Its other end lets it go.
+      if (FILE* other = std::fopen((root / "PIPE").c_str(), mode[0] == 'r' && mode[1] != '+' ? "wb" : "rb"))
+        std::fclose(other);
+      done.wait();
+    }
+  }
+  std::unique_ptr<FILE, HostFileCloser> f(host_fopen(root.string() + "/data/new.txt", "wb"));
+  ASSERT_TRUE(f);
+  EXPECT_EQ(std::fputs("new", f.get()), 1);
+  f.reset();
+  f.reset(host_fopen(root.string() + "/data/new.txt", "ab"));
+  EXPECT_EQ(std::fputs("er", f.get()), 1);
+  f.reset();
+  std::ifstream in(root / "Data" / "new.txt");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "newer");
 }

@@ -34,6 +34,7 @@
 #include "ship/bundles.h"
 #include "ship/crew.h"
 #include "ship/playership.h"
+#include "ship/savefolders.h"
 #include "ship/saveset.h"
 #include "ship/shipnode.h"
 #include "text_fixture.h"
@@ -1110,6 +1111,103 @@ TEST_F(CommanderScreens, AFileThatCannotBeReadIsToldWithItsReasonAndNothingOfHis
   EXPECT_EQ(load_from_roster(0, 1), kScreenFlight);
   ASSERT_NE(g_player_ship, nullptr);
   EXPECT_STREQ(g_player_ship->name, "LOCKED");
+}
+
+// What keeps a commander's files from being read as one set is told in the window, and nothing of
+// his goes: his files under two spellings of the save folder (a second save of him in each, or a
+// move into "save" that failed), told as a waiting save is; a named pipe in his record's place,
+// which is there but no file (no read waits on it); a names file that cannot be read, which keeps
+// the names of his saved games: SAVE is refused, and nothing is written.
+TEST_F(CommanderScreens, FilesThatAreNoSetOfHisAreToldAndKept) {
+  commander_with_saved_game(0, "APART", 1, "ONE");
+  drop_ship();
+  const auto files = cmd_folder_files();
+  const struct {
+    const char* what;
+    std::function<void()> make;
+    int state;
+    const char* told;
+    const char* said;
+  } rows[] = {
+      {"a second save of his in SAVE",
+       [] {
+         fs::create_directory("SAVE");
+         cmd_put("SAVE/PLAYER0.CMD", "ANOTHER SAVE");
+         save_folders_gather();
+       },
+       kSlotWaiting, "SAVE/PLAYER0.CMD AND SAVE/PLAYER0.CMD: TWO SAVES OF ONE COMMANDER",
+       "The commander's files lie in two spellings of the save folder: SAVE/PLAYER0.CMD AND save/PLAYER0.CMD: two "
+       "saves of one commander"},
+      {"his files in SAVE, their move failed",
+       [] {
+         fs::rename("save", "SAVE");
+         fs::create_directory("save");
+         save_folders_rename_hook([](const std::string&, const std::string&) { return EXDEV; });
+         save_folders_gather();
+         save_folders_rename_hook(nullptr);
+       },
+       kSlotWaiting, "SAVE/PLAYER0.CMD: NOT MOVED INTO SAVE: INVALID CROSS-DEVICE LINK",
+       "The commander's files lie in two spellings of the save folder: SAVE/PLAYER0.CMD: not moved into save: "
+       "Invalid cross-device link"},
+      {"a named pipe in place of his record",
+       [] {
+         fs::rename("save/PLAYER0.CMD", "PLAYER0.CMD");
+         ASSERT_EQ(mkfifo("save/PLAYER0.CMD", 0600), 0);
+       },
+       kSlotUnreadable, "SAVE/PLAYER0.CMD CANNOT BE READ: IS NOT A FILE",
+       "The commander's file save/PLAYER0.CMD cannot be read: is not a file"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    row.make();
+    g_settings[kSettingProfileSlot] = 0;
+    const Tries tries = try_to_take_slot_0();
+    EXPECT_EQ(tries.state, row.state);
+    EXPECT_EQ(tries.shown, text_pixels(row.told)) << "told as the roster is drawn";
+    EXPECT_EQ(tries.pressed, tries.shown) << "told again when pressed";
+    EXPECT_NE(tries.said.find(row.said), std::string::npos) << tries.said;
+    EXPECT_EQ(g_loop_exit, kLoopEndGame) << "left by EXIT, no dialog or question opened";
+    remove_status_text(1, 0);
+    drop_ship();
+    // Put back as it was, nothing of his changed.
+    if (fs::is_fifo(fs::symlink_status("save/PLAYER0.CMD"))) {
+      fs::remove("save/PLAYER0.CMD");
+      fs::rename("PLAYER0.CMD", "save/PLAYER0.CMD");
+    }
+    if (fs::exists("SAVE/PLAYER0.CML")) {
+      fs::remove_all("save");
+      fs::rename("SAVE", "save");
+    }
+    if (fs::exists("SAVE")) {
+      const std::string other = "ANOTHER SAVE";
+      EXPECT_EQ(cmd_file("SAVE/PLAYER0.CMD"), Bytes(other.begin(), other.end()));
+      fs::remove_all("SAVE");
+    }
+    EXPECT_EQ(cmd_folder_files(), files);
+  }
+
+  // A names file that cannot be read: SAVE over any row is refused, with why.
+  fs::rename("save/PLAYER0.pro", "PLAYER0.pro");
+  fs::create_directory("save/PLAYER0.pro");
+  commander(0, "APART", true);
+  const auto kept = cmd_folder_files();
+  int entered = 0, pressed = 0;
+  steps_.clear();
+  passes_ = 0;
+  watch_ = [&](size_t step) {
+    if (step == 0) entered = status_pixels();
+    if (step == 1) pressed = status_pixels();
+  };
+  click(cmd_slot_row(3), kSlotX[1]);
+  click(kBarY, kExitX);
+  g_loop_exit = kLoopRuns;
+  save_screen();
+  watch_ = nullptr;
+  EXPECT_EQ(entered, text_pixels("SAVE/PLAYER0.PRO CANNOT BE READ: IS A DIRECTORY"));
+  EXPECT_EQ(pressed, text_pixels("SAVED GAME 4 NOT WRITTEN, SAVE/PLAYER0.PRO CANNOT BE READ: IS A DIRECTORY"));
+  EXPECT_EQ(cmd_folder_files(), kept) << "no saved game written";
+  EXPECT_TRUE(fs::is_directory("save/PLAYER0.pro"));
+  remove_status_text(1, 0);
 }
 
 // A LOAD whose renames are refused past its list: while no file went in place it takes its list

@@ -412,6 +412,13 @@ TEST_F(Commlink, RecordsAreCutAt255AndAnUnendedLastOneIsDropped) {
   EXPECT_EQ(read_career_log(), 0);
   EXPECT_EQ(g_career_log->Lines(), 0);
   EXPECT_EQ(last_page_start(), 0);
+  // One that is there but cannot be read is no empty log: the page says why, and it stays.
+  fs::create_directory(LogPath());
+  EXPECT_EQ(read_career_log(), 0);
+  std::string page;
+  for (int i = 0; const char* line = g_career_log->Item(i); ++i) page += line;
+  EXPECT_EQ(page, "THE CAREER LOG CANNOT BE READ: SAVE/PLAYER0.LOG: Is a directory");
+  EXPECT_TRUE(fs::is_directory(LogPath()));
 }
 
 TEST_F(Commlink, ALongWordIsCutHardAndWordsAtTheLastBlank) {

@@ -359,7 +359,7 @@ TEST_F(CareerLog, TheFirstEntryMakesTheFolderAndALogThatCannotBeWrittenIsToldOnc
   in_window = 0;
   told.clear();
   i_SetReportWait([] { ++in_window; });
-  set_career_log_failure_teller([](const std::string& failure) { told.push_back(failure); });
+  set_career_log_failure_teller([](CareerLogFault, const std::string& failure) { told.push_back(failure); });
   career_log_reset_told();
   ship->LogEvent("ASTCOM HQ", "DREADHULL COMMISSIONED");
   EXPECT_EQ(Log(), "[01/02/3000]\0 \0    01:01 - ASTCOM HQ\0    DREADHULL COMMISSIONED\0 \0"s);

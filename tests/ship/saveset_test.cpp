@@ -4,7 +4,9 @@
 // all in place is only removed; a waiting set goes in place before the next one; and the career
 // log goes with its set, cut only where its set's own length file marks the log it saved.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -17,7 +19,9 @@
 #include <vector>
 
 #include "crew_fixture.h"
+#include "host/hostfile.h"
 #include "ship/inifile.h"
+#include "ship/savefolders.h"
 #include "ship/saveset.h"
 #include "tests/scratch_dir.h"
 
@@ -561,40 +565,236 @@ TEST_F(SaveSetFiles, ALengthFileCutsOnlyTheLogItsSetSaved) {
   }
 }
 
-// A run folder that holds the save folder under several spellings (an earlier build made "SAVE"
-// where the data builder then made "save") has every file brought into "save" at the start: of
-// two files of one name the newer keeps it and the older is kept beside it. One spelling alone is
-// left as it is.
-TEST_F(SaveSetFiles, ASaveFolderSpeltSeveralWaysIsBroughtTogether) {
-  const auto now = fs::file_time_type::clock::now();
-  for (const bool upper_newer : {false, true}) {
-    SCOPED_TRACE(upper_newer ? "SAVE's world the newer" : "save's world the newer");
-    fs::remove_all("save");
-    set_put("SAVE/PLAYER0.CMD", "RECORD");
-    set_put("SAVE/PLAYER0.SAV", "WORLD IN SAVE");
-    set_put("save/player0.sav", "WORLD IN save");
-    set_put("save/PLAYER1.CMD", "ANOTHER");
-    set_put("Save/PLAYER0.sg0", "NAMED");
-    fs::last_write_time("SAVE/PLAYER0.SAV", now - std::chrono::hours(upper_newer ? 1 : 2));
-    fs::last_write_time("save/player0.sav", now - std::chrono::hours(upper_newer ? 2 : 1));
-    const std::vector<std::string> said = save_folders_gather();
-    const std::string newer = upper_newer ? "WORLD IN SAVE" : "WORLD IN save";
-    const std::string older = upper_newer ? "WORLD IN save" : "WORLD IN SAVE";
-    EXPECT_EQ(set_tree("."), (std::map<std::string, std::string>{{"save/PLAYER0.CMD", "RECORD"},
-                                                                 {"save/player0.sav", newer},
-                                                                 {"save/player0.sav.older", older},
-                                                                 {"save/PLAYER1.CMD", "ANOTHER"},
-                                                                 {"save/PLAYER0.sg0", "NAMED"}}));
-    EXPECT_FALSE(fs::exists("SAVE"));
-    EXPECT_FALSE(fs::exists("Save"));
-    ASSERT_FALSE(said.empty());
-    EXPECT_NE(said[0].find("spelt both"), std::string::npos) << said[0];
-    EXPECT_EQ(World(), newer);
+// A file of the set that is there but cannot be read is no absent one, whichever of the set's
+// readers meets it, and whatever keeps it from being read (no regular file, a folder, an open the
+// system refuses, a read that fails): the list or a temporary makes the set wait with why; the log
+// or its length file is told and left as it is, a game's start writing no length in its place;
+// the record is refused with its errno. Nothing is written over any of them.
+TEST_F(SaveSetFiles, AFileOfTheSetThatCannotBeReadIsToldAndLeftAsItIs) {
+  // The save folder's entries as they are: a file's bytes, or what else is there.
+  auto entries_now = [] {
+    std::map<std::string, std::string> now;
+    for (const auto& e : fs::directory_iterator("save")) {
+      const fs::file_status st = e.symlink_status();
+      now[e.path().filename().string()] = fs::is_symlink(st)     ? "link " + fs::read_symlink(e.path()).string()
+                                          : fs::is_fifo(st)      ? "pipe"
+                                          : fs::is_directory(st) ? "folder"
+                                                                 : set_file_text(e.path());
+    }
+    return now;
+  };
+  static std::vector<std::string> told;
+  set_career_log_failure_teller([](CareerLogFault fault, const std::string& failure) {
+    if (fault == CareerLogFault::kNotRead) told.push_back(failure);
+  });
+  struct Fault {
+    const char* what;
+    std::function<void(const std::string& path)> make;
+    int error;
+    const char* reason;
+  };
+  const Fault faults[] = {
+      {"a named pipe", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }, kHostNotAFile,
+       "is not a file"},
+      {"a folder", [](const std::string& p) { fs::create_directory(p); }, EISDIR, "Is a directory"},
+      // Its open fails for every user, as a file of mode 000 fails for all but root.
+      {"a link round to itself", [](const std::string& p) { fs::create_symlink(fs::path(p).filename(), p); }, ELOOP,
+       "Too many levels of symbolic links"},
+      {"a read that fails",
+       [](const std::string& p) {
+         set_put(p, "THE BYTES");
+         host_read_fault_hook([p](const std::string& path, int step) {
+           return fs::path(path).filename() == fs::path(p).filename() && step == 1 ? EIO : 0;
+         });
+       },
+       EIO, "Input/output error"},
+  };
+  struct Reader {
+    const char* file;
+    bool waiting;  // a set waits for it
+  };
+  const Reader readers[] = {{"save/PLAYER0.LEN", false}, {"save/PLAYER0.LOG", false}, {"save/PLAYER0.CMD", false},
+                            {"save/PLAYER0.SET", true}, {"save/PLAYER0.CML.TMP", true}};
+  for (const Reader& reader : readers)
+    for (const Fault& fault : faults) {
+      SCOPED_TRACE(std::string(reader.file) + ", " + fault.what);
+      fs::remove_all("save");
+      Append(entries("[DAY ONE]\0 \0"));
+      ASSERT_TRUE(Save(1));
+      Append(entries("    LATER\0 \0"));
+      if (reader.waiting) SaveWaiting(2);
+      fs::remove(reader.file);
+      fault.make(reader.file);
+      const auto before = entries_now();
+      const std::string said = "save/" + fs::path(reader.file).filename().string() + ": " + fault.reason;
+      told.clear();
+      career_log_reset_told();
+      SaveFailure failure;
+      LoadRefusal refusal;
+      auto record = std::make_unique<PlayerShip>();
+      const bool loaded = record->Load(0, &refusal) == 0;
+      if (reader.waiting) {
+        EXPECT_FALSE(save_set_complete(0, &failure));
+        EXPECT_TRUE(failure.waiting);
+        EXPECT_EQ(failure.file + ": " + failure.reason, said);
+        EXPECT_FALSE(loaded);
+      } else if (std::string(reader.file).ends_with(".CMD")) {
+        EXPECT_FALSE(loaded);
+        EXPECT_EQ(refusal.error, fault.error);
+        EXPECT_EQ(refusal.file + ": " + refusal.fault, said);
+      } else {
+        EXPECT_TRUE(loaded) << refusal.fault;
+        // A game's start: the log's length is not kept anew; what it added is not taken back.
+        career_log_baseline(0);
+        career_log_take_back(0);
+        EXPECT_EQ(told, std::vector<std::string>{said});
+        // A save needs the log's length: it waits until the log can be read.
+        if (std::string(reader.file).ends_with(".LOG")) {
+          EXPECT_FALSE(Save(3, &failure));
+          EXPECT_EQ(failure.file + ": " + failure.reason, said);
+        }
+      }
+      host_read_fault_hook(nullptr);
+      EXPECT_EQ(entries_now(), before);
+      fs::remove_all(reader.file);
+    }
+  set_career_log_failure_teller(nullptr);
+  career_log_reset_told();
+}
+
+// Every file of the save folders under any spelling with its bytes, by its name in its folder:
+// what a gather may move, but never lose.
+std::map<std::string, std::string> files_by_name(const std::vector<fs::path>& folders) {
+  std::map<std::string, std::string> files;
+  for (const fs::path& folder : folders) {
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+      if (it->is_regular_file()) files[it->path().filename().string()] = set_file_text(it->path());
   }
-  fs::remove_all("save");
-  set_put("SAVE/PLAYER0.CMD", "RECORD");
+  return files;
+}
+
+// A run folder that holds the save folder under two spellings ("SAVE" made by hand, or a link a
+// player keeps to another disk) has each commander's files brought into "save"
+// as one set, or none of them: a slot "save" holds already, or whose move fails at any rename,
+// stays where it is and is refused with why, so that no file is lost and no set is read or
+// written mixed. A link is never removed, a folder only once empty; one that cannot be looked
+// into is left alone, and what it may hold is not taken for absent.
+TEST_F(SaveSetFiles, ASaveFolderSpeltTwoWaysIsBroughtTogetherASlotAtATime) {
+  // Slot 0's set of the moment 1 (record, crew lists, world, log, length) in "SAVE", or in a
+  // folder beside the run that "SAVE" links to; slot 1's record and a note of the player's in
+  // "save".
+  const fs::path elsewhere = scratch_.path() / "elsewhere";
+  auto two_spellings = [&](bool linked) {
+    for (const fs::path& p : {fs::path("save"), fs::path("SAVE"), elsewhere}) fs::remove_all(p);
+    ASSERT_TRUE(Save(1));
+    set_put("save/PLAYER0.LOG", entries("[DAY]\0 \0"));
+    career_log_keep(0);
+    set_put("save/NOTES.TXT", "MINE");
+    fs::rename("save", linked ? elsewhere : fs::path("SAVE"));
+    if (linked) fs::create_directory_symlink(elsewhere, "SAVE");
+    set_put("save/PLAYER1.CMD", "ANOTHER");
+  };
+  struct Row {
+    const char* what;
+    bool linked;
+    // The rename hook's answer to the n-th rename (0 on), and whether it moves a file back.
+    std::function<int(int n, bool back)> rename;
+    const char* told;  // what the slot's refusal says; none when it moved
+  };
+  const int slot_files = 5;
+  std::vector<Row> rows = {
+      {"one slot in each", false, nullptr, nullptr},
+      {"a link to another disk", true, [](int, bool) { return EXDEV; }, "not moved into save: Invalid cross-device link"},
+  };
+  for (int k = 0; k < slot_files; ++k)
+    rows.push_back({"a rename failing at step", false, [k](int n, bool back) { return !back && n == k ? EIO : 0; },
+                    "not moved into save: Input/output error"});
+  rows.push_back({"a file that does not go back", false, [](int n, bool back) { return n == 2 || (back && n == 3) ? EIO : 0; },
+                  "not moved into save: Input/output error; its files lie in both folders"});
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const Row& row = rows[i];
+    SCOPED_TRACE(std::string(row.what) + " " + std::to_string(i));
+    two_spellings(row.linked);
+    const std::vector<fs::path> folders = {"save", row.linked ? elsewhere : fs::path("SAVE")};
+    const auto before = files_by_name(folders);
+    ASSERT_EQ(before.size(), size_t(slot_files + 2));
+    int renames = 0;
+    if (row.rename)
+      save_folders_rename_hook([&](const std::string& from, const std::string&) {
+        return row.rename(renames++, fs::path(from).parent_path() == "save");
+      });
+    std::vector<std::string> failed;
+    const std::vector<std::string> said = save_folders_gather(&failed);
+    save_folders_rename_hook(nullptr);
+    EXPECT_EQ(files_by_name(folders), before) << "no file lost";
+    SaveFailure apart;
+    EXPECT_EQ(save_folders_slot_apart(0, &apart), row.told != nullptr);
+    EXPECT_FALSE(save_folders_slot_apart(1, nullptr));
+    if (!row.told) {
+      EXPECT_TRUE(failed.empty());
+      EXPECT_EQ(files_by_name({"save"}), before);
+      EXPECT_FALSE(fs::exists("SAVE")) << "an empty folder goes";
+      EXPECT_EQ(RecordMoment(), 1);
+      EXPECT_TRUE(Save(2));
+      continue;
+    }
+    EXPECT_FALSE(failed.empty());
+    EXPECT_EQ(apart.reason, row.told);
+    EXPECT_TRUE(apart.apart && apart.waiting);
+    EXPECT_TRUE(fs::exists("SAVE")) << (row.linked ? "a link stays" : "a folder not empty stays");
+    // Where no step failed back, every file of slot 0 is where it was: none in "save".
+    if (std::string(row.what) != "a file that does not go back")
+      for (const auto& [name, bytes] : files_by_name({"save"})) EXPECT_FALSE(commander_slot_file(name, 0)) << name;
+    // Refused: neither loaded, nor completed, nor written; the start-up says so.
+    const auto held = files_by_name(folders);
+    SaveFailure failure;
+    EXPECT_FALSE(save_set_complete(0, &failure));
+    EXPECT_FALSE(Save(3, &failure));
+    EXPECT_EQ(failure.reason, row.told);
+    auto record = std::make_unique<PlayerShip>();
+    EXPECT_NE(record->Load(0), 0);
+    const std::vector<WaitingSet> waiting = save_sets_tidy();
+    ASSERT_EQ(waiting.size(), 1u);
+    EXPECT_EQ(waiting[0].slot, 0);
+    EXPECT_EQ(files_by_name(folders), held) << "nothing written";
+  }
+
+  // The same slot in both: two saves of one commander, each left whole.
+  two_spellings(false);
+  set_put("save/PLAYER0.sg0", "NAMED");
+  set_put("save/notes.txt", "THEIRS");
+  const auto before = files_by_name({"save", "SAVE"});
+  std::vector<std::string> failed;
+  save_folders_gather(&failed);
+  ASSERT_EQ(failed.size(), 1u);
+  EXPECT_NE(failed[0].find("two saves of one commander"), std::string::npos) << failed[0];
+  SaveFailure apart;
+  ASSERT_TRUE(save_folders_slot_apart(0, &apart));
+  EXPECT_EQ(apart.file, "SAVE/PLAYER0.CMD AND save/PLAYER0.sg0");
+  EXPECT_EQ(apart.reason, "two saves of one commander");
+  EXPECT_FALSE(Save(3));
+  EXPECT_EQ(files_by_name({"save", "SAVE"}), before);
+  EXPECT_TRUE(fs::exists("SAVE/NOTES.TXT")) << "a name \"save\" holds stays";
+
+  // A spelling that cannot be looked into (a link round to itself: it fails as root too) is
+  // left as it is; a file of slot 0, which "save" lacks, is there and cannot be read.
+  fs::remove_all("SAVE");
+  fs::create_directory_symlink("SAVE", "SAVE");
+  failed.clear();
+  save_folders_gather(&failed);
+  ASSERT_EQ(failed.size(), 1u);
+  EXPECT_NE(failed[0].find("cannot be looked into: Too many levels of symbolic links"), std::string::npos) << failed[0];
+  EXPECT_TRUE(fs::is_symlink("SAVE"));
+  std::vector<uint8_t> bytes;
+  EXPECT_EQ(host_read_file(save_set_file_path(0, SetFile::kRecord), &bytes, kPlayerImageSize).error, ELOOP);
+  EXPECT_EQ(save_folder_spellings(), (std::vector<std::string>{"SAVE", "save"}));
+
+  // One spelling alone is left as it is.
+  fs::remove("SAVE");
+  fs::rename("save", "SAVE");
   EXPECT_TRUE(save_folders_gather().empty());
-  EXPECT_EQ(set_tree("."), (std::map<std::string, std::string>{{"SAVE/PLAYER0.CMD", "RECORD"}}));
+  EXPECT_TRUE(fs::exists("SAVE/PLAYER1.CMD"));
 }
 
 // The start-up removes what no set waits for: a killed set's temporaries, and SETUP.CFG's.

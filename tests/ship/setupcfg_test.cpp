@@ -1,16 +1,19 @@
 // SETUP.CFG: words outside their ranges and files of another size are put right, each fault
 // named once.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "ship/screennumbers.h"
+#include "host/hostfile.h"
 #include "ship/setupcfg.h"
 #include "tests/file_size_limit.h"
 #include "tests/scratch_dir.h"
@@ -194,6 +197,52 @@ TEST_F(SetupCfgFile, AReadOnlyFileIsRead) {
   fs::permissions("SETUP.CFG", fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(g_settings[1], 300);
   EXPECT_EQ(g_active_screen, 20);
+  g_active_screen = screen;
+}
+
+// A settings file that is there but cannot be read (a named pipe, which no read waits on; a
+// folder) is told, and the game goes on with the defaults: no write replaces it, and no read
+// takes them back, until a write goes through. One larger than a settings file can be is
+// damaged: the defaults replace it.
+TEST_F(SetupCfgFile, ASettingsFileThatCannotBeReadIsToldAndKept) {
+  const int16_t screen = g_active_screen;
+  const struct {
+    const char* what;
+    std::function<void()> make;
+    int error;
+    const char* said;
+  } rows[] = {
+      {"a named pipe", [] { ASSERT_EQ(mkfifo("SETUP.CFG", 0600), 0); }, kHostNotAFile, "is not a file"},
+      {"a folder", [] { fs::create_directory("SETUP.CFG"); }, EISDIR, "Is a directory"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    fs::remove_all("SETUP.CFG");
+    row.make();
+    g_active_screen = 20;
+    g_settings[kSettingProfileSlot] = 4;
+    testing::internal::CaptureStderr();
+    read_setup_cfg();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              std::string("SETUP.CFG cannot be read: ") + row.said +
+                  ": the game goes on with the default settings, and the file is left as it is\n");
+    EXPECT_EQ(g_settings[kSettingProfileSlot], g_setup_defaults[kSettingProfileSlot]);
+    EXPECT_EQ(g_active_screen, 20) << "not sent to the options as for a missing file";
+    g_settings[kSettingProfileSlot] = 6;
+    EXPECT_EQ(write_setup_cfg(), row.error);
+    read_setup_cfg();
+    EXPECT_EQ(g_settings[kSettingProfileSlot], 6) << "the settings in memory stay";
+    EXPECT_FALSE(fs::is_regular_file("SETUP.CFG")) << "not replaced";
+    EXPECT_FALSE(fs::exists("SETUP.CFG.TMP"));
+    fs::remove_all("SETUP.CFG");
+    ASSERT_EQ(write_setup_cfg(), 0);
+  }
+  std::ofstream("SETUP.CFG", std::ios::binary) << std::string(kSetupCfgMost + 1, '\1');
+  testing::internal::CaptureStderr();
+  read_setup_cfg();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "SETUP.CFG is damaged: 4097 bytes: the defaults are used\n");
+  EXPECT_EQ(fs::file_size("SETUP.CFG"), 66u);
+  EXPECT_EQ(g_settings[1], g_setup_defaults[1]);
   g_active_screen = screen;
 }
 

@@ -3,6 +3,7 @@
 #include "world/savegame.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -619,6 +620,41 @@ TEST_F(LostCraftWorld, AnOlderSaveWithTheWreckListedLoadsWithoutIt) {
   expect_loaded_without_the_wreck();
 }
 
+// An own craft's last contact comes back as it was saved, and the world saved again is the same
+// file: a ship of its region; none where it was a shot (no object of the saved world) or none at
+// all while its timer runs, where the launcher would be a contact it never had.
+TEST_F(SavedWorld, AnOwnCraftsLastContactComesBackAsItWasSaved) {
+  launch_interceptor();
+  spawn(earth_, "ZERATHA", Vec3{100000, 0, 0}, 202);
+  enum class Contact { kShip, kShot, kNone };
+  for (const Contact contact : {Contact::kShip, Contact::kShot, Contact::kNone}) {
+    SCOPED_TRACE(static_cast<int>(contact));
+    CraftRecord* ic = &g_craft[kInterceptorFirst];
+    DynamicObject* raider = find(earth_, 202);
+    ASSERT_NE(raider, nullptr);
+    SpaceObject* shot = object_launch(earth_, kLaunchGunfire, 0, raider, &g_craft[0], 0, nullptr);
+    ASSERT_NE(shot, nullptr);
+    ic->touched = contact == Contact::kShip ? raider : contact == Contact::kShot ? shot : nullptr;
+    ic->immunity_ms = 500;
+    const Bytes image = save_game_image();
+    reload(image);
+    EXPECT_EQ(ic->touched, contact == Contact::kShip ? find(earth_, 202) : nullptr);
+    EXPECT_TRUE(save_game_image() == image) << "saved again, the same file";
+  }
+}
+
+// A file of an earlier build keeps no craft's contact (its slot is 0): a craft whose launch timer
+// still runs gets its launcher back as its contact, as its launch gave it.
+TEST_F(SavedWorld, AnOlderSaveGivesACraftJustOutOfItsCarrierTheCarrierBack) {
+  CraftRecord* ic = launch_interceptor();
+  ASSERT_EQ(ic->touched, &g_craft[kCraftCapitalShip]);
+  ASSERT_GT(ic->immunity_ms, 0);
+  Bytes image = save_game_image();
+  put32(&image, after_marker(image, kSaveMarkCraft, 1) + 2 + kImageTouchedOffset, 0);
+  reload(image);
+  EXPECT_EQ(g_craft[kInterceptorFirst].touched, &g_craft[kCraftCapitalShip]);
+}
+
 TEST_F(SavedWorld, AReferenceToAShotComesBackNull) {
   DynamicObject* raider = spawn(earth_, "ZERATHA", Vec3{100000, 0, 0}, 202);
   auto* shot = static_cast<Projectile*>(object_launch(earth_, kLaunchGunfire, 0, raider, &g_craft[0], 0, nullptr));
@@ -1050,8 +1086,38 @@ TEST_F(SavedWorld, AWorldThatCannotBeReadIsToldAndLeftAsItIs) {
   }
   EXPECT_NE(debug_log_text().find("save/player3.sav cannot be read: Permission denied\n"), std::string::npos)
       << debug_log_text();
+  // A named pipe in its place is there, and no file: no read waits on it.
+  fs::rename("save/player3.sav", "player3.sav");
+  ASSERT_EQ(mkfifo("save/player3.sav", 0600), 0);
+  flush_for_load();
+  const WorldExit piped = world_exit_of([] { load_game(); });
+  EXPECT_EQ(piped.message, "save/player3.sav cannot be read: is not a file");
+  EXPECT_TRUE(fs::is_fifo("save/player3.sav"));
+  fs::remove("save/player3.sav");
+  fs::rename("player3.sav", "save/player3.sav");
   flush_for_load();
   EXPECT_EQ(load_game(), 1) << "read again once it can be";
+}
+
+// A world larger than a world can be is damaged, and not read: it is kept aside, as one of
+// another version is, and a new world begins.
+TEST_F(SavedWorld, AWorldLargerThanAWorldCanBeIsKeptAsideUnread) {
+  open_log();
+  fs::create_directory("save");
+  std::ofstream("save/player3.sav").close();
+  fs::resize_file("save/player3.sav", static_cast<uintmax_t>(save_set_file_most(SetFile::kWorld)) + 1);
+  g_settings[kSettingProfileSlot] = 3;
+  int asked = 0;
+  host_read_fault_hook([&asked](const std::string&, int step) { return asked += step > 0, 0; });
+  flush_for_load();
+  EXPECT_EQ(load_game(), 0);
+  host_read_fault_hook(nullptr);
+  EXPECT_EQ(asked, 0) << "nothing of it read";
+  EXPECT_FALSE(fs::exists("save/player3.sav"));
+  EXPECT_EQ(fs::file_size("save/player3.sav.bad"), static_cast<uintmax_t>(save_set_file_most(SetFile::kWorld)) + 1);
+  EXPECT_NE(debug_log_text().find("save\\player3.sav is damaged: 67108865 bytes: kept as save\\player3.sav.bad\n"),
+            std::string::npos)
+      << debug_log_text();
 }
 
 // What lies beside a slot's save: a save of another version or an empty one is kept aside before
