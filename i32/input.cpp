@@ -20,6 +20,12 @@ unsigned g_mouse_presses = 0;
 
 namespace {
 
+// The positions of the latest presses, press n at n % kMousePressesKept.
+struct PressPlace {
+  int x, y;
+};
+PressPlace g_press_places[kMousePressesKept] = {};
+
 int next_slot(int i) { return i + 1 < RINGBUFFER_SIZE ? i + 1 : 0; }
 
 // The clock check: the reading at the last check (0: none yet) and the calls since.
@@ -122,6 +128,23 @@ unsigned c_MousePress(int* x, int* y) {
   if (x) *x = g_mouse_press_x;
   if (y) *y = g_mouse_press_y;
   return g_mouse_presses;
+}
+
+void c_NoteMousePress(int x, int y) {
+  g_mouse_press_x = x;
+  g_mouse_press_y = y;
+  ++g_mouse_presses;
+  g_press_places[g_mouse_presses % kMousePressesKept] = {x, y};
+}
+
+bool c_MousePressAt(unsigned n, int* x, int* y) {
+  const unsigned age = g_mouse_presses - n;  // 0 for the latest
+  if (age >= kMousePressesKept) return false;
+  // The latest is the one every writer keeps, a test's included.
+  const PressPlace p = age == 0 ? PressPlace{g_mouse_press_x, g_mouse_press_y} : g_press_places[n % kMousePressesKept];
+  if (x) *x = p.x;
+  if (y) *y = p.y;
+  return true;
 }
 
 void c_mousepos(int* x, int* y, int* buttons) {

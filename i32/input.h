@@ -46,6 +46,9 @@ extern int g_mouse_buttons;
 extern int g_mouse_press_x;
 extern int g_mouse_press_y;
 extern unsigned g_mouse_presses;
+// Where the latest presses were made, by press number: a reader that takes quick clicks one by
+// one after they came all finds each where it was made.
+constexpr unsigned kMousePressesKept = 16;
 
 int kbhit();             // pumps
 int c_KeyReady();        // pumps
@@ -60,6 +63,11 @@ void c_mousepos(int* x, int* y, int* buttons);   // pumps
 void c_ReadMouse(int* x, int* y, int* buttons);
 // The last left-button press (position) and the count of presses so far; does not pump.
 unsigned c_MousePress(int* x, int* y);
+// A left-button press made at (x, y): counted, with its position kept.
+void c_NoteMousePress(int x, int y);
+// The position of press number n (the count just after it); false once it is older than the
+// last kMousePressesKept presses, or not made yet.
+bool c_MousePressAt(unsigned n, int* x, int* y);
 void c_SetMousePos(int x, int y);
 int c_MouseOpen();
 void c_MouseClose();

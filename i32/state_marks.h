@@ -60,7 +60,8 @@ inline constexpr char kStateTacticalMap[] = "state tactical map";
 inline constexpr char kStateGameMinute[] = "state game minute";
 // The message window has opened a message in full: its text follows.
 inline std::string state_message(const std::string& text) { return "state message " + text; }
-// A question in the message window waits for its answer.
+// A question in the message window has opened in full and waits for its answer (it takes one
+// from the frame that first shows it).
 inline constexpr char kStateQuestion[] = "state question";
 // A damaged save game's format error is shown until a key.
 inline constexpr char kStateFormatError[] = "state format error";

@@ -177,9 +177,8 @@ LRESULT i_WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONDOWN:
       g_mouse_buttons |= 1;
       // Where the press happened: a poll may come only after the pointer has moved on.
-      g_mouse_press_x = static_cast<int>(static_cast<uint32_t>(lParam) & 0xffff);
-      g_mouse_press_y = static_cast<int>((static_cast<uint32_t>(lParam) >> 16) & 0xffff);
-      ++g_mouse_presses;
+      c_NoteMousePress(static_cast<int>(static_cast<uint32_t>(lParam) & 0xffff),
+                       static_cast<int>((static_cast<uint32_t>(lParam) >> 16) & 0xffff));
       return 0;
     case WM_LBUTTONUP: g_mouse_buttons &= ~1; return 0;
     case WM_RBUTTONDOWN: g_mouse_buttons |= 2; return 0;

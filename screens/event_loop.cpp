@@ -11,6 +11,7 @@ IdleFn g_idle_callback = nullptr;
 int g_screen_mouse_y = 0;
 int g_screen_mouse_x = 0;
 int g_screen_mouse_buttons = 0;
+bool g_screen_mouse_fresh = false;
 
 namespace {
 
@@ -27,33 +28,38 @@ constexpr int kRepeatSteps = 55;
 // tenth of a millisecond or more.
 constexpr uint32_t kPassSleepMs = 4;
 
-// Left-button presses the screens have seen, of the platform's count; a press that came and
-// went between two readings counts all the same.
+// Left-button presses the screens have taken, of the platform's count: each press is taken on
+// its own, however quickly the next followed it.
 unsigned g_presses_seen = 0;
 bool g_presses_known = false;
 int g_mouse_key_buttons = 0;  // the buttons at the last mouse_key: one key per press
 
-// Whether the platform counted a left press since the last look; its position in *x, *y.
-bool take_press(int* x, int* y) {
-  const unsigned count = c_MousePress(x, y);
+// Takes the oldest press not taken yet: its position in *x, *y, and in *later whether another
+// came after it. Presses older than the platform keeps are passed over.
+bool take_press(int* x, int* y, bool* later = nullptr) {
+  const unsigned count = c_MousePress(nullptr, nullptr);
   if (!g_presses_known) {
     g_presses_known = true;
     g_presses_seen = count;
     return false;
   }
-  const bool pressed = count != g_presses_seen;
-  g_presses_seen = count;
-  return pressed;
+  if (count == g_presses_seen) return false;
+  if (count - g_presses_seen > kMousePressesKept) g_presses_seen = count - kMousePressesKept;
+  ++g_presses_seen;
+  c_MousePressAt(g_presses_seen, x, y);
+  if (later) *later = count != g_presses_seen;
+  return true;
 }
 
-// The pointer and buttons; a left click made and let go since the last reading shows as the
-// left button held where it was pressed. Fresh: a press was made since the last reading.
+// The pointer and buttons, with one press not taken yet: a click let go since, or followed by
+// another, shows as the left button held where it was pressed. Fresh: a press was taken.
 void read_mouse(int* x, int* y, int* buttons, bool* fresh = nullptr) {
   fg_mousepos(x, y, buttons);
   int px = 0, py = 0;
-  const bool pressed = take_press(&px, &py);
+  bool later = false;
+  const bool pressed = take_press(&px, &py, &later);
   if (fresh) *fresh = pressed;
-  if (pressed && !(*buttons & 1)) {
+  if (pressed && (later || !(*buttons & 1))) {
     *x = px;
     *y = py;
     *buttons |= 1;
@@ -127,6 +133,8 @@ int run_event_loop(int mode, const char* mark) {
     read_mouse(&x, &y, &buttons, &fresh);
     if ((mode & kLoopScreenMenu) && in_rect(y, x, 0, kMenuCornerLeft, kMenuCornerBottom, kMenuCornerRight)) {
       set_mouse_cursor(kCursorOverHotspot);
+      // The strip tells a press in the corner from the pointer's arrival.
+      g_screen_mouse_buttons = buttons;
       const int id = screen_menu();
       if (id > 0 && id != g_active_screen) {
         set_mouse_cursor(kCursorNormal);
@@ -140,6 +148,7 @@ int run_event_loop(int mode, const char* mark) {
     g_screen_mouse_y = y;
     g_screen_mouse_x = x;
     g_screen_mouse_buttons = buttons;
+    g_screen_mouse_fresh = fresh;
 
     if (const int key = poll_text_keys(g_active_text_field)) {
       Hotspot* f = g_active_text_field;
@@ -224,7 +233,25 @@ int run_event_loop(int mode, const char* mark) {
 
 int event_loop(const char* mark) { return run_event_loop(kLoopScreenMenu, mark); }
 
-void read_screen_mouse(int* x, int* y, int* buttons) { read_mouse(x, y, buttons); }
+void read_screen_mouse(int* x, int* y, int* buttons, bool* fresh) { read_mouse(x, y, buttons, fresh); }
+
+bool take_screen_press() { return take_press(nullptr, nullptr); }
+
+unsigned presses_waiting() { return g_presses_known ? c_MousePress(nullptr, nullptr) - g_presses_seen : 0; }
+
+bool press_still_held() {
+  int x = 0, y = 0, buttons = 0;
+  fg_mousepos(&x, &y, &buttons);
+  return (buttons & 1) && (!g_presses_known || c_MousePress(nullptr, nullptr) == g_presses_seen);
+}
+
+void wait_for_press_release() {
+  while (press_still_held()) {
+    if (g_idle_callback) g_idle_callback();
+    wait_a_little();
+  }
+}
+
 void screen_pass_pause() { wait_a_little(); }
 
 // ---- Input without the loop ----------------------------------------------------------------
@@ -234,6 +261,7 @@ void screen_input_reset() {
   g_presses_known = false;
   g_mouse_key_buttons = 0;
   g_screen_mouse_x = g_screen_mouse_y = g_screen_mouse_buttons = 0;
+  g_screen_mouse_fresh = false;
   g_screen_key = 0;
   g_idle_callback = nullptr;
   text_fields_reset();

@@ -73,6 +73,9 @@ extern IdleFn g_idle_callback;
 extern int g_screen_mouse_y;
 extern int g_screen_mouse_x;
 extern int g_screen_mouse_buttons;
+// Whether the pass's left button is a press made since the pass before (a new click, not the
+// last one still held).
+extern bool g_screen_mouse_fresh;
 // The last key the loop read and dropped because no text field had the keys, 0 before any.
 extern int g_screen_key;
 
@@ -85,9 +88,19 @@ int run_event_loop(int mode, const char* mark = nullptr);
 // The usual modal wait of a screen: the loop with the corner menu.
 int event_loop(const char* mark = nullptr);
 
-// The pointer and buttons as the loop reads them: a click made and let go since the last
-// reading shows as the left button held where it was pressed.
-void read_screen_mouse(int* x, int* y, int* buttons);
+// The pointer and buttons as the loop reads them, one press at a time: a click let go since the
+// last reading, or followed by another, shows as the left button held where it was pressed.
+// Fresh: the reading took a new press.
+void read_screen_mouse(int* x, int* y, int* buttons, bool* fresh = nullptr);
+// Takes the oldest press not taken yet, for a reader that only passes it over; false when none.
+bool take_screen_press();
+// The presses made and not taken yet.
+unsigned presses_waiting();
+// Whether the left button is held by the press last taken (not by a newer one).
+bool press_still_held();
+// Waits, idling, while the press last taken is held: a procedure that redraws under it must not
+// have the new buttons take it. A newer press ends the wait and stays for the reader.
+void wait_for_press_release();
 // The short sleep of a waiting pass, for screens that poll.
 void screen_pass_pause();
 

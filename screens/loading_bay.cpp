@@ -175,7 +175,7 @@ int lb_row(Hotspot* copy);
 // Rows and cells are also called while the pointer only hovers over them; the loop's own
 // reading of the buttons tells a press (a quick click may be over by now).
 bool lb_pressed() {
-  if (!g_screen_mouse_buttons) g_lb.nav_held = false;
+  if (!g_screen_mouse_buttons || g_screen_mouse_fresh) g_lb.nav_held = false;
   return g_screen_mouse_buttons != 0;
 }
 
@@ -333,8 +333,9 @@ int lb_row(Hotspot* copy) {
 
 // Strip ids are image x 8 + part.
 int lb_nav(Hotspot* copy) {
-  // A held press must not go on to act on the button the new strip puts under the pointer.
-  if (!g_screen_mouse_buttons) g_lb.nav_held = false;
+  // A held press must not go on to act on the button the new strip puts under the pointer; a
+  // new press acts, however quickly it followed.
+  if (!g_screen_mouse_buttons || g_screen_mouse_fresh) g_lb.nav_held = false;
   if (!g_screen_mouse_buttons || g_lb.nav_held) return 0;
   g_lb.nav_held = true;
   const int image = copy->id / 8, part = copy->id % 8;

@@ -52,19 +52,6 @@ MisVisit g_mis_visit;
 
 bool mis_log_open() { return g_log_file != nullptr; }
 
-// A procedure that redraws the screen under a held button must not have the new hotspots there
-// take the same press.
-void mis_wait_release() {
-  for (;;) {
-    if (g_idle_callback) g_idle_callback();
-    int x = 0, y = 0, buttons = 0;
-    fg_mousepos(&x, &y, &buttons);
-    if (!buttons) break;
-    screen_pass_pause();
-  }
-  forget_mouse_presses();
-}
-
 // The palette fades in with the first background of a visit only.
 void mis_background(const char* overlay) {
   if (g_mis_visit.faded) {
@@ -104,14 +91,14 @@ int mis_page_back(Hotspot*) {
   ScenarioList& l = g_scenario_list;
   l.first_shown = l.first_shown <= kScenarioPageRows ? 0 : l.first_shown - kScenarioPageRows;
   mis_show_list();
-  mis_wait_release();
+  wait_for_press_release();
   return 0;
 }
 
 int mis_page_forward(Hotspot*) {
   g_scenario_list.first_shown += kScenarioPageRows;
   mis_show_list();
-  mis_wait_release();
+  wait_for_press_release();
   return 0;
 }
 
@@ -125,7 +112,7 @@ void mis_choose_entry(int position) {
   if (FILE* log = debug_log(1)) i_fprintf(log, "Scenario %02d chosen from %s\n", number, l.entries[size_t(position)].name.c_str());
   g_mis_visit.chosen = true;
   mis_show_description();
-  mis_wait_release();
+  wait_for_press_release();
 }
 
 int mis_choose(Hotspot* copy) {
@@ -135,7 +122,7 @@ int mis_choose(Hotspot* copy) {
 
 int mis_back_to_list(Hotspot*) {
   mis_show_list();
-  mis_wait_release();
+  wait_for_press_release();
   return 0;
 }
 
@@ -161,7 +148,7 @@ int mis_show_notes(Hotspot*) {
     text_hotspot_left(410, 100, "[MISSION]", 2, 0, mis_mission);
   }
   show_mouse();
-  mis_wait_release();
+  wait_for_press_release();
   return 0;
 }
 

@@ -55,8 +55,16 @@ constexpr int kNavCellHeight = 30;
 constexpr int kNavCells = 8;
 
 ScreenFont g_nav_font;
-// Whether the left button was down at the last input step, by either reading.
+// Whether the left button was down at the last input step, by either reading; the right one.
 bool g_nav_left_held = false;
+bool g_nav_right_held = false;
+// A left press the loop's pass took in: where it was made.
+struct NavPress {
+  bool made = false;
+  int x = 0, y = 0;
+};
+// A press that came with a key, answered on the next step.
+NavPress g_nav_press_waiting;
 // Set when a click or key asks to leave; the screen id chosen in the corner menu otherwise.
 bool g_nav_leave = false;
 
@@ -188,7 +196,8 @@ void nav_info_lines() {
 void open_chart() {
   g_chart = ChartState{};
   g_nav_leave = false;
-  g_nav_left_held = false;
+  g_nav_left_held = g_nav_right_held = false;
+  g_nav_press_waiting = NavPress{};
   load_font("COGNAC10.FGF", g_frontend_library, &g_nav_font);
   uint8_t palette[kScreenPaletteBytes] = {};
   g_background_palette = palette;
@@ -260,32 +269,37 @@ bool chart_click(int x, int y) {
   return true;
 }
 
-// The next key, the one the loop's pass took in first, with the pointer where it applies: a
-// key's where the pointer is, a press's where it was pressed. A click that came and went
-// between two steps is taken in by the pass before the key reader looks, and counts as Enter
-// all the same.
+// The next key, with the pointer where it applies: a key's where the pointer is, a press's
+// where it was pressed. The loop's pass takes the presses in one a pass, a click that came and
+// went between two steps included, and each counts as Enter; one that came with a key is
+// answered on the next step.
 int nav_read_key() {
   const bool loop_left = g_screen_mouse_buttons & 1;
-  int key = g_screen_key;
-  g_screen_key = 0;
-  bool from_mouse = false;
-  if (!key && c_ScanCodeReady()) key = c_GetScanCode() & 0xFFFF;
-  if (!key) {
-    key = mouse_key();
-    from_mouse = key != 0;
-  }
+  const NavPress press{loop_left && (g_screen_mouse_fresh || !g_nav_left_held), g_screen_mouse_x, g_screen_mouse_y};
   int x = 0, y = 0, buttons = 0;
   fg_mousepos(&x, &y, &buttons);
-  if (from_mouse && !(buttons & 3)) {
-    c_MousePress(&g_screen_mouse_x, &g_screen_mouse_y);
-  } else if (key) {
+  g_nav_left_held = loop_left || (buttons & 1);
+  const bool right = (buttons & 2) && !g_nav_right_held;
+  g_nav_right_held = buttons & 2;
+  int key = g_screen_key;
+  g_screen_key = 0;
+  if (!key && c_ScanCodeReady()) key = c_GetScanCode() & 0xFFFF;
+  if (!key && right) key = kKeySpace;
+  if (key) {
+    if (press.made) g_nav_press_waiting = press;
     g_screen_mouse_x = x;
     g_screen_mouse_y = y;
-  } else if (loop_left && !g_nav_left_held) {
-    key = kKeyEnter;  // at the press the pass took in
+    return key;
   }
-  g_nav_left_held = loop_left || (buttons & 1);
-  return key;
+  NavPress answer = press;
+  if (g_nav_press_waiting.made) {
+    answer = g_nav_press_waiting;
+    g_nav_press_waiting = press;
+  }
+  if (!answer.made) return 0;
+  g_screen_mouse_x = answer.x;
+  g_screen_mouse_y = answer.y;
+  return kKeyEnter;
 }
 
 }  // namespace
@@ -376,5 +390,6 @@ void chart_reset() {
   free_font(&g_nav_font);
   g_chart = ChartState{};
   g_nav_leave = false;
-  g_nav_left_held = false;
+  g_nav_left_held = g_nav_right_held = false;
+  g_nav_press_waiting = NavPress{};
 }

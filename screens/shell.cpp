@@ -105,12 +105,19 @@ int drop_down_strip(const ScreenImage* images, int y, int x, int count, int firs
   int result = -1;
   bool left = false;
   int mx = 0, my = 0, buttons = 0;
-  // Unrolls at the machine's pace: the strip's lower rows come down from the top.
+  // The press that opened the strip is the one the screen's loop took for it (a tab's click,
+  // held or not); a strip that opened under the pointer takes the first press made while it
+  // unrolls for its opening one. That press is let go first; any press after it picks.
+  const bool opened_by_press = g_screen_mouse_buttons & 1;
+  // Unrolls at the machine's pace: the strip's lower rows come down from the top. A press that
+  // picks ends the unrolling, which may take long on a busy machine: the strip shows whole and
+  // takes it, wherever the pointer went since.
   for (int k = 4; k < h; k += 2) {
     shell_idle();
     copy_image_part(&work, &strip, h - k, 0, k, w, 0, 0, 1);
     draw_image(&work, y, x, 0);
-    read_screen_mouse(&mx, &my, &buttons);
+    fg_mousepos(&mx, &my, &buttons);
+    if (presses_waiting() > (opened_by_press ? 0u : 1u)) break;
     if (!in_rect(my, mx, area_top, area_left, area_bottom, area_right)) {
       left = true;
       break;
@@ -120,11 +127,15 @@ int drop_down_strip(const ScreenImage* images, int y, int x, int count, int firs
   if (!left) {
     draw_image(&under, y, x, 0);
     draw_image(&strip, y, x, 1);
+    if (!opened_by_press) take_screen_press();
     host_scripted_input_mark(kStateStrip);
+    bool opening_held = press_still_held();
     int current = -1;
     for (;;) {
-      read_screen_mouse(&mx, &my, &buttons);
+      bool fresh = false;
+      read_screen_mouse(&mx, &my, &buttons, &fresh);
       shell_idle();
+      if (fresh || !(buttons & 1)) opening_held = false;
       if (!in_rect(my, mx, area_top, area_left, area_bottom, area_right)) break;
       const int entry = strip_entry_at(my, y, first_offset, entry_height, count);
       if (entry != current) {
@@ -138,7 +149,7 @@ int drop_down_strip(const ScreenImage* images, int y, int x, int count, int firs
         current = entry;
         host_scripted_input_mark(state_strip_entry(entry).c_str());
       }
-      if (buttons & 1) {
+      if ((buttons & 1) && !opening_held) {
         result = current;
         break;
       }
@@ -146,12 +157,7 @@ int drop_down_strip(const ScreenImage* images, int y, int x, int count, int firs
     }
   }
   draw_image(&under, y, x, 0);
-  for (;;) {
-    fg_mousepos(&mx, &my, &buttons);
-    if (!(buttons & 1)) break;
-    shell_idle();
-    screen_pass_pause();
-  }
+  wait_for_press_release();
   return result;
 }
 

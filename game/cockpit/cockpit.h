@@ -83,6 +83,8 @@ void commlink_game_start();
 // The general channel's current message, as the answers to questions see and close it; null
 // when there is none.
 CommsMessage* commlink_current_message();
+// How many questions have been queued so far: a key whose action asks one ends its pass.
+unsigned commlink_questions_asked();
 // Who sees each post as it was made, before it is routed (tests watch them); null for nobody.
 using CommlinkPostHook = void (*)(int person, const char* text, const char* const* voices, int duration,
                                   int colour, int type);

@@ -59,6 +59,8 @@ constexpr int16_t kPhaseAnnounce = 4;
 constexpr int16_t kPhaseLastClosing = -5;  // the step after this one finishes the message
 constexpr int kDurationPad = 125;
 
+unsigned g_questions_asked = 0;
+
 constexpr int kCommsConsumer = 5;
 constexpr int kCommsUnits = 2;
 
@@ -320,7 +322,10 @@ int commlink_channel_step(int x0, int x1, int y0, int y1, int channel) {
       m = nullptr;
     } else {
       --m->phase;
-      if (m->phase == 0) host_scripted_input_mark(state_message(m->text ? m->text : "").c_str());
+      if (m->phase == 0) {
+        host_scripted_input_mark(state_message(m->text ? m->text : "").c_str());
+        if (m->question && m->display_ms == 0) host_scripted_input_mark(kStateQuestion);
+      }
     }
   } else if (m->display_ms != 0) {
     if (m->display_ms < 0) {
@@ -329,10 +334,12 @@ int commlink_channel_step(int x0, int x1, int y0, int y1, int channel) {
       m->display_ms -= g_frame_ms;
       if (m->display_ms == 0) m->display_ms = -1;
     }
-  } else {
-    if (m->question && g_pending_question != m->question) host_scripted_input_mark(kStateQuestion);
-    g_pending_question = m->question;
+  } else if (!m->question) {
+    g_pending_question = 0;
   }
+  // A question waits for its answer from the step that first shows it, while it opens too: a
+  // key pressed as soon as it shows answers it.
+  if (m && m->question && m->display_ms == 0 && m->phase >= 0) g_pending_question = m->question;
   if (!flight || !m) return 0;
   clip_set(x0, y0, x1, y1);
   if (m->display_ms == 0 && !powered && !g_pending_question) return 0;
@@ -485,6 +492,7 @@ void commlink_post(int person, const char* text, const char* const* voices, int 
       m->flags = kCommsSlotChannel;
     }
   }
+  if (m->display_ms == 0 && m->question) ++g_questions_asked;
   enqueue(channel, m);
 }
 
@@ -516,6 +524,8 @@ void commlink_game_start() {
 }
 
 CommsMessage* commlink_current_message() { return g_comms_current[0]; }
+
+unsigned commlink_questions_asked() { return g_questions_asked; }
 void commlink_set_post_hook(CommlinkPostHook hook) { g_post_hook = hook; }
 
 void commlink_history_add(char* text) {

@@ -670,8 +670,11 @@ void flight_command_keys() {
     const KeyRow* row = find_row(k);
     if (!row) return;
     g_pass_ends = false;
+    const unsigned asked = commlink_questions_asked();
     if (!row->developer || g_log_file) row->action(c);
-    if (row->ends_pass || g_pass_ends) return;
+    // A question just asked takes the next key as its answer: the keys behind this one wait for
+    // the frame that shows it.
+    if (row->ends_pass || g_pass_ends || commlink_questions_asked() != asked) return;
   }
 }
 

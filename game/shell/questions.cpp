@@ -1,5 +1,6 @@
 // The tow to headquarters that the capital ship asks for, and the answers to the questions the
-// message window shows: a question waits, fully open, until its answer key closes it.
+// message window shows: a question waits, from the frame that first shows it, until its answer
+// key closes it.
 #include <cstdlib>
 
 #include "ai/ai.h"
@@ -101,7 +102,8 @@ void answer_pending_question(int key) {
     if (craft) craft->hud_target = nullptr;
     return;
   }
-  if (message && (message->phase != 0 || message->display_ms != 0)) return;
+  // A question that was answered and still closes takes no more answers.
+  if (message && message->display_ms != 0) return;
   const bool yes = key == kKeyYes;
   const bool no = key == kKeyNo;
   PlayerShip* p = g_player_ship;

@@ -312,6 +312,88 @@ TEST_F(EventLoop, AClickBetweenTwoPassesIsNotLost) {
   EXPECT_EQ(passes_, 3);
 }
 
+// Every click runs its button once, wherever it falls between two passes and however quickly
+// the next follows it, in quick passes and in slow ones; a press held past the first repeat
+// buys again.
+struct ClickCase {
+  const char* what;
+  std::vector<std::string> passes;  // the events before each pass from the second on (play_clicks)
+  int calls;
+  uint32_t only_pass_ms = 0;  // the repeat's case counts in ticks: one pace only
+};
+
+std::vector<std::string> held_for(int passes) {
+  std::vector<std::string> v(size_t(passes), "");
+  v.front() = "P";
+  v.back() = "R";
+  return v;
+}
+
+const ClickCase kClickCases[] = {
+    {"press and release in one pass", {"PR"}, 1},
+    {"press and release across two passes", {"P", "R"}, 1},
+    {"the next press in the pass of the release", {"P", "RP", "R"}, 2},
+    {"the next press in the pass of the release, twice", {"P", "RP", "RP", "R"}, 3},
+    {"two whole clicks in one pass", {"PRPR"}, 2},
+    {"three in one pass, the last held on", {"PRPRP", "", "R"}, 3},
+    {"held, then two more in one pass", {"P", "RPRP", "R"}, 3},
+    {"six quick clicks in one pass", {"PRPRPRPRPRPR"}, 6},
+    {"six quick clicks, two a pass", {"PRPR", "PRPR", "PRPR"}, 6},
+    {"a click elsewhere between two, in one pass", {"PRQRPR"}, 2},
+    {"elsewhere first, then on the button, in one pass", {"QRPR"}, 1},
+    {"held 24 passes of 8 ms: the first repeat", held_for(26), 2, 8},
+    {"held 20 passes of 8 ms: no repeat yet", held_for(20), 1, 8},
+};
+
+// A procedure that redraws under its press waits for it to be let go (no repeat then).
+int waits_for_the_release(Hotspot* copy) {
+  record_call(copy);
+  wait_for_press_release();
+  return 0;
+}
+
+TEST_F(EventLoop, EachClickRunsItsButtonOnce) {
+  static constexpr ClickPoint kButton{110, 110}, kElsewhere{300, 300}, kEnd{10, 10};
+  Hotspot* button = rect_hotspot(100, 100, 120, 140, 0, 21, record_call);
+  rect_hotspot(0, 0, 20, 20, 0, 22, nullptr);
+  const struct {
+    uint32_t pass_ms;
+    HotspotProc procedure;
+  } kRuns[] = {{8, record_call}, {40, record_call}, {8, waits_for_the_release}};
+  for (const auto& run : kRuns) {
+    const uint32_t pass_ms = run.pass_ms;
+    const bool waits = run.procedure == waits_for_the_release;
+    button->callback = run.procedure;
+    for (const ClickCase& c : kClickCases) {
+      if (c.only_pass_ms && (c.only_pass_ms != pass_ms || waits)) continue;
+      SCOPED_TRACE(std::string(c.what) + ", passes of " + std::to_string(pass_ms) + " ms" +
+                   (waits ? ", the procedure waiting for the release" : ""));
+      static const ClickCase* now;
+      static uint32_t ms;
+      now = &c;
+      ms = pass_ms;
+      g_calls.clear();
+      release_left();
+      mouse_at(300, 300, 0);
+      restart();
+      script_ = [](int pass) {
+        g_test_clock_ms = uint32_t(pass) * ms;
+        const size_t i = size_t(pass) - 2;
+        if (pass >= 2 && i < now->passes.size()) play_clicks(now->passes[i], kButton, kElsewhere);
+        // Then the end, clicked every ten passes until the loop takes it.
+        if (pass >= 2 && i > now->passes.size() && (i - now->passes.size()) % 10 == 1) {
+          release_left();
+          press_at(kEnd);
+        }
+        if (pass >= 2 && i > now->passes.size() && (i - now->passes.size()) % 10 == 3) release_left();
+      };
+      EXPECT_EQ(run_event_loop(0), 22);
+      EXPECT_EQ(int(g_calls.size()), c.calls);
+    }
+  }
+  release_left();
+}
+
 TEST_F(EventLoop, KeysWithoutATextFieldAreReadAndDropped) {
   rect_hotspot(0, 0, 20, 20, 0, 5, nullptr);
   queue_key((kModShift << 16) | (30 << 8) | 'A');

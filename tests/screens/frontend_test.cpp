@@ -651,6 +651,71 @@ TEST_F(Strip, APressChoosesTheHighlightedEntry) {
   EXPECT_EQ(menu_bar_lock(0), 1);
 }
 
+// A strip opened by a press (a tab's click) stays open however long that press is held: the
+// press that opened it is let go first, and any press after it picks, one made while the strip
+// unrolls at once, where it was made. A strip that opened under the pointer takes the first press
+// made while it unrolls for its opening one.
+TEST_F(Strip, TheOpeningPressIsLetGoAndTheNextPressPicks) {
+  const ScreenImage* strips = &g_strip_images[2 * screen_menu_mode()];
+  static int unrolled;  // the pass of the last unrolling step
+  unrolled = 0;
+  for (int k = 4; k < strips[0].height; k += 2) ++unrolled;
+  static constexpr ClickPoint kOpening{55, 600}, kEntry2{50 + 11 + 19 * 2 + 5, 600}, kEntry3{50 + 11 + 19 * 3 + 5, 600};
+  static const struct {
+    const char* what;
+    bool by_press;                                    // else it opened under the pointer
+    std::vector<std::pair<int, std::string>> events;  // passes after the unrolling, and their events
+    int picked_pass;  // the pass after the unrolling of the press that picks
+  } kCases[] = {
+      {"let go at once, then a press", true, {{-unrolled + 1, "R"}, {10, "P"}, {12, "R"}}, 10},
+      {"let go at the end of the unrolling, then a press", true, {{0, "R"}, {10, "P"}, {12, "R"}}, 10},
+      {"held over the unrolling, let go, then a press", true, {{3, "R"}, {10, "P"}, {12, "R"}}, 10},
+      {"held long, let go, then a press", true, {{300, "R"}, {310, "P"}, {312, "R"}}, 310},
+      {"let go and pressed again in one pass", true, {{5, "RP"}, {8, "R"}}, 5},
+      {"let go, and a click while it unrolls: shown whole at once", true, {{-unrolled + 2, "RPR"}}, -unrolled + 2},
+      {"let go, a click while it unrolls, and the pointer away (A) at once", true, {{-unrolled + 2, "RPRA"}},
+       -unrolled + 2},
+      {"under the pointer: a press once it is open", false, {{10, "P"}, {12, "R"}}, 10},
+      {"under the pointer: a click while it unrolls, then a press", false,
+       {{-unrolled + 2, "PR"}, {10, "P"}, {12, "R"}}, 10},
+      {"under the pointer: a press held over the unrolling, let go, then a press", false,
+       {{-unrolled + 2, "P"}, {3, "R"}, {10, "P"}, {12, "R"}}, 10},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    static const std::vector<std::pair<int, std::string>>* events;
+    static int picked_at;
+    events = &c.events;
+    picked_at = 0;
+    release_left();
+    mouse_at(kOpening.y, kOpening.x, 0);
+    if (c.by_press) {
+      press_at(kOpening);  // the tab's press, taken by the screen's loop
+      forget_mouse_presses();
+    }
+    g_screen_mouse_buttons = g_mouse_buttons;
+    passes_ = 0;
+    script_ = [](int pass) {
+      const int after = pass - unrolled;
+      picked_at = after;
+      // The pointer moves down over the entries once the strip is open.
+      if (after == 2) mouse_at(kEntry3.y, kEntry3.x, g_mouse_buttons);
+      for (const auto& [at, what] : *events) {
+        if (at != after) continue;
+        play_clicks(what, kEntry2, kEntry3);
+        if (what.find('A') != std::string::npos) mouse_at(300, 100, g_mouse_buttons);
+      }
+      if (after == 400) mouse_at(300, 100, 0);  // no pick by now: away, the strip closes
+    };
+    EXPECT_EQ(drop_down_strip(strips, 50, 530, 6, 11, 19, 0, 530, 50 + strips[0].height, 640), 2);
+    // The strip ends once that press is let go.
+    EXPECT_GE(picked_at, c.picked_pass) << "picked by the press it was waiting for";
+    EXPECT_LE(picked_at, c.picked_pass + 3) << "and at it";
+  }
+  release_left();
+  g_screen_mouse_buttons = 0;
+}
+
 // In a screen's loop the corner menu's choice of the screen shown goes on with the screen;
 // another screen ends the loop with its id.
 TEST_F(Strip, ChoosingTheScreenShownKeepsTheLoopGoing) {
@@ -747,6 +812,44 @@ TEST_F(Options, CancelLeavesTheFileAndEnteringFromOptionsQuits) {
   EXPECT_EQ(file_bytes("SETUP.CFG"), before);
   EXPECT_EQ(g_settings[0], g_setup_defaults[0]);
   EXPECT_EQ(g_settings[8], g_setup_defaults[8]);
+}
+
+// Quick clicks on an arrow step its value once each, wherever they fall between the screen's
+// passes: Flight Path Trails, of six values, goes from OFF to 5 in five clicks.
+TEST_F(Options, EveryQuickClickStepsTheValueOnce) {
+  ScratchWorkDir dir("vork_options");
+  g_return_screen = kScreenFlight;
+  static const struct {
+    const char* what;
+    std::vector<std::string> passes;  // the events before each pass (play_clicks)
+  } kCases[] = {
+      {"five clicks in one pass", {"PRPRPRPRPR"}},
+      {"five clicks, each across two passes", {"P", "R", "P", "R", "P", "R", "P", "R", "P", "R"}},
+      {"each next press in the pass of the last release", {"P", "RP", "RP", "RP", "RP", "R"}},
+      {"two in one pass, then three a pass each", {"PRPR", "PR", "PR", "PR"}},
+      {"with clicks beside the arrow between them", {"PRQR", "PRQRPR", "QRPRPR"}},
+  };
+  static constexpr ClickPoint kTrailsArrow{80 + 18 * 8 + 8, 318}, kBeside{80 + 18 * 8 + 8, 200};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    static const std::vector<std::string>* events;
+    events = &c.passes;
+    g_settings[2] = 0;
+    passes_ = 0;
+    script_ = [](int pass) {
+      // From the fifth pass on: the screen's loop has begun.
+      const size_t i = size_t(pass) - 5;
+      if (pass < 5 || i > events->size() + 1) return;
+      if (i < events->size()) play_clicks((*events)[i], kTrailsArrow, kBeside);
+      if (i == events->size() + 1) {
+        release_left();
+        press_at({kAccept.first, kAccept.second});
+      }
+    };
+    EXPECT_EQ(options_screen(), kScreenFlight);
+    EXPECT_EQ(g_settings[2], 5);
+    release_left();
+  }
 }
 
 // The labels end at x 300 and the values start at 330: in the starter display face the

@@ -270,6 +270,34 @@ TEST_F(LoadingBayScreen, TheStripOpensTheLaunchersWhichUnloadAndLoadByClicks) {
   EXPECT_EQ(ship.ItemCount(kLaser), stock);
 }
 
+// The strip's buttons take every click, however quickly it follows the one before: DREADHULL,
+// then WEAPONS pressed in the pass that DREADHULL's press is let go, or both in one pass.
+TEST_F(LoadingBayScreen, TheStripTakesAClickThatFollowsAtOnce) {
+  static constexpr ClickPoint kDreadhull{35, 180}, kWeapons{35, 200};
+  static const std::vector<std::vector<std::string>> kTimings = {{"P", "RQ", "R"}, {"PRQR"}};
+  for (const auto& timing : kTimings) {
+    SCOPED_TRACE(timing.size());
+    static const std::vector<std::string>* events;
+    static int slots_shown;
+    events = &timing;
+    slots_shown = -1;
+    passes_ = 0;
+    script_ = [](int pass) {
+      const size_t i = size_t(pass) / 4;
+      if (pass % 4 == 2 && i < events->size()) play_clicks((*events)[i], kDreadhull, kWeapons);
+      if (pass == 30) {
+        slots_shown = 0;
+        for (Hotspot* h = g_hotspot_layers[4]; h; h = h->next) ++slots_shown;
+        rect_hotspot(0, 0, 9, 9, 7, kScreenFlight, nullptr);
+      }
+      if (pass == 31) press_at({5, 5});
+    };
+    EXPECT_EQ(loading_bay_screen(), kScreenFlight);
+    EXPECT_EQ(slots_shown, 20) << "WEAPONS opened the launchers";
+    release_left();
+  }
+}
+
 // A chosen interceptor's strip is back and WEAPONS only (110 wide), centred in the root bar's
 // 350: back at x 198-237, whose press returns to the picker of four craft.
 TEST_F(LoadingBayScreen, AChosenInterceptorsStripIsCentredAndBackReturnsToThePicker) {

@@ -208,6 +208,44 @@ TEST_F(NavChart, WithTheSubspaceDeviceAPlanetClickAlsoSetsTheJumpDestination) {
   EXPECT_STREQ(g_chart.previous_destination, "CENTRIS");
 }
 
+// Quick clicks each count, wherever they fall between the chart's steps: MARS set, cleared,
+// set again; a click that comes with a key counts after it.
+TEST_F(NavChart, EveryQuickClickCounts) {
+  static const struct {
+    const char* what;
+    std::vector<std::string> passes;  // the events before each step (play_clicks; K a key)
+    const char* destination;
+  } kCases[] = {
+      {"three clicks on MARS in one step", {"PRPRPR"}, "MARS"},
+      {"the second pressed in the step the first is let go", {"P", "RP", "R"}, ""},
+      {"MARS, nowhere and MARS in one step", {"PRQRPR"}, ""},
+      {"a click with a key in one step, then one more", {"KPR", "PR"}, ""},
+  };
+  constexpr int kPlainKey = (30 << 8) | 'a';  // the chart does nothing with it
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    static const std::vector<std::string>* events;
+    events = &c.passes;
+    g_player_ship->ClearDestination();
+    passes_ = 0;
+    script_ = [](int pass) {
+      static int start;
+      if (pass == 1) start = 0;
+      if (!start) start = loop_started() ? pass : 0;
+      if (!start) return;
+      const size_t i = size_t(pass - start);
+      if (i < events->size()) {
+        if ((*events)[i].find('K') != std::string::npos) queue(kPlainKey);
+        play_clicks((*events)[i], {kMars.y, kMars.x}, {kNowhere.y, kNowhere.x});
+      }
+      if (i == events->size() + 5) queue(kChartLeaveKey);
+    };
+    EXPECT_EQ(navigation_chart(), 0);
+    EXPECT_EQ(destination(), c.destination);
+    release_left();
+  }
+}
+
 TEST_F(NavChart, TheFirstClickOnAnotherSystemOnlyShowsItsChartAndSpaceClosesIt) {
   // XYLAN's mark moved under PROCYON's star, so that the press that shows the chart is also
   // on the planet.

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "host/clock.h"
 #include "host/hostdisplay.h"
 #include "i32/fgemu.h"
+#include "i32/input.h"
 #include "i32/video.h"
 #include "screens/screenui.h"
 #include "tests/i32/i32_test_util.h"
@@ -57,4 +59,25 @@ inline ScreenImage image_of(const std::vector<std::vector<uint8_t>>& rows) {
 // The pixel at row r (0 = top), column c.
 inline uint8_t pixel(const ScreenImage& image, int r, int c) {
   return image.pixels[size_t(image.height - 1 - r) * size_t(image.width) + size_t(c)];
+}
+
+// The left button as the window procedure takes it, at the start of a pass: a press at a point
+// (counted, with its place), and its release.
+struct ClickPoint {
+  int y, x;
+};
+inline void press_at(ClickPoint at) {
+  g_mouse_y = at.y;
+  g_mouse_x = at.x;
+  g_mouse_buttons |= 1;
+  c_NoteMousePress(at.x, at.y);
+}
+inline void release_left() { g_mouse_buttons &= ~1; }
+// Plays one pass's events in order: P presses at the button, Q elsewhere, R lets go.
+inline void play_clicks(const std::string& events, ClickPoint button, ClickPoint elsewhere) {
+  for (char e : events) {
+    if (e == 'P') press_at(button);
+    if (e == 'Q') press_at(elsewhere);
+    if (e == 'R') release_left();
+  }
 }

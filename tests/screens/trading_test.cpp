@@ -13,6 +13,7 @@
 #include <string>
 
 #include "host/hostfile.h"
+#include "screens/cargo.h"
 #include "screens/frontend.h"
 #include "screens/systems.h"
 #include "starter_fixture.h"
@@ -320,6 +321,45 @@ TEST_F(Trading, TheScreenTradesAndShowsThePlace) {
   EXPECT_EQ(ship->money, 100000u - 10u * static_cast<uint32_t>(ship->ItemCount(2) - before));
   EXPECT_GT(info_text, 300) << "the planet's rows";
   EXPECT_EQ(g_return_screen, kScreenTrading);
+  g_current_star = nullptr;
+}
+
+// The category tab held a second: the strip unrolls and stays open once it is let go, and a
+// press on its last entry shows PERSONNEL, where the recruits are.
+TEST_F(Trading, TheCategoryTabHeldOpensItsStripAndTheNextPressPicks) {
+  static PlanetInfo place;
+  place = g_planet_idx[2];
+  place.legality = 1;
+  g_current_planet = &place;
+  g_current_star = &g_star_idx[0];
+  g_active_screen = kScreenTrading;
+  static int category_after;
+  static ClickPoint personnel;
+  category_after = -1;
+  script_ = [](int pass) {
+    if (pass == 10) {
+      const Hotspot* tab = nullptr;
+      for (Hotspot* h = g_hotspot_layers[2]; h; h = h->next)
+        if (h->callback == trade_category_menu) tab = h;
+      ASSERT_NE(tab, nullptr);
+      // A strip entry is a tab picture's height and one row; the tab's hotspot spans the height.
+      const int entry = tab->bottom - tab->top + 1;
+      personnel = {tab->top + 6 * entry + entry / 2, tab->left + 10};
+      press_at({tab->top + 5, tab->left + 10});
+    }
+    if (pass == 260) release_left();  // a second later
+    if (pass == 280) mouse_at(personnel.y, personnel.x, 0);
+    if (pass == 290) press_at(personnel);
+    if (pass == 295) release_left();
+    if (pass == 310) {
+      category_after = g_trade_category;
+      rect_hotspot(0, 0, 5, 5, 0, 77, nullptr);
+    }
+    if (pass == 315) press_at({2, 2});
+  };
+  EXPECT_EQ(trading_screen(), 77);
+  release_left();
+  EXPECT_EQ(category_after, kItemCategories - 1);
   g_current_star = nullptr;
 }
 

@@ -695,18 +695,21 @@ TEST_F(KeyActions, AQuestionAboutTheTargetIsWithdrawnOnceTheTargetIsGone) {
   EXPECT_EQ(g_pending_question, kQuestionTowArrived);
 }
 
-TEST_F(KeyActions, AnAnswerWaitsUntilTheQuestionIsFullyOpen) {
+// An answer is taken while the question still opens; a message that runs its time (an answered
+// question closing) takes none.
+TEST_F(KeyActions, AnAnswerIsTakenWhileTheQuestionOpens) {
+  ask(kQuestionTowArrived);
+  commlink_current_message()->phase = 3;
+  answer_pending_question(kKeyNo);
+  EXPECT_EQ(g_pending_question, 0);
+  EXPECT_EQ(commlink_current_message()->display_ms, -1) << "it closes";
+  g_pending_question = kQuestionTowArrived;
+  answer_pending_question(kKeyYes);
+  EXPECT_EQ(g_active_screen, kScreenFlight) << "no second answer";
   ask(kQuestionQuit);
   commlink_current_message()->phase = 4;
   answer_pending_question(kKeyYes);
-  EXPECT_EQ(g_pending_question, kQuestionQuit);
-  EXPECT_EQ(g_loop_exit, kLoopRuns);
-  commlink_current_message()->phase = 0;
-  commlink_current_message()->display_ms = 300;
-  answer_pending_question(kKeyYes);
-  EXPECT_EQ(g_pending_question, kQuestionQuit);
-  commlink_current_message()->display_ms = 0;
-  answer_pending_question(kKeyYes);
+  EXPECT_EQ(g_pending_question, 0);
   EXPECT_EQ(g_loop_exit, kLoopEndGame);
 }
 

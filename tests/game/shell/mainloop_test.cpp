@@ -851,13 +851,12 @@ class StarterFlight : public FrameClock {
   // The keys go through the ring of injected keys: a quit key it has no room for would be
   // dropped and the loop never end.
   static int run_frames(int n) {
-    if (n < 1 || n + 1 > kInjectedKeySlots) {
+    if (n < 1 || n > kInjectedKeySlots) {
       ADD_FAILURE() << n << " frames need more injected keys than the ring holds";
       return -1;
     }
     for (int i = 1; i < n; ++i) inject_key(kKeyUnbound);
-    inject_key(kKeyQuit);
-    inject_key(kKeyUnbound);  // the keys end with the question, as with its answer
+    inject_key(kKeyQuit);  // the keys end with the question it asks
     commlink_set_post_hook([](int person, const char* text, const char* const* voices, int duration, int colour,
                               int type) {
       record_post(person, text, voices, duration, colour, type);
@@ -994,6 +993,39 @@ TEST_F(StarterFlight, AGameAfterAnotherGetsItsScheduledEventWhenAGameWithoutItDo
     SCOPED_TRACE(phase);
     EXPECT_EQ(flight_to_the_event(phase, 7000), afresh);
   }
+}
+
+// Y answers the quit question whenever it is pressed after Alt+Q: among the same frame's keys,
+// in the frame that first shows the question, while it opens and once it is open, at 10 to
+// 250 ms a frame; the game ends on that one Y.
+TEST_F(StarterFlight, YAfterAltQEndsTheGameWheneverItIsPressed) {
+  for (const int frame_ms : {10, 40, 100, 250}) {
+    for (const int y_after : {0, 1, 2, 3, 4, 6, 10}) {
+      SCOPED_TRACE(std::to_string(frame_ms) + " ms a frame, Y " + std::to_string(y_after) + " frames after Alt+Q");
+      static int ms, after, frames, asked_at;
+      ms = frame_ms;
+      after = y_after;
+      frames = asked_at = 0;
+      gl_set_present_hook([](const uint8_t* pixels, int width, int height) {
+        ++frames;
+        g_now += static_cast<uint32_t>(ms);
+        // Asked while the general channel is free, so that the question shows at the next frame.
+        if (!asked_at && frames > 2 && !commlink_current_message()) {
+          asked_at = frames;
+          inject_key(kKeyQuit);
+        }
+        if (asked_at && frames == asked_at + after) inject_key(kKeyYes);
+        if (frames > 2000 || (asked_at && frames > asked_at + after + 20)) g_loop_exit = kLoopEndGame;
+        return count_present(pixels, width, height);
+      });
+      EXPECT_EQ(main_loop(), kLoopEndGame);
+      ASSERT_GT(asked_at, 0) << "the general channel never came free";
+      EXPECT_LE(frames, asked_at + after + 2) << "the Y ended the game";
+      while (next_key()) {
+      }
+    }
+  }
+  gl_set_present_hook(count_present);
 }
 
 // A game starts with an empty message strip: Alt+Q answered Y ends a game with its question
