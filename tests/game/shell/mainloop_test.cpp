@@ -3013,6 +3013,16 @@ class ArrivalFlight : public StarterSurfaceFlight {
       tick_gates_reduce();
     }
   }
+  // The angle between the craft's up axis and the ground's normal under it.
+  double tilt_degrees() const {
+    const Vec3 p = craft_->position;
+    ground_height(p.x, p.y, p.z);
+    const Vec3 up = matrix_column(craft_->placement, 2);
+    const Vec3 n = g_ground_normal;
+    const double one = kFixedOne30;
+    const double cosine = (double(up.x) * n.x + double(up.y) * n.y + double(up.z) * n.z) / (one * one);
+    return std::acos(std::min(1.0, cosine)) * 180 / M_PI;
+  }
   // Alive, airborne, unharmed, clear of the ground and at full speed.
   void flying_on() const {
     ASSERT_EQ(craft_->state, kObjectAlive);
@@ -3087,8 +3097,9 @@ TEST_F(ArrivalFlight, LevelledByKeypadFiveItFliesOnInEveryFrameTime) {
 }
 
 // Levelled and flown on a few seconds, Shift+E lands the craft: LAND slows it to 75,000 and
-// takes it down, and it stands on the ground (TAXI) within some half a minute of game time in
-// every frame time, unharmed by the touch-down; Shift+E again takes it off, and it climbs.
+// takes it down, and it stands on the ground (TAXI) level with it within some half a minute of
+// game time in every frame time, unharmed by the touch-down; Shift+E again takes it off, and it
+// climbs.
 // While it lands its velocity swings toward its nose once each 100 ms, against the descent LAND
 // adds by the frame time: a swing each frame held the descent of 10-ms frames to a tenth. The
 // long frames of a busy machine land it too: one of 500 ms falls past the 128 units under its
@@ -3113,6 +3124,13 @@ TEST_F(ArrivalFlight, ShiftELandsItWithinHalfAMinuteInEveryFrameTimeAndTakesItOf
     for (; t < 180000 && !craft_->landed; t += ms) fly(ms, ms);
     ASSERT_EQ(craft_->landed, 1) << "standing after " << t << " ms";
     standing_ms[ms] = t;
+    // Its up axis on the ground's normal as it touches down and while it stands: the turn onto
+    // it never swings past it, which a long frame's turn would, and over again each frame.
+    EXPECT_LT(tilt_degrees(), 0.5) << "touching down";
+    for (int k = 0; k < 5; ++k) {
+      fly(ms, ms);
+      EXPECT_LT(tilt_degrees(), 0.5) << "standing, frame " << k;
+    }
     EXPECT_EQ(craft_->hull, hull) << "a soft touch-down";
     const int32_t ground = craft_->position.z;
     inject_key(kKeyShiftE);
