@@ -110,6 +110,8 @@ int c_GetKeyState(int scan_code) {
   return vk ? (host_async_key_state(static_cast<int>(vk)) & 0x8000) : 0;
 }
 
+void c_ForgetKeyPresses() { host_forget_key_presses(); }
+
 // ---- Mouse ---------------------------------------------------------------------------------
 
 void c_ReadMouse(int* x, int* y, int* buttons) {

@@ -55,7 +55,10 @@ int c_GetKey();          // pumps; -1 when empty
 int c_PopKey();          // 0 when empty
 int c_GetScanCode();     // pumps; 0 when empty
 int c_GetAltStatus();    // pumps; 8 while Alt is held
-int c_GetKeyState(int scan_code);  // 0x8000 while the key with that scan code is held
+// 0x8000 while the key with that scan code is held, or when it was pressed since the last
+// c_ForgetKeyPresses (host_async_key_state).
+int c_GetKeyState(int scan_code);
+void c_ForgetKeyPresses();
 void c_mousepos(int* x, int* y, int* buttons);   // pumps
 void c_ReadMouse(int* x, int* y, int* buttons);
 // The last left-button press (position) and the count of presses so far; does not pump.

@@ -48,6 +48,8 @@ void inject_key(int code) {
 
 int key_held(int scan) { return c_GetKeyState(scan) ? 255 : 0; }
 
+void forget_key_presses() { c_ForgetKeyPresses(); }
+
 void keyboard_open() {
   g_ring.count = 0;
   g_ring.write = 0;

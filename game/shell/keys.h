@@ -47,8 +47,12 @@ constexpr int kInjectedKeySlots = 10;
 int next_key();
 // Appends a key code to the ring; dropped when 10 are already waiting.
 void inject_key(int code);
-// 255 while the key with this bare scan code is down, else 0.
+// 255 while the key with this bare scan code is down, or when it was pressed since the last
+// forget_key_presses, else 0.
 int key_held(int scan);
+// The frame has read its held keys: a key pressed since the last call, and already up again,
+// reads as held no longer.
+void forget_key_presses();
 // Empties the ring.
 void keyboard_open();
 // Nothing to release; harmless at any time.

@@ -179,6 +179,8 @@ TEST_F(Keys, HeldKeyStateByScanCode) {
   push_key(SDL_SCANCODE_UP, false, KMOD_RSHIFT);
   push_key(SDL_SCANCODE_RSHIFT, false, 0);
   win_GetWinEvents();
+  EXPECT_EQ(c_GetKeyState(72), 0x8000) << "pressed since the presses were last forgotten";
+  c_ForgetKeyPresses();
   EXPECT_EQ(c_GetKeyState(72), 0);
   EXPECT_EQ(c_GetKeyState(54), 0);
 }

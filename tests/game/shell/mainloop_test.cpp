@@ -157,7 +157,7 @@ void reset_loop_globals() {
   g_self_destruct_ms = 0;
   g_proximity_quiet_ms = 0;
   g_hold = 0;
-  g_fire_requests = 0;
+  g_fire_requests = FireRequests{};
   g_lamp_bits = 0;
   for (int32_t& t : g_lamp_timers) t = 0;
   g_battle_sound_ms = 0;
@@ -845,18 +845,21 @@ class StarterFlight : public FrameClock {
     commlink_flush();  // the question goes, as its answer would close it
     return result;
   }
-  // Runs main_loop on frames of a tenth of a second until `done` holds after a frame's picture,
-  // or the time (a minute by default) has passed on the test clock: for the stretches whose keys
-  // the game does not read (the hand-over to the screens, a scene from outside), and for flying
-  // a while.
-  static int run_until(bool (*done)(), int limit_ms = 60000) {
+  // Runs main_loop on frames of a tenth of a second (or of frame_ms) until `done` holds after a
+  // frame's picture, or the time (a minute by default) has passed on the test clock: for the
+  // stretches whose keys the game does not read (the hand-over to the screens, a scene from
+  // outside), and for flying a while.
+  static int run_until(bool (*done)(), int limit_ms = 60000, int frame_ms = 100) {
     static bool (*until)();
     static uint32_t end_at;
+    static int step;
     until = done;
     end_at = g_now + limit_ms;
+    step = frame_ms;
     gl_set_present_hook([](const uint8_t* pixels, int width, int height) {
       if (until() || g_now >= end_at) g_loop_exit = kLoopEndGame;
-      return present_a_tenth_of_a_second(pixels, width, height);
+      g_now += static_cast<uint32_t>(step);
+      return count_present(pixels, width, height);
     });
     const int result = main_loop();
     gl_set_present_hook(present_a_tenth_of_a_second);
@@ -996,7 +999,7 @@ TEST_F(StarterFlight, AFrameRunsTheWorldAndEndsOnAltQ) {
   EXPECT_EQ(g_tick_count, 2) << "one 100-ms tick a pass at most";
   EXPECT_EQ(region("EARTHZ")->activity_flags & (kRegionUpdated | kRegionOwnCraft), kRegionUpdated | kRegionOwnCraft);
   EXPECT_EQ(region("MARSZ")->activity_flags & (kRegionUpdated | kRegionOwnCraft), kRegionUpdated);
-  EXPECT_EQ(g_fire_requests, 0);
+  EXPECT_EQ(g_fire_requests.guns + g_fire_requests.missiles, 0);
 }
 
 // The region the tactical map shows is updated and of interest, as the craft's own region is.
@@ -1188,9 +1191,10 @@ TEST_F(StarterFlight, EnterAndSpaceAskForFireAndTheFrameTakesTheRequests) {
   inject_key(kKeyFireGuns);
   inject_key(kKeyFireMissile);
   flight_command_keys();
-  EXPECT_EQ(g_fire_requests, kFireGuns | kFireMissile);
+  EXPECT_EQ(g_fire_requests.guns, 1);
+  EXPECT_EQ(g_fire_requests.missiles, 1);
   EXPECT_EQ(run_frames(2), kLoopEndGame);
-  EXPECT_EQ(g_fire_requests, 0);
+  EXPECT_EQ(g_fire_requests.guns + g_fire_requests.missiles, 0);
 }
 
 // An interceptor's rocket (unguided, as all the arena's interceptor carries) fires on Space only
@@ -1243,6 +1247,86 @@ TEST_F(StarterFlight, AnInterceptorsRocketFiresOnceTheWeaponsPageGaveItsLockATar
   inject_key(kKeyFireMissile);
   run_until(on_the_nose, 300);
   EXPECT_EQ(g_missiles_fired, fired + 1);
+}
+
+// Each press of Space fires, two in one frame included: presses 120 ms apart fire the
+// interceptor's two rockets in frames of 10, 40, 100 and 250 ms, where a frame of 250 ms takes
+// both.
+TEST_F(StarterFlight, EachPressOfTheFireKeyFiresInEveryFrameTime) {
+  static CraftRecord* ic;
+  static DynamicObject* raider;
+  ic = &g_craft[kInterceptorFirst];
+  interceptor_command(0);
+  EXPECT_EQ(run_frames(3), kLoopEndGame);
+  interceptor_command(0);
+  EXPECT_EQ(run_frames(3), kLoopEndGame);
+  ASSERT_EQ(g_current_craft, ic);
+  raiders_come_in();
+  EXPECT_EQ(run_frames(2), kLoopEndGame);
+  raider = nullptr;
+  for (RenderItem* i = region("EARTHZ")->objects; i && !raider; i = i->next)
+    if (std::strcmp(static_cast<DynamicObject*>(i)->class_def->name, "RAIDER") == 0) raider = static_cast<DynamicObject*>(i);
+  ASSERT_NE(raider, nullptr);
+  static const auto on_the_nose = [] {
+    raider->position = vec_add(ic->position, vec_scale_fixed(matrix_column(ic->placement, 0), 20000));
+    raider->velocity = Vec3{};
+    raider->hull = 100;  // a rocket that strikes it does not end the test's target
+    return false;
+  };
+  on_the_nose();
+  ic->hud_target = raider;
+  inject_key(kKeyArm);
+  run_until(on_the_nose, 1000);
+  ASSERT_EQ(ic->armed, 1);
+  constexpr int kKeyShiftW = 117, kKeyOne = 2;
+  for (int ms : {10, 40, 100, 250}) {
+    SCOPED_TRACE(testing::Message() << ms << "-ms frames");
+    uint16_t* hardpoints = g_player_ship->interceptors[0].hardpoints;
+    for (int k = 0; k < kHardpoints; ++k) hardpoints[k] = k < 2 ? 270 : kNoItem;
+    craft_refresh_launchers(ic);
+    inject_key(kKeyShiftW);
+    inject_key(kKeyOne);
+    run_until(on_the_nose, 1000);
+    ASSERT_NE(ic->mounts[0].lock_state, kLockScan) << "the rocket's lock holds the raider";
+    const int fired = g_missiles_fired;
+    static uint32_t start;
+    static int presses;
+    start = g_now;
+    presses = 0;
+    // Called as each frame's picture shows: the presses at 10 and 130 ms fall between the same
+    // two pictures of 250-ms frames, between different ones of the shorter.
+    run_until(
+        [] {
+          for (uint32_t at : {10u, 130u})
+            if (g_now >= start + at && presses < (at == 10u ? 1 : 2)) {
+              inject_key(kKeyFireMissile);
+              ++presses;
+            }
+          on_the_nose();
+          return false;
+        },
+        1000, ms);
+    EXPECT_EQ(presses, 2);
+    EXPECT_EQ(g_missiles_fired - fired, 2);
+  }
+}
+
+// A key pressed and let go between two frames, in one pump of the window's events, reads as held
+// in the next frame and in no other: a tap of Up noses the ship down and leaves it so.
+TEST_F(StarterFlight, AKeyTappedBetweenFramesIsHeldForOneFrame) {
+  HeldKeys keys;
+  CraftRecord& ship = g_craft[kCraftCapitalShip];
+  ship.pitch_input = 0;
+  for (int i = 0; i < 3; ++i) ship.rate_state_1[i] = ship.rate_state_2[i] = ship.rate_targets[i] = 0;
+  const Vec3 nose = matrix_column(ship.placement, 0);
+  host_push_key_event(SDL_SCANCODE_UP, true, 0);
+  host_push_key_event(SDL_SCANCODE_UP, false, 0);
+  EXPECT_EQ(run_frames(1), kLoopEndGame);
+  EXPECT_EQ(ship.pitch_input, -250) << "read in the frame";
+  const Vec3 down = matrix_column(ship.placement, 0);
+  EXPECT_LT(vec_dot_fixed(down.x, down.y, down.z, nose.x, nose.y, nose.z), kFixedOne30) << "turned";
+  EXPECT_EQ(run_frames(2), kLoopEndGame);
+  EXPECT_EQ(ship.pitch_input, 0) << "and no longer";
 }
 
 TEST_F(StarterFlight, WArmsAndEnterFiresTheGunsFromTheirMountsUntilTheirLifeRunsOut) {
@@ -1773,8 +1857,9 @@ TEST_F(StarterFlight, OfTheNavigationContactsNamedAstcomhqTheStationDocks) {
 }
 
 // The frame loop with keys held through the window's pump: A takes the ship from the
-// autopilot, Left held turns it; "=" held raises the throttle by one each frame and the ship
-// gathers speed; Alt+Q, Y ends the game.
+// autopilot, Left held turns it; "=" held raises the throttle by one each 100 ms after the frame
+// that reads its press and the ship gathers speed; Alt+Q, Y ends the game. (The press's own step
+// is its command key's, which waits behind the keys run_frames injects.)
 TEST_F(StarterFlight, HeldKeysTurnAndDriveTheShipThroughTheFrameLoop) {
   CraftRecord& ship = g_craft[kCraftCapitalShip];
   ASSERT_EQ(ship.control_mode & 1, 1) << "the autopilot flies it from the start";
@@ -1796,11 +1881,11 @@ TEST_F(StarterFlight, HeldKeysTurnAndDriveTheShipThroughTheFrameLoop) {
   ship.throttle = 0;
   keys.down(SDL_SCANCODE_EQUALS);
   EXPECT_EQ(run_frames(5), kLoopEndGame);
-  EXPECT_EQ(ship.throttle, 5);
+  EXPECT_EQ(ship.throttle, 4);
   const uint32_t speed = vec_length(ship.velocity.x, ship.velocity.y, ship.velocity.z);
   EXPECT_GT(speed, 0u);
   EXPECT_EQ(run_frames(5), kLoopEndGame);
-  EXPECT_EQ(ship.throttle, 10);
+  EXPECT_EQ(ship.throttle, 9);
   EXPECT_GT(vec_length(ship.velocity.x, ship.velocity.y, ship.velocity.z), speed) << "the speed grows";
 }
 
