@@ -1197,36 +1197,50 @@ TEST_F(StarterFlight, EnterAndSpaceAskForFireAndTheFrameTakesTheRequests) {
   EXPECT_EQ(g_fire_requests.guns + g_fire_requests.missiles, 0);
 }
 
+// Interceptor 1 flown among the raiders, two rockets on its hardpoints, a raider held 20000 units
+// ahead of its nose at every frame that calls on_the_nose.
+class RocketOnTheNose : public StarterFlight {
+ protected:
+  void SetUp() override {
+    StarterFlight::SetUp();
+    ic_ = &g_craft[kInterceptorFirst];
+    interceptor_command(0);
+    EXPECT_EQ(run_frames(3), kLoopEndGame);
+    interceptor_command(0);
+    EXPECT_EQ(run_frames(3), kLoopEndGame);
+    ASSERT_EQ(g_current_craft, ic_);
+    load_rockets();
+    raiders_come_in();
+    EXPECT_EQ(run_frames(2), kLoopEndGame);
+    raider_ = nullptr;
+    for (RenderItem* i = region("EARTHZ")->objects; i && !raider_; i = i->next)
+      if (std::strcmp(static_cast<DynamicObject*>(i)->class_def->name, "RAIDER") == 0)
+        raider_ = static_cast<DynamicObject*>(i);
+    ASSERT_NE(raider_, nullptr);
+    ASSERT_EQ(raider_->state, kObjectAlive);
+    on_the_nose();
+  }
+  static void load_rockets() {
+    uint16_t* hardpoints = g_player_ship->interceptors[0].hardpoints;
+    for (int k = 0; k < kHardpoints; ++k) hardpoints[k] = k < 2 ? 270 : kNoItem;
+  }
+  static bool on_the_nose() {
+    raider_->position = vec_add(ic_->position, vec_scale_fixed(matrix_column(ic_->placement, 0), 20000));
+    raider_->velocity = Vec3{};
+    return false;
+  }
+  static constexpr int kKeyShiftW = 117, kKeyOne = 2;
+  static inline CraftRecord* ic_ = nullptr;
+  static inline DynamicObject* raider_ = nullptr;
+};
+
 // An interceptor's rocket (unguided, as all the arena's interceptor carries) fires on Space only
 // while mount 0's lock tracks a target, and that target is the one the weapons page (Shift+W)
 // was opened on: W alone arms and loads the rocket with no target, so the lock scans for ever
 // and Space does nothing. With the page's target on the nose the lock tracks and Space fires.
-TEST_F(StarterFlight, AnInterceptorsRocketFiresOnceTheWeaponsPageGaveItsLockATarget) {
-  static CraftRecord* ic;
-  static DynamicObject* raider;
-  ic = &g_craft[kInterceptorFirst];
-  interceptor_command(0);
-  EXPECT_EQ(run_frames(3), kLoopEndGame);
-  interceptor_command(0);
-  EXPECT_EQ(run_frames(3), kLoopEndGame);
-  ASSERT_EQ(g_current_craft, ic);
-  uint16_t* hardpoints = g_player_ship->interceptors[0].hardpoints;
-  for (int k = 0; k < kHardpoints; ++k) hardpoints[k] = k < 2 ? 270 : kNoItem;
-  raiders_come_in();
-  EXPECT_EQ(run_frames(2), kLoopEndGame);
-  raider = nullptr;
-  for (RenderItem* i = region("EARTHZ")->objects; i && !raider; i = i->next)
-    if (std::strcmp(static_cast<DynamicObject*>(i)->class_def->name, "RAIDER") == 0) raider = static_cast<DynamicObject*>(i);
-  ASSERT_NE(raider, nullptr);
-  ASSERT_EQ(raider->state, kObjectAlive);
-  // The raider held on the interceptor's nose, 20000 units ahead, at every frame.
-  const auto on_the_nose = [] {
-    raider->position = vec_add(ic->position, vec_scale_fixed(matrix_column(ic->placement, 0), 20000));
-    raider->velocity = Vec3{};
-    return false;
-  };
-  on_the_nose();
-  ic->hud_target = raider;  // as M takes it
+TEST_F(RocketOnTheNose, AnInterceptorsRocketFiresOnceTheWeaponsPageGaveItsLockATarget) {
+  CraftRecord* ic = ic_;
+  ic->hud_target = raider_;  // as M takes it
   inject_key(kKeyArm);
   run_until(on_the_nose, 1000);
   ASSERT_EQ(ic->armed, 1);
@@ -1238,11 +1252,10 @@ TEST_F(StarterFlight, AnInterceptorsRocketFiresOnceTheWeaponsPageGaveItsLockATar
   run_until(on_the_nose, 300);
   EXPECT_EQ(g_missiles_fired, fired) << "no lock, no rocket";
 
-  constexpr int kKeyShiftW = 117, kKeyOne = 2;
   inject_key(kKeyShiftW);
   inject_key(kKeyOne);
   run_until(on_the_nose, 1000);
-  EXPECT_EQ(ic->mounts[0].locked_target, raider);
+  EXPECT_EQ(ic->mounts[0].locked_target, raider_);
   EXPECT_NE(ic->mounts[0].lock_state, kLockScan);
   inject_key(kKeyFireMissile);
   run_until(on_the_nose, 300);
@@ -1252,42 +1265,20 @@ TEST_F(StarterFlight, AnInterceptorsRocketFiresOnceTheWeaponsPageGaveItsLockATar
 // Each press of Space fires, two in one frame included: presses 120 ms apart fire the
 // interceptor's two rockets in frames of 10, 40, 100 and 250 ms, where a frame of 250 ms takes
 // both.
-TEST_F(StarterFlight, EachPressOfTheFireKeyFiresInEveryFrameTime) {
-  static CraftRecord* ic;
-  static DynamicObject* raider;
-  ic = &g_craft[kInterceptorFirst];
-  interceptor_command(0);
-  EXPECT_EQ(run_frames(3), kLoopEndGame);
-  interceptor_command(0);
-  EXPECT_EQ(run_frames(3), kLoopEndGame);
-  ASSERT_EQ(g_current_craft, ic);
-  raiders_come_in();
-  EXPECT_EQ(run_frames(2), kLoopEndGame);
-  raider = nullptr;
-  for (RenderItem* i = region("EARTHZ")->objects; i && !raider; i = i->next)
-    if (std::strcmp(static_cast<DynamicObject*>(i)->class_def->name, "RAIDER") == 0) raider = static_cast<DynamicObject*>(i);
-  ASSERT_NE(raider, nullptr);
-  static const auto on_the_nose = [] {
-    raider->position = vec_add(ic->position, vec_scale_fixed(matrix_column(ic->placement, 0), 20000));
-    raider->velocity = Vec3{};
-    raider->hull = 100;  // a rocket that strikes it does not end the test's target
-    return false;
-  };
-  on_the_nose();
-  ic->hud_target = raider;
+TEST_F(RocketOnTheNose, EachPressOfTheFireKeyFiresInEveryFrameTime) {
+  ic_->hud_target = raider_;
   inject_key(kKeyArm);
   run_until(on_the_nose, 1000);
-  ASSERT_EQ(ic->armed, 1);
-  constexpr int kKeyShiftW = 117, kKeyOne = 2;
+  ASSERT_EQ(ic_->armed, 1);
   for (int ms : {10, 40, 100, 250}) {
     SCOPED_TRACE(testing::Message() << ms << "-ms frames");
-    uint16_t* hardpoints = g_player_ship->interceptors[0].hardpoints;
-    for (int k = 0; k < kHardpoints; ++k) hardpoints[k] = k < 2 ? 270 : kNoItem;
-    craft_refresh_launchers(ic);
+    load_rockets();
+    craft_refresh_launchers(ic_);
     inject_key(kKeyShiftW);
     inject_key(kKeyOne);
     run_until(on_the_nose, 1000);
-    ASSERT_NE(ic->mounts[0].lock_state, kLockScan) << "the rocket's lock holds the raider";
+    ASSERT_NE(ic_->mounts[0].lock_state, kLockScan) << "the rocket's lock holds the raider";
+    raider_->hull = 100;  // what the last rockets struck
     const int fired = g_missiles_fired;
     static uint32_t start;
     static int presses;
@@ -1302,8 +1293,7 @@ TEST_F(StarterFlight, EachPressOfTheFireKeyFiresInEveryFrameTime) {
               inject_key(kKeyFireMissile);
               ++presses;
             }
-          on_the_nose();
-          return false;
+          return on_the_nose();
         },
         1000, ms);
     EXPECT_EQ(presses, 2);
