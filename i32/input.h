@@ -26,6 +26,7 @@ int rb_room(const ringbuffer& rb);
 constexpr int kModShift = 1;
 constexpr int kModAlt = 2;
 constexpr int kModCtrl = 4;
+constexpr int kModRepeat = 8;  // not a modifier: the keyboard's repeat of a key held down
 
 extern ringbuffer g_char_queue;     // characters; extended keys as 0 then the scan code
 extern ringbuffer g_keycode_queue;  // one key code per key press

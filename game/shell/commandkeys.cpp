@@ -132,6 +132,12 @@ void wrap_up(T* value, int count) {
 
 // ---- normal keys ----
 
+// A press of - or = moves the throttle a step. The keyboard's repeats of a key held down do not:
+// the flight controls step a held key's throttle by its time.
+void throttle_key_press(CraftRecord* c, int32_t step) {
+  if (!key_repeated()) c->throttle = wrap_add32(c->throttle, step);
+}
+
 void arm_toggle(CraftRecord* c) {
   if (object_is_shuttle(c)) return;
   c->armed = c->armed ? 0 : 1;
@@ -487,10 +493,10 @@ constexpr bool kDeveloper = true;
 
 const KeyRow kKeyRows[] = {
     KEY(1, player_switch_craft(kCraftCapitalShip)),
-    KEY(12, c->throttle = wrap_sub32(c->throttle, 1)),
-    KEY(74, c->throttle = wrap_sub32(c->throttle, 1)),
-    KEY(13, c->throttle = wrap_add32(c->throttle, 1)),
-    KEY(78, c->throttle = wrap_add32(c->throttle, 1)),
+    KEY(12, throttle_key_press(c, -1)),
+    KEY(74, throttle_key_press(c, -1)),
+    KEY(13, throttle_key_press(c, 1)),
+    KEY(78, throttle_key_press(c, 1)),
     KEY(14, if (c->armed) cycle_launch_item()),
     KEY(17, arm_toggle(c)),
     KEY(18, emd_toggle(c)),

@@ -128,7 +128,8 @@ class FlightModel : public ::testing::Test {
 
 // A throttle key held moves the throttle a step as it is pressed (its command key) and one more
 // each 100 ms it is held after the frame that reads the press, alike in frames of 10, 40, 100 and
-// 250 ms; without a joystick the throttle then stays where the keys left it.
+// 250 ms, whatever the keyboard's repeats of it meanwhile; without a joystick the throttle then
+// stays where the keys left it.
 TEST_F(FlightModel, AThrottleKeyHeldStepsEachTenthOfASecondInEveryFrameTime) {
   struct Hold {
     SDL_Scancode key;
@@ -145,7 +146,11 @@ TEST_F(FlightModel, AThrottleKeyHeldStepsEachTenthOfASecondInEveryFrameTime) {
       flight_controls_reset();
       craft_->throttle = 100;
       keys.down(h.key);
-      frames_with_keys(1 + h.ms_after_press / ms, ms);
+      frames_with_keys(1, ms);
+      for (int t = 0; t < h.ms_after_press; t += ms) {
+        if (t % 200 == 0) keys.down(h.key);  // the keyboard repeats it
+        frames_with_keys(1, ms);
+      }
       keys.release_all();
       frames_with_keys(3, ms);
       EXPECT_EQ(craft_->throttle, 100 + h.change);
