@@ -59,6 +59,8 @@ int c_GetAltStatus();    // pumps; 8 while Alt is held
 // 0x8000 while the key with that scan code is held, or when it was pressed since the last
 // c_ForgetKeyPresses (host_async_key_state).
 int c_GetKeyState(int scan_code);
+// The presses of the key with that scan code since the last c_ForgetKeyPresses (host_key_presses).
+int c_GetKeyPresses(int scan_code);
 void c_ForgetKeyPresses();
 void c_mousepos(int* x, int* y, int* buttons);   // pumps
 void c_ReadMouse(int* x, int* y, int* buttons);

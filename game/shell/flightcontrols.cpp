@@ -86,17 +86,18 @@ struct HeldKey {
   int32_t ms = 0;        // the held time short of the next step
 };
 
-// The steps of a frame of a ms: press_steps as the press is read, then those its held time
-// completes. A frame of no time reads nothing.
-int held_key_steps(HeldKey* k, bool down, int a, int press_steps) {
+// The steps of a frame of a ms of a key down, or pressed since the last frame `presses` times: a
+// step for each press when press_steps is set, or else those its held time completes. A frame of
+// no time reads nothing.
+int held_key_steps(HeldKey* k, bool down, int presses, int a, bool press_steps) {
   if (!down) {
     k->pressed = false;
     return 0;
   }
   if (a <= 0) return 0;
-  if (!k->pressed) {
+  if (presses > 0 || !k->pressed) {
     *k = HeldKey{true, 0};
-    return press_steps;
+    return press_steps ? std::max(presses, 1) : 0;
   }
   return rate_steps(a, &k->ms);
 }
@@ -146,7 +147,8 @@ void throttle_and_thrust(CraftRecord* c, int a, int t, int32_t throttle_before) 
     g_last_throttle = t;
   }
   for (size_t k = 0; k < std::size(kThrottleKeys); ++k) {
-    const int steps = held_key_steps(&g_throttle_keys[k], held(kThrottleKeys[k].scan), a, 0);
+    const int scan = kThrottleKeys[k].scan;
+    const int steps = held_key_steps(&g_throttle_keys[k], held(scan), key_presses(scan), a, false);
     c->throttle = wrap_add32(c->throttle, steps * kThrottleKeys[k].sign);
   }
 
@@ -386,11 +388,11 @@ void player_flight_controls(CraftRecord* c, int a) {
   throttle_and_thrust(c, a, t, throttle_before);
   if (g_external_camera) external_camera_keys(a);
 
-  // A press levels a step as it is read, then one for each 100 ms it is held: every frame of it
-  // skips the flight model, so even a tap turns the craft, and a press is not levelled by what
-  // an earlier one left short of a step.
+  // Each press levels a step as it is read, two in one frame two, then one for each 100 ms it is
+  // held: every frame of it skips the flight model, so even a tap turns the craft, and a press is
+  // not levelled by what an earlier one left short of a step.
   const bool levelled = held(kScanPad5) && !g_external_camera && !c->landed;
-  for (int n = held_key_steps(&g_level_key, levelled, a, 1); n > 0; --n) level_craft(c);
+  for (int n = held_key_steps(&g_level_key, levelled, key_presses(kScanPad5), a, true); n > 0; --n) level_craft(c);
   gun_aiming(c, a);
 
   if (levelled || ((c->control_mode & 1) && !c->selected_turret)) return;

@@ -54,6 +54,8 @@ void inject_key(int code) {
 
 int key_held(int scan) { return c_GetKeyState(scan) ? 255 : 0; }
 
+int key_presses(int scan) { return c_GetKeyPresses(scan); }
+
 void forget_key_presses() { c_ForgetKeyPresses(); }
 
 void keyboard_open() {

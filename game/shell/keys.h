@@ -53,6 +53,8 @@ void inject_key(int code);
 // 255 while the key with this bare scan code is down, or when it was pressed since the last
 // forget_key_presses, else 0.
 int key_held(int scan);
+// How many times the key with this bare scan code was pressed since the last forget_key_presses.
+int key_presses(int scan);
 // The frame has read its held keys: a key pressed since the last call, and already up again,
 // reads as held no longer.
 void forget_key_presses();

@@ -152,7 +152,15 @@ TEST_F(HostWindow, APressReadsHeldUntilThePressesAreForgotten) {
     EXPECT_EQ(host_async_key_state(VK_CLEAR), 0x8000) << read;
   }
   EXPECT_EQ(host_async_key_state(VK_DOWN), 0);
+  EXPECT_EQ(host_key_presses(VK_UP), 1);
+  key(SDL_SCANCODE_KP_5, true, 0);  // the keyboard's repeat of a held key is no press
+  key(SDL_SCANCODE_UP, true, 0);
+  key(SDL_SCANCODE_UP, false, 0);
+  drain();
+  EXPECT_EQ(host_key_presses(VK_UP), 2) << "two taps between two reads";
+  EXPECT_EQ(host_key_presses(VK_CLEAR), 1);
   host_forget_key_presses();
+  EXPECT_EQ(host_key_presses(VK_UP), 0);
   EXPECT_EQ(host_async_key_state(VK_UP), 0) << "once";
   EXPECT_EQ(host_async_key_state(VK_CLEAR), 0x8000) << "still down";
   key(SDL_SCANCODE_KP_5, false, 0);

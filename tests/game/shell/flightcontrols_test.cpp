@@ -499,15 +499,19 @@ TEST_F(FlightModel, TheRatesAreSmoothedByTheFlightDynamicsSetting) {
 
 // A key pressed and let go between two frames, in one pump of the window's events, reads as held
 // for the frame after it and no longer, in frames of 10, 40, 100 and 250 ms: keypad 5 levels one
-// step, an arrow puts its one input into one frame, and = moves the throttle one step.
+// step (two taps two), an arrow puts its one input into one frame, and = moves the throttle one
+// step.
 TEST_F(FlightModel, ATapBetweenTwoFramesActsOnceInEveryFrameTime) {
   HeldKeys keys;
-  auto tap = [](SDL_Scancode key) {
-    host_push_key_event(key, true, 0);
-    host_push_key_event(key, false, 0);
+  auto tap = [](SDL_Scancode key, int times = 1) {
+    for (int n = 0; n < times; ++n) {
+      host_push_key_event(key, true, 0);
+      host_push_key_event(key, false, 0);
+    }
     win_GetWinEvents();
   };
   std::vector<Matrix34> levelled;
+  std::vector<int32_t> twice;
   for (int ms : {10, 40, 100, 250}) {
     SCOPED_TRACE(testing::Message() << ms << "-ms frames");
     flight_controls_reset();
@@ -522,6 +526,11 @@ TEST_F(FlightModel, ATapBetweenTwoFramesActsOnceInEveryFrameTime) {
     frames(2, ms);
     // A step here is some 6 degrees (88,000,000); the flight model that runs after moves less.
     EXPECT_NEAR(craft_->placement.m[2][0], levelled.back().m[2][0], 1 << 22) << "one step only";
+    craft_->placement = climbing;
+    tap(SDL_SCANCODE_KP_5, 2);
+    frames(1, ms);
+    twice.push_back(craft_->placement.m[2][0]);
+    EXPECT_GT(twice.back(), levelled.back().m[2][0] + 40000000) << "two taps in one pump, two steps";
 
     tap(SDL_SCANCODE_UP);
     frames(1, ms);
@@ -535,9 +544,11 @@ TEST_F(FlightModel, ATapBetweenTwoFramesActsOnceInEveryFrameTime) {
     frames_with_keys(3, ms);
     EXPECT_EQ(craft_->throttle, 101);
   }
-  for (size_t i = 1; i < levelled.size(); ++i)
+  for (size_t i = 1; i < levelled.size(); ++i) {
     for (int r = 0; r < 3; ++r)
       for (int c = 0; c < 3; ++c) EXPECT_EQ(levelled[i].m[r][c], levelled[0].m[r][c]) << i << ": " << r << "," << c;
+    EXPECT_EQ(twice[i], twice[0]) << i;
+  }
 }
 
 TEST_F(FlightModel, TheTurnKeysTurnTheCraftOppositeWaysAndStopWhenReleased) {
