@@ -206,6 +206,9 @@ int g_quit_code = 0;
 uint8_t g_held_vk[SDL_NUM_SCANCODES] = {};  // the virtual key reported at key-down, 0 when up
 // How many held keys report each virtual key: the game asks for several keys every frame.
 uint8_t g_vk_held_count[256] = {};
+// The presses of each virtual key since the last host_forget_key_presses (the keyboard's repeats
+// of a held key are none), 255 at most.
+uint8_t g_vk_presses[256] = {};
 uint16_t g_last_mod = 0;                     // modifier and lock state of the latest key event
 
 bool vk_held(int vk) { return vk > 0 && vk < 256 && g_vk_held_count[vk] != 0; }
@@ -235,6 +238,7 @@ bool translate_key(const SDL_KeyboardEvent& k, MSG* msg) {
   const bool was_down = g_held_vk[sc] != 0;
   if (down) {
     set_held_vk(sc, vk);
+    if (!was_down && !k.repeat && g_vk_presses[vk] < UINT8_MAX) ++g_vk_presses[vk];
   } else {
     if (was_down) vk = g_held_vk[sc];  // the key-up names the key that went down
     set_held_vk(sc, 0);
@@ -538,11 +542,18 @@ UINT host_map_virtual_key(UINT code, UINT map_type) {
   }
 }
 
-int host_async_key_state(int vk) { return vk > 0 && vk < 256 && vk_held(vk) ? 0x8000 : 0; }
+int host_async_key_state(int vk) {
+  return vk > 0 && vk < 256 && (vk_held(vk) || g_vk_presses[vk] != 0) ? 0x8000 : 0;
+}
+
+int host_key_presses(int vk) { return vk > 0 && vk < 256 ? g_vk_presses[vk] : 0; }
+
+void host_forget_key_presses() { std::fill(std::begin(g_vk_presses), std::end(g_vk_presses), 0); }
 
 void host_reset_input() {
   std::fill(std::begin(g_held_vk), std::end(g_held_vk), 0);
   std::fill(std::begin(g_vk_held_count), std::end(g_vk_held_count), 0);
+  host_forget_key_presses();
   g_last_mod = 0;
   g_posted.clear();
   g_quit_pending = false;

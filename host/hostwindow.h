@@ -167,8 +167,16 @@ void host_wait_message(uint32_t timeout_ms);
 // upper case, 0 for keys without one).
 UINT host_map_virtual_key(UINT code, UINT map_type);
 // GetAsyncKeyState: 0x8000 while a key with that virtual key is held (VK_SHIFT, VK_CONTROL
-// and VK_MENU stand for either side). Held state is kept from the key events pumped so far.
+// and VK_MENU stand for either side). Held state is kept from the key events pumped so far. A
+// key pressed since the last host_forget_key_presses reads as held too, even when it went up
+// again before it was read: a tap that comes and goes between two reads is not lost.
 int host_async_key_state(int vk);
+// How many times the key was pressed since the last host_forget_key_presses (the keyboard's
+// repeats of a held key not counted): two presses between two reads are two.
+int host_key_presses(int vk);
+// Ends the presses' hold: from now on a key reads as held only while it is down. A reader that
+// polls once a frame calls it after its frame's reads, so that each press is held for a frame.
+void host_forget_key_presses();
 // Forgets every held key and pending message (tests).
 void host_reset_input();
 

@@ -39,6 +39,12 @@ int g_controls_last_y = 0;
 // Waits for input instead of spinning while a blocking read finds nothing.
 constexpr uint32_t kIdleWaitMs = 10;
 
+// The virtual key of a scan code, 0 for none.
+int vk_of_scan(int scan_code) {
+  if (scan_code < 0 || scan_code > 255) return 0;
+  return static_cast<int>(host_map_virtual_key(static_cast<UINT>(scan_code), MAPVK_VSC_TO_VK));
+}
+
 }  // namespace
 
 // ---- Ring buffer ---------------------------------------------------------------------------
@@ -111,10 +117,16 @@ int c_GetAltStatus() {
 }
 
 int c_GetKeyState(int scan_code) {
-  if (scan_code < 0 || scan_code > 255) return 0;
-  const UINT vk = host_map_virtual_key(static_cast<UINT>(scan_code), MAPVK_VSC_TO_VK);
-  return vk ? (host_async_key_state(static_cast<int>(vk)) & 0x8000) : 0;
+  const int vk = vk_of_scan(scan_code);
+  return vk ? (host_async_key_state(vk) & 0x8000) : 0;
 }
+
+int c_GetKeyPresses(int scan_code) {
+  const int vk = vk_of_scan(scan_code);
+  return vk ? host_key_presses(vk) : 0;
+}
+
+void c_ForgetKeyPresses() { host_forget_key_presses(); }
 
 // ---- Mouse ---------------------------------------------------------------------------------
 

@@ -26,6 +26,7 @@ int rb_room(const ringbuffer& rb);
 constexpr int kModShift = 1;
 constexpr int kModAlt = 2;
 constexpr int kModCtrl = 4;
+constexpr int kModRepeat = 8;  // not a modifier: the keyboard's repeat of a key held down
 
 extern ringbuffer g_char_queue;     // characters; extended keys as 0 then the scan code
 extern ringbuffer g_keycode_queue;  // one key code per key press
@@ -58,7 +59,12 @@ int c_GetKey();          // pumps; -1 when empty
 int c_PopKey();          // 0 when empty
 int c_GetScanCode();     // pumps; 0 when empty
 int c_GetAltStatus();    // pumps; 8 while Alt is held
-int c_GetKeyState(int scan_code);  // 0x8000 while the key with that scan code is held
+// 0x8000 while the key with that scan code is held, or when it was pressed since the last
+// c_ForgetKeyPresses (host_async_key_state).
+int c_GetKeyState(int scan_code);
+// The presses of the key with that scan code since the last c_ForgetKeyPresses (host_key_presses).
+int c_GetKeyPresses(int scan_code);
+void c_ForgetKeyPresses();
 void c_mousepos(int* x, int* y, int* buttons);   // pumps
 void c_ReadMouse(int* x, int* y, int* buttons);
 // The last left-button press (position) and the count of presses so far; does not pump.

@@ -38,10 +38,10 @@ char* heap_copy(const char* text) {
 }
 
 // Key-down handling shared by WM_KEYDOWN and the Alt combinations: the key-code entry.
-void push_key_code(int vk, int scan) {
+void push_key_code(int vk, int scan, bool repeat) {
   int ch = static_cast<int>(host_map_virtual_key(static_cast<UINT>(vk), MAPVK_VK_TO_CHAR) & 0xff);
   if (!g_shift_held) ch = std::tolower(ch);
-  c_PushScanCode(scan * 256 + ch);
+  c_PushScanCode(scan * 256 + ch, repeat);
 }
 
 // An extended key's 0 and code go into the character queue together or not at all: a lone 0
@@ -60,6 +60,9 @@ bool is_extended_key(int scan) {
          (scan >= 79 && scan <= 83) || scan == 87 || scan == 88;
 }
 
+// A key-down whose key was down already: the keyboard repeats a held key.
+bool key_repeat(LPARAM lParam) { return (static_cast<uint32_t>(lParam) >> 30) & 1; }
+
 // Shift (either) and Ctrl going down are only noted; true when the key was one of them.
 bool note_modifier_down(int scan) {
   if (scan == 42 || scan == 54) {
@@ -73,9 +76,9 @@ bool note_modifier_down(int scan) {
   return false;
 }
 
-void on_key_down(int vk, int scan) {
+void on_key_down(int vk, int scan, bool repeat) {
   if (note_modifier_down(scan)) return;
-  push_key_code(vk, scan);
+  push_key_code(vk, scan, repeat);
   g_keypad_char = 0;
   if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD9) {
     c_PushKey('0' + vk - VK_NUMPAD0);
@@ -88,7 +91,7 @@ void on_key_down(int vk, int scan) {
   }
 }
 
-void on_sys_key_down(int vk, int scan) {
+void on_sys_key_down(int vk, int scan, bool repeat) {
   if (vk == VK_MENU) {
     g_alt_held = 8;
     return;
@@ -100,7 +103,7 @@ void on_sys_key_down(int vk, int scan) {
   }
   if (!g_alt_held) return;
   if (note_modifier_down(scan)) return;
-  push_key_code(vk, scan);
+  push_key_code(vk, scan, repeat);
   push_key_pair(is_function_key(scan) ? scan + 45 : scan);
 }
 
@@ -110,8 +113,8 @@ void on_sys_key_down(int vk, int scan) {
 
 void c_PushKey(int value) { rb_put(g_char_queue, value); }
 
-void c_PushScanCode(int code) {
-  int bits = 0;
+void c_PushScanCode(int code, bool repeat) {
+  int bits = repeat ? kModRepeat : 0;
   if (g_shift_held) bits |= kModShift;
   if (g_alt_held) bits |= kModAlt;
   if (g_ctrl_held) bits |= kModCtrl;
@@ -153,14 +156,14 @@ LRESULT i_WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_ERASEBKGND:
       return 1;
     case WM_KEYDOWN:
-      on_key_down(vk, scan);
+      on_key_down(vk, scan, key_repeat(lParam));
       return 0;
     case WM_CHAR:
       if (g_keypad_char) return 0;
       if (wParam & 0xff) c_PushKey(static_cast<int>(wParam & 0xff));
       return 0;
     case WM_SYSKEYDOWN:
-      on_sys_key_down(vk, scan);
+      on_sys_key_down(vk, scan, key_repeat(lParam));
       return 0;
     case WM_SYSKEYUP:
       // A Shift or Ctrl released while Alt is still down comes as a system key-up; taking

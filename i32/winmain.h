@@ -54,9 +54,10 @@ void i_RegisterRedrawCallback(void (*callback)());
 // i_Terminate posts), before the exit: the game's shutdown frees there what its quit frees.
 void i_SetQuitHook(void (*hook)());
 
-// Append to the character queue / to the key-code queue with the modifier bits held now.
+// Append to the character queue / to the key-code queue with the modifier bits held now (and
+// kModRepeat for the keyboard's repeat of a held key).
 void c_PushKey(int value);
-void c_PushScanCode(int code);
+void c_PushScanCode(int code, bool repeat = false);
 void c_ResetKeyQueues();
 
 // Window helpers the game does not call.

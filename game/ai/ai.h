@@ -133,14 +133,19 @@ void ai_maneuver_step(DynamicObject* object, int slice_ms);
 void object_motion_step(DynamicObject* object, int frame_ms);
 // The object's move over a frame of ms by the velocity: velocity x ms / 32000 on each axis, the
 // part of a unit below the whole carried to its next frame, so that a second moves it as far
-// in frames of 10 ms as of 100 ms (each frame cut on its own, 10-ms frames lost ten times what
-// 100-ms ones lost, and a velocity below 3200 on an axis did not move it at all).
+// in frames of 10 ms as of 100 ms: cut frame by frame, short frames would lose more of it, and
+// in 10-ms frames a velocity below 3200 on an axis would not move it at all.
 Vec3 object_travel(DynamicObject* object, const Vec3& velocity, int ms);
 // One slice (at most 50 ms) of a flier's look-ahead for the ground: warning, pull-up and
 // altitude hold.
 void terrain_lookahead_step(DynamicObject* object, int slice_ms);
 // The brake of an object that is not moving forward.
 void object_velocity_damp(DynamicObject* object, int frame_ms);
+// Turns the object's up axis toward `up` over a frame of ms, as a craft comes in to land and as
+// it stands: by the length of their cross product x ms / 4,000,000, at most 4096 (22.5
+// degrees), and never past `up`. In a frame longer than some 40 ms that turn is larger than
+// the angle itself, and would swing the craft over to a tilt the other way.
+void object_settle_on(DynamicObject* object, const Vec3& up, int frame_ms);
 // No touch-down sound plays while this runs (ms); the last direct-turn angle of the viewed
 // object (the debug overlay's).
 extern int32_t g_clunk_timer;

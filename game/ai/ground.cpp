@@ -30,13 +30,12 @@ namespace {
 constexpr int32_t kClimbZ = 0x3ffffff;  // 1/16 of the unit: the take-off's climb
 constexpr int32_t kTakeOffVelocity = 180000;
 constexpr int32_t kTakeOffSpeed = 150000;
+constexpr uint32_t kSideShortest = kFixedOne30 / 64;
 
 constexpr int32_t kLandingSpeed = 75000;
 constexpr int kLandingBrakeKeep = 19, kLandingBrakeKeepOf = 20;  // of the velocity each 100 ms
 constexpr int32_t kLandingFall = -9216;
 constexpr int kLandingFallDivisor = 25;
-constexpr int32_t kLandingRateScale = 4000000;
-constexpr int32_t kLandingTurnMax = 4096;
 constexpr int32_t kTouchDownHeight = 1800;
 constexpr int32_t kTouchDownBase = 5000;
 constexpr int32_t kTouchDownRange = 70000;
@@ -76,8 +75,19 @@ void walk_back(DynamicObject* o, int ms, int16_t turn) {
   if (turn) matrix_rotate_z(&o->placement, turn);
 }
 
-void land_turn(DynamicObject* o, const Vec3& toward, int ms) {
-  object_rotate_toward(o, 3, toward, matrix_column(o->placement, 2), kLandingRateScale / ms, kLandingTurnMax, 0, nullptr);
+// Turns the nose onto d (a unit vector), the wings as level as they were. A craft that stands
+// nose down on a slope takes off along its climb: the motion step, which runs before the
+// steering, thrusts along the nose and swings the velocity toward it, and along a lowered nose
+// that takes the climb away and sets the craft down again at once.
+void nose_onto(DynamicObject* o, const Vec3& d) {
+  Vec3 side = vec_cross(matrix_column(o->placement, 2), d);
+  // An up axis along d (a craft on its tail) gives no side: the world's up gives one.
+  if (vec_length(side.x, side.y, side.z) < kSideShortest) side = vec_cross(g_world_up, d);
+  side = vec_normalize(side);
+  const Vec3 up = vec_normalize(vec_cross(d, side));
+  matrix_set_column(&o->placement, 0, d.x, d.y, d.z);
+  matrix_set_column(&o->placement, 1, side.x, side.y, side.z);
+  matrix_set_column(&o->placement, 2, up.x, up.y, up.z);
 }
 
 // Dust thrown up under a craft about to touch down, h below it.
@@ -115,6 +125,7 @@ void object_take_off(DynamicObject* o) {
   d.z += kClimbZ;
   d = vec_normalize(d);
   o->velocity = vec_scale_fixed(d, kTakeOffVelocity);
+  nose_onto(o, d);
   o->maneuver = kManeuverFollow;
   g_ai_zero_speed = 0;
   o->speed = kTakeOffSpeed;
@@ -134,7 +145,7 @@ void action_land(DynamicObject* o, int ms) {
     v = Vec3{v.x - rate_decay_loss(v.x, kLandingBrakeKeep, kLandingBrakeKeepOf, ms, &o->landing_brake_rest[0]),
              v.y - rate_decay_loss(v.y, kLandingBrakeKeep, kLandingBrakeKeepOf, ms, &o->landing_brake_rest[1]),
              v.z - rate_decay_loss(v.z, kLandingBrakeKeep, kLandingBrakeKeepOf, ms, &o->landing_brake_rest[2])};
-    land_turn(o, g_world_up, ms);
+    object_settle_on(o, g_world_up, ms);
     return;
   }
   v.z = static_cast<int32_t>(v.z + int64_t{kLandingFall} * ms / kLandingFallDivisor);
@@ -146,7 +157,7 @@ void action_land(DynamicObject* o, int ms) {
   if (h < kTouchDownHeight) {
     // Below h = -128 this turns negative and the descent reverses; kept as the rule gives it.
     target = kTouchDownBase + h * kTouchDownRange / kTouchDownHeight;
-    land_turn(o, g_ground_normal, ms);
+    object_settle_on(o, g_ground_normal, ms);
     if (CraftRecord* craft = craft_record_of(o)) craft->forward_thrust |= kCraftDustThisFrame;
     landing_dust(o, h);
   } else {

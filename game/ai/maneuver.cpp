@@ -93,8 +93,6 @@ constexpr int64_t kGravity = 35000;
 constexpr int32_t kHoverDrive = 25;
 constexpr int32_t kManeuverLiftOffSpeed = 10000;
 constexpr int32_t kStopSpeed = 4000;
-constexpr int64_t kSettleRate = 4000000;
-constexpr int32_t kSettleMaximum = 0x1000;
 
 // Hyperspace travel.
 constexpr int32_t kBrakedSpeed = 10;
@@ -123,6 +121,10 @@ constexpr int64_t kHoldLevelRate = 100000000;
 const Vec3 kWorldDown{0, 0, -kFixedOne30};
 // Slightly nose-down of straight up (0xfd000001 as a signed x).
 const Vec3 kHoldAttitude{-50331647, 0, kFixedOne30};
+
+// The turn of a craft's up axis onto the ground (object_settle_on).
+constexpr int64_t kSettleRate = 4000000;
+constexpr int32_t kSettleMaximum = 0x1000;
 
 // The brake of an object not moving forward: it keeps 650 / 750 of its velocity each 100 ms.
 constexpr int kDampKeep = 13, kDampKeepOf = 15;
@@ -410,9 +412,9 @@ void gravity(DynamicObject* o, int f) {
 }
 
 // A craft that lands touches down under its clearance however it moves: LAND turns its descent
-// round deeper than 128 under it, against gravity, which holds it there, so that one that fell
-// past the 128 in a frame (a frame of 500 ms falls some 480 at the last) hung under the ground
-// and never stood.
+// round deeper than 128 under it, against gravity, which holds it there, and a long frame
+// (one of 500 ms falls some 480 at the last) takes it past the 128: were only a descending craft
+// set down, it would hang under the ground and never stand.
 void surface_flight(DynamicObject* o, int f) {
   const int32_t g = ground_height(g_ai_position.x, g_ai_position.y, g_ai_position.z);
   if (g_terrain_loaded) {
@@ -452,8 +454,7 @@ void surface_flight(DynamicObject* o, int f) {
   }
   g_ai_position.z = g;
   o->placement.m[2][3] = g;
-  object_rotate_toward(o, 3, g_ground_normal, matrix_column(o->placement, 2), rate_per_ms(kSettleRate, f),
-                       kSettleMaximum, 0, nullptr);
+  object_settle_on(o, g_ground_normal, f);
 }
 
 // k cubed over two, the cubic ease's half.
@@ -696,6 +697,16 @@ void terrain_lookahead_step(DynamicObject* o, int slice_ms) {
                        matrix_column(o->placement, 2), rate_per_ms(kHoldPathRate, t), kLookAheadMaximum, 0, nullptr);
   object_rotate_toward(o, 0, vec_normalize(kHoldAttitude), matrix_column(o->placement, 2),
                        rate_per_ms(kHoldLevelRate, t), kLookAheadMaximum, 0, nullptr);
+}
+
+void object_settle_on(DynamicObject* o, const Vec3& up, int frame_ms) {
+  const Vec3 current = matrix_column(o->placement, 2);
+  const Vec3 cross = vec_cross(up, current);
+  // The angle between them, from its sine (2.30) in the sine table's 1.31.
+  const int64_t sine = std::min<int64_t>(int64_t{vec_length(cross.x, cross.y, cross.z)} * 2, INT32_MAX);
+  const int32_t angle = fixed_asin(static_cast<int32_t>(sine));
+  object_rotate_toward(o, 3, up, current, rate_per_ms(kSettleRate, frame_ms), std::min(kSettleMaximum, angle), 0,
+                       nullptr);
 }
 
 void object_velocity_damp(DynamicObject* o, int frame_ms) {

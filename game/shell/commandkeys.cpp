@@ -132,6 +132,12 @@ void wrap_up(T* value, int count) {
 
 // ---- normal keys ----
 
+// A press of - or = moves the throttle a step. The keyboard's repeats of a key held down do not:
+// the flight controls step a held key's throttle by its time.
+void throttle_key_press(CraftRecord* c, int32_t step) {
+  if (!key_repeated()) c->throttle = wrap_add32(c->throttle, step);
+}
+
 void arm_toggle(CraftRecord* c) {
   if (object_is_shuttle(c)) return;
   c->armed = c->armed ? 0 : 1;
@@ -487,10 +493,10 @@ constexpr bool kDeveloper = true;
 
 const KeyRow kKeyRows[] = {
     KEY(1, player_switch_craft(kCraftCapitalShip)),
-    KEY(12, c->throttle = wrap_sub32(c->throttle, 1)),
-    KEY(74, c->throttle = wrap_sub32(c->throttle, 1)),
-    KEY(13, c->throttle = wrap_add32(c->throttle, 1)),
-    KEY(78, c->throttle = wrap_add32(c->throttle, 1)),
+    KEY(12, throttle_key_press(c, -1)),
+    KEY(74, throttle_key_press(c, -1)),
+    KEY(13, throttle_key_press(c, 1)),
+    KEY(78, throttle_key_press(c, 1)),
     KEY(14, if (c->armed) cycle_launch_item()),
     KEY(17, arm_toggle(c)),
     KEY(18, emd_toggle(c)),
@@ -500,7 +506,7 @@ const KeyRow kKeyRows[] = {
     KEY(25, p_mode_toggle(c)),
     KEY(26, set_shield_level(3, 0)),
     KEY(27, set_shield_level(1, 0)),
-    KEY(28, g_fire_requests |= kFireGuns),
+    KEY(28, fire_request(&g_fire_requests.guns)),
     KEY(30, autopilot(c)),
     KEY(31, lock_toggle(c)),
     KEY(32, designate(c)),
@@ -522,7 +528,7 @@ const KeyRow kKeyRows[] = {
     KEY(51, step_by_display(c, 1, -1)),
     KEY(52, step_by_display(c, 2, 1)),
     KEY(53, target_in_view()),
-    KEY(57, g_fire_requests |= kFireMissile),
+    KEY(57, fire_request(&g_fire_requests.missiles)),
     KEY(58, hover_toggle(c)),
     KEY(59, select_cockpit_view(1)),
     KEY(60, select_cockpit_view(2)),

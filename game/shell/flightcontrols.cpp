@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
 
 #include "commandkeys.h"
@@ -23,8 +24,6 @@ int g_gun_aim_yaw = 0;
 int g_gun_aim_active = 0;
 int g_turret_elevation = 0;
 int g_last_throttle = 0;
-int32_t g_level_ms = 0;
-bool g_level_pressed = false;
 
 namespace {
 
@@ -78,6 +77,40 @@ int32_t as32(int64_t v) { return static_cast<int32_t>(v); }
 
 bool held(int scan) { return key_held(scan) != 0; }
 
+// A key whose hold steps once for each 100 ms, after the step of its press. Held time counts
+// from the frame that reads the press: the press came somewhere in the time that frame
+// measures, and a tap went up again before it was read, so a frame of 250 ms would otherwise
+// count a 40-ms tap as three steps where a frame of 10 ms counts one.
+struct HeldKey {
+  bool pressed = false;  // the press has been read
+  int32_t ms = 0;        // the held time short of the next step
+};
+
+// The steps of a frame of a ms of a key down, or pressed since the last frame `presses` times: a
+// step for each press when press_steps is set, or else those its held time completes. A frame of
+// no time reads nothing.
+int held_key_steps(HeldKey* k, bool down, int presses, int a, bool press_steps) {
+  if (!down) {
+    k->pressed = false;
+    return 0;
+  }
+  if (a <= 0) return 0;
+  if (presses > 0 || !k->pressed) {
+    *k = HeldKey{true, 0};
+    return press_steps ? std::max(presses, 1) : 0;
+  }
+  return rate_steps(a, &k->ms);
+}
+
+// Keypad 5, and the throttle keys up and down (each press of those is a command key's step).
+HeldKey g_level_key;
+struct ThrottleKey {
+  int scan;
+  int32_t sign;
+};
+constexpr ThrottleKey kThrottleKeys[] = {{kScanEquals, 1}, {kScanPadPlus, 1}, {kScanMinus, -1}, {kScanPadMinus, -1}};
+HeldKey g_throttle_keys[std::size(kThrottleKeys)];
+
 // The first component of a velocity in the object's own frame: its forward speed.
 int32_t forward_speed(const Vec3& velocity, const Matrix34& placement) {
   return vec_unrotate(velocity, placement).x;
@@ -113,10 +146,11 @@ void throttle_and_thrust(CraftRecord* c, int a, int t, int32_t throttle_before) 
     else if (g_last_throttle > 0) c->throttle = 0;
     g_last_throttle = t;
   }
-  for (int scan : {kScanEquals, kScanPadPlus})
-    if (held(scan)) c->throttle = wrap_add32(c->throttle, 1);
-  for (int scan : {kScanMinus, kScanPadMinus})
-    if (held(scan)) c->throttle = wrap_sub32(c->throttle, 1);
+  for (size_t k = 0; k < std::size(kThrottleKeys); ++k) {
+    const int scan = kThrottleKeys[k].scan;
+    const int steps = held_key_steps(&g_throttle_keys[k], held(scan), key_presses(scan), a, false);
+    c->throttle = wrap_add32(c->throttle, steps * kThrottleKeys[k].sign);
+  }
 
   c->retro_thrust = 0;
   c->forward_thrust &= static_cast<uint8_t>(~1u);
@@ -162,8 +196,8 @@ void external_camera_keys(int a) {
 
 // Keypad 5: the craft's wings back to the horizontal plane and its nose to the horizon, one
 // step of a held 100 ms. A turn below the sine table's 32 units is no turn, so the step runs
-// as a press starts and once for every 100 ms the key is held, whatever the frame time: short
-// frames level the craft as far as long ones.
+// as a press is read and once for every 100 ms the key is held after, whatever the frame time:
+// short frames level the craft as far as long ones.
 void level_craft(CraftRecord* c) {
   constexpr int a = kRateStepMs;
   Matrix34& m = c->placement;
@@ -204,9 +238,9 @@ void gun_aiming(CraftRecord* c, int a) {
 // its change the signed speed it reads takes: all of it for a flier, whose velocity takes the
 // change along its nose; radius / 1000 of it for a ground vehicle, whose ground speed takes it.
 // The rule is written for frames of kRateStepMs: a longer frame runs it step by step, each step
-// reading the speed the one before left, so that it comes out as those frames do. Run at once,
-// a 500-ms frame at full throttle carried a craft far past its top speed (from the planetfall's
-// entry speed to 1,357,000 over a planet, where 750,000 is the most), and nothing brought it down.
+// reading the speed the one before left, so that it comes out as those frames do. A change
+// taken from one reading over a whole long frame overshoots the target, and at full throttle
+// that carries the speed past the top speed, which nothing then brings down.
 void speed_model(CraftRecord* c, int a, int32_t vmax_override, int32_t per_mille = 1000) {
   if (c->orbit_request) return;
   int32_t vmax = vmax_override;
@@ -354,20 +388,11 @@ void player_flight_controls(CraftRecord* c, int a) {
   throttle_and_thrust(c, a, t, throttle_before);
   if (g_external_camera) external_camera_keys(a);
 
-  // A press levels a step as it starts, then one for each 100 ms it is held, its first frame's
-  // time counted: every frame of it skips the flight model, so even a tap turns the craft, and a
-  // press is not levelled by what an earlier one left short of a step.
+  // Each press levels a step as it is read, two in one frame two, then one for each 100 ms it is
+  // held: every frame of it skips the flight model, so even a tap turns the craft, and a press is
+  // not levelled by what an earlier one left short of a step.
   const bool levelled = held(kScanPad5) && !g_external_camera && !c->landed;
-  if (!levelled) {
-    g_level_pressed = false;
-  } else if (a > 0) {
-    if (!g_level_pressed) {
-      g_level_pressed = true;
-      g_level_ms = 0;
-      level_craft(c);
-    }
-    for (int n = rate_steps(a, &g_level_ms); n > 0; --n) level_craft(c);
-  }
+  for (int n = held_key_steps(&g_level_key, levelled, key_presses(kScanPad5), a, true); n > 0; --n) level_craft(c);
   gun_aiming(c, a);
 
   if (levelled || ((c->control_mode & 1) && !c->selected_turret)) return;
@@ -451,6 +476,6 @@ void flight_controls_reset() {
   g_gun_aim_pitch = g_gun_aim_yaw = g_gun_aim_active = 0;
   g_turret_elevation = 0;
   g_last_throttle = 0;
-  g_level_ms = 0;
-  g_level_pressed = false;
+  g_level_key = HeldKey{};
+  for (HeldKey& k : g_throttle_keys) k = HeldKey{};
 }

@@ -16,8 +16,6 @@ extern int g_gun_aim_yaw;       // -8192..8192
 extern int g_gun_aim_active;    // the gun aim matrix is turned
 extern int g_turret_elevation;  // -15474..15474
 extern int g_last_throttle;     // the joystick throttle of the last frame that read it
-extern int32_t g_level_ms;      // keypad 5's held time short of its next levelling step
-extern bool g_level_pressed;    // keypad 5's press has had its first step
 
 // One frame of the controls and the flight model of the player's craft.
 void player_flight_controls(CraftRecord* craft, int frame_ms);

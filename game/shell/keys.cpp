@@ -16,6 +16,7 @@ struct KeyRing {
   int read;
 };
 KeyRing g_ring{};
+bool g_key_repeated = false;  // of the last key next_key gave
 
 }  // namespace
 
@@ -30,14 +31,19 @@ int key_code_from_scan_entry(int entry) {
 }
 
 int next_key() {
+  g_key_repeated = false;
   if (g_ring.count > 0) {
     const int code = g_ring.slots[g_ring.read];
     g_ring.read = (g_ring.read + 1) % kInjectedKeySlots;
     --g_ring.count;
     return code;
   }
-  return key_code_from_scan_entry(c_GetScanCode());
+  const int entry = c_GetScanCode();
+  g_key_repeated = ((entry >> 16) & kModRepeat) != 0;
+  return key_code_from_scan_entry(entry);
 }
+
+bool key_repeated() { return g_key_repeated; }
 
 void inject_key(int code) {
   if (g_ring.count >= kInjectedKeySlots) return;
@@ -47,6 +53,10 @@ void inject_key(int code) {
 }
 
 int key_held(int scan) { return c_GetKeyState(scan) ? 255 : 0; }
+
+int key_presses(int scan) { return c_GetKeyPresses(scan); }
+
+void forget_key_presses() { c_ForgetKeyPresses(); }
 
 void keyboard_open() {
   g_ring.count = 0;

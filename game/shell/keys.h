@@ -45,10 +45,19 @@ constexpr int kInjectedKeySlots = 10;
 // The next key code, 0 when none: injected keys first, oldest first, then the keyboard
 // (which pumps the window's messages).
 int next_key();
+// Whether the last key next_key gave is the keyboard's repeat of a key held down (never an
+// injected one).
+bool key_repeated();
 // Appends a key code to the ring; dropped when 10 are already waiting.
 void inject_key(int code);
-// 255 while the key with this bare scan code is down, else 0.
+// 255 while the key with this bare scan code is down, or when it was pressed since the last
+// forget_key_presses, else 0.
 int key_held(int scan);
+// How many times the key with this bare scan code was pressed since the last forget_key_presses.
+int key_presses(int scan);
+// The frame has read its held keys: a key pressed since the last call, and already up again,
+// reads as held no longer.
+void forget_key_presses();
 // Empties the ring.
 void keyboard_open();
 // Nothing to release; harmless at any time.

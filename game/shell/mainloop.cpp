@@ -60,7 +60,7 @@ int32_t g_proximity_quiet_ms = 0;
 int g_planet_strike_pending = 0;
 int32_t g_hold = 0;
 
-uint8_t g_fire_requests = 0;
+FireRequests g_fire_requests;
 uint8_t g_lamp_bits = 0;
 int32_t g_lamp_timers[kLampTimers] = {};
 int32_t g_battle_distance = 0;
@@ -231,10 +231,14 @@ void update_regions() {
 
 void fire_requests() {
   CraftRecord* craft = g_current_craft;
-  for (const uint8_t bit : {kFireGuns, kFireMissile})
-    if ((g_fire_requests & bit) && !craft->anomaly && craft->armed)
-      craft_fire_weapon(craft, bit == kFireGuns ? kFireKindGuns : kFireKindMissile);
-  g_fire_requests = 0;
+  const FireRequests asked = g_fire_requests;
+  g_fire_requests = FireRequests{};
+  struct Kind {
+    uint8_t count;
+    int kind;
+  };
+  for (const Kind& k : {Kind{asked.guns, kFireKindGuns}, Kind{asked.missiles, kFireKindMissile}})
+    for (int n = 0; n < k.count && !craft->anomaly && craft->armed; ++n) craft_fire_weapon(craft, k.kind);
 }
 
 // A scripted run without a window to see (the test runs of the program) draws a frame every
@@ -267,7 +271,7 @@ void flight_steps() {
     return;
   }
   debug_time_skip();
-  if (g_joystick_held & 1) g_fire_requests |= kFireGuns;
+  if ((g_joystick_held & 1) && g_fire_requests.guns == 0) fire_request(&g_fire_requests.guns);
   tow_arrival_check();
   if (!g_transit_phase) command_keys();
   own_craft_systems();
@@ -326,6 +330,7 @@ bool run_pass(bool* debrief_mark) {
     menus_release();
     if (g_active_screen == kScreenCommlink && g_screen_argument[0] == 'T') *debrief_mark = true;
     g_loop_exit = frontend_switch();
+    forget_key_presses();  // the screen's presses are not flight's
     // Flight without a commander, or with one whose career is over, ends the game.
     if (g_loop_exit == kLoopRuns && flying() &&
         !(career_status_is(kCareerActive) || career_status_is(kCareerCourtMarshalled)))
@@ -419,6 +424,8 @@ void view_frame() {
     draw_all();
     if (!g_hold && craft) player_flight_controls(craft, g_frame_ms);
   }
+  // A press reads as held in the frame after it, however soon it went up again, and no longer.
+  forget_key_presses();
   if (craft) {
     // The engine loops hear the beam as it was when the frame began.
     const uint8_t now = craft->object_flags & kObjectBeamShown;

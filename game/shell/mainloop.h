@@ -63,10 +63,18 @@ extern int32_t g_hold;                // the world stands still while it is not 
 
 // ---- requests and signals ----
 
-// Fire requests of the command keys and the joystick, taken once per flight frame.
-extern uint8_t g_fire_requests;
-constexpr uint8_t kFireGuns = 0x01;
-constexpr uint8_t kFireMissile = 0x02;
+// The fire requests the next flight frame's world step fires: each press of a fire key fires
+// once, two in one frame included, as they would in frames short enough to part them. The
+// joystick's held fire button asks for the guns once a frame.
+struct FireRequests {
+  uint8_t guns = 0;
+  uint8_t missiles = 0;
+};
+extern FireRequests g_fire_requests;
+// One more request of the kind; 255 at most.
+inline void fire_request(uint8_t* count) {
+  if (*count < UINT8_MAX) ++*count;
+}
 
 // HUD lamps: a running timer clears its bit (bit i for timer i) when it runs out.
 constexpr int kLampTimers = 3;

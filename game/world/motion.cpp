@@ -183,8 +183,8 @@ void object_hyperjump(DynamicObject* o, SpaceObject* goal, int ms) {
   }
   target = std::max<int64_t>(target, 0);
   // The speed the motion step left is the velocity's size: one flying backward has it as its way
-  // back along the nose, and is braked. Taken as a way forward, it asked for thrust backward
-  // that grew with the speed it made, and an escort turned about ran off to 2,000,000,000.
+  // back along the nose, and is braked. Taken as a way forward, it would ask for thrust backward
+  // that grows with the speed it makes, without end.
   const int64_t speed =
       vec_dot_negative(o->velocity, matrix_column(o->placement, 0)) ? -int64_t{o->speed} : int64_t{o->speed};
   const int32_t change = fixed_muldiv(saturated(target - speed), cls->acceleration, kSpeedDivisor);

@@ -121,6 +121,7 @@ TEST_F(HostWindow, HeldKeysAndKeyUps) {
   EXPECT_EQ(host_async_key_state(VK_UP), 0x8000);
   EXPECT_EQ(host_async_key_state(VK_SHIFT), 0x8000);
   EXPECT_EQ(host_async_key_state(VK_DOWN), 0);
+  host_forget_key_presses();  // read: from now on held only while down
   key(SDL_SCANCODE_UP, false, KMOD_LSHIFT);
   std::vector<MSG> got = drain();
   ASSERT_EQ(got.size(), 1u);
@@ -135,7 +136,41 @@ TEST_F(HostWindow, HeldKeysAndKeyUps) {
   EXPECT_EQ(host_async_key_state(VK_SHIFT), 0x8000);
   key(SDL_SCANCODE_RSHIFT, false, 0);
   drain();
+  host_forget_key_presses();
   EXPECT_EQ(host_async_key_state(VK_SHIFT), 0);
+}
+
+// A key pressed since the reader last forgot the presses reads as held, however soon it went up
+// again: a tap that comes and goes between two reads is seen once. A key still down stays held.
+TEST_F(HostWindow, APressReadsHeldUntilThePressesAreForgotten) {
+  key(SDL_SCANCODE_UP, true, 0);
+  key(SDL_SCANCODE_UP, false, 0);
+  key(SDL_SCANCODE_KP_5, true, 0);
+  drain();
+  for (int read = 0; read < 2; ++read) {
+    EXPECT_EQ(host_async_key_state(VK_UP), 0x8000) << "the tap, read " << read;
+    EXPECT_EQ(host_async_key_state(VK_CLEAR), 0x8000) << read;
+  }
+  EXPECT_EQ(host_async_key_state(VK_DOWN), 0);
+  EXPECT_EQ(host_key_presses(VK_UP), 1);
+  key(SDL_SCANCODE_KP_5, true, 0);  // the keyboard's repeat of a held key is no press
+  key(SDL_SCANCODE_UP, true, 0);
+  key(SDL_SCANCODE_UP, false, 0);
+  drain();
+  EXPECT_EQ(host_key_presses(VK_UP), 2) << "two taps between two reads";
+  EXPECT_EQ(host_key_presses(VK_CLEAR), 1);
+  host_forget_key_presses();
+  EXPECT_EQ(host_key_presses(VK_UP), 0);
+  EXPECT_EQ(host_async_key_state(VK_UP), 0) << "once";
+  EXPECT_EQ(host_async_key_state(VK_CLEAR), 0x8000) << "still down";
+  key(SDL_SCANCODE_KP_5, false, 0);
+  drain();
+  EXPECT_EQ(host_async_key_state(VK_CLEAR), 0) << "its press was read";
+  key(SDL_SCANCODE_UP, true, 0);
+  key(SDL_SCANCODE_UP, false, 0);
+  drain();
+  host_reset_input();
+  EXPECT_EQ(host_async_key_state(VK_UP), 0) << "the reset forgets the presses too";
 }
 
 TEST_F(HostWindow, MapVirtualKey) {

@@ -78,6 +78,18 @@ TEST_F(Keys, EveryPressFillsBothQueues) {
   }
 }
 
+// A key held down that the keyboard repeats queues a key code for each repeat, marked as one; a
+// new press after its release is not.
+TEST_F(Keys, TheKeyboardsRepeatsAreMarked) {
+  push_key(SDL_SCANCODE_EQUALS, true, 0);
+  push_key(SDL_SCANCODE_EQUALS, true, 0);
+  push_key(SDL_SCANCODE_EQUALS, true, 0);
+  push_key(SDL_SCANCODE_EQUALS, false, 0);
+  push_key(SDL_SCANCODE_EQUALS, true, 0);
+  EXPECT_EQ(codes(), (std::vector<int>{code(0, 13, '='), code(kModRepeat, 13, '='), code(kModRepeat, 13, '='),
+                                       code(0, 13, '=')}));
+}
+
 // The F4 press arrived (full screen, or a desktop that does not take it): one Alt+F4 key,
 // and the close request that may follow is not a second one.
 TEST_F(Keys, AltF4DoesNotCloseTheWindow) {
@@ -179,6 +191,8 @@ TEST_F(Keys, HeldKeyStateByScanCode) {
   push_key(SDL_SCANCODE_UP, false, KMOD_RSHIFT);
   push_key(SDL_SCANCODE_RSHIFT, false, 0);
   win_GetWinEvents();
+  EXPECT_EQ(c_GetKeyState(72), 0x8000) << "pressed since the presses were last forgotten";
+  c_ForgetKeyPresses();
   EXPECT_EQ(c_GetKeyState(72), 0);
   EXPECT_EQ(c_GetKeyState(54), 0);
 }

@@ -8,6 +8,8 @@
 #include "maneuver_fixture.h"
 #include "tests/debug_log.h"
 #include "tests/voice_queue.h"
+#include "zve/zvemap.h"
+#include "zve/zveplanet.h"
 
 namespace {
 
@@ -178,6 +180,60 @@ TEST_F(SurfaceMotion, AGroundedFlierLiftsOffFastAndStopsSlow) {
   DynamicObject* rover = ship(Vec3{0, 0, 5000});
   move(rover, 10);
   EXPECT_EQ(rover->landed, 1);
+}
+
+// A craft standing nose down on a slope of 5.4 degrees takes off downhill and climbs away along
+// its climb of 1/16 without touching the ground again, in frames of 10, 100 and 500 ms: the
+// motion step, which runs before any steering, thrusts along the nose and swings the velocity
+// toward it.
+TEST_F(SurfaceMotion, ACraftTakingOffDownhillClimbsAwayInEveryFrameTime) {
+  // The map's ground rises 6 height steps (2343.75 units) a cell of 25,000 toward -x.
+  struct Slope {
+    Slope() {
+      g_terrain_half_size = 0;
+      g_zve_window_origin_x = g_zve_window_origin_y = 0;
+      for (int cy = 0; cy < 40; ++cy)
+        for (int cx = 0; cx < kZveMapSide; ++cx) g_zve_window.height.at(cx, cy) = static_cast<uint8_t>(16 + 6 * cy);
+    }
+    ~Slope() {
+      g_zve_window.height = flat;
+      g_terrain_half_size = half;
+      g_zve_window_origin_x = origin_x, g_zve_window_origin_y = origin_y;
+    }
+    TerrainMap<uint8_t> flat = g_zve_window.height;
+    int32_t half = g_terrain_half_size;
+    int64_t origin_x = g_zve_window_origin_x, origin_y = g_zve_window_origin_y;
+  } slope;
+  Vec3 at{-762500, 3212500, 0};
+  at.z = ground_height(at.x, at.y, at.z);
+  const Vec3 n = g_ground_normal;
+  ASSERT_NEAR(std::atan2(double(n.x), double(n.z)) * 180 / M_PI, 5.36, 0.05) << "the ground falls toward +x";
+  for (int ms : {10, 100, 500}) {
+    SCOPED_TRACE(testing::Message() << ms << "-ms frames");
+    DynamicObject* o = flier(at);
+    // Standing on the slope facing down it: the up axis on the ground's normal.
+    matrix_set_column(&o->placement, 0, n.z, 0, -n.x);
+    matrix_set_column(&o->placement, 1, 0, kFixedOne30, 0);
+    matrix_set_column(&o->placement, 2, n.x, n.y, n.z);
+    o->landed = 1;
+    o->height_offset_on = 1;  // standing on the map's ground
+    o->height_offset = at.z;
+    o->action = kActionWayfollow;
+    object_take_off(o);
+    EXPECT_NEAR(nose(o).z, o->velocity.z * int64_t{kFixedOne30} / 180000, kFixedOne30 / 1000) << "the nose on the climb";
+    EXPECT_NEAR(matrix_column(o->placement, 1).y, kFixedOne30, kFixedOne30 / 1000) << "the wings as they were";
+    bool touched = false;
+    for (int t = 0; t < 10000; t += ms) {
+      g_ai_zero_speed = 0;
+      move(o, ms);
+      if (g_ai_zero_speed) o->speed = 0;  // as the object's update does after the motion step
+      touched |= o->landed != 0;
+    }
+    EXPECT_FALSE(touched);
+    const Vec3 p = o->position;
+    EXPECT_GT(p.x, at.x + 90000) << "down the slope";
+    EXPECT_GT(int64_t{p.z} - ground_height(p.x, p.y, p.z), 10000) << "climbing away from it";
+  }
 }
 
 TEST_F(SurfaceMotion, AJinkEndsCloseToTheGround) {

@@ -14,6 +14,7 @@
 
 #include "host/joystick.h"
 #include "raster/fixmath.h"
+#include "shell/commandkeys.h"
 #include "shell/keys.h"
 #include "ship/playership.h"
 #include "ship/setupcfg.h"
@@ -94,8 +95,21 @@ class FlightModel : public ::testing::Test {
     std::copy(sines_, sines_ + kSineTableEntries, g_sine_table);
     std::memcpy(g_settings, g_setup_defaults, sizeof g_settings);
   }
+  // Frames as the frame loop runs the controls: each reads the held keys, then forgets the
+  // presses it read.
   void frames(int n, int ms = 100) {
-    for (int i = 0; i < n; ++i) player_flight_controls(craft_, ms);
+    for (int i = 0; i < n; ++i) {
+      player_flight_controls(craft_, ms);
+      forget_key_presses();
+    }
+  }
+  // The same with the command keys after it, as the loop takes them: each press of a throttle key
+  // is a step of its own.
+  void frames_with_keys(int n, int ms) {
+    for (int i = 0; i < n; ++i) {
+      frames(1, ms);
+      flight_command_keys();
+    }
   }
   // The craft as an all-terrain vehicle on the ground, of radius 100.
   void landed_atv() {
@@ -112,19 +126,36 @@ class FlightModel : public ::testing::Test {
   int32_t sines_[kSineTableEntries] = {};
 };
 
-TEST_F(FlightModel, EqualsHeldAddsOneAFrameWithoutAJoystick) {
+// A throttle key held moves the throttle a step as it is pressed (its command key) and one more
+// each 100 ms it is held after the frame that reads the press, alike in frames of 10, 40, 100 and
+// 250 ms, whatever the keyboard's repeats of it meanwhile; without a joystick the throttle then
+// stays where the keys left it.
+TEST_F(FlightModel, AThrottleKeyHeldStepsEachTenthOfASecondInEveryFrameTime) {
+  struct Hold {
+    SDL_Scancode key;
+    int ms_after_press;
+    int32_t change;
+  };
+  const Hold holds[] = {{SDL_SCANCODE_EQUALS, 3000, 31}, {SDL_SCANCODE_KP_PLUS, 500, 6},
+                        {SDL_SCANCODE_MINUS, 1000, -11}, {SDL_SCANCODE_KP_MINUS, 0, -1}};
   HeldKeys keys;
-  craft_->throttle = 100;
-  keys.down(SDL_SCANCODE_EQUALS);
-  frames(5);
-  EXPECT_EQ(craft_->throttle, 105);
-  keys.up(SDL_SCANCODE_EQUALS);
-  keys.down(SDL_SCANCODE_KP_MINUS);
-  frames(2);
-  EXPECT_EQ(craft_->throttle, 103);
-  keys.release_all();
-  frames(3);
-  EXPECT_EQ(craft_->throttle, 103) << "no joystick: the throttle stays where the keys left it";
+  for (const Hold& h : holds) {
+    for (int ms : {10, 40, 100, 250}) {
+      if (h.ms_after_press % ms != 0) continue;
+      SCOPED_TRACE(testing::Message() << h.ms_after_press << " ms after the press in frames of " << ms);
+      flight_controls_reset();
+      craft_->throttle = 100;
+      keys.down(h.key);
+      frames_with_keys(1, ms);
+      for (int t = 0; t < h.ms_after_press; t += ms) {
+        if (t % 200 == 0) keys.down(h.key);  // the keyboard repeats it
+        frames_with_keys(1, ms);
+      }
+      keys.release_all();
+      frames_with_keys(3, ms);
+      EXPECT_EQ(craft_->throttle, 100 + h.change);
+    }
+  }
 }
 
 TEST_F(FlightModel, AJoystickThrottleAboveZeroOverridesAndItsZeroReadingStopsOnce) {
@@ -235,8 +266,8 @@ TEST_F(FlightModel, KeypadFiveLevelsTheCraftAndSkipsTheFlightModel) {
   EXPECT_EQ(craft_->rate_targets[0], 0);
 }
 
-// Held for 3 s, keypad 5 levels a craft as far in frames of 10 or 40 ms as in frames of
-// 100 ms: a planetfall's shallow dive, a steep climb and a bank. Within a step's turn of the
+// Held for 3 s after the frame that reads its press, keypad 5 levels a craft as far in frames of
+// 10, 40 or 250 ms as in frames of 100 ms: a planetfall's shallow dive, a steep climb and a bank. Within a step's turn of the
 // horizon the step's angle stays below the sine table's 32 units, which turn nothing: the nose
 // ends within 120 x 65536 (0.4 degrees) and the wings within 220 x 32768 of it.
 TEST_F(FlightModel, KeypadFiveLevelsAsFarInEveryFrameTime) {
@@ -248,15 +279,15 @@ TEST_F(FlightModel, KeypadFiveLevelsAsFarInEveryFrameTime) {
                         {"banked 30 degrees, nose 10 up", 5461, -1820}};
   HeldKeys keys;
   for (const Tilt& t : tilts) {
-    Matrix34 levelled[3];
+    Matrix34 levelled[4];
     int k = 0;
-    for (int ms : {100, 40, 10}) {
+    for (int ms : {100, 40, 10, 250}) {
       matrix_identity(&craft_->placement);
       matrix_rotate_x(&craft_->placement, t.roll);
       matrix_rotate_y(&craft_->placement, t.pitch);
       flight_controls_reset();
       keys.down(SDL_SCANCODE_KP_5);
-      frames(3000 / ms, ms);
+      frames(1 + 3000 / ms, ms);  // the frame that reads the press, then 3 s
       keys.release_all();
       levelled[k++] = craft_->placement;
       SCOPED_TRACE(testing::Message() << t.what << ", " << ms << "-ms frames");
@@ -264,17 +295,17 @@ TEST_F(FlightModel, KeypadFiveLevelsAsFarInEveryFrameTime) {
       EXPECT_LT(std::abs(craft_->placement.m[2][1] >> 15), 220) << "the wings";
       EXPECT_GT(craft_->placement.m[2][2], 0) << "upright";
     }
-    for (int i = 1; i < 3; ++i)
+    for (int i = 1; i < 4; ++i)
       for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c) EXPECT_EQ(levelled[i].m[r][c], levelled[0].m[r][c]) << t.what << " " << i;
   }
 }
 
-// Each press of keypad 5 levels a step as it starts and one for each 100 ms of its own, its
-// first frame's time counted: three presses one after another, a frame between them (of no
-// time, which moves nothing), level a climbing craft as three presses each made alone, and as
-// far as taps of a single 10-ms frame, one for each step, in frames of 10, 40 and 100 ms; a press
-// shorter than a step levels one step.
+// Each press of keypad 5 levels a step as it is read and one for each 100 ms of its own after
+// that frame, whose time is not held time (the press came somewhere within it): three presses one
+// after another, a frame between them (of no time, which moves nothing), level a climbing craft
+// as three presses each made alone, and as far as taps of a single frame, one for each step, in
+// frames of 10, 40, 100 and 250 ms; a press read in one frame alone levels one step.
 TEST_F(FlightModel, EachPressOfKeypadFiveCountsItsOwnSteps) {
   struct Press {
     int ms, frames;
@@ -292,8 +323,8 @@ TEST_F(FlightModel, EachPressOfKeypadFiveCountsItsOwnSteps) {
     keys.release_all();
     frames(1, 0);
   };
-  for (const Press& p : {Press{10, 9, 1}, Press{40, 2, 1}, Press{10, 1, 1}, Press{100, 1, 2}, Press{10, 15, 2},
-                         Press{40, 4, 2}, Press{100, 2, 3}, Press{10, 21, 3}}) {
+  for (const Press& p : {Press{10, 10, 1}, Press{40, 3, 1}, Press{10, 1, 1}, Press{250, 1, 1}, Press{100, 2, 2},
+                         Press{10, 16, 2}, Press{40, 4, 2}, Press{100, 3, 3}, Press{10, 21, 3}, Press{250, 2, 3}}) {
     SCOPED_TRACE(testing::Message() << p.frames << " frames of " << p.ms << " ms");
     const Matrix34 before = climbing();
     flight_controls_reset();
@@ -463,6 +494,60 @@ TEST_F(FlightModel, TheRatesAreSmoothedByTheFlightDynamicsSetting) {
       EXPECT_EQ(craft_->rate_state_1[2], c.r649[frame]) << c.dynamics << " frame " << frame;
       EXPECT_EQ(craft_->rate_state_2[2], c.r673[frame]) << c.dynamics << " frame " << frame;
     }
+  }
+}
+
+// A key pressed and let go between two frames, in one pump of the window's events, reads as held
+// for the frame after it and no longer, in frames of 10, 40, 100 and 250 ms: keypad 5 levels one
+// step (two taps two), an arrow puts its one input into one frame, and = moves the throttle one
+// step.
+TEST_F(FlightModel, ATapBetweenTwoFramesActsOnceInEveryFrameTime) {
+  HeldKeys keys;
+  auto tap = [](SDL_Scancode key, int times = 1) {
+    for (int n = 0; n < times; ++n) {
+      host_push_key_event(key, true, 0);
+      host_push_key_event(key, false, 0);
+    }
+    win_GetWinEvents();
+  };
+  std::vector<Matrix34> levelled;
+  std::vector<int32_t> twice;
+  for (int ms : {10, 40, 100, 250}) {
+    SCOPED_TRACE(testing::Message() << ms << "-ms frames");
+    flight_controls_reset();
+    for (int i = 0; i < 3; ++i) craft_->rate_state_1[i] = craft_->rate_state_2[i] = craft_->rate_targets[i] = 0;
+    matrix_identity(&craft_->placement);
+    matrix_rotate_y(&craft_->placement, -7282);  // climbing at 40 degrees
+    const Matrix34 climbing = craft_->placement;
+    tap(SDL_SCANCODE_KP_5);
+    frames(1, ms);
+    EXPECT_NE(craft_->placement.m[2][0], climbing.m[2][0]) << "levelled";
+    levelled.push_back(craft_->placement);
+    frames(2, ms);
+    // A step here is some 6 degrees (88,000,000); the flight model that runs after moves less.
+    EXPECT_NEAR(craft_->placement.m[2][0], levelled.back().m[2][0], 1 << 22) << "one step only";
+    craft_->placement = climbing;
+    tap(SDL_SCANCODE_KP_5, 2);
+    frames(1, ms);
+    twice.push_back(craft_->placement.m[2][0]);
+    EXPECT_GT(twice.back(), levelled.back().m[2][0] + 40000000) << "two taps in one pump, two steps";
+
+    tap(SDL_SCANCODE_UP);
+    frames(1, ms);
+    EXPECT_EQ(craft_->pitch_input, -250) << "Up, read in the frame after it";
+    EXPECT_EQ(craft_->rate_targets[0], -2500);
+    frames(1, ms);
+    EXPECT_EQ(craft_->pitch_input, 0) << "and only in that one";
+
+    craft_->throttle = 100;
+    tap(SDL_SCANCODE_EQUALS);
+    frames_with_keys(3, ms);
+    EXPECT_EQ(craft_->throttle, 101);
+  }
+  for (size_t i = 1; i < levelled.size(); ++i) {
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 3; ++c) EXPECT_EQ(levelled[i].m[r][c], levelled[0].m[r][c]) << i << ": " << r << "," << c;
+    EXPECT_EQ(twice[i], twice[0]) << i;
   }
 }
 

@@ -157,7 +157,7 @@ void reset_loop_globals() {
   g_self_destruct_ms = 0;
   g_proximity_quiet_ms = 0;
   g_hold = 0;
-  g_fire_requests = 0;
+  g_fire_requests = FireRequests{};
   g_lamp_bits = 0;
   for (int32_t& t : g_lamp_timers) t = 0;
   g_battle_sound_ms = 0;
@@ -867,18 +867,21 @@ class StarterFlight : public FrameClock {
     commlink_flush();  // the question goes, as its answer would close it
     return result;
   }
-  // Runs main_loop on frames of a tenth of a second until `done` holds after a frame's picture,
-  // or the time (a minute by default) has passed on the test clock: for the stretches whose keys
-  // the game does not read (the hand-over to the screens, a scene from outside), and for flying
-  // a while.
-  static int run_until(bool (*done)(), int limit_ms = 60000) {
+  // Runs main_loop on frames of a tenth of a second (or of frame_ms) until `done` holds after a
+  // frame's picture, or the time (a minute by default) has passed on the test clock: for the
+  // stretches whose keys the game does not read (the hand-over to the screens, a scene from
+  // outside), and for flying a while.
+  static int run_until(bool (*done)(), int limit_ms = 60000, int frame_ms = 100) {
     static bool (*until)();
     static uint32_t end_at;
+    static int step;
     until = done;
     end_at = g_now + limit_ms;
+    step = frame_ms;
     gl_set_present_hook([](const uint8_t* pixels, int width, int height) {
       if (until() || g_now >= end_at) g_loop_exit = kLoopEndGame;
-      return present_a_tenth_of_a_second(pixels, width, height);
+      g_now += static_cast<uint32_t>(step);
+      return count_present(pixels, width, height);
     });
     const int result = main_loop();
     gl_set_present_hook(present_a_tenth_of_a_second);
@@ -1067,7 +1070,7 @@ TEST_F(StarterFlight, AFrameRunsTheWorldAndEndsOnAltQ) {
   EXPECT_EQ(g_tick_count, 2) << "one 100-ms tick a pass at most";
   EXPECT_EQ(region("EARTHZ")->activity_flags & (kRegionUpdated | kRegionOwnCraft), kRegionUpdated | kRegionOwnCraft);
   EXPECT_EQ(region("MARSZ")->activity_flags & (kRegionUpdated | kRegionOwnCraft), kRegionUpdated);
-  EXPECT_EQ(g_fire_requests, 0);
+  EXPECT_EQ(g_fire_requests.guns + g_fire_requests.missiles, 0);
 }
 
 // The region the tactical map shows is updated and of interest, as the craft's own region is.
@@ -1259,33 +1262,47 @@ TEST_F(StarterFlight, EnterAndSpaceAskForFireAndTheFrameTakesTheRequests) {
   inject_key(kKeyFireGuns);
   inject_key(kKeyFireMissile);
   flight_command_keys();
-  EXPECT_EQ(g_fire_requests, kFireGuns | kFireMissile);
+  EXPECT_EQ(g_fire_requests.guns, 1);
+  EXPECT_EQ(g_fire_requests.missiles, 1);
   EXPECT_EQ(run_frames(2), kLoopEndGame);
-  EXPECT_EQ(g_fire_requests, 0);
+  EXPECT_EQ(g_fire_requests.guns + g_fire_requests.missiles, 0);
 }
+
+// Interceptor 1 flown among the raiders, two rockets on its hardpoints, a raider held 20000 units
+// ahead of its nose at every frame that calls on_the_nose.
+class RocketOnTheNose : public StarterFlight {
+ protected:
+  void SetUp() override {
+    StarterFlight::SetUp();
+    ic_ = into_interceptor_one();
+    ASSERT_EQ(g_current_craft, ic_);
+    load_rockets();
+    raider_ = raider_in_play();
+    ASSERT_NE(raider_, nullptr);
+    ASSERT_EQ(raider_->state, kObjectAlive);
+    on_the_nose();
+  }
+  static void load_rockets() {
+    uint16_t* hardpoints = g_player_ship->interceptors[0].hardpoints;
+    for (int k = 0; k < kHardpoints; ++k) hardpoints[k] = k < 2 ? 270 : kNoItem;
+  }
+  static bool on_the_nose() {
+    raider_->position = vec_add(ic_->position, vec_scale_fixed(matrix_column(ic_->placement, 0), 20000));
+    raider_->velocity = Vec3{};
+    return false;
+  }
+  static constexpr int kKeyShiftW = 117, kKeyOne = 2;
+  static inline CraftRecord* ic_ = nullptr;
+  static inline DynamicObject* raider_ = nullptr;
+};
 
 // An interceptor's rocket (unguided, as all the arena's interceptor carries) fires on Space only
 // while mount 0's lock tracks a target, and that target is the one the weapons page (Shift+W)
 // was opened on: W alone arms and loads the rocket with no target, so the lock scans for ever
 // and Space does nothing. With the page's target on the nose the lock tracks and Space fires.
-TEST_F(StarterFlight, AnInterceptorsRocketFiresOnceTheWeaponsPageGaveItsLockATarget) {
-  static CraftRecord* ic;
-  static DynamicObject* raider;
-  ic = into_interceptor_one();
-  ASSERT_EQ(g_current_craft, ic);
-  uint16_t* hardpoints = g_player_ship->interceptors[0].hardpoints;
-  for (int k = 0; k < kHardpoints; ++k) hardpoints[k] = k < 2 ? 270 : kNoItem;
-  raider = raider_in_play();
-  ASSERT_NE(raider, nullptr);
-  ASSERT_EQ(raider->state, kObjectAlive);
-  // The raider held on the interceptor's nose, 20000 units ahead, at every frame.
-  const auto on_the_nose = [] {
-    raider->position = vec_add(ic->position, vec_scale_fixed(matrix_column(ic->placement, 0), 20000));
-    raider->velocity = Vec3{};
-    return false;
-  };
-  on_the_nose();
-  ic->hud_target = raider;  // as M takes it
+TEST_F(RocketOnTheNose, AnInterceptorsRocketFiresOnceTheWeaponsPageGaveItsLockATarget) {
+  CraftRecord* ic = ic_;
+  ic->hud_target = raider_;  // as M takes it
   inject_key(kKeyArm);
   run_until(on_the_nose, 1000);
   ASSERT_EQ(ic->armed, 1);
@@ -1297,15 +1314,71 @@ TEST_F(StarterFlight, AnInterceptorsRocketFiresOnceTheWeaponsPageGaveItsLockATar
   run_until(on_the_nose, 300);
   EXPECT_EQ(g_missiles_fired, fired) << "no lock, no rocket";
 
-  constexpr int kKeyShiftW = 117, kKeyOne = 2;
   inject_key(kKeyShiftW);
   inject_key(kKeyOne);
   run_until(on_the_nose, 1000);
-  EXPECT_EQ(ic->mounts[0].locked_target, raider);
+  EXPECT_EQ(ic->mounts[0].locked_target, raider_);
   EXPECT_NE(ic->mounts[0].lock_state, kLockScan);
   inject_key(kKeyFireMissile);
   run_until(on_the_nose, 300);
   EXPECT_EQ(g_missiles_fired, fired + 1);
+}
+
+// Each press of Space fires, two in one frame included: presses 120 ms apart fire the
+// interceptor's two rockets in frames of 10, 40, 100 and 250 ms, where a frame of 250 ms takes
+// both.
+TEST_F(RocketOnTheNose, EachPressOfTheFireKeyFiresInEveryFrameTime) {
+  ic_->hud_target = raider_;
+  inject_key(kKeyArm);
+  run_until(on_the_nose, 1000);
+  ASSERT_EQ(ic_->armed, 1);
+  for (int ms : {10, 40, 100, 250}) {
+    SCOPED_TRACE(testing::Message() << ms << "-ms frames");
+    load_rockets();
+    craft_refresh_launchers(ic_);
+    inject_key(kKeyShiftW);
+    inject_key(kKeyOne);
+    run_until(on_the_nose, 1000);
+    ASSERT_NE(ic_->mounts[0].lock_state, kLockScan) << "the rocket's lock holds the raider";
+    raider_->hull = 100;  // what the last rockets struck
+    const int fired = g_missiles_fired;
+    static uint32_t start;
+    static int presses;
+    start = g_now;
+    presses = 0;
+    // Called as each frame's picture shows: the presses at 10 and 130 ms fall between the same
+    // two pictures of 250-ms frames, between different ones of the shorter.
+    run_until(
+        [] {
+          for (uint32_t at : {10u, 130u})
+            if (g_now >= start + at && presses < (at == 10u ? 1 : 2)) {
+              inject_key(kKeyFireMissile);
+              ++presses;
+            }
+          return on_the_nose();
+        },
+        1000, ms);
+    EXPECT_EQ(presses, 2);
+    EXPECT_EQ(g_missiles_fired - fired, 2);
+  }
+}
+
+// A key pressed and let go between two frames, in one pump of the window's events, reads as held
+// in the next frame and in no other: a tap of Up noses the ship down and leaves it so.
+TEST_F(StarterFlight, AKeyTappedBetweenFramesIsHeldForOneFrame) {
+  HeldKeys keys;
+  CraftRecord& ship = g_craft[kCraftCapitalShip];
+  ship.pitch_input = 0;
+  for (int i = 0; i < 3; ++i) ship.rate_state_1[i] = ship.rate_state_2[i] = ship.rate_targets[i] = 0;
+  const Vec3 nose = matrix_column(ship.placement, 0);
+  host_push_key_event(SDL_SCANCODE_UP, true, 0);
+  host_push_key_event(SDL_SCANCODE_UP, false, 0);
+  EXPECT_EQ(run_frames(1), kLoopEndGame);
+  EXPECT_EQ(ship.pitch_input, -250) << "read in the frame";
+  const Vec3 down = matrix_column(ship.placement, 0);
+  EXPECT_LT(vec_dot_fixed(down.x, down.y, down.z, nose.x, nose.y, nose.z), kFixedOne30) << "turned";
+  EXPECT_EQ(run_frames(2), kLoopEndGame);
+  EXPECT_EQ(ship.pitch_input, 0) << "and no longer";
 }
 
 TEST_F(StarterFlight, WArmsAndEnterFiresTheGunsFromTheirMountsUntilTheirLifeRunsOut) {
@@ -1835,8 +1908,9 @@ TEST_F(StarterFlight, OfTheNavigationContactsNamedAstcomhqTheStationDocks) {
 }
 
 // The frame loop with keys held through the window's pump: A takes the ship from the
-// autopilot, Left held turns it; "=" held raises the throttle by one each frame and the ship
-// gathers speed; Alt+Q, Y ends the game.
+// autopilot, Left held turns it; "=" held raises the throttle by one each 100 ms after the frame
+// that reads its press and the ship gathers speed; Alt+Q, Y ends the game. (The press's own step
+// is its command key's, which waits behind the keys run_frames injects.)
 TEST_F(StarterFlight, HeldKeysTurnAndDriveTheShipThroughTheFrameLoop) {
   CraftRecord& ship = g_craft[kCraftCapitalShip];
   ASSERT_EQ(ship.control_mode & 1, 1) << "the autopilot flies it from the start";
@@ -1858,11 +1932,11 @@ TEST_F(StarterFlight, HeldKeysTurnAndDriveTheShipThroughTheFrameLoop) {
   ship.throttle = 0;
   keys.down(SDL_SCANCODE_EQUALS);
   EXPECT_EQ(run_frames(5), kLoopEndGame);
-  EXPECT_EQ(ship.throttle, 5);
+  EXPECT_EQ(ship.throttle, 4);
   const uint32_t speed = vec_length(ship.velocity.x, ship.velocity.y, ship.velocity.z);
   EXPECT_GT(speed, 0u);
   EXPECT_EQ(run_frames(5), kLoopEndGame);
-  EXPECT_EQ(ship.throttle, 10);
+  EXPECT_EQ(ship.throttle, 9);
   EXPECT_GT(vec_length(ship.velocity.x, ship.velocity.y, ship.velocity.z), speed) << "the speed grows";
 }
 
@@ -3363,6 +3437,16 @@ class ArrivalFlight : public StarterSurfaceFlight {
       tick_gates_reduce();
     }
   }
+  // The angle between the craft's up axis and the ground's normal under it.
+  double tilt_degrees() const {
+    const Vec3 p = craft_->position;
+    ground_height(p.x, p.y, p.z);
+    const Vec3 up = matrix_column(craft_->placement, 2);
+    const Vec3 n = g_ground_normal;
+    const double one = kFixedOne30;
+    const double cosine = (double(up.x) * n.x + double(up.y) * n.y + double(up.z) * n.z) / (one * one);
+    return std::acos(std::min(1.0, cosine)) * 180 / M_PI;
+  }
   // Alive, airborne, unharmed, clear of the ground and at full speed.
   void flying_on() const {
     ASSERT_EQ(craft_->state, kObjectAlive);
@@ -3437,8 +3521,9 @@ TEST_F(ArrivalFlight, LevelledByKeypadFiveItFliesOnInEveryFrameTime) {
 }
 
 // Levelled and flown on a few seconds, Shift+E lands the craft: LAND slows it to 75,000 and
-// takes it down, and it stands on the ground (TAXI) within some half a minute of game time in
-// every frame time, unharmed by the touch-down; Shift+E again takes it off, and it climbs.
+// takes it down, and it stands on the ground (TAXI) level with it within some half a minute of
+// game time in every frame time, unharmed by the touch-down; Shift+E again takes it off, and it
+// climbs.
 // While it lands its velocity swings toward its nose once each 100 ms, against the descent LAND
 // adds by the frame time: a swing each frame held the descent of 10-ms frames to a tenth. The
 // long frames of a busy machine land it too: one of 500 ms falls past the 128 units under its
@@ -3463,6 +3548,13 @@ TEST_F(ArrivalFlight, ShiftELandsItWithinHalfAMinuteInEveryFrameTimeAndTakesItOf
     for (; t < 180000 && !craft_->landed; t += ms) fly(ms, ms);
     ASSERT_EQ(craft_->landed, 1) << "standing after " << t << " ms";
     standing_ms[ms] = t;
+    // Its up axis on the ground's normal as it touches down and while it stands: the turn onto
+    // it never swings past it, which a long frame's turn would, and over again each frame.
+    EXPECT_LT(tilt_degrees(), 0.5) << "touching down";
+    for (int k = 0; k < 5; ++k) {
+      fly(ms, ms);
+      EXPECT_LT(tilt_degrees(), 0.5) << "standing, frame " << k;
+    }
     EXPECT_EQ(craft_->hull, hull) << "a soft touch-down";
     const int32_t ground = craft_->position.z;
     inject_key(kKeyShiftE);
