@@ -15,6 +15,7 @@
 #include <iterator>
 #include <optional>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -381,15 +382,17 @@ TEST_F(ProgramRun, IcOneLaunchAndStrikeLaunchInterceptorOne) {
 // with SWITCH TO (the menu opens with the line picked last under the pointer); Escape brings the
 // player back to the bridge. Then the README's ATV rows: Alt+F5 flies the shuttle again, down
 // onto EARTH, where Shift+E lands it; Alt+F9 sets ATV 1 down, which the window tells, and again
-// takes the player into it; at full throttle it drives off, and the terrain realises the objects
-// of the new ground cell it reaches (a line of the log at -D2), after the cell it stood in when
-// the player took it.
+// takes the player into it; at full throttle it drives off, and the terrain, centred on it,
+// realises the objects of each ground cell it comes into (a line of the log at -D2 with the
+// cell's area): three of them once the throttle is open. Undriven, it would only coast to a
+// stop with the speed it was set down with, into one new cell at most.
 TEST_F(ProgramRun, ShuttleOneLaunchesTakesThePlayerInAndSetsItsAtvDownToDrive) {
   const std::string sc1 = click(630, 199) + click(615, 199, 10);
   const std::string atv = after_frames(10, with_alt("F5")) + down_to_earth("SC-1") + with_shift("E") +
                           wait_for("SC-1 touched down", 300000) + after_frames(5, with_alt("F9")) +
                           wait_for(state_message("ATV-1 set down by SC-1")) + after_frames(5, with_alt("F9")) +
-                          wait_for("atvfwdn.pcx") + "20f key 9\n" + wait_for("REALISE objects in area", 60000);
+                          wait_for("atvfwdn.pcx") + "20f key 9\n" + wait_for("REALISE objects in area", 60000) +
+                          wait_for("REALISE objects in area", 60000) + wait_for("REALISE objects in area", 60000);
   const RunResult r = run("-D2",
                           kSpacesPastTheLogo + kNewGameToFlight + sc1 + wait_for("SC-1 has entered EARTH") +
                               after_frames(10, sc1) + "30f shot shuttle.pcx\n0 key Escape\n30f shot bridge.pcx\n" +
@@ -400,7 +403,12 @@ TEST_F(ProgramRun, ShuttleOneLaunchesTakesThePlayerInAndSetsItsAtvDownToDrive) {
   EXPECT_NE(log.find("\nSC-1 has entered EARTH\n"), std::string::npos) << log;
   const size_t atv_out = log.find("\nATV-1 has entered EARTHP\n");
   ASSERT_NE(atv_out, std::string::npos) << log;
-  EXPECT_NE(log.find("REALISE objects in area", atv_out), std::string::npos) << log.substr(atv_out);
+  std::set<std::string> areas;
+  const std::string realise = "REALISE objects in area ";
+  for (size_t at = log.find(realise, log.find("atvfwdn.pcx", atv_out)); at != std::string::npos;
+       at = log.find(realise, at + 1))
+    areas.insert(log.substr(at + realise.size(), log.find('\n', at) - at - realise.size()));
+  EXPECT_GE(areas.size(), 3u) << log.substr(atv_out);
   // The bridge's name plate (its letters in colour 88) shows after Escape, not in the shuttle.
   auto lettering = [&](const char* name) {
     Shot shot;
