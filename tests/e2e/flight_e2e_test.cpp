@@ -713,9 +713,11 @@ TEST_F(ProgramRun, SelfDestructCountdownAndTheTargetsHeadingMark) {
 // (corners aside) need only be mostly in the colour, the four together three quarters of it;
 // the game's frame and the shot's may be one apart. A designator's sides run whole: the lead
 // brackets, often drawn about the same point in the same size, leave the middle of each side
-// open, and three of the four middles must be in the colour. The bridge's system column is
-// drawn over the view's left edge after the designators: a pixel lit alike in both shots (a
-// label, a value) is a panel's and counts with the square, but at least half of the square's
+// open, and three of the four middles must be in the colour; its inside is open too, where the
+// first digit of the range drawn beside it in the same colour is not: with the box's near side
+// it would make a square a few pixels off. The bridge's system column is drawn over the view's
+// left edge after the designators: a pixel lit alike in both shots (a label, a value) is a
+// panel's and counts with the square (and not inside it), but at least half of the square's
 // pixels must be in its colour.
 bool square_shown(const Shot& shot, const Shot& before, int x0, int y0, int x1, int y1, bool whole_sides) {
   constexpr int kColours[] = {2, 4, 7, 8, 9, 10, 11, 14, 15, 101};
@@ -734,9 +736,13 @@ bool square_shown(const Shot& shot, const Shot& before, int x0, int y0, int x1, 
     const int mx = (x0 + x1) / 2, my = (y0 + y1) / 2;
     const int sides = coloured;
     const int middles = in(mx, y0) + in(mx, y1) + in(x0, my) + in(x1, my);
+    int inside = 0;
+    for (int y = y0 + 2; y <= y1 - 2; ++y)
+      for (int x = x0 + 2; x <= x1 - 2; ++x)
+        inside += s.at(x, y) == colour && !(panels && before.at(x, y) == colour);
     return std::min(top, bottom) * 10 >= 6 * w && std::min(left, right) * 10 >= 6 * h &&
            (top + bottom + left + right) * 4 >= 3 * (2 * w + 2 * h) && sides * 2 >= 2 * w + 2 * h &&
-           (!whole_sides || middles >= 3);
+           (!whole_sides || (middles >= 3 && inside * 8 <= (w - 2) * (h - 2)));
   };
   for (int dy = -2; dy <= 2; ++dy)
     for (int dx = -2; dx <= 2; ++dx)
