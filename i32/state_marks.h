@@ -80,6 +80,9 @@ inline constexpr char kStateSaveWaiting[] = "state save waiting";
 inline constexpr char kStateSettingsNotSaved[] = "state settings not saved";
 // A career log that could not be written is told until a key, once a run.
 inline constexpr char kStateLogNotWritten[] = "state log not written";
+// A folder the game writes in (the run folder, the home) that cannot be locked is told until a
+// key at the start: a second game on it is not stopped.
+inline constexpr char kStateLockFailed[] = "state lock failed";
 
 // Marks that are no state, noted as flight draws (often, and not written out with the states),
 // for waits on what a frame shows. The scope shows the player's target's name over it,
@@ -115,4 +118,5 @@ inline constexpr const char* kStates[] = {
     kStateTacticalMap,    kStateGameMinute,    kStateQuestion,         kStateFormatError,
     kStateRefusal,        kStateSaveFailed,    kStateSaveSetAside,     kStateTextsMissing,
     kStateSoundsDamaged,  kStateSaveWaiting,   kStateSettingsNotSaved, kStateLogNotWritten,
+    kStateLockFailed,
 };

@@ -77,6 +77,13 @@ void roster_status_fitted(std::string text, const std::string& shorter) {
 
 std::string save_game_path(int slot) { return save_set_file_path(slot, SetFile::kWorld); }
 
+std::string missing_home() {
+  if (!g_home_dir || !*g_home_dir) return {};
+  std::error_code ec;
+  static_cast<void>(std::filesystem::status(host_resolve_path(home_file_path(".")), ec));
+  return ec == std::errc::no_such_file_or_directory ? std::string(g_home_dir) : std::string();
+}
+
 std::string save_folder_fault() {
   for (const std::string& folder : save_folders()) {
     std::error_code ec;
@@ -92,7 +99,8 @@ std::string save_folder_fault() {
 }
 
 bool commander_files_readable(int slot) {
-  return !cannot_be_read(commander_file_path(slot, ".CMD")) && !cannot_be_read(commander_file_path(slot, ".CML"));
+  return missing_home().empty() && !cannot_be_read(commander_file_path(slot, ".CMD")) &&
+         !cannot_be_read(commander_file_path(slot, ".CML"));
 }
 
 int delete_commander_files(int slot) {

@@ -215,9 +215,17 @@ void folder_fault_status(const std::string& fault) {
 }
 
 // Tells the refusal kept, when there is one: on the status line, because console text would
-// scroll the picture away from its hotspots, and in full on the terminal. A save folder that
-// cannot be used comes first: no commander's files can be read while it stays.
+// scroll the picture away from its hotspots, and in full on the terminal. A home that is not
+// there, then a save folder that cannot be used, come first: no commander's files can be read
+// while they stay.
 void tell_refusal() {
+  if (const std::string home = missing_home(); !home.empty()) {
+    const std::string said = "THE HOME " + home + " IS NOT THERE (home= IN KESTRAVO.INI)";
+    std::fprintf(stderr, "The commanders' files cannot be read: %s\n", said.c_str());
+    if (!status_text_shown()) roster_status_fitted(said, "THE HOME IN KESTRAVO.INI IS NOT THERE");
+    g_cmd_refusal = SlotRefusal{};
+    return;
+  }
   if (const std::string fault = save_folder_fault(); !fault.empty()) {
     std::fprintf(stderr, "The commanders' files cannot be read: %s\n", fault.c_str());
     if (!status_text_shown()) folder_fault_status(fault);

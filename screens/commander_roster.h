@@ -69,9 +69,12 @@ int delete_commander_files(int slot);
 // Whether the slot keeps a commander's record or crew file or a saved game: then it is no
 // free slot, whether its record loads or not.
 bool commander_files_kept(int slot);
-// Whether the slot's record and crew file can be looked up (there or not): a save folder that
-// is a plain file, or cannot be listed, makes them unreadable.
+// Whether the slot's record and crew file can be looked up (there or not): a missing home, a save
+// folder that is a plain file, or one that cannot be listed makes them unreadable.
 bool commander_files_readable(int slot);
+// The home that home= of KESTRAVO.INI names, as written there, when no folder is there: no
+// commander's file can be there, and none is known to be free. "" when it is there.
+std::string missing_home();
 // What keeps the save folders (the commanders' and the worlds') from use, as
 // "<folder>: <reason>"; empty when they are folders that can be read, or not there yet.
 std::string save_folder_fault();

@@ -37,12 +37,18 @@ const char kMisHighlightColours[] = "777666555444333222111000///...---";
 
 ColourCycle g_mis_highlight_cycle;
 ColourCycle g_mis_blue_cycle;
-bool g_mis_choose = false;
-// Choosing what follows a complete scenario: the corner menu stays free and the choice is taken
-// up only by CONTINUE.
-bool g_mis_next = false;
-bool g_mis_faded = false;
-bool g_mis_chosen = false;
+
+// One visit of the screen, begun afresh as it opens; the hotspots' procedures, which take only
+// their hotspot, read it here and nowhere else.
+struct MisVisit {
+  bool choose = false;  // a scenario is to be chosen: a new career's, or the one after a complete one
+  // Choosing what follows a complete scenario: the corner menu stays free and the choice is taken
+  // up only by CONTINUE.
+  bool next = false;
+  bool faded = false;   // the palette has faded in
+  bool chosen = false;  // an entry was pressed
+};
+MisVisit g_mis_visit;
 
 bool mis_log_open() { return g_log_file != nullptr; }
 
@@ -61,11 +67,11 @@ void mis_wait_release() {
 
 // The palette fades in with the first background of a visit only.
 void mis_background(const char* overlay) {
-  if (g_mis_faded) {
+  if (g_mis_visit.faded) {
     load_screen_background(overlay);
   } else {
     fade_in_screen_background(overlay);
-    g_mis_faded = true;
+    g_mis_visit.faded = true;
   }
   select_font(nullptr);
 }
@@ -115,9 +121,9 @@ void mis_choose_entry(int position) {
   menu_bar_lock(0);
   l.marked = position;
   const int number = scenario_number_of(l.entries[size_t(position)].name);
-  if (!g_mis_next) choose_scenario(g_player_ship, number);
+  if (!g_mis_visit.next) choose_scenario(g_player_ship, number);
   if (FILE* log = debug_log(1)) i_fprintf(log, "Scenario %02d chosen from %s\n", number, l.entries[size_t(position)].name.c_str());
-  g_mis_chosen = true;
+  g_mis_visit.chosen = true;
   mis_show_description();
   mis_wait_release();
 }
@@ -150,7 +156,7 @@ int mis_show_notes(Hotspot*) {
   select_font(nullptr);
   // Testers' notes come from a local file only.
   mis_show_section(name, false, "[QA]", kScenarioNotesMax);
-  if (g_mis_choose) {
+  if (g_mis_visit.choose) {
     text_hotspot_left(410, 400, "CHANGE SCENARIO", 2, 0, mis_back_to_list);
     text_hotspot_left(410, 100, "[MISSION]", 2, 0, mis_mission);
   }
@@ -163,10 +169,10 @@ void mis_show_list() {
   ScenarioList& l = g_scenario_list;
   hide_mouse();
   mis_background("mis-back.pcx");
-  menu_bar_lock(g_mis_next ? 0 : 1);
+  menu_bar_lock(g_mis_visit.next ? 0 : 1);
   clear_hotspots(2, 1);
   const int count = static_cast<int>(l.entries.size());
-  if (g_mis_next && l.first_shown == 0) {
+  if (g_mis_visit.next && l.first_shown == 0) {
     fg_setcolor(kMisHighlight);
     draw_text_centred(kMisNextHeadingY, 320, "SCENARIO COMPLETE - CHOOSE YOUR NEXT ORDERS");
   }
@@ -195,12 +201,12 @@ void mis_show_description() {
   if (l.entries.empty()) return;
   const std::string& name = l.entries[size_t(l.marked)].name;
   hide_mouse();
-  mis_background(g_mis_choose ? "mis-on.pcx" : "mis-back.pcx");
-  if (g_mis_choose && !g_mis_next) menu_bar_lock(1);
+  mis_background(g_mis_visit.choose ? "mis-on.pcx" : "mis-back.pcx");
+  if (g_mis_visit.choose && !g_mis_visit.next) menu_bar_lock(1);
   clear_hotspots(2, 1);
-  if (g_mis_choose) rect_hotspot(436, 49, 468, 119, 2, kMisContinue, nullptr);
+  if (g_mis_visit.choose) rect_hotspot(436, 49, 468, 119, 2, kMisContinue, nullptr);
   mis_show_section(name, true, "[description]", kMisDescriptionLines);
-  if (g_mis_choose) rect_hotspot(436, 119, 468, 189, 2, 0, mis_back_to_list);
+  if (g_mis_visit.choose) rect_hotspot(436, 119, 468, 189, 2, 0, mis_back_to_list);
   if (mis_log_open()) text_hotspot_left(410, 100, "[QA]", 2, 0, mis_show_notes);
   show_mouse();
 }
@@ -210,10 +216,9 @@ void mis_show_description() {
 int mission_select_screen() {
   PlayerShip* p = g_player_ship;
   const int lock_before = g_menu_bar_lock;
-  g_mis_next = p && p->scenario != kScenarioUnchosen && p->NextScenarioOpen();
-  g_mis_choose = p && (p->scenario == kScenarioUnchosen || g_mis_next);
-  g_mis_faded = false;
-  g_mis_chosen = false;
+  g_mis_visit = MisVisit{};
+  g_mis_visit.next = p && p->scenario != kScenarioUnchosen && p->NextScenarioOpen();
+  g_mis_visit.choose = p && (p->scenario == kScenarioUnchosen || g_mis_visit.next);
   colour_cycle_init(&g_mis_highlight_cycle, kMisHighlight, 11, reinterpret_cast<const uint8_t*>(kMisHighlightColours), 3);
   options_blue_cycle(&g_mis_blue_cycle);
   g_mis_blue_cycle.interval = 4;
@@ -221,7 +226,7 @@ int mission_select_screen() {
   g_screen_cycle = &g_mis_blue_cycle;
   clear_hotspots(1, 1);
   build_scenario_list(&g_scenario_list, p ? p->scenario : -1, mis_log_open());
-  if (g_mis_next) {
+  if (g_mis_visit.next) {
     // What follows the complete scenario is offered first.
     ScenarioList& l = g_scenario_list;
     const int count = static_cast<int>(l.entries.size());
@@ -235,10 +240,10 @@ int mission_select_screen() {
     draw_text_left(110, 100, "ERROR - NO SCENARIOS ARE AVAILABLE");
     show_mouse();
     wait_for_input(5000);
-    if (g_mis_choose) mis_show_list();
+    if (g_mis_visit.choose) mis_show_list();
     // Nothing to choose: the corner menu is the way on.
     menu_bar_lock(0);
-  } else if (g_mis_choose) {
+  } else if (g_mis_visit.choose) {
     mis_show_list();
   } else {
     mis_show_description();
@@ -249,13 +254,13 @@ int mission_select_screen() {
   g_screen_cycle = nullptr;
   g_screen_highlight_cycle = nullptr;
   g_return_screen = g_active_screen;
-  if (!g_mis_choose || !g_mis_chosen || !p) return result;
-  if (g_mis_next) {
+  if (!g_mis_visit.choose || !g_mis_visit.chosen || !p) return result;
+  if (g_mis_visit.next) {
     // Left by the corner menu: the complete scenario's world goes on.
     if (result != kMisContinue) return result;
+    // A take-up that was not saved is no take-up: the screen offers the list again.
     const ScenarioList& l = g_scenario_list;
-    p->TakeUpScenario(scenario_number_of(l.entries[size_t(l.marked)].name));
-    end_scenario_world();
+    if (!take_up_scenario(scenario_number_of(l.entries[size_t(l.marked)].name))) return kScreenMissions;
   }
   p->SetLocationName("ASTCOMHQ");
   g_location_index = player_place_kind();

@@ -123,8 +123,9 @@ int text_field_key(TextField* field, int key) {
       draw_text_cursor(field);
     }
   } else {
-    const char character = char(key & 0xFF);
-    if (field->length < mask_length(field) && suits(field->mask[field->length], key & 0xFF)) {
+    // The screens' font has capitals only: a letter typed in lower case is kept as its capital.
+    const char character = char(std::toupper(key & 0xFF));
+    if (field->length < mask_length(field) && suits(field->mask[field->length], character)) {
       erase_text_cursor(field);
       print_char_in(field, character, field->text_colour);
       const char text[2] = {character, 0};

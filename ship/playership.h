@@ -461,8 +461,9 @@ class PlayerShip {
   // as in a new career or the arena.
   uint8_t ScenarioMark() const;
   void SetScenarioMark(uint8_t mark);
-  // Whether the scenario under way has a mark in the table (not a new career's, nor the arena's).
-  bool ScenarioMarked() const;
+  // Whether the scenario under way has a slot in the mark table (not a new career's, nor the
+  // arena's).
+  bool ScenarioHasMarkSlot() const;
   // Craft or people away from the ship (a deployed carried craft, an away team), which only the
   // world's save knows where to find: no fresh world can be built for this commander. The
   // arena's interceptor 0 is deployed from its start and does not count.
@@ -474,6 +475,16 @@ class PlayerShip {
   // scenario but 0) and the rank's salary; the money stays. The scenario is under way, not
   // complete, also when played again.
   void TakeUpScenario(int number);
+  // What a take-up changes in the record, kept to be put back when the take-up is not saved: the
+  // record then goes on with the world it belongs to.
+  struct ScenarioPart {
+    uint16_t scenario = 0, mission = 0, assignment = 0, rank = 0, command_craft = 0;
+    int32_t salary = 0;
+    uint8_t marks[kScenarios][kMissionsPerScenario] = {};
+    bool operator==(const ScenarioPart&) const = default;
+  };
+  ScenarioPart KeptScenarioPart() const;
+  void PutBackScenarioPart(const ScenarioPart& part);
 
   // ---- Ship systems and engineering ----
   // System engineers (slots 17-36) available for work, and those on a post.

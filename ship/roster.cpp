@@ -518,10 +518,10 @@ uint8_t PlayerShip::ScenarioMark() const {
 }
 
 void PlayerShip::SetScenarioMark(uint8_t mark) {
-  if (ScenarioMarked()) mission_results[scenario][mission] = mark;
+  if (ScenarioHasMarkSlot()) mission_results[scenario][mission] = mark;
 }
 
-bool PlayerShip::ScenarioMarked() const { return scenario < kScenarios && mission < kMissionsPerScenario; }
+bool PlayerShip::ScenarioHasMarkSlot() const { return scenario < kScenarios && mission < kMissionsPerScenario; }
 
 bool PlayerShip::SomeoneAway() const {
   for (int n = 0; n < kCarriedCraft; ++n) {
@@ -540,6 +540,28 @@ void PlayerShip::TakeUpScenario(int number) {
   assignment = number != 0 ? kAssignmentCampaign : 0;
   UpdateRank();
   SetScenarioMark(0);
+}
+
+PlayerShip::ScenarioPart PlayerShip::KeptScenarioPart() const {
+  ScenarioPart part;
+  part.scenario = scenario;
+  part.mission = mission;
+  part.assignment = assignment;
+  part.rank = rank;
+  part.command_craft = command_craft;
+  part.salary = salary;
+  std::memcpy(part.marks, mission_results, sizeof part.marks);
+  return part;
+}
+
+void PlayerShip::PutBackScenarioPart(const ScenarioPart& part) {
+  scenario = part.scenario;
+  mission = part.mission;
+  assignment = part.assignment;
+  rank = part.rank;
+  command_craft = part.command_craft;
+  salary = part.salary;
+  std::memcpy(mission_results, part.marks, sizeof mission_results);
 }
 
 bool PlayerShip::NextScenarioOpen() const {

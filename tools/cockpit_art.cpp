@@ -17,6 +17,7 @@ std::string text_of(const LayoutRect& r) {
 
 std::vector<LayoutRect> boxes_of(const ArtWindows& w) {
   std::vector<LayoutRect> boxes(w.rects.begin(), w.rects.end());
+  boxes.insert(boxes.end(), w.windscreen.begin(), w.windscreen.end());
   for (const LayoutText& t : w.texts) boxes.push_back(layout_text_box(t));
   for (const LayoutLamp& l : w.lamps) boxes.push_back(l.box);
   for (const LayoutReadout& r : w.readouts) boxes.push_back(r.box);

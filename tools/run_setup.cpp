@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <strings.h>
 
@@ -12,6 +13,19 @@ namespace {
 const char kZveLibraryFile[] = "ZVE.RES";
 }  // namespace
 
+std::optional<std::string> ini_home(const std::string& ini) {
+  std::istringstream scan(ini);
+  std::string line;
+  bool section = false;
+  while (std::getline(scan, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) break;
+    if (line[0] == '[') section = strcasecmp(line.c_str(), "[KESTRAVO]") == 0;
+    else if (section && line.compare(0, 5, "home=") == 0) return line.substr(5);
+  }
+  return std::nullopt;
+}
+
 std::string ini_with_data_path(const std::string& existing, const std::string& data_path) {
   std::istringstream in(existing);
   std::string line, out, rest;
@@ -19,17 +33,7 @@ std::string ini_with_data_path(const std::string& existing, const std::string& d
   // The player-ship library reads home= (where the player files go) and cdrom= (exact case)
   // from the same section; the data path reader takes every CDROM line whatever its case, so
   // cdrom= names the data path too and the upper-case line after it is the one that counts.
-  bool has_home = false;
-  {
-    std::istringstream scan(existing);
-    bool section = false;
-    while (std::getline(scan, line)) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      if (line.empty()) break;
-      if (line[0] == '[') section = strcasecmp(line.c_str(), "[KESTRAVO]") == 0;
-      else if (section && line.compare(0, 5, "home=") == 0) has_home = true;
-    }
-  }
+  const bool has_home = ini_home(existing).has_value();
   // The terrain engine takes home= and cdrom= too, and its library from zvefiles=.
   const std::string key = std::string(has_home ? "" : "home=.\r\n") + "cdrom=" + data_path +
                           "\r\nCDROM=" + data_path + "\r\nzvefiles=" + kZveLibraryFile + "\r\n";
@@ -74,18 +78,25 @@ bool setup_run_dir(const fs::path& run, const fs::path& data, std::string* error
     *error = "the data path holds a blank, which the game cannot read: " + data_path;
     return false;
   }
-  // Save games go into "save" beside the INI file, spelt as the game makes it.
-  fs::create_directories(run / "save", ec);
-  if (ec) {
-    *error = "cannot create " + (run / "save").string();
-    return false;
-  }
   fs::path ini = run / "KESTRAVO.INI";
   std::string existing;
   if (std::ifstream f{ini, std::ios::binary}) {
     std::ostringstream s;
     s << f.rdbuf();
     existing = s.str();
+  }
+  // The commanders' files go into "save" in the home, spelt as the game makes it: made here when
+  // the home is the run folder. A home elsewhere is left as it is (one that is not there is the
+  // game's to tell), and no empty "save" stands here where a player would look for his files;
+  // the game makes the folders it writes in.
+  std::string home = ini_home(existing).value_or(".");
+  std::replace(home.begin(), home.end(), '\\', '/');
+  if (home.empty() || fs::weakly_canonical(run / home, ec) == fs::weakly_canonical(run, ec)) {
+    fs::create_directories(run / "save", ec);
+    if (ec) {
+      *error = "cannot create " + (run / "save").string();
+      return false;
+    }
   }
   std::ofstream f(ini, std::ios::binary | std::ios::trunc);
   f << ini_with_data_path(existing, data_path);

@@ -60,7 +60,7 @@ void acm_start_step(int32_t now) {
 // tell it, once. A scenario the record keeps no mark for (the arena's) ends untold.
 void acm_scenario_complete() {
   PlayerShip* p = g_player_ship;
-  if (!p || !p->ScenarioMarked() || p->ScenarioMark() == kScenarioComplete) return;
+  if (!p || !p->ScenarioHasMarkSlot() || p->ScenarioMark() == kScenarioComplete) return;
   p->SetScenarioMark(kScenarioComplete);
   const char* told = translate("SCRIPT_SCENARIO_DONE");
   p->LogEntry(translate("SCRIPT_LOG_HQ"), &told, 1);

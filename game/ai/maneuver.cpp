@@ -487,9 +487,13 @@ void hyperspace_travel(DynamicObject* o, int f) {
   o->speed = s < 1 ? 0 : s / 2;
   if (vec_dot_fixed(o->velocity.x, o->velocity.y, o->velocity.z, fwd.x, fwd.y, fwd.z) > 0) o->speed = -o->speed;
 
+  // The brake and the turn step once for each 100 ms, as the window opens and closes
+  // (render/anomaly.cpp): the jump takes the same time at every frame rate.
+  int steps = a->state <= kAnomalyOpening ? rate_steps(f, &o->hyperspace_ms) : 0;
   if (a->state == kAnomalyCreated) {
-    if (o->speed < -kBrakedSpeed || o->speed > kBrakedSpeed) {
+    for (; steps > 0 && length_of(o->velocity) / 2 > kBrakedSpeed; --steps)
       o->velocity = Vec3{o->velocity.x / 2, o->velocity.y / 2, o->velocity.z / 2};
+    if (length_of(o->velocity) / 2 > kBrakedSpeed) {
       g_ai_position = vec_add(g_ai_position, object_travel(o, o->velocity, f));
       return;
     }
@@ -497,12 +501,14 @@ void hyperspace_travel(DynamicObject* o, int f) {
   }
   if (a->state == kAnomalyGlowsBuilt || a->state == kAnomalyOpening) {
     if (!a->entry_glow) return;
-    const Vec3 to_glow = vec_normalize(vec_sub(a->entry_glow->position, g_ai_position));
-    const int32_t angle =
-        object_rotate_toward(o, 1, to_glow, nose(o), kGlowTurnRate, kGlowTurnMaximum, 0, nullptr);
-    if (a->state == kAnomalyGlowsBuilt && angle < kFacingGlow) {
-      a->state = kAnomalyOpening;
-      if (is_player_craft(o)) queue_voice("DHV21.WAV", kVoiceAlignedLifetime);
+    for (; steps > 0; --steps) {
+      const Vec3 to_glow = vec_normalize(vec_sub(a->entry_glow->position, g_ai_position));
+      const int32_t angle =
+          object_rotate_toward(o, 1, to_glow, nose(o), kGlowTurnRate, kGlowTurnMaximum, 0, nullptr);
+      if (a->state == kAnomalyGlowsBuilt && angle < kFacingGlow) {
+        a->state = kAnomalyOpening;
+        if (is_player_craft(o)) queue_voice("DHV21.WAV", kVoiceAlignedLifetime);
+      }
     }
     return;
   }

@@ -275,6 +275,8 @@ void add_medal(const uint8_t* p) {
   c->medals[medal] = static_cast<uint16_t>(c->medals[medal] + p[2]);
   const std::string text = format_report(translate("SCRIPT_AWARD"), medal_name(medal));
   commlink_post(0, text.c_str(), nullptr, kMessageDuration, kMessageColour, 0);
+  // The general channel's notice is not filed; an award is the commander's own record.
+  c->LogEvent(c->CommanderName(), text.c_str());
 }
 
 void xc_init() {

@@ -46,6 +46,7 @@ FacePanel g_face_panel;
 
 namespace {
 
+constexpr int kGeneralSpeaker = 0;  // the commander and the anonymous notices
 constexpr int kOfficerFirst = 1;
 constexpr int kOfficerLast = 8;
 constexpr int kPilotFirst = 9;
@@ -287,9 +288,12 @@ void face_step(int channel, const CommsMessage* m) {
   commlink_face_set(person_portrait(m->person), -1, -1);
 }
 
-// The message has run its time: into the career log and the history, out of its queue.
+// The message has run its time: into the career log and the history, out of its queue. The
+// career log keeps what someone said to the commander: the general channel's own notices
+// (proximity warnings, region names, refusals) are nobody's words, would stand under the
+// commander's own name as their sender, and repeat while their condition holds.
 void finish(int channel, CommsMessage* m) {
-  if (g_player_ship) g_player_ship->LogEvent(m->sender, m->text);
+  if (g_player_ship && m->person != kGeneralSpeaker) g_player_ship->LogEvent(m->sender, m->text);
   g_comms_queue[channel] = m->next;
   g_comms_current[channel] = m->next;
   commlink_history_add(m->text);

@@ -449,7 +449,10 @@ void draw_heading_tape(int x, int y, int half_width, int heading) {
   std::snprintf(s, sizeof s, "%d", degrees);
   text(s, x, y, kDrawFontCentreX, colour);
   SpaceObject* steering = object_next_nav_object(c);
-  if (!c->selected_turret && steering && steering != c) {
+  // The course the craft flies: its AI's only while the autopilot or the AI has the helm (or the
+  // craft crosses hyperspace toward it); in DIRECT flight the craft goes where it is steered.
+  const bool flown = (c->control_mode & 3) != 0 || c->anomaly;
+  if (!c->selected_turret && flown && steering && steering != c) {
     std::snprintf(s, sizeof s, "%s %s", translate("HUD_FPP"), object_name(steering));
     text(s, x, y - 3, kFlagsCentreAbove, colour);
   }

@@ -94,6 +94,10 @@ constexpr LayoutRect disc_box(int x, int y, int radius) { return {x - radius, y 
 
 // The 3D view window: normal layout, then the full-view layout.
 inline constexpr LayoutRect kInterceptorView[2] = {{220, 30, 420, 193}, {220, 170, 420, 333}};
+// The canopy the scene shows through, round the view window: between the canopy's side frames
+// down to the dash, and at the dash's two sides down to the control, hat, name and time texts
+// below it (the console's hood in the middle holds the damage warning lamp).
+inline constexpr LayoutRect kInterceptorWindscreen[] = {{24, 0, 615, 227}, {24, 228, 275, 249}, {365, 228, 615, 249}};
 inline constexpr int kInterceptorFullViewShift = 140;
 inline constexpr LayoutRect kInterceptorPointerBox = {200, 10, 440, 193};
 inline constexpr int kInterceptorPointerOrigin = 30;
@@ -163,6 +167,8 @@ inline constexpr LayoutPoint kInterceptorRearAltitudeTape = {395, 100};
 inline constexpr LayoutPoint kInterceptorRearSpeedTape = {245, 100};
 inline constexpr LayoutRect kInterceptorRearVelocityBox = {270, 55, 370, 160};
 inline constexpr LayoutRect kInterceptorRearWeaponStatus = {265, 193, 376, 209};
+// The rear seat's canopy, down to the status page's console.
+inline constexpr LayoutRect kInterceptorRearWindscreen[] = {{24, 0, 615, 227}};
 inline constexpr LayoutText kInterceptorRearTexts[] = {
     {265, 157, 6, kLongestFlightMode, TextRole::kFlightMode}, {369, 180, 2, kLongestRange, TextRole::kRange},
     {369, 192, 2, kLongestSpeed, TextRole::kSpeed},           {369, 168, 2, "A/P", TextRole::kAutopilot},
@@ -550,11 +556,15 @@ struct ArtWindows {
   std::span<const LayoutText> texts;
   std::span<const LayoutLamp> lamps;
   std::span<const LayoutReadout> readouts;
+  // The glass the scene shows through beyond the view window, where the art has one.
+  std::span<const LayoutRect> windscreen = {};
 };
 inline constexpr ArtWindows kAtvArtWindows = {"atvfwdn.pcx", kAtvArtRects, kAtvTexts, kAtvLamps, kAtvReadouts};
 inline constexpr ArtWindows kArtWindows[] = {
-    {"intfwdn.pcx", kInterceptorArtRects, kInterceptorTexts, kInterceptorLamps, kInterceptorReadouts},
-    {"intrearn.pcx", kInterceptorRearArtRects, kInterceptorRearTexts, kInterceptorRearLamps, kInterceptorRearReadouts},
+    {"intfwdn.pcx", kInterceptorArtRects, kInterceptorTexts, kInterceptorLamps, kInterceptorReadouts,
+     kInterceptorWindscreen},
+    {"intrearn.pcx", kInterceptorRearArtRects, kInterceptorRearTexts, kInterceptorRearLamps, kInterceptorRearReadouts,
+     kInterceptorRearWindscreen},
     {"shfwdn.pcx", kShuttleArtRects, kShuttleTexts, kShuttleLamps, kShuttleReadouts},
     kAtvArtWindows,
     {"dhturret.pcx", kTurretArtRects, kTurretTexts, kTurretLamps, {}},

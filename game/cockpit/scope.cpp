@@ -69,6 +69,42 @@ void scope_voice(const char* name) {
 
 void scope_text(const char* s, int x, int y, int flags, int font, int colour) { drawfont_text(s, x, y, flags, font, colour); }
 
+// The texts round a designator, gathered so that they are drawn together or not at all.
+struct TargetLabels {
+  static constexpr int kLabels = 5;
+  static constexpr size_t kText = kDistanceText + kNameLength;
+  struct Label {
+    char text[kText];
+    int x, y, flags;
+  };
+  Label labels[kLabels];
+  int count = 0;
+
+  // A label at the anchor: a copy of text, or (text null) an empty one to write into.
+  char* Add(const char* text, int x, int y, int flags) {
+    Label& l = labels[count < kLabels ? count++ : kLabels - 1];
+    std::snprintf(l.text, sizeof l.text, "%s", text ? text : "");
+    l.x = x, l.y = y, l.flags = flags;
+    return l.text;
+  }
+  // Whether the labels' boxes are free in the room, which then holds them.
+  bool FitIn(LabelRoom* room) const {
+    LabelRoom::Box boxes[kLabels];
+    const int height = drawfont_face(kLabelFont).height;
+    for (int i = 0; i < count; ++i) {
+      const Label& l = labels[i];
+      const int width = drawfont_width(l.text, kLabelFont);
+      const int x = l.flags & kDrawFontCentreX ? l.x - width / 2 : l.flags & kDrawFontRight ? l.x - width : l.x;
+      const int y = l.flags & kDrawFontCentreY ? l.y - height / 2 : l.flags & kDrawFontBottom ? l.y - height : l.y;
+      boxes[i] = {x, y, x + width - 1, y + height - 1};
+    }
+    return room->Take(boxes, count);
+  }
+  void Draw(int fill, int ink) const {
+    for (int i = 0; i < count; ++i) scope_text(labels[i].text, labels[i].x, labels[i].y, labels[i].flags | fill, kLabelFont, ink);
+  }
+};
+
 bool scope_jammed(const SpaceObject* o) {
   return o && object_is_dynamic(o) && (static_cast<const DynamicObject*>(o)->jam_flags & kObjectJammed);
 }
@@ -211,8 +247,20 @@ void draw_target_readouts(SpaceObject* object, int range_x, int range_y, int ran
   scope_text(s, speed_x, speed_y, speed_flags, kLabelFont, speed_colour);
 }
 
+bool LabelRoom::Take(const Box* wanted, int n) {
+  if (n < 0 || count + n > kBoxes) return false;
+  for (int i = 0; i < n; ++i)
+    for (int k = 0; k < count; ++k) {
+      const Box& a = wanted[i];
+      const Box& b = boxes[k];
+      if (a.x0 <= b.x1 && b.x0 <= a.x1 && a.y0 <= b.y1 && b.y0 <= a.y1) return false;
+    }
+  for (int i = 0; i < n; ++i) boxes[count++] = wanted[i];
+  return true;
+}
+
 bool draw_target_box(SpaceObject* object, const Vec3& viewer, const Vec3& v, int colour, int style, int scanned,
-                     int ring, int* square) {
+                     int ring, int* square, LabelRoom* room) {
   if (!object) return false;
   if (scope_jammed(object) && (crt_rand() & 4)) return false;
   g_box_colour = colour;
@@ -258,33 +306,30 @@ bool draw_target_box(SpaceObject* object, const Vec3& viewer, const Vec3& v, int
       break;
   }
   const int scan = scanned ? 100 : object_scan_percent(object);
-  char t[kDistanceText + kNameLength];
-  if (!(g_target_label_mode & 1))
-    scope_text(object_display_name(object, 1), sx, sy + label + 1, kDrawFontCentreX | fill, kLabelFont, ink);
+  TargetLabels labels;
+  if (!(g_target_label_mode & 1)) labels.Add(object_display_name(object, 1), sx, sy + label + 1, kDrawFontCentreX);
   if (scan > 99 && object_is_dynamic(object)) {
     const auto* d = static_cast<const DynamicObject*>(object);
-    if (!(g_target_label_mode & 1)) {
-      std::snprintf(t, sizeof t, "%s/%s", race_name(d->race), caste_name(d->caste));
-      scope_text(t, sx, sy + label + 9, kDrawFontCentreX | fill, kLabelFont, ink);
-    }
+    if (!(g_target_label_mode & 1))
+      std::snprintf(labels.Add(nullptr, sx, sy + label + 9, kDrawFontCentreX), TargetLabels::kText, "%s/%s",
+                    race_name(d->race), caste_name(d->caste));
     if (!(g_target_label_mode & 2)) {
+      char* shield = labels.Add(nullptr, sx - label, sy, kScopeFlagsRightMiddle);
       if (d->object_class && d->object_class->type == 10) {
         const int32_t seconds = d->life_ms / 1000;
-        std::snprintf(t, sizeof t, "%d%c%02d", static_cast<int>(seconds / 60), g_slow_blink == 1 ? '$' : ':',
-                      static_cast<int>(seconds % 60));
+        std::snprintf(shield, TargetLabels::kText, "%d%c%02d", static_cast<int>(seconds / 60),
+                      g_slow_blink == 1 ? '$' : ':', static_cast<int>(seconds % 60));
       } else {
-        std::snprintf(t, sizeof t, "%d", d->shield);
+        std::snprintf(shield, TargetLabels::kText, "%d", d->shield);
       }
-      scope_text(t, sx - label, sy, kScopeFlagsRightMiddle | fill, kLabelFont, ink);
-      std::snprintf(t, sizeof t, "%d", d->armour);
-      scope_text(t, sx + label, sy, kScopeFlagsLeftMiddle | fill, kLabelFont, ink);
-      std::snprintf(t, sizeof t, "%d", d->hull);
-      scope_text(t, sx, sy - label, kScopeFlagsAbove | fill, kLabelFont, ink);
+      std::snprintf(labels.Add(nullptr, sx + label, sy, kScopeFlagsLeftMiddle), TargetLabels::kText, "%d", d->armour);
+      std::snprintf(labels.Add(nullptr, sx, sy - label, kScopeFlagsAbove), TargetLabels::kText, "%d", d->hull);
     }
   } else if (!(g_target_label_mode & 2)) {
-    format_distance(t, "", scope_distance(object_world_position(object), viewer));
-    scope_text(t, sx, sy - label + 1, kScopeFlagsAbove | fill, kLabelFont, ink);
+    format_distance(labels.Add(nullptr, sx, sy - label + 1, kScopeFlagsAbove), "",
+                    scope_distance(object_world_position(object), viewer));
   }
+  if (!room || labels.FitIn(room)) labels.Draw(fill, ink);
   clip_restore(&saved);
   return true;
 }

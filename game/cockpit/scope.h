@@ -30,11 +30,26 @@ int scope_project(int32_t x, int32_t y, int32_t z, int* sx, int* sy, int radius)
 void draw_radar_scope(int x0, int x1, int y0, int y1, const Matrix34& view);
 void draw_target_readouts(SpaceObject* object, int range_x, int range_y, int range_flags, int speed_x, int speed_y,
                           int speed_flags, int speed_colour);
+// The screen boxes the designators' labels took in a frame. A designator drawn with a room
+// shows its labels only where they cover none already there, else its box alone, so that a
+// cluster of contacts on a far map reads as labels beside each other, not one block.
+struct LabelRoom {
+  struct Box {
+    int x0, y0, x1, y1;
+  };
+  static constexpr int kBoxes = 512;
+  Box boxes[kBoxes];
+  int count = 0;
+  // Takes the boxes when all of them are free and there is place to note them.
+  bool Take(const Box* wanted, int n);
+};
+
 // The designator of an object at view-space point v seen from the viewer's world position;
 // false when nothing was drawn (behind the eye, jammed this frame). A box drawn as a rectangle
-// gives its left, top, right and bottom to square when asked.
+// gives its left, top, right and bottom to square when asked; with a room its labels need
+// space there.
 bool draw_target_box(SpaceObject* object, const Vec3& viewer, const Vec3& v, int colour, int style, int scanned,
-                     int ring, int* square = nullptr);
+                     int ring, int* square = nullptr, LabelRoom* room = nullptr);
 // The clip window becomes the 3D view.
 void clip_to_view();
 // The screen point of a view-space point when it lies inside the view's projection cone.

@@ -357,6 +357,12 @@ PopupMenu* run_pending(SpaceObject* t) {
 
 }  // namespace
 
+bool order_goes_to(const SpaceObject* object) {
+  if (!object || pending_launch || runs_without_first(pending_order)) return false;
+  const int n = std::clamp(order_object_count, 0, kOrderObjects);
+  return std::find(order_objects, order_objects + n, object) != order_objects + n;
+}
+
 // Shows the region on the tactical map, loaded when it is not yet the one shown.
 void show_region_on_map(RegionRecord* region) {
   g_view_region = region_load(region, 1, 1);

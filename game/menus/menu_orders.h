@@ -115,6 +115,11 @@ void zoom_to_object(SpaceObject* object);
 // priority list, or ORDERS FOR), else null.
 PopupMenu* order_execute();
 
+// Whether the pending order is given to the object itself (one of the order objects, with no
+// craft launched first to take it): a target chooser does not offer a ship as the target of its
+// own order.
+bool order_goes_to(const SpaceObject* object);
+
 // Launches one craft of class pending_launch from order_objects[0] (pending_launch cleared):
 // the craft, now first on the recently ordered list and the only order object, or null with no
 // order object left.

@@ -114,7 +114,11 @@ int navigation_category(const SpaceObject* o) {
 bool category_matches(const RadarContact& contact, int category) {
   SpaceObject* o = contact.object;
   if (!o) return false;
-  const bool navigation = (object_type_flags(o) & kNavigationTypeBit) != 0;
+  // A ship or a station goes by its colour whatever its class's flags: the capital ships' and
+  // the stations' classes carry the navigation bit (the navigation display steps through
+  // them), and as navigation objects without an item of their own they would be listed among
+  // the hazards, never as friendly or enemy.
+  const bool navigation = (object_type_flags(o) & kNavigationTypeBit) != 0 && !object_is_dynamic(o);
   if (category >= 0 && category <= 3) return navigation && navigation_category(o) == category;
   if (navigation) return false;
   const int colour = contact.colour;
@@ -269,7 +273,7 @@ PopupMenu* menu_target_category(PopupMenu* menu, int item) {
     radar_build_contacts(order_region);
     for (int n = 0; g_radar_contacts && n < g_radar_count && g_category_count < kCategoryObjects; ++n) {
       const RadarContact& contact = g_radar_contacts[n];
-      if (!category_matches(contact, category)) continue;
+      if (!category_matches(contact, category) || order_goes_to(contact.object)) continue;
       g_category_objects[g_category_count++] = contact.object;
       object_list_line(text, contact.object);
     }
@@ -285,7 +289,7 @@ PopupMenu* menu_recent_observed(PopupMenu* menu, int item) {
     g_observed_lines.Clear();
     for (int place = 0; place < kRecentObjects; ++place) {
       SpaceObject* o = g_recent_observed[place];
-      if (!passes_recent_filter(o, recent_filter)) continue;
+      if (!passes_recent_filter(o, recent_filter) || order_goes_to(o)) continue;
       g_observed_lines.Mark(place);
       object_list_line(text, o);
     }

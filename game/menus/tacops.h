@@ -125,6 +125,8 @@ void tacops_zoom_push();
 void tacops_zoom_free();
 void tacops_zoom_out();
 void tacops_zoom_in();
+// The = key's zoom: as tacops_zoom_in, about the middle of the map instead of the pointer.
+void tacops_zoom_in_middle();
 // The label of selector entry type (0..21) into out (size bytes); other values leave out alone.
 void tacops_craft_label(int type, char* out, size_t size);
 

@@ -381,6 +381,10 @@ void tacops_draw_contacts(int surface) {
     disc_fill(sx, sy, r, colour | kSpanDither);
     circle_draw(sx, sy, r, colour);
   }
+  // On the far views a cluster of contacts shares a few pixels: each designator's labels show
+  // where no earlier one's stand.
+  static LabelRoom labels;
+  labels.count = 0;
   for (int i = 0; i < g_radar_count; ++i) {
     const RadarContact& k = g_radar_contacts[i];
     SpaceObject* o = k.object;
@@ -394,9 +398,9 @@ void tacops_draw_contacts(int surface) {
     }
     if (selected) circle_draw(sx, sy, 5, 15);
     if (g_tacops_flags & kTacopsAllDesignators) {
-      draw_target_box(o, reference, c, k.colour, 0x101, g_log_file ? 1 : 0, 1);
+      draw_target_box(o, reference, c, k.colour, 0x101, g_log_file ? 1 : 0, 1, nullptr, &labels);
     } else if ((g_tacops_flags & kTacopsRegionObjects) && (selected || marked)) {
-      draw_target_box(o, reference, c, k.colour, 0x101, g_log_file ? 1 : 0, 1);
+      draw_target_box(o, reference, c, k.colour, 0x101, g_log_file ? 1 : 0, 1, nullptr, &labels);
       cross_x = sx, cross_y = sy;
     }
     tacops_add_item(sx, sy, i, 0, kTacopsItemContact, 0, 0, 0);

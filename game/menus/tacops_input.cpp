@@ -195,7 +195,7 @@ void key_debug_destroy() {
 constexpr TacopsKeyRow kTacopsKeys[] = {
     {1, key_escape, KeyResult::Used},          // Esc
     {12, tacops_zoom_out, KeyResult::Used},    // -
-    {13, tacops_zoom_in, KeyResult::Used},     // =
+    {13, tacops_zoom_in_middle, KeyResult::Used},  // =
     {28, key_regions, KeyResult::Used},        // Enter
     {57, key_designators, KeyResult::Used},    // Space
     {59, key_function, KeyResult::Used},       // F1 .. F9

@@ -142,15 +142,23 @@ void tacops_zoom_out() {
     g_tacops_scale *= 2;  // below the full scale, so it fits
 }
 
-void tacops_zoom_in() {
+namespace {
+void zoom_in_on(const Vec3& centre) {
   if (g_tacops_scale > g_screen_width) {
     tacops_zoom_push();
-    g_tacops_centre = g_tacops_cursor_world;
+    g_tacops_centre = centre;
     g_tacops_scale /= 2;
   } else {
     g_tacops_scale = g_screen_width;
   }
 }
+}  // namespace
+
+void tacops_zoom_in() { zoom_in_on(g_tacops_cursor_world); }
+
+// A key has no aim of its own: the pointer lies wherever the hand left it (on the side bar,
+// off the window), and zooming on it would move the map off what it showed at every press.
+void tacops_zoom_in_middle() { zoom_in_on(g_tacops_centre); }
 
 void tacops_zoom_to(int32_t scale) {
   tacops_zoom_push();

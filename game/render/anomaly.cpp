@@ -19,6 +19,7 @@
 #include "world/mesh.h"
 #include "world/names.h"
 #include "world/objects.h"
+#include "world/rates.h"
 #include "world/regions.h"
 
 namespace {
@@ -146,6 +147,7 @@ HyperspaceAnomaly* anomaly_new(DynamicObject* o, int32_t duration_ms) {
   auto* a = new (std::nothrow) HyperspaceAnomaly();
   if (!a) out_of_memory(kModule, __LINE__);
   a->duration_ms = duration_ms;
+  o->hyperspace_ms = 0;
   a->next = region->anomalies;
   region->anomalies = a;
   return a;
@@ -199,10 +201,14 @@ void anomaly_update(RegionRecord* region, int frame_ms) {
         f = kGlowHidden;
         break;
       case kAnomalyOpening:
-        if (f <= kOpenFrame)
-          a->state = kAnomalyOpen;
-        else
-          --f;
+        // The opening and the closing step a frame of the glow each 100 ms, so that a jump takes
+        // the same time at every frame rate; the flicker of the open window is the picture's.
+        for (int n = rate_steps(frame_ms, &a->step_ms); n > 0 && a->state == kAnomalyOpening; --n) {
+          if (f <= kOpenFrame)
+            a->state = kAnomalyOpen;
+          else
+            --f;
+        }
         break;
       case kAnomalyOpen:
         f = f == 0 ? crt_rand() % kFlickerFrames : f - 1;
@@ -213,10 +219,12 @@ void anomaly_update(RegionRecord* region, int frame_ms) {
         }
         break;
       case kAnomalyClosing:
-        if (f == kClosedFrame)
-          a->state = kAnomalyFinished;
-        else
-          ++f;
+        for (int n = rate_steps(frame_ms, &a->step_ms); n > 0 && a->state == kAnomalyClosing; --n) {
+          if (f == kClosedFrame)
+            a->state = kAnomalyFinished;
+          else
+            ++f;
+        }
         break;
       default:
         break;

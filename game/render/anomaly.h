@@ -26,6 +26,8 @@ struct HyperspaceAnomaly {
   int16_t save_number = 0;         // 1, 2, ... in list order while a save game is written or read
   int32_t state = 0;               // kAnomalyCreated ... kAnomalyFinished; glows exist from 1 on
   int16_t word = 0;
+  // In memory only: the time toward the next step of its opening or closing (world/rates.h).
+  int32_t step_ms = 0;
 };
 constexpr int32_t kAnomalyCreated = 0;
 constexpr int32_t kAnomalyGlowsBuilt = 1;

@@ -47,6 +47,10 @@ constexpr int32_t kSelfDestructMs = 120000;
 void flight_command_keys();
 // Back to the state at load (tests).
 void command_keys_reset();
+// Once a frame: the flight to the target (F) ends once its target has gone (destroyed, out of
+// play, or left behind by a jump or a gate), unless a route or the autopilot's waypoint plan
+// leads on: the flight is off and the autopilot gives the helm back.
+void fly_to_target_update(CraftRecord* craft);
 
 // ---- the actions ----
 

@@ -44,6 +44,8 @@ constexpr int kPageWeapons = 3;
 constexpr int kPageCrew = 4;
 constexpr int kPageFilter = 8;
 constexpr int kNavWaypoints = 1;
+constexpr uint8_t kAutopilot = 0x01;
+constexpr uint8_t kControlBits = 0x03;  // the autopilot's and the AI's
 
 // Fly to a planet: the point that far out from it, off the craft's heading.
 constexpr int32_t kOrbitApproach = 8000000;
@@ -70,23 +72,37 @@ void toggle_muted(int16_t slot) {
   if (person) person->SetRadioSilent(person->RadioSilent() ? 0 : 1);
 }
 
+// The pilot has the helm again (the control-mode bits clear), unless the autopilot flies its
+// waypoint plan on.
+void helm_back(CraftRecord* c) {
+  if ((c->control_mode & kAutopilot) && object_waypoint_plan(c)) return;
+  c->control_mode &= static_cast<uint8_t>(~kControlBits);
+  c->action = kActionTargetSearch;
+}
+
 void scenario_message(const char* text, int duration) {
   post(-15, text, "BEEP1.WAV", nullptr, duration, kColourMessage, kMessagePlain);
 }
 
 }  // namespace
 
+// F flies to the target under the autopilot, which it engages as A does: the AI's flight runs
+// only while the autopilot or the AI has the helm, and in DIRECT flight the target drew away
+// while the heading stayed. Its end gives the pilot the helm back.
 void fly_to_target(CraftRecord* c) {
-  // On, F stops the flight, whether its target is still there or not: a launch and a jump
-  // that clear the target switch the flight off with it.
   if (c->fly_to_target) {
     c->fly_to_target = 0;
     object_set_target(c, nullptr);
+    helm_back(c);
     return;
   }
   if (!c->target) object_set_target(c, c->hud_target);
   if (!c->target) return;
   c->fly_to_target = 1;
+  if (!(c->control_mode & kAutopilot) && !c->orbit_request) {
+    craft_engines_on(c);
+    if (c->drive_engaged) c->control_mode |= kAutopilot;
+  }
   if (c->maneuver == kManeuverNone) c->maneuver = kManeuverFollow;
   if (object_at_planetary_location(c->target)) {
     const Vec3 nav = object_nav_position(c);
@@ -398,3 +414,25 @@ void surface_purge(CraftRecord* c) {
 }
 
 }  // namespace command_keys
+
+// A flight whose target has gone flies to nothing: the autopilot would hold the ship still every
+// frame (COLLIDE without a goal stops it) with the keys locked out after a gate, or chase a raider
+// hidden for good at the raid's end, and the next F would only switch the dead flight off. A
+// target left behind (a gate passed, a jump) hands the helm back; one destroyed or put out of play
+// leaves the autopilot holding the ship where it is, rather than running on at the chase's speed
+// (into the planet a fleeing raider led it to). The autopilot flying a waypoint plan keeps the
+// flight, which passes the plan's gates.
+void fly_to_target_update(CraftRecord* c) {
+  if (!c || !c->fly_to_target || c->nav_object || c->route_destination >= 0) return;
+  const SpaceObject* t = c->target;
+  if (t && !object_is_dynamic(t)) return;
+  const auto* ship = static_cast<const DynamicObject*>(t);
+  if (ship && ship->state == kObjectAlive && ship->out_of_play_ms == 0) return;
+  if (t) object_set_target(c, nullptr);
+  if ((c->control_mode & command_keys::kAutopilot) && object_waypoint_plan(c)) return;
+  c->fly_to_target = 0;
+  if (t)
+    c->action = kActionCollide;
+  else
+    command_keys::helm_back(c);
+}

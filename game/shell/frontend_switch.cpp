@@ -160,10 +160,12 @@ bool stage_player_profile(SaveSet& set, bool* staged) {
   return true;
 }
 
-// Commits the set; one that is not put in place is told in the window until a key.
-bool commit_or_tell(SaveSet& set, bool with_profile) {
+// Commits the set; one that is not put in place is told in the window until a key, and its
+// failure kept in *told when asked.
+bool commit_or_tell(SaveSet& set, bool with_profile, SaveFailure* told = nullptr) {
   SaveFailure failure;
   const bool saved = set.Commit(&failure);
+  if (told) *told = failure;
   if (!saved) save_game_failed(failure);
   if (with_profile)
     if (FILE* log = debug_log(1))
@@ -216,16 +218,27 @@ void save_player_profile() {
   write_setup_for(set.Slot());
 }
 
-void end_scenario_world() {
+bool take_up_scenario(int number) {
+  PlayerShip* p = g_player_ship;
+  if (!p) return false;
   const int slot = g_settings[kSettingProfileSlot];
+  const PlayerShip::ScenarioPart before = p->KeptScenarioPart();
+  p->TakeUpScenario(number);
   SaveSet set(slot);
   bool staged = false;
   const bool profile = stage_player_profile(set, &staged);
-  if (staged) set.Remove(SetFile::kWorld);
+  if (staged) {
+    set.Remove(SetFile::kWorld);
+    // A set that waits to be put in place is the save: the take-up stands.
+    if (SaveFailure failure; !commit_or_tell(set, staged, &failure) && !failure.waiting) {
+      p->PutBackScenarioPart(before);
+      return false;
+    }
+  }
   // A world in memory of another commander (one just changed from) is still his to save.
   if (g_save_slot == slot) g_save_slot = -1;
-  if (staged) commit_or_tell(set, staged);
   if (profile) write_setup_for(slot);
+  return true;
 }
 
 void save_game_and_profile() {

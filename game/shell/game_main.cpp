@@ -76,11 +76,16 @@ void game_outer_loop() {
       g_active_screen = g_return_screen;
     }
     const int r = main_loop();
-    if (FILE* log = debug_log(1))
-      i_fprintf(log, "Game ended at %s\n", date_time_text(static_cast<uint32_t>(g_game_minutes)));
     palette_fade_out();
     sound_stop_all();
-    save_game_and_profile();
+    // Only a game saves: the rosters left by EXIT (or a LOAD refused) and the save screen outside
+    // a game leave the commander's files as they are, where his record saved again would run a
+    // step ahead of his world. A game took up its world (a new commander's or a loaded one's too).
+    if (g_save_slot != -1) {
+      if (FILE* log = debug_log(1))
+        i_fprintf(log, "Game ended at %s\n", date_time_text(static_cast<uint32_t>(g_game_minutes)));
+      save_game_and_profile();
+    }
     if (r == 1) return;
   }
 }

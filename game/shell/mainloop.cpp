@@ -298,6 +298,7 @@ bool world_steps() {
   }
   end_of_game_check();
   if (!g_transit_phase) transit_proximity_update();
+  fly_to_target_update(g_current_craft);
   craft = g_current_craft;
   craft->warn_aimed = craft->warn_locks = craft->warn_shots = 0;
   craft->incoming_1128 = craft->incoming_1129 = 0;

@@ -182,10 +182,11 @@ void save_player_profile();
 // window until a key (set_not_saved); a game that saves nothing of its commander (the arena)
 // takes back what it added to his career log.
 void save_game_and_profile();
-// A commander takes up another scenario: the world of the one before ends. His profile is saved
-// with his world's save removed, as one set (told in the window until a key when it is not put
-// in place), and the next flight frame builds the new scenario's world afresh.
-void end_scenario_world();
+// The commander takes up scenario `number` after a complete one: his record takes it up and is
+// saved with his world's save removed, as one set, and the next flight frame builds the new
+// scenario's world afresh. A set that is not saved (told in the window until a key) puts the
+// record back: it goes on with the complete scenario's world, in memory and on disk. False then.
+bool take_up_scenario(int number);
 struct SaveFailure;
 // Tells a set of the slot that was not put in place in the window until a key: one that waits
 // is the save, and keeps its career log; otherwise the old set stays and the log gives back

@@ -93,8 +93,9 @@ bool crew_can_fly(int16_t pilot) { return pilot != kNoPerson && pilot_life(pilot
 
 void player_interceptor_crew(CraftRecord* craft) {
   const int16_t n = static_cast<int16_t>(craft->craft_slot - kInterceptorFirst);
-  const int p = pilot_life(g_player_ship->InterceptorPilot(n));
-  const int c = pilot_life(g_player_ship->InterceptorCopilot(n));
+  const int16_t pilot = g_player_ship->InterceptorPilot(n), copilot = g_player_ship->InterceptorCopilot(n);
+  const int p = pilot_life(pilot);
+  const int c = pilot_life(copilot);
   char text[160];
   if (p <= 0 && c <= 0 && g_view_state < kViewExternal) {
     std::snprintf(text, sizeof text, "IC%d %s", craft->craft_slot, translate("MAINLOOP_PILOTS_DEAD"));
@@ -112,12 +113,14 @@ void player_interceptor_crew(CraftRecord* craft) {
     post(0, translate("MAINLOOP_COPILOT_DEAD"), "BEEP1.WAV", kDutyMessageMs, kMessageNotice);
     select_cockpit_view(1);
   } else {
-    if (p <= kLifeMessageFrom && p <= g_pilot_life_reported - kLifeMessageStep) {
+    // A life is told of a person in the seat: an empty seat (a crew that ejected, a copilot
+    // who stayed aboard) is no casualty.
+    if (pilot != kNoPerson && p <= kLifeMessageFrom && p <= g_pilot_life_reported - kLifeMessageStep) {
       std::snprintf(text, sizeof text, "%s %d%%", translate("MAINLOOP_PILOT_LF"), p);
       post(0, text, "DHV15.WAV", kDutyMessageMs, kMessageNotice);
       g_pilot_life_reported = p;
     }
-    if (c <= kLifeMessageFrom && c <= g_copilot_life_reported - kLifeMessageStep) {
+    if (copilot != kNoPerson && c <= kLifeMessageFrom && c <= g_copilot_life_reported - kLifeMessageStep) {
       std::snprintf(text, sizeof text, "%s %d%%", translate("MAINLOOP_COPILOT_LF"), c);
       post(0, text, "DHV15.WAV", kDutyMessageMs, kMessageNotice);
       g_copilot_life_reported = c;

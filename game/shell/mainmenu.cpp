@@ -21,11 +21,13 @@
 #include "raster/fixmath.h"
 #include "render/bitmap.h"
 #include "render/renderer.h"
+#include "ship/bundles.h"
 #include "ship/crew.h"
 #include "ship/playership.h"
 #include "ship/screennumbers.h"
 #include "ship/setupcfg.h"
 #include "sound/dhsound.h"
+#include "shutdown.h"
 #include "startup.h"
 #include "startup_links.h"
 #include "world/objects.h"
@@ -186,7 +188,9 @@ int main_menu_key(int scan) {
   }
 }
 
-void remove_arena_log() { host_remove("save\\player99.log"); }
+void remove_arena_log() {
+  if (g_folders_held) host_remove(career_log_path(kNoCommanderSlot));
+}
 
 int main_menu_run() {
   g_return_screen = kScreenFlight;

@@ -20,6 +20,7 @@
 #include "mainloop.h"
 #include "menus/menus.h"
 #include "render/renderer.h"
+#include "ship/datetext.h"
 #include "ship/playership.h"
 #include "ship/setupcfg.h"
 #include "ship/visitors.h"
@@ -162,6 +163,7 @@ void restart_end(bool test_object) {
     palette_load(region->palette_name, region->surface_kind != 0);
   palette_load(nullptr, 0);
   g_game_minutes = g_player_ship->Clock();
+  if (FILE* log = debug_log(1)) i_fprintf(log, "Game starts at %s\n", date_time_text(static_cast<uint32_t>(g_game_minutes)));
   g_minute_ms = kMinuteMsAfterRestart;
   probe_slots_sync();
   for (int slot = kCraftCapitalShip; slot <= kAtvLast; ++slot)
@@ -252,8 +254,8 @@ void restart_world(bool may_load) {
     build_fresh_world();
   } else {
     // The save ran a 12-second step and completed the ship's minute as it was written: the
-    // continued game's next step comes a whole step later. Run at its first frame, it moved the
-    // clock on a minute more at every continue, however short the game.
+    // continued game's next step comes a whole step later, so that a game goes on at the minute
+    // its save holds and a continue moves the clock on no more than the time flown.
     g_twelve_second_ms = kTwelveSecondMs;
   }
   set_exit_bits(kExitCommanderChanged, false);

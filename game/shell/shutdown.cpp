@@ -26,6 +26,7 @@
 
 int g_shutdown_done = 0;
 int g_quick_exit = 0;
+int g_folders_held = 0;
 
 void game_shutdown() {
   if (g_shutdown_done) return;

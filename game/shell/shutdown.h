@@ -3,6 +3,10 @@
 
 extern int g_shutdown_done;  // 1 once game_shutdown has run
 extern int g_quick_exit;     // 1 when the resource libraries are ending the program
+// 1 once this process went past the holds on its run folder and home (held, or no lock to be had
+// there): only then are the files there its own to tidy. A start refused before, or because
+// another game holds them, removes nothing of theirs.
+extern int g_folders_held;
 
 #include <string>
 

@@ -27,6 +27,7 @@
 #include "host/folderlock.h"
 #include "host/hostfile.h"
 #include "i32/console.h"
+#include "i32/state_marks.h"
 #include "i32/mfs.h"
 #include "keys.h"
 #include "language.h"
@@ -176,15 +177,19 @@ void open_resource_libraries() {
 
 // One game at a time on a folder the game writes a player's files in: a second start touches
 // nothing there (no debug log, no settings, no tidy-up of the first one's temporaries), says why
-// in the window and ends. A folder where no lock can be taken still runs, as a game always did.
-void hold_folder(const std::string& folder, const std::string& held_text, const char* what) {
+// in the window and ends. A folder where no lock can be taken still runs, as a game always did,
+// once the player has read in the window (until a key) that it runs unguarded.
+void hold_folder(const std::string& folder, const std::string& shown, const std::string& held_text,
+                 const char* what) {
   int error = 0;
   switch (host_lock_folder(folder, &error)) {
     case FolderLock::kHeld:
       return;
     case FolderLock::kNoLock:
-      i_fprintf(stderr, "The %s cannot be locked (%s): a second game started on it is not stopped\n", what,
-                std::strerror(error));
+      i_ReportUntilKey(kStateLockFailed,
+                       "THE %s %s CANNOT BE LOCKED: %s.\nA second game started on it is not stopped: do not start "
+                       "one there while this one runs.\n",
+                       what, shown.c_str(), std::strerror(error));
       return;
     case FolderLock::kHeldElsewhere:
       // The quick shutdown stops before the release steps, which remove files of the folder.
@@ -193,12 +198,20 @@ void hold_folder(const std::string& folder, const std::string& held_text, const 
   }
 }
 
+// A folder as the player finds it: its full path, without a separator at its end.
+std::string folder_shown(const std::string& name) {
+  std::string shown = std::filesystem::path(host_full_path(name)).lexically_normal().string();
+  if (shown.size() > 1 && shown.back() == '/') shown.pop_back();
+  return shown;
+}
+
 void hold_run_folder() {
-  hold_folder(".",
-              "THE GAME ALREADY RUNS IN THIS FOLDER: " + host_full_path(".") +
+  const std::string shown = folder_shown(".");
+  hold_folder(".", shown,
+              "THE GAME ALREADY RUNS IN THIS FOLDER: " + shown +
                   "\nTwo games in one folder would spoil each other's saves: end the other one first, or start this "
                   "one in another folder.",
-              "run folder");
+              "RUN FOLDER");
 }
 
 // The commanders' files lie in the home folder's save folder, and home= of KESTRAVO.INI may point
@@ -206,13 +219,14 @@ void hold_run_folder() {
 // is touched: the folder that holds the save folder, which need not be there yet.
 void hold_home_folder() {
   const std::string home = home_file_path(".");
-  std::string shown = std::filesystem::path(host_full_path(home)).lexically_normal().string();
-  if (shown.size() > 1 && shown.back() == '/') shown.pop_back();
-  hold_folder(home,
+  const std::string shown = folder_shown(home);
+  // The run folder as its own home is held (or told) already.
+  if (shown == folder_shown(".")) return;
+  hold_folder(home, shown + " (home= in KESTRAVO.INI)",
               "ANOTHER GAME HOLDS THIS GAME'S HOME: " + shown +
                   "\nIts commanders' files are there (home= in KESTRAVO.INI). Two games on one home would spoil "
                   "each other's saves: end the other one first, or give this one a home of its own.",
-              "home folder");
+              "HOME");
 }
 
 // SETUP.CFG is there when it can be read: a read-only folder keeps the settings it has, where
@@ -339,6 +353,7 @@ int init(char** argv) {
   data_paths_init();
   if (link_read_ini_file()) std::exit(0);
   hold_home_folder();
+  g_folders_held = 1;
   link_tell_career_log_failures();
 
   log_line(2, "MfsSetLimits(256,0)\n");

@@ -82,8 +82,9 @@ std::string region_palettes_fault();
 void show_logo();
 int main_menu();
 int main_menu_run();
-// Deletes the arena's log "save\player99.log": the arena keeps no career, and its log goes
-// whenever the main menu is drawn and when the program ends.
+// Deletes the arena's log, "save\PLAYER99.LOG" in the home where the arena wrote it: the arena
+// keeps no career, and its log goes whenever the main menu is drawn and when the program ends,
+// by the process that holds the folders (g_folders_held) alone.
 void remove_arena_log();
 // The main menu's key for a left-button press at a client position, 0 on no band.
 int main_menu_band_key(int x, int y);

@@ -284,7 +284,7 @@ enum class RefKind : uint8_t {
 class RecordRefs {
  public:
   virtual ~RecordRefs() = default;
-  // The word for a pointer that is not null.
+  // The word for a pointer field, asked for null ones too (a map may keep a word there).
   virtual uint32_t ref(RefKind kind, int offset, const void* pointer) = 0;
   // What a word read from an image stands for; asked for every pointer field, 0 included,
   // with what the field holds now, so a loader can keep what the record owns.

@@ -33,7 +33,7 @@ class ImageWriter {
   }
   template <class T>
   void ref(RefKind kind, T* const& p) {
-    out_.u32(p ? refs_.ref(kind, offset(), p) : 0);
+    out_.u32(refs_.ref(kind, offset(), p));
   }
 
  private:

@@ -239,6 +239,7 @@ DynamicObject* dynamic_init(DynamicObject* o, RegionRecord* region, int object_t
   o->nose_follow_ms = 0;
   o->travel_rest[0] = o->travel_rest[1] = o->travel_rest[2] = 0;
   o->pulse_ms = 0;
+  o->hyperspace_ms = 0;
   o->tow = nullptr;
   o->towed_by = nullptr;
   o->tow_next = nullptr;

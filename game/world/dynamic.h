@@ -268,6 +268,7 @@ struct DynamicObject : Projectile {
   int64_t landing_brake_rest[3] = {};  // the brake's take while it comes in to land
   int32_t nose_follow_ms = 0; // landing, its velocity's swing to its nose: the time toward the next
   int64_t travel_rest[3] = {}; // its move by its velocity, by axis: the part of a unit, in 1/32000
+  int32_t hyperspace_ms = 0;  // its brake and turn as it opens a jump: the time toward the next step
 };
 constexpr int kDynamicObjectBytes = 641;
 

@@ -217,6 +217,10 @@ DynamicObject* read_craft_entry(SaveReader& in, RegionRecord* region, DynamicObj
   read_base_block(in, c);
   read_dynamic_block(in, c);
   read_craft_extras(in, c);
+  if (refs.contact_kept()) {
+    in.crafts_contact_kept |= 1u << slot;
+    in.object(&c->touched, region, refs.touched_serial());
+  }
   if (FILE* log = gfx_debug_log(3)) i_fprintf(log, "loaded ship %d,%s\n", slot, model_name(c));
   return c;
 }
@@ -257,13 +261,23 @@ void check_tow_links(SaveReader& in) {
     }
 }
 
-// What an object last touched is not in the file, its timer is: one whose timer still runs
-// from its launch gets its launcher back as the object it last touched, as its launch gave it.
-// Without, a craft just out of its carrier met the carrier at the first frame of the loaded game.
-void touched_from_owners() {
+// Two objects that are each other's last contact do not collide: a craft just out of its
+// carrier and the carrier, an ejected crew's pod and the wreck it leaves from within. The file
+// keeps an own craft's last contact (kept_slots: the craft whose image has it), no other
+// object's, and every object's timer: one whose timer still runs from its launch gets its
+// launcher back, as its launch gave it, and the wreck of a pod that keeps it gets the pod back,
+// as the ejection gave it.
+void touched_from_owners(uint32_t kept_slots) {
   for (int i = 0; i < g_region_count; ++i)
-    for (DynamicObject* o = g_regions[i].objects; o; o = static_cast<DynamicObject*>(o->next))
-      if (o->immunity_ms > 0 && !o->touched && o->owner) o->touched = o->owner;
+    for (DynamicObject* o = g_regions[i].objects; o; o = static_cast<DynamicObject*>(o->next)) {
+      const int slot = craft_index_of(o);
+      const bool kept = slot >= 0 && (kept_slots & (1u << slot)) != 0;
+      if (!kept && o->immunity_ms > 0 && !o->touched && o->owner) o->touched = o->owner;
+      const CraftRecord* pod = slot >= 0 ? &g_craft[slot] : nullptr;
+      if (!pod || pod->status != kCraftStatusBailedOut || !pod->touched || !object_is_dynamic(pod->touched)) continue;
+      auto* wreck = static_cast<DynamicObject*>(pod->touched);
+      if (!wreck->touched) wreck->touched = o;
+    }
 }
 
 // The craft aboard that the file listed leave their lists, and whatever pointed at them lets
@@ -453,6 +467,11 @@ void SaveReader::object(SpaceObject** field) {
 void SaveReader::object(DynamicObject** field) {
   *field = nullptr;
   reference(nullptr, field);
+}
+
+void SaveReader::object(SpaceObject** field, const RegionRecord* region, int32_t serial) {
+  *field = nullptr;
+  if (serial != 0 && region) fixups_.push_back(Fixup{region->index, serial, field, nullptr});
 }
 
 RegionRecord* SaveReader::region() {
@@ -978,7 +997,7 @@ int load_game_image(const uint8_t* data, size_t size) {
   in.resolve_references();
   check_tow_links(in);
   take_out_craft_aboard(in.crafts_aboard);
-  touched_from_owners();
+  touched_from_owners(in.crafts_contact_kept);
   link_placed_instances();
   read_globals_tail(in);
   return 1;

@@ -20,8 +20,10 @@ constexpr int32_t kRateStepMs = 100;
 //   one coming in to land (landing_brake_rest);
 // - the time short of the next step (rate_steps): a scan's pulse (pulse_ms), the energy steps of
 //   a small craft and of the capital ship (energy_step_ms), the velocity's swing toward the nose
-//   while the craft lands (nose_follow_ms), and keypad 5's levelling (g_level_ms, from each
-//   press's start, which levels a step of its own: a step is 100 ms of one press).
+//   while the craft lands (nose_follow_ms), keypad 5's levelling (g_level_ms, from each
+//   press's start, which levels a step of its own: a step is 100 ms of one press), a jumping
+//   object's brake and turn to the entry glow (hyperspace_ms) and a hyperspace window's opening
+//   and closing (the anomaly's step_ms).
 // One rate keeps a rule of its own: outside a landing the velocity swings toward the nose once a
 // frame (ai/maneuver.cpp). The craft's steering turns the nose each frame and reads the velocity
 // each frame; swung only each 100 ms, the velocity lags the nose by up to a step in short frames,

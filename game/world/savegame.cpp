@@ -106,7 +106,8 @@ void write_own_craft(SaveWriter& out, const CraftRecord& craft, int slot) {
   out.u8(kSaveRecordCraft);
   out.marker(kSaveMarkCraft);
   out.i16(static_cast<int16_t>(slot));
-  SaveImageRefs refs;
+  // A shot is no object of the saved world: a contact with one is kept as none.
+  SaveImageRefs refs(craft.touched && object_is_dynamic(craft.touched) ? out.serial_in(craft.touched, craft.region) : 0);
   // The image keeps no radar-contact index, as the dynamic block keeps none: the loader's
   // record has none until the radar lists it again. Its flag byte is the one the loader keeps.
   CraftRecord image = craft;
@@ -150,6 +151,11 @@ void SaveWriter::object(const SpaceObject* object) {
   }
   out_.i32(it->second.serial);
   out_.i16(it->second.region);
+}
+
+int32_t SaveWriter::serial_in(const SpaceObject* object, const RegionRecord* region) const {
+  const auto it = object && region ? serials_.find(object) : serials_.end();
+  return it != serials_.end() && it->second.region == region->index ? it->second.serial : 0;
 }
 
 void SaveWriter::region(const RegionRecord* region) { out_.i16(region ? static_cast<int16_t>(region->index + 1) : 0); }

@@ -63,15 +63,34 @@ constexpr uint8_t kObjectFlagsKept = 0x06;
 // craft's image is written with these alone, as the loader keeps it.
 constexpr uint8_t kObjectFlagsLoaded = kObjectCollidable | kObjectPlayerLaunch | kObjectFlagsKept;
 
-// The craft image of a save game keeps no pointer: every slot is written as 0, and reading
-// takes none from it (the record keeps what it owns, for dynamic_init to release; every
-// other pointer comes from dynamic_init, the blocks and the craft extras).
+// The craft image of a save game keeps one pointer: its last contact (the slot at +140), which no
+// block holds, and an ejected crew's pod, which leaves from within its wreck, must not meet the
+// wreck in the loaded world. The slot holds kImageContactKept with the contact's serial among the
+// base objects of the craft's own region (0: none, a shot, or one elsewhere); a file of an earlier
+// build holds 0 there, and its craft get their launchers back as contacts (touched_from_owners).
+// Every other slot is written as 0, and reading takes none from it (the record keeps what it owns,
+// for dynamic_init to release; every other pointer comes from dynamic_init, the blocks and the
+// craft extras).
+constexpr int kImageTouchedOffset = 140;
+constexpr uint32_t kImageContactKept = 0x80000000u;
 class SaveImageRefs : public RecordRefs {
  public:
-  uint32_t ref(RefKind, int, const void*) override { return 0; }
-  void* resolve(RefKind kind, int, uint32_t, void* current) override {
+  // Writing: the serial of the craft's contact (0 for none).
+  explicit SaveImageRefs(int32_t touched_serial = 0)
+      : contact_word_(kImageContactKept | static_cast<uint32_t>(touched_serial)) {}
+  uint32_t ref(RefKind kind, int offset, const void*) override {
+    return kind == RefKind::kObject && offset == kImageTouchedOffset ? contact_word_ : 0;
+  }
+  void* resolve(RefKind kind, int offset, uint32_t word, void* current) override {
+    if (kind == RefKind::kObject && offset == kImageTouchedOffset) contact_word_ = word;
     return kind == RefKind::kOwned || kind == RefKind::kScriptPointer ? current : nullptr;
   }
+  // Read: whether the image keeps the contact, and its serial (0 for none).
+  bool contact_kept() const { return (contact_word_ & kImageContactKept) != 0; }
+  int32_t touched_serial() const { return static_cast<int32_t>(contact_word_ & ~kImageContactKept); }
+
+ private:
+  uint32_t contact_word_;
 };
 
 // ---- writing ----
@@ -98,6 +117,8 @@ class SaveWriter {
   void marker(const char* text) { string(text); }
   // int32 serial (0 none) and, for an object, int16 its region index.
   void object(const SpaceObject* object);
+  // The object's serial when the region holds it, else 0.
+  int32_t serial_in(const SpaceObject* object, const RegionRecord* region) const;
   // int16: 0 none, else the region index + 1.
   void region(const RegionRecord* region);
   // int16 number (0 none) and, for an anomaly, int16 0.
@@ -185,6 +206,8 @@ class SaveReader {
   // holds a DynamicObject takes only one.
   void object(SpaceObject** field);
   void object(DynamicObject** field);
+  // The same for a reference known by its serial in the region (0: none).
+  void object(SpaceObject** field, const RegionRecord* region, int32_t serial);
   RegionRecord* region();
   // The anomaly of that number among the region's, or null.
   HyperspaceAnomaly* anomaly(const RegionRecord* region);
@@ -195,6 +218,8 @@ class SaveReader {
   // Bit n: craft slot n was listed though aboard, as a lost craft's wreck once was saved; it
   // leaves its list once the references are resolved (their serials count it).
   uint32_t crafts_aboard = 0;
+  // Bit n: craft slot n's image kept its last contact, which the load then gives it as it is.
+  uint32_t crafts_contact_kept = 0;
 
   // A reader over the rest of the file for a reader of another library; advance() takes what
   // it read.

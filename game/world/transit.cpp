@@ -28,6 +28,7 @@ int g_transit_phase = 0;
 int32_t g_transit_timer = 0;
 Vec3 g_transit_points[2];
 int g_camera_step = 0;
+const NavItem* g_close_warned = nullptr;
 
 namespace {
 
@@ -177,12 +178,15 @@ void close_to(CraftRecord* craft, NavItem* item, const Vec3& at, uint32_t d) {
     g_proximity_quiet_ms = kProximityQuietMs;
     return;
   }
+  // A craft that stays close (passes that turn short of the gate, a flight along it) hears it once.
+  if (item == g_close_warned) return;
   switch (item->type) {
     case kNavJumpFirst: say(kNavigatorSpeaker, translate("TRANSIT_CLOSE_TO_JUMPGATE"), kWarningMs); break;
     case kNavFluxField: say(kNavigatorSpeaker, translate("TRANSIT_CLOSE_TO_FLUXFIELD"), kWarningMs); break;
     case kNavWormhole: say(kNavigatorSpeaker, translate("TRANSIT_CLOSE_TO_WORMHOLE"), kWarningMs); break;
     default: return;
   }
+  g_close_warned = item;
   g_proximity_quiet_ms = kProximityQuietMs;
 }
 
@@ -251,6 +255,7 @@ void transit_phase_end() {
   // 1
   g_transit_timer = 0;
   if (!g_transit_phase) return;
+  g_close_warned = nullptr;
   const int phase = g_transit_phase;
   CraftRecord* craft = g_current_craft;
   CraftRecord& capital = g_craft[kCraftCapitalShip];
@@ -474,6 +479,7 @@ void transit_proximity_update() {
       break;
     }
   }
+  if (!item || item != g_close_warned || d >= static_cast<uint32_t>(close_range(item->type))) g_close_warned = nullptr;
   // 5
   if (!item || (at.x == 0 && at.y == 0 && at.z == 0)) return;
   if (planetary(item->type)) craft->planet_nav_item = item;

@@ -7,6 +7,7 @@
 #include "raster/fixmath.h"
 
 struct DynamicObject;
+struct NavItem;
 
 // The running sequence (0 none) and the time left in its phase, in ms.
 extern int g_transit_phase;
@@ -15,6 +16,9 @@ extern int32_t g_transit_timer;
 extern Vec3 g_transit_points[2];
 // Camera distance added per frame while the lost craft is watched.
 extern int g_camera_step;
+// The jump point, flux field or wormhole whose warning was said, while the player's craft stays
+// within its close range: the warning is said once an approach.
+extern const NavItem* g_close_warned;
 
 constexpr int kTransitApproach = 1;
 constexpr int kTransitClimb = 2;

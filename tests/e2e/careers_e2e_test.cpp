@@ -25,6 +25,7 @@
 #include "screens/tactical.h"
 #include "ship/bundles.h"
 #include "ship/crew.h"
+#include "ship/datetext.h"
 #include "ship/inifile.h"
 #include "ship/playership.h"
 #include "ship/saveset.h"
@@ -69,10 +70,10 @@ TEST_F(ProgramRun, TheSecondNewCommanderTakesTheNextSlot) {
   EXPECT_TRUE(fs::exists(dir_ / "save" / "PLAYER1.CMD"));
 }
 
-// Commanders and their saved games across two runs. Run 1 names its commander "zed" in slot 0.
-// Run 2: N shows zed in slot 0 and the free slots below it; Esc gives up slot 1's dialog, the
-// next press commissions it and flies a new world; S saves the game as "one", R loads it back,
-// and DELETE on slot 0 takes zed's files.
+// Commanders and their saved games across two runs. Run 1 names its commander "zed" in slot 0
+// (typed without Shift, kept as ZED). Run 2: N shows zed in slot 0 and the free slots below it;
+// Esc gives up slot 1's dialog, the next press commissions it and flies a new world; S saves the
+// game as "one" (ONE), R loads it back, and DELETE on slot 0 takes zed's files.
 TEST_F(ProgramRun, CommandersAndSavedGamesAcrossRuns) {
   const std::string slot0 = click(165, 92), slot1 = click(165, 122), game0 = click(470, 92);
   const std::string load = click(104, 452), remove = click(38, 452), exit = click(172, 452);
@@ -107,7 +108,7 @@ TEST_F(ProgramRun, CommandersAndSavedGamesAcrossRuns) {
     at = found + line.size();
   }
   EXPECT_EQ(log.find("Loaded save\\player0.sav"), std::string::npos) << log;
-  EXPECT_NE(file_text("save/PLAYER1.pro").find("one"), std::string::npos) << "typed without Shift";
+  EXPECT_NE(file_text("save/PLAYER1.pro").find("ONE"), std::string::npos) << "typed without Shift, kept as capitals";
   EXPECT_TRUE(fs::exists(dir_ / "save" / "PLAYER1.sg0"));
   for (const char* gone : {"PLAYER0.CMD", "PLAYER0.CML", "PLAYER0.LOG", "player0.sav"})
     EXPECT_FALSE(fs::exists(dir_ / "save" / gone)) << gone;
@@ -222,6 +223,38 @@ std::vector<std::pair<std::string, std::string>> kept_files(const fs::path& dir)
   files.emplace_back("SETUP.CFG", std::string(std::istreambuf_iterator<char>(setup), {}));
   std::sort(files.begin(), files.end());
   return files;
+}
+
+// Looking at the rosters writes nothing: R, N and S at the main menu, each left by EXIT, leave the
+// commander's files and the settings byte for byte as his game's end wrote them (his record's
+// clock too), and C then goes on at the minute that save holds.
+TEST_F(ProgramRun, LookingAtTheRostersWritesNothing) {
+  const std::string exit = click(172, 452);
+  const RunResult first = run("-D1", kSpacesPastTheLogo + kNewGameToFlight + kAltQ + "0 key Q\n");
+  ASSERT_EQ(first.exit_code, 0) << first.output;
+  const auto files = kept_files(dir_);
+  int32_t clock = 0;
+  ASSERT_TRUE(with_commander(0, [&](PlayerShip& p) {
+    clock = p.clock;
+    return false;
+  }));
+  const RunResult looks =
+      run("-D1", kSpacesPastTheLogo + "0 key R\n" + wait_for(kStateScreenLoadGame) + exit + wait_for(kStateMenu) +
+                     "0 key N\n" + wait_for(kStateScreenCommanders) + exit + wait_for(kStateMenu) + "0 key S\n" +
+                     wait_for(kStateScreenSaveGame) + exit + wait_for(kStateMenu) + "0 key Q\n");
+  EXPECT_EQ(looks.exit_code, 0) << looks.output;
+  const auto after = kept_files(dir_);
+  ASSERT_EQ(after.size(), files.size());
+  for (size_t i = 0; i < files.size(); ++i) {
+    EXPECT_EQ(after[i].first, files[i].first);
+    EXPECT_TRUE(after[i].second == files[i].second) << files[i].first << " changed";
+  }
+  const RunResult goes_on = run("-D1", kSpacesPastTheLogo + "0 key C\n" + wait_for(kStateFlight) + "0 close\n");
+  EXPECT_EQ(goes_on.exit_code, 0) << goes_on.output;
+  const std::string log = file_text("vorklog.log");
+  EXPECT_NE(log.find(std::string("Game starts at ") + date_time_text(static_cast<uint32_t>(clock)) + "\n"),
+            std::string::npos)
+      << log;
 }
 
 // The commander's files keep a career across runs: the first run ends a game with its save and

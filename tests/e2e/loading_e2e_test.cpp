@@ -69,6 +69,37 @@ TEST_F(ProgramRun, ASaveFolderThatIsAFileIsNamedOnTheRosterWithNoFreeSlot) {
   EXPECT_EQ(file_text("save"), "a file where the save folder goes");
 }
 
+// A home= that names a folder that is not there: the start says in the window, until a key,
+// that the home cannot be locked and that a second game on it is not stopped; N's roster names
+// the home on its status line and offers no slot free, where every slot read free as if the
+// career were lost. Nothing makes the home.
+TEST_F(ProgramRun, AHomeThatIsNotThereIsToldAtTheStartAndOnTheRoster) {
+  const std::string missing = "../" + dir_.filename().string() + "-NOHOME";
+  std::string ini = file_text("KESTRAVO.INI");
+  const size_t at = ini.find("home=.\r\n");
+  ASSERT_NE(at, std::string::npos) << ini;
+  ini.replace(at, 8, "home=" + missing + "\r\n");
+  std::ofstream(dir_ / "KESTRAVO.INI", std::ios::binary | std::ios::trunc) << ini;
+  const RunResult r = run("", wait_for(kStateLockFailed) + "0 shot lock.pcx\n0 key Space\n" + kSpacesPastTheLogo +
+                                  "0 key N\n" + wait_for(kStateScreenCommanders) + "0 shot roster.pcx\n" +
+                                  click(165, 92) + click(172, 452) + wait_for(kStateMenu) + "0 key Q\n");
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  const std::string home = (dir_.parent_path() / (dir_.filename().string() + "-NOHOME")).string();
+  EXPECT_NE(r.output.find("THE HOME " + home + " (home= in KESTRAVO.INI) CANNOT BE LOCKED: No such file or directory.\n"
+                          "A second game started on it is not stopped"),
+            std::string::npos)
+      << r.output;
+  expect_message_shown(dir_ / "lock.pcx", r.output);
+  EXPECT_NE(r.output.find("THE HOME " + missing + " IS NOT THERE (home= IN KESTRAVO.INI)"), std::string::npos)
+      << r.output;
+  Shot roster;
+  ASSERT_EQ(v_PcxLoad((dir_ / "roster.pcx").c_str(), &roster.pcx, 1), 1) << r.output;
+  EXPECT_GT(shot_pixels(roster, 127, 215, 444, 640, 462), 100) << "the status line";
+  for (int slot = 0; slot < 10; ++slot)
+    EXPECT_EQ(text_in_slot(roster, slot), 0) << "slot " << slot << " offered";
+  EXPECT_FALSE(fs::exists(home));
+}
+
 // Run 1: a new commander's game, ended, is saved as "one"; R loads it back, and LOAD, whose
 // button lies over the bridge's left display, is held down well into flight: flight opens
 // with no menu, for the press was the roster's. Run 2: C on the save game cut short shows the

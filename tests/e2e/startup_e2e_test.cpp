@@ -294,11 +294,12 @@ std::map<std::string, std::string> files_under(const fs::path& folder) {
 
 // One game at a time in a run folder. A first game waits at the main menu; a second start in its
 // folder says so in the window until a key and ends with its own exit code, having touched
-// nothing there: no debug log opened, and a temporary of the first one's save under way and its
-// planet shading cache stay. A start in a run folder of its own whose home= is the first one's
-// folder, where the commanders' files are, is refused the same way and changes nothing there.
-// Once the first is killed, the kernel lets the folder go: the next start runs, and its tidy-up
-// takes the temporary that no save waits for.
+// nothing there: no debug log opened, and a temporary of the first one's save under way, its
+// planet shading cache and its arena's log stay. A start in a run folder of its own whose home= is
+// the first one's folder, where the commanders' files are, is refused the same way and changes
+// nothing there. Once the first is killed, the kernel lets the folder go; a start refused before
+// it takes the folder (no language file) leaves the arena's log too. The next start runs, and its
+// tidy-up takes the temporary that no save waits for and the arena's log.
 TEST_F(ProgramRun, ASecondGameInTheRunFolderIsToldAndTouchesNothing) {
   const std::string at_the_menu = std::string("VORK_SCRIPTED_MARKS: ") + kStateMenu;
   // It waits at the menu for a mark that no run writes.
@@ -308,12 +309,15 @@ TEST_F(ProgramRun, ASecondGameInTheRunFolderIsToldAndTouchesNothing) {
   fs::create_directories(temporary.parent_path());
   std::ofstream(temporary) << "HALF A SAVE";
   std::ofstream(dir_ / "PSHADE.$$$") << "SHADES";
+  const fs::path arena_log = dir_ / "save" / "PLAYER99.LOG";
+  std::ofstream(arena_log) << "[04/05/3000]";
   const RunResult second = run("-D1", wait_for(kStateRefusal) + "0 key Space\n");
   EXPECT_EQ(second.exit_code, 3) << second.output;
   EXPECT_NE(second.output.find("THE GAME ALREADY RUNS IN THIS FOLDER: " + dir_.string() + "\n"), std::string::npos)
       << second.output;
   EXPECT_TRUE(fs::exists(temporary)) << "the first game's temporary stays";
   EXPECT_TRUE(fs::exists(dir_ / "PSHADE.$$$")) << "and its shading cache";
+  EXPECT_TRUE(fs::exists(arena_log)) << "and its arena's log";
   EXPECT_FALSE(fs::exists(dir_ / "vorklog.log")) << "no debug log opened";
 
   const fs::path home = dir_;
@@ -338,9 +342,44 @@ TEST_F(ProgramRun, ASecondGameInTheRunFolderIsToldAndTouchesNothing) {
   EXPECT_TRUE(files_under(home) == home_files) << "nothing in the home changed";
   finish(first, at_the_menu);  // killed at once
 
+  fs::rename(dir_ / "ENGLISH.LNG", dir_ / "ENGLISH.LNG.aside");
+  const RunResult no_language = run("", wait_for(kStateRefusal) + "0 key Space\n");
+  fs::rename(dir_ / "ENGLISH.LNG.aside", dir_ / "ENGLISH.LNG");
+  EXPECT_EQ(no_language.exit_code, 255) << no_language.output;
+  EXPECT_TRUE(fs::exists(arena_log)) << "a start refused before it holds the folder";
+
   const RunResult fourth = run("", kQuitAtTheMenu);
   EXPECT_EQ(fourth.exit_code, 0) << fourth.output;
   EXPECT_FALSE(fs::exists(temporary)) << "tidied by the start that holds the folder";
+  EXPECT_FALSE(fs::exists(arena_log)) << "and the arena's log";
+}
+
+// The arena writes its log in the home's save folder, and the game that holds the home removes
+// it there; a file of that name in a run folder whose home is another is none of the arena's.
+TEST_F(ProgramRun, TheArenasLogGoesFromTheHomeWhereItIsWritten) {
+  const fs::path home = dir_;
+  const fs::path beside = make_scratch_dir("vork_e2e_beside");
+  ASSERT_FALSE(beside.empty());
+  std::ofstream(beside / "KESTRAVO.INI") << "[KESTRAVO]\r\nhome=../" << home.filename().string() << "\r\n";
+  std::string error;
+  const bool set_up = setup_run_dir(beside, data_, &error);
+  fs::create_directories(home / "save");
+  std::ofstream(home / "save" / "PLAYER99.LOG") << "[04/05/3000]";
+  fs::create_directories(beside / "save");
+  std::ofstream(beside / "save" / "PLAYER99.LOG") << "NOT THE ARENA'S";
+  RunResult r;
+  if (set_up) {
+    dir_ = beside;
+    r = run("", kQuitAtTheMenu);
+    dir_ = home;
+  }
+  const bool kept_beside = fs::exists(beside / "save" / "PLAYER99.LOG");
+  std::error_code ec;
+  fs::remove_all(beside, ec);
+  ASSERT_TRUE(set_up) << error;
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  EXPECT_FALSE(fs::exists(home / "save" / "PLAYER99.LOG")) << "where the arena wrote it";
+  EXPECT_TRUE(kept_beside);
 }
 
 // ---- Start-up files, each broken one way --------------------------------------------------

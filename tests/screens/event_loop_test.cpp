@@ -360,6 +360,9 @@ const FieldCase kFieldCases[] = {
     {"Backspace on an empty field does nothing", {kKeyBackspace, key_of('5')}, 1, false, 3, "", "5", {}},
     {"Esc cancels the dialog and empties the field", {key_of('9'), kKeyEsc}, 0, false, -1, "", "", {}},
     {"modifier bits above the key code are dropped", {key_of('4') | (kModShift << 16)}, 1, false, 3, "", "4", {}},
+    {"letters typed in lower case are kept as capitals, the font having no others",
+     {key_of('1'), kKeyEnter, key_of('a'), key_of('Z'), key_of('q'), key_of('-'), kKeyEnter}, 0, false, 1, "AZQ-",
+     "1", {}},
 };
 
 class TextFields : public EventLoop, public ::testing::WithParamInterface<FieldCase> {};

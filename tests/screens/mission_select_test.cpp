@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include "i32/console.h"
 #include "i32/mfs.h"
 #include "screens/mission_select.h"
 #include "shell/startup.h"
@@ -243,6 +244,37 @@ class MissionScreen : public StarterScreensTest {
 
 namespace {
 
+// Commander slot 0 with his first scenario complete and the ship docked at headquarters, in a
+// scratch folder that is his home: his world in memory, and its save on disk.
+class CompleteScenario {
+ public:
+  static constexpr const char* kWorld = "save/player0.sav";
+  CompleteScenario() {
+    if (work_.path().empty()) return;
+    g_home_dir = strdup(".");
+    fs::create_directory("save");
+    std::ofstream(kWorld, std::ios::binary) << "the first scenario's world";
+    g_settings[kSettingProfileSlot] = 0;
+    g_save_slot = 0;
+    PlayerShip* p = g_player_ship;
+    p->SetLocationName("EARTH");
+    p->TakeUpScenario(0);
+    p->SetScenarioMark(kScenarioComplete);
+  }
+  ~CompleteScenario() {
+    if (!ready()) return;
+    free(g_home_dir);
+    g_home_dir = home_;
+    g_save_slot = -1;
+    g_settings[kSettingProfileSlot] = g_setup_defaults[kSettingProfileSlot];
+  }
+  bool ready() const { return !work_.path().empty(); }
+
+ private:
+  ScratchWorkDir work_{"vork_missions"};
+  char* const home_ = g_home_dir;
+};
+
 // Choosing moves the career on whatever the rank: game mode, mission, the rank's salary as
 // the money. Scenario 0 is free flight (mode 0); any other a campaign (mode 1).
 TEST_F(MissionScreen, ChoosingSetsGameModeMissionSalaryAndMoney) {
@@ -356,19 +388,10 @@ TEST_F(MissionScreen, UnderWayTheDescriptionShowsAndTheCornerMenuLeaves) {
 // and CONTINUE takes it up: the money and the first scenario's mark kept, the next under way,
 // the record saved as one set without the first scenario's world, and the crew roster next.
 TEST_F(MissionScreen, ACompleteScenarioOffersTheNextAndContinueTakesItUp) {
-  ScratchWorkDir work("vork_missions");
-  ASSERT_FALSE(work.path().empty());
-  char* const home = g_home_dir;
-  g_home_dir = strdup(".");
-  fs::create_directory("save");
-  const std::string world = "save/player0.sav";
-  std::ofstream(world, std::ios::binary) << "the first scenario's world";
-  g_settings[kSettingProfileSlot] = 0;
-  g_save_slot = 0;
+  const CompleteScenario complete;
+  ASSERT_TRUE(complete.ready());
+  const std::string world = CompleteScenario::kWorld;
   PlayerShip* p = g_player_ship;
-  p->SetLocationName("EARTH");
-  p->TakeUpScenario(0);
-  p->SetScenarioMark(kScenarioComplete);
   p->money = 12345;
   ASSERT_STREQ(p->docked_station, "ASTCOMHQ");
   static int heading, first_row, second_row, locked;
@@ -413,10 +436,70 @@ TEST_F(MissionScreen, ACompleteScenarioOffersTheNextAndContinueTakesItUp) {
   EXPECT_EQ(saved.scenario, 1);
   EXPECT_EQ(saved.money, 12345u);
   EXPECT_EQ(saved.mission_results[0][0], kScenarioComplete);
-  free(g_home_dir);
-  g_home_dir = home;
-  g_save_slot = -1;
-  g_settings[kSettingProfileSlot] = g_setup_defaults[kSettingProfileSlot];
+}
+
+// The take-up's set fails as a full disk fails it: the window says so, and the record is put
+// back, so that record and world stay of the complete scenario, in memory (the world goes on) and
+// on disk (the old set); the list is offered again. A set that waits to be put in place is the
+// save: the take-up stands, and the world goes once the set is in place.
+TEST_F(MissionScreen, ATakeUpWhoseSetIsNotSavedLeavesTheCompleteScenarioAsItWas) {
+  struct Row {
+    const char* what;
+    SaveStepKind kind;
+    bool taken;
+  };
+  for (const Row& row : {Row{"the set not written", SaveStepKind::kWrite, false},
+                         Row{"the list not put in place", SaveStepKind::kPlaceList, false},
+                         Row{"a file not put in place", SaveStepKind::kPlace, true}}) {
+    SCOPED_TRACE(row.what);
+    const CompleteScenario docked;
+    ASSERT_TRUE(docked.ready());
+    const std::string world = CompleteScenario::kWorld;
+    PlayerShip* p = g_player_ship;
+    p->career_points = 0;
+    p->UpdateRank();
+    const PlayerShip::ScenarioPart complete = p->KeptScenarioPart();
+    static int told;
+    told = 0;
+    i_SetReportWait([] { ++told; });
+    save_step_hook([kind = row.kind](const SaveStep& s) {
+      return s.kind == kind && s.path.rfind("SETUP.CFG", 0) != 0 ? SaveStepAction::kFail : SaveStepAction::kGo;
+    });
+    passes_ = 0;
+    script_ = [](int pass) {
+      if (pass == 10) mouse_at(103, 60, 1);  // the next scenario
+      if (pass == 12) mouse_at(103, 60, 0);
+      if (pass == 20) mouse_at(450, 80, 1);  // CONTINUE
+      if (pass == 22) mouse_at(450, 80, 0);
+      press_corner_flight(pass, 140);
+    };
+    testing::internal::CaptureStderr();
+    const int next = mission_select_screen();
+    const std::string said = testing::internal::GetCapturedStderr();
+    save_step_hook(nullptr);
+    i_SetReportWait(nullptr);
+    EXPECT_EQ(told, 1) << said;
+    if (row.taken) {
+      EXPECT_NE(said.find("THE GAME IS SAVED, BUT"), std::string::npos) << said;
+      EXPECT_EQ(next, kScreenNewCommander);
+      EXPECT_EQ(p->scenario, 1);
+      EXPECT_EQ(g_save_slot, -1) << "the next flight builds the new scenario's world";
+      PlayerShip saved;
+      ASSERT_EQ(saved.LoadCurrent(), 0) << "the load puts the set in place";
+      EXPECT_EQ(saved.scenario, 1);
+      EXPECT_FALSE(fs::exists(world));
+    } else {
+      EXPECT_NE(said.find("THE GAME WAS NOT SAVED"), std::string::npos) << said;
+      EXPECT_EQ(next, kScreenMissions) << "the list again";
+      EXPECT_EQ(p->scenario, 0);
+      EXPECT_EQ(p->ScenarioMark(), kScenarioComplete);
+      EXPECT_TRUE(p->KeptScenarioPart() == complete) << "the record as it was";
+      EXPECT_EQ(g_save_slot, 0) << "the complete scenario's world goes on";
+      std::ifstream in(world, std::ios::binary);
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the first scenario's world");
+      EXPECT_FALSE(fs::exists("save/PLAYER0.CMD")) << "no record of the new scenario";
+    }
+  }
 }
 
 // What follows is offered only where the record says it may be taken up (here: not with a shuttle

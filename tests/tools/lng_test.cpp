@@ -262,6 +262,39 @@ TEST(RunSetup, IniGetsTheDataPathAndKeepsOtherLines) {
   for (const auto& c : cases) EXPECT_EQ(ini_with_data_path(c.existing, "../release/data"), c.expected) << c.existing;
 }
 
+// The save folder is made in a run folder that is its own home; one whose home= names another
+// folder gets none (the game makes its folders as it writes), and the other home is left as it is.
+TEST(RunSetup, TheSaveFolderIsMadeOnlyWhereTheHomeIsTheRunFolder) {
+  const fs::path root = fs::temp_directory_path() / ("vork_home_" + std::to_string(::getpid()));
+  fs::create_directories(root / "data");
+  struct Case {
+    const char* ini;  // "" for none
+    bool made;
+  } cases[] = {
+      {"", true},
+      {"[KESTRAVO]\r\nhome=.\r\n", true},
+      {"[KESTRAVO]\r\nhome=\r\n", true},
+      {"[KESTRAVO]\r\nhome=../run\r\n", true},
+      {"[KESTRAVO]\r\nhome=../home\r\n", false},
+      {"[KESTRAVO]\r\nhome=..\\home\r\n", false},
+      {"[KESTRAVO]\r\nhome=../gone\r\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ini);
+    fs::remove_all(root / "run");
+    fs::remove_all(root / "home");
+    fs::create_directories(root / "run");
+    fs::create_directories(root / "home");
+    if (*c.ini) std::ofstream(root / "run" / "KESTRAVO.INI", std::ios::binary) << c.ini;
+    std::string error;
+    ASSERT_TRUE(setup_run_dir(root / "run", root / "data", &error)) << error;
+    EXPECT_EQ(fs::is_directory(root / "run" / "save"), c.made);
+    EXPECT_TRUE(fs::is_empty(root / "home"));
+    EXPECT_FALSE(fs::exists(root / "gone"));
+  }
+  fs::remove_all(root);
+}
+
 TEST(RunSetup, TheGameFindsTheDataThroughTheWrittenIni) {
   const fs::path root = fs::temp_directory_path() / ("vork_run_" + std::to_string(::getpid()));
   fs::create_directories(root / "release" / "data");

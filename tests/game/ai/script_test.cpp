@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ai/ai.h"
@@ -18,6 +19,7 @@
 #include "tests/game/world/world_test_util.h"
 #include "tests/scratch_dir.h"
 #include "tools/mission_script.h"
+#include "ship/inifile.h"
 #include "ship/setupcfg.h"
 #include "world/craft.h"
 #include "world/events.h"
@@ -407,7 +409,12 @@ TEST_F(Script, AllianceCourtMartialAndMedals) {
   FILE* f = fmemopen(const_cast<char*>(kAward), sizeof kAward - 1, "r");
   language_load_stream(f);
   std::fclose(f);
-  for (uint16_t status : {uint16_t{0}, uint16_t{1}, uint16_t{5}}) {
+  // The award is filed in the career log under the commander's name, only when it counts.
+  ScratchWorkDir dir("vork_script_award");
+  std::filesystem::create_directory("save");
+  char home[] = ".";
+  char* old_home = std::exchange(g_home_dir, home);
+  for (uint16_t status : {uint16_t{1}, uint16_t{0}, uint16_t{5}}) {
     g_player_ship->status = status;
     g_player_ship->medals[2] = 0;
     flush_posts();
@@ -419,6 +426,16 @@ TEST_F(Script, AllianceCourtMartialAndMedals) {
       EXPECT_EQ(posts_seen()[0].text, "Awarded the EYE OF ANDROMEDA, 100%% earned");
     }
   }
+  g_home_dir = old_home;
+  std::string log;
+  for (const auto& f : std::filesystem::directory_iterator("save")) {
+    std::ifstream in(f.path(), std::ios::binary);
+    log.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  const std::string entry = std::string(g_player_ship->CommanderName()) + '\0' +
+                            "    Awarded the EYE OF ANDROMEDA, 100%% earned";
+  EXPECT_NE(log.find(entry), std::string::npos);
+  EXPECT_EQ(log.find("Awarded"), log.rfind("Awarded")) << "once";
 }
 
 TEST_F(Script, VisitorsSkipTheNextRecordWhenRefused) {

@@ -405,6 +405,7 @@ TEST_F(Bridge, TheFlyToLineAboveTheHeadingTapeShowsWhole) {
     if (o != ship() && object_name(o) && *object_name(o)) goal = o;
   ASSERT_NE(goal, nullptr);
   ship()->target = goal;
+  ship()->control_mode = 1;  // the autopilot flies the course
   ASSERT_EQ(object_next_nav_object(ship()), goal);
   Bitmap* art = bitmap_create(g_screen_width, g_screen_height, "test bridge", 0);
   ASSERT_NE(art, nullptr);
@@ -431,6 +432,7 @@ TEST_F(Bridge, TheFlyToLineAboveTheHeadingTapeShowsWhole) {
   EXPECT_GT(above_view, 0);
   EXPECT_EQ(lost, 0) << "of " << ink.size() << " pixels of \"" << line << "\"";
   ship()->target = nullptr;
+  ship()->control_mode = 0;
 }
 
 // ---- the personnel scan ----

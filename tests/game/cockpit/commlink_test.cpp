@@ -2,6 +2,7 @@
 // window draws into the frame buffer, and the pilots' radio calls.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -189,6 +190,19 @@ TEST_F(Commlink, AnEmptyOfficerSlotPostsNothing) {
   EXPECT_EQ(queued_anywhere(), 0);
 }
 
+// Everything the career logs of the home's save folder hold, the texts joined by lines.
+std::string career_logs() {
+  std::string log;
+  for (const auto& f : std::filesystem::directory_iterator("save")) {
+    std::ifstream in(f.path(), std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    log += s.str();
+  }
+  std::replace(log.begin(), log.end(), '\0', '\n');
+  return log;
+}
+
 TEST_F(Commlink, AnOfficerKeptOffTheWindowIsWrittenToTheCareerLog) {
   ScratchWorkDir dir("vork_commlink");
   std::filesystem::create_directory("save");
@@ -198,15 +212,32 @@ TEST_F(Commlink, AnOfficerKeptOffTheWindowIsWrittenToTheCareerLog) {
   say(kComms, "SIGNAL FROM THE STATION");
   g_home_dir = old_home;
   EXPECT_EQ(queued_anywhere(), 0);
-  std::string log;
-  for (const auto& f : std::filesystem::directory_iterator("save")) {
-    std::ifstream in(f.path(), std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    log += s.str();
-  }
+  const std::string log = career_logs();
   EXPECT_NE(log.find("SIGNAL FROM THE STATION"), std::string::npos);
   EXPECT_NE(log.find(speaker_name(kComms)), std::string::npos);
+}
+
+// A message that has run its time is filed under its speaker when someone said it: an officer,
+// a named person, a pilot. The general channel's notices (a proximity warning, said again while
+// the ship stays near) are nobody's words and are not filed under the commander's name.
+TEST_F(Commlink, TheCareerLogFilesWhatSomeoneSaidAndNotTheGeneralNotices) {
+  ScratchWorkDir dir("vork_commlink");
+  std::filesystem::create_directory("save");
+  char home[] = ".";
+  char* old_home = std::exchange(g_home_dir, home);
+  say(0, "WE ARE CLOSE TO THE JUMP GATE");
+  say(kComms, "HAILING FREQUENCIES OPEN");
+  say(-3, "NAMED PERSON SPEAKING");
+  say(0, "WE ARE CLOSE TO THE JUMP GATE");
+  for (int frame = 0; frame < 2000 && queued_anywhere(); ++frame) commlink_draw(0, 639, 0, 8);
+  g_home_dir = old_home;
+  ASSERT_EQ(queued_anywhere(), 0);
+  const std::string log = career_logs();
+  EXPECT_NE(log.find(std::string(speaker_name(kComms)) + "\n    HAILING FREQUENCIES OPEN"), std::string::npos)
+      << log;
+  EXPECT_NE(log.find(std::string(speaker_name(-3)) + "\n    NAMED PERSON SPEAKING"), std::string::npos) << log;
+  EXPECT_EQ(log.find("JUMP GATE"), std::string::npos) << log;
+  EXPECT_EQ(log.find(speaker_name(0)), std::string::npos) << log;
 }
 
 TEST_F(Commlink, AQuestionGoesAfterTheHeadAndItsSpeakersRun) {

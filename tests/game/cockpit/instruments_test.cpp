@@ -286,6 +286,41 @@ TEST_F(Instruments, TheTargetMarkSitsAtItsBearingOrPinnedAndBlinking) {
   craft_->hud_target = nullptr;
 }
 
+// The tape names the course (FPP) only while the craft flies it: under the autopilot or its AI,
+// or across hyperspace. F in DIRECT flight gives the AI a target that nothing flies, and the
+// craft goes where the pilot steers it.
+TEST_F(Instruments, TheTapeNamesTheCourseOnlyWhileTheCraftFliesIt) {
+  DynamicObject* t = spawn("STINGRAY", along(50000, 0, 0));
+  object_set_target(craft_, t);
+  craft_->fly_to_target = 1;
+  char line[128];
+  std::snprintf(line, sizeof line, "%s %s", translate("HUD_FPP"), object_name(t));
+  HyperspaceAnomaly jump;
+  struct Case {
+    const char* helm;
+    uint8_t control_mode;
+    HyperspaceAnomaly* anomaly;
+    bool named;
+  } const cases[] = {{"direct", 0, nullptr, false},
+                     {"autopilot", 1, nullptr, true},
+                     {"AI", 3, nullptr, true},
+                     {"direct, across hyperspace", 0, &jump, true}};
+  for (const Case& k : cases) {
+    gl_clear(0);
+    craft_->control_mode = k.control_mode;
+    craft_->anomaly = k.anomaly;
+    draw_heading_tape(320, 100, 100, 0);
+    if (k.named)
+      EXPECT_TRUE(shows(line, 320, 97, 10, kInstrumentsHud, 200, 80, 440, 97)) << k.helm;
+    else
+      EXPECT_TRUE(blank(200, 80, 440, 97)) << k.helm;
+  }
+  craft_->anomaly = nullptr;
+  craft_->control_mode = 0;
+  craft_->fly_to_target = 0;
+  object_set_target(craft_, nullptr);
+}
+
 TEST_F(Instruments, SpeedReadsItsMagnitudeAndBlinksWhenBackwardsOrClamped) {
   craft_->velocity = along(-3500500, 0, 0);  // reads -3500
   draw_speed_tape(220, 100, 80);

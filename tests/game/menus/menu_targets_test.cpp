@@ -231,6 +231,47 @@ TEST_F(TargetChoosers, CategoriesSortTheContactsByNavigationTypeAndColour) {
   EXPECT_TRUE(category(-1).empty());
 }
 
+// A ship or a station is listed by its colour, even of a class with the navigation bit (the
+// capital ships'): ours among the friends, theirs among the enemies, neither as a hazard. A
+// ship ordered is not offered as the target of its own order; one ordered nothing, or a craft
+// its carrier launches for the order, is.
+TEST_F(TargetChoosers, ShipsGoByTheirColourAndNoShipIsTheTargetOfItsOwnOrder) {
+  DynamicObject* ic2 = flying(earth_, "INTERCEPTOR", Vec3{410000, 200000, 0}, kInterceptorFirst + 1);
+  ic2->race = kOurRace;
+  ic2->scan_progress = kScanComplete;
+  DynamicObject* carrier = ship_of(kHostileRace, "ZERATHA");
+  ASSERT_NE(object_type_flags(ship_craft_) & 0x2, 0) << "the capital ship's class is a navigation object";
+  ASSERT_NE(object_type_flags(carrier) & 0x2, 0);
+
+  order_objects[0] = ic2;
+  order_object_count = 1;
+  pending_order = kPendingEscort;
+  const auto friends = category(4);
+  EXPECT_TRUE(has(friends, ship_craft_));
+  EXPECT_FALSE(has(friends, ic2)) << "IC-2 does not escort itself";
+  const auto enemies = category(5);
+  EXPECT_TRUE(has(enemies, carrier));
+  const auto hazards = category(3);
+  EXPECT_FALSE(has(hazards, ship_craft_));
+  EXPECT_FALSE(has(hazards, carrier));
+  object_list_push_front(kListRecentObserved, ic2);
+  object_list_push_front(kListRecentObserved, ship_craft_);
+  recent_filter = kRecentAll;
+  EXPECT_EQ(lines(menu_recent_observed(nullptr, 0)).size(), 1u) << "the capital ship alone";
+  close_all_menus();
+
+  // The fleet's friends for ORDERS FOR: nobody's own order.
+  pending_order = kPendingOrdersFor;
+  EXPECT_TRUE(has(category(4), ic2));
+  // A craft the carrier launches for the order may escort the carrier.
+  pending_order = kPendingEscort;
+  order_objects[0] = ship_craft_;
+  pending_launch = 22;
+  EXPECT_TRUE(has(category(4), ship_craft_));
+  pending_launch = 0;
+  EXPECT_FALSE(has(category(4), ship_craft_));
+}
+
 TEST_F(TargetChoosers, ACategoryListsAtMostTwentyFiveInContactOrder) {
   for (int i = 0; i < 30; ++i) ship_of(kHostileRace);
   const auto enemies = category(5);

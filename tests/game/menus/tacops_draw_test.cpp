@@ -253,6 +253,40 @@ TEST_F(TacopsDraw, AContactEntersTheDisplayListFromDepth512) {
   EXPECT_EQ(g_screen_rows[240][320], 12) << "a pixel in the contact's colour";
 }
 
+// Every shown contact gets its designator; on the far view a cluster shares a few pixels, and
+// a contact's labels show only where no earlier contact's stand: a second contact on the
+// first one's spot adds its box alone, one apart from it shows its labels too.
+TEST_F(TacopsDraw, AContactsLabelsShowWhereNoOtherContactsStand) {
+  g_view_rect[0] = 0, g_view_rect[1] = 639, g_view_rect[2] = 0, g_view_rect[3] = 479;
+  g_view_window = ViewWindow{240, 320, 320, 240};
+  g_tacops_flags = kTacopsAllDesignators | kTacopsRegionObjects;
+  // Looking along the world's z from a million units away: one pixel is 3125 units.
+  camera_at(0, 0, 1000000);
+  g_camera_matrix.m[0][0] = g_camera_matrix.m[1][1] = g_camera_matrix.m[2][2] = 0x40000000;
+  // The range labels differ ("0.000", "0.003", ...): the world points are apart, the screen
+  // points one.
+  SpaceObject a, b, c;
+  // Ships' radii: a small box each (3 x the radius is above 50, so 2, doubled).
+  object_at(a, 0, 0, 1000);
+  object_at(b, 100, 0, 1000);
+  object_at(c, 700000, 0, 1000);
+  auto picture = [](const std::vector<SpaceObject*>& shown) {
+    std::memset(g_frame_buffer, 0, kFrameBufferBytes);
+    contacts(shown);
+    tacops_draw_contacts(0);
+    std::vector<uint8_t> rows;
+    for (int y = 200; y < 280; ++y) rows.insert(rows.end(), g_screen_rows[y] + 100, g_screen_rows[y] + 639);
+    return rows;
+  };
+  const std::vector<uint8_t> alone = picture({&a});
+  ASSERT_GT(std::count(alone.begin(), alone.end(), 12), 40) << "the box and the range above it";
+  EXPECT_EQ(picture({&a, &b}), alone) << "the second contact's labels would cover the first's";
+  const std::vector<uint8_t> apart = picture({&a, &c});
+  EXPECT_GT(std::count(apart.begin(), apart.end(), 12), std::count(alone.begin(), alone.end(), 12) + 20)
+      << "apart, both contacts are labelled";
+  EXPECT_EQ(g_tacops_item_count, 1 + 2 + 2) << "every contact is still in the display list";
+}
+
 TEST_F(TacopsDraw, PickWithinTenPixels) {
   g_tacops_cursor_x = 100, g_tacops_cursor_y = 100;
   tacops_add_item(109, 100, 1, 0, kTacopsItemZone, 1000, 0, 0);        // 9 px

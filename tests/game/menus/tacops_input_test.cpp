@@ -352,7 +352,15 @@ TEST_F(TacopsInput, TheKeyTableReturnsZeroOrTheKey) {
          EXPECT_NE(g_view_region, nullptr);
        }},
       {"- zooms out", 12, [] {}, 0, [] { EXPECT_EQ(g_tacops_scale, kInputScale * 2); }},
-      {"= zooms in", 13, [] {}, 0, [] { EXPECT_EQ(g_tacops_scale, kInputScale / 2); }},
+      {"= zooms in about the middle of the map, wherever the pointer lies", 13,
+       [] { g_tacops_cursor_x = 630, g_tacops_cursor_y = 20; }, 0,
+       [] {
+         EXPECT_EQ(g_tacops_scale, kInputScale / 2);
+         EXPECT_EQ(g_tacops_centre.x, 0);
+         EXPECT_EQ(g_tacops_centre.y, 0);
+         ASSERT_NE(g_tacops_zoom, nullptr);
+         EXPECT_EQ(g_tacops_zoom->scale, kInputScale) << "the view before it is kept for -";
+       }},
       {"Enter toggles the region objects", 28, [] {}, 0,
        [] { EXPECT_EQ(g_tacops_flags & kTacopsRegionObjects, 0u); }},
       {"Space toggles every designator", 57, [] {}, 0,

@@ -174,6 +174,7 @@ void reset_loop_globals() {
   g_view_region = nullptr;
   g_view_object = nullptr;
   g_transit_phase = 0;
+  g_close_warned = nullptr;
   g_save_slot = -1;
   g_active_screen = 0;
   g_return_screen = 0;
@@ -560,6 +561,28 @@ TEST_F(InterceptorCrew, TheCopilotTakesOverFromADeadPilot) {
   EXPECT_EQ(posted_texts(), (std::vector<std::string>{"MAINLOOP_PILOT_DEAD"}));
 }
 
+// A seat nobody sits in tells no life: a copilot who stayed aboard, and the crew that ejected
+// (the loss camera showing the pod away), leave the strip quiet.
+TEST_F(InterceptorCrew, AnEmptySeatIsNoCasualty) {
+  g_current_craft = &interceptor();
+  g_view_state = 2;
+  pilot()->SetLife(100);
+  copilot()->SetLife(100);
+  copilot_leaves();
+  ASSERT_EQ(g_player_ship->InterceptorCopilot(0), kNoPerson);
+  interceptor_crew_check();
+  EXPECT_EQ(posted_texts(), std::vector<std::string>{}) << "the copilot stayed aboard";
+
+  g_player_ship->PlacePerson(kFirstPilot + 1, kCompartmentInterceptorFirst);
+  g_view_state = kViewExternal;
+  g_player_ship->EjectInterceptorCrew(0);
+  ASSERT_EQ(g_player_ship->InterceptorPilot(0), kNoPerson);
+  for (int frame = 0; frame < 3; ++frame) interceptor_crew_check();
+  EXPECT_EQ(posted_texts(), std::vector<std::string>{}) << "the crew ejected";
+  EXPECT_EQ(g_pilot_life_reported, 100);
+  EXPECT_EQ(g_copilot_life_reported, 100);
+}
+
 // ---- the capital ship's consumables ----
 
 struct ConsumablesCase {
@@ -873,6 +896,22 @@ class StarterFlight : public FrameClock {
       auto* o = static_cast<DynamicObject*>(i);
       if (std::strcmp(o->class_def->name, "RAIDER") == 0 && o->out_of_play_ms > 0) o->out_of_play_ms = 1;
     }
+  }
+  // The first of the mission's raiders, let into play by the next frames.
+  static DynamicObject* raider_in_play() {
+    raiders_come_in();
+    EXPECT_EQ(run_frames(2), kLoopEndGame);
+    for (RenderItem* i = region("EARTHZ")->objects; i; i = i->next)
+      if (std::strcmp(static_cast<DynamicObject*>(i)->class_def->name, "RAIDER") == 0) return static_cast<DynamicObject*>(i);
+    return nullptr;
+  }
+  // Interceptor 1 launched, and then flown (its button twice, as Alt+F1 twice).
+  static CraftRecord* into_interceptor_one() {
+    interceptor_command(0);
+    EXPECT_EQ(run_frames(3), kLoopEndGame);
+    interceptor_command(0);
+    EXPECT_EQ(run_frames(3), kLoopEndGame);
+    return &g_craft[kInterceptorFirst];
   }
   int32_t sines_[kSineTableEntries] = {};  // the table as the test found it
   Palette palette_{};
@@ -1200,19 +1239,11 @@ TEST_F(StarterFlight, EnterAndSpaceAskForFireAndTheFrameTakesTheRequests) {
 TEST_F(StarterFlight, AnInterceptorsRocketFiresOnceTheWeaponsPageGaveItsLockATarget) {
   static CraftRecord* ic;
   static DynamicObject* raider;
-  ic = &g_craft[kInterceptorFirst];
-  interceptor_command(0);
-  EXPECT_EQ(run_frames(3), kLoopEndGame);
-  interceptor_command(0);
-  EXPECT_EQ(run_frames(3), kLoopEndGame);
+  ic = into_interceptor_one();
   ASSERT_EQ(g_current_craft, ic);
   uint16_t* hardpoints = g_player_ship->interceptors[0].hardpoints;
   for (int k = 0; k < kHardpoints; ++k) hardpoints[k] = k < 2 ? 270 : kNoItem;
-  raiders_come_in();
-  EXPECT_EQ(run_frames(2), kLoopEndGame);
-  raider = nullptr;
-  for (RenderItem* i = region("EARTHZ")->objects; i && !raider; i = i->next)
-    if (std::strcmp(static_cast<DynamicObject*>(i)->class_def->name, "RAIDER") == 0) raider = static_cast<DynamicObject*>(i);
+  raider = raider_in_play();
   ASSERT_NE(raider, nullptr);
   ASSERT_EQ(raider->state, kObjectAlive);
   // The raider held on the interceptor's nose, 20000 units ahead, at every frame.
@@ -1654,8 +1685,7 @@ TEST_F(StarterFlight, ThePatrolEndsTheScenarioAndHeadquartersOffersTheNext) {
     g_screens_run.push_back(screen);
     g_active_screen = kScreenFlight;
     if (screen != kScreenMissions || !g_player_ship->NextScenarioOpen()) return;
-    g_player_ship->TakeUpScenario(1);
-    end_scenario_world();
+    take_up_scenario(1);
   });
   g_screens_run.clear();
   inject_key(kKeyAltD);
@@ -2031,6 +2061,258 @@ TEST_F(StarterFlight, AfterOneFTheAutopilotTakesTheShipThroughTheSecondGateByIts
   EXPECT_EQ(ship.region, region("XC1Z")) << "through the second gate by the plan, now in "
                                          << region_name(ship.region);
   waypoint_plans_reset();
+}
+
+// F in an interceptor flown by hand (DIRECT, the autopilot off) flies it to its target: the
+// autopilot takes the helm and turns the nose onto the raider off its beam; F again stops the
+// flight and gives the helm back.
+TEST_F(StarterFlight, FInDirectFlightFliesTheInterceptorToItsTarget) {
+  static CraftRecord* ic;
+  static DynamicObject* raider;
+  ic = into_interceptor_one();
+  ASSERT_EQ(g_current_craft, ic);
+  raider = raider_in_play();
+  ASSERT_NE(raider, nullptr);
+  raider->race = 1;  // a friend held still off the interceptor's beam: nothing fires or dodges
+  static Vec3 beam;
+  beam = vec_add(ic->position, vec_scale_fixed(matrix_column(ic->placement, 1), 200000));
+  const auto held = [] {
+    raider->position = beam;
+    raider->velocity = Vec3{};
+    return false;
+  };
+  held();
+  ic->control_mode = 0;  // DIRECT, flown by hand
+  ic->hud_target = raider;
+  const auto off_the_nose = [] {
+    const Vec3 to = vec_normalize(vec_sub(raider->position, ic->position));
+    const Vec3 nose = matrix_column(ic->placement, 0);
+    return vec_dot_fixed(nose.x, nose.y, nose.z, to.x, to.y, to.z) / double(kFixedOne30);
+  };
+  const double before = off_the_nose();
+  inject_key(kKeyFlyToTarget);
+  run_until(held, 3000);
+  EXPECT_EQ(ic->fly_to_target, 1);
+  EXPECT_EQ(ic->control_mode & 1, 1) << "the autopilot flies it";
+  EXPECT_GT(off_the_nose(), before + 0.5) << "the nose turned onto the raider";
+  inject_key(kKeyFlyToTarget);
+  run_frames(2);
+  EXPECT_EQ(ic->fly_to_target, 0);
+  EXPECT_EQ(ic->control_mode & 3, 0) << "the helm is the pilot's again";
+}
+
+// The roads to a gate and through it, flown in frames of a given time: the frame's picture
+// moves the test clock on by it.
+class GateRoads : public StarterFlight {
+ protected:
+  void SetUp() override {
+    StarterFlight::SetUp();
+    g_craft[kCraftCapitalShip].control_mode = 1;  // as the launch leaves it: the autopilot flies
+    earth_ = region("EARTHZ");
+    mars_ = region("MARSZ");
+    for (int i = 0; i < earth_->nav_count; ++i)
+      if (std::string(earth_->nav_items[i].name1) == "GATE-MARS") gate_ = earth_->nav_items[i].static_object;
+    ASSERT_NE(gate_, nullptr);
+  }
+  // A new game as the restart builds it, flown from the bridge at once; its raiders stay out of
+  // play, unless a test lets them in.
+  void new_game() {
+    restart();
+    g_settings[kSettingExitBits] = static_cast<int16_t>(g_settings[kSettingExitBits] & ~kExitLaunchFromStation);
+    g_view_state = kViewBridge;
+    g_active_screen = kScreenFlight;
+    g_craft[kCraftCapitalShip].control_mode = 1;  // as the launch leaves it: the autopilot flies
+    earth_ = region("EARTHZ");
+    mars_ = region("MARSZ");
+    for (int i = 0; i < earth_->nav_count; ++i)
+      if (std::string(earth_->nav_items[i].name1) == "GATE-MARS") gate_ = earth_->nav_items[i].static_object;
+    g_posted.clear();
+  }
+  Vec3 gate_at() const { return matrix_column(gate_->placement, 3); }
+  static uint32_t distance(const Vec3& a, const Vec3& b) {
+    const Vec3 d = vec_sub(a, b);
+    return vec_length(d.x, d.y, d.z);
+  }
+  // Runs main_loop on frames of frame_ms until `done` holds after a frame, or the game time has
+  // passed; the game time it ran.
+  static uint32_t fly(int frame_ms, bool (*done)(), uint32_t limit_ms) {
+    static bool (*until)();
+    static uint32_t start, end_at;
+    static int step;
+    until = done;
+    step = frame_ms;
+    start = g_now;
+    end_at = g_now + limit_ms;
+    gl_set_present_hook([](const uint8_t* pixels, int width, int height) {
+      if (until() || g_now >= end_at) g_loop_exit = kLoopEndGame;
+      g_now += static_cast<uint32_t>(step);
+      return count_present(pixels, width, height);
+    });
+    main_loop();
+    gl_set_present_hook(present_a_tenth_of_a_second);
+    return g_now - start - static_cast<uint32_t>(step);
+  }
+  static bool in_mars() { return g_current_craft->region == region_find("MARSZ"); }
+  static int warnings() {
+    return static_cast<int>(std::count_if(g_posted.begin(), g_posted.end(), [](const Posted& p) {
+      return p.text == "TRANSIT_CLOSE_TO_JUMPGATE";
+    }));
+  }
+  // J, V and "." twice, as the README says: the HUD target is the gate.
+  static void target_the_gate() {
+    for (int key : {kKeyNavigation, kKeyTargetPage, kKeyNext, kKeyNext}) inject_key(key);
+  }
+  static constexpr int kKeyNavigation = 36;  // J
+  static constexpr int kKeyTargetPage = 47;  // V
+  static constexpr int kKeyNext = 52;        // .
+  static constexpr int kKeyFullThrottle = 10;  // 9
+  static constexpr uint32_t kGameMinuteMs = 60000;
+  RegionRecord* earth_ = nullptr;
+  RegionRecord* mars_ = nullptr;
+  SpaceObject* gate_ = nullptr;
+};
+
+// The capital ship flown to the gate with F passes through it from wherever the flight starts:
+// with the gate ahead, abeam or behind, and from the hyperspace exit's own distance, in every
+// frame time; on the way the navigator warns once.
+TEST_F(GateRoads, TheShipFlownToTheGatePassesFromEveryQuarter) {
+  struct Start {
+    const char* name;
+    int32_t out;  // from the gate along x
+    Vec3 facing;
+  } const starts[] = {{"ahead", 160000, {-1, 0, 0}},
+                      {"abeam", 160000, {0, 1, 0}},
+                      {"behind", 160000, {1, 0, 0}},
+                      {"at the exit's distance", 10 * 4012, {0, 0, 1}}};
+  ASSERT_EQ(gate_->radius, 4012) << "the exit lies ten radii short of the gate";
+  for (int frame_ms : {10, 40, 100}) {
+    for (const Start& s : starts) {
+      SCOPED_TRACE(std::string(s.name) + " in frames of " + std::to_string(frame_ms) + " ms");
+      new_game();
+      CraftRecord& ship = g_craft[kCraftCapitalShip];
+      const Vec3 at = vec_add(gate_at(), Vec3{s.out, 0, 0});
+      object_place_facing(&ship, at, vec_add(at, s.facing));
+      ship.velocity = vec_scale_fixed(matrix_column(ship.placement, 0), 200000);
+      ship.hud_target = gate_;
+      inject_key(kKeyFlyToTarget);
+      const uint32_t took = fly(frame_ms, in_mars, 3 * kGameMinuteMs);
+      EXPECT_EQ(ship.region, mars_) << "not through after " << took << " ms, "
+                                     << distance(ship.position, gate_at()) << " from the gate";
+      EXPECT_LE(warnings(), 1);
+    }
+  }
+}
+
+// The README's jump after a fight: M and F fly at a raider, which is then destroyed, or hidden
+// for good as the raid's end hides every raider left; J, V, "." twice, F and Shift+9 take the
+// ship to the gate and through it. The flight to the raider ends with it, the autopilot holding
+// the ship where it is (it chased a hidden raider's place as far as the planet it fled to), so
+// that this F starts the flight to the gate instead of switching a dead one off, which left the
+// autopilot circling the gate, warned each time round.
+TEST_F(GateRoads, AfterAFightTheJumpRecipeTakesTheShipThroughTheGate) {
+  struct End {
+    const char* name;
+    void (*of)(DynamicObject*);
+  } const ends[] = {{"destroyed", [](DynamicObject* r) { object_destroy(r, nullptr, 1); }},
+                    {"hidden at the raid's end", [](DynamicObject* r) {
+                       r->out_of_play_ms = INT32_MAX;
+                       r->state = kObjectDocked;
+                     }}};
+  for (const End& end : ends) {
+    SCOPED_TRACE(end.name);
+    new_game();
+    CraftRecord& ship = g_craft[kCraftCapitalShip];
+    raiders_come_in();
+    fly(100, [] { return false; }, 1000);
+    inject_key(kKeyNearestHostile);
+    inject_key(kKeyFlyToTarget);
+    fly(100, [] { return false; }, 1000);
+    ASSERT_EQ(ship.fly_to_target, 1);
+    ASSERT_NE(ship.target, nullptr);
+    ASSERT_STREQ(static_cast<DynamicObject*>(ship.target)->class_def->name, "RAIDER") << "flying at a raider";
+    end.of(static_cast<DynamicObject*>(ship.target));
+    fly(100, [] { return false; }, 3000);
+    EXPECT_EQ(ship.fly_to_target, 0) << "the flight ended with its target";
+    EXPECT_EQ(ship.target, nullptr);
+    EXPECT_EQ(ship.control_mode & 1, 1) << "the autopilot holds the ship";
+    EXPECT_LT(vec_length(ship.velocity.x, ship.velocity.y, ship.velocity.z), 1000u) << "still, where it was";
+
+    target_the_gate();
+    fly(100, [] { return false; }, 500);
+    ASSERT_EQ(ship.hud_target, gate_);
+    g_posted.clear();
+    inject_key(kKeyFlyToTarget);
+    inject_key(kKeyShiftNine);
+    const uint32_t took = fly(100, in_mars, 3 * kGameMinuteMs);
+    EXPECT_EQ(ship.region, mars_) << "not through after " << took << " ms";
+    EXPECT_LE(warnings(), 1);
+  }
+}
+
+// A new game's jump to the gate comes out within the gate's range, and the ship passes it in the
+// frame it leaves hyperspace. The flight to the gate ends there, and with it the autopilot's
+// hold: in the frames after, the throttle and an arrow move and turn the ship within a second.
+TEST_F(GateRoads, TheHelmAnswersRightAfterAJumpThatComesOutAtTheGate) {
+  for (int frame_ms : {10, 40, 100}) {
+    SCOPED_TRACE("frames of " + std::to_string(frame_ms) + " ms");
+    new_game();
+    CraftRecord& ship = g_craft[kCraftCapitalShip];
+    target_the_gate();
+    inject_key(kKeyFlyToTarget);
+    inject_key(kKeyShiftNine);
+    static bool jumped;
+    static int frames_out;  // out of hyperspace and short of the gate
+    jumped = false;
+    frames_out = 0;
+    fly(frame_ms, [] {
+      jumped = jumped || g_current_craft->anomaly;
+      frames_out += jumped && !g_current_craft->anomaly && !in_mars();
+      return in_mars();
+    }, kGameMinuteMs);
+    ASSERT_EQ(ship.region, mars_);
+    ASSERT_EQ(frames_out, 1) << "not through the gate in the frame that left hyperspace";
+    EXPECT_EQ(ship.fly_to_target, 0);
+    EXPECT_EQ(ship.control_mode & 3, 0) << "the autopilot still holds the helm";
+
+    HeldKeys keys;
+    keys.down(SDL_SCANCODE_LEFT);
+    inject_key(kKeyFullThrottle);
+    const Vec3 heading = matrix_column(ship.placement, 0);
+    const int32_t speed = vec_unrotate(ship.velocity, ship.placement).x;
+    fly(frame_ms, [] { return false; }, 1000);
+    const Vec3 turned = matrix_column(ship.placement, 0);
+    EXPECT_LT(vec_dot_fixed(heading.x, heading.y, heading.z, turned.x, turned.y, turned.z), 0x3ff00000)
+        << "Left did not turn the ship";
+    EXPECT_GT(vec_unrotate(ship.velocity, ship.placement).x, speed + 10000) << "9 did not speed it up";
+  }
+}
+
+// The jump's brake, its turn into the entry glow and the window's opening and closing step by
+// the time, not by the frame: from Shift+9 to the ship's way out of hyperspace the same game
+// time passes at 100 frames a second as at 4.
+TEST_F(GateRoads, AJumpTakesTheSameTimeAtEveryFrameRate) {
+  static bool jumped;
+  std::map<int, uint32_t> took;
+  for (int frame_ms : {100, 10, 40, 250}) {
+    new_game();
+    CraftRecord& ship = g_craft[kCraftCapitalShip];
+    // Two million units out, facing away from the gate and under way: it brakes, turns about
+    // into the entry glow between it and the gate, and crosses.
+    const Vec3 at = vec_add(gate_at(), Vec3{2000000, 0, 0});
+    object_place_facing(&ship, at, vec_add(at, Vec3{1000, 0, 0}));
+    ship.velocity = vec_scale_fixed(matrix_column(ship.placement, 0), 600000);
+    ship.hud_target = gate_;
+    inject_key(kKeyShiftNine);
+    jumped = false;
+    took[frame_ms] = fly(frame_ms, [] {
+      jumped = jumped || g_current_craft->anomaly != nullptr;
+      return jumped && !g_current_craft->anomaly;
+    }, kGameMinuteMs);
+    ASSERT_TRUE(jumped) << "no window opened in frames of " << frame_ms << " ms";
+    ASSERT_EQ(ship.anomaly, nullptr) << "still in hyperspace after a minute in frames of " << frame_ms << " ms";
+  }
+  for (auto [frame_ms, ms] : took)
+    EXPECT_NEAR(double(ms), double(took[100]), 500) << "in frames of " << frame_ms << " ms";
 }
 
 TEST_F(StarterFlight, TheEndOfTheGameOpensTheDebriefAndEndsTheGame) {
@@ -2422,6 +2704,42 @@ TEST_F(StarterFlight, ACraftJustOutOfItsCarrierMeetsItNotInTheLoadedWorld) {
   ASSERT_EQ(ic.status, kCraftStatusInFlight);
   EXPECT_EQ(ic.touched, &ship);
   EXPECT_EQ(ship.touched, nullptr) << "the carrier has no launcher";
+  g_active_screen = kScreenFlight;
+  open_log(1);
+  run_until([] { return false; }, 1000);
+  EXPECT_EQ(debug_log_text().find("collided"), std::string::npos) << debug_log_text();
+  close_log();
+}
+
+// An ejected crew's pod leaves from within its wreck's sphere, and the two keep each other as
+// their last contact, with no timer: so in the world its save holds too, and the pod flies
+// through the wreck without a blow.
+TEST_F(StarterFlight, AnEjectedCrewsPodAndItsWreckKeepEachOtherInTheLoadedWorld) {
+  CraftRecord& ic = g_craft[kInterceptorFirst];
+  interceptor_command(0);
+  ASSERT_EQ(ic.status, kCraftStatusInFlight);
+  object_destroy(&ic, nullptr, 1);
+  ASSERT_EQ(ic.status, kCraftStatusBailedOut);
+  ASSERT_NE(ic.touched, nullptr);
+  ASSERT_EQ(static_cast<DynamicObject*>(ic.touched)->touched, &ic);
+  g_save_slot = 0;
+  save_game();
+  restart();
+  ASSERT_EQ(ic.status, kCraftStatusBailedOut);
+  DynamicObject* wreck = nullptr;
+  for (RenderItem* i = ic.region->objects; i; i = i->next) {
+    auto* o = static_cast<DynamicObject*>(i);
+    if (o != &ic && object_is_dynamic(o) && o->state != kObjectAlive && o->class_def &&
+        std::strcmp(o->class_def->name, "INTERCEPTOR") == 0)
+      wreck = o;
+  }
+  ASSERT_NE(wreck, nullptr) << "the wreck is in the loaded world";
+  EXPECT_EQ(ic.touched, wreck);
+  EXPECT_EQ(wreck->touched, &ic);
+  // The wreck just ahead of the pod, which flies through it.
+  const Vec3 ahead = vec_add(ic.position, vec_scale_fixed(vec_normalize(ic.velocity), 300));
+  object_set_position(wreck, ahead.x, ahead.y, ahead.z);
+  wreck->frame_start_position = wreck->previous_position = ahead;
   g_active_screen = kScreenFlight;
   open_log(1);
   run_until([] { return false; }, 1000);

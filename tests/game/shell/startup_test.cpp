@@ -352,11 +352,17 @@ TEST_F(StartupTest, TheArenaCommandersRecord) {
 
 // The shutdown runs once, and out_of_memory without a file only runs it. The arena's log goes
 // with it, not a commander's: the window's close box in the arena ends the program through this
-// shutdown, and no main menu deletes the log then.
+// shutdown, and no main menu deletes the log then. A process that does not hold the folders (a
+// start refused there) leaves the log to the one that does.
 TEST_F(StartupTest, ShutdownRunsOnceAndOutOfMemoryWithoutFileReturns) {
   std::filesystem::create_directory("save");
   std::ofstream("save/PLAYER99.LOG") << "[04/05/3000]";
   std::ofstream("save/PLAYER0.LOG") << "[04/05/3000]";
+  g_shutdown_done = 0;
+  g_folders_held = 0;
+  game_shutdown();
+  EXPECT_TRUE(std::filesystem::exists("save/PLAYER99.LOG")) << "another game's arena log";
+  g_folders_held = 1;
   parse({"/D1"});
   FILE* log = g_log_file;
   ASSERT_NE(log, nullptr);
@@ -377,6 +383,7 @@ TEST_F(StartupTest, ShutdownRunsOnceAndOutOfMemoryWithoutFileReturns) {
     ++n;
   EXPECT_EQ(n, 1u) << text;
   g_shutdown_done = 0;
+  g_folders_held = 0;
 }
 
 TEST_F(StartupTest, QuickExitKeepsTheLogAndTheRecord) {

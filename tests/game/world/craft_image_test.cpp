@@ -177,7 +177,9 @@ TEST(CraftImage, PointerFieldsAreNamedByKindAndOffset) {
   WordRefs refs;
   ByteWriter w;
   write_craft_record(w, c, refs);
-  EXPECT_TRUE(refs.kinds.empty()) << "null pointers are written as 0 without asking";
+  EXPECT_EQ(refs.kinds.count(140), 1u) << "null pointers are asked for too: the last contact's among them";
+  EXPECT_EQ(w.data(), std::vector<uint8_t>(kCraftRecordBytes, 0)) << "as the map words them";
+  refs.kinds.clear();
 
   std::vector<uint8_t> any(kCraftRecordBytes, 0x5a);
   ByteReader in(any);

@@ -619,6 +619,41 @@ TEST_F(LostCraftWorld, AnOlderSaveWithTheWreckListedLoadsWithoutIt) {
   expect_loaded_without_the_wreck();
 }
 
+// An own craft's last contact comes back as it was saved, and the world saved again is the same
+// file: a ship of its region; none where it was a shot (no object of the saved world) or none at
+// all while its timer runs, where the launcher would be a contact it never had.
+TEST_F(SavedWorld, AnOwnCraftsLastContactComesBackAsItWasSaved) {
+  launch_interceptor();
+  spawn(earth_, "ZERATHA", Vec3{100000, 0, 0}, 202);
+  enum class Contact { kShip, kShot, kNone };
+  for (const Contact contact : {Contact::kShip, Contact::kShot, Contact::kNone}) {
+    SCOPED_TRACE(static_cast<int>(contact));
+    CraftRecord* ic = &g_craft[kInterceptorFirst];
+    DynamicObject* raider = find(earth_, 202);
+    ASSERT_NE(raider, nullptr);
+    SpaceObject* shot = object_launch(earth_, kLaunchGunfire, 0, raider, &g_craft[0], 0, nullptr);
+    ASSERT_NE(shot, nullptr);
+    ic->touched = contact == Contact::kShip ? raider : contact == Contact::kShot ? shot : nullptr;
+    ic->immunity_ms = 500;
+    const Bytes image = save_game_image();
+    reload(image);
+    EXPECT_EQ(ic->touched, contact == Contact::kShip ? find(earth_, 202) : nullptr);
+    EXPECT_TRUE(save_game_image() == image) << "saved again, the same file";
+  }
+}
+
+// A file of an earlier build keeps no craft's contact (its slot is 0): a craft whose launch timer
+// still runs gets its launcher back as its contact, as its launch gave it.
+TEST_F(SavedWorld, AnOlderSaveGivesACraftJustOutOfItsCarrierTheCarrierBack) {
+  CraftRecord* ic = launch_interceptor();
+  ASSERT_EQ(ic->touched, &g_craft[kCraftCapitalShip]);
+  ASSERT_GT(ic->immunity_ms, 0);
+  Bytes image = save_game_image();
+  put32(&image, after_marker(image, kSaveMarkCraft, 1) + 2 + kImageTouchedOffset, 0);
+  reload(image);
+  EXPECT_EQ(g_craft[kInterceptorFirst].touched, &g_craft[kCraftCapitalShip]);
+}
+
 TEST_F(SavedWorld, AReferenceToAShotComesBackNull) {
   DynamicObject* raider = spawn(earth_, "ZERATHA", Vec3{100000, 0, 0}, 202);
   auto* shot = static_cast<Projectile*>(object_launch(earth_, kLaunchGunfire, 0, raider, &g_craft[0], 0, nullptr));

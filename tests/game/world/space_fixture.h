@@ -34,6 +34,7 @@ inline void reset_space_globals() {
   g_frame_ms = 100;
   g_game_minutes = 0;
   g_transit_phase = 0;
+  g_close_warned = nullptr;
   g_ai_zero_speed = 0;
   g_entry_camera_state = 0;
   g_entry_camera_region = nullptr;

@@ -114,6 +114,24 @@ TEST_F(TransitScene, CloseToAJumpPointWarnsAndAWormholePulls) {
   EXPECT_EQ(g_wormhole_pull, (20000000 - 150000) / 50000);
 }
 
+// The warning is said once an approach: not again while the craft stays within the range (a
+// flight round the gate), again once it has left the range and comes back.
+TEST_F(TransitScene, TheWarningIsSaidOnceAnApproach) {
+  const std::vector<Said> warning{{0, text("TRANSIT_CLOSE_TO_JUMPGATE"), "", 1000}};
+  struct Step {
+    Vec3 at;
+    bool warned;
+  } const steps[] = {{{0, 0, 150000}, true}, {{0, 150000, 0}, false}, {{0, 0, 110000}, false},
+                     {{0, 0, 250000}, false}, {{0, 0, 180000}, true}};
+  item(earth_, "GATE-MARS")->group_word = 1;  // announced already, out at the near range
+  for (const Step& step : steps) {
+    ship_near(earth_, "GATE-MARS", step.at);
+    g_proximity_quiet_ms = 0;
+    transit_proximity_update();
+    EXPECT_EQ(said(), step.warned ? warning : std::vector<Said>{}) << step.at.x << " " << step.at.y << " " << step.at.z;
+  }
+}
+
 // A gate within 100,000 is passed only flown to unarmed: as the craft's target, or on
 // autopilot with the plan's next waypoint at hand.
 TEST_F(TransitScene, AGateIsPassedOnlyWhenFlownToUnarmed) {
