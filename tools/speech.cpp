@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -26,6 +27,13 @@ extern char** environ;
 namespace {
 
 constexpr int kSilence = 328;  // about 1 % of full scale
+
+// This process's program file, or empty.
+std::filesystem::path this_program() {
+  std::error_code ec;
+  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::filesystem::path() : self;
+}
 
 void (*g_pipe_made_hook)() = nullptr;
 
@@ -49,15 +57,28 @@ std::string stop_speaker(const Speaker& s) {
 struct IdleSpeakers {
   std::mutex mutex;
   std::vector<Speaker> speakers;
-  std::string program = VORK_SPEAKER_PROGRAM;
+  std::string program = speech_speaker_for(this_program());
+  std::chrono::milliseconds synthesiser_deadline = kSynthesiserDeadline;
+  std::chrono::milliseconds speaker_deadline = kSpeakerDeadline;
+  // The first voice that hung, told: once one has, the build fails, and each voice after it
+  // would wait out its deadline in vain, so none is spoken.
+  std::string hung;
   ~IdleSpeakers() {
     for (const Speaker& s : speakers) stop_speaker(s);
+  }
+  // Under new settings: the speakers started before end, and a hang is forgotten.
+  void start_afresh() {
+    for (const Speaker& s : speakers) stop_speaker(s);
+    speakers.clear();
+    hung.clear();
   }
 } g_idle;
 
 // Runs argv with its standard output captured; the words go as one argument, never
-// through a shell. false with the reason when it cannot start or does not exit with 0.
-bool run_capture(const std::vector<std::string>& args, std::vector<uint8_t>* out, std::string* error) {
+// through a shell. false with the reason when it cannot start, does not exit with 0, or has
+// not ended by the deadline (then it is killed). Its standard error is this process's.
+bool run_capture(const std::vector<std::string>& args, std::string_view words, std::vector<uint8_t>* out,
+                 std::string* error) {
   // Close-on-exec, so that a synthesiser started meanwhile by another thread holds no copy of
   // this pipe's write end, which would keep the read below from seeing its end.
   int pipe_fds[2];
@@ -71,10 +92,15 @@ bool run_capture(const std::vector<std::string>& args, std::vector<uint8_t>* out
   posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDOUT_FILENO);
   posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
   posix_spawn_file_actions_addclose(&actions, pipe_fds[1]);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
+  std::chrono::milliseconds deadline;
+  {
+    std::lock_guard<std::mutex> lock(g_idle.mutex);
+    deadline = g_idle.synthesiser_deadline;
+  }
+  const auto by = SpeakerClock::now() + deadline;
   pid_t pid = 0;
   const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
@@ -86,8 +112,13 @@ bool run_capture(const std::vector<std::string>& args, std::vector<uint8_t>* out
                                : "cannot run " + args[0] + ": " + std::strerror(spawned);
     return false;
   }
-  read_to_end(pipe_fds[0], out);
+  const bool ended = read_to_end(pipe_fds[0], out, by);
   close(pipe_fds[0]);
+  if (!ended) {
+    kill_child(pid);
+    *error = hung_on_voice(words, args[0] + " gave no answer in " + seconds_text(deadline) + ", stopped");
+    return false;
+  }
   const int status = wait_for_child(pid);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     *error = args[0] + " failed" +
@@ -97,8 +128,9 @@ bool run_capture(const std::vector<std::string>& args, std::vector<uint8_t>* out
   return true;
 }
 
-// A new speaker; false with the reason.
-bool start_speaker(const std::string& program, Speaker* s, std::string* error) {
+// A new speaker that gives each voice `deadline`; false with the reason. Its standard error is
+// this process's.
+bool start_speaker(const std::string& program, std::chrono::milliseconds deadline, Speaker* s, std::string* error) {
   // Close-on-exec, as the synthesiser programs' pipes are.
   int channel[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, channel) != 0) {
@@ -109,8 +141,8 @@ bool start_speaker(const std::string& program, Speaker* s, std::string* error) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, channel[1], STDIN_FILENO);
   posix_spawn_file_actions_adddup2(&actions, channel[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+  std::string deadline_ms = std::to_string(deadline.count());
+  char* argv[] = {const_cast<char*>(program.c_str()), deadline_ms.data(), nullptr};
   const int spawned = posix_spawn(&s->pid, program.c_str(), &actions, nullptr, argv, environ);
   posix_spawn_file_actions_destroy(&actions);
   close(channel[1]);
@@ -129,39 +161,50 @@ bool library_speak(std::string_view words, const SpeechVoice& voice, std::vector
                    std::string* error) {
   Speaker s;
   std::string program;
+  std::chrono::milliseconds synthesiser_deadline, speaker_deadline;
   {
     std::lock_guard<std::mutex> lock(g_idle.mutex);
     program = g_idle.program;
+    synthesiser_deadline = g_idle.synthesiser_deadline;
+    speaker_deadline = g_idle.speaker_deadline;
     if (!g_idle.speakers.empty()) {
       s = g_idle.speakers.back();
       g_idle.speakers.pop_back();
     }
   }
-  if (!s.pid && !start_speaker(program, &s, error)) return false;
+  const auto by = SpeakerClock::now() + speaker_deadline;
+  if (!s.pid && !start_speaker(program, synthesiser_deadline, &s, error)) return false;
   const int32_t request[3] = {voice.pitch, voice.speed, int32_t(words.size())};
   uint32_t answer[2] = {};
   bool heard = words.size() <= kSpeakerMaxBytes && speaker_write(s.fd, request, sizeof request) &&
-               speaker_write(s.fd, words.data(), words.size()) && speaker_read(s.fd, answer, sizeof answer);
+               speaker_write(s.fd, words.data(), words.size()) && speaker_read(s.fd, answer, sizeof answer, by);
   if (heard && answer[0] == kSpeakerSaid) {
     *rate = answer[1];
     uint32_t count = 0;
-    heard = speaker_read(s.fd, &count, sizeof count) && count <= kSpeakerMaxBytes / 2;
+    heard = speaker_read(s.fd, &count, sizeof count, by) && count <= kSpeakerMaxBytes / 2;
     if (heard) {
       frames->resize(count);
-      heard = speaker_read(s.fd, frames->data(), count * sizeof(int16_t));
+      heard = speaker_read(s.fd, frames->data(), count * sizeof(int16_t), by);
     }
   } else if (heard && answer[0] == kSpeakerFailed && answer[1] <= kSpeakerMaxBytes) {
     error->assign(answer[1], '\0');
-    heard = speaker_read(s.fd, error->data(), answer[1]);
+    heard = speaker_read(s.fd, error->data(), answer[1], by);
   } else {
     heard = false;
+  }
+  if (!heard && SpeakerClock::now() >= by) {
+    kill(s.pid, SIGKILL);
+    stop_speaker(s);
+    *error = hung_on_voice(words, "the data builder's speaker " + program + " gave no answer in " +
+                                      seconds_text(speaker_deadline) + ", stopped");
+    return false;
   }
   if (!heard) {
     *error = "the data builder's speaker " + program + " stopped (" + stop_speaker(s) + ")";
     return false;
   }
   std::lock_guard<std::mutex> lock(g_idle.mutex);
-  if (program == g_idle.program) g_idle.speakers.push_back(s);
+  if (program == g_idle.program && synthesiser_deadline == g_idle.synthesiser_deadline) g_idle.speakers.push_back(s);
   else stop_speaker(s);
   return answer[0] == kSpeakerSaid;
 }
@@ -172,7 +215,7 @@ bool program_speak(std::string_view words, const SpeechVoice& voice, std::vector
   std::vector<uint8_t> wav;
   if (!run_capture({voice.program, "--stdout", "-p", std::to_string(voice.pitch), "-s",
                     std::to_string(voice.speed), "--", std::string(words)},
-                   &wav, error))
+                   words, &wav, error))
     return false;
   WavHeader h;
   if (!read_wav_header(wav, h) || h.format_tag != kWaveFormatPcm || h.channels != 1 || h.bits_per_sample != 16) {
@@ -190,11 +233,26 @@ bool program_speak(std::string_view words, const SpeechVoice& voice, std::vector
 
 }  // namespace
 
+std::string speech_speaker_for(const std::filesystem::path& builder) {
+  const std::filesystem::path built = VORK_SPEAKER_PROGRAM;
+  const std::filesystem::path beside = builder.parent_path() / built.filename();
+  std::error_code ec;
+  if (!builder.empty() && std::filesystem::is_regular_file(beside, ec) && access(beside.c_str(), X_OK) == 0)
+    return beside.string();
+  return built.string();
+}
+
 void speech_set_speaker_program(const char* program) {
   std::lock_guard<std::mutex> lock(g_idle.mutex);
-  for (const Speaker& s : g_idle.speakers) stop_speaker(s);
-  g_idle.speakers.clear();
-  g_idle.program = program ? program : VORK_SPEAKER_PROGRAM;
+  g_idle.start_afresh();
+  g_idle.program = program ? program : speech_speaker_for(this_program());
+}
+
+void speech_set_deadlines(std::chrono::milliseconds synthesiser, std::chrono::milliseconds speaker) {
+  std::lock_guard<std::mutex> lock(g_idle.mutex);
+  g_idle.start_afresh();
+  g_idle.synthesiser_deadline = synthesiser.count() > 0 ? synthesiser : kSynthesiserDeadline;
+  g_idle.speaker_deadline = speaker.count() > 0 ? speaker : kSpeakerDeadline;
 }
 
 void speech_set_pipe_made_hook(void (*hook)()) { g_pipe_made_hook = hook; }
@@ -249,11 +307,24 @@ std::vector<uint8_t> speech_to_sample(std::span<const int16_t> pcm, uint32_t rat
 
 bool speech_render(std::string_view words, const SpeechVoice& voice, std::vector<uint8_t>* pcm,
                    std::string* error) {
+  {
+    std::lock_guard<std::mutex> lock(g_idle.mutex);
+    if (!g_idle.hung.empty()) {
+      *error = "not spoken: " + g_idle.hung;
+      return false;
+    }
+  }
   std::vector<int16_t> frames;
   uint32_t rate = 0;
   const bool said = voice.program == kSpeechProgram ? library_speak(words, voice, &frames, &rate, error)
                                                     : program_speak(words, voice, &frames, &rate, error);
-  if (!said) return false;
+  if (!said) {
+    if (error->rfind(kHungOnVoice, 0) == 0) {
+      std::lock_guard<std::mutex> lock(g_idle.mutex);
+      if (g_idle.hung.empty()) g_idle.hung = *error;
+    }
+    return false;
+  }
   *pcm = speech_to_sample(frames, rate);
   if (pcm->empty()) {
     *error = voice.program + " said nothing for \"" + std::string(words) + "\"";

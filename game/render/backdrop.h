@@ -119,13 +119,14 @@ void draw_tow_beam(ScreenVertex* vertices, const Mesh* mesh, const Matrix34& vie
 // The planet of a planetary location object with the region's view: its textures loaded
 // and its ring placed as its navigation item asks, then drawn into the planet picture (or
 // straight into the frame while g_planet_direct is set) from the stretch of vertices and
-// the draw list's index `first`.
-void planet_draw(const Matrix34& view, SpaceObject* location, ScreenVertex* vertices, int first);
-// The ring of the planet planet_draw drew into its picture, its far half (near_half 0) before
-// the picture's square and its near half (1) after it; nothing for a planet without a ring or
-// one drawn straight into the frame.
-void planet_ring_round_picture(const Matrix34& view, SpaceObject* location, ScreenVertex* vertices, int first,
-                               int near_half);
+// the draw list's index `first`. True when its ring is to go into the frame round the picture.
+bool planet_draw(const Matrix34& view, SpaceObject* location, ScreenVertex* vertices, int first);
+// The planet as the region pass puts it into the frame: planet_draw, then, unless it went
+// straight into the frame, the picture's square (from square_mesh and the stretch
+// square_vertices) between the two halves of its ring: the far half before, hidden behind the
+// disc, and the near half after, across it.
+void planet_draw_in_frame(const Matrix34& view, SpaceObject* location, ScreenVertex* vertices, int first,
+                          const Mesh* square_mesh, ScreenVertex* square_vertices);
 // The planet mesh drawn for the planet object: into g_planet_picture unless the eye's
 // direction to the planet is still the one it was drawn for, or into the frame with
 // g_planet_direct; ring_shown draws the ring's faces too, straight into the frame only.

@@ -33,8 +33,6 @@ bool g_planet_texture_valid = false;
 // The planet textures setting and whether the ring was shown when the picture was drawn.
 int g_picture_textures_word = -1;
 int g_picture_ring = -1;
-// The last planet drawn shows its ring, which goes into the frame round its picture.
-int g_ring_round_picture = 0;
 // The panorama's name as it was when it loaded: the region's own text goes with the regions.
 std::string g_nebula_name;
 
@@ -85,11 +83,10 @@ void planet_textures_invalidate() {
   planet_picture_forget();
 }
 
-void planet_draw(const Matrix34& view, SpaceObject* location, ScreenVertex* vertices, int first) {
-  g_ring_round_picture = 0;
-  if (!location || !g_planet_mesh) return;
+bool planet_draw(const Matrix34& view, SpaceObject* location, ScreenVertex* vertices, int first) {
+  if (!location || !g_planet_mesh) return false;
   const Vec3 t = matrix_column(view, 3);
-  if (vec_length(t.x, t.y, t.z) >= kPlanetViewFar) return;
+  if (vec_length(t.x, t.y, t.z) >= kPlanetViewFar) return false;
   int inner = 0, outer = 0;
   if (const NavItem* nav = location_record(location)) {
     RegionRecord* s = nav->destination_count > 0 && nav->destinations ? nav->destinations[0] : nullptr;
@@ -98,7 +95,7 @@ void planet_draw(const Matrix34& view, SpaceObject* location, ScreenVertex* vert
       g_loaded_planet_region = s;
       g_planet_texture_valid = true;
       if (nav->type == kNavPlanet || nav->type == kNavRingedClouds) clouds_load(s ? s->cloud_texture : nullptr);
-      if (!planet_texture_load(s)) return;
+      if (!planet_texture_load(s)) return false;
     }
     inner = nav->inner_shell;
     outer = nav->outer_shell;
@@ -113,15 +110,21 @@ void planet_draw(const Matrix34& view, SpaceObject* location, ScreenVertex* vert
   g_current_texture = nullptr;
   g_draw_object_state = kObjectAlive;
   planet_sphere_draw(g_planet_mesh, first, view, planet_draw_flags(), vertices, location, ring);
-  g_ring_round_picture = ring && !g_planet_direct;
+  return ring && !g_planet_direct;
 }
 
-void planet_ring_round_picture(const Matrix34& view, SpaceObject* location, ScreenVertex* vertices, int first,
-                               int near_half) {
-  if (!g_ring_round_picture || !location || !g_planet_mesh) return;
-  g_current_texture = nullptr;
-  g_draw_object_state = kObjectAlive;
-  planet_ring_draw(g_planet_mesh, first, view, planet_draw_flags(), vertices, location, near_half);
+void planet_draw_in_frame(const Matrix34& view, SpaceObject* location, ScreenVertex* vertices, int first,
+                          const Mesh* square_mesh, ScreenVertex* square_vertices) {
+  const bool ring_round = planet_draw(view, location, vertices, first);
+  auto ring_half = [&](int near_half) {
+    if (!ring_round) return;
+    g_current_texture = nullptr;
+    g_draw_object_state = kObjectAlive;
+    planet_ring_draw(g_planet_mesh, first, view, planet_draw_flags(), vertices, location, near_half);
+  };
+  ring_half(0);
+  if (!g_planet_direct) planet_impostor_draw(location, square_mesh, square_vertices, view, g_planet_picture);
+  ring_half(1);
 }
 
 void nebula_draw(RegionRecord* region, const Matrix34& view, int32_t radius, int32_t height_a, int32_t height_b) {
@@ -150,6 +153,5 @@ void planet_reset() {
   g_shade_region = -1;
   g_planet_shaded = 0;
   g_picture_textures_word = g_picture_ring = -1;
-  g_ring_round_picture = 0;
   g_nebula_name.clear();
 }

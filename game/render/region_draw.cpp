@@ -143,11 +143,7 @@ void draw_location(const Pass& p, SpaceObject* o, DynamicObject* d, const Bitmap
     } else {
       const Vec3& c = o->view_position;
       if (!g_planet_drawn && vec_length(c.x, c.y, c.z) < kPlanetNear) {
-        ScreenVertex* planet_vertices = g_screen_vertices + p.vertex_count;
-        planet_draw(*p.view, o, planet_vertices, p.end);
-        planet_ring_round_picture(*p.view, o, planet_vertices, p.end, 0);
-        if (!g_planet_direct) planet_impostor_draw(o, p.mesh, scratch_stretch(p), *p.view, g_planet_picture);
-        planet_ring_round_picture(*p.view, o, planet_vertices, p.end, 1);
+        planet_draw_in_frame(*p.view, o, g_screen_vertices + p.vertex_count, p.end, p.mesh, scratch_stretch(p));
         g_planet_drawn = 1;
       } else {
         distant_dot_draw(*o, nav.type == 2 ? 0x20 : 0x69);

@@ -15,6 +15,7 @@
 #include <iterator>
 #include <optional>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -381,15 +382,17 @@ TEST_F(ProgramRun, IcOneLaunchAndStrikeLaunchInterceptorOne) {
 // with SWITCH TO (the menu opens with the line picked last under the pointer); Escape brings the
 // player back to the bridge. Then the README's ATV rows: Alt+F5 flies the shuttle again, down
 // onto EARTH, where Shift+E lands it; Alt+F9 sets ATV 1 down, which the window tells, and again
-// takes the player into it; at full throttle it drives off, and the terrain realises the objects
-// of the new ground cell it reaches (a line of the log at -D2), after the cell it stood in when
-// the player took it.
+// takes the player into it; at full throttle it drives off, and the terrain, centred on it,
+// realises the objects of each ground cell it comes into (a line of the log at -D2 with the
+// cell's area): three of them once the throttle is open. Undriven, it would only coast to a
+// stop with the speed it was set down with, into one new cell at most.
 TEST_F(ProgramRun, ShuttleOneLaunchesTakesThePlayerInAndSetsItsAtvDownToDrive) {
   const std::string sc1 = click(630, 199) + click(615, 199, 10);
   const std::string atv = after_frames(10, with_alt("F5")) + down_to_earth("SC-1") + with_shift("E") +
                           wait_for("SC-1 touched down", 300000) + after_frames(5, with_alt("F9")) +
                           wait_for(state_message("ATV-1 set down by SC-1")) + after_frames(5, with_alt("F9")) +
-                          wait_for("atvfwdn.pcx") + "20f key 9\n" + wait_for("REALISE objects in area", 60000);
+                          wait_for("atvfwdn.pcx") + "20f key 9\n" + wait_for("REALISE objects in area", 60000) +
+                          wait_for("REALISE objects in area", 60000) + wait_for("REALISE objects in area", 60000);
   const RunResult r = run("-D2",
                           kSpacesPastTheLogo + kNewGameToFlight + sc1 + wait_for("SC-1 has entered EARTH") +
                               after_frames(10, sc1) + "30f shot shuttle.pcx\n0 key Escape\n30f shot bridge.pcx\n" +
@@ -400,7 +403,12 @@ TEST_F(ProgramRun, ShuttleOneLaunchesTakesThePlayerInAndSetsItsAtvDownToDrive) {
   EXPECT_NE(log.find("\nSC-1 has entered EARTH\n"), std::string::npos) << log;
   const size_t atv_out = log.find("\nATV-1 has entered EARTHP\n");
   ASSERT_NE(atv_out, std::string::npos) << log;
-  EXPECT_NE(log.find("REALISE objects in area", atv_out), std::string::npos) << log.substr(atv_out);
+  std::set<std::string> areas;
+  const std::string realise = "REALISE objects in area ";
+  for (size_t at = log.find(realise, log.find("atvfwdn.pcx", atv_out)); at != std::string::npos;
+       at = log.find(realise, at + 1))
+    areas.insert(log.substr(at + realise.size(), log.find('\n', at) - at - realise.size()));
+  EXPECT_GE(areas.size(), 3u) << log.substr(atv_out);
   // The bridge's name plate (its letters in colour 88) shows after Escape, not in the shuttle.
   auto lettering = [&](const char* name) {
     Shot shot;
@@ -705,12 +713,14 @@ TEST_F(ProgramRun, SelfDestructCountdownAndTheTargetsHeadingMark) {
 // (corners aside) need only be mostly in the colour, the four together three quarters of it;
 // the game's frame and the shot's may be one apart. A designator's sides run whole: the lead
 // brackets, often drawn about the same point in the same size, leave the middle of each side
-// open, and three of the four middles must be in the colour. Where the contact keeps its place
-// the lead brackets lie on the designator's sides, drawn over them in their colour, and only
-// the middles show the designator's: a designator's side pixel in the brackets' colour counts
-// with the square. The bridge's system column is drawn over the view's left edge after the
-// designators: a pixel lit alike in both shots (a label, a value) is a panel's and counts with
-// the square, but at least half of the square's pixels must be in its colour.
+// open, and three of the four middles must be in the colour; its inside is open too, where the
+// first digit of the range drawn beside it in the same colour is not: with the box's near side
+// it would make a square a few pixels off. Where the contact keeps its place the lead brackets
+// lie on the designator's sides, drawn over them in their colour, and only the middles show the
+// designator's: a designator's side pixel in the brackets' colour counts with the square. The
+// bridge's system column is drawn over the view's left edge after the designators: a pixel lit
+// alike in both shots (a label, a value) is a panel's and counts with the square (and not
+// inside it), but at least half of the square's pixels must be in its colour.
 bool square_shown(const Shot& shot, const Shot& before, int x0, int y0, int x1, int y1, bool whole_sides) {
   constexpr int kColours[] = {2, 4, 7, 8, 9, 10, 11, 14, 15, 101};
   constexpr int kLeadBrackets = 2;
@@ -731,9 +741,13 @@ bool square_shown(const Shot& shot, const Shot& before, int x0, int y0, int x1, 
     const int sides = coloured;
     auto middle = [&](int x, int y) { return s.at(x, y) == colour || panel(x, y); };
     const int middles = middle(mx, y0) + middle(mx, y1) + middle(x0, my) + middle(x1, my);
+    int inside = 0;
+    for (int y = y0 + 2; y <= y1 - 2; ++y)
+      for (int x = x0 + 2; x <= x1 - 2; ++x)
+        inside += s.at(x, y) == colour && !(covers && before.at(x, y) == colour);
     return std::min(top, bottom) * 10 >= 6 * w && std::min(left, right) * 10 >= 6 * h &&
            (top + bottom + left + right) * 4 >= 3 * (2 * w + 2 * h) && sides * 2 >= 2 * w + 2 * h &&
-           (!whole_sides || middles >= 3);
+           (!whole_sides || (middles >= 3 && inside * 8 <= (w - 2) * (h - 2)));
   };
   for (int dy = -2; dy <= 2; ++dy)
     for (int dx = -2; dx <= 2; ++dx)

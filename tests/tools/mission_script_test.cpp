@@ -2,14 +2,18 @@
 // handler and skip lengths, the texts file, and sources it refuses with their file and line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "ai/script.h"
+#include "tests/scratch_dir.h"
 #include "tests/tools/data_source.h"
+#include "tools/build_steps.h"
 #include "tools/mission_file_writer.h"
 #include "tools/mission_script.h"
 
@@ -226,22 +230,49 @@ TEST(MissionAssembler, AStepThatNoHandlerMarksIsNamedWithItsLine) {
   }
 }
 
-// Every step of a starter scenario that the mission selection lists marks its start and the ends
-// of its first two phases: none of them leaves the commander waiting on nothing.
-TEST(MissionAssembler, TheListedStarterScenariosRunNoStepSilent) {
+// The builder refuses a mission whose scenario the mission selection lists (a description of
+// its number beside it, its name in any letter case) when one of its steps runs silent, naming the step's
+// line; an unlisted one with the same step builds. The arena's step is heard by no handler.
+TEST(MissionAssembler, TheBuilderRefusesAListedScenarioWithAStepThatRunsSilent) {
   namespace fs = std::filesystem;
-  int listed = 0;
-  for (const auto& e : fs::directory_iterator(fs::path(VORK_SOURCE_DIR) / "data" / "scenarios")) {
-    if (e.path().extension() != ".txt") continue;
-    ++listed;
-    const std::string name = "missions/" + e.path().filename().string();
-    MissionSource m;
-    std::string error;
-    ASSERT_TRUE(mission_assemble(data_source_text(name.c_str()), name, &m, &error)) << error;
-    EXPECT_FALSE(m.steps.empty()) << name;
-    EXPECT_EQ(mission_silent_steps(m, name), std::vector<std::string>{}) << name;
+  ScratchWorkDir scratch("vork_silent_steps");
+  ASSERT_FALSE(scratch.path().empty());
+  const fs::path source = scratch.path() / "data";
+  fs::create_directories(source / "missions");
+  for (const char* table : {"connect.tsv", "objects.tsv", "classes.tsv"})
+    fs::copy_file(fs::path(VORK_SOURCE_DIR) / "data" / table, source / table);
+  // The arena without its voice, which needs no speaking here.
+  std::string arena = data_source_text("missions/vork9900.txt");
+  const size_t voice = arena.find("\nvoice ");
+  ASSERT_NE(voice, std::string::npos);
+  arena.erase(voice, arena.find('\n', voice + 1) - voice);
+  const size_t played = arena.find(" ARENA_VOICE\n");
+  ASSERT_NE(played, std::string::npos);
+  arena.replace(played, std::string(" ARENA_VOICE").size(), " 0");
+  std::ofstream(source / "missions" / "vork9900.txt") << arena;
+  const int step_line = int(std::count(arena.begin(), arena.begin() + long(arena.find("\nstep 1 ")) + 1, '\n')) + 1;
+  const struct {
+    const char* description;  // the scenario's description beside it, or none
+    bool refused;
+  } cases[] = {{nullptr, false}, {"vork9900.txt", true}, {"VORK9900.txt", true}, {"vork9800.txt", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.description ? c.description : "unlisted");
+    fs::remove_all(source / "scenarios");
+    fs::create_directories(source / "scenarios");
+    if (c.description) std::ofstream(source / "scenarios" / c.description) << "The arena.\n";
+    BuildContext ctx;
+    ctx.source = source;
+    ctx.out = scratch.path() / "out";
+    ASSERT_TRUE(step_declare_libraries(ctx));
+    testing::internal::CaptureStderr();
+    const bool built = step_missions(ctx);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(built, !c.refused) << said;
+    EXPECT_EQ(ctx.errors, c.refused ? 3 : 0) << said;  // the start and both phases' ends
+    const std::string silent = "missions/vork9900.txt:" + std::to_string(step_line) +
+                               ": no handler hears its start (signal 5): step 1 would run silent";
+    EXPECT_EQ(said.find(silent) != std::string::npos, c.refused) << said;
   }
-  EXPECT_EQ(listed, 2);
 }
 
 // The starter missions between them show every event a script can listen for (but "never",

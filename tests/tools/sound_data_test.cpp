@@ -190,9 +190,12 @@ std::filesystem::path put_script(const std::filesystem::path& dir, const std::st
   return file;
 }
 
-// The speaker a test names while it lives; the built one afterwards.
+// The speaker a test names (empty: the one the builder finds) while it lives; the one the
+// builder finds afterwards.
 struct SpeakerProgram {
-  explicit SpeakerProgram(const std::string& program) { speech_set_speaker_program(program.c_str()); }
+  explicit SpeakerProgram(const std::string& program) {
+    speech_set_speaker_program(program.empty() ? nullptr : program.c_str());
+  }
   ~SpeakerProgram() { speech_set_speaker_program(nullptr); }
 };
 
@@ -247,7 +250,8 @@ TEST(Speech, TheLibrarySpeaksEachVoiceAsTheProgramAlone) {
 }
 
 // A speaker that cannot start or that stops fails the build, and one that cannot speak gives
-// its reason; the next speaker to start speaks again.
+// its reason; what it says on its standard error reaches the builder's. The next speaker to
+// start speaks again.
 TEST_F(SoundFolder, ASpeakerThatCannotSpeakIsTold) {
   put("DHV9.txt", "say Hull breach on deck three.\n");
   const struct {
@@ -255,7 +259,7 @@ TEST_F(SoundFolder, ASpeakerThatCannotSpeakIsTold) {
     const char* message;
   } cases[] = {
       {nullptr, "cannot run the data builder's speaker"},
-      {"exit 3\n", "stopped (exit status 3)"},
+      {"echo 'speaker: no voice data' >&2\nexit 3\n", "stopped (exit status 3)"},
       // A failure answer (1, then 5 bytes of reason) once it has the request.
       {"head -c 12 >/dev/null\nprintf '\\001\\000\\000\\000\\005\\000\\000\\000oops!'\ncat >/dev/null\n",
        "DHV9.txt: oops!"},
@@ -267,12 +271,98 @@ TEST_F(SoundFolder, ASpeakerThatCannotSpeakIsTold) {
         c.script ? put_script(dir_, "speaker", c.script) : dir_ / "no-such-speaker";
     SpeakerProgram speaker(program.string());
     std::string error;
+    testing::internal::CaptureStderr();
     EXPECT_FALSE(build({}, &error)) << c.message;
+    const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_NE(error.find(c.message), std::string::npos) << error;
+    if (c.script && std::string(c.script).find(">&2") != std::string::npos)
+      EXPECT_NE(said.find("speaker: no voice data"), std::string::npos) << said;
     std::filesystem::remove(dir_ / "speaker");
   }
   std::string error;
   EXPECT_TRUE(build({}, &error)) << error;
+}
+
+// A voice that has no answer by its deadline fails the build within it, naming the voice:
+// whether the synthesiser hangs in the speaker (the speaker kills it; the build's other voice
+// is spoken meanwhile), the speaker itself (the builder kills it), or a synthesiser program of
+// its own (the builder kills it). Until the settings change, the voices after it are not
+// spoken, told so at once; then the build speaks again.
+TEST_F(SoundFolder, AVoiceThatHangsIsToldWithinItsDeadline) {
+  using std::chrono::milliseconds;
+  // Words that take the synthesiser seconds to say: a hang, to a deadline of half a second.
+  std::string endless;
+  for (int n = 0; n < 2000; ++n) endless += "Enemy fighters closing, bearing two seven zero. ";
+  // The fakes hang for a minute: a deadline not kept is a test that fails, not one that hangs.
+  const std::string hanging_speaker = "head -c 12 >/dev/null\nexec sleep 60\n";
+  const std::string hanging_program = "exec sleep 60\n";
+  const struct {
+    const char* what;
+    const std::string* speaker;  // nullptr: the built speaker
+    const std::string* program;  // nullptr: the synthesiser's own, through the speaker
+    const std::string* words;    // nullptr: a short line
+    milliseconds synthesiser, builder;
+    std::string how;
+  } cases[] = {
+      {"the synthesiser in the speaker", nullptr, nullptr, &endless, milliseconds(500), milliseconds(0),
+       "no answer in 0.5 s, stopped"},
+      {"the speaker", &hanging_speaker, nullptr, nullptr, milliseconds(0), milliseconds(300),
+       "the data builder's speaker " + (dir_ / "speaker").string() + " gave no answer in 0.3 s, stopped"},
+      {"a synthesiser program", nullptr, &hanging_program, nullptr, milliseconds(300), milliseconds(0),
+       (dir_ / "synthesiser").string() + " gave no answer in 0.3 s, stopped"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    put("DHV9.txt", "say Hull breach on deck three.\n");
+    put("DHV10.txt", "say " + (c.words ? *c.words : std::string("Shields down.")) + "\n");
+    SoundBuildInputs inputs;
+    if (c.program) inputs.speech_program = put_script(dir_, "synthesiser", *c.program).string();
+    SpeakerProgram speaker(c.speaker ? put_script(dir_, "speaker", *c.speaker).string() : std::string());
+    speech_set_deadlines(c.synthesiser, c.builder);
+    std::string error;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(build(inputs, &error));
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(error.find("the synthesiser hung on voice \""), std::string("DHV10.txt: ").size()) << error;
+    EXPECT_NE(error.find(c.how), std::string::npos) << error;
+    EXPECT_LT(took, std::chrono::seconds(30));
+    std::filesystem::remove(dir_ / "DHV10.txt");
+    EXPECT_FALSE(build(inputs, &error));
+    EXPECT_EQ(error.rfind("DHV9.txt: not spoken: the synthesiser hung on voice \"", 0), 0u) << error;
+    speech_set_deadlines(milliseconds(0), milliseconds(0));
+  }
+  std::string error;
+  EXPECT_TRUE(build({}, &error)) << error;
+}
+
+// A builder finds the speaker beside its own program first (a copied builder speaks with the
+// speaker copied beside it), else the one built with the tools.
+TEST(Speech, TheSpeakerBesideTheBuilderComesFirst) {
+  ScratchWorkDir scratch("vork_speaker_beside");
+  ASSERT_FALSE(scratch.path().empty());
+  const std::filesystem::path builder = scratch.path() / "vorkdata";
+  const std::string built = speech_speaker_for({});
+  const std::filesystem::path beside = scratch.path() / std::filesystem::path(built).filename();
+  ASSERT_NE(beside.string(), built);
+  const struct {
+    const char* what;
+    int kind;  // 0: nothing beside, 1: a program, 2: a file that cannot run, 3: a folder
+    bool found;
+  } cases[] = {
+      {"nothing beside", 0, false},
+      {"a speaker beside", 1, true},
+      {"a file beside that cannot run", 2, false},
+      {"a folder of the speaker's name", 3, false},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove_all(beside);
+    if (c.kind == 1) put_script(scratch.path(), beside.filename().string(), "exit 0\n");
+    if (c.kind == 2) std::ofstream(beside) << "not a program\n";
+    if (c.kind == 3) std::filesystem::create_directory(beside);
+    EXPECT_EQ(speech_speaker_for(builder), c.found ? beside.string() : built) << c.what;
+  }
 }
 
 TEST(Speech, SamplesAreHalvedTrimmedAndLevelled) {

@@ -196,10 +196,7 @@ class PlanetPicture : public PlanetFiles {
     matrix_set_column(&view_, 3, t.x, t.y, t.z);
     planet_.view_position = vec_add(vec_rotate(planet_.position, view_), t);
     std::memset(g_frame_buffer, sky, size_t(kScreenWidth) * kScreenHeight);
-    planet_draw(view_, &planet_, g_screen_vertices, 0);
-    planet_ring_round_picture(view_, &planet_, g_screen_vertices, 0, 0);
-    if (!g_planet_direct) planet_impostor_draw(&planet_, nullptr, g_screen_vertices, view_, g_planet_picture);
-    planet_ring_round_picture(view_, &planet_, g_screen_vertices, 0, 1);
+    planet_draw_in_frame(view_, &planet_, g_screen_vertices, 0, nullptr, g_screen_vertices);
   }
   // The camera's turn that looks from the eye straight at the planet.
   Matrix34 facing(const Vec3& eye) const {
@@ -293,6 +290,35 @@ TEST_F(PlanetPicture, TheRingReachesBeyondTheSquareWhichShowsTheSkyRoundTheDisc)
       }
     }
   }
+}
+
+// Seen from above the ring's plane, the ring's near half crosses the disc in front of the
+// planet and its far half goes behind it: against the same frame without a ring, the disc's
+// pixels differ on the side toward the eye and nowhere on the side away from it.
+TEST_F(PlanetPicture, TheRingsNearHalfCrossesTheDiscAndItsFarHalfGoesBehindIt) {
+  scrambled_tables();  // the ring's glow changes what lies behind it
+  const double k = 0.26;
+  const Vec3 eye{0, -kPlanetAway, kPlanetAway - int32_t(kPlanetAway * k)};
+  const double away = kPlanetAway * std::sqrt(1 + k * k);
+  const int radius = int(4194304.0 * 320 / away) - 2;  // the disc, short of its limb
+  std::vector<uint8_t> frames[2];
+  for (int ring : {0, 1}) {
+    item_.outer_shell = ring ? 130 : 100;
+    planet_textures_invalidate();
+    frame(eye, facing(eye));
+    frames[ring] = frame_pixels();
+  }
+  // In this view the near half crosses the disc above its centre.
+  int near_side = 0, far_side = 0;
+  for (int y = 240 - radius; y <= 240 + radius; ++y)
+    for (int x = 320 - radius; x <= 320 + radius; ++x) {
+      const int dx = x - 320, dy = y - 240;
+      if (dx * dx + dy * dy > radius * radius || std::abs(dy) < 2) continue;
+      const size_t i = size_t(y) * kW + x;
+      (dy < 0 ? near_side : far_side) += frames[0][i] != frames[1][i];
+    }
+  EXPECT_GT(near_side, radius * 4) << "the near half across the disc";
+  EXPECT_EQ(far_side, 0) << "the far half behind the disc";
 }
 
 // The picture is drawn again only when the direction from the eye to the planet moves by
