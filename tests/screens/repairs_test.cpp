@@ -16,6 +16,7 @@
 #include "ship/crew.h"
 #include "ship/databases.h"
 #include "ship/engineering.h"
+#include "ship/market.h"
 #include "ship/playership.h"
 #include "ship/repair_orders.h"
 #include "ship/screennumbers.h"
@@ -362,12 +363,21 @@ namespace {
 
 // The markets the screens draw at a planet stock the parts the yard repairs with: a fresh market
 // at the headquarters' planet offers the repair of a system short of its first parts.
+// The market's draws are seeded by the wall clock: the test takes a few fixed clocks, each of
+// which stocks more than the repair's two parts.
 TEST_F(BaseRepairPanel, AFreshMarketAtHeadquartersStocksTheYardsParts) {
-  Set({kUnit, 100}, 50, kSystemDamaged, {1, 2}, 8);
-  built_screen_procs().generate_market(g_location_index);
-  ASSERT_GT(ship->market_stock[100], 2) << "item 100 in the market";
-  DrawBaseRepairOffer(kId);
-  EXPECT_NE(find(2, base_repair_click), nullptr) << "the repair offered";
+  for (int64_t now : {int64_t{1'700'000'000}, int64_t{1'800'000'123}, int64_t{2'000'000'077}}) {
+    SCOPED_TRACE(now);
+    static int64_t clock;
+    clock = now;
+    market_set_time([] { return clock; });
+    Set({kUnit, 100}, 50, kSystemDamaged, {1, 2}, 8);
+    built_screen_procs().generate_market(g_location_index);
+    market_set_time(nullptr);
+    ASSERT_GT(ship->market_stock[100], 2) << "item 100 in the market";
+    DrawBaseRepairOffer(kId);
+    EXPECT_NE(find(2, base_repair_click), nullptr) << "the repair offered";
+  }
 }
 
 }  // namespace
