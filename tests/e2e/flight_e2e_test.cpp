@@ -772,6 +772,8 @@ TEST_F(ProgramRun, TheScopeShowsTheContactsAndTheTargetGetsADesignator) {
   // scope, and X lets it go again; each is shot in the frame the scope shows it. M takes the
   // nearest hostile, often a torpedo that chases the ship: its name on the scope. One straight
   // behind gets neither designator nor pointer, so "/" then takes the contact nearest the nose.
+  // Shift+H three times takes every contact's labels out of the view: another contact's, drawn
+  // beside or over the target, would cover the sides of its designator where the two meet.
   // A gives the ship to the player, and Left held turns it until the game draws the contact's
   // designator; the ship let go, some frames on (the view then stands still between a frame and
   // the shot's) the designator is shot where the game says it drew it; Left held again turns the
@@ -784,7 +786,8 @@ TEST_F(ProgramRun, TheScopeShowsTheContactsAndTheTargetGetsADesignator) {
   keys += wait_for(kMarkScopeNoTarget) + "1f key ,\n" + wait_for(kMarkScopeTarget) + "0 shot named.pcx\n1f key X\n" +
           wait_for(kMarkScopeNoTarget) + "0 shot untargeted.pcx\n1f key M\n" + wait_for(kMarkTargetTaken) +
           wait_for(kMarkScopeTarget) + "0 shot hostile.pcx\n1f key /\n" + wait_for(kMarkTargetTaken) +
-          wait_for(kMarkScopeTarget) + "0 shot shown.pcx\n2f key A\n2f down Left\n" +
+          wait_for(kMarkScopeTarget) + "0 shot shown.pcx\n" + with_shift("H") + with_shift("H") + with_shift("H") +
+          "2f key A\n2f down Left\n" +
           wait_for(kMarkDesignatorShown) + "0 up Left\n" + wait_for(kMarkDesignatorShown) + "30f move 320 240\n" +
           wait_for(kMarkDesignatorShown) + "0 shot designated.pcx\n0 down Left\n" + wait_for(kMarkPointerShown) +
           "0 shot pointed.pcx\n0 up Left\n";
